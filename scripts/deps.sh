@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need.
+# Idempotent: when everything is present it returns at once and prints nothing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  ccache ninja-build cmake g++ pkg-config git tzdata
+  # core libraries
+  libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
+  libfmt-dev libspdlog-dev libcli11-dev
+  libtomlplusplus-dev
+  libutf8proc-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # shells the completion tests load their scripts in
+  zsh fish
+  # later areas add their packages here (markdown, git, js engine, desktop app, ...)
+  libcmark-gfm-dev libcmark-gfm-extensions-dev libre2-dev libexpat1-dev libgit2-dev
+  zlib1g-dev libcurl4-openssl-dev libsodium-dev libssl-dev curl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+echo "deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

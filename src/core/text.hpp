@@ -1,0 +1,27 @@
+#pragma once
+// Small text helpers every area uses: UTF-8 checks and hashing.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zenip::text {
+
+// True when `bytes` is well-formed UTF-8 (no surrogates, no overlong forms).
+bool is_valid_utf8(std::string_view bytes);
+
+// Decodes `bytes` as UTF-8, replacing each maximal invalid subsequence with U+FFFD.
+std::string from_utf8_lossy(std::string_view bytes);
+
+// FNV-1a, 64-bit.
+std::uint64_t fnv1a64(std::string_view bytes);
+// FNV-1a 64 as 16 lower-case hexadecimal digits.
+std::string fnv1a64_hex(std::string_view bytes);
+
+// Removes ASCII white space (space, tab, line feed, carriage return, form feed, vertical tab)
+// from both ends.
+std::string_view trim_ascii(std::string_view text);
+
+// Removes Unicode White_Space characters from both ends.
+std::string_view trim(std::string_view text);
+
+}  // namespace zenip::text

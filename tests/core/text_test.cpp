@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "core/text.hpp"
+
+namespace zenip::text {
+namespace {
+
+TEST(Utf8, ValidAndInvalidSequences) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+    std::string lossy;
+  };
+  const Case cases[] = {
+      {"plain", true, "plain"},
+      {"\xC3\xA9", true, "\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xE2\x82", false, "\xEF\xBF\xBD"},                          // truncated: one replacement
+      {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(from_utf8_lossy(c.bytes), c.lossy) << c.bytes;
+  }
+}
+
+TEST(Fnv1a, KnownValues) {
+  EXPECT_EQ(fnv1a64_hex(""), "cbf29ce484222325");
+  EXPECT_EQ(fnv1a64_hex("a"), "af63dc4c8601ec8c");
+  EXPECT_EQ(fnv1a64_hex("foobar"), "85944171f73967e8");
+}
+
+TEST(Trim, UnicodeWhiteSpace) {
+  EXPECT_EQ(trim("\xE3\x80\x80 x y\t\xC2\xA0"), "x y");
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trim_ascii(" \tx\n"), "x");
+}
+
+}  // namespace
+}  // namespace zenip::text
