@@ -88,4 +88,8 @@ void remove_file(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("removing ", path, errno);
 }
 
+void change_dir(const std::filesystem::path& path) {
+  if (::chdir(path.c_str()) != 0) fail("changing into ", path, errno);
+}
+
 }  // namespace zenip::fs

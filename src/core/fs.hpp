@@ -26,4 +26,7 @@ void create_dirs(const std::filesystem::path& path);
 // Removes a file; a missing file is no failure. Fails with "removing <path>: ...".
 void remove_file(const std::filesystem::path& path);
 
+// Makes `path` the working directory. Fails with "changing into <path>: ...".
+void change_dir(const std::filesystem::path& path);
+
 }  // namespace zenip::fs
