@@ -128,49 +128,53 @@ void write_double(std::string& out, double number) {
     out += std::signbit(number) ? "-0.0" : "0.0";
     return;
   }
-  // The shortest round-trip digits in scientific form, then laid out by our rules.
+  // The shortest round-trip digits in scientific form, then laid out by our rules:
+  // plain notation for decimal exponents -5 to 15, else d.ddde±x.
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
   std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
-  bool negative = sci.front() == '-';
-  if (negative) sci.remove_prefix(1);
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
   auto e = sci.find('e');
-  std::string digits;
+  char digits[24];
+  size_t count = 0;
   for (char c : sci.substr(0, e)) {
-    if (c != '.') digits += c;
+    if (c != '.') digits[count++] = c;
   }
   int exponent = 0;
-  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+  std::string_view exp_text = sci.substr(e + 1);
+  if (exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
 
-  if (negative) out += '-';
-  double magnitude = std::fabs(number);
-  if (magnitude >= 1e-5 && magnitude < 1e16) {
+  if (exponent >= -5 && exponent < 16) {
     if (exponent < 0) {
       out += "0.";
       out.append(static_cast<size_t>(-exponent - 1), '0');
-      out += digits;
+      out.append(digits, count);
     } else {
       size_t whole = static_cast<size_t>(exponent) + 1;
-      if (digits.size() <= whole) {
-        out += digits;
-        out.append(whole - digits.size(), '0');
+      if (count <= whole) {
+        out.append(digits, count);
+        out.append(whole - count, '0');
         out += ".0";
       } else {
-        out.append(digits, 0, whole);
-        out += '.';
         out.append(digits, whole);
+        out += '.';
+        out.append(digits + whole, count - whole);
       }
     }
     return;
   }
   out += digits[0];
-  if (digits.size() > 1) {
+  if (count > 1) {
     out += '.';
-    out.append(digits, 1);
+    out.append(digits + 1, count - 1);
   }
   out += 'e';
   out += exponent < 0 ? '-' : '+';
-  out += std::to_string(exponent < 0 ? -exponent : exponent);
+  write_int(out, exponent < 0 ? -exponent : exponent);
 }
 
 }  // namespace zenip::json

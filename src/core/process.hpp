@@ -19,15 +19,16 @@ enum class Stdin { null, inherit, text };
 enum class Output { capture, null, inherit };
 
 struct Command {
-  std::vector<std::string> argv;                        // argv[0] is the program; searched on PATH when it has no '/'
-  std::map<std::string, std::optional<std::string>> env;  // set (value) or remove (nullopt) on top of ours
+  std::vector<std::string> argv{};                      // argv[0] is the program; searched on PATH when it has no '/'
+                                                        // (the PATH `env` sets, else ours)
+  std::map<std::string, std::optional<std::string>> env{};  // set (value) or remove (nullopt) on top of ours
   bool clear_env = false;                               // start from an empty environment instead of ours
-  std::optional<std::filesystem::path> cwd;
+  std::optional<std::filesystem::path> cwd{};
   Stdin stdin_mode = Stdin::null;
-  std::string stdin_text;                               // fed while the output drains, then closed
+  std::string stdin_text{};                             // fed while the output drains, then closed
   Output stdout_mode = Output::capture;
   Output stderr_mode = Output::capture;
-  std::optional<std::chrono::milliseconds> timeout;     // kill the process group when it passes
+  std::optional<std::chrono::milliseconds> timeout{};   // kill the process group when it passes
   const std::atomic<bool>* cancel = nullptr;            // set to true to kill the child early
 };
 
@@ -42,16 +43,21 @@ struct Result {
   bool success() const { return exit_code == 0 && !timed_out && !cancelled; }
 };
 
-// Runs the command to its end (or its time limit). Fails (zenip::Error) only when
-// the program cannot be started; the message then names the program, for example
-// "gh: command not found" when it is not on PATH.
+// Runs the command to its end (or its time limit) in a process group of its own.
+// Fails (zenip::Error) only when the program cannot be started; the message then
+// names the program, for example "gh: command not found" when it is not on PATH, or
+// "./tool: Permission denied". Any number of threads may run commands at once.
 Result run(const Command& command);
 
 // Starts the command detached in a new session, with all three standard streams on
-// /dev/null unless redirected to a file, and does not wait for it. Gives its pid.
+// /dev/null, or stdout and stderr appended to `output_file` (created with mode 0600),
+// and does not wait for it. The stream modes, stdin text, time limit and cancel flag
+// of `command` do not apply. Gives its pid; it stays a child of this process, which
+// may reap it with waitpid.
 int spawn_detached(const Command& command, const std::optional<std::filesystem::path>& output_file = std::nullopt);
 
-// True when `program` names an executable: a path with '/', or a name found on PATH.
+// The executable file `program` names: a path with '/' as it stands, or a name
+// found on our PATH (made absolute). None when there is no such executable.
 std::optional<std::filesystem::path> find_program(const std::string& program);
 
 }  // namespace zenip::process
