@@ -1,0 +1,594 @@
+#pragma once
+// The record framework: every record zenip keeps or exchanges is described once by a
+// table, and one generic reader and writer do the rest.
+//
+// ---- Declaring a record -------------------------------------------------------------
+//
+//   // progress.hpp
+//   struct ProgressLine {
+//     std::uint32_t n = 0;
+//     std::string text;
+//     std::optional<std::string> tone;
+//     bool operator==(const ProgressLine&) const = default;
+//   };
+//   const record::Struct& describe(record::Tag<ProgressLine>);   // found by ADL
+//
+//   // progress.cpp
+//   using namespace zenip::record;
+//   const Struct& describe(Tag<ProgressLine>) {
+//     static const Struct s = structure("ProgressLine", {
+//         field<&ProgressLine::n>("n"),
+//         field<&ProgressLine::text>("text"),
+//         field<&ProgressLine::tone>("tone", omit_absent),
+//     });
+//     return s;
+//   }
+//
+// Fields stand in declared order (the written order and the array form's order).
+// Presence comes from the member's type, or an option:
+//   plain member          required: missing fails "missing field `x`", null is refused
+//   std::optional<T>      absent or null reads as none (also missing from the array form)
+//   defaulted             absent takes the member's initializer; null is refused
+//   json::value member    any JSON kept whole; absent reads as null
+//   flatten               a record or tagged union whose keys stand in this object
+//                         (the record then reads the object form only)
+// Written: always (the default), omit_absent, omit_empty, omit_false, omit_zero,
+// null_absent, or omit_if<&predicate>() with `bool predicate(const Record&)`.
+// More options: alias("old_name"), usize (a u64 count named "usize" in errors),
+// array_required (an optional the array form may not leave out). A whole record may
+// refuse unknown keys: structure("Name", {...}, {.refuse_unknown = true}).
+// Defaults are the members' own initializers.
+//
+// ---- Enumerations stored as text -----------------------------------------------------
+//
+//   enum class RunState { waiting, running, passed };        // values 0..N-1 in order
+//   const record::Enum& describe(record::Tag<RunState>);
+//   const Enum& describe(Tag<RunState>) {
+//     static const Enum e = enumeration<RunState>("RunState", {"waiting", "running", "passed"});
+//     return e;
+//   }
+//   record::spelling(RunState::running) == "running"
+//
+// ---- Unions ----------------------------------------------------------------------------
+//
+//   using Anchor = std::variant<AnchorNode, AnchorEdge>;     // each alternative a record
+//   const record::Union& describe(record::Tag<Anchor>);     // declared beside the variant
+//   const Union& describe(Tag<Anchor>) {                     // internally tagged by "type"
+//     static const Union u = tagged<Anchor>("Anchor", "type", {"node", "edge"});
+//     return u;
+//   }
+//   using Value = std::variant<bool, double, std::string>;  // untagged: first form that reads
+//   static const Union u = untagged<Value>("PropertyValue");
+// `describe` is found by argument-dependent lookup: declare it in the namespace of the
+// type (of one of a variant's alternatives), or, for a variant of outside types only
+// (bool, std::string, ...), in namespace zenip::record.
+// Variant records name themselves with variant_structure("Anchor::Node", {...}) (their
+// errors say "struct variant Anchor::Node"); a variant without fields is an empty struct
+// described with unit_variant("Ask::Expired").
+//
+// ---- Reading and writing -----------------------------------------------------------------
+//
+//   auto run = record::from_text<ProgressRun>(text);     // errors end " at line L column C"
+//   auto run = record::from_value<ProgressRun>(params);  // no position
+//   auto run = record::from_content<ProgressRun>(content);
+//   record::write_pretty(out, run);  record::write_compact(out, run);
+//   json::value v = record::to_value(run);
+//   record::flatten_into(object, run);                   // keys appended to an object
+// Every failure is a zenip::Error with the exact text the record rules give.
+// Floats: never store a non-finite number (it would be written as null and the record
+// could not be read back); check computed values with record::check_finite.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/record_source.hpp"
+#include "core/time.hpp"
+
+namespace zenip::record {
+
+template <class T>
+struct Tag {};
+
+struct Struct;
+struct Enum;
+struct Union;
+
+// How values of one C++ type are read and written; one per type (codec_of<T>()).
+struct Codec {
+  void (*read)(Source&, void* out) = nullptr;
+  void (*write)(Sink&, const void* in) = nullptr;
+  // Absent, empty, false or zero: what the omitting write rules test.
+  bool (*empty)(const void* in) = nullptr;
+  // Records and tagged unions: the keys without the enclosing braces.
+  void (*write_members)(Sink&, const void* in) = nullptr;
+};
+
+enum class Presence : std::uint8_t { required, optional, defaulted, any, flatten };
+enum class Written : std::uint8_t { always, omitted, null_when_absent, when };
+
+struct Field {
+  std::string_view key;
+  std::array<std::string_view, 2> aliases{};
+  const Codec* codec = nullptr;
+  void* (*member)(void* record) = nullptr;
+  Presence presence = Presence::required;
+  Written written = Written::always;
+  bool (*omit)(const void* record) = nullptr;  // Written::when
+  bool array_default = false;                  // may be missing at the end of the array form
+};
+
+enum class Form : std::uint8_t { record, variant, unit_variant };
+
+struct StructOptions {
+  bool refuse_unknown = false;
+};
+
+struct Struct {
+  std::string name;             // "ProgressRun", "EventPayload::ProgressEnded"
+  std::string expecting;        // "struct ProgressRun"
+  std::string array_expecting;  // "struct ProgressRun with 20 elements"
+  std::vector<Field> fields;
+  bool refuse_unknown = false;
+  bool object_only = false;  // a flattened part takes the keys this record does not know
+  std::string key_list;      // the keys as an error lists them
+
+  // The field a key names (aliases included), or -1.
+  int find(std::string_view key) const;
+};
+
+struct Enum {
+  std::string name;
+  std::vector<std::string_view> spellings;  // declared order
+  std::vector<std::pair<std::string_view, std::size_t>> aliases;
+  std::string expected;  // the name list of the spellings
+
+  std::optional<std::size_t> find(std::string_view text) const;
+  // "unknown variant `x`, expected ..."
+  std::string unknown(std::string_view text) const;
+};
+
+struct Union {
+  std::string name;       // "Anchor"
+  std::string expecting;  // "internally tagged enum Anchor"
+  std::string_view tag;   // the tag key; empty for an untagged union
+  std::vector<std::string_view> tags;
+  std::string tag_list;
+  std::vector<const Codec*> alternatives;
+  void* (*emplace)(void* variant, std::size_t index) = nullptr;
+  std::size_t (*index)(const void* variant) = nullptr;
+  const void* (*get)(const void* variant) = nullptr;
+
+  bool untagged() const { return tag.empty(); }
+  std::optional<std::size_t> find(std::string_view text) const;
+  std::string unknown(std::string_view text) const;
+};
+
+// ---- error texts
+
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+std::string name_list(const std::vector<std::string_view>& names);
+std::string missing_field(std::string_view key);
+std::string duplicate_field(std::string_view key);
+// "{key} must be a finite number": refuses a NaN or infinity where a value enters.
+void check_finite(double value, std::string_view key);
+
+// ---- building descriptors
+
+Struct structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options = {});
+Struct variant_structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options = {});
+Struct unit_variant(std::string_view name);
+
+inline constexpr Presence defaulted = Presence::defaulted;
+inline constexpr Presence flatten = Presence::flatten;
+
+struct Omit {
+  Written written;
+};
+inline constexpr Omit omit_absent{Written::omitted};
+inline constexpr Omit omit_empty{Written::omitted};
+inline constexpr Omit omit_false{Written::omitted};
+inline constexpr Omit omit_zero{Written::omitted};
+inline constexpr Omit null_absent{Written::null_when_absent};
+
+struct OmitIf {
+  bool (*omit)(const void* record);
+};
+struct Alias {
+  std::string_view name;
+};
+inline constexpr Alias alias(std::string_view name) { return {name}; }
+struct UsizeOption {};
+inline constexpr UsizeOption usize{};
+struct ArrayRequired {};
+inline constexpr ArrayRequired array_required{};
+
+namespace detail {
+
+template <class M>
+struct member_traits;
+template <class R, class T>
+struct member_traits<T R::*> {
+  using record = R;
+  using type = T;
+};
+
+template <auto Member>
+void* access(void* record) {
+  using R = typename member_traits<decltype(Member)>::record;
+  return &(static_cast<R*>(record)->*Member);
+}
+
+template <class F>
+struct predicate_traits;
+template <class R>
+struct predicate_traits<bool (*)(const R&)> {
+  using record = R;
+};
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_string_map : std::false_type {};
+template <class T, class C, class A>
+struct is_string_map<std::map<std::string, T, C, A>> : std::true_type {};
+template <class T>
+struct is_variant : std::false_type {};
+template <class... T>
+struct is_variant<std::variant<T...>> : std::true_type {};
+
+template <class T>
+using descriptor_t = std::remove_cvref_t<decltype(describe(Tag<T>{}))>;
+template <class T>
+concept described = requires { describe(Tag<T>{}); };
+
+inline void apply(Field& f, Presence p) { f.presence = p; }
+inline void apply(Field& f, Omit o) { f.written = o.written; }
+inline void apply(Field& f, OmitIf o) {
+  f.written = Written::when;
+  f.omit = o.omit;
+}
+inline void apply(Field& f, Alias a) { f.aliases[f.aliases[0].empty() ? 0 : 1] = a.name; }
+inline void apply(Field&, UsizeOption) {}
+inline void apply(Field&, ArrayRequired) {}
+
+// ---- the generic reader and writer (record_read.cpp, record_write.cpp)
+void read_struct(Source& src, const Struct& s, void* out);
+void read_union(Source& src, const Union& u, void* out);
+void write_struct(Sink& sink, const Struct& s, const void* in);
+void write_struct_members(Sink& sink, const Struct& s, const void* in);
+void write_union(Sink& sink, const Union& u, const void* in);
+void write_union_members(Sink& sink, const Union& u, const void* in);
+void write_path(Sink& sink, const std::filesystem::path& path);
+bool read_bool(Source& src);
+std::uint64_t read_unsigned(Source& src, std::uint64_t max, std::string_view expecting);
+std::int64_t read_signed(Source& src, std::int64_t min, std::int64_t max, std::string_view expecting);
+double read_f64(Source& src);
+void read_string(Source& src, std::string& out);
+void read_path(Source& src, std::filesystem::path& out);
+void read_timestamp(Source& src, time::Timestamp& out);
+void write_timestamp(Sink& sink, time::Timestamp t);
+// A list: `reserve` gets the count of elements when the source knows it.
+void read_list(Source& src, FunctionRef<void(std::size_t)> reserve, FunctionRef<void()> read_one);
+void read_map(Source& src, FunctionRef<void(std::string_view)> read_one);
+
+// Entry points over the three sources (record_text.cpp, record_tree.cpp).
+void read_text(std::string_view text, const Codec& codec, void* out);
+void read_value(const json::value& v, const Codec& codec, void* out);
+void read_content(const json::Content& c, const Codec& codec, void* out);
+// Inside a reader: reads `c` and lets failures through as they are.
+void read_from_content(const json::Content& c, const Codec& codec, void* out);
+void write_text(std::string& out, bool pretty, const Codec& codec, const void* in);
+json::value write_value(const Codec& codec, const void* in);
+void write_members_into(json::object& out, const Codec& codec, const void* in);
+
+enum class Flavor : std::uint8_t { plain, usize };
+
+template <class T, Flavor F>
+Codec make_codec();
+
+}  // namespace detail
+
+template <class T, detail::Flavor F = detail::Flavor::plain>
+const Codec& codec_of() {
+  static const Codec codec = detail::make_codec<T, F>();
+  return codec;
+}
+
+template <auto Member, class... Options>
+Field field(std::string_view key, Options... options) {
+  using T = typename detail::member_traits<decltype(Member)>::type;
+  constexpr bool as_usize = (std::is_same_v<Options, UsizeOption> || ...);
+  constexpr bool strict_array = (std::is_same_v<Options, ArrayRequired> || ...);
+  Field f;
+  f.key = key;
+  f.member = &detail::access<Member>;
+  f.codec = &codec_of<T, as_usize ? detail::Flavor::usize : detail::Flavor::plain>();
+  if constexpr (detail::is_optional<T>::value) {
+    f.presence = Presence::optional;
+  } else if constexpr (std::is_same_v<T, json::value>) {
+    f.presence = Presence::any;
+  }
+  (detail::apply(f, options), ...);
+  f.array_default = f.presence != Presence::required && !strict_array;
+  return f;
+}
+
+template <auto Predicate>
+OmitIf omit_if() {
+  using R = typename detail::predicate_traits<decltype(Predicate)>::record;
+  return {[](const void* record) { return Predicate(*static_cast<const R*>(record)); }};
+}
+
+template <class E>
+Enum enumeration(std::string_view name, std::initializer_list<std::string_view> spellings,
+                 std::initializer_list<std::pair<std::string_view, E>> aliases = {}) {
+  Enum e;
+  e.name = name;
+  e.spellings.assign(spellings.begin(), spellings.end());
+  for (const auto& [text, value] : aliases) e.aliases.emplace_back(text, static_cast<std::size_t>(value));
+  e.expected = name_list(e.spellings);
+  return e;
+}
+
+template <class E>
+std::string_view spelling(E value) {
+  return describe(Tag<E>{}).spellings.at(static_cast<std::size_t>(value));
+}
+
+template <class E>
+std::optional<E> from_spelling(std::string_view text) {
+  auto index = describe(Tag<E>{}).find(text);
+  if (!index) return std::nullopt;
+  return static_cast<E>(*index);
+}
+
+namespace detail {
+template <class V, std::size_t... I>
+void fill_union(Union& u, std::index_sequence<I...>) {
+  u.alternatives = {&codec_of<std::variant_alternative_t<I, V>>()...};
+  u.emplace = [](void* v, std::size_t index) -> void* {
+    void* result = nullptr;
+    ((index == I ? (result = &static_cast<V*>(v)->template emplace<I>(), 0) : 0), ...);
+    return result;
+  };
+  u.index = [](const void* v) { return static_cast<const V*>(v)->index(); };
+  u.get = [](const void* v) -> const void* {
+    return std::visit([](const auto& alternative) -> const void* { return &alternative; }, *static_cast<const V*>(v));
+  };
+}
+Union make_union(std::string_view name, std::string_view tag, std::initializer_list<std::string_view> tags);
+}  // namespace detail
+
+template <class V>
+Union tagged(std::string_view name, std::string_view tag_key, std::initializer_list<std::string_view> tags) {
+  Union u = detail::make_union(name, tag_key, tags);
+  detail::fill_union<V>(u, std::make_index_sequence<std::variant_size_v<V>>{});
+  return u;
+}
+
+template <class V>
+Union untagged(std::string_view name) {
+  Union u = detail::make_union(name, {}, {});
+  detail::fill_union<V>(u, std::make_index_sequence<std::variant_size_v<V>>{});
+  return u;
+}
+
+// ---- codecs for each kind of type
+
+namespace detail {
+
+template <class T>
+constexpr std::string_view integer_name() {
+  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
+  if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
+  if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
+  if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
+  if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
+  if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
+  if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
+  if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
+  return "integer";
+}
+
+template <class T, Flavor F>
+Codec make_codec() {
+  Codec c;
+  c.empty = [](const void*) { return false; };
+  if constexpr (std::is_same_v<T, bool>) {
+    c.read = [](Source& s, void* out) { *static_cast<bool*>(out) = read_bool(s); };
+    c.write = [](Sink& k, const void* in) { k.boolean(*static_cast<const bool*>(in)); };
+    c.empty = [](const void* in) { return !*static_cast<const bool*>(in); };
+  } else if constexpr (std::is_integral_v<T>) {
+    c.read = [](Source& s, void* out) {
+      constexpr std::string_view name = F == Flavor::usize ? std::string_view("usize") : integer_name<T>();
+      if constexpr (std::is_unsigned_v<T>) {
+        *static_cast<T*>(out) = static_cast<T>(read_unsigned(s, std::numeric_limits<T>::max(), name));
+      } else {
+        *static_cast<T*>(out) =
+            static_cast<T>(read_signed(s, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), name));
+      }
+    };
+    c.write = [](Sink& k, const void* in) {
+      if constexpr (std::is_unsigned_v<T>) {
+        k.u64(*static_cast<const T*>(in));
+      } else {
+        k.i64(*static_cast<const T*>(in));
+      }
+    };
+    c.empty = [](const void* in) { return *static_cast<const T*>(in) == 0; };
+  } else if constexpr (std::is_same_v<T, double>) {
+    c.read = [](Source& s, void* out) { *static_cast<double*>(out) = read_f64(s); };
+    c.write = [](Sink& k, const void* in) { k.f64(*static_cast<const double*>(in)); };
+    c.empty = [](const void* in) { return *static_cast<const double*>(in) == 0; };
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    c.read = [](Source& s, void* out) { read_string(s, *static_cast<std::string*>(out)); };
+    c.write = [](Sink& k, const void* in) { k.string(*static_cast<const std::string*>(in)); };
+    c.empty = [](const void* in) { return static_cast<const std::string*>(in)->empty(); };
+  } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+    c.read = [](Source& s, void* out) { read_path(s, *static_cast<std::filesystem::path*>(out)); };
+    c.write = [](Sink& k, const void* in) { write_path(k, *static_cast<const std::filesystem::path*>(in)); };
+    c.empty = [](const void* in) { return static_cast<const std::filesystem::path*>(in)->empty(); };
+  } else if constexpr (std::is_same_v<T, time::Timestamp>) {
+    c.read = [](Source& s, void* out) { read_timestamp(s, *static_cast<time::Timestamp*>(out)); };
+    c.write = [](Sink& k, const void* in) { write_timestamp(k, *static_cast<const time::Timestamp*>(in)); };
+  } else if constexpr (std::is_same_v<T, json::value>) {
+    c.read = [](Source& s, void* out) { *static_cast<json::value*>(out) = s.read_value(); };
+    c.write = [](Sink& k, const void* in) { k.value(*static_cast<const json::value*>(in)); };
+    c.empty = [](const void* in) { return static_cast<const json::value*>(in)->is_null(); };
+  } else if constexpr (is_optional<T>::value) {
+    using U = typename T::value_type;
+    c.read = [](Source& s, void* out) {
+      auto& o = *static_cast<T*>(out);
+      if (s.read_null()) {
+        o.reset();
+        return;
+      }
+      codec_of<U, F>().read(s, &o.emplace());
+    };
+    c.write = [](Sink& k, const void* in) {
+      const auto& o = *static_cast<const T*>(in);
+      if (o) {
+        codec_of<U, F>().write(k, &*o);
+      } else {
+        k.null();
+      }
+    };
+    c.empty = [](const void* in) { return !static_cast<const T*>(in)->has_value(); };
+  } else if constexpr (is_vector<T>::value) {
+    using U = typename T::value_type;
+    c.read = [](Source& s, void* out) {
+      auto& list = *static_cast<T*>(out);
+      list.clear();
+      const Codec& element = codec_of<U, F>();
+      // Room for at most 1 MiB of elements ahead of a count given; growth after that.
+      read_list(
+          s, [&](std::size_t count) { list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U))); },
+          [&] { element.read(s, &list.emplace_back()); });
+    };
+    c.write = [](Sink& k, const void* in) {
+      const Codec& element = codec_of<U, F>();
+      k.begin_array();
+      for (const auto& item : *static_cast<const T*>(in)) element.write(k, &item);
+      k.end_array();
+    };
+    c.empty = [](const void* in) { return static_cast<const T*>(in)->empty(); };
+  } else if constexpr (is_string_map<T>::value) {
+    using U = typename T::mapped_type;
+    c.read = [](Source& s, void* out) {
+      auto& map = *static_cast<T*>(out);
+      map.clear();
+      read_map(s, [&](std::string_view key) {
+        U item{};
+        std::string name(key);  // the key's view ends with the value's read
+        codec_of<U, F>().read(s, &item);
+        map.insert_or_assign(std::move(name), std::move(item));
+      });
+    };
+    c.write = [](Sink& k, const void* in) {
+      k.begin_object();
+      for (const auto& [key, item] : *static_cast<const T*>(in)) {  // ascending byte order
+        k.key(key);
+        codec_of<U, F>().write(k, &item);
+      }
+      k.end_object();
+    };
+    c.empty = [](const void* in) { return static_cast<const T*>(in)->empty(); };
+  } else if constexpr (std::is_enum_v<T>) {
+    static_assert(described<T>, "an enumeration needs `const record::Enum& describe(record::Tag<E>)`");
+    c.read = [](Source& s, void* out) { *static_cast<T*>(out) = static_cast<T>(s.read_enum(describe(Tag<T>{}))); };
+    c.write = [](Sink& k, const void* in) { k.string(spelling(*static_cast<const T*>(in))); };
+  } else {
+    static_assert(described<T>, "a record needs `const record::Struct& describe(record::Tag<T>)`");
+    if constexpr (std::is_same_v<descriptor_t<T>, Struct>) {
+      c.read = [](Source& s, void* out) { read_struct(s, describe(Tag<T>{}), out); };
+      c.write = [](Sink& k, const void* in) { write_struct(k, describe(Tag<T>{}), in); };
+      c.write_members = [](Sink& k, const void* in) { write_struct_members(k, describe(Tag<T>{}), in); };
+    } else {
+      static_assert(std::is_same_v<descriptor_t<T>, Union>);
+      c.read = [](Source& s, void* out) { read_union(s, describe(Tag<T>{}), out); };
+      c.write = [](Sink& k, const void* in) { write_union(k, describe(Tag<T>{}), in); };
+      c.write_members = [](Sink& k, const void* in) { write_union_members(k, describe(Tag<T>{}), in); };
+    }
+  }
+  return c;
+}
+
+}  // namespace detail
+
+// ---- reading and writing whole values
+
+template <class T>
+T from_text(std::string_view text) {
+  T out{};
+  detail::read_text(text, codec_of<T>(), &out);
+  return out;
+}
+
+template <class T>
+T from_value(const json::value& v) {
+  T out{};
+  detail::read_value(v, codec_of<T>(), &out);
+  return out;
+}
+
+template <class T>
+T from_content(const json::Content& c) {
+  T out{};
+  detail::read_content(c, codec_of<T>(), &out);
+  return out;
+}
+
+// Appends the record; on failure `out` is left as it was.
+template <class T>
+void write_compact(std::string& out, const T& v) {
+  detail::write_text(out, false, codec_of<T>(), &v);
+}
+
+template <class T>
+void write_pretty(std::string& out, const T& v) {
+  detail::write_text(out, true, codec_of<T>(), &v);
+}
+
+template <class T>
+std::string to_compact(const T& v) {
+  std::string out;
+  write_compact(out, v);
+  return out;
+}
+
+template <class T>
+std::string to_pretty(const T& v) {
+  std::string out;
+  write_pretty(out, v);
+  return out;
+}
+
+template <class T>
+json::value to_value(const T& v) {
+  return detail::write_value(codec_of<T>(), &v);
+}
+
+// Appends a record's keys, in its order and with its omissions, to an object the
+// caller built (a key it already holds keeps its place and takes the new value).
+template <class T>
+void flatten_into(json::object& out, const T& record) {
+  detail::write_members_into(out, codec_of<T>(), &record);
+}
+
+}  // namespace zenip::record

@@ -1,0 +1,269 @@
+// The generic record reader: descriptors, error texts and the reading rules shared
+// by every source.
+#include <bitset>
+#include <cmath>
+#include <fmt/format.h>
+#include <stdexcept>
+
+#include "core/error.hpp"
+#include "core/record.hpp"
+
+namespace zenip::record {
+namespace {
+
+using json::ReadError;
+
+// Fields per record the object form can track; far above any record's size.
+constexpr std::size_t max_fields = 128;
+
+std::string element_count(std::size_t n) { return fmt::format("with {} element{}", n, n == 1 ? "" : "s"); }
+
+Struct make_struct(std::string_view kind, std::string_view name, std::initializer_list<Field> fields,
+                   StructOptions options) {
+  Struct s;
+  s.name = name;
+  s.expecting = fmt::format("{} {}", kind, name);
+  s.fields.assign(fields.begin(), fields.end());
+  if (s.fields.size() > max_fields) throw std::logic_error("record " + s.name + " has too many fields");
+  s.array_expecting = fmt::format("{} {}", s.expecting, element_count(s.fields.size()));
+  s.refuse_unknown = options.refuse_unknown;
+  std::vector<std::string_view> keys;
+  for (const Field& f : s.fields) {
+    if (f.presence == Presence::flatten) {
+      s.object_only = true;
+      if (f.codec->write_members == nullptr) throw std::logic_error("only records and tagged unions flatten");
+    } else {
+      keys.push_back(f.key);
+    }
+  }
+  s.key_list = name_list(keys);
+  return s;
+}
+
+std::string unknown_variant(std::string_view text, const std::string& expected) {
+  if (expected.empty()) return fmt::format("unknown variant `{}`, there are no variants", text);
+  return fmt::format("unknown variant `{}`, expected {}", text, expected);
+}
+
+void read_object_form(Source& src, const Struct& s, void* out) {
+  std::bitset<max_fields> seen;
+  json::Content rest = json::Content::of_object();  // what a flattened part reads
+  while (auto key = src.next_key()) {
+    int i = s.find(*key);
+    if (i < 0) {
+      if (s.refuse_unknown) {
+        if (s.key_list.empty()) throw ReadError(fmt::format("unknown field `{}`, there are no fields", *key));
+        throw ReadError(fmt::format("unknown field `{}`, expected {}", *key, s.key_list));
+      }
+      if (s.object_only) {
+        rest.keys.emplace_back(*key);
+        rest.items.push_back(src.read_content());
+      } else {
+        src.skip();
+      }
+      continue;
+    }
+    const Field& f = s.fields[static_cast<std::size_t>(i)];
+    if (seen[static_cast<std::size_t>(i)]) throw ReadError(duplicate_field(f.key));
+    seen[static_cast<std::size_t>(i)] = true;
+    src.field = f.key;
+    f.codec->read(src, f.member(out));
+  }
+  // Settle what did not appear, in declared order: the first missing required key fails.
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    if (seen[i]) continue;
+    const Field& f = s.fields[i];
+    if (f.presence == Presence::flatten) {
+      detail::read_from_content(rest, *f.codec, f.member(out));
+    } else if (f.presence == Presence::required) {
+      throw ReadError(missing_field(f.key));
+    }
+  }
+}
+
+void read_array_form(Source& src, const Struct& s, void* out) {
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const Field& f = s.fields[i];
+    if (!src.next_element()) {
+      if (!f.array_default) throw ReadError(json::invalid_length(i, s.array_expecting));
+      continue;  // keeps its default; the elements after it are missing too
+    }
+    src.field = f.key;
+    f.codec->read(src, f.member(out));
+  }
+}
+
+}  // namespace
+
+// ---- error texts
+
+std::string name_list(const std::vector<std::string_view>& names) {
+  switch (names.size()) {
+    case 0: return {};
+    case 1: return fmt::format("`{}`", names[0]);
+    case 2: return fmt::format("`{}` or `{}`", names[0], names[1]);
+    default: break;
+  }
+  std::string out = "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    fmt::format_to(std::back_inserter(out), "`{}`", names[i]);
+  }
+  return out;
+}
+
+std::string missing_field(std::string_view key) { return fmt::format("missing field `{}`", key); }
+std::string duplicate_field(std::string_view key) { return fmt::format("duplicate field `{}`", key); }
+
+void check_finite(double value, std::string_view key) {
+  if (!std::isfinite(value)) throw Error(fmt::format("{} must be a finite number", key));
+}
+
+// ---- descriptors
+
+Struct structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options) {
+  return make_struct("struct", name, fields, options);
+}
+
+Struct variant_structure(std::string_view name, std::initializer_list<Field> fields, StructOptions options) {
+  return make_struct("struct variant", name, fields, options);
+}
+
+Struct unit_variant(std::string_view name) { return make_struct("unit variant", name, {}, {}); }
+
+int Struct::find(std::string_view key) const {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    if (f.presence == Presence::flatten) continue;
+    if (f.key == key || (!f.aliases[0].empty() && (f.aliases[0] == key || f.aliases[1] == key))) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::optional<std::size_t> Enum::find(std::string_view text) const {
+  for (std::size_t i = 0; i < spellings.size(); ++i) {
+    if (spellings[i] == text) return i;
+  }
+  for (const auto& [other, index] : aliases) {
+    if (other == text) return index;
+  }
+  return std::nullopt;
+}
+
+std::string Enum::unknown(std::string_view text) const { return unknown_variant(text, expected); }
+
+std::optional<std::size_t> Union::find(std::string_view text) const {
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i] == text) return i;
+  }
+  return std::nullopt;
+}
+
+std::string Union::unknown(std::string_view text) const { return unknown_variant(text, tag_list); }
+
+namespace detail {
+
+Union make_union(std::string_view name, std::string_view tag, std::initializer_list<std::string_view> tags) {
+  Union u;
+  u.name = name;
+  u.expecting = fmt::format("internally tagged enum {}", name);
+  u.tag = tag;
+  u.tags.assign(tags.begin(), tags.end());
+  u.tag_list = name_list(u.tags);
+  return u;
+}
+
+// ---- records and unions
+
+void read_struct(Source& src, const Struct& s, void* out) {
+  src.read_container(s.object_only ? Accept::object : Accept::both, s.expecting, [&](Shape shape) {
+    if (shape == Shape::object) {
+      read_object_form(src, s, out);
+    } else {
+      read_array_form(src, s, out);
+    }
+  });
+}
+
+void read_union(Source& src, const Union& u, void* out) {
+  if (u.untagged()) {
+    // The value is gathered whole, then each form is tried in declared order.
+    json::Content content = src.read_content();
+    for (std::size_t i = 0; i < u.alternatives.size(); ++i) {
+      try {
+        read_from_content(content, *u.alternatives[i], u.emplace(out, i));
+        return;
+      } catch (const ReadError&) {
+        // this form does not fit; its error is not reported
+      }
+    }
+    throw ReadError(fmt::format("data did not match any variant of untagged enum {}", u.name));
+  }
+  Tagged parts = src.read_tagged(u);
+  read_from_content(parts.rest, *u.alternatives[parts.index], u.emplace(out, parts.index));
+}
+
+// ---- scalars
+
+bool read_bool(Source& src) { return src.read_bool("a boolean"); }
+
+std::uint64_t read_unsigned(Source& src, std::uint64_t max, std::string_view expecting) {
+  json::Number n = src.read_number(expecting);
+  switch (n.kind) {
+    case json::Number::Kind::u64:
+      if (n.u <= max) return n.u;
+      break;
+    case json::Number::Kind::i64: break;
+    case json::Number::Kind::f64: src.fail_value(json::invalid_type(json::describe(n), expecting));
+  }
+  src.fail_value(json::invalid_value(json::describe(n), expecting));
+}
+
+std::int64_t read_signed(Source& src, std::int64_t min, std::int64_t max, std::string_view expecting) {
+  json::Number n = src.read_number(expecting);
+  switch (n.kind) {
+    case json::Number::Kind::u64:
+      if (n.u <= static_cast<std::uint64_t>(max)) return static_cast<std::int64_t>(n.u);
+      break;
+    case json::Number::Kind::i64:
+      if (n.i >= min && n.i <= max) return n.i;
+      break;
+    case json::Number::Kind::f64: src.fail_value(json::invalid_type(json::describe(n), expecting));
+  }
+  src.fail_value(json::invalid_value(json::describe(n), expecting));
+}
+
+double read_f64(Source& src) {
+  double d = src.read_number("f64").as_double();
+  // Only a value built in memory can hold these; stored, it would be written as null.
+  if (!std::isfinite(d)) src.fail_value(fmt::format("{} must be a finite number", src.field.empty() ? "value" : src.field));
+  return d;
+}
+
+void read_string(Source& src, std::string& out) { out.assign(src.read_string("a string")); }
+
+void read_path(Source& src, std::filesystem::path& out) { out = std::string(src.read_string("path string")); }
+
+void read_timestamp(Source& src, time::Timestamp& out) {
+  auto parsed = time::parse_rfc3339(src.read_string("an RFC 3339 formatted date and time string"));
+  if (!parsed) src.fail_value(std::string(parsed.error()));
+  out = *parsed;
+}
+
+void read_list(Source& src, FunctionRef<void(std::size_t)> reserve, FunctionRef<void()> read_one) {
+  src.read_container(Accept::array, "a sequence", [&](Shape) {
+    if (std::size_t count = src.size_hint()) reserve(count);
+    while (src.next_element()) read_one();
+  });
+}
+
+void read_map(Source& src, FunctionRef<void(std::string_view)> read_one) {
+  src.read_container(Accept::object, "a map", [&](Shape) {
+    while (auto key = src.next_key()) read_one(*key);
+  });
+}
+
+}  // namespace detail
+}  // namespace zenip::record

@@ -1,0 +1,236 @@
+// The generic record writer and its three outputs: compact text, indented text and
+// an in-memory json::value.
+#include <fmt/format.h>
+#include <stdexcept>
+
+#include "core/error.hpp"
+#include "core/record.hpp"
+#include "core/text.hpp"
+
+namespace zenip::record {
+namespace {
+
+// Compact: no white space at all. Indented: two spaces a level, ": " after keys,
+// `{}` and `[]` for empty containers, nothing after the outermost value.
+class TextSink final : public Sink {
+ public:
+  TextSink(std::string& out, bool pretty) : out_(out), pretty_(pretty) {}
+
+  void null() override {
+    before_value();
+    out_ += "null";
+  }
+  void boolean(bool b) override {
+    before_value();
+    out_ += b ? "true" : "false";
+  }
+  void u64(std::uint64_t n) override {
+    before_value();
+    json::write_uint(out_, n);
+  }
+  void i64(std::int64_t n) override {
+    before_value();
+    json::write_int(out_, n);
+  }
+  void f64(double n) override {
+    before_value();
+    json::write_double(out_, n);
+  }
+  void string(std::string_view s) override {
+    before_value();
+    json::write_string(out_, s);
+  }
+  void begin_object() override {
+    before_value();
+    out_ += '{';
+    open_.push_back(true);
+  }
+  void key(std::string_view k) override {
+    separate();
+    json::write_string(out_, k);
+    out_ += pretty_ ? ": " : ":";
+    after_key_ = true;
+  }
+  void end_object() override { close('}'); }
+  void begin_array() override {
+    before_value();
+    out_ += '[';
+    open_.push_back(true);
+  }
+  void end_array() override { close(']'); }
+  void value(const json::value& v) override;
+
+ private:
+  void separate() {
+    if (!open_.back()) out_ += ',';
+    open_.back() = false;
+    if (pretty_) newline(open_.size());
+  }
+  void before_value() {
+    if (after_key_) {
+      after_key_ = false;
+    } else if (!open_.empty()) {
+      separate();
+    }
+  }
+  void close(char bracket) {
+    bool empty = open_.back();
+    open_.pop_back();
+    if (!empty && pretty_) newline(open_.size());
+    out_ += bracket;
+  }
+  void newline(std::size_t level) {
+    out_ += '\n';
+    out_.append(level * 2, ' ');
+  }
+
+  std::string& out_;
+  bool pretty_;
+  bool after_key_ = false;
+  std::vector<bool> open_;  // per open container: nothing written in it yet
+};
+
+// Builds the value in place; a record's keys keep their declared order.
+class ValueSink final : public Sink {
+ public:
+  void null() override { put(json::value(nullptr)); }
+  void boolean(bool b) override { put(json::value(b)); }
+  void u64(std::uint64_t n) override { put(json::value(n)); }
+  void i64(std::int64_t n) override { put(json::value(n)); }
+  void f64(double n) override { put(json::value(n)); }
+  void string(std::string_view s) override { put(json::value(s)); }
+  void begin_object() override { stack_.push_back(put(json::value(boost::json::object_kind))); }
+  void key(std::string_view k) override { key_ = k; }
+  void end_object() override { stack_.pop_back(); }
+  void begin_array() override { stack_.push_back(put(json::value(boost::json::array_kind))); }
+  void end_array() override { stack_.pop_back(); }
+  void value(const json::value& v) override { put(v); }
+
+  json::value take() { return std::move(root_); }
+
+ private:
+  json::value* put(json::value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    json::value& top = *stack_.back();
+    if (top.is_array()) return &top.get_array().emplace_back(std::move(v));
+    return &top.get_object().insert_or_assign(key_, std::move(v)).first->value();
+  }
+
+  json::value root_;
+  std::vector<json::value*> stack_;
+  std::string_view key_;
+};
+
+void emit(Sink& sink, const json::value& v) {
+  switch (v.kind()) {
+    case boost::json::kind::null: sink.null(); return;
+    case boost::json::kind::bool_: sink.boolean(v.get_bool()); return;
+    case boost::json::kind::int64: sink.i64(v.get_int64()); return;
+    case boost::json::kind::uint64: sink.u64(v.get_uint64()); return;
+    case boost::json::kind::double_: sink.f64(v.get_double()); return;
+    case boost::json::kind::string: sink.string(v.get_string()); return;
+    case boost::json::kind::array:
+      sink.begin_array();
+      for (const auto& item : v.get_array()) emit(sink, item);
+      sink.end_array();
+      return;
+    case boost::json::kind::object:
+      sink.begin_object();
+      for (const auto& member : v.get_object()) {
+        sink.key(member.key());
+        emit(sink, member.value());
+      }
+      sink.end_object();
+      return;
+  }
+}
+
+void TextSink::value(const json::value& v) { emit(*this, v); }
+
+}  // namespace
+
+namespace detail {
+
+void write_struct(Sink& sink, const Struct& s, const void* in) {
+  sink.begin_object();
+  write_struct_members(sink, s, in);
+  sink.end_object();
+}
+
+void write_struct_members(Sink& sink, const Struct& s, const void* in) {
+  void* record = const_cast<void*>(in);  // members are only read
+  for (const Field& f : s.fields) {
+    const void* member = f.member(record);
+    if (f.presence == Presence::flatten) {
+      f.codec->write_members(sink, member);
+      continue;
+    }
+    if (f.written == Written::omitted && f.codec->empty(member)) continue;
+    if (f.written == Written::when && f.omit(in)) continue;
+    sink.key(f.key);
+    f.codec->write(sink, member);
+  }
+}
+
+void write_union(Sink& sink, const Union& u, const void* in) {
+  if (u.untagged()) {
+    u.alternatives[u.index(in)]->write(sink, u.get(in));
+    return;
+  }
+  sink.begin_object();
+  write_union_members(sink, u, in);
+  sink.end_object();
+}
+
+void write_union_members(Sink& sink, const Union& u, const void* in) {
+  std::size_t index = u.index(in);
+  if (u.untagged()) throw std::logic_error("an untagged union cannot be flattened");
+  sink.key(u.tag);
+  sink.string(u.tags[index]);
+  u.alternatives[index]->write_members(sink, u.get(in));
+}
+
+void write_path(Sink& sink, const std::filesystem::path& path) {
+  const std::string& native = path.native();
+  if (!text::is_valid_utf8(native)) throw Error("path contains invalid UTF-8 characters");
+  sink.string(native);
+}
+
+void write_timestamp(Sink& sink, time::Timestamp t) {
+  std::string text;
+  time::append_rfc3339(text, t);
+  sink.string(text);
+}
+
+void write_text(std::string& out, bool pretty, const Codec& codec, const void* in) {
+  std::size_t mark = out.size();
+  try {
+    TextSink sink(out, pretty);
+    codec.write(sink, in);
+  } catch (...) {
+    out.resize(mark);
+    throw;
+  }
+}
+
+json::value write_value(const Codec& codec, const void* in) {
+  ValueSink sink;
+  codec.write(sink, in);
+  return sink.take();
+}
+
+void write_members_into(json::object& out, const Codec& codec, const void* in) {
+  if (codec.write_members == nullptr) throw std::logic_error("only records and tagged unions flatten");
+  ValueSink sink;
+  sink.begin_object();
+  codec.write_members(sink, in);
+  sink.end_object();
+  json::value members = sink.take();
+  for (auto& member : members.get_object()) out.insert_or_assign(member.key(), std::move(member.value()));
+}
+
+}  // namespace detail
+}  // namespace zenip::record

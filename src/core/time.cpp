@@ -1,0 +1,249 @@
+#include "core/time.hpp"
+
+#include <ctime>
+#include <fmt/format.h>
+#include <limits>
+
+namespace zenip::time {
+namespace {
+
+constexpr std::string_view invalid = "input contains invalid characters";
+constexpr std::string_view too_short = "premature end of input";
+constexpr std::string_view too_long = "trailing input";
+constexpr std::string_view out_of_range = "input is out of range";
+constexpr std::string_view not_enough = "input is not enough for unique date and time";
+
+// Dates are valid within these years, as wide as the date arithmetic stays exact.
+constexpr std::int64_t min_year = -262144;
+constexpr std::int64_t max_year = 262143;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+unsigned days_in_month(std::int64_t year, unsigned month) {
+  static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Reads the text item by item; the first failure wins.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : s_(text) {}
+
+  bool failed() const { return !error_.empty(); }
+  std::string_view error() const { return error_; }
+  std::string_view rest() const { return s_; }
+
+  void skip_space() {
+    while (!s_.empty() && is_space(s_.front())) s_.remove_prefix(1);
+  }
+
+  // Between `min` and `max` digits, after optional white space.
+  std::int64_t number(std::size_t min, std::size_t max) {
+    if (failed()) return 0;
+    skip_space();
+    if (s_.size() < min) return fail(too_short);
+    std::int64_t n = 0;
+    std::size_t i = 0;
+    for (; i < max && i < s_.size(); ++i) {
+      char c = s_[i];
+      if (c < '0' || c > '9') {
+        if (i < min) return fail(invalid);
+        break;
+      }
+      if (n > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return fail(out_of_range);
+      n = n * 10 + (c - '0');
+    }
+    s_.remove_prefix(i);
+    return n;
+  }
+
+  // Four digits, or a sign and any number of digits.
+  std::int64_t year() {
+    skip_space();
+    if (!s_.empty() && (s_.front() == '+' || s_.front() == '-')) {
+      bool negative = s_.front() == '-';
+      s_.remove_prefix(1);
+      std::int64_t n = number(1, std::numeric_limits<std::size_t>::max());
+      return negative ? -n : n;
+    }
+    return number(1, 4);
+  }
+
+  // White space, then the literal character.
+  void literal(char c) {
+    if (failed()) return;
+    skip_space();
+    if (s_.empty()) {
+      fail(too_short);
+    } else if (s_.front() != c) {
+      fail(invalid);
+    } else {
+      s_.remove_prefix(1);
+    }
+  }
+
+  // A `.` and digits: the first nine count, the rest are dropped.
+  std::uint32_t fraction() {
+    if (failed() || s_.empty() || s_.front() != '.') return 0;
+    s_.remove_prefix(1);
+    std::size_t before = s_.size();
+    auto digits = number(1, 9);
+    if (failed()) return 0;
+    std::size_t taken = before - s_.size();
+    for (std::size_t k = taken; k < 9; ++k) digits *= 10;
+    while (!s_.empty() && s_.front() >= '0' && s_.front() <= '9') s_.remove_prefix(1);
+    return static_cast<std::uint32_t>(digits);
+  }
+
+  // `Z`, `z`, `UTC` in any case, or ±HH[:]MM; the offset in seconds east.
+  std::int64_t zone() {
+    if (failed()) return 0;
+    skip_space();
+    if (s_.empty()) return fail(too_short);
+    char c = s_.front();
+    if (c == 'Z' || c == 'z') {
+      s_.remove_prefix(1);
+      return 0;
+    }
+    if (c == 'U' || c == 'u') {
+      if (s_.size() >= 3 && (s_[1] | 32) == 't' && (s_[2] | 32) == 'c') {
+        s_.remove_prefix(3);
+        return 0;
+      }
+      return fail(invalid);
+    }
+    if (c != '+' && c != '-') return fail(invalid);
+    bool negative = c == '-';
+    s_.remove_prefix(1);
+    auto digit_pair = [&](char low, char high, bool minutes) -> std::int64_t {
+      if (s_.size() < 2) return fail(too_short);
+      char a = s_[0], b = s_[1];
+      if (b < '0' || b > '9' || a < '0' || a > '9') return fail(invalid);
+      if (a < low || a > high) return fail(minutes ? out_of_range : invalid);
+      s_.remove_prefix(2);
+      return (a - '0') * 10 + (b - '0');
+    };
+    std::int64_t hours = digit_pair('0', '9', false);
+    if (failed()) return 0;
+    while (!s_.empty() && (s_.front() == ':' || is_space(s_.front()))) s_.remove_prefix(1);
+    std::int64_t minutes = digit_pair('0', '5', true);
+    std::int64_t offset = hours * 3600 + minutes * 60;
+    return negative ? -offset : offset;
+  }
+
+  std::int64_t fail(std::string_view why) {
+    if (!failed()) error_ = why;
+    return 0;
+  }
+
+ private:
+  std::string_view s_;
+  std::string_view error_;
+};
+
+}  // namespace
+
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = floor_div(year, 400);
+  const auto yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+CivilDate civil_from_days(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = floor_div(days, 146097);
+  const auto doe = static_cast<unsigned>(days - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
+}
+
+Timestamp Timestamp::now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return {static_cast<std::int64_t>(ts.tv_sec), static_cast<std::uint32_t>(ts.tv_nsec)};
+}
+
+void append_rfc3339(std::string& out, Timestamp t) {
+  const std::int64_t days = floor_div(t.seconds, 86400);
+  const std::int64_t in_day = t.seconds - days * 86400;
+  const CivilDate date = civil_from_days(days);
+  std::uint32_t nanos = t.nanos;
+  std::int64_t second = in_day % 60;
+  if (nanos >= 1'000'000'000) {  // a leap second
+    second += 1;
+    nanos -= 1'000'000'000;
+  }
+  if (date.year >= 0 && date.year <= 9999) {
+    fmt::format_to(std::back_inserter(out), "{:04}", date.year);
+  } else {
+    fmt::format_to(std::back_inserter(out), "{:+05}", date.year);
+  }
+  fmt::format_to(std::back_inserter(out), "-{:02}-{:02}T{:02}:{:02}:{:02}", date.month, date.day, in_day / 3600,
+                 in_day / 60 % 60, second);
+  if (nanos != 0) {
+    if (nanos % 1'000'000 == 0) {
+      fmt::format_to(std::back_inserter(out), ".{:03}", nanos / 1'000'000);
+    } else if (nanos % 1'000 == 0) {
+      fmt::format_to(std::back_inserter(out), ".{:06}", nanos / 1'000);
+    } else {
+      fmt::format_to(std::back_inserter(out), ".{:09}", nanos);
+    }
+  }
+  out += 'Z';
+}
+
+std::string to_rfc3339(Timestamp t) {
+  std::string out;
+  append_rfc3339(out, t);
+  return out;
+}
+
+std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text) {
+  Scanner in(text);
+  const std::int64_t year = in.year();
+  in.literal('-');
+  const std::int64_t month = in.number(1, 2);
+  in.literal('-');
+  const std::int64_t day = in.number(1, 2);
+  if (in.failed()) return std::unexpected(in.error());
+  std::string_view rest = in.rest();
+  if (rest.empty()) return std::unexpected(not_enough);
+  if (rest.front() != 'T' && rest.front() != 't' && rest.front() != ' ') return std::unexpected(invalid);
+
+  Scanner clock(rest.substr(1));
+  const std::int64_t hour = clock.number(1, 2);
+  if (!clock.failed() && hour > 23) return std::unexpected(out_of_range);
+  clock.literal(':');
+  const std::int64_t minute = clock.number(1, 2);
+  clock.literal(':');
+  const std::int64_t second = clock.number(1, 2);
+  const std::uint32_t nanos = clock.fraction();
+  const std::int64_t offset = clock.zone();
+  if (clock.failed()) return std::unexpected(clock.error());
+  clock.skip_space();
+  if (!clock.rest().empty()) return std::unexpected(too_long);
+
+  if (year < min_year || year > max_year || month < 1 || month > 12 || day < 1 ||
+      day > days_in_month(year, static_cast<unsigned>(month))) {
+    return std::unexpected(out_of_range);
+  }
+  if (minute > 59 || second > 60 || offset <= -86400 || offset >= 86400) return std::unexpected(out_of_range);
+
+  Timestamp t;
+  t.seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+              hour * 3600 + minute * 60 + (second == 60 ? 59 : second) - offset;
+  t.nanos = nanos + (second == 60 ? 1'000'000'000u : 0u);
+  return t;
+}
+
+}  // namespace zenip::time

@@ -1,0 +1,46 @@
+#pragma once
+// UTC instants with nanosecond precision and their RFC 3339 text.
+//
+// Written: 2025-01-01T09:05:01Z, with a fraction only when the nanoseconds are not
+// zero (3 digits for whole milliseconds, 6 for whole microseconds, else 9); years
+// outside 0-9999 carry a sign and at least four digits (+10000, -0001).
+// Read leniently: `T`, `t` or a blank between date and time, white space before
+// numbers and the zone, short numbers, any number of fraction digits, and `Z`, `z`,
+// `UTC` (any case) or an offset such as +02:00 / -0530, converted to UTC.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace zenip::time {
+
+struct Timestamp {
+  std::int64_t seconds = 0;  // since 1970-01-01T00:00:00Z, leap seconds not counted
+  // 0 to 999,999,999; a leap second (written as second 60) is held as the second
+  // before it with 1,000,000,000 added here.
+  std::uint32_t nanos = 0;
+
+  static Timestamp now();
+  static Timestamp from_unix(std::int64_t seconds, std::uint32_t nanos = 0) { return {seconds, nanos}; }
+
+  auto operator<=>(const Timestamp&) const = default;
+};
+
+void append_rfc3339(std::string& out, Timestamp t);
+std::string to_rfc3339(Timestamp t);
+
+// The reading failures, as their texts: "input contains invalid characters",
+// "premature end of input", "trailing input", "input is out of range",
+// "no possible date and time matching input", "input is not enough for unique date and time".
+std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text);
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+};
+CivilDate civil_from_days(std::int64_t days);
+
+}  // namespace zenip::time

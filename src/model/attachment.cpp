@@ -1,0 +1,19 @@
+#include "model/attachment.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<Attachment>) {
+  using A = Attachment;
+  static const Struct s = structure("Attachment", {
+      field<&A::id>("id"),
+      field<&A::name>("name"),
+      field<&A::path>("path"),
+      field<&A::mime>("mime"),
+      field<&A::size>("size"),
+  });
+  return s;
+}
+
+}  // namespace zenip::model

@@ -1,0 +1,120 @@
+#include "model/diagram.hpp"
+
+namespace zenip::merge {
+
+const record::Struct& describe(record::Tag<Conflict>) {
+  static const record::Struct s = record::structure("Conflict", {
+      record::field<&Conflict::ours>("ours"),
+      record::field<&Conflict::theirs>("theirs"),
+  });
+  return s;
+}
+
+}  // namespace zenip::merge
+
+namespace zenip::model {
+
+using namespace record;
+
+const Enum& describe(Tag<Severity>) {
+  static const Enum e = enumeration<Severity>("Severity", {"error", "warning"});
+  return e;
+}
+
+const Struct& describe(Tag<Diagnostic>) {
+  using D = Diagnostic;
+  static const Struct s = structure("Diagnostic", {
+      field<&D::severity>("severity"),
+      field<&D::message>("message"),
+      field<&D::line>("line", omit_absent),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<OutlineNode>) {
+  using N = OutlineNode;
+  static const Struct s = structure("OutlineNode", {
+      field<&N::key>("key"),
+      field<&N::label>("label"),
+      field<&N::stereotype>("stereotype", omit_absent),
+      field<&N::group>("group", omit_absent),
+      field<&N::start_line>("start_line"),
+      field<&N::end_line>("end_line"),
+      field<&N::members>("members", defaulted),
+  });
+  return s;
+}
+
+const Enum& describe(Tag<Arrow>) {
+  static const Enum e = enumeration<Arrow>("Arrow", {"forward", "backward", "both"});
+  return e;
+}
+
+namespace {
+bool points_forward(const OutlineEdge& edge) { return edge.arrow == Arrow::forward; }
+}  // namespace
+
+const Struct& describe(Tag<OutlineEdge>) {
+  using E = OutlineEdge;
+  static const Struct s = structure("OutlineEdge", {
+      field<&E::from>("from"),
+      field<&E::to>("to"),
+      field<&E::relation>("relation"),
+      field<&E::arrow>("arrow", defaulted, omit_if<&points_forward>()),
+      field<&E::label>("label", omit_absent),
+      field<&E::index>("index"),
+      field<&E::line>("line"),
+  });
+  return s;
+}
+
+const Enum& describe(Tag<LineStyle>) {
+  static const Enum e = enumeration<LineStyle>("LineStyle", {"solid", "dashed", "dotted"});
+  return e;
+}
+
+const Struct& describe(Tag<NodeSwatch>) {
+  static const Struct s = variant_structure("Swatch::Node", {
+      field<&NodeSwatch::fill>("fill", omit_absent),
+      field<&NodeSwatch::stroke>("stroke", omit_absent),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<LineSwatch>) {
+  static const Struct s = variant_structure("Swatch::Line", {
+      field<&LineSwatch::stroke>("stroke"),
+      field<&LineSwatch::pattern>("pattern"),
+  });
+  return s;
+}
+
+const Union& describe(Tag<Swatch>) {
+  static const Union u = tagged<Swatch>("Swatch", "swatch", {"node", "line"});
+  return u;
+}
+
+const Struct& describe(Tag<LegendEntry>) {
+  using L = LegendEntry;
+  static const Struct s = structure("LegendEntry", {
+      field<&L::label>("label"),
+      field<&L::swatch>("swatch", flatten),
+      field<&L::line>("line"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<DiagramOutline>) {
+  using O = DiagramOutline;
+  static const Struct s = structure("DiagramOutline", {
+      field<&O::kind>("kind", omit_absent),
+      field<&O::title>("title", omit_absent),
+      field<&O::nodes>("nodes", defaulted),
+      field<&O::edges>("edges", defaulted),
+      field<&O::diagnostics>("diagnostics", defaulted),
+      field<&O::legend>("legend", defaulted, omit_empty),
+  });
+  return s;
+}
+
+}  // namespace zenip::model

@@ -1,0 +1,47 @@
+#pragma once
+// Notices: lines the server posts into a conversation to tell the human what happened
+// around it with the session's agents (joined, left, forwarded, a permission decided,
+// fixes learned, settings switched...). A conversation keeps them in posting order.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/record.hpp"
+#include "core/time.hpp"
+#include "model/dictation.hpp"
+#include "model/permission.hpp"
+#include "model/setting_change.hpp"
+
+namespace zenip::model {
+
+enum class NoticeKind {
+  joined,
+  left,
+  forwarded,
+  redirected,
+  withheld,
+  permission,
+  learned,
+  not_learned,
+  switched,
+  stopped,
+  not_switched,
+};
+const record::Enum& describe(record::Tag<NoticeKind>);
+
+// Each kind fills only its own fields besides `kind`, `agent` and `at`.
+struct Notice {
+  NoticeKind kind = NoticeKind::joined;
+  std::string agent;  // the agent it is about; empty for learned and not_learned
+  std::optional<std::string> to;       // forwarded, redirected: who got it
+  std::optional<std::string> message;  // the message concerned, "c412" or "r87"
+  std::optional<PermissionRequest> permission;  // as it stood once decided
+  std::optional<time::Timestamp> released;      // withheld: when the human delivered it anyway
+  std::vector<dictation::Replacement> rules;    // learned, not_learned
+  std::optional<Change> change;                 // switched, stopped, not_switched
+  time::Timestamp at;
+  bool operator==(const Notice&) const = default;
+};
+const record::Struct& describe(record::Tag<Notice>);
+
+}  // namespace zenip::model
