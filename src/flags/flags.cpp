@@ -1,0 +1,71 @@
+#include "flags/flags.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/embedded.hpp"
+#include "core/error.hpp"
+
+namespace zenip::flags {
+namespace {
+
+const std::vector<Flag>& loaded_flags() {
+  static const std::vector<Flag> catalogue = [] {
+    try {
+      auto text = data::find_embedded("flags.json");
+      if (!text) throw Error("flags.json is missing from this build");
+      return read_flag_catalogue(*text);
+    } catch (...) {
+      std::fputs("src/flags.json lists the flags\n", stderr);
+      std::abort();
+    }
+  }();
+  return catalogue;
+}
+
+}  // namespace
+
+const record::Struct& describe(record::Tag<Flag>) {
+  using namespace record;
+  static const Struct s = structure("Flag",
+                                    {
+                                        field<&Flag::name>("name"),
+                                        field<&Flag::title>("title"),
+                                        field<&Flag::description>("description"),
+                                        field<&Flag::default_value>("default"),
+                                    },
+                                    {.refuse_unknown = true});
+  return s;
+}
+
+std::vector<Flag> read_flag_catalogue(std::string_view text) {
+  return record::from_text<std::vector<Flag>>(text);
+}
+
+std::span<const Flag> flags() { return loaded_flags(); }
+
+const Flag* find_flag(std::string_view name) {
+  for (const auto& flag : flags()) {
+    if (flag.name == name) return &flag;
+  }
+  return nullptr;
+}
+
+std::span<const settings::SettingSpec> flag_settings() {
+  static const std::vector<settings::SettingSpec> rows = [] {
+    std::vector<settings::SettingSpec> built;
+    for (const auto& flag : flags()) {
+      settings::SettingSpec spec;
+      spec.kind = settings::SettingKind::boolean;
+      spec.key = fmt::format("flags.{}", flag.name);
+      spec.default_value = flag.default_value;
+      built.push_back(std::move(spec));
+    }
+    return built;
+  }();
+  return rows;
+}
+
+}  // namespace zenip::flags

@@ -1,0 +1,42 @@
+#pragma once
+// Feature flags: the catalogue of unfinished or optional features, with the titles
+// and descriptions the settings page shows and their defaults. Whether a flag is on
+// is the ordinary boolean setting `flags.<name>` (settings::flag_enabled).
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/record.hpp"
+#include "settings/catalogue.hpp"
+
+namespace zenip::flags {
+
+struct Flag {
+  std::string name;         // snake_case; the setting key is "flags." + name
+  std::string title;        // short title for the settings page and messages
+  std::string description;  // one paragraph for the settings page
+  bool default_value = false;  // "default": on when config.toml does not say
+  bool operator==(const Flag&) const = default;
+};
+// Read strictly: each of the four keys once, no other key (or the array form).
+const record::Struct& describe(record::Tag<Flag>);
+
+// The catalogue in its fixed order. Loaded from the built-in flags.json on first
+// use (concurrent first callers wait for the one load); a catalogue that does not
+// read stops the program with "src/flags.json lists the flags".
+std::span<const Flag> flags();
+
+// The flag named exactly `name`, or nullptr.
+const Flag* find_flag(std::string_view name);
+
+// One bool settings row per flag, in catalogue order: key "flags.<name>", the
+// flag's default, no choices, notice, environment variable or gate.
+std::span<const settings::SettingSpec> flag_settings();
+
+// Reads a catalogue text strictly: an array of objects with exactly the keys name,
+// title, description and default (or arrays of the four values in that order),
+// nothing but white space after it. Fails with the reader's error.
+std::vector<Flag> read_flag_catalogue(std::string_view text);
+
+}  // namespace zenip::flags

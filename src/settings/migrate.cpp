@@ -1,0 +1,77 @@
+#include "settings/migrate.hpp"
+
+#include <atomic>
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "settings/change.hpp"
+#include "settings/home.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::settings {
+namespace {
+
+std::atomic<MigrationState> state{MigrationState::undecided};
+
+// The marker as config.toml holds it: the record reads it as a whole number whose
+// presence is what counts; the boolean true is honoured too.
+void write_marker() { set_setting("migrated", SettingValue{std::int64_t{1}}); }
+
+bool store_file_exists() {
+  try {
+    std::filesystem::path store = home_folder() / "state.json";
+    if (store.is_relative()) return false;
+    std::error_code ec;
+    return std::filesystem::exists(store, ec);
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool config_has_migration_marker() {
+  try {
+    const toml::Value* marker = read_config_table().find("migrated");
+    if (marker == nullptr) return false;
+    return marker->kind() == toml::Kind::integer ||
+           (marker->kind() == toml::Kind::boolean && marker->as_boolean());
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void settle_migration_marker(bool store_existed) {
+  if (config_has_migration_marker()) {
+    state = MigrationState::settled;
+  } else if (store_existed) {
+    state = MigrationState::predates;
+  } else {
+    write_marker();
+    state = MigrationState::settled;
+  }
+}
+
+void finish_transition() {
+  write_marker();
+  state = MigrationState::settled;
+}
+
+bool predates_settings_migration() {
+  switch (state.load()) {
+    case MigrationState::settled:
+      return false;
+    case MigrationState::predates:
+      return !config_has_migration_marker();
+    case MigrationState::undecided:
+      break;
+  }
+  if (config_has_migration_marker()) return false;
+  return store_file_exists();
+}
+
+MigrationState migration_state() { return state.load(); }
+
+void reset_migration_state() { state = MigrationState::undecided; }
+
+}  // namespace zenip::settings

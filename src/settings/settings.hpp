@@ -1,0 +1,102 @@
+#pragma once
+// Reading settings. Every part of zenip reads config.toml through these functions,
+// and nothing is cached: each call reads the file anew, so a change written by
+// set_setting is seen by the next read in any thread or process.
+//
+// Three forms of the file:
+// - the typed `Config` record (load_config, load_config_or_default), for features
+//   that read their table of the file;
+// - the generic TOML table (read_config_table), which accepts any key, for reading
+//   by dotted key (setting_value, lookup_dotted_key);
+// - resolved settings (resolve_setting, list_settings, get_setting): a catalogue
+//   row's effective value with its source: the environment before the file before
+//   the default.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.hpp"
+#include "config/toml.hpp"
+#include "core/json.hpp"
+#include "settings/catalogue.hpp"
+
+namespace zenip::settings {
+
+// config.toml in the home folder. Fails like home_folder ("HOME is not set").
+std::filesystem::path config_path();
+
+// The text of config.toml, or nothing when the file does not exist. Fails with
+// "reading <path>" over the system's error, also for text that is not UTF-8.
+std::optional<std::string> read_config_text(const std::filesystem::path& path);
+
+// The file as a `Config`; a missing file gives the default record. Fails with
+// "reading <path>" over the system's or the TOML reader's error.
+config::Config load_config();
+// The same, but a failure is logged as a warning (target zenip::config) and the
+// default record is returned. Never fails.
+config::Config load_config_or_default();
+
+// The file as a generic table (keys sorted, any key accepted); a missing file gives
+// an empty table. Fails with "reading <path>" over the cause.
+toml::Value read_config_table();
+// The item under a dotted key ("server.port"), or nullptr. Every part but the last
+// must name a table; empty parts are looked up as empty names.
+const toml::Value* lookup_dotted_key(const toml::Value& table, std::string_view key);
+// A TOML item as JSON: tables as objects (sorted keys), date-times as their text,
+// NaN and infinities as null.
+json::value toml_to_json(const toml::Value& item);
+
+// The JSON value the file holds under a dotted key, or nothing (no default, no
+// override; an unreadable file gives nothing). Never fails.
+std::optional<json::value> setting_value(std::string_view key);
+
+struct ResolvedSetting {
+  std::string key;
+  json::value value;
+  std::string source;  // "env", "file" or "default"
+  std::optional<std::string> env;    // the row's override variable, whatever the source
+  std::optional<std::string> sends;  // the row's notice
+};
+// {"key", "value", "source"[, "env"][, "sends"]}
+json::object to_json(const ResolvedSetting& setting);
+
+// The effective value of a row: its environment variable when set (and usable),
+// else the file's value as stored, else the row's default.
+ResolvedSetting resolve_setting(const SettingSpec& spec, const toml::Value& table);
+
+// Whether the feature flag `name` is on: its row resolves to the boolean true. An
+// unknown flag is off. flag_enabled reads the file itself; an unreadable file
+// leaves every flag off.
+bool flag_enabled_in(const toml::Value& table, std::string_view name);
+bool flag_enabled(std::string_view name);
+
+// Every row whose gate flag (if any) is on, built-in rows then flag rows, then one
+// entry "agents.<name>.command" per agent table of the file, by name.
+std::vector<ResolvedSetting> list_settings();
+
+// One setting by key, as `config get` shows it. Refuses a row whose gate flag is
+// off, an agent command key the file lacks, and a key that is no setting.
+ResolvedSetting get_setting(const toml::Value& table, std::string_view key);
+
+// Whether a switch-like bool row is on, as the code that acts on it must decide:
+// resolve_setting's answer when it is a boolean, else the row's default. This is
+// how `server.open_browser` (ZENIP_NO_BROWSER) and `developer.desktop`
+// (ZENIP_NO_DESKTOP) are read, so `config get` and the actions always agree.
+// An unreadable file counts as no file. Never fails.
+bool switch_on(std::string_view key);
+
+// What a ZENIP_NO_* variable says: nothing when it is not set or blank; else the
+// feature is off for any value but "0", and on for "0".
+std::optional<bool> env_turns_off(const char* variable);
+
+// "agents.<name>.command" with a name of ASCII letters, digits, "-" and "_".
+bool is_agent_command_key(std::string_view key);
+// The name inside an agent command key.
+std::string_view agent_name_of(std::string_view key);
+
+// A leading "~/" replaced by the folder in HOME (when set); anything else unchanged.
+std::string expand_tilde(std::string_view path);
+
+}  // namespace zenip::settings

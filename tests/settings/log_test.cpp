@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "core/log.hpp"
+#include "settings/home_fixture.hpp"
+
+namespace zenip::log {
+namespace {
+
+using ChooseFilter = settings::testing::HomeTest;
+
+TEST_F(ChooseFilter, Order) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> variable;
+    std::optional<std::string> file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"variable wins", "debug", "[developer]\nlog = \"warn\"\n", "debug"},
+      {"bad variable falls back to the file", "debug=,=", "[developer]\nlog = \"warn\"\n", "warn"},
+      {"number in the file", std::nullopt, "[developer]\nlog = 3\n", "info"},
+      {"no file", std::nullopt, std::nullopt, "info"},
+      {"bad file text", std::nullopt, "[developer]\nlog = \"loud\"\n", "info"},
+      {"unreadable file", std::nullopt, "[developer\n", "info"},
+      {"stray key elsewhere does not matter", std::nullopt, "[developer]\nlog = \"error\"\nx = 1\n", "error"},
+      {"directives", "zenip::server=debug,warn", std::nullopt, "zenip::server=debug,warn"},
+  };
+  for (const auto& c : cases) {
+    if (c.variable) {
+      env_.set("ZENIP_LOG", *c.variable);
+    } else {
+      env_.unset("ZENIP_LOG");
+    }
+    if (c.file) {
+      write_config(*c.file);
+    } else {
+      std::filesystem::remove(config_file());
+    }
+    EXPECT_EQ(choose_filter(), c.expected) << c.name;
+  }
+}
+
+TEST(Filter, ParseAndMatch) {
+  for (const char* bad : {"", " , ", "loud", "zenip=", "=info", "a b=info", "info=debug=x"}) {
+    EXPECT_FALSE(Filter::parse(bad)) << bad;
+  }
+  auto filter = Filter::parse("warn, zenip::server=debug, zenip::server::api=off,zenip::config=ERROR");
+  ASSERT_TRUE(filter);
+  EXPECT_TRUE(filter->enabled(Level::warn, "other"));
+  EXPECT_FALSE(filter->enabled(Level::info, "other"));
+  EXPECT_TRUE(filter->enabled(Level::debug, "zenip::server"));
+  EXPECT_TRUE(filter->enabled(Level::debug, "zenip::server::store"));
+  EXPECT_FALSE(filter->enabled(Level::trace, "zenip::server"));
+  EXPECT_FALSE(filter->enabled(Level::error, "zenip::server::api"));
+  EXPECT_FALSE(filter->enabled(Level::warn, "zenip::config"));
+  auto only_target = Filter::parse("zenip=info");
+  EXPECT_FALSE(only_target->enabled(Level::error, "other"));
+  EXPECT_TRUE(only_target->enabled(Level::info, "zenip::x"));
+}
+
+TEST(Logging, NothingIsWrittenBeforeInstall) {
+  EXPECT_FALSE(enabled(Level::error, "zenip"));
+}
+
+TEST(LoggingDeathTest, SecondInstallEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ::setenv("ZENIP_LOG", "info", 1);
+        init_logging();
+        init_logging();
+      },
+      "Unable to install global subscriber");
+}
+
+TEST(LoggingDeathTest, InstalledLoggerWritesFilteredLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child writes its log lines to standard output; move them to standard
+  // error so that the death test can match them.
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        ::setenv("ZENIP_LOG", "warn,zenip::x=debug", 1);
+        ::setenv("NO_COLOR", "1", 1);
+        init_logging();
+        debug("zenip::x", "shown {}", 2);
+        info("zenip::other", "hidden {}", 1);
+        warn("zenip::other", "also shown");
+        std::fflush(stdout);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      // Consecutive lines: the info event between them was filtered out.
+      "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z DEBUG zenip::x: shown 2\n[^\n]*Z  WARN zenip::other: also shown\n");
+}
+
+}  // namespace
+}  // namespace zenip::log
