@@ -1,36 +1,35 @@
 #pragma once
-// The parsed command line. The command tree grows with each family of commands;
-// every subcommand parses into one alternative of `Command`.
+// The command line of zenip: the tree, the parse into the `Cli` record, the help and
+// usage texts, and the shell completion scripts made from the tree.
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/tree.hpp"
 
 namespace zenip::cli {
 
-struct VersionCommand {};
+// The whole command tree, built afresh (the environment fallbacks are read now).
+CommandDef build_cli();
 
-struct CompletionCommand {
-  std::string shell;  // bash, elvish, fish, powershell or zsh
-};
+// Fills the root record from the matches of the root command; throws UsageError.
+Cli parse_cli(Matches matches);
 
-using Command = std::variant<VersionCommand, CompletionCommand>;
-
-struct Cli {
-  bool skill = false;
-  bool json = false;
-  std::optional<Command> command;
-};
-
-// The outcome of parsing argv: a record, or what the parser printed and the exit code
-// it asks for (0 for help and version, 2 for usage errors).
+// The outcome of parsing argv: a record, or the text the parser answers with (help,
+// version, a usage error), where it goes and the exit code (0 for help and version, 2 for
+// usage errors and for a family given bare, which shows its help).
 struct ParseOutcome {
   std::optional<Cli> cli;
   int exit_code = 0;
+  std::string text;
+  bool to_stderr = false;
 };
 
-// Parses argv against the command tree. Help, version and usage errors are printed
-// here (help on standard output, errors on standard error).
-ParseOutcome parse_cli(int argc, const char* const* argv);
+// Matches argv (the program name first) against a freshly built tree and parses it.
+ParseOutcome parse_command_line(const std::vector<std::string>& argv);
+
+// The completion script of `shell` for the whole tree, under the name "zenip".
+std::string completion_script(const CommandDef& root, Shell shell);
 
 }  // namespace zenip::cli

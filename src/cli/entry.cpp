@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "cli/cli.hpp"
 #include "cli/print.hpp"
@@ -30,32 +32,48 @@ void print_version() {
                           {"committed", build::committed}});
 }
 
+void print_completion(Shell shell) {
+  std::string script = completion_script(build_cli(), shell);
+  std::fwrite(script.data(), 1, script.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The commands the entry runs itself without a server; the others go to the command runner.
+bool runs_locally(const Command& command) {
+  return std::holds_alternative<Hook>(command) || std::holds_alternative<TourCommand>(command) ||
+         std::holds_alternative<InstallSkillArgs>(command) || std::holds_alternative<IntegrationCommand>(command);
+}
+
 void run_command(const Command& command) {
-  std::visit(
-      [](const auto& c) {
-        using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, VersionCommand>) {
-          print_version();
-        } else if constexpr (std::is_same_v<T, CompletionCommand>) {
-          throw Error("completion for " + c.shell + " is not available in this build");
-        }
-      },
-      command);
+  if (std::holds_alternative<Version>(command)) return print_version();
+  if (const auto* completion = std::get_if<Completion>(&command)) return print_completion(completion->shell);
+  std::string name = "`zenip " + std::string(command_name(command)) + "`";
+  if (runs_locally(command)) throw Error(name + " is not part of this build yet");
+  throw Error(name + " needs the server, which this build does not have yet");
+}
+
+void write_text(const std::string& text, bool to_stderr) {
+  FILE* stream = to_stderr ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
 
 }  // namespace
 
 int run_entry(int argc, const char* const* argv) {
   home_from_userprofile();
-  ParseOutcome parsed = parse_cli(argc, argv);
-  if (!parsed.cli) return parsed.exit_code;
+  ParseOutcome parsed = parse_command_line(std::vector<std::string>(argv, argv + argc));
+  if (!parsed.cli) {
+    write_text(parsed.text, parsed.to_stderr);
+    return parsed.exit_code;
+  }
   const Cli& cli = *parsed.cli;
   try {
     if (cli.skill) {
       print_skill();
       return 0;
     }
-    if (!cli.command) throw Error("no command given; see zenip --help");
+    if (!cli.command) throw Error("`zenip` without a command needs the server, which this build does not have yet");
     run_command(*cli.command);
     return 0;
   } catch (...) {

@@ -1,9 +1,12 @@
-// The root of the command tree on CLI11.
-#include <CLI/CLI.hpp>
-#include <iostream>
+// The root of the command tree, the top-level subcommands in their order, and the parse of
+// the root's matches into `Cli`.
+#include <array>
 
 #include "cli/cli.hpp"
-#include "core/build_info.hpp"
+#include "cli/families.hpp"
+#include "cli/families_more.hpp"
+#include "cli/help.hpp"
+#include "cli/matcher.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -32,44 +35,146 @@ constexpr const char* long_about =
     "something happens. Every command starts the server when none is running, except `validate`,\n"
     "which only reads the files.";
 
-struct Matches {
-  bool skill = false;
-  bool json = false;
-  std::string shell;
+CommandDef with_about(CommandDef cmd, std::string text) {
+  cmd.about = std::move(text);
+  return cmd;
+}
+
+CommandDef build_attach() {
+  return with_about(augment_attach_args(command("attach", "")),
+                    "Be pushed what the human does, instead of waiting for it");
+}
+
+CommandDef build_agent() {
+  return with_about(augment_agent_subcommands(family("agent", "")),
+                    "The agents working on a session: the lead, the delegates it started in their own panes, "
+                    "their subagents");
+}
+
+CommandDef build_session() {
+  return with_about(augment_session_subcommands(family("session", "")),
+                    "Sessions group the documents of one piece of work");
+}
+
+CommandDef build_page() {
+  return with_about(augment_page_subcommands(family("page", "")),
+                    "The pages of a book, cut into the blocks comments anchor to, and their properties");
+}
+
+CommandDef build_folder() {
+  return with_about(augment_folder_subcommands(family("folder", "")),
+                    "Folders of a book: make, rename, move, archive and restore them, the way the page list "
+                    "does. Their pages, links and threads follow");
+}
+
+CommandDef build_comment() {
+  return with_about(augment_comment_subcommands(family("comment", "")), "Comments and annotations on a document");
+}
+
+template <class Record, Record (*parse)(Matches&)>
+Command wrap(Matches& m) {
+  return parse(m);
+}
+
+template <class Record>
+Command bare(Matches&) {
+  return Record{};
+}
+
+// A top-level subcommand: its definition and the parse of its matches.
+struct TopLevel {
+  const char* name;
+  CommandDef (*build)();
+  Command (*parse)(Matches&);
 };
 
-std::unique_ptr<CLI::App> build_cli(Matches& m) {
-  auto app = std::make_unique<CLI::App>(std::string(about) + "\n\n" + long_about, "zenip");
-  app->set_version_flag("-V,--version", "zenip " + std::string(build::version));
-  app->add_flag("--skill", m.skill, "Print the agent skill's SKILL.md to stdout and exit");
-  app->add_flag("--json", m.json, "Machine readable output, also for the commands that print a summary");
-  app->require_subcommand(0, 1);
+// The top-level subcommands in the order of help and of `Command`.
+const std::array<TopLevel, 36> top_level{{
+    {"open", build_open, wrap<OpenArgs, parse_open_args>},
+    {"validate", build_validate, wrap<ValidateArgs, parse_validate_args>},
+    {"render", build_render, wrap<RenderArgs, parse_render_args>},
+    {"wait", build_wait, wrap<WaitArgs, parse_wait_args>},
+    {"attach", build_attach, wrap<AttachArgs, parse_attach_args>},
+    {"detach", build_detach, wrap<Detach, parse_detach>},
+    {"agent", build_agent, wrap<AgentCommand, parse_agent_command>},
+    {"hook", build_hook, wrap<Hook, parse_hook>},
+    {"integration", build_integration, wrap<IntegrationCommand, parse_integration_command>},
+    {"tour", build_tour, wrap<TourCommand, parse_tour_command>},
+    {"config", build_config, wrap<ConfigCommand, parse_config_command>},
+    {"session", build_session, wrap<SessionCommand, parse_session_command>},
+    {"document", build_document, wrap<DocumentCommand, parse_document_command>},
+    {"page", build_page, wrap<PageCommand, parse_page_command>},
+    {"folder", build_folder, wrap<FolderCommand, parse_folder_command>},
+    {"task", build_task, wrap<TaskCommand, parse_task_command>},
+    {"view", build_view, wrap<ViewCommand, parse_view_command>},
+    {"search", build_search, wrap<Search, parse_search>},
+    {"review", build_review, wrap<ReviewCommand, parse_review_command>},
+    {"comment", build_comment, wrap<CommentCommand, parse_comment_command>},
+    {"export", build_export, wrap<ExportArgs, parse_export_args>},
+    {"http", build_http, wrap<HttpCommand, parse_http_command>},
+    {"working", build_working, wrap<WorkingArgs, parse_working_args>},
+    {"watch", build_watch, wrap<WatchArgs, parse_watch_args>},
+    {"queue", build_queue, wrap<QueueCommand, parse_queue_command>},
+    {"progress", build_progress, wrap<ProgressCommand, parse_progress_command>},
+    {"plugin", build_plugin, wrap<PluginCommand, parse_plugin_command>},
+    {"figma", build_figma, wrap<FigmaCommand, parse_figma_command>},
+    {"ui", build_ui, wrap<UiArgs, parse_ui_args>},
+    {"status", build_status, bare<Status>},
+    {"formats", build_formats, bare<Formats>},
+    {"clock", build_clock, wrap<ClockArgs, parse_clock_args>},
+    {"version", build_version, bare<Version>},
+    {"server", build_server, wrap<ServerCommand, parse_server_command>},
+    {"install-skill", build_install_skill, wrap<InstallSkillArgs, parse_install_skill_args>},
+    {"completion", build_completion, wrap<Completion, parse_completion>},
+}};
 
-  app->add_subcommand("version",
-                      "This build: its version, the commit it is built from and when that commit was made. "
-                      "Asks no server");
-  auto* completion = app->add_subcommand("completion", "Generate shell completions");
-  completion->add_option("shell", m.shell, "The shell to generate the script for")
-      ->required()
-      ->check(CLI::IsMember({"bash", "elvish", "fish", "powershell", "zsh"}));
-  return app;
+static_assert(top_level.size() == std::variant_size_v<Command>, "one top-level subcommand per alternative");
+
+Command parse_command(Matches& root) {
+  Matches chosen = take_subcommand(root);
+  for (const TopLevel& entry : top_level) {
+    if (chosen.name == entry.name) return entry.parse(chosen);
+  }
+  unknown_subcommand(chosen.name);
 }
 
 }  // namespace
 
-ParseOutcome parse_cli(int argc, const char* const* argv) {
-  Matches m;
-  auto app = build_cli(m);
+CommandDef build_cli() {
+  CommandDef root = command("zenip", about);
+  root.long_about = long_about;
+  root.args = {
+      Arg::flag("skill").help("Print the agent skill's SKILL.md to stdout and exit"),
+      Arg::flag("json").global().help("Machine readable output, also for the commands that print a summary"),
+  };
+  for (const TopLevel& entry : top_level) root.subcommands.push_back(entry.build());
+  return root;
+}
+
+Cli parse_cli(Matches matches) {
+  Cli cli;
+  cli.skill = take_flag(matches, "skill");
+  cli.json = take_flag(matches, "json");
+  // A name outside the table leaves the command absent; matches made from the tree
+  // always hold a known one.
+  bool known = false;
+  for (const TopLevel& entry : top_level) known = known || (matches.subcommand && matches.subcommand->name == entry.name);
+  if (known) cli.command = parse_command(matches);
+  return cli;
+}
+
+std::string_view command_name(const Command& command) { return top_level.at(command.index()).name; }
+
+ParseOutcome parse_command_line(const std::vector<std::string>& argv) {
+  MatchOutcome matched = match_args(build_cli(), argv);
+  if (!matched.matches) return {std::nullopt, matched.exit_code, std::move(matched.text), matched.to_stderr};
   try {
-    app->parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    int code = app->exit(e, std::cout, std::cerr);
-    return {std::nullopt, code == 0 ? 0 : 2};
+    return {parse_cli(std::move(*matched.matches)), 0, "", false};
+  } catch (const UsageError& error) {
+    // Shown against a freshly built tree, with the usage of the command line.
+    CommandDef root = build_cli();
+    return {std::nullopt, 2, render_usage_error({&root}, error.what()), true};
   }
-  Cli cli{m.skill, m.json, std::nullopt};
-  if (app->got_subcommand("version")) cli.command = VersionCommand{};
-  if (app->got_subcommand("completion")) cli.command = CompletionCommand{m.shell};
-  return {cli, 0};
 }
 
 }  // namespace zenip::cli

@@ -1,0 +1,44 @@
+// `attach`: an agent asks to be pushed what the human does.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+
+CommandDef augment_attach_args(CommandDef attach) {
+  std::vector<ArgDef> args{
+      Arg::option("session").short_name('s').help("Session to be told about. Omit when only one session is live"),
+      Arg::option("agent").short_name('a').help(
+          "How the transport reaches this agent. Defaults to $HERDR_PANE_ID"),
+      Arg::option("kind").short_name('k').multiple().help(
+          "Event kinds to be pushed, repeatable. Defaults to human activity"),
+      Arg::option("label").help("Product name shown to the human. Detected for Claude Code"),
+      Arg::option("model").help("The model you are running, which only you know"),
+      Arg::option("effort").help("Reasoning effort. Read from the environment when it is published there"),
+      Arg::option("info").multiple().help("Anything else worth showing, repeatable, as `key=value`"),
+      Arg::option("name").help("The name the human writes after `@`. Defaults to what herdr calls you"),
+      Arg::option("parent").help(
+          "The agent that started you, by name. You join as its delegate; without it you become the "
+          "session's lead"),
+      Arg::option("thread").help("The thread your task came from. It shows that you joined"),
+      Arg::option("task").help("Your task in a few words"),
+  };
+  attach.args.insert(attach.args.end(), args.begin(), args.end());
+  return attach;
+}
+
+AttachArgs parse_attach_args(Matches& m) {
+  AttachArgs args;
+  args.session = take_optional(m, "session");
+  args.agent = take_optional(m, "agent");
+  args.kind = take_list(m, "kind");
+  args.label = take_optional(m, "label");
+  args.model = take_optional(m, "model");
+  args.effort = take_optional(m, "effort");
+  args.info = take_list(m, "info");
+  args.name = take_optional(m, "name");
+  args.parent = take_optional(m, "parent");
+  args.thread = take_optional(m, "thread");
+  args.task = take_optional(m, "task");
+  return args;
+}
+
+}  // namespace zenip::cli

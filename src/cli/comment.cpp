@@ -1,0 +1,153 @@
+// `comment`: conversations on a book. The root creates the command and sets its about text;
+// this file gives it its subcommands and reads them back. `add` and `reply` live in
+// comment_message.cpp.
+#include "cli/families_more.hpp"
+
+namespace zenip::cli {
+namespace {
+
+ArgDef comment_arg() { return Arg::positional("comment").required(); }
+
+CommandDef list_command() {
+  return command("list", "List comments",
+                 {
+                     Arg::option("session").short_name('s'),
+                     Arg::option("document").short_name('d'),
+                     Arg::option("page").short_name('p').help(
+                         "Only the conversations with this page of a book in their context"),
+                     Arg::flag("include_resolved"),
+                     Arg::option("for_name").long_name("for").help(
+                         "Only the threads meant for this agent: a message names it, it joined from there, or, for "
+                         "the lead, nobody else is named"),
+                 });
+}
+
+CommandDef edit_command() {
+  return command("edit",
+                 "Change the text of a message you already sent, to fix it in place: the comment itself, or one of "
+                 "its replies with `--reply`. Markdown, links and all, renders the same as in a new message",
+                 {
+                     comment_arg(),
+                     Arg::positional("body").required(),
+                     Arg::option("reply").help("The reply to change, e.g. `r12`, as `comment list` shows it"),
+                     author_option(),
+                 });
+}
+
+CommandDef questions_command() {
+  CommandDef close = command(
+      "close",
+      "Close a questions block that has no answers and needs none any more: you replaced it with a new one, or the "
+      "questions settled otherwise. The thread stops waiting for the answers; the human sees the block greyed with "
+      "your reason and can still answer it. Without `--block` every open block of the message or page closes",
+      {
+          Arg::positional("target").required().help("The conversation, e.g. `c463`, or with `--page` the document"),
+          Arg::positional("message").help(
+              "The message that holds the block, e.g. `r1944`. Without it the conversation's first message"),
+          Arg::option("page").short_name('p').help("The page that holds the block; the target is then its document"),
+          Arg::option("block").help(
+              "The block: its `id`, its number in the message from 1, or on a page the key `page show` prints"),
+          Arg::option("reason").required().help("Why it closes, shown to the human at the block"),
+      });
+  return family("questions", "Questions blocks you wrote into a message or a page", {close});
+}
+
+comment::QuestionsCommand read_questions(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name != "close") unknown_subcommand(m.name);
+  comment::questions::Close close;
+  close.target = take_text(m, "target");
+  close.message = take_optional(m, "message");
+  close.page = take_optional(m, "page");
+  close.block = take_optional(m, "block");
+  close.reason = take_text(m, "reason");
+  return close;
+}
+
+}  // namespace
+
+CommandDef augment_comment_subcommands(CommandDef comment) {
+  comment.subcommands = {
+      list_command(),
+      comment_add_command(),
+      comment_reply_command(),
+      edit_command(),
+      command("title",
+              "Name a conversation, listed by its title: set one after your first answer, a few words that say what "
+              "it is about. An empty title takes it away again",
+              {comment_arg(), Arg::positional("title").required()}),
+      command("favorite",
+              "Put a conversation under Favorites of its book, with `--off` take it out. It stays there when it is "
+              "resolved",
+              {comment_arg(), Arg::flag("off")}),
+      command("context", "Change the pages a conversation is about",
+              {
+                  comment_arg(),
+                  Arg::option("add").multiple().help("A page to take into the context. Repeatable"),
+                  Arg::option("remove").multiple().help("A page to take out. Repeatable"),
+              }),
+      command("resolve", "Mark a comment as handled",
+              {comment_arg(), Arg::option("at").hidden().help("Gone: a review's places are not resolved one by one")}),
+      command("reopen", "Reopen a resolved comment", {comment_arg(), Arg::option("at").hidden()}),
+      questions_command(),
+  };
+  return comment;
+}
+
+CommentCommand parse_comment_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "list") {
+    comment::List list;
+    list.session = take_optional(m, "session");
+    list.document = take_optional(m, "document");
+    list.page = take_optional(m, "page");
+    list.include_resolved = take_flag(m, "include_resolved");
+    list.for_name = take_optional(m, "for_name");
+    return list;
+  }
+  if (m.name == "add") return read_comment_add(m);
+  if (m.name == "reply") return read_comment_reply(m);
+  if (m.name == "edit") {
+    comment::Edit edit;
+    edit.comment = take_text(m, "comment");
+    edit.body = take_text(m, "body");
+    edit.reply = take_optional(m, "reply");
+    edit.author = take_enum<Author>(m, "author");
+    return edit;
+  }
+  if (m.name == "title") {
+    comment::Title title;
+    title.comment = take_text(m, "comment");
+    title.title = take_text(m, "title");
+    return title;
+  }
+  if (m.name == "favorite") {
+    comment::Favorite favorite;
+    favorite.comment = take_text(m, "comment");
+    favorite.off = take_flag(m, "off");
+    return favorite;
+  }
+  if (m.name == "context") {
+    comment::Context context;
+    context.comment = take_text(m, "comment");
+    context.add = take_list(m, "add");
+    context.remove = take_list(m, "remove");
+    return context;
+  }
+  if (m.name == "resolve") {
+    comment::Resolve resolve;
+    resolve.comment = take_text(m, "comment");
+    resolve.at = take_optional(m, "at");
+    return resolve;
+  }
+  if (m.name == "reopen") {
+    comment::Reopen reopen;
+    reopen.comment = take_text(m, "comment");
+    reopen.at = take_optional(m, "at");
+    return reopen;
+  }
+  if (m.name == "questions") return read_questions(m);
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,277 @@
+// `comment add` and `comment reply`: the two commands that write a message, with their
+// anchor flags (where the message points), delivery options (who it is for and what rides
+// along) and, for a reply, the status options.
+#include "cli/families_more.hpp"
+#include "cli/take_more.hpp"
+
+namespace zenip::cli {
+namespace {
+
+// The shared definitions: the same id, form, rules and help text in both commands.
+
+ArgDef file_option() {
+  return Arg::option("file")
+      .kind(ValueKind::Path)
+      .conflicts_with({"block", "node", "edge", "line", "diagram", "region", "part"})
+      .help("A file of a project to point at instead of the book, absolute or relative to the directory you run "
+            "zenip in. It opens in the peek panel next to the conversation");
+}
+
+ArgDef message_option(const char* help) {
+  return Arg::option("message")
+      .conflicts_with({"block", "node", "edge", "line", "diagram", "file", "region", "part", "time"})
+      .help(help);
+}
+
+// `--lines` and what needs it: the lines of `--file`, their side, commit and excerpt.
+std::vector<ArgDef> line_options() {
+  return {
+      Arg::option("lines").kind(ValueKind::Lines).requires_args({"file"}).help(
+          "With --file, the lines meant: `55` or `55-56`"),
+      Arg::option("root").kind(ValueKind::Path).requires_args({"file"}).help(
+          "With --file, the project the file belongs to, the folder an IDE opens. Without it zenip finds the "
+          "project from the file"),
+      Arg::option("side").choices<Side>().requires_args({"lines"}).help(
+          "With --lines, in a branch review: `new` for lines after the change, `old` for lines the branch "
+          "removed"),
+      Arg::option("commit").requires_args({"lines"}).help(
+          "With --lines, the commit the lines are of, read from git instead of the file as it is now. With "
+          "`--side old`, the commit before the change"),
+      Arg::flag("excerpt").requires_args({"lines"}).help(
+          "With --lines, show the lines in the message as an excerpt of the code, the way the diff shows them, "
+          "not only as a chip"),
+  };
+}
+
+std::vector<ArgDef> element_options(const char* node_help, const char* edge_help, const char* line_help) {
+  return {
+      Arg::option("node").conflicts_with({"line", "edge"}).help(node_help),
+      Arg::option("edge").conflicts_with({"line", "node"}).help(edge_help),
+      Arg::option("line").kind(ValueKind::U32).conflicts_with({"node", "edge"}).help(line_help),
+  };
+}
+
+ArgDef attach_option(const char* help) { return Arg::option("attach").kind(ValueKind::Path).multiple().help(help); }
+
+// Who the message is for and what rides along, after the anchor flags.
+std::vector<ArgDef> delivery_options() {
+  return {
+      Arg::option("to").multiple().help("The agent it is for, by name. Repeatable. Without it the lead gets it"),
+      Arg::option("reply_to").help("Whom the human's answer should go to, usually yourself"),
+      Arg::option("suggest").multiple().help(
+          "An answer the human sends with one click, for a message that ends with a closed question: \"Ja, "
+          "einbauen\". Repeatable, at most four, each at most 60 characters"),
+      Arg::option("embed").multiple().help(
+          "A block of a page to show below the message, live, as a window that writes into the original: "
+          "`arbeitspakete#merge`, by an id, a key or a heading's id. Repeatable. A key gets an id written above "
+          "its block first"),
+      Arg::flag("read_only").requires_args({"embed"}).help("The windows of --embed only read"),
+      Arg::option("progress").multiple().help(
+          "A run of `zenip progress` to show below the message, live: `e2e`. Repeatable. A run started without "
+          "`--thread` belongs to the conversation whose newest message shows it"),
+      Arg::option("as_name").long_name("as").help("Write as your subagent of this name, e.g. `explore`"),
+      author_option(),
+  };
+}
+
+void append(std::vector<ArgDef>& args, std::vector<ArgDef> more) {
+  for (ArgDef& arg : more) args.push_back(std::move(arg));
+}
+
+std::vector<ArgDef> add_args() {
+  std::vector<ArgDef> args = {
+      Arg::positional("document").required(),
+      Arg::positional("body").required(),
+      Arg::option("page").short_name('p').multiple().help(
+          "A page of the book the conversation is about. Repeatable; the anchor flags point into the first"),
+      Arg::option("diagram").requires_args({"page"}).help(
+          "Diagram on that page the anchor points into, by its id: the file it was embedded from, or "
+          "`mermaid-<title>` for a fence"),
+      Arg::option("block").requires_args({"page"}).conflicts_with({"line", "edge", "node"}).help(
+          "Anchor to a block of the page, by the key `page show` prints"),
+      Arg::option("quote").help(
+          "With --block, the words of the block the comment is about. With --file and --lines, the characters in "
+          "those lines. With --message, the words of the message"),
+      Arg::option("part").requires_args({"block"}).conflicts_with({"quote"}).help(
+          "With --block, an element a plugin drew: a layer of a figma block, by the key `page show --block` lists "
+          "under `plugin.parts`, or by its Figma node id, `12:345`. Of a view block: `group:<value>` for a column "
+          "or a group, `page:<id>` for a card, line or row, which takes the page into the context, "
+          "`column:<property>` in a table"),
+      Arg::option("region").kind(ValueKind::Region).multiple().requires_args({"block"}).conflicts_with(
+          {"quote", "part"}).help(
+          "With --block on a picture, a numbered mark on it: `x,y` for a point, `x,y,w,h` for a frame, each a "
+          "share of the picture from 0 to 1. Repeat it once per mark, in the order of their numbers; the text "
+          "refers to them as [1], [2]"),
+      Arg::option("time").kind(ValueKind::TimeStretch).requires_args({"block"}).conflicts_with({"region", "part"}).help(
+          "With --block on an audio or a video, the moment meant, `42` or `1:05`, or a stretch, `40-48`. A click "
+          "on the reference plays it"),
+      message_option("A message of a conversation to point at instead of the book, by the id `comment list` "
+                     "prints: `r12` for a reply, `c3` for the first message. --quote narrows it to its words"),
+      file_option(),
+  };
+  append(args, line_options());
+  args.push_back(attach_option("A file to send with the comment. Repeatable"));
+  args.push_back(Arg::option("refs").kind(ValueKind::Path).help(
+      "A JSON file with more references, a list of `{\"page\", \"anchor\", \"diagram\"?, \"n\"?}`, or "
+      "`{\"file\", \"anchor\"?, \"root\"?}` for a file with a `source` anchor. They count on after the one the "
+      "anchor flags give; places with the same `n` share a number"));
+  append(args, element_options("Anchor to a named element of the diagram, e.g. a class or a sequence participant",
+                               "Anchor to a relation, given as `From..To`, or `From..To#2` for the second message "
+                               "between the two",
+                               "Anchor to a source line"));
+  append(args, delivery_options());
+  return args;
+}
+
+std::vector<ArgDef> reply_args() {
+  std::vector<ArgDef> args = {
+      Arg::positional("comment").required(),
+      Arg::positional("body").required(),
+      Arg::flag("working").help(
+          "Acknowledge the thread: you took it on and are working on it. The human sees you at work on it until "
+          "your next reply"),
+      Arg::option("waiting").value_name("WHAT").help(
+          "You end your turn to wait for something, a command in the background or a review: say what. The human "
+          "sees you wait for it instead of stopped without an answer. Acknowledges like --working. An English "
+          "phrase after \"<you> waits for\": `e2e tests`. With an anchor flag, the status line opens that place"),
+      Arg::option("waiting_for").long_name("for").value_name("DURATION").kind(ValueKind::Duration)
+          .requires_args({"waiting"}).help(
+          "How long the wait should take, `15m`, `90s` or `1h`: the list of conversations calls it quiet only "
+          "once that is long over"),
+      Arg::option("until").value_name("CONDITION").multiple().help(
+          "End your turn to wait for something zenip checks itself, and pushes you once it comes true: `queue "
+          "merge`, `run e2e`, `pid 4711`, `main has <branch>`, `pr 212 merged|approved|checks`, `time 17:45` or "
+          "`time 20m`, `answers <page> <block>`, `<page> <property>=<value>`, `reply <thread>`. Repeatable, the "
+          "first that comes true ends the wait. Acknowledges like --working. Needs the flag `wait_conditions`"),
+      Arg::option("within").value_name("DURATION").kind(ValueKind::Duration).requires_args({"until"}).help(
+          "How long the wait for --until may take, `30m`: past it, with nothing come true, zenip asks you where "
+          "you stand"),
+      attach_option("A file to send with the reply, a screenshot or a log. Repeatable"),
+      Arg::option("page").short_name('p').help(
+          "The page the anchor flags point into. Without it, the first page of the conversation's context"),
+      Arg::option("diagram").help("Diagram on that page the anchor points into"),
+      Arg::option("block").conflicts_with({"line", "edge", "node"}).help(
+          "Point at a block of the page, by the key `page show` prints"),
+      Arg::option("quote").help(
+          "With --block, the words of the block you mean. With --file and --lines, the characters in those lines. "
+          "With --message, the words of the message"),
+      Arg::option("part").requires_args({"block"}).conflicts_with({"quote"}).help(
+          "With --block, an element a plugin drew, as with `comment add`"),
+      Arg::option("region").kind(ValueKind::Region).multiple().help(
+          "A mark on a picture, `x,y` or `x,y,w,h` as with `comment add`. With --block on that picture, without "
+          "it on the picture the conversation points at. Repeatable, one reference per mark"),
+      Arg::option("time").kind(ValueKind::TimeStretch).requires_args({"block"}).conflicts_with({"region", "part"}).help(
+          "With --block on an audio or a video, the moment or the stretch meant, as with `comment add`"),
+  };
+  append(args, element_options("Point at a named element of the diagram", "Point at a relation, `From..To` or "
+                               "`From..To#2`", "Point at a source line"));
+  args.push_back(message_option("A message of a conversation to point at, by the id `comment list` prints: `r12` "
+                                "for a reply, `c3` for the first message. --quote narrows it to its words"));
+  args.push_back(Arg::option("at").value_name("MESSAGE").hidden().help(
+      "Gone: a review's messages stand in its conversation. Point at the lines with --file and --lines instead"));
+  args.push_back(file_option());
+  append(args, line_options());
+  args.push_back(Arg::option("refs").kind(ValueKind::Path).help(
+      "A JSON file with more references, as with `comment add`"));
+  append(args, delivery_options());
+  return args;
+}
+
+// The fields both records have, read in the same way; each record reads them in its own order.
+template <class Record>
+void read_block_anchor(Matches& m, Record& r) {
+  r.diagram = take_optional(m, "diagram");
+  r.block = take_optional(m, "block");
+  r.quote = take_optional(m, "quote");
+  r.part = take_optional(m, "part");
+  r.region = take_regions(m, "region");
+  r.time = take_optional_time_stretch(m, "time");
+}
+
+template <class Record>
+void read_file_anchor(Matches& m, Record& r) {
+  r.file = take_optional_path(m, "file");
+  r.lines = take_optional_line_range(m, "lines");
+  r.root = take_optional_path(m, "root");
+  r.side = take_optional_enum<Side>(m, "side");
+  r.commit = take_optional(m, "commit");
+  r.excerpt = take_flag(m, "excerpt");
+}
+
+template <class Record>
+void read_element_anchor(Matches& m, Record& r) {
+  r.node = take_optional(m, "node");
+  r.edge = take_optional(m, "edge");
+  r.line = take_optional_u32(m, "line");
+}
+
+template <class Record>
+void read_delivery(Matches& m, Record& r) {
+  r.to = take_list(m, "to");
+  r.reply_to = take_optional(m, "reply_to");
+  r.suggest = take_list(m, "suggest");
+  r.embed = take_list(m, "embed");
+  r.read_only = take_flag(m, "read_only");
+  r.progress = take_list(m, "progress");
+  r.as_name = take_optional(m, "as_name");
+  r.author = take_enum<Author>(m, "author");
+}
+
+}  // namespace
+
+ArgDef author_option() {
+  // The default is the word the author values give the agent, so it always passes the check.
+  return Arg::option("author").choices<Author>().default_value(std::string(enum_name(Author::Agent)));
+}
+
+CommandDef comment_add_command() {
+  return command("add",
+                 "Start a conversation. Its context is the pages you name, or the whole book without any; the anchor "
+                 "flags give the message reference [1]",
+                 add_args());
+}
+
+CommandDef comment_reply_command() {
+  return command("reply",
+                 "Reply in a conversation. The anchor flags give the reply a reference, numbered on after those of "
+                 "the conversation so far",
+                 reply_args());
+}
+
+comment::Add read_comment_add(Matches& m) {
+  comment::Add add;
+  add.document = take_text(m, "document");
+  add.body = take_text(m, "body");
+  add.page = take_list(m, "page");
+  read_block_anchor(m, add);
+  add.message = take_optional(m, "message");
+  read_file_anchor(m, add);
+  add.attach = take_paths(m, "attach");
+  add.refs = take_optional_path(m, "refs");
+  read_element_anchor(m, add);
+  read_delivery(m, add);
+  return add;
+}
+
+comment::Reply read_comment_reply(Matches& m) {
+  comment::Reply reply;
+  reply.comment = take_text(m, "comment");
+  reply.body = take_text(m, "body");
+  reply.working = take_flag(m, "working");
+  reply.waiting = take_optional(m, "waiting");
+  reply.waiting_for = take_optional_duration(m, "waiting_for");
+  reply.until = take_list(m, "until");
+  reply.within = take_optional_duration(m, "within");
+  reply.attach = take_paths(m, "attach");
+  reply.page = take_optional(m, "page");
+  read_block_anchor(m, reply);
+  read_element_anchor(m, reply);
+  reply.message = take_optional(m, "message");
+  reply.at = take_optional(m, "at");
+  read_file_anchor(m, reply);
+  reply.refs = take_optional_path(m, "refs");
+  read_delivery(m, reply);
+  return reply;
+}
+
+}  // namespace zenip::cli

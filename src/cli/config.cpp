@@ -1,0 +1,44 @@
+// `config`: the settings in config.toml.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+
+CommandDef build_config() {
+  return family(
+      "config",
+      "Read and change the settings in config.toml. Turning on what sends something off this computer asks the "
+      "human for permission first",
+      {
+          command("list", "Every setting with its value and where it comes from: file, env or default"),
+          command("get", "One setting", {Arg::positional("key").required()}),
+          // An agent's command is set with its own options: every word after the key is a
+          // value, hyphens and all.
+          command("set",
+                  "Change a setting, `zenip config set appearance.page_width wide`. An agent's command takes its "
+                  "words as they are: `zenip config set agents.claude.command claude -p --system-prompt`",
+                  {Arg::positional("key").required(), Arg::positional("value").required().trailing()}),
+          command("unset", "Take a setting out of config.toml, back to its default",
+                  {Arg::positional("key").required()}),
+          command("agents",
+                  "The agents zenip knows, found on this computer or not, with the command it suggests and the "
+                  "one set up. `offers` names the found ones a feature can pick right away: `zenip config set "
+                  "dictation.cleanup_agent claude-haiku` sets it up under `[agents]`"),
+      });
+}
+
+ConfigCommand parse_config_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "list") return config::List{};
+  if (m.name == "get") return config::Get{take_text(m, "key")};
+  if (m.name == "set") {
+    config::Set set;
+    set.key = take_text(m, "key");
+    set.value = take_list(m, "value");
+    return set;
+  }
+  if (m.name == "unset") return config::Unset{take_text(m, "key")};
+  if (m.name == "agents") return config::Agents{};
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

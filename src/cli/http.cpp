@@ -1,0 +1,79 @@
+// `http`: the requests of `http` blocks and `.http` files, sent the way the card sends them.
+#include "cli/families_more.hpp"
+
+namespace zenip::cli {
+namespace {
+
+// Where the requests are; the same three positionals on every subcommand.
+std::vector<ArgDef> target_args() {
+  return {
+      Arg::positional("target").required().help("A `.http` file, a page of a book, or a conversation, `c461`"),
+      Arg::positional("second").help(
+          "With a conversation, its message: the comment itself or a reply, `r12`. Otherwise the request, by "
+          "`# @name` or its number"),
+      Arg::positional("third").help("With a conversation and its message, the request"),
+  };
+}
+
+std::vector<ArgDef> with_target(std::vector<ArgDef> options) {
+  std::vector<ArgDef> args = target_args();
+  for (ArgDef& option : options) args.push_back(std::move(option));
+  return args;
+}
+
+HttpTarget read_target(Matches& m) {
+  HttpTarget target;
+  target.target = take_text(m, "target");
+  target.second = take_optional(m, "second");
+  target.third = take_optional(m, "third");
+  return target;
+}
+
+}  // namespace
+
+CommandDef build_http() {
+  return family(
+      "http", "Requests of `http` blocks and `.http` files: send them the way the human does from the card, read the "
+              "last responses",
+      {
+          command("send",
+                  "Send one request, with its scripts, and print what came back as JSON. The card in the browser shows "
+                  "it too, with your name",
+                  with_target({
+                      Arg::option("set").multiple().help(
+                          "`name=value` for a parameter or header, for this send only. A name the request lacks goes "
+                          "in as a parameter. Repeatable"),
+                      Arg::option("off").multiple().help(
+                          "Switch a parameter or header off for this send only. Repeatable"),
+                      Arg::option("env").help("The environment of `http-client.env.json`"),
+                  })),
+          command("run",
+                  "Send every request of a block from top to bottom, with their scripts, and stop at the first that "
+                  "fails",
+                  with_target({Arg::option("env")})),
+          command("last", "The last response of a request, also one the human sent. Without a request, the last of each",
+                  target_args()),
+      });
+}
+
+HttpCommand parse_http_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "send") {
+    http::Send send;
+    send.target = read_target(m);
+    send.set = take_list(m, "set");
+    send.off = take_list(m, "off");
+    send.env = take_optional(m, "env");
+    return send;
+  }
+  if (m.name == "run") {
+    http::Run run;
+    run.target = read_target(m);
+    run.env = take_optional(m, "env");
+    return run;
+  }
+  if (m.name == "last") return http::Last{read_target(m)};
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,91 @@
+// `integration`: zenip's hooks in the agent tools, and the integrations with outside
+// services. Its commands run without a server.
+#include "cli/families_more.hpp"
+
+namespace zenip::cli {
+namespace {
+
+ArgDef agent_arg() { return Arg::positional("agent").required().choices<IntegrationAgent>(); }
+ArgDef id_arg() { return Arg::positional("id").required(); }
+ArgDef inputs_option() { return Arg::option("inputs").long_name("input").value_name("STEP=VALUE").multiple(); }
+
+}  // namespace
+
+CommandDef build_integration() {
+  ArgDef check_inputs = inputs_option();
+  check_inputs.help = "A value for a step of the setup, `site=example.atlassian.net`";
+  return family(
+      "integration", "Hooks and plugins that tell zenip when an agent starts a subagent",
+      {
+          command("install",
+                  "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder. Shows "
+                  "what it changes first and asks",
+                  {
+                      agent_arg(),
+                      Arg::option("path").kind(ValueKind::Path).help(
+                          "The settings file or plugin folder, when not the default"),
+                      Arg::flag("dry_run").help("Only show what it would change"),
+                      Arg::flag("yes").short_name('y').help(
+                          "Change it without asking. Without a terminal to ask in, nothing is changed unless this is "
+                          "given"),
+                  }),
+          command("uninstall", "Take them out again", {agent_arg(), Arg::option("path").kind(ValueKind::Path)}),
+          command("list", "Every integration and agent: on or off, and ready"),
+          command("detect",
+                  "The coding agents and herdr on this computer, with where each lies, its version, whether it is "
+                  "signed in and whether zenip is connected to it. Asks only the programs, nothing goes off this "
+                  "computer"),
+          command("check",
+                  "Run the checks of an integration's setup, in order, up to the first that fails: github, gitlab, "
+                  "jira, confluence, linear, slack, figma, jev, superwhisper, claude-hooks, opencode, herdr, editors, "
+                  "or an agent: agent-claude, agent-codex, agent-opencode",
+                  {id_arg(), check_inputs}),
+          command("enable",
+                  "Run the checks and turn it on when all pass. One that sends anything off this computer waits for "
+                  "the human's permission",
+                  {
+                      id_arg(),
+                      Arg::option("features").multiple().delimiter(',').help(
+                          "The features to use, `chips,pull-requests`; all without it"),
+                      inputs_option(),
+                  }),
+          command("disable", "Turn it off, and take out what zenip wrote for it", {id_arg()}),
+      });
+}
+
+IntegrationCommand parse_integration_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "install") {
+    integration::Install install;
+    install.agent = take_enum<IntegrationAgent>(m, "agent");
+    install.path = take_optional_path(m, "path");
+    install.dry_run = take_flag(m, "dry_run");
+    install.yes = take_flag(m, "yes");
+    return install;
+  }
+  if (m.name == "uninstall") {
+    integration::Uninstall uninstall;
+    uninstall.agent = take_enum<IntegrationAgent>(m, "agent");
+    uninstall.path = take_optional_path(m, "path");
+    return uninstall;
+  }
+  if (m.name == "list") return integration::List{};
+  if (m.name == "detect") return integration::Detect{};
+  if (m.name == "check") {
+    integration::Check check;
+    check.id = take_text(m, "id");
+    check.inputs = take_list(m, "inputs");
+    return check;
+  }
+  if (m.name == "enable") {
+    integration::Enable enable;
+    enable.id = take_text(m, "id");
+    enable.features = take_list(m, "features");
+    enable.inputs = take_list(m, "inputs");
+    return enable;
+  }
+  if (m.name == "disable") return integration::Disable{take_text(m, "id")};
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,128 @@
+// `page`: the pages of a book, their blocks and properties.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+namespace {
+
+ArgDef document_arg() { return Arg::positional("document").required(); }
+ArgDef page_arg() { return Arg::positional("page").required(); }
+
+}  // namespace
+
+CommandDef augment_page_subcommands(CommandDef page) {
+  page.subcommands = {
+      command("list", "List the pages of a book in reading order", {document_arg()}),
+      command("show",
+              "Print a page as blocks: key, kind, source lines and words. The block keys are what `comment add "
+              "--block` takes",
+              {
+                  document_arg(),
+                  Arg::positional("page").help("Page id. Defaults to the page the book opens on"),
+                  Arg::option("block").help(
+                      "Print only this block, a figma block with its layers under `plugin.parts`: what `comment "
+                      "add --part` takes"),
+                  Arg::flag("html").help(
+                      "Include the rendered HTML of every block, and what a plugin block is drawn from"),
+              }),
+      command("set",
+              "Set a property of a page, a key of its front matter the human sees above the page: `Status \"🔨 "
+              "In progress\"`. Several values make a list",
+              {
+                  document_arg(),
+                  page_arg(),
+                  Arg::positional("name").required().help(
+                      "The property, as the page names it: `Status`, `Ticket`, `Tags`"),
+                  Arg::positional("values").multiple().help(
+                      "Its value. None leaves it empty; several, or `--list`, make a list"),
+                  Arg::flag("list").help("Write a list even for a single value"),
+                  Arg::flag("current").conflicts_with({"values"}).help(
+                      "For a `thread` or `agent` property: the conversation you are bound to, or your own name"),
+              }),
+      command("unset", "Remove a property of a page", {document_arg(), page_arg(), Arg::positional("name").required()}),
+      command("link",
+              "Show a markdown file from outside the book as a page of it, the `AGENTS.md` of a repository. Makes "
+              "a page in the book whose front matter names the file with `file:`; the file stays where it is, "
+              "and edits of the page's text go there",
+              {
+                  document_arg(),
+                  Arg::positional("path").kind(ValueKind::Path).required().help("The markdown file"),
+                  Arg::option("title").help("The page's title. Defaults to the file's first heading"),
+                  Arg::option("parent").help("Make it a sub page of this page"),
+              }),
+      command("unlink",
+              "Take a linked page out of the book: it goes into the archive with its threads. The file it shows "
+              "stays where it is",
+              {document_arg(), Arg::positional("page").required().help(
+                                   "The page id, `changelog-draft`, or the file it shows")}),
+      command("move",
+              "Move a page to another place, into another folder too, with its sub pages: its file moves, a name "
+              "taken there gets `-2`, and every link in the book, its threads and the open tabs follow. Never move "
+              "a page of a book with `mv`: its threads stay behind at the old path",
+              {
+                  document_arg(),
+                  page_arg(),
+                  Arg::option("to").help(
+                      "The folder it goes into, its path in the book, `/` for the top of the book. Without it the "
+                      "page stays in its folder"),
+                  Arg::option("under").help("Make it a sub page of this page, in that page's folder"),
+                  Arg::option("before").help("Put it before this page; without it the page goes last"),
+              }),
+  };
+  return page;
+}
+
+PageCommand parse_page_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "list") return page::List{take_text(m, "document")};
+  if (m.name == "show") {
+    page::Show show;
+    show.document = take_text(m, "document");
+    show.page = take_optional(m, "page");
+    show.block = take_optional(m, "block");
+    show.html = take_flag(m, "html");
+    return show;
+  }
+  if (m.name == "set") {
+    page::Set set;
+    set.document = take_text(m, "document");
+    set.page = take_text(m, "page");
+    set.name = take_text(m, "name");
+    set.values = take_list(m, "values");
+    set.list = take_flag(m, "list");
+    set.current = take_flag(m, "current");
+    return set;
+  }
+  if (m.name == "unset") {
+    page::Unset unset;
+    unset.document = take_text(m, "document");
+    unset.page = take_text(m, "page");
+    unset.name = take_text(m, "name");
+    return unset;
+  }
+  if (m.name == "link") {
+    page::Link link;
+    link.document = take_text(m, "document");
+    link.path = take_path(m, "path");
+    link.title = take_optional(m, "title");
+    link.parent = take_optional(m, "parent");
+    return link;
+  }
+  if (m.name == "unlink") {
+    page::Unlink unlink;
+    unlink.document = take_text(m, "document");
+    unlink.page = take_text(m, "page");
+    return unlink;
+  }
+  if (m.name == "move") {
+    page::Move move;
+    move.document = take_text(m, "document");
+    move.page = take_text(m, "page");
+    move.to = take_optional(m, "to");
+    move.under = take_optional(m, "under");
+    move.before = take_optional(m, "before");
+    return move;
+  }
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

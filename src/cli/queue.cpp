@@ -1,0 +1,65 @@
+// `queue`: agents of a session taking turns, one at a time.
+#include "cli/families_more.hpp"
+
+namespace zenip::cli {
+namespace {
+
+ArgDef session_option() { return Arg::option("session").short_name('s'); }
+ArgDef as_option() { return Arg::option("as_name").long_name("as"); }
+std::vector<ArgDef> name_session_as() { return {Arg::positional("name").required(), session_option(), as_option()}; }
+
+// `done`, `back` and `leave` read the same three fields.
+template <class Record>
+Record read_turn(Matches& m) {
+  Record record;
+  record.name = take_text(m, "name");
+  record.session = take_optional(m, "session");
+  record.as_name = take_optional(m, "as_name");
+  return record;
+}
+
+}  // namespace
+
+CommandDef build_queue() {
+  return family(
+      "queue",
+      "Take turns with the other agents of the session, one at a time: line up, and zenip tells you when you are first",
+      {
+          command("join", "Line up at the end. zenip pushes you \"you are first\" once you are",
+                  {
+                      Arg::positional("name").required().help("The queue, `merge`. Made when nobody stands in it yet"),
+                      Arg::option("thread").help("The thread your work came from, shown next to your place"),
+                      session_option(),
+                      as_option(),
+                  }),
+          command("show", "Who stands where, who is first and since when. Without a name, every queue of the session",
+                  {Arg::positional("name"), session_option()}),
+          command("done", "You are first and through: the next one is first and is told", name_session_as()),
+          command("back", "You cannot use your turn now: go one place back", name_session_as()),
+          command("leave", "Leave the queue, wherever you stand", name_session_as()),
+      });
+}
+
+QueueCommand parse_queue_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "join") {
+    queue::Join join;
+    join.name = take_text(m, "name");
+    join.thread = take_optional(m, "thread");
+    join.session = take_optional(m, "session");
+    join.as_name = take_optional(m, "as_name");
+    return join;
+  }
+  if (m.name == "show") {
+    queue::Show show;
+    show.name = take_optional(m, "name");
+    show.session = take_optional(m, "session");
+    return show;
+  }
+  if (m.name == "done") return read_turn<queue::Done>(m);
+  if (m.name == "back") return read_turn<queue::Back>(m);
+  if (m.name == "leave") return read_turn<queue::Leave>(m);
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,68 @@
+// `review`: the review of a branch, or of a colleague's pull request, as a page.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+
+CommandDef build_review() {
+  return family(
+      "review",
+      "Review a branch before its pull request: a page that shows the branch's changes as a diff, with comments "
+      "on lines",
+      {
+          command("open",
+                  "Write a review page for a branch into a book: front matter with `Review: branch`, `Repo`, "
+                  "`Branch` and `Base`, and its heading. zenip shows the branch's changes below the page's text. "
+                  "With `--pr`, a review of a colleague's pull request",
+                  {
+                      Arg::positional("document").required(),
+                      Arg::option("repo").kind(ValueKind::Path).help(
+                          "The folder the branch is checked out in. Defaults to the directory you run zenip in"),
+                      Arg::option("branch").help("Defaults to the branch checked out in the repo"),
+                      Arg::option("base").help(
+                          "What the branch is compared with, `git diff Base...Branch`. Defaults to "
+                          "`origin/main`, or `main` without it"),
+                      Arg::option("parent").help("The page of the work the review belongs under"),
+                      Arg::option("title").help("Defaults to `Review <branch>`"),
+                      Arg::option("thread").help(
+                          "The conversation every comment on lines of the review goes into, usually the one you "
+                          "work in: `c570`. Without it, zenip starts one at the first comment on lines, "
+                          "\"Review <branch>\""),
+                      Arg::option("pr").value_name("LINK").conflicts_with({"branch", "base"}).help(
+                          "A colleague's pull request, by its link: the page says `Review: pull`, and the pull "
+                          "request gets a worktree of its own in the clone `--repo` names, "
+                          "`.claude/worktrees/pr-<n>`. Comments on its lines go out at once, the verdict is "
+                          "given on GitHub"),
+                  }),
+          command("show",
+                  "Print a review as JSON: branch, base and head, the commits, every file with its hunks, what is "
+                  "not committed, what changed since the last review, and the comments on lines with where they "
+                  "stand now: every message of the review's conversation, which `conversation` names, and the "
+                  "open conversations of their own from older reviews",
+                  {Arg::positional("document").required(), Arg::positional("page").required()}),
+      });
+}
+
+ReviewCommand parse_review_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "open") {
+    review::Open open;
+    open.document = take_text(m, "document");
+    open.repo = take_optional_path(m, "repo");
+    open.branch = take_optional(m, "branch");
+    open.base = take_optional(m, "base");
+    open.parent = take_optional(m, "parent");
+    open.title = take_optional(m, "title");
+    open.thread = take_optional(m, "thread");
+    open.pr = take_optional(m, "pr");
+    return open;
+  }
+  if (m.name == "show") {
+    review::Show show;
+    show.document = take_text(m, "document");
+    show.page = take_text(m, "page");
+    return show;
+  }
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

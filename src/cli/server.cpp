@@ -1,0 +1,32 @@
+// `server`: run the server in the foreground, stop it, or ask about it.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+
+CommandDef build_server() {
+  return family("server", "Run or stop the background server",
+                {
+                    command("run", "Run the server in the foreground",
+                            {Arg::option("port").kind(ValueKind::U16).env("ZENIP_PORT")}),
+                    command("stop", "Stop the running server"),
+                    command("status", "Server status without starting one"),
+                });
+}
+
+ServerCommand parse_server_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "run") {
+    server::Run run;
+    if (auto port = take_optional(m, "port")) {
+      auto value = parse_u16(*port);
+      if (!value) mismatched_definition("port");
+      run.port = *value;
+    }
+    return run;
+  }
+  if (m.name == "stop") return server::Stop{};
+  if (m.name == "status") return server::Status{};
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,59 @@
+// `session`: the sessions that group the documents of one piece of work.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+namespace {
+
+ArgDef target() { return Arg::positional("target").required(); }
+
+}  // namespace
+
+CommandDef augment_session_subcommands(CommandDef session) {
+  session.subcommands = {
+      command("list", "List sessions", {Arg::flag("include_closed")}),
+      command("create", "Create a session",
+              {
+                  Arg::positional("name").help("Name agents and humans use to refer to the session"),
+                  Arg::option("cwd").kind(ValueKind::Path),
+                  Arg::option("brief").help("One or two sentences telling the human what to look at"),
+              }),
+      command("show", "Show one session with its documents", {target()}),
+      command("brief", "Set or clear the brief shown above the document list",
+              {target(), Arg::positional("brief").help("Omit to clear the brief")}),
+      command("title",
+              "Set or clear the title its tab shows. Without one the tab shows the title of the session's first "
+              "document",
+              {target(), Arg::positional("title").help("Omit to clear the title")}),
+      command("close", "Close a session and its documents", {target()}),
+  };
+  return session;
+}
+
+SessionCommand parse_session_command(Matches& matches) {
+  Matches m = take_subcommand(matches);
+  if (m.name == "list") return session::List{take_flag(m, "include_closed")};
+  if (m.name == "create") {
+    session::Create create;
+    create.name = take_optional(m, "name");
+    create.cwd = take_optional_path(m, "cwd");
+    create.brief = take_optional(m, "brief");
+    return create;
+  }
+  if (m.name == "show") return session::Show{take_text(m, "target")};
+  if (m.name == "brief") {
+    session::Brief brief;
+    brief.target = take_text(m, "target");
+    brief.brief = take_optional(m, "brief");
+    return brief;
+  }
+  if (m.name == "title") {
+    session::Title title;
+    title.target = take_text(m, "target");
+    title.title = take_optional(m, "title");
+    return title;
+  }
+  if (m.name == "close") return session::Close{take_text(m, "target")};
+  unknown_subcommand(m.name);
+}
+
+}  // namespace zenip::cli

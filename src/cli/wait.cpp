@@ -1,0 +1,32 @@
+// `wait`: block until the human touches the session.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+
+CommandDef build_wait() {
+  return command("wait", "Block until the human touches the session, then print what changed",
+                 {
+                     Arg::option("session").short_name('s').help("Only report events of this session"),
+                     Arg::option("document").short_name('d').help("Only report events of this document"),
+                     Arg::option("since").kind(ValueKind::U64).help(
+                         "Resume after this cursor. Without it the wait starts from now"),
+                     Arg::option("kind").short_name('k').multiple().help(
+                         "Event kinds to wait for, repeatable, e.g. --kind comment_added"),
+                     Arg::option("timeout").kind(ValueKind::U64).default_value("600000").help(
+                         "Give up after this many milliseconds"),
+                     Arg::flag("no_announce").help("Do not show up as a listening agent in the web UI"),
+                 });
+}
+
+WaitArgs parse_wait_args(Matches& m) {
+  WaitArgs args;
+  args.session = take_optional(m, "session");
+  args.document = take_optional(m, "document");
+  args.since = take_optional_u64(m, "since");
+  args.kind = take_list(m, "kind");
+  args.timeout = take_u64(m, "timeout");
+  args.no_announce = take_flag(m, "no_announce");
+  return args;
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,35 @@
+// `working`: tell the human what you are working on, or that you are done.
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+
+CommandDef build_working() {
+  return command(
+      "working",
+      "Tell the human what you are working on, shown on the page and in the page list while you do. `--done` "
+      "clears it",
+      {
+          Arg::positional("document").required().required_unless("done").help(
+              "Document you work on, by id or path"),
+          Arg::positional("note").required().required_unless("done").help(
+              "One sentence on what you do, e.g. \"Baue Kapitel 4 um\""),
+          Arg::option("page").short_name('p').help("Page of a book the work is on"),
+          Arg::option("session").short_name('s').help("Session, when more than one is live"),
+          Arg::flag("done").conflicts_with({"document", "note", "page"}).help(
+              "You are finished. Clears what `working` said"),
+          Arg::option("as_name").long_name("as").help("Say it for your subagent of this name"),
+      });
+}
+
+WorkingArgs parse_working_args(Matches& m) {
+  WorkingArgs args;
+  args.document = take_optional(m, "document");
+  args.note = take_optional(m, "note");
+  args.page = take_optional(m, "page");
+  args.session = take_optional(m, "session");
+  args.done = take_flag(m, "done");
+  args.as_name = take_optional(m, "as_name");
+  return args;
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,141 @@
+// The real program: help pages, completion scripts and exit statuses of the families
+// `comment`, `integration`, `http`, `watch`, `queue` and `progress`.
+#include <gtest/gtest.h>
+
+#include "core/process.hpp"
+
+namespace zenip {
+namespace {
+
+process::Result run_zenip(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{std::string(ZENIP_BINARY)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  process::Command command{.argv = argv, .timeout = std::chrono::seconds(30)};
+  return process::run(command);
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(BinaryHelpMore, RootHelpAndCompletionListTheFamilies) {
+  process::Result help = run_zenip({"--help"});
+  ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
+  std::size_t last = 0;
+  // In the order of the tree, each after the one before it.
+  for (const char* name : {"  agent", "  integration", "  review", "  comment", "  export", "  http", "  working",
+                           "  watch", "  queue", "  progress", "  plugin"}) {
+    std::size_t at = help.stdout_text.find(std::string("\n") + name + " ");
+    ASSERT_NE(at, std::string::npos) << name << "\n" << help.stdout_text;
+    EXPECT_GT(at, last) << name;
+    last = at;
+  }
+  for (const char* shell : {"bash", "zsh", "fish", "elvish", "powershell"}) {
+    process::Result script = run_zenip({"completion", shell});
+    ASSERT_EQ(script.exit_code, 0) << shell;
+    for (const char* word : {"integration", "comment", "http", "watch", "queue", "progress", "include-resolved",
+                             "reply-to", "dry-run"}) {
+      EXPECT_TRUE(contains(script.stdout_text, word)) << shell << " lacks " << word;
+    }
+  }
+}
+
+TEST(BinaryHelpMore, CommentAddHelp) {
+  process::Result help = run_zenip({"comment", "add", "--help"});
+  ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
+  const std::string& out = help.stdout_text;
+  for (const char* text : {
+           "Start a conversation. Its context is the pages you name, or the whole book without any; the anchor flags "
+           "give the message reference [1]",
+           "Usage: zenip comment add [OPTIONS] <DOCUMENT> <BODY>",
+           "-p, --page <PAGE>",
+           "A page of the book the conversation is about. Repeatable; the anchor flags point into the first",
+           "--region <REGION>",
+           "A JSON file with more references, a list of `{\"page\", \"anchor\", \"diagram\"?, \"n\"?}`",
+           "\"Ja, einbauen\"",
+           "--as <AS_NAME>",
+           "--author <AUTHOR>",
+           "[default: agent]",
+           "user",
+       }) {
+    EXPECT_TRUE(contains(out, text)) << text << "\n" << out;
+  }
+  EXPECT_FALSE(contains(out, "--working"));
+  EXPECT_FALSE(contains(out, "--at "));
+  EXPECT_LT(out.find("-p, --page"), out.find("--diagram"));
+  EXPECT_LT(out.find("--excerpt"), out.find("--attach"));
+  EXPECT_LT(out.find("--refs"), out.find("--node"));
+  EXPECT_LT(out.find("--as <AS_NAME>"), out.find("--author"));
+  EXPECT_FALSE(contains(out, "--read-only <"));
+}
+
+TEST(BinaryHelpMore, ReplyHelpHidesAt) {
+  process::Result help = run_zenip({"comment", "reply", "-h"});
+  ASSERT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(contains(help.stdout_text, "--for <DURATION>"));
+  EXPECT_TRUE(contains(help.stdout_text, "An English phrase after \"<you> waits for\": `e2e tests`"));
+  EXPECT_FALSE(contains(help.stdout_text, "--at "));
+  EXPECT_FALSE(contains(help.stdout_text, "Gone:"));
+  process::Result resolve = run_zenip({"comment", "resolve", "--help"});
+  EXPECT_TRUE(contains(resolve.stdout_text, "<COMMENT>"));
+  EXPECT_FALSE(contains(resolve.stdout_text, "--at"));
+}
+
+TEST(BinaryHelpMore, IntegrationInstallHelp) {
+  process::Result help = run_zenip({"integration", "install", "claude", "--help"});
+  ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
+  const std::string& out = help.stdout_text;
+  for (const char* text : {
+           "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder. Shows what it "
+           "changes first and asks",
+           "Usage: zenip integration install [OPTIONS] <AGENT>",
+           "claude",
+           "opencode",
+           "--path <PATH>",
+           "The settings file or plugin folder, when not the default",
+           "--dry-run",
+           "Only show what it would change",
+           "-y, --yes",
+           "Change it without asking. Without a terminal to ask in, nothing is changed unless this is given",
+       }) {
+    EXPECT_TRUE(contains(out, text)) << text << "\n" << out;
+  }
+}
+
+TEST(BinaryHelpMore, ProgressRunUsageNamesTheSeparator) {
+  process::Result help = run_zenip({"progress", "run", "--help"});
+  ASSERT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(contains(help.stdout_text, "-- <COMMAND>...")) << help.stdout_text;
+}
+
+TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string text;  // in standard error
+  };
+  const Case cases[] = {
+      {{"comment"}, 2, "Usage: zenip comment"},
+      {{"comment", "reply", "c1", "b", "--for", "15m"}, 2, "--waiting <WHAT>"},
+      {{"progress", "run", "e2e", "npm"}, 2, "unexpected argument 'npm'"},
+      {{"integration", "install", "codex"}, 2, "[possible values: claude, opencode]"},
+      {{"watch", "d1", "--block", "k"}, 2, "--page <PAGE>"},
+      {{"http"}, 2, "Usage: zenip http"},
+      {{"comment", "list"}, 1, "needs the server"},
+      {{"queue", "show"}, 1, "needs the server"},
+      {{"watch", "list"}, 1, "needs the server"},
+      {{"http", "last", "api.http"}, 1, "needs the server"},
+      {{"progress", "show"}, 1, "needs the server"},
+      {{"integration", "install", "claude", "--dry-run"}, 1, "is not part of this build yet"},
+      {{"integration", "detect"}, 1, "is not part of this build yet"},
+  };
+  for (const Case& c : cases) {
+    process::Result result = run_zenip(c.args);
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    EXPECT_EQ(result.exit_code, c.code) << line << "\n" << result.stderr_text;
+    EXPECT_TRUE(contains(result.stderr_text, c.text)) << line << "\n" << result.stderr_text;
+    EXPECT_TRUE(result.stdout_text.empty()) << line;
+  }
+}
+
+}  // namespace
+}  // namespace zenip

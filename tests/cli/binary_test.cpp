@@ -1,0 +1,78 @@
+// The real program: exit codes and which stream carries what.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "core/embedded.hpp"
+#include "core/process.hpp"
+
+namespace zenip {
+namespace {
+
+process::Result zenip(std::vector<std::string> args) {
+  process::Command command;
+  command.argv = {ZENIP_BINARY};
+  command.argv.insert(command.argv.end(), args.begin(), args.end());
+  command.timeout = std::chrono::seconds(30);
+  return process::run(command);
+}
+
+TEST(Binary, UnknownSubcommandExitsTwoWithTheMessageOnStderr) {
+  auto result = zenip({"bogus"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.stdout_text, "");
+  EXPECT_EQ(result.stderr_text.rfind("error: unrecognized subcommand 'bogus'\n", 0), 0u) << result.stderr_text;
+  EXPECT_EQ(result.stderr_text.find('{'), std::string::npos);
+}
+
+TEST(Binary, HelpGoesToStdoutWithExitZero) {
+  auto result = zenip({"--help"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.stderr_text, "");
+  EXPECT_NE(result.stdout_text.find("Usage: zenip [OPTIONS] [COMMAND]"), std::string::npos);
+}
+
+TEST(Binary, FamilyGivenBareShowsItsHelpOnStderrAndExitsTwo) {
+  auto result = zenip({"page"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.stdout_text, "");
+  EXPECT_NE(result.stderr_text.find("Usage: zenip page [OPTIONS] <COMMAND>"), std::string::npos);
+}
+
+TEST(Binary, SkillFlagPrintsOnlyTheSkill) {
+  auto result = zenip({"--skill", "version"});
+  EXPECT_EQ(result.exit_code, 0);
+  auto skill = data::find_embedded("skill/SKILL.md");
+  ASSERT_TRUE(skill.has_value());
+  EXPECT_EQ(result.stdout_text, std::string(skill->begin(), skill->end()));
+  EXPECT_EQ(result.stderr_text, "");
+}
+
+TEST(Binary, VersionPrintsItsThreeKeysInOrder) {
+  auto result = zenip({"version", "--json"});
+  EXPECT_EQ(result.exit_code, 0);
+  auto value = boost::json::parse(result.stdout_text).as_object();
+  std::vector<std::string> keys;
+  for (const auto& member : value) keys.emplace_back(member.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "commit", "committed"}));
+  EXPECT_EQ(value.at("version").as_string(), "0.7.1");
+  EXPECT_TRUE(value.at("committed").is_int64());
+}
+
+TEST(Binary, CommandsWithoutARunnerFailHonestly) {
+  auto result = zenip({"page", "list", "d1"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.stdout_text, "");
+  EXPECT_EQ(result.stderr_text,
+            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip page` needs the server, which this build does not "
+            "have yet\"}}\n");
+}
+
+TEST(Binary, CompletionPrintsTheScript) {
+  auto result = zenip({"completion", "bash"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.stdout_text.find("complete -F _zenip -o bashdefault -o default zenip\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zenip
