@@ -1,0 +1,223 @@
+#include "app/client.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/process.hpp"
+#include "core/text.hpp"
+#include "settings/home.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::app {
+namespace {
+
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+void send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      throw Error::from_errno(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+// The port and token of a socket file, separated by white space.
+std::pair<std::uint16_t, std::string> read_socket_file(const std::filesystem::path& path) {
+  std::string text = fs::read_file(path);
+  std::string_view rest = text::trim(text);
+  std::size_t space = rest.find_first_of(" \t\r\n");
+  if (space == std::string_view::npos) throw Error("the socket file holds no token");
+  std::string_view port_text = rest.substr(0, space);
+  std::string_view token = text::trim(rest.substr(space));
+  std::uint16_t port = 0;
+  auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+  if (error != std::errc() || end != port_text.data() + port_text.size() || token.empty()) {
+    throw Error("the socket file holds no port and token");
+  }
+  return {port, std::string(token)};
+}
+
+int connect_socket_file(const std::filesystem::path& path) {
+  auto [port, token] = read_socket_file(path);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw Error::from_errno(errno);
+  Socket guard(fd);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw Error::from_errno(errno);
+  send_all(fd, token + "\n");
+  return guard.release();
+}
+
+void set_timeouts(int fd) {
+  timeval limit{5, 0};
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+    throw Error::from_errno(errno);
+  }
+}
+
+std::string read_line(int fd) {
+  std::string line;
+  char buffer[8192];
+  while (true) {
+    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Error::from_errno(errno);
+    }
+    if (got == 0) break;
+    line.append(buffer, static_cast<std::size_t>(got));
+    if (line.find('\n') != std::string::npos) break;
+  }
+  line = line.substr(0, line.find('\n'));
+  if (!text::is_valid_utf8(line)) throw Error("stream did not contain valid UTF-8");
+  return line;
+}
+
+bool extension_is_app(const std::filesystem::path& folder) {
+  std::string name = folder.filename().string();
+  std::size_t dot = name.rfind('.');
+  if (name == ".." || dot == std::string::npos || dot == 0) return false;
+  return name.substr(dot + 1) == "app";
+}
+
+}  // namespace
+
+bool desktop_disabled() {
+  if (const char* off = std::getenv("ZENIP_NO_DESKTOP"); off != nullptr && *off != '\0') return true;
+  auto value = settings::setting_value("developer.desktop");
+  return value && value->is_bool() && !value->get_bool();
+}
+
+void open_desktop_log(std::string_view line) {
+  try {
+    std::filesystem::path home = settings::home_folder();
+    std::error_code error;
+    std::filesystem::create_directories(home, error);
+    std::ofstream log(home / "desktop.log", std::ios::app | std::ios::binary);
+    log << line << '\n';
+  } catch (...) {
+  }
+}
+
+std::filesystem::path app_socket_path() {
+  std::filesystem::path home = settings::home_folder();
+  std::filesystem::path path = home / "app.sock";
+  if (path.native().size() <= 96) return path;
+  return std::filesystem::temp_directory_path() / ("zenip-app-" + text::fnv1a64_hex(home.native()) + ".sock");
+}
+
+json::object app_request(const json::object& message) {
+  std::filesystem::path socket_path = app_socket_path();
+  int fd = -1;
+  try {
+    fd = connect_socket_file(socket_path);
+  } catch (const Error&) {
+    throw Error("the zenip app does not run");
+  }
+  Socket socket(fd);
+  set_timeouts(fd);
+  try {
+    send_all(fd, json::to_compact(message) + "\n");
+  } catch (const Error& error) {
+    throw Error("writing to the app: " + error.message());
+  }
+  std::string line;
+  try {
+    line = read_line(fd);
+  } catch (const Error& error) {
+    throw Error("reading the app's answer: " + error.message());
+  }
+  json::value answer;
+  try {
+    answer = json::parse(line);
+  } catch (const Error&) {
+    throw Error("the app gave no answer");
+  }
+  const auto* object = answer.if_object();
+  if (object != nullptr) {
+    const auto* ok = object->if_contains("ok");
+    if (ok != nullptr && ok->is_bool() && ok->get_bool()) return *object;
+    const auto* error = object->if_contains("error");
+    if (error != nullptr && error->is_string()) throw Error(std::string(error->get_string()));
+  }
+  throw Error("the app refused");
+}
+
+bool app_binary_in_bundle(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> parts(path.begin(), path.end());
+  if (parts.size() < 4) return false;
+  std::size_t n = parts.size();
+  return parts[n - 1] == "zenip" && parts[n - 2] == "MacOS" && parts[n - 3] == "Contents" &&
+         extension_is_app(parts[n - 4]);
+}
+
+std::optional<std::filesystem::path> app_cli_path() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  if (app_binary_in_bundle(self)) return self;
+  try {
+    json::object answer = app_request(json::object{{"info", true}});
+    const auto* cli = answer.if_contains("cli");
+    if (cli != nullptr && cli->is_string()) {
+      std::filesystem::path path(std::string(cli->get_string()));
+      if (app_binary_in_bundle(path)) return path;
+    }
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
+void run_applescript(std::string_view script, const std::vector<std::string>& args) {
+  if (desktop_disabled()) {
+    open_desktop_log("administrator: " + std::string(script));
+    throw Error("desktop actions are off");
+  }
+  process::Command command;
+  command.argv = {"osascript", "-e", "on run argv", "-e", std::string(script), "-e", "end run"};
+  command.argv.insert(command.argv.end(), args.begin(), args.end());
+  process::Result result;
+  try {
+    result = process::run(command);
+  } catch (const Error& error) {
+    throw Error(error.message());
+  }
+  if (result.exit_code != 0) {
+    std::string output = text::from_utf8_lossy(result.stderr_text);
+    throw Error(std::string(text::trim(output)));
+  }
+}
+
+}  // namespace zenip::app

@@ -1,0 +1,41 @@
+#pragma once
+// zenip's side of the desktop app: the app's channel (one JSON request per
+// connection), the console program inside the app's bundle, privileged scripts, and
+// the one switch that turns every desktop action off.
+//
+// Only what the command link needs is here so far.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace zenip::app {
+
+// ZENIP_NO_DESKTOP set and not empty, or `developer.desktop` false in config.toml.
+bool desktop_disabled();
+// Appends one line to desktop.log in the home folder; never fails.
+void open_desktop_log(std::string_view line);
+
+// app.sock in the home folder, or zenip-app-<fnv1a64 of the home>.sock in the
+// temporary folder when that path is longer than 96 bytes. Fails like home_folder.
+std::filesystem::path app_socket_path();
+
+// Sends `message` to the running app and gives its answer object. Fails with "the
+// zenip app does not run", "writing to the app: ...", "reading the app's answer: ...",
+// "the app gave no answer", the app's `error` text, or "the app refused".
+json::object app_request(const json::object& message);
+
+// A path ending in <name>.app/Contents/MacOS/zenip.
+bool app_binary_in_bundle(const std::filesystem::path& path);
+// The console program of the desktop app: this program when it lies in an app
+// bundle, else the one the running app names. Never fails.
+std::optional<std::filesystem::path> app_cli_path();
+
+// Runs a script with administrator rights through osascript; fails with "desktop
+// actions are off", the start failure, or the script's trimmed error output.
+void run_applescript(std::string_view script, const std::vector<std::string>& args);
+
+}  // namespace zenip::app

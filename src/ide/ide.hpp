@@ -1,0 +1,79 @@
+#pragma once
+// Editors: which editor opens a project's files (by the project's kind and the
+// settings' wishes), where its application lies, its icon for the web pages, and the
+// command that opens a file in it at a line.
+//
+// Applications follow the macOS conventions (bundles found through mdfind or in the
+// folders of ZENIP_APP_DIRS, described by Info.plist read with plutil, icons made
+// with sips, started with open). Where those programs are missing nothing is found.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/records.hpp"
+#include "core/json.hpp"
+#include "core/process.hpp"
+#include "integration/find_program.hpp"
+
+namespace zenip::ide {
+
+struct EditorRow {
+  std::string_view name;
+  std::string_view bundle;
+};
+const std::array<EditorRow, 10>& known_editors();
+inline constexpr std::string_view vscode_bundle = "com.microsoft.VSCode";
+
+// The editors offered for a project kind, in order.
+std::vector<std::string_view> preferred_editors(std::string_view kind);
+
+struct EditorChoice {
+  std::string name;
+  std::optional<std::string> bundle;
+  std::optional<std::filesystem::path> app;
+  bool operator==(const EditorChoice&) const = default;
+};
+
+struct EditorInfo {
+  std::string name;
+  std::optional<std::string> bundle;
+  std::optional<std::filesystem::path> app;
+  std::optional<std::string> instead_of;
+  std::optional<std::string> icon;  // data:image/png;base64,...
+};
+// {"name"[, "bundle"][, "app"][, "instead_of"][, "icon"]}
+json::object to_json(const EditorInfo& info);
+
+// An editor's name (any ASCII case; "code" and "Visual Studio Code" mean VS Code), a
+// bundle identifier, or the path of an application ("~/" expanded).
+EditorChoice resolve_editor(std::string_view text);
+
+// The editor for a project kind: the settings' wish for the kind, the default (not
+// for rust, maven, gradle, python and android), then the kind's own list; the first
+// that is installed. Never fails.
+EditorInfo editor_info(const integration::AppLookup& lookup, std::string_view kind,
+                       const config::EditorsConfig& editors);
+
+// An installed application with this bundle identifier (the first by path).
+std::optional<std::filesystem::path> find_app(const integration::AppLookup& lookup, std::string_view bundle);
+
+struct InfoPlist {
+  std::optional<std::string> bundle;  // CFBundleIdentifier
+  std::optional<std::string> icon;    // CFBundleIconFile
+};
+std::optional<InfoPlist> read_info_plist(const std::filesystem::path& app);
+
+// The command that opens `file` of the project at `root` (at `line`), run in the
+// root. Fails with "<name> is not installed" when the editor has no application.
+process::Command editor_open_command(const EditorInfo& info, const std::filesystem::path& root,
+                                     const std::filesystem::path& file, std::optional<std::uint64_t> line);
+
+// Runs a command to its end. Fails with "starting <program>" over the start failure,
+// or "<program> failed: <its trimmed standard error>" for an exit code other than 0.
+process::Result run_checked(const process::Command& command);
+
+}  // namespace zenip::ide
