@@ -114,11 +114,8 @@ bool extension_is_app(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool desktop_disabled() {
-  if (const char* off = std::getenv("ZENIP_NO_DESKTOP"); off != nullptr && *off != '\0') return true;
-  auto value = settings::setting_value("developer.desktop");
-  return value && value->is_bool() && !value->get_bool();
-}
+// The same resolving `config get` shows, so both agree on what ZENIP_NO_DESKTOP=0 means.
+bool desktop_disabled() { return !settings::switch_on("developer.desktop"); }
 
 void open_desktop_log(std::string_view line) {
   try {

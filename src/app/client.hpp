@@ -14,7 +14,8 @@
 
 namespace zenip::app {
 
-// ZENIP_NO_DESKTOP set and not empty, or `developer.desktop` false in config.toml.
+// ZENIP_NO_DESKTOP set to anything but "" or "0", or `developer.desktop` false in
+// config.toml (settings::switch_on, the rule `config get` follows too).
 bool desktop_disabled();
 // Appends one line to desktop.log in the home folder; never fails.
 void open_desktop_log(std::string_view line);

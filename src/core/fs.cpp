@@ -63,8 +63,10 @@ std::optional<std::string> read_file_if_exists(const std::filesystem::path& path
 }
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp." + std::to_string(::getpid());
+  // A hidden sibling with the process id: folder listings and watchers skip it, and two
+  // processes writing the same file never share one.
+  std::filesystem::path temporary =
+      path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) fail("writing ", path, errno);
   int error_number = write_all(fd, bytes);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <mutex>
@@ -100,11 +101,15 @@ std::string check_agent(std::string_view key, const json::value& raw, const Foun
       name, name));
 }
 
+// The editor writes the key into the text as it is, so a flag name must be a bare
+// TOML key: one holding a line break or an "=" could otherwise add lines of its own.
 bool accepts_key(std::string_view key) {
   if (setting_spec(key) != nullptr || is_agent_command_key(key) || key == "migrated") return true;
   if (!key.starts_with("flags.")) return false;
   std::string_view name = key.substr(6);
-  return !name.empty() && name.find('.') == std::string_view::npos;
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
 }
 
 // The permission bits for the new file: those of the file it replaces (0644 for a

@@ -26,11 +26,13 @@ bool is_bare_key(std::string_view key) {
 }
 
 // How many lines the assignment starting at line `i` occupies: more than one for a
-// multi-line string, array or inline table. A line without "=" is one line.
+// multi-line string, array or inline table. A line without "=" is one line, and so
+// is a comment line: "# list = [" opens nothing, and must not hide the lines (and
+// table headers) below it.
 std::size_t entry_span(const std::vector<std::string_view>& lines, std::size_t i) {
   std::string_view line = lines[i];
   auto equals = line.find('=');
-  if (equals == std::string_view::npos) return 1;
+  if (equals == std::string_view::npos || text::trim(line).starts_with('#')) return 1;
   std::string_view rest = text::trim(line.substr(equals + 1));
   if (rest.size() > 2 && (rest.starts_with("\"\"\"") || rest.starts_with("'''"))) {
     std::string_view delimiter = rest.substr(0, 3);

@@ -6,6 +6,8 @@
 // under the new rules; without it, the existence of the store file (state.json)
 // tells an older installation from a fresh one.
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace zenip::settings {
 
@@ -22,6 +24,16 @@ void finish_transition();
 // Whether the installation predates the new rules. Reads config.toml anew, so a
 // marker added by hand counts at once. Never fails.
 bool predates_settings_migration();
+
+// The value a feature acts on for a setting whose default changed with the new
+// rules: what config.toml says whenever it says anything (an explicit `enabled =
+// false` or a plugin choice is always honoured), else the earlier default for an
+// installation that predates the rules, else the current default.
+template <class T>
+T with_earlier_default(const std::optional<T>& written, T earlier_default, T current_default) {
+  if (written) return *written;
+  return predates_settings_migration() ? std::move(earlier_default) : std::move(current_default);
+}
 
 // The marker state of this process (undecided outside the server).
 MigrationState migration_state();

@@ -31,10 +31,12 @@ std::optional<json::value> env_override(const SettingSpec& spec) {
   const char* raw = std::getenv(variable.c_str());
   if (raw == nullptr) return std::nullopt;
   std::string_view value = raw;
-  if (!text::is_valid_utf8(value) || text::trim(value).empty()) return std::nullopt;
   if (variable == "ZENIP_NO_BROWSER" || variable == "ZENIP_NO_DESKTOP") {
-    return json::value(!*env_turns_off(variable.c_str()));
+    auto off = env_turns_off(variable.c_str());
+    if (!off) return std::nullopt;
+    return json::value(!*off);
   }
+  if (!text::is_valid_utf8(value) || text::trim(value).empty()) return std::nullopt;
   if (variable == "ZENIP_INDEX_DICTIONARY") return json::value(value != "0");
   if (variable == "ZENIP_GITHUB_REFRESH_MS") {
     auto millis = parse_unsigned(value);
@@ -241,7 +243,7 @@ ResolvedSetting get_setting(const toml::Value& table, std::string_view key) {
 
 std::optional<bool> env_turns_off(const char* variable) {
   const char* raw = std::getenv(variable);
-  if (raw == nullptr || !text::is_valid_utf8(raw) || text::trim(raw).empty()) return std::nullopt;
+  if (raw == nullptr || *raw == '\0') return std::nullopt;
   return std::string_view(raw) != "0";
 }
 

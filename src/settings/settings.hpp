@@ -87,8 +87,9 @@ ResolvedSetting get_setting(const toml::Value& table, std::string_view key);
 // An unreadable file counts as no file. Never fails.
 bool switch_on(std::string_view key);
 
-// What a ZENIP_NO_* variable says: nothing when it is not set or blank; else the
-// feature is off for any value but "0", and on for "0".
+// What ZENIP_NO_BROWSER or ZENIP_NO_DESKTOP says, the one rule for both wherever
+// they are read: nothing when the variable is unset or empty; else the feature is
+// on for exactly "0" and off for any other value (blanks included).
 std::optional<bool> env_turns_off(const char* variable);
 
 // "agents.<name>.command" with a name of ASCII letters, digits, "-" and "_".

@@ -201,6 +201,11 @@ TEST_F(Change, FlagsAndAgentCommands) {
   set_setting("flags.unknown_one", SettingValue{true});  // the flags table takes any name
   EXPECT_EQ(read_config(), "[flags]\nfocus_views = true\nunknown_one = true\n");
   EXPECT_FALSE(flag_enabled("unknown_one"));
+  // A flag name is written as a bare key: one that would add lines is no setting.
+  for (const char* key : {"flags.a = true\n[server]\nport = 1\n#", "flags.", "flags.a.b", "flags.a b"}) {
+    EXPECT_THROW(set_setting(key, SettingValue{true}), Error) << key;
+  }
+  EXPECT_EQ(read_config(), "[flags]\nfocus_views = true\nunknown_one = true\n");
 
   set("agents.claude.command", "\"claude -p --model 'haiku x'\"");
   EXPECT_EQ(json::to_compact(get_setting(read_config_table(), "agents.claude.command").value),

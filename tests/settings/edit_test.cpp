@@ -55,6 +55,10 @@ TEST(SetKeyInText, Cases) {
        "[agents]\nx = 1\n"},
       {"bracket in a string does not open", "[server]\nbrowser = \"[\"\nport = 1\n", {"server"}, "port", "2",
        "[server]\nbrowser = \"[\"\nport = 2\n"},
+      {"comment opening a bracket spans one line", "[server]\n# ports = [\nport = 1\n[git]\n", {"server"}, "port",
+       "2", "[server]\n# ports = [\nport = 2\n[git]\n"},
+      {"comment opening a multi-line string hides no header", "# a = \"\"\"\n[server]\nport = 1\n", {"server"},
+       "port", "2", "# a = \"\"\"\n[server]\nport = 2\n"},
       {"crlf kept on untouched lines", "# mine\r\n[server]\r\nport = 1\r\nopen_in = \"x\"\r\n", {"server"}, "port",
        "2", "# mine\r\n[server]\r\nport = 2\nopen_in = \"x\"\r\n"},
   };

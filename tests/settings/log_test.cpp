@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/log.hpp"
 #include "settings/home_fixture.hpp"
+#include "settings/settings.hpp"
 
 namespace zenip::log {
 namespace {
@@ -92,6 +96,37 @@ TEST(LoggingDeathTest, InstalledLoggerWritesFilteredLines) {
       ::testing::ExitedWithCode(0),
       // Consecutive lines: the info event between them was filtered out.
       "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z DEBUG zenip::x: shown 2\n[^\n]*Z  WARN zenip::other: also shown\n");
+}
+
+using ConfigWarningDeathTest = settings::testing::HomeTest;
+
+// An unreadable config.toml is logged once as a warning with its path and the
+// reader's display, and a secret in it never reaches the log line.
+TEST_F(ConfigWarningDeathTest, NamesThePathAndHidesSecrets) {
+  // Forked without re-running the test, so the child sees this test's home folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  write_config("[dictation]\njev_key = 12345678\n");
+  const std::filesystem::path log_file = root_ / "out.log";
+  EXPECT_EXIT(
+      {
+        int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::setenv("ZENIP_LOG", "warn", 1);
+        ::setenv("NO_COLOR", "1", 1);
+        init_logging();
+        bool defaults = settings::load_config_or_default() == config::Config{};
+        std::fflush(stdout);
+        std::_Exit(defaults ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string logged = fs::read_file(log_file);
+  EXPECT_NE(logged.find(" WARN zenip::config: reading " + config_file().string() +
+                        ": TOML parse error at line 2, column 11\n"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("the value of `dictation.jev_key` is a secret and is not shown"), std::string::npos)
+      << logged;
+  EXPECT_EQ(logged.find("12345678"), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -78,6 +78,21 @@ TEST_F(Migration, CommandLineProcessDecidesFromFiles) {
   EXPECT_EQ(migration_state(), MigrationState::undecided);
 }
 
+// An older installation keeps its earlier defaults only where the file says nothing.
+TEST_F(Migration, EarlierDefaultsOnlyForAbsentKeys) {
+  write_store();
+  write_config("[github]\nenabled = false\n[plugins]\nbook = \"ask\"\n[jira]\n");
+  settle_migration_marker(true);
+  auto config = load_config();
+  EXPECT_FALSE(with_earlier_default(config.github->enabled, true, false));
+  EXPECT_TRUE(with_earlier_default(config.jira->enabled, true, false));
+  EXPECT_EQ(with_earlier_default(config.plugins->book, std::string("always"), std::string("ask")), "ask");
+  EXPECT_EQ(with_earlier_default(std::optional<std::string>(), std::string("always"), std::string("ask")), "always");
+
+  finish_transition();
+  EXPECT_FALSE(with_earlier_default(load_config().jira->enabled, true, false));
+}
+
 TEST_F(Migration, FailedWriteLeavesStateUndecided) {
   write_config("[server]\nprot = 1\n");  // unreadable: the marker cannot be added
   EXPECT_THROW(settle_migration_marker(false), Error);

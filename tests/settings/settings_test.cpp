@@ -92,6 +92,8 @@ TEST_F(Settings, EnvironmentConversions) {
       {"ZENIP_NO_BROWSER", "1", "server.open_browser", "false"},
       {"ZENIP_NO_BROWSER", "0", "server.open_browser", "true"},
       {"ZENIP_NO_BROWSER", "yes", "server.open_browser", "false"},
+      {"ZENIP_NO_BROWSER", " ", "server.open_browser", "false"},
+      {"ZENIP_NO_BROWSER", " 0", "server.open_browser", "false"},
       {"ZENIP_NO_DESKTOP", "1", "developer.desktop", "false"},
       {"ZENIP_NO_DESKTOP", "0", "developer.desktop", "true"},
       {"ZENIP_INDEX_DICTIONARY", "0", "dictation.index", "false"},
@@ -107,8 +109,8 @@ TEST_F(Settings, EnvironmentConversions) {
 }
 
 TEST_F(Settings, SwitchesAgreeWithConfigGet) {
-  // One rule for ZENIP_NO_BROWSER and ZENIP_NO_DESKTOP: unset or blank says
-  // nothing, "0" leaves the feature on, anything else turns it off.
+  // One rule for ZENIP_NO_BROWSER and ZENIP_NO_DESKTOP: unset or empty says
+  // nothing, exactly "0" leaves the feature on, anything else turns it off.
   struct Case {
     std::optional<std::string> value;
     std::string file;
@@ -119,6 +121,7 @@ TEST_F(Settings, SwitchesAgreeWithConfigGet) {
       {"", "", true},
       {"1", "", false},
       {"0", "", true},
+      {" ", "", false},
       {"true", "", false},
       {std::nullopt, "[developer]\ndesktop = false\n", false},
       {"0", "[developer]\ndesktop = false\n", true},
