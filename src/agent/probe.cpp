@@ -15,14 +15,15 @@ std::optional<std::string> env_text(const std::string& name) {
   return std::string(value);
 }
 
-std::optional<json::value> herdr_json(const std::string& program, const std::vector<std::string>& args) {
+std::optional<json::value> herdr_json(const std::string& program, const std::vector<std::string>& args,
+                                      std::chrono::milliseconds time_limit) {
   process::Command command;
   command.argv.reserve(args.size() + 1);
   command.argv.push_back(program);
   command.argv.insert(command.argv.end(), args.begin(), args.end());
   command.stdin_mode = process::Stdin::null;
   command.stderr_mode = process::Output::null;
-  command.timeout = herdr_time_limit;
+  command.timeout = time_limit;
 
   process::Result result;
   try {

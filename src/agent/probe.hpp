@@ -28,7 +28,8 @@ std::optional<std::string> env_text(const std::string& name);
 // `args`, no input and its output captured, and reads its standard output as one
 // JSON value. Nothing when it cannot start, fails, overruns its time limit or does
 // not answer JSON.
-std::optional<json::value> herdr_json(const std::string& program, const std::vector<std::string>& args);
+std::optional<json::value> herdr_json(const std::string& program, const std::vector<std::string>& args,
+                                      std::chrono::milliseconds time_limit = herdr_time_limit);
 
 // The member `key` of `object` when it is a non-empty string (a copy).
 std::optional<std::string> json_text_field(const json::object& object, std::string_view key);

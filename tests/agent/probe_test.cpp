@@ -89,9 +89,10 @@ TEST(HerdrJson, SwitchedOffStartsNothing) {
   EXPECT_EQ(herdr_json(std::string(herdr_off_program), {"pane", "get"}), std::nullopt);
 }
 
-// A herdr that never answers is killed at the time limit (takes that long).
+// A herdr that never answers is killed at the time limit.
 TEST(HerdrJson, HangingHerdrGivesNothing) {
-  EXPECT_EQ(herdr_json(fakes + "/herdr-hangs/herdr", {"pane", "get"}), std::nullopt);
+  EXPECT_EQ(herdr_json(fakes + "/herdr-hangs/herdr", {"pane", "get"}, std::chrono::milliseconds(300)),
+            std::nullopt);
 }
 
 TEST(JsonTextField, OnlyNonEmptyText) {

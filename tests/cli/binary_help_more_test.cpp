@@ -124,8 +124,9 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"watch", "list"}, 1, "needs the server"},
       {{"http", "last", "api.http"}, 1, "needs the server"},
       {{"progress", "show"}, 1, "needs the server"},
-      {{"integration", "install", "claude", "--dry-run"}, 1, "is not part of this build yet"},
-      {{"integration", "detect"}, 1, "is not part of this build yet"},
+      // install, uninstall and detect run without a server; the other integration commands need one.
+      {{"integration", "list"}, 1, "needs the server"},
+      {{"integration", "enable", "github", "--features", "chips"}, 1, "needs the server"},
   };
   for (const Case& c : cases) {
     process::Result result = run_zenip(c.args);

@@ -1,0 +1,28 @@
+#pragma once
+// Who is calling, as far as the command line's environment tells: the herdr pane the
+// agent runs in and the agent tool's own session. The command runner puts it into the
+// requests an agent sends, so the server can tie them to the agent's pane.
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "core/json.hpp"
+#include "model/agent.hpp"
+
+namespace zenip::agent {
+
+// The caller's identity with only `pane` and `session` filled: the pane when herdr runs
+// the caller (`HERDR_ENV` exactly "1") and names a non-empty `HERDR_PANE_ID`; the session
+// when `CLAUDE_CODE_SESSION_ID` is not empty. Never fails.
+model::AgentIdentity caller_identity();
+
+// The pane that `attach` without `--agent` pushes to, or why there is none.
+std::expected<std::string, std::string> herdr_pane_for_attach();
+
+// The parameters of `queue.move`: `action`, `name`, `session`, `as`, `thread` (null when
+// not given) and the caller's identity.
+json::object queue_move_params(const std::string& action, const std::string& name,
+                               const std::optional<std::string>& session, const std::optional<std::string>& as,
+                               const std::optional<std::string>& thread);
+
+}  // namespace zenip::agent
