@@ -26,6 +26,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# Programs the tests run, from Debian only when the machine has none of its own.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v perl >/dev/null 2>&1 || missing+=(perl)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

@@ -1,6 +1,7 @@
-// zenip for opencode: tells zenip when a subagent (a child session) starts and ends,
-// reports how many tokens each answer used, hands every permission request to zenip
-// for the human to decide, and asks zenip whether an idle session should go on.
+// zenip for opencode. It tells zenip when a subagent (a child session) starts and
+// ends, and how many tokens each answer used; it hands every permission request to
+// zenip for the human to decide; and it asks zenip whether an idle session should
+// go on.
 // Written by `zenip integration install opencode`; removed by
 // `zenip integration uninstall opencode`. Without a zenip server it does nothing.
 const ZENIP = @ZENIP_PROGRAM@;

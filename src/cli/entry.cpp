@@ -9,6 +9,8 @@
 #include "cli/print.hpp"
 #include "core/build_info.hpp"
 #include "core/embedded.hpp"
+#include "integration/hooks.hpp"
+#include "integration/report.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -38,15 +40,40 @@ void print_completion(Shell shell) {
   std::fflush(stdout);
 }
 
+// `integration install`, `uninstall` and `detect` run here, without a server; gives
+// false for the integration commands that go to the server.
+bool run_integration(const IntegrationCommand& command) {
+  namespace hooks = ::zenip::integration;
+  auto agent = [](IntegrationAgent agent) {
+    return agent == IntegrationAgent::Claude ? hooks::Agent::claude : hooks::Agent::opencode;
+  };
+  if (const auto* install = std::get_if<integration::Install>(&command)) {
+    print_json(hooks::install_agent_hooks(
+        hooks::Install{agent(install->agent), install->path, install->dry_run, install->yes}));
+    return true;
+  }
+  if (const auto* uninstall = std::get_if<integration::Uninstall>(&command)) {
+    print_json(hooks::install_agent_hooks(hooks::Uninstall{agent(uninstall->agent), uninstall->path}));
+    return true;
+  }
+  if (std::holds_alternative<integration::Detect>(command)) {
+    print_json(hooks::detect_report());
+    return true;
+  }
+  return false;
+}
+
 // The commands the entry runs itself without a server; the others go to the command runner.
 bool runs_locally(const Command& command) {
   return std::holds_alternative<Hook>(command) || std::holds_alternative<TourCommand>(command) ||
-         std::holds_alternative<InstallSkillArgs>(command) || std::holds_alternative<IntegrationCommand>(command);
+         std::holds_alternative<InstallSkillArgs>(command);
 }
 
 void run_command(const Command& command) {
   if (std::holds_alternative<Version>(command)) return print_version();
   if (const auto* completion = std::get_if<Completion>(&command)) return print_completion(completion->shell);
+  const auto* integration_command = std::get_if<IntegrationCommand>(&command);
+  if (integration_command != nullptr && run_integration(*integration_command)) return;
   std::string name = "`zenip " + std::string(command_name(command)) + "`";
   if (runs_locally(command)) throw Error(name + " is not part of this build yet");
   throw Error(name + " needs the server, which this build does not have yet");

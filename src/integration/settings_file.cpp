@@ -1,5 +1,6 @@
 // Where the agent tools keep their settings, reading and writing Claude Code's
 // settings.json, and the dialogue that asks before a change.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +33,23 @@ void copy_to_backup(const std::filesystem::path& from, const std::filesystem::pa
   if (error) {
     throw Error("copying " + from.string() + " to " + to.string(), Error(error.message()));
   }
+}
+
+// A settings file that is a link (kept in a folder of dotfiles, say) is written where
+// the link points, so the link stays.
+std::filesystem::path write_target(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target;
+}
+
+// The permission bits of the file being replaced: settings may hold keys in their
+// `env`, so a file only its owner could read stays that way.
+unsigned kept_mode(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0644;
+  return info.st_mode & 07777;
 }
 
 }  // namespace
@@ -82,7 +100,7 @@ void write_settings(const std::filesystem::path& path, const json::object& setti
   } else if (path.has_parent_path()) {
     fs::create_dirs(path.parent_path());
   }
-  fs::write_file_atomic(path, json::to_pretty(settings) + "\n");
+  fs::write_file_atomic(write_target(path), json::to_pretty(settings) + "\n", kept_mode(path));
 }
 
 bool accepts_answer(std::string_view line) {
