@@ -138,6 +138,8 @@ const std::array<EditorRow, 10>& known_editors() {
   return rows;
 }
 
+std::span<const EditorRow> jetbrains_editors() { return std::span(known_editors()).first(6); }
+
 std::vector<std::string_view> preferred_editors(std::string_view kind) {
   if (kind == "rust") return {"RustRover", "IntelliJ IDEA", "VS Code"};
   if (kind == "python") return {"PyCharm", "PyCharm CE", "IntelliJ IDEA", "VS Code"};

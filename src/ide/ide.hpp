@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ struct EditorRow {
   std::string_view bundle;
 };
 const std::array<EditorRow, 10>& known_editors();
+// The first rows of that table: the IDEs of the JetBrains family (with Android Studio).
+std::span<const EditorRow> jetbrains_editors();
 inline constexpr std::string_view vscode_bundle = "com.microsoft.VSCode";
 
 // The editors offered for a project kind, in order.

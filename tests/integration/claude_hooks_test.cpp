@@ -5,7 +5,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "integration/hooks.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::integration {
 namespace {

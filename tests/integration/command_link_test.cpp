@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "integration/command_link.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::integration {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/json.hpp"
 #include "core/process.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::integration {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "integration/report.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 #include "settings/detect.hpp"
 
 namespace zenip::settings {

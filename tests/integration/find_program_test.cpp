@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "integration/find_program.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::integration {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/error.hpp"
 #include "ide/icon.hpp"
 #include "ide/ide.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::ide {
 namespace {

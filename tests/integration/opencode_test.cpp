@@ -5,7 +5,7 @@
 #include "core/process.hpp"
 #include "integration/hooks.hpp"
 #include "integration/opencode_plugin.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::integration {
 namespace {

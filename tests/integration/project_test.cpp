@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 #include "project/project.hpp"
 
 namespace zenip::project {

@@ -2,7 +2,7 @@
 
 #include "config/config.hpp"
 #include "integration/hooks.hpp"
-#include "integration/scoped.hpp"
+#include "support/scoped.hpp"
 #include "integration/switches.hpp"
 
 namespace zenip::integration {

@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
+#include "ide/ide.hpp"
 #include "integration/find_program.hpp"
 #include "settings/catalogue.hpp"
 #include "settings/integrations/neighbours.hpp"
@@ -20,15 +21,6 @@ namespace zenip::settings::integrations {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> ide_editors{{
-    {"RustRover", "com.jetbrains.rustrover"},
-    {"Android Studio", "com.google.android.studio"},
-    {"IntelliJ IDEA", "com.jetbrains.intellij"},
-    {"IntelliJ IDEA CE", "com.jetbrains.intellij.ce"},
-    {"PyCharm", "com.jetbrains.pycharm"},
-    {"PyCharm CE", "com.jetbrains.pycharm.ce"},
-}};
 
 std::string_view installed_program(std::string_view id) {
   if (id == "jira" || id == "confluence") return "acli";
@@ -203,7 +195,7 @@ CheckResult editors_find(std::string_view, std::string_view step, const CheckInp
   if (!find_application) return step_failed(step, "none", not_available("the editors' application lookup"));
   auto lookup = integration::app_lookup(stdfs::temp_directory_path());
   std::string out;
-  for (const auto& [name, bundle_id] : ide_editors) {
+  for (const auto& [name, bundle_id] : ide::jetbrains_editors()) {
     if (!find_application(lookup, bundle_id)) continue;
     if (!out.empty()) out += '\n';
     out += name;
