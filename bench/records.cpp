@@ -75,12 +75,24 @@ void write_text(benchmark::State& state) {
 BENCHMARK(write_text<false>)->Name("write_compact")->Unit(benchmark::kMillisecond);
 BENCHMARK(write_text<true>)->Name("write_indented")->Unit(benchmark::kMillisecond);
 
+// Bytes of the compact text of every run: what the in-memory cases are measured against.
+std::int64_t compact_bytes() {
+  static const std::int64_t bytes = [] {
+    std::int64_t total = 0;
+    for (const auto& run : runs()) total += static_cast<std::int64_t>(zenip::record::to_compact(run).size());
+    return total;
+  }();
+  return bytes;
+}
+
 void write_value(benchmark::State& state) {
   const auto& all = runs();
+  compact_bytes();
   for (auto _ : state) {
     for (const auto& run : all) benchmark::DoNotOptimize(zenip::record::to_value(run));
   }
   state.SetItemsProcessed(state.iterations() * record_count);
+  state.SetBytesProcessed(state.iterations() * compact_bytes());
 }
 BENCHMARK(write_value)->Unit(benchmark::kMillisecond);
 
@@ -109,6 +121,7 @@ void read_value(benchmark::State& state) {
     for (const auto& v : values) benchmark::DoNotOptimize(zenip::record::from_value<ProgressRun>(v));
   }
   state.SetItemsProcessed(state.iterations() * record_count);
+  state.SetBytesProcessed(state.iterations() * compact_bytes());
 }
 BENCHMARK(read_value)->Unit(benchmark::kMillisecond);
 

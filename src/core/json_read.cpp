@@ -501,6 +501,7 @@ void TextReader::skip_value() {
       case '"': eat(); skip_string(); break;
       case '[':
       case '{':
+        enter();  // skipped levels count against the nesting limit like read ones
         eat();
         frames += static_cast<char>(c);
         opened = true;
@@ -521,6 +522,7 @@ void TextReader::skip_value() {
       }
       if ((d == ']' && frame == '[') || (d == '}' && frame == '{')) {
         eat();
+        leave();
         frames.pop_back();
         if (frames.empty()) return;
         frame = frames.back();

@@ -11,7 +11,6 @@ constexpr std::string_view invalid = "input contains invalid characters";
 constexpr std::string_view too_short = "premature end of input";
 constexpr std::string_view too_long = "trailing input";
 constexpr std::string_view out_of_range = "input is out of range";
-constexpr std::string_view not_enough = "input is not enough for unique date and time";
 
 // Dates are valid within these years, as wide as the date arithmetic stays exact.
 constexpr std::int64_t min_year = -262144;
@@ -217,7 +216,7 @@ std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text) 
   const std::int64_t day = in.number(1, 2);
   if (in.failed()) return std::unexpected(in.error());
   std::string_view rest = in.rest();
-  if (rest.empty()) return std::unexpected(not_enough);
+  if (rest.empty()) return std::unexpected(too_short);  // a date alone: the time is missing
   if (rest.front() != 'T' && rest.front() != 't' && rest.front() != ' ') return std::unexpected(invalid);
 
   Scanner clock(rest.substr(1));

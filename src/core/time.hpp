@@ -30,8 +30,11 @@ void append_rfc3339(std::string& out, Timestamp t);
 std::string to_rfc3339(Timestamp t);
 
 // The reading failures, as their texts: "input contains invalid characters",
-// "premature end of input", "trailing input", "input is out of range",
-// "no possible date and time matching input", "input is not enough for unique date and time".
+// "premature end of input" (also a date without its time), "trailing input" and
+// "input is out of range". Every field is read in a fixed order, so fields never
+// contradict each other or fall short of a date and time: the texts for those cases
+// ("no possible date and time matching input", "input is not enough for unique date
+// and time") do not arise.
 std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text);
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.

@@ -303,9 +303,12 @@ TEST(RecordRead, NestingLimitAppliesToRecordsAndTheirValues) {
   std::string too_deep = std::string(127, '[') + std::string(127, ']');
   EXPECT_TRUE(test::error_of([&] { record::from_text<Forms>(forms_with("data", too_deep)); })
                   .starts_with("recursion limit exceeded at line 1 column "));
-  // Skipped values nest without limit and are checked all the same.
-  std::string skipped = std::string(5000, '[') + std::string(5000, ']');
+  // Skipped values count their levels too, and are checked all the same.
+  std::string skipped = std::string(126, '[') + std::string(126, ']');
   EXPECT_EQ(three<Conflict>(R"({"x":)" + skipped + R"(,"ours":"a","theirs":"b"})").text, R"(wrote {"ours":"a","theirs":"b"})");
+  std::string skipped_too_deep = std::string(5000, '[') + std::string(5000, ']');
+  EXPECT_EQ(test::error_of([&] { record::from_text<Conflict>(R"({"x":)" + skipped_too_deep + "}"); }),
+            "recursion limit exceeded at line 1 column 132");
   EXPECT_EQ(test::error_of([&] { record::from_text<Conflict>(R"({"x":[1,,2],"ours":"a","theirs":"b"})"); }),
             "expected value at line 1 column 9");
 }

@@ -71,7 +71,7 @@ TEST(Timestamp, LenientReading) {
       {"2025-01-01T10:00:00+01:60", "input is out of range"},
       {"2025-01-01T10:00:00Z x", "trailing input"},
       {"2025-01-01T10:00:00ZZ", "trailing input"},
-      {"2025-01-01", "input is not enough for unique date and time"},
+      {"2025-01-01", "premature end of input"},
       {"2025-01-01T", "premature end of input"},
       {"2025-01-01T10:00", "premature end of input"},
       {"2025-01-01T10:00:00", "premature end of input"},

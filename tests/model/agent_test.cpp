@@ -60,7 +60,8 @@ TEST(AgentRecords, GenericRules) {
                 "failures", "last_error", "skill", "briefed"},
        .required = required,
        .array_required = required,
-       .nullable = {"delivered_at", "last_thread", "last_error", "skill"}},
+       .nullable = {"delivered_at", "last_thread", "last_error", "skill"},
+       .enums = {"transport"}},
       full_notifier());
 }
 
@@ -161,7 +162,10 @@ TEST(AgentRecords, NotifierCases) {
       {with(R"("failures":4294967296)"), "invalid value: integer `4294967296`, expected u32 at line 1 column 96"},
       {with(R"("agent":null)"), "invalid type: null, expected struct AgentIdentity at line 1 column 87"},
       {with(R"("kinds":null)"), "invalid type: null, expected a sequence at line 1 column 87"},
-      {with(R"("target":"w2:p1")"), "duplicate field `target` at line 1 column 83", fresh,
+      // In a parsed value the later `target` has replaced the first one in its place.
+      {with(R"("target":"w2:p1")"), "duplicate field `target` at line 1 column 83",
+       R"(wrote {"transport":"herdr","target":"w2:p1","kinds":[],"agent":{},)"
+       R"("attached_at":"2025-01-01T00:00:00Z","delivered":0,"failures":0})",
        "duplicate field `target`"},
       {R"(["herdr","w1:p7"])", "invalid length 4, expected struct Notifier with 12 elements at line 1 column 17"},
       {R"(["herdr"])", "invalid length 1, expected struct Notifier with 12 elements at line 1 column 9"},

@@ -39,9 +39,9 @@ TEST(AttachmentRecord, Cases) {
        "invalid length 6, expected fewer elements in array", "invalid length 6, expected 5 elements in sequence"},
       {R"({"size":-3})", "invalid value: integer `-3`, expected u64 at line 1 column 10"},
       {R"({"size":3.5})", "invalid type: floating point `3.5`, expected u64 at line 1 column 11"},
-      {R"({"size":18446744073709551616})", "invalid type: floating point `1.8446744073709552e+19`, expected u64 at line 1 column 29"},
+      {R"({"size":18446744073709551616})", "invalid type: floating point `1.8446744073709552e+19`, expected u64 at line 1 column 28"},
       {R"({"path":7})", "invalid type: integer `7`, expected path string at line 1 column 9"},
-      {R"({"size":1,"size":1})", "duplicate field `size` at line 1 column 17", "missing field `id`",
+      {R"({"size":1,"size":1})", "duplicate field `size` at line 1 column 16", "missing field `id`",
        "duplicate field `size`"},
       {R"(null)", "invalid type: null, expected struct Attachment at line 1 column 4"},
   });

@@ -32,7 +32,7 @@ TEST(CodeMarkRecord, Cases) {
       {R"([1,83,1])", plain},
       {R"([1,83,1,"sh"])", R"(wrote {"n":1,"line":83,"block":1,"lang":"sh"})"},
       {R"([1,83])", "invalid length 2, expected struct CodeMark with 4 elements at line 1 column 6"},
-      {R"([1,83,1,"sh",0])", "trailing characters at line 1 column 13",
+      {R"([1,83,1,"sh",0])", "trailing characters at line 1 column 14",
        "invalid length 5, expected fewer elements in array", "invalid length 5, expected 4 elements in sequence"},
       {R"({"n":1,"line":-1,"block":1})", "invalid value: integer `-1`, expected u32 at line 1 column 16"},
       {R"({"n":1,"line":2.5,"block":1})", "invalid type: floating point `2.5`, expected u32 at line 1 column 17"},

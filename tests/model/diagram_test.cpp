@@ -11,7 +11,8 @@ TEST(DiagramRecords, GenericRules) {
                                   .keys = {"severity", "message", "line"},
                                   .required = {"severity", "message"},
                                   .array_required = {"severity", "message"},
-                                  .nullable = {"line"}},
+                                  .nullable = {"line"},
+                                  .enums = {"severity"}},
                                  Diagnostic{Severity::warning, "node `db` has no label", 12});
   test::check_record<merge::Conflict>({.name = "Conflict",
                                        .keys = {"ours", "theirs"},

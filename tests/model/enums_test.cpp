@@ -12,7 +12,9 @@ TEST(DecisionWords, Behavior) {
       {R"("deny")", R"(wrote "deny")"},
       {R"("Allow")", "unknown variant `Allow`, expected `allow` or `deny` at line 1 column 7"},
       {R"({"deny":null})", R"(wrote "deny")"},
-      {R"({"deny":{}})", "invalid type: map, expected unit at line 1 column 9", "invalid type: map, expected unit",
+      // From text the `{` is not read: the error stands after the colon, as for any
+      // container found where another value belongs.
+      {R"({"deny":{}})", "invalid type: map, expected unit at line 1 column 8", "invalid type: map, expected unit",
        R"(wrote "deny")"},
       {R"({"deny":5})", "invalid type: integer `5`, expected unit at line 1 column 9"},
       {R"({"deny":null,"allow":null})", "", "invalid value: map, expected map with a single key"},

@@ -71,6 +71,12 @@ void expect_written_golden(const T& sample, const std::string& path) {
   EXPECT_EQ(json::to_pretty(record::to_value(sample)), text);
 }
 
-inline std::string fixture(const std::string& name) { return std::string(ZENIP_FIXTURES_DIR) + "/records/" + name; }
+// Built by appending: GCC 12 sees a false out-of-bounds copy in `string&& + const char*`.
+inline std::string fixture(const std::string& name) {
+  std::string path = ZENIP_FIXTURES_DIR;
+  path += "/records/";
+  path += name;
+  return path;
+}
 
 }  // namespace zenip::test

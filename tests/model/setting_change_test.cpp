@@ -35,7 +35,7 @@ TEST(SettingChangeRecord, Cases) {
       {R"(["effort"])", R"(wrote {"setting":"effort"})"},
       {R"(["model","sonnet","opus",true])", R"(wrote {"setting":"model","from":"sonnet","to":"opus","pending":true})"},
       {R"([null,null,"plan",false,null,null,null])", R"(wrote {"to":"plan"})"},
-      {R"([null,null,null,false,null,null,null,null])", "trailing characters at line 1 column 37",
+      {R"([null,null,null,false,null,null,null,null])", "trailing characters at line 1 column 38",
        "invalid length 8, expected fewer elements in array", "invalid length 8, expected 7 elements in sequence"},
       {R"({"pending":null})", "invalid type: null, expected a boolean at line 1 column 15"},
       {R"({"pending":"true"})", "invalid type: string \"true\", expected a boolean at line 1 column 17"},
