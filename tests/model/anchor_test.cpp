@@ -2,7 +2,7 @@
 
 #include "model/anchor.hpp"
 #include "model/read_cases.hpp"
-#include "support/record_suite.hpp"
+#include "record_cases.hpp"
 
 namespace zenip::model {
 namespace {
@@ -101,6 +101,12 @@ TEST(AnchorRecords, Cases) {
        wrote(R"({"type":"source","start_line":1,"end_line":2})")},
       {R"({"type":7})", "invalid type: integer `7`, expected variant identifier", "",
        "invalid value: integer `7`, expected variant index 0 <= i < 7"},
+      {R"({"type":6,"part":"checks"})", "invalid type: integer `6`, expected variant identifier", "",
+       wrote(R"({"type":"document","part":"checks"})")},
+      {R"({"type":0,"key":"A"})", "invalid type: integer `0`, expected variant identifier", "",
+       wrote(R"({"type":"node","key":"A"})")},
+      {R"({"type":-1})", "invalid type: integer `-1`, expected variant identifier"},
+      {R"({"type":1.0})", "invalid type: floating point `1.0`, expected variant identifier"},
       {R"({"type":true})", "invalid type: boolean `true`, expected variant identifier"},
       // the array form: the tag first
       {R"(["edge","A","B"])", wrote(R"({"type":"edge","from":"A","to":"B"})")},
@@ -203,12 +209,22 @@ TEST(AnchorRecords, DebugRendering) {
 }
 
 TEST(AnchorRecords, GoldenFiles) {
-  const std::string folder = std::string(ZENIP_FIXTURES_DIR) + "/records/";
-  auto minimal = test::expect_golden<std::vector<Anchor>>(folder + "anchors_minimal.json");
-  EXPECT_EQ(minimal.size(), 7u);
-  auto full = test::expect_golden<std::vector<Anchor>>(folder + "anchors_full.json");
-  ASSERT_EQ(full.size(), 7u);
-  EXPECT_EQ(full[4], Anchor{full_block()});
+  const std::vector<Anchor> minimal = {AnchorNode{"Screen"},
+                                       AnchorEdge{.from = "A", .to = "B"},
+                                       AnchorPoint{.x = 120.0, .y = 45.5},
+                                       AnchorSource{.start_line = 10, .end_line = 12},
+                                       AnchorBlock{.block = "intro/2"},
+                                       AnchorMessage{.comment = "c3"},
+                                       AnchorDocument{}};
+  EXPECT_EQ(test::expect_golden<std::vector<Anchor>>(test::fixture("anchor.min.json")), minimal);
+  const std::vector<Anchor> full = {AnchorNode{"Screen"},
+                                    AnchorEdge{.from = "A", .to = "B", .label = "calls", .index = 1},
+                                    AnchorPoint{.x = 120.5, .y = -3.0},
+                                    full_source(),
+                                    full_block(),
+                                    full_message(),
+                                    AnchorDocument{"checks"}};
+  EXPECT_EQ(test::expect_golden<std::vector<Anchor>>(test::fixture("anchor.max.json")), full);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "model/condition.hpp"
 #include "model/read_cases.hpp"
-#include "support/record_suite.hpp"
+#include "record_cases.hpp"
 
 namespace zenip::model {
 namespace {
@@ -55,7 +55,8 @@ TEST(ConditionRecords, GenericRules) {
                             Asked{.ask = AskNudge{2}, .at = at("2026-03-01T09:30:00Z"), .to = "lead"});
   test::check_record<AwaitedPull>({.name = "variant Awaited::Pull", .keys = {"repo", "number", "until"},
                                    .required = {"repo", "number", "until"},
-                                   .array_required = {"repo", "number", "until"}},
+                                   .array_required = {"repo", "number", "until"},
+                                   .enums = {"until"}},
                                   std::get<AwaitedPull>(met_pull().awaited));
   test::check_record<AwaitedMain>({.name = "variant Awaited::Main", .keys = {"branch", "repo"},
                                    .required = {"branch", "repo"}, .array_required = {"branch", "repo"}},
@@ -199,11 +200,14 @@ TEST(ConditionRecords, AskUnitVariant) {
 }
 
 TEST(ConditionRecords, GoldenFiles) {
-  const std::string folder = std::string(ZENIP_FIXTURES_DIR) + "/records/";
-  EXPECT_EQ(test::expect_golden<std::vector<Condition>>(folder + "conditions.json"), every_kind());
-  auto asked = test::expect_golden<std::vector<Asked>>(folder + "asked.json");
-  ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[2].to, "");
+  EXPECT_EQ(test::expect_golden<Condition>(test::fixture("condition.min.json")),
+            waiting("reply c12", AwaitedReply{"c12"}));
+  EXPECT_EQ(test::expect_golden<Condition>(test::fixture("condition.max.json")), met_pull());
+  EXPECT_EQ(test::expect_golden<std::vector<Condition>>(test::fixture("conditions.json")), every_kind());
+  EXPECT_EQ(test::expect_golden<Asked>(test::fixture("asked.min.json")),
+            (Asked{.ask = AskExpired{}, .at = at("2026-03-01T09:30:00Z"), .to = ""}));
+  EXPECT_EQ(test::expect_golden<Asked>(test::fixture("asked.max.json")),
+            (Asked{.ask = AskCheckIn{2}, .at = at("2026-03-01T09:30:00.500Z"), .to = "lead"}));
 }
 
 }  // namespace
