@@ -1,0 +1,146 @@
+#pragma once
+// The whole book as the pages see it when a book is opened: its folders, pages,
+// glossary, plugins, resources, declared properties, templates and archive. The
+// pages build the page list, glossary popovers, template picker and resource list
+// from this one record. Only written.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/record.hpp"
+#include "model/diagram.hpp"
+#include "model/page_property.hpp"
+#include "model/plugin.hpp"
+
+namespace zenip::model {
+
+// Where one link of a page leads, as the book's link check found it. A working
+// link to a page holds `page` alone; a link that leads nowhere holds `broken`.
+struct LinkTarget {
+  std::optional<std::string> page;      // the page it names, or the page showing its diagram
+  std::optional<std::string> diagram;   // the diagram file, relative slash path
+  std::optional<std::string> fragment;  // the decoded text after the first "#"
+  std::optional<std::string> file;      // a plain file, relative slash path
+  std::optional<std::string> broken;    // why the link leads nowhere, for the human
+  bool operator==(const LinkTarget&) const = default;
+};
+const record::Struct& describe(record::Tag<LinkTarget>);
+
+// Ticked and all tasks of a page's task lists.
+struct TaskCount {
+  std::uint32_t done = 0;
+  std::uint32_t total = 0;
+  bool operator==(const TaskCount&) const = default;
+};
+const record::Struct& describe(record::Tag<TaskCount>);
+
+// One folder of the book.
+struct SectionEntry {
+  std::string id;  // its names joined by "/": "spec/engine"
+  std::string title;
+  std::optional<std::string> parent;  // none at the top of the book
+  std::uint64_t pages = 0;
+  std::optional<std::string> before;     // the page the page list shows it in front of
+  std::optional<std::string> filled_by;  // the property whose values pick its pages
+  bool operator==(const SectionEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<SectionEntry>);
+
+// One page; also the first part of a page's answer.
+struct PageEntry {
+  std::string id;  // its path in the book without the extension
+  std::string title;
+  std::filesystem::path path;
+  std::optional<std::string> section;
+  std::optional<std::string> summary;
+  std::string hash;  // the pages compare it to know their copy is current
+  std::vector<std::string> embeds;
+  std::optional<std::string> parent;  // the page this is a sub page of
+  std::vector<PropertyEntry> properties;
+  std::optional<TaskCount> progress;  // none for a page without tasks
+  // A page that shows a markdown file from outside the book.
+  std::optional<std::string> linked;  // the file as the front matter names it
+  std::optional<std::filesystem::path> file;
+  std::optional<std::string> file_label;
+  bool missing = false;  // that file is not there
+  bool empty = false;    // nothing but its heading
+  std::optional<bool> show_progress;         // none when the front matter does not say
+  std::map<std::string, LinkTarget> links;   // by the target as written in the page
+  bool operator==(const PageEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<PageEntry>);
+
+// A term of the glossary page.
+struct GlossaryTerm {
+  std::string term;
+  std::vector<std::string> aliases;
+  std::string definition;       // the first paragraph below the heading, as text
+  std::string definition_html;  // the same as HTML, links kept; may be empty
+  std::string page;
+  std::string anchor;
+  bool operator==(const GlossaryTerm&) const = default;
+};
+const record::Struct& describe(record::Tag<GlossaryTerm>);
+
+// One entry of the book file's resources.
+struct ResourceEntry {
+  std::uint64_t index = 0;  // its position among the resources; the methods name it so
+  std::string title;
+  std::optional<std::string> path;
+  std::optional<std::string> url;
+  std::optional<std::string> note;
+  // pdf, image, video, archive, slides, sheet, document, text, link, linkedin,
+  // github, xing or jira
+  std::string kind;
+  std::optional<std::uint64_t> size;
+  bool exists = false;
+  bool text = false;  // shown in place by the pages
+  bool edit = false;  // the human may change it in the pages
+  std::optional<std::string> version;  // given back when the pages write the file
+  bool operator==(const ResourceEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<ResourceEntry>);
+
+// A page template of the book.
+struct TemplateEntry {
+  std::string id;
+  std::string title;
+  std::vector<std::string> sections;  // the headings of its text, in order
+  std::vector<PropertyEntry> properties;
+  bool operator==(const TemplateEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<TemplateEntry>);
+
+// A folder archived as a whole.
+struct ArchivedFolder {
+  std::string id;      // its archived pages' ids start with it and "/"
+  std::string folder;  // its path before it was archived
+  std::string title;
+  std::uint64_t pages = 0;
+  bool operator==(const ArchivedFolder&) const = default;
+};
+const record::Struct& describe(record::Tag<ArchivedFolder>);
+
+struct BookOutline {
+  std::string title;
+  std::filesystem::path root;
+  std::string home;  // the page the book opens on
+  std::vector<SectionEntry> sections;
+  std::vector<PageEntry> pages;  // archived ones excepted
+  std::vector<GlossaryTerm> glossary;
+  std::vector<PluginInfo> plugins;
+  std::vector<Diagnostic> diagnostics;
+  std::vector<ResourceEntry> resources;
+  std::vector<PropertyDeclaration> properties;
+  std::vector<TemplateEntry> templates;
+  std::vector<PageEntry> archived;
+  std::optional<bool> show_progress;  // none when the book file does not set it
+  std::vector<ArchivedFolder> archived_folders;
+  bool operator==(const BookOutline&) const = default;
+};
+const record::Struct& describe(record::Tag<BookOutline>);
+
+}  // namespace zenip::model

@@ -1,0 +1,211 @@
+#pragma once
+// Records decoded at the edges: the error of a failed request and the answers the
+// command line and the hooks ask the server for, a plugin's drawing, a page's
+// presence message, the parameters of `progress.start`, `progress.end` and
+// `watch.add`, and the conversations of an older store. Each is read from an
+// in-memory value the caller parsed first; the functions below add what each caller
+// does when the reading fails.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/json.hpp"
+#include "core/record.hpp"
+#include "core/time.hpp"
+#include "model/agent.hpp"
+#include "model/anchor.hpp"
+#include "model/attachment.hpp"
+#include "model/diagram.hpp"
+#include "model/plugin.hpp"
+#include "model/progress.hpp"
+#include "model/reference.hpp"
+
+namespace zenip {
+// `code`, then `message`; both required.
+const record::Struct& describe(record::Tag<ErrorBody>);
+}  // namespace zenip
+
+namespace zenip::model {
+
+// The state of the running server, from the answer of `status`.
+struct StatusResult {
+  std::string version;
+  std::optional<std::string> commit;
+  std::optional<std::int64_t> committed;  // seconds since 1970
+  std::uint32_t pid = 0;
+  std::string url;
+  std::string local_url;
+  std::filesystem::path socket;
+  std::uint64_t sessions = 0;
+  std::uint64_t documents = 0;
+  std::uint64_t open_comments = 0;
+  std::uint64_t listeners = 0;
+  std::uint64_t notifiers = 0;
+  std::uint64_t cursor = 0;
+  time::Timestamp started_at;
+  bool app_key_required = false;
+  bool operator==(const StatusResult&) const = default;
+};
+const record::Struct& describe(record::Tag<StatusResult>);
+
+// Where an agent's questions go, from the answer of `questions.place`.
+struct Place {
+  std::string session;
+  std::string name;  // the agent's name in that session
+  bool lead = false;
+  bool subagent = false;
+  std::optional<std::string> thread;  // the conversation its task came from
+  std::optional<std::string> title;   // that conversation's title
+  std::optional<std::string> document;
+  bool operator==(const Place&) const = default;
+};
+const record::Struct& describe(record::Tag<Place>);
+
+// A conversation that still waits for an agent's answer.
+struct Unanswered {
+  std::string id;
+  std::optional<std::string> title;
+  std::optional<std::string> waited;  // what the agent said it was waiting for
+  bool operator==(const Unanswered&) const = default;
+};
+const record::Struct& describe(record::Tag<Unanswered>);
+
+// The answer of `agent.unanswered`.
+struct Held {
+  std::string session;
+  std::string name;
+  std::vector<Unanswered> threads;  // required, may be empty
+  bool operator==(const Held&) const = default;
+};
+const record::Struct& describe(record::Tag<Held>);
+
+// A plugin's answer to drawing one block.
+struct Rendered {
+  std::optional<std::string> html;
+  std::optional<json::value> data;  // null reads as none; anything else is kept
+  std::vector<PluginPart> parts;
+  std::vector<Diagnostic> diagnostics;
+  bool operator==(const Rendered&) const = default;
+};
+const record::Struct& describe(record::Tag<Rendered>);
+
+// A page's message of type `presence`, read from the whole message.
+struct Presence {
+  bool focused = false;
+  bool visible = false;
+  bool operator==(const Presence&) const = default;
+};
+const record::Struct& describe(record::Tag<Presence>);
+
+// The parameters of `progress.start`.
+struct Start {
+  std::string id;
+  std::optional<std::string> title;
+  std::vector<std::string> steps;  // a planned run's step titles
+  std::optional<std::uint64_t> step;  // the planned step this run carries out
+  std::optional<std::string> command;
+  std::optional<std::string> format;  // node, gradle, cargo, junit or lines
+  std::optional<std::string> thread;
+  std::optional<std::uint32_t> pid;
+  bool operator==(const Start&) const = default;
+};
+const record::Struct& describe(record::Tag<Start>);
+
+// The parameters of `progress.end`.
+struct End {
+  std::string id;
+  std::optional<std::uint64_t> step;
+  RunState state = RunState::passed;
+  std::optional<std::int32_t> exit;
+  std::optional<std::string> message;
+  std::optional<std::string> tail;  // the last lines of the command's output
+  bool operator==(const End&) const = default;
+};
+const record::Struct& describe(record::Tag<End>);
+
+// The parameters of `watch.add`.
+struct WatchAddParams {
+  std::string document;  // by id or path
+  std::optional<std::string> page;
+  std::optional<std::string> block;
+  std::optional<std::string> property;
+  std::optional<std::string> diagram;
+  std::optional<std::string> node;
+  bool once = false;
+  AgentIdentity caller;  // missing: nothing known; null is refused
+  std::optional<std::string> as;  // the caller's subagent that watches
+  bool operator==(const WatchAddParams&) const = default;
+};
+const record::Struct& describe(record::Tag<WatchAddParams>);
+
+// The place of a conversation of an older store, read from the whole stored object.
+struct Thread {
+  std::optional<std::string> page;
+  std::optional<std::string> diagram;
+  Anchor anchor;
+  std::optional<Position> position;
+  std::optional<Attachment> marked;
+  bool operator==(const Thread&) const = default;
+};
+const record::Struct& describe(record::Tag<Thread>);
+
+// A page and the places chosen on it, as an older store's reply referred to them.
+struct Selection {
+  std::string page;
+  std::vector<Anchor> anchors;
+  bool operator==(const Selection&) const = default;
+};
+const record::Struct& describe(record::Tag<Selection>);
+
+// What a reply of an older store pointed at, read from the whole stored reply.
+struct OldReply {
+  std::vector<Region> regions;
+  std::optional<Attachment> marked;
+  std::vector<Selection> refs;
+  bool operator==(const OldReply&) const = default;
+};
+const record::Struct& describe(record::Tag<OldReply>);
+
+// ---- what each caller makes of a reading
+
+// The failure a reply line's `error` member stands for: its code and message, or,
+// when the member does not read, the reading error itself.
+Error reply_error(const json::value& error);
+
+// The answer of `status`; a failure under "decoding server response".
+StatusResult decode_status(const json::value& answer);
+
+// The answer of `questions.place`: the place only when `handled` is true and
+// `place` reads.
+std::optional<Place> question_place(const json::value& answer);
+
+// The answer of `agent.unanswered`: none when it does not read or holds no threads.
+std::optional<Held> held_threads(const json::value& answer);
+
+// A plugin's answer to `render`; one that does not read fails with a text that
+// names the plugin.
+Rendered decode_rendered(std::string_view plugin_id, const json::value& answer);
+
+// A page's presence message; none (the message is dropped) when it does not read.
+std::optional<Presence> decode_presence(const json::value& message);
+
+// A method's parameters (null counts as an empty object); a failure answers with
+// the code "invalid_params" and the reading error as its message.
+template <class T>
+T decode_params(const json::value& params) {
+  try {
+    return record::from_value<T>(params.is_null() ? json::value(json::object()) : params);
+  } catch (const Error& error) {
+    throw Error::from_body({"invalid_params", error.message()});
+  }
+}
+
+// A stored conversation and a stored reply of an older store.
+Thread read_old_thread(const json::value& conversation);
+OldReply read_old_reply(const json::value& reply);
+
+}  // namespace zenip::model

@@ -1,0 +1,73 @@
+#include "model/event.hpp"
+
+#include <bitset>
+
+namespace zenip::model {
+
+using namespace record;
+
+const std::array<std::string_view, event_kind_count> event_kinds = {
+    "session_created", "session_updated", "session_closed", "document_opened", "document_changed",
+    "document_closed", "comment_added", "comment_replied", "comment_resolved", "comment_updated",
+    "comment_discarded", "branch_review_submitted", "pull_review_done", "review_submitted",
+    "listeners_changed", "settings_changed", "comments_seen", "page_edited", "page_created",
+    "page_renamed", "page_archived", "folder_archived", "folder_created", "folder_moved",
+    "diagram_edited", "edit_conflict", "questions_answered", "permission_requested",
+    "permission_decided", "agent_done_here", "agent_status", "statuses_changed", "asked",
+    "condition_met", "review_changed", "queue_first", "queue_overdue", "watch_fired",
+    "progress_updated", "progress_ended", "http_sent", "http_progress",
+};
+
+namespace {
+
+std::bitset<event_kind_count> transient_kinds() {
+  std::bitset<event_kind_count> set;
+  for (std::size_t index : {1, 14, 15, 16, 30, 31, 34, 38, 40, 41}) set.set(index);
+  return set;
+}
+
+// The tag list is built from `event_kinds`, which keeps one list of the spellings.
+Union make_event_payload() {
+  Union u = tagged<EventPayload>("EventPayload", "kind", {});
+  u.tags.assign(event_kinds.begin(), event_kinds.end());
+  u.tag_list = name_list(u.tags);
+  return u;
+}
+
+}  // namespace
+
+const Union& describe(Tag<EventPayload>) {
+  static const Union u = make_event_payload();
+  return u;
+}
+
+bool is_transient(std::size_t kind_index) {
+  static const std::bitset<event_kind_count> set = transient_kinds();
+  return kind_index < event_kind_count && set.test(kind_index);
+}
+
+bool is_transient(const EventPayload& payload) { return is_transient(payload.index()); }
+
+std::string_view kind_of(const EventPayload& payload) { return event_kinds[payload.index()]; }
+
+const Struct& describe(Tag<Event>) {
+  static const Struct s = structure("Event", {
+      field<&Event::seq>("seq"),
+      field<&Event::ts>("ts"),
+      field<&Event::session_id>("session_id", omit_absent),
+      field<&Event::document_id>("document_id", omit_absent),
+      field<&Event::payload>("kind", flatten),
+  });
+  return s;
+}
+
+Event logged_copy(Event event) {
+  std::visit(
+      [](auto& payload) {
+        if constexpr (requires { payload.comment; }) reduce_for_log(payload.comment);
+      },
+      event.payload);
+  return event;
+}
+
+}  // namespace zenip::model

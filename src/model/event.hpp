@@ -1,0 +1,70 @@
+#pragma once
+// Events: every change the server commits is told as an Event, an envelope (its
+// number, its time, the session and document it concerns) and one EventPayload of 42
+// kinds, tagged by `kind`. The payload's keys stand in the envelope's own object right
+// after `kind`. Events go into the log of "state.json", to the pages over the
+// WebSocket and to agents waiting in `events.wait`; only the store loader reads them.
+//
+// The order of the kinds is fixed: a kind's index names it where a tag may be a
+// number, and the commit step tells the transient kinds (broadcast, never numbered or
+// logged) by their index.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/record.hpp"
+#include "core/time.hpp"
+#include "model/event_agent.hpp"
+#include "model/event_comment.hpp"
+#include "model/event_document.hpp"
+#include "model/event_page.hpp"
+#include "model/event_review.hpp"
+#include "model/event_session.hpp"
+#include "model/permission.hpp"
+#include "model/progress.hpp"
+
+namespace zenip::model {
+
+using EventPayload = std::variant<
+    SessionCreated, SessionUpdated, SessionClosed, DocumentOpened, DocumentChanged, DocumentClosed,  // 0-5
+    CommentAdded, CommentReplied, CommentResolved, CommentUpdated, CommentDiscarded,                 // 6-10
+    BranchReviewSubmitted, PullReviewDone, ReviewSubmitted,                                          // 11-13
+    ListenersChanged, SettingsChanged, CommentsSeen,                                                 // 14-16
+    PageEdited, PageCreated, PageRenamed, PageArchived, FolderArchived, FolderCreated, FolderMoved,  // 17-23
+    DiagramEdited, EditConflict, QuestionsAnswered,                                                  // 24-26
+    PermissionRequested, PermissionDecided, AgentDoneHere, AgentStatus, StatusesChanged,             // 27-31
+    AskedEvent, ConditionMet, ReviewChanged, QueueFirst, QueueOverdue, WatchFired,                   // 32-37
+    ProgressUpdated, ProgressEnded, HttpSent, HttpProgress>;                                         // 38-41
+const record::Union& describe(record::Tag<EventPayload>);
+
+inline constexpr std::size_t event_kind_count = std::variant_size_v<EventPayload>;
+static_assert(event_kind_count == 42);
+
+// The spellings of `kind`, in declared order.
+extern const std::array<std::string_view, event_kind_count> event_kinds;
+
+// Whether the kind at `index` is broadcast only: never numbered, never logged.
+bool is_transient(std::size_t kind_index);
+bool is_transient(const EventPayload& payload);
+std::string_view kind_of(const EventPayload& payload);
+
+struct Event {
+  std::uint64_t seq = 0;  // logged: its number; transient: the cursor at the time
+  time::Timestamp ts;
+  std::optional<std::string> session_id;
+  std::optional<std::string> document_id;
+  EventPayload payload;
+  bool operator==(const Event&) const = default;
+};
+// Object form only; reading takes `kind` as a spelling or as the kind's index.
+const record::Struct& describe(record::Tag<Event>);
+
+// The copy of an event the log keeps: the conversation a comment event carries is
+// reduced (model/event_comment.hpp); every other event is kept as it is.
+Event logged_copy(Event event);
+
+}  // namespace zenip::model

@@ -1,0 +1,26 @@
+#include "model/event_document.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<DocumentOpened>) {
+  static const Struct s = variant_structure("EventPayload::DocumentOpened", {
+      field<&DocumentOpened::document>("document"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<DocumentChanged>) {
+  static const Struct s = variant_structure("EventPayload::DocumentChanged", {
+      field<&DocumentChanged::document>("document"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<DocumentClosed>) {
+  static const Struct s = variant_structure("EventPayload::DocumentClosed", {});
+  return s;
+}
+
+}  // namespace zenip::model

@@ -1,0 +1,29 @@
+#pragma once
+// Event payloads about the documents of a session. Each is a variant of EventPayload
+// (model/event.hpp).
+#include "core/record.hpp"
+#include "model/document.hpp"
+
+namespace zenip::model {
+
+// "document_opened": a document joined the session with a fresh id.
+struct DocumentOpened {
+  Document document;
+  bool operator==(const DocumentOpened&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentOpened>);
+
+// "document_changed": its files or its record changed, or it was opened again.
+struct DocumentChanged {
+  Document document;
+  bool operator==(const DocumentChanged&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentChanged>);
+
+// "document_closed": the envelope's document was closed.
+struct DocumentClosed {
+  bool operator==(const DocumentClosed&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentClosed>);
+
+}  // namespace zenip::model
