@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "model/anchor.hpp"
+
 namespace zenip::cli {
 
 // One word of an enumeration: the exact word typed on the command line and its help.
@@ -73,14 +75,8 @@ struct LineRange {
   bool operator==(const LineRange&) const = default;
 };
 
-// A mark on a picture: a point, or a frame when `w` and `h` are present. Shares from 0 to 1.
-struct Region {
-  double x = 0;
-  double y = 0;
-  std::optional<double> w;
-  std::optional<double> h;
-  bool operator==(const Region&) const = default;
-};
+// A mark on a picture: the anchor's own record.
+using Region = model::Region;
 
 // `55`, `55-56`: the value of `--lines`, or why it is refused.
 std::expected<LineRange, std::string> parse_line_range(std::string_view value);

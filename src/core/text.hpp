@@ -12,6 +12,8 @@ bool is_valid_utf8(std::string_view bytes);
 // Decodes `bytes` as UTF-8, replacing each maximal invalid subsequence with U+FFFD.
 std::string from_utf8_lossy(std::string_view bytes);
 
+// FNV-1a, 32-bit.
+std::uint32_t fnv1a32(std::string_view bytes);
 // FNV-1a, 64-bit.
 std::uint64_t fnv1a64(std::string_view bytes);
 // FNV-1a 64 as 16 lower-case hexadecimal digits.
@@ -23,5 +25,10 @@ std::string_view trim_ascii(std::string_view text);
 
 // Removes Unicode White_Space characters from both ends.
 std::string_view trim(std::string_view text);
+
+// The text in double quotes with backslash escapes for quotes, backslashes and
+// control characters (\n, \r, \t, \0, else \u{hex}), as debug output and error
+// messages show a value.
+std::string debug_quoted(std::string_view text);
 
 }  // namespace zenip::text

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
+
 namespace zenip::model {
 
 using namespace record;
@@ -55,15 +57,6 @@ const Struct& describe(Tag<Collaborator>) {
 
 namespace {
 
-std::uint32_t fnv1a32(std::string_view bytes) {
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
 bool held(const std::vector<Collaborator>& collaborators, auto&& matches) {
   return std::any_of(collaborators.begin(), collaborators.end(),
                      [&](const Collaborator& c) { return !c.left_at && matches(c); });
@@ -72,7 +65,7 @@ bool held(const std::vector<Collaborator>& collaborators, auto&& matches) {
 }  // namespace
 
 std::string pick_collaborator_color(std::string_view name, const std::vector<Collaborator>& collaborators) {
-  const std::size_t start = fnv1a32(name) % collaborator_palette.size();
+  const std::size_t start = text::fnv1a32(name) % collaborator_palette.size();
   for (std::size_t step = 0; step < collaborator_palette.size(); ++step) {
     std::string_view color = collaborator_palette[(start + step) % collaborator_palette.size()];
     if (!held(collaborators, [&](const Collaborator& c) { return c.color == color; })) return std::string(color);

@@ -1,7 +1,5 @@
 #include "settings/agents.hpp"
 
-#include <fmt/format.h>
-
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "settings/settings.hpp"
@@ -17,30 +15,6 @@ std::size_t char_length(std::string_view text) {
 }
 
 bool is_white_space(std::string_view character) { return text::trim(character).empty(); }
-
-// A text as a debug form shows it: in double quotes, with backslash escapes.
-std::string debug_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += fmt::format("\\u{{{:x}}}", byte);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
 
 std::vector<std::string> split_shell_line(std::string_view line) {
   std::vector<std::string> words;
@@ -65,14 +39,14 @@ std::vector<std::string> split_shell_line(std::string_view line) {
     } else if (character == "'") {
       started = true;
       auto close = line.find('\'', i + 1);
-      if (close == std::string_view::npos) throw Error("a ' is not closed in " + debug_text(line));
+      if (close == std::string_view::npos) throw Error("a ' is not closed in " + text::debug_quoted(line));
       word += line.substr(i + 1, close - i - 1);
       i = close + 1;
     } else if (character == "\"") {
       started = true;
       for (++i;; ++i) {
         if (i >= line.size() || (line[i] == '\\' && i + 1 >= line.size())) {
-          throw Error("a \" is not closed in " + debug_text(line));
+          throw Error("a \" is not closed in " + text::debug_quoted(line));
         }
         if (line[i] == '"') break;
         if (line[i] == '\\') {
