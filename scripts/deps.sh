@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  ccache ninja-build cmake g++ pkg-config git tzdata
+  ccache ninja-build cmake g++ pkg-config git tzdata mold
   # core libraries
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libfmt-dev libspdlog-dev libcli11-dev

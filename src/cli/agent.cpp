@@ -4,7 +4,6 @@
 namespace zenip::cli {
 namespace {
 
-ArgDef session_option() { return Arg::option("session").short_name('s'); }
 ArgDef name_positional() { return Arg::positional("name").required(); }
 
 }  // namespace

@@ -58,11 +58,6 @@ std::string spellings(const OptionEntry& option, const char* separator) {
   return out;
 }
 
-std::string join(const std::vector<std::string>& words) {
-  std::string out;
-  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
-  return out;
-}
 
 // The walk over the words typed so far, shared by bash and zsh: subcommands move down
 // the tree, options that take a value skip it.
@@ -88,6 +83,12 @@ std::string single_quoted(const std::string& text) {
 }  // namespace
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string join(const std::vector<std::string>& words, const char* separator) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : separator) + w;
+  return out;
+}
 
 std::vector<CommandEntry> commands_of(const CommandDef& root) {
   std::vector<CommandEntry> out;

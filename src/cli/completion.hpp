@@ -34,6 +34,9 @@ std::vector<CommandEntry> commands_of(const CommandDef& root);
 // One line of help, for descriptions: the text up to its first line break.
 std::string first_line(const std::string& text);
 
+// The words with `separator` between them.
+std::string join(const std::vector<std::string>& words, const char* separator = " ");
+
 std::string bash_script(const std::vector<CommandEntry>& commands);
 std::string zsh_script(const std::vector<CommandEntry>& commands);
 std::string fish_script(const std::vector<CommandEntry>& commands);

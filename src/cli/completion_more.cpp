@@ -21,12 +21,6 @@ std::string doubled_quotes(const std::string& text) {
   return out + "'";
 }
 
-std::string join(const std::vector<std::string>& words, const char* separator = " ") {
-  std::string out;
-  for (const std::string& w : words) out += (out.empty() ? "" : separator) + w;
-  return out;
-}
-
 std::string key_with(const CommandEntry& cmd, const char* separator) { return join(cmd.names, separator); }
 
 }  // namespace

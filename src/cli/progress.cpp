@@ -7,8 +7,6 @@ namespace zenip::cli {
 namespace {
 
 ArgDef id_arg() { return Arg::positional("id").required(); }
-ArgDef session_option() { return Arg::option("session").short_name('s'); }
-ArgDef as_option() { return Arg::option("as_name").long_name("as"); }
 ArgDef thread_option() { return Arg::option("thread").help("The conversation the run belongs to"); }
 ArgDef as_reader_option() { return Arg::option("as_name").long_name("as").help("The agent whose run to read"); }
 

@@ -4,8 +4,6 @@
 namespace zenip::cli {
 namespace {
 
-ArgDef session_option() { return Arg::option("session").short_name('s'); }
-ArgDef as_option() { return Arg::option("as_name").long_name("as"); }
 std::vector<ArgDef> name_session_as() { return {Arg::positional("name").required(), session_option(), as_option()}; }
 
 // `done`, `back` and `leave` read the same three fields.

@@ -104,6 +104,10 @@ class Arg {
   ArgDef def_;
 };
 
+// Options several families declare alike: `--session/-s NAME` and `--as NAME`.
+inline ArgDef session_option() { return Arg::option("session").short_name('s'); }
+inline ArgDef as_option() { return Arg::option("as_name").long_name("as"); }
+
 // A command with its about text and arguments.
 CommandDef command(std::string name, std::string about, std::vector<ArgDef> args = {});
 // A command that requires one of its subcommands and shows its help when given bare.

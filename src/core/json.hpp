@@ -28,6 +28,8 @@ using boost::json::value;
 // correctly rounded. A repeated key keeps the last value at the first key's place.
 // Nesting is limited to 127 levels.
 value parse(std::string_view text);
+// The text as JSON, or null when it is none (a reply body that may be anything).
+value parse_or_null(std::string_view text);
 
 // Buffered content: one JSON value held whole.
 struct Content {

@@ -653,6 +653,14 @@ value parse(std::string_view text) {
   }
 }
 
+value parse_or_null(std::string_view text) {
+  try {
+    return parse(text);
+  } catch (const Error&) {
+    return nullptr;
+  }
+}
+
 Content parse_content(std::string_view text) {
   TextReader reader(text);
   try {

@@ -216,3 +216,13 @@ std::string dump(const Cli& cli) {
 }
 
 }  // namespace zenip::cli::testing
+
+namespace zenip::cli::testing {
+
+ParseOutcome parse(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"zenip"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return parse_command_line(argv);
+}
+
+}  // namespace zenip::cli::testing

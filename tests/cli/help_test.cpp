@@ -10,11 +10,7 @@
 namespace zenip::cli {
 namespace {
 
-ParseOutcome parse(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"zenip"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return parse_command_line(argv);
-}
+using testing::parse;
 
 // The names listed under "Commands:".
 std::vector<std::string> listed_commands(const std::string& help) {

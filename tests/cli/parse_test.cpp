@@ -14,11 +14,7 @@ struct Accepted {
   std::string record;
 };
 
-ParseOutcome parse(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"zenip"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return parse_command_line(argv);
-}
+using testing::parse;
 
 std::string joined(const std::vector<std::string>& args) {
   std::string out;

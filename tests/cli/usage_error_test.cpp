@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cli/cli.hpp"
+#include "cli/dump.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -14,11 +15,7 @@ struct Refused {
   std::string message;  // the text after "error: ", up to the usage
 };
 
-ParseOutcome parse(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"zenip"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return parse_command_line(argv);
-}
+using testing::parse;
 
 std::string message_of(const std::string& text) {
   const std::string head = "error: ";

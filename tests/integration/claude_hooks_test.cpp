@@ -6,6 +6,7 @@
 #include "core/json.hpp"
 #include "integration/hooks.hpp"
 #include "support/scoped.hpp"
+#include "support/json_keys.hpp"
 
 namespace zenip::integration {
 namespace {
@@ -27,11 +28,7 @@ json::value install(const std::filesystem::path& path, std::string_view prog = p
   return install_hooks(install_at(path), prog, no_terminal);
 }
 
-std::vector<std::string> keys_of(const json::value& object) {
-  std::vector<std::string> keys;
-  for (const auto& member : object.as_object()) keys.emplace_back(member.key());
-  return keys;
-}
+using test::keys_of;
 
 const std::vector<std::string> table_events{"SubagentStart", "SubagentStop", "PermissionRequest", "PreToolUse",
                                             "Stop",          "PostToolUse",  "PostToolUseFailure"};

@@ -5,6 +5,7 @@
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/scoped.hpp"
+#include "support/json_keys.hpp"
 
 namespace zenip::integration {
 namespace {
@@ -39,13 +40,9 @@ json::value answer(const process::Result& result) {
   return json::parse(result.stdout_text);
 }
 
-std::vector<std::string> keys_of(const json::value& object) {
-  std::vector<std::string> keys;
-  for (const auto& member : object.as_object()) keys.emplace_back(member.key());
-  return keys;
-}
+using test::keys_of;
 
-std::string program() { return std::filesystem::canonical(ZENIP_BINARY).string(); }
+std::string zenip_program() { return std::filesystem::canonical(ZENIP_BINARY).string(); }
 
 TEST(IntegrationCommand, ClaudeInstallRerunDryRunRefusalAndUninstall) {
   TempDir home;
@@ -87,7 +84,7 @@ TEST(IntegrationCommand, ClaudeInstallRerunDryRunRefusalAndUninstall) {
       {"Stop", "stop"}, {"PostToolUse", "tool-used"}, {"PostToolUseFailure", "tool-used"}};
   for (const auto& [event, argument] : events) {
     const auto& groups = written.at("hooks").at(event).as_array();
-    EXPECT_EQ(groups.back().at("hooks").at(0).at("command").as_string(), program() + " hook " + argument) << event;
+    EXPECT_EQ(groups.back().at("hooks").at(0).at("command").as_string(), zenip_program() + " hook " + argument) << event;
   }
 
   // A rerun changes nothing, not even the file's bytes.
@@ -127,7 +124,7 @@ TEST(IntegrationCommand, OpencodePluginIsTheSameBytesEveryTime) {
   json::value first = answer(zenip(home, {"integration", "install", "opencode", "--yes"}));
   EXPECT_EQ(first, json::parse(R"({"agent":"opencode","path":")" + plugin.string() + R"(","changed":true})"));
   const std::string written = read_text(plugin);
-  EXPECT_NE(written.find("const ZENIP = \"" + program() + "\";\n"), std::string::npos);
+  EXPECT_NE(written.find("const ZENIP = \"" + zenip_program() + "\";\n"), std::string::npos);
 
   EXPECT_EQ(answer(zenip(home, {"integration", "install", "opencode", "--yes"})).at("changed"), false);
   std::filesystem::remove(plugin);

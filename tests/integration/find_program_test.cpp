@@ -9,7 +9,7 @@ namespace {
 using testing::ScopedEnv;
 using testing::TempDir;
 
-const std::string program = "#!/bin/sh\nexit 0\n";
+const std::string true_script = "#!/bin/sh\nexit 0\n";
 
 TEST(SearchFolders, OrderAndSwitches) {
   ScopedEnv path("PATH", "/p1::/p2");
@@ -34,13 +34,13 @@ TEST(SearchFolders, OrderAndSwitches) {
 
 TEST(AgentSearchPath, FirstExecutableFileWins) {
   TempDir dir;
-  testing::write_program(dir / "first/claude", program);
-  testing::write_program(dir / "home/.local/bin/claude", program);
-  testing::write_program(dir / "home/.local/bin/codex", program);
+  testing::write_program(dir / "first/claude", true_script);
+  testing::write_program(dir / "home/.local/bin/claude", true_script);
+  testing::write_program(dir / "home/.local/bin/codex", true_script);
   std::filesystem::create_directories(dir / "first/herdr");             // a folder does not count
-  testing::write_text(dir / "first/opencode", program);                 // not executable
+  testing::write_text(dir / "first/opencode", true_script);                 // not executable
   std::filesystem::permissions(dir / "first/opencode", std::filesystem::perms::owner_read);
-  testing::write_program(dir / "second/herdr", program);
+  testing::write_program(dir / "second/herdr", true_script);
   std::filesystem::create_symlink(dir / "second/herdr", dir / "second/linked");
 
   ScopedEnv path("PATH", (dir / "first").string() + ":" + (dir / "second").string());
@@ -61,8 +61,8 @@ TEST(AgentSearchPath, FirstExecutableFileWins) {
 
 TEST(FindHerdr, ConfiguredPathOrSearch) {
   TempDir dir;
-  testing::write_program(dir / "bin/herdr", program);
-  testing::write_program(dir / "home/tools/herdr", program);
+  testing::write_program(dir / "bin/herdr", true_script);
+  testing::write_program(dir / "home/tools/herdr", true_script);
   ScopedEnv path("PATH", (dir / "bin").string());
   ScopedEnv home("HOME", (dir / "home").string());
   ScopedEnv only("ZENIP_PATH_ONLY", "1");

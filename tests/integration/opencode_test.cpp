@@ -13,7 +13,8 @@ namespace {
 using testing::read_text;
 using testing::TempDir;
 
-bool no_terminal(const std::filesystem::path&, const json::value&, bool yes) { return yes; }
+// The dialogue without a terminal: yes only with --yes.
+bool answers_yes_flag(const std::filesystem::path&, const json::value&, bool yes) { return yes; }
 
 TEST(OpencodePlugin, StringLiteral) {
   struct Case {
@@ -50,14 +51,14 @@ TEST(OpencodeInstall, WritesTheSameBytesEveryTimeAndUninstalls) {
   auto folder = dir / "plugins";
   auto file = folder / "zenip.js";
   Install install{Agent::opencode, folder, false, true};
-  json::value first = install_hooks(install, "/opt/zenip", no_terminal);
+  json::value first = install_hooks(install, "/opt/zenip", answers_yes_flag);
   EXPECT_EQ(first, json::parse(R"({"agent":"opencode","path":")" + file.string() + R"(","changed":true})"));
   EXPECT_EQ(read_text(file), opencode_plugin_text("/opt/zenip"));
 
-  EXPECT_EQ(install_hooks(install, "/opt/zenip", no_terminal).at("changed"), false);
+  EXPECT_EQ(install_hooks(install, "/opt/zenip", answers_yes_flag).at("changed"), false);
   // Changed by hand: put back as it was, with no backup of the hand-made file.
   testing::write_text(file, "// mine\n");
-  EXPECT_EQ(install_hooks(install, "/opt/zenip", no_terminal).at("changed"), true);
+  EXPECT_EQ(install_hooks(install, "/opt/zenip", answers_yes_flag).at("changed"), true);
   EXPECT_EQ(read_text(file), opencode_plugin_text("/opt/zenip"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 
@@ -72,7 +73,7 @@ TEST(OpencodeInstall, DryRunAndRefusalReportTheFileWithoutHint) {
   auto folder = dir / "plugins";
   for (bool dry_run : {true, false}) {
     Install install{Agent::opencode, folder, dry_run, dry_run};
-    json::value out = install_hooks(install, "/opt/zenip", no_terminal);
+    json::value out = install_hooks(install, "/opt/zenip", answers_yes_flag);
     EXPECT_EQ(out, json::parse(R"({"agent":"opencode","path":")" + (folder / "zenip.js").string() +
                                R"(","changed":false,"would_change":{"write":")" + (folder / "zenip.js").string() +
                                R"("}})"));
@@ -104,7 +105,7 @@ TEST(OpencodeInstall, InstalledOnlyForARegularFileInTheDefaultFolder) {
   std::filesystem::create_symlink(dir / "elsewhere.js", folder / "zenip.js");
   EXPECT_FALSE(hooks_installed(Agent::opencode));
   std::filesystem::remove(folder / "zenip.js");
-  install_hooks(Install{Agent::opencode, std::nullopt, false, true}, "/opt/zenip", no_terminal);
+  install_hooks(Install{Agent::opencode, std::nullopt, false, true}, "/opt/zenip", answers_yes_flag);
   EXPECT_TRUE(hooks_installed(Agent::opencode));
 }
 
@@ -125,6 +126,9 @@ TEST(OpencodePlugin, BehavesAsOpencodeExpects) {
                                "esac\n");
   auto plugin = dir / "zenip.js";
   testing::write_text(plugin, opencode_plugin_text(fake.string()));
+  // Node before 22 does not guess a `.js` file's module type from its `export`s: the
+  // package file beside it says the plugin is a module, as on every Node.
+  testing::write_text(dir / "package.json", "{\"type\": \"module\"}\n");
 
   process::Command node;
   node.argv = {"node", std::string(ZENIP_FIXTURES_DIR) + "/integration/plugin_driver.mjs", plugin.string(),

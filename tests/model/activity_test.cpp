@@ -3,6 +3,7 @@
 #include "model/activity.hpp"
 #include "model/read_cases.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using cases::Case;
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 Activity reported() {
   return {.document_id = "d3", .note = "Reworking the intro", .since = at("2025-03-01T09:00:00Z")};

@@ -2,11 +2,12 @@
 
 #include "model/agent.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 AgentIdentity full_identity() {
   return {.label = "Claude Code",

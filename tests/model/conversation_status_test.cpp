@@ -2,11 +2,12 @@
 
 #include "model/conversation_status.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 TEST(ConversationStatusRecords, WrittenGoldenFiles) {
   test::expect_written_golden(ConversationStatus{.state = ConversationState::waits_for_human,

@@ -3,13 +3,14 @@
 #include "model/decoded.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
 
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 StatusResult full_status() {
   return {.version = "0.7.1",

@@ -3,13 +3,15 @@
 #include "model/document.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
+#include "support/json_keys.hpp"
 
 namespace zenip::model {
 namespace {
 
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 Document new_book() {
   return {.id = "d3",
@@ -231,11 +233,7 @@ DocumentView book_view() {
   return v;
 }
 
-std::vector<std::string> keys_of(const json::value& v) {
-  std::vector<std::string> keys;
-  for (const auto& m : v.get_object()) keys.emplace_back(m.key());
-  return keys;
-}
+using test::keys_of;
 
 TEST(DocumentAnswers, ViewKeysFollowTheDocument) {
   json::value v = record::to_value(diagram_view());

@@ -7,7 +7,7 @@
 namespace zenip::model {
 namespace {
 
-struct Case {
+struct ConflictCase {
   std::string name;
   std::string base, human, agent;  // the human's editor started from `base`
   WriteBack write_back;
@@ -22,7 +22,7 @@ TEST(WatcherConflict, EventFollowsTheWriteBack) {
   const std::string human = "a\nB by human\nc\n";            // changed line 2
   const std::string agent_apart = "a\nb\nc\nd by agent\n";   // changed elsewhere
   const std::string agent_same = "a\nB by agent\nc\n";       // changed line 2 too
-  const std::vector<Case> table = {
+  const std::vector<ConflictCase> table = {
       {"apart, written back", base, human, agent_apart, WriteBack::written, true, true, false, {}},
       {"same lines, written back", base, human, agent_same, WriteBack::written, true, true, true,
        {{"B by human\n", "B by agent\n"}}},
@@ -37,7 +37,7 @@ TEST(WatcherConflict, EventFollowsTheWriteBack) {
       {"same lines, write failed", base, human, agent_same, WriteBack::failed, true, false, true,
        {{human, agent_same}}},
   };
-  for (const Case& c : table) {
+  for (const ConflictCase& c : table) {
     SCOPED_TRACE(c.name);
     merge::MergeResult merged = merge::merge_texts(c.base, c.human, c.agent, /*prefer_theirs=*/true);
     auto event = watcher_conflict("index", std::nullopt, "/book/index.md", c.human, c.agent, merged, c.write_back);

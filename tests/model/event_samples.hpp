@@ -1,246 +1,28 @@
 #pragma once
 // One event of each kind, its payload filled so that every payload key is written,
-// and the records those payloads carry; shared by the event tests.
+// and the records those payloads carry; shared by the event tests. Built once, in
+// event_samples.cpp: constructing 42 kinds of payload is costly to compile.
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/time.hpp"
 #include "model/event.hpp"
 
-// Samples are built with designated initializers that leave the other members at
-// their defaults on purpose.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace zenip::model::samples {
 
-inline time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
-
-inline Session session() {
-  return {.id = "s2",
-          .name = "review-merge",
-          .cwd = "/home/ada/work/zenip",
-          .created_at = at("2025-03-01T09:00:00Z"),
-          .updated_at = at("2025-03-01T09:05:01.250Z"),
-          .brief = "merge the parser work",
-          .auto_send = true};
-}
-
-inline Document document() {
-  return {.id = "d3",
-          .path = "/home/ada/work/zenip/docs",
-          .title = "Design notes",
-          .format = "book",
-          .session_id = "s2",
-          .created_at = at("2025-03-01T09:00:01Z"),
-          .updated_at = at("2025-03-01T09:10:00Z"),
-          .revision = 7,
-          .favorites = {"index", "notes/"}};
-}
-
-inline Reply reply() {
-  return {.id = "r87",
-          .author = Author::agent,
-          .body = "Done: the parser now reads numbers [1].",
-          .created_at = at("2025-03-01T09:12:00Z"),
-          .agent = AgentIdentity{.label = "Claude Code", .pane = "w1:p7"},
-          .collaborator = "lead"};
-}
-
+Session session();
+Document document();
+Reply reply();
 // A conversation with everything the log's copy drops.
-inline Comment comment() {
-  Reference ref{.n = 1, .page = "index", .anchor = AnchorNode{.key = "parser"}};
-  return {.id = "c412",
-          .document_id = "d3",
-          .session_id = "s2",
-          .refs = {ref},
-          .author = Author::user,
-          .body = "Why does the parser refuse `1e5`? [1]",
-          .status = CommentStatus::open,
-          .attachments = {Attachment{.id = "a1", .name = "shot.png", .path = "/tmp/a1-shot.png",
-                                     .mime = "image/png", .size = 2048}},
-          .created_at = at("2025-03-01T09:11:00Z"),
-          .updated_at = at("2025-03-01T09:12:00Z"),
-          .revision = 7,
-          .agent = AgentIdentity{.label = "Claude Code"},
-          .replies = {reply()}};
-}
-
-inline PermissionRequest permission() {
-  return {.id = "p5",
-          .collaborator = "lead",
-          .tool = "Bash",
-          .summary = "run the tests",
-          .input = json::parse(R"({"command":"npm test"})"),
-          .options = {PermissionOption{.id = "once", .label = "Allow once", .behavior = Behavior::allow}},
-          .asked_at = at("2025-03-01T09:20:00Z"),
-          .expires_at = at("2025-03-02T09:20:00Z")};
-}
-
-inline ProgressRun run() {
-  return {.id = "e2e",
-          .title = "the end-to-end suite",
-          .agent = "lead",
-          .state = RunState::stopped,
-          .started_at = at("2025-03-01T09:30:00Z"),
-          .updated_at = at("2025-03-01T09:31:00Z"),
-          .steps = {ProgressStep{.title = "unit", .state = RunState::passed, .total = 12, .passed = 12}},
-          .stop = "human"};
-}
-
-inline http::Header header(std::string name, std::string value, bool jar = false) {
-  return {std::move(name), std::move(value), jar};
-}
-
+Comment comment();
+PermissionRequest permission();
+ProgressRun run();
+http::Header header(std::string name, std::string value, bool jar = false);
 // An exchange that writes all 16 keys.
-inline http::Exchange exchange() {
-  return {.id = "x9",
-          .at = at("2025-03-01T09:40:00.250Z"),
-          .by = "lead",
-          .place = "d3:api/users",
-          .request = "2",
-          .title = "GET /users",
-          .sent = {.method = "GET",
-                   .url = "https://api.example.test/users?page=2",
-                   .headers = {header("Accept", "application/json"), header("Cookie", "sid=abc", true)},
-                   .body = ""},
-          .response = http::Received{.status = 200,
-                                     .status_text = "OK",
-                                     .ms = 84,
-                                     .size = 17,
-                                     .headers = {header("Content-Type", "application/json")},
-                                     .body = "eyJ1c2VycyI6WyJhZGEiXX0=",  // the 17 bytes {"users":["ada"]}
-                                     .base64 = true,
-                                     .truncated = true,
-                                     .apart = true,
-                                     .streamed = true},
-          .error = "the answer was cut short",
-          .missing = {"token"},
-          .hops = {http::Hop{.status = 302, .url = "https://api.example.test/users"}},
-          .stored = std::vector<std::string>{"sid=abc; Path=/"},
-          .tests = {http::TestResult{.name = "status is 200", .ok = false, .error = "expected 200, got 302"}},
-          .script_errors = {"ReferenceError: x is not defined"},
-          .logs = {"users: 1"},
-          .set = {"token"}};
-}
-
-inline http::Progress progress() {
-  return {.status = 200,
-          .status_text = "OK",
-          .headers = {header("Content-Length", "1048576")},
-          .received = 65536,
-          .total = 1048576};
-}
-
+http::Exchange exchange();
+http::Progress progress();
 // One event of each kind in declared order; envelopes vary.
-inline std::vector<Event> events() {
-  const time::Timestamp ts = at("2025-03-01T10:00:00.125Z");
-  auto make = [&](std::uint64_t seq, std::optional<std::string> session, std::optional<std::string> document,
-                  EventPayload payload) {
-    return Event{seq, ts, std::move(session), std::move(document), std::move(payload)};
-  };
-  const std::string s = "s2", d = "d3";
-  return {
-      make(1, s, {}, SessionCreated{session()}),
-      make(1, s, {}, SessionUpdated{session()}),
-      make(2, s, {}, SessionClosed{}),
-      make(3, s, d, DocumentOpened{document()}),
-      make(4, s, d, DocumentChanged{document()}),
-      make(5, s, d, DocumentClosed{}),
-      make(6, s, d, CommentAdded{comment()}),
-      make(7, s, d, CommentReplied{comment(), reply()}),
-      make(8, s, d, CommentResolved{comment()}),
-      make(9, s, d, CommentUpdated{comment()}),
-      make(10, s, d, CommentDiscarded{comment()}),
-      make(11, s, d,
-           BranchReviewSubmitted{.page = "review/feature-x",
-                                 .verdict = Verdict::request_changes,
-                                 .summary = "c500",
-                                 .comments = {"c501", "c502"},
-                                 .messages = {"c500", "r88"},
-                                 .summary_message = "r90",
-                                 .head = "4b825dc642cb6eb9a060e54bf8d69288fbee4904"}),
-      make(12, s, d,
-           PullReviewDone{.page = "review/pr-17",
-                          .conversation = "c503",
-                          .line = "The review of review/pr-17 is done; remove the worktree."}),
-      make(13, s, {}, ReviewSubmitted{.note = "please look at the tests first", .open_comments = 3}),
-      make(13, {}, {}, ListenersChanged{.count = 2}),
-      make(13, {}, {}, SettingsChanged{}),
-      make(13, s, d, CommentsSeen{.seen = {Seen{"c412", at("2025-03-01T09:59:00Z")}}}),
-      make(14, s, d, PageEdited{.page = "notes/plan", .path = "/home/ada/work/zenip/docs/notes/plan.md"}),
-      make(15, s, d, PageCreated{.page = "notes/idea", .path = "/home/ada/work/zenip/docs/notes/idea.md",
-                                 .title = "Idea"}),
-      make(16, s, d,
-           PageRenamed{.page = "q4/plan",
-                       .path = "/home/ada/work/zenip/docs/q4/plan.md",
-                       .from = "Plan",
-                       .to = "Plan for Q4",
-                       .previous = "notes/plan",
-                       .because = "moved to q4"}),
-      make(17, s, d,
-           PageArchived{.page = "old",
-                        .path = "/home/ada/work/zenip/docs/archive/old.md",
-                        .sub_pages = {"old/a", "old/b"}}),
-      make(18, s, d,
-           FolderArchived{.folder = "drafts", .path = "/home/ada/work/zenip/docs/archive/drafts",
-                          .pages = {"drafts/one"}}),
-      make(19, s, d, FolderCreated{.folder = "q4", .path = "/home/ada/work/zenip/docs/q4", .title = "Q4"}),
-      make(20, s, d, FolderMoved{.from = "q4", .to = "plans/q4", .path = "/home/ada/work/zenip/docs/plans/q4"}),
-      make(21, s, d,
-           DiagramEdited{.page = "index", .diagram = "flow", .path = "/home/ada/work/zenip/docs/index.md"}),
-      make(22, s, d,
-           EditConflict{.page = "index",
-                        .diagram = "flow",
-                        .path = "/home/ada/work/zenip/docs/index.md",
-                        .conflicts = {merge::Conflict{"human line\n", "agent line\n"}},
-                        .restored = true,
-                        .agent_kept = true}),
-      make(23, s, d,
-           QuestionsAnswered{.page = "decisions",
-                             .block = "decisions/2",
-                             .id = "db",
-                             .path = "/home/ada/work/zenip/docs/decisions.md",
-                             .thread = "c412",
-                             .message = "r87",
-                             .to = "lead",
-                             .reply_in = "c412",
-                             .again = true,
-                             .answers = {Answered{.id = "q1",
-                                                  .question = "Which database?",
-                                                  .answer = Answer{.choice = {"SQLite"}, .note = "for now"},
-                                                  .text = "SQLite; note: for now"}}}),
-      make(24, s, {}, PermissionRequested{permission()}),
-      make(25, s, {}, PermissionDecided{permission()}),
-      make(26, s, d, AgentDoneHere{.name = "helper-1", .thread = "c412"}),
-      make(26, s, {}, AgentStatus{.status = "working", .pane = "w1:p7"}),
-      make(26, s, d, StatusesChanged{}),
-      make(27, s, {},
-           AskedEvent{.to = "lead", .threads = {"c412", "c413"},
-                      .lines = {"c412: quiet for 2 hours; say where you stand", "c413: nudge"}}),
-      make(28, s, d,
-           ConditionMet{.thread = "c412", .to = "lead", .what = "process 4242 ended, set by lead",
-                        .at = at("2025-03-01T09:58:00Z")}),
-      make(28, s, d, ReviewChanged{.page = "review/pr-17"}),
-      make(29, s, {},
-           QueueFirst{.queue = "merge", .to = "helper-1", .thread = "c412", .behind = {"helper-2"},
-                      .after = "lead done"}),
-      make(30, s, {},
-           QueueOverdue{.queue = "merge", .agent = "helper-1", .thread = "c412",
-                        .since = at("2025-03-01T09:00:00Z")}),
-      make(31, s, d,
-           WatchFired{.watch = "w4",
-                      .to = "lead",
-                      .document = "d3",
-                      .what = "block decisions/2 of page decisions",
-                      .by = "the human",
-                      .diff = "-old\n+new\n",
-                      .removed = true,
-                      .ended = true}),
-      make(31, s, {}, ProgressUpdated{run()}),
-      make(32, s, {}, ProgressEnded{run(), "human"}),
-      make(32, s, d, HttpSent{exchange()}),
-      make(32, s, d, HttpProgress{.place = "d3:api/users", .request = "2", .progress = progress()}),
-  };
-}
+std::vector<Event> events();
 
 }  // namespace zenip::model::samples

@@ -7,6 +7,7 @@
 
 #include "model/event.hpp"
 #include "model/event_samples.hpp"
+#include "support/moments.hpp"
 #include "model/read_cases.hpp"
 #include "model/record_cases.hpp"
 #include "support/record_suite.hpp"
@@ -90,9 +91,9 @@ TEST(Events, GoldenFileForEachKind) {
 }
 
 TEST(Events, KindWithoutPayloadIsTheEnvelopeAlone) {
-  Event closed{.seq = 41, .ts = samples::at("2025-01-01T00:00:00Z"), .session_id = "s2", .payload = SessionClosed{}};
+  Event closed{.seq = 41, .ts = test::at("2025-01-01T00:00:00Z"), .session_id = "s2", .payload = SessionClosed{}};
   EXPECT_EQ(record::to_compact(closed), R"({"seq":41,"ts":"2025-01-01T00:00:00Z","session_id":"s2","kind":"session_closed"})");
-  Event settings{.seq = 41, .ts = samples::at("2025-01-01T00:00:00Z"), .payload = SettingsChanged{}};
+  Event settings{.seq = 41, .ts = test::at("2025-01-01T00:00:00Z"), .payload = SettingsChanged{}};
   EXPECT_EQ(record::to_compact(settings), R"({"seq":41,"ts":"2025-01-01T00:00:00Z","kind":"settings_changed"})");
 }
 
@@ -103,8 +104,8 @@ TEST(Events, APathThatIsNoUnicodeFailsTheWrite) {
   Session session = samples::session();
   session.cwd = bad;
   const Event table[] = {
-      {.seq = 1, .ts = samples::at("2025-01-01T00:00:00Z"), .payload = PageEdited{.page = "a", .path = bad}},
-      {.seq = 1, .ts = samples::at("2025-01-01T00:00:00Z"), .payload = SessionCreated{session}},
+      {.seq = 1, .ts = test::at("2025-01-01T00:00:00Z"), .payload = PageEdited{.page = "a", .path = bad}},
+      {.seq = 1, .ts = test::at("2025-01-01T00:00:00Z"), .payload = SessionCreated{session}},
   };
   for (const Event& event : table) {
     SCOPED_TRACE(std::string(kind_of(event.payload)));
@@ -117,7 +118,7 @@ TEST(Events, APathThatIsNoUnicodeFailsTheWrite) {
 
 const std::string stamp = R"("seq":7,"ts":"2025-01-01T00:00:00Z")";
 std::string event_text(const std::string& rest) { return "{" + stamp + (rest.empty() ? "" : "," + rest) + "}"; }
-std::string wrote(const std::string& rest) { return cases::wrote(event_text(rest)); }
+std::string event_wrote(const std::string& rest) { return cases::wrote(event_text(rest)); }
 
 const std::string doc_keys =
     R"("id":"d3","path":"/b","title":"B","format":"book","created_at":"2025-01-01T00:00:00Z",)"
@@ -128,20 +129,20 @@ TEST(Events, ReadingTheEnvelopeAndTheKind) {
   const std::string variant_index = "invalid value: integer `42`, expected variant index 0 <= i < 42";
   cases::check<Event>({
       // Ids absent, null, or given.
-      {event_text(R"("kind":"session_closed")"), wrote(R"("kind":"session_closed")")},
+      {event_text(R"("kind":"session_closed")"), event_wrote(R"("kind":"session_closed")")},
       {event_text(R"("session_id":null,"document_id":null,"kind":"settings_changed")"),
-       wrote(R"("kind":"settings_changed")")},
+       event_wrote(R"("kind":"settings_changed")")},
       {event_text(R"("document_id":"d3","session_id":"s2","kind":"document_closed")"),
-       wrote(R"("session_id":"s2","document_id":"d3","kind":"document_closed")")},
+       event_wrote(R"("session_id":"s2","document_id":"d3","kind":"document_closed")")},
       // The kind may stand anywhere, and as its index.
       {R"({"kind":"listeners_changed","count":0,"seq":7,"ts":"2025-01-01T00:00:00Z"})",
-       wrote(R"("kind":"listeners_changed","count":0)")},
+       event_wrote(R"("kind":"listeners_changed","count":0)")},
       {event_text(R"("kind":3,"document":{)" + doc_keys + "}"),
-       wrote(R"("kind":"document_opened","document":)" + doc_written)},
+       event_wrote(R"("kind":"document_opened","document":)" + doc_written)},
       {event_text(R"("kind":41,"place":"p","request":"1","progress":[200,"OK",[],5])"),
-       wrote(R"("kind":"http_progress","place":"p","request":"1","progress":{"status":200,"status_text":"OK","headers":[],"received":5})")},
+       event_wrote(R"("kind":"http_progress","place":"p","request":"1","progress":{"status":200,"status_text":"OK","headers":[],"received":5})")},
       // Keys nobody knows are passed over; the field-less kinds ignore every other key.
-      {event_text(R"("kind":"session_closed","session":{"x":1},"extra":[1,2])"), wrote(R"("kind":"session_closed")")},
+      {event_text(R"("kind":"session_closed","session":{"x":1},"extra":[1,2])"), event_wrote(R"("kind":"session_closed")")},
       // Missing envelope keys and kind, in the envelope's order.
       {R"({"ts":"2025-01-01T00:00:00Z","kind":"session_closed"})", "missing field `seq`"},
       {R"({"seq":1,"kind":"session_closed"})", "missing field `ts`"},
@@ -185,9 +186,9 @@ TEST(Events, KeysGivenTwice) {
       {R"({"seq":1,"seq":2,"ts":"2025-01-01T00:00:00Z","kind":"session_closed"})", "duplicate field `seq`",
        cases::wrote(R"({"seq":2,"ts":"2025-01-01T00:00:00Z","kind":"session_closed"})")},
       {event_text(R"("kind":"session_closed","kind":"document_closed")"), "duplicate field `kind`",
-       wrote(R"("kind":"document_closed")")},
+       event_wrote(R"("kind":"document_closed")")},
       {event_text(R"("kind":"review_changed","page":"a","page":"b")"), "duplicate field `page`",
-       wrote(R"("kind":"review_changed","page":"b")")},
+       event_wrote(R"("kind":"review_changed","page":"b")")},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.input);

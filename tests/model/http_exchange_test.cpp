@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "model/event_samples.hpp"
+#include "support/moments.hpp"
 #include "model/http_exchange.hpp"
 #include "model/read_cases.hpp"
 #include "model/record_cases.hpp"
@@ -13,7 +14,7 @@ namespace {
 
 using cases::check;
 using cases::wrote;
-using samples::at;
+using test::at;
 
 Cookie full_cookie() {
   return {.name = "sid",

@@ -3,6 +3,7 @@
 #include "model/notice.hpp"
 #include "model/read_cases.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using cases::Case;
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 Notice left_notice() { return {.kind = NoticeKind::left, .agent = "tester", .at = at("2025-03-01T10:00:00Z")}; }
 

@@ -3,6 +3,7 @@
 #include "model/permission.hpp"
 #include "model/read_cases.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using cases::Case;
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 PermissionRequest open_request() {
   return {.id = "p1",

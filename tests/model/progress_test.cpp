@@ -2,11 +2,12 @@
 
 #include "model/progress.hpp"
 #include "support/record_suite.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 ProgressStep full_step() {
   return {.title = "unit tests",

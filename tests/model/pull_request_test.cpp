@@ -2,6 +2,7 @@
 
 #include "model/enums.hpp"
 #include "model/event_samples.hpp"
+#include "support/moments.hpp"
 #include "model/pull_request.hpp"
 #include "model/read_cases.hpp"
 #include "model/record_cases.hpp"
@@ -10,7 +11,7 @@
 namespace zenip::model {
 namespace {
 
-using samples::at;
+using test::at;
 
 PullStatus bare_pull() {
   return {.age_ms = 1500,

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
+#include "support/record_suite.hpp"
 
 namespace zenip::model::cases {
 
@@ -34,18 +35,11 @@ inline std::string without_position(std::string text) {
   return text;
 }
 
+void check(const test::RecordType& type, const std::vector<Case>& cases);
+
 template <class T>
 void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    std::string text = outcome([&] { return record::from_text<T>(c.input); });
-    if (c.text.find(" at line ") == std::string::npos) text = without_position(text);
-    EXPECT_EQ(text, c.text);
-    const std::string value = c.value.empty() ? without_position(c.text) : c.value;
-    EXPECT_EQ(outcome([&] { return record::from_value<T>(json::parse(c.input)); }), value);
-    const std::string content = c.content.empty() ? value : c.content;
-    EXPECT_EQ(outcome([&] { return record::from_content<T>(json::parse_content(c.input)); }), content);
-  }
+  check(test::record_type<T>(), cases);
 }
 
 // The record written back compactly, for expectations built from parts.

@@ -3,13 +3,14 @@
 #include "model/reading.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
 
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 Reading full_reading() {
   return {.page = "guide/setup",

@@ -26,23 +26,11 @@ struct ReadCase {
   std::string content = {};  // from the buffered content parsed from it; empty: as `value`
 };
 
-template <class T, class Read>
-std::string outcome(Read&& read) {
-  return error_of([&] { throw Error("wrote " + record::to_compact(read())); });
-}
+void check_reads(const RecordType& type, const std::vector<ReadCase>& cases);
 
 template <class T>
 void check_reads(const std::vector<ReadCase>& cases) {
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.input);
-    std::string value = c.value.empty() ? c.text.substr(0, c.text.find(" at line ")) : c.value;
-    std::string content = c.content.empty() ? value : c.content;
-    if (!c.text.empty()) {
-      EXPECT_EQ(outcome<T>([&] { return record::from_text<T>(c.input); }), c.text);
-    }
-    EXPECT_EQ(outcome<T>([&] { return record::from_value<T>(json::parse(c.input)); }), value);
-    EXPECT_EQ(outcome<T>([&] { return record::from_content<T>(json::parse_content(c.input)); }), content);
-  }
+  check_reads(record_type<T>(), cases);
 }
 
 // A record and its compact text; the in-memory value must print the same.
@@ -52,23 +40,19 @@ struct WriteCase {
   std::string compact;
 };
 
+void check_write(const RecordType& type, const void* record, const std::string& compact);
+
 template <class T>
 void check_writes(const std::vector<WriteCase<T>>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.compact);
-    EXPECT_EQ(record::to_compact(c.record), c.compact);
-    EXPECT_EQ(json::to_compact(record::to_value(c.record)), c.compact);
-  }
+  for (const auto& c : cases) check_write(record_type<T>(), &c.record, c.compact);
 }
 
 // A record that is only written: its indented text equals the golden file.
+void expect_written_golden(const RecordType& type, const void* sample, const std::string& path);
+
 template <class T>
 void expect_written_golden(const T& sample, const std::string& path) {
-  SCOPED_TRACE("golden " + path);
-  const std::string text = read_fixture(path);
-  EXPECT_FALSE(text.empty()) << "missing fixture";
-  EXPECT_EQ(record::to_pretty(sample), text);
-  EXPECT_EQ(json::to_pretty(record::to_value(sample)), text);
+  expect_written_golden(record_type<T>(), &sample, path);
 }
 
 // Built by appending: GCC 12 sees a false out-of-bounds copy in `string&& + const char*`.

@@ -3,6 +3,7 @@
 #include "model/read_cases.hpp"
 #include "model/reply.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using cases::Case;
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 Reply plain_reply() {
   return {.id = "r87", .author = Author::user, .body = "Looks good.", .created_at = at("2025-03-01T10:00:00Z")};

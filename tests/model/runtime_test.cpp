@@ -2,11 +2,12 @@
 
 #include "model/runtime.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 TEST(RuntimeRecords, RuntimeFile) {
   RuntimeInfo info = runtime_info(4242, 7700, std::nullopt, "/home/ana/.zenip/zenip.sock", "0.7.1",

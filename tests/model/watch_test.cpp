@@ -3,6 +3,7 @@
 #include "model/read_cases.hpp"
 #include "model/watch.hpp"
 #include "record_cases.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::model {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using cases::Case;
 using cases::wrote;
 
-time::Timestamp at(std::string_view text) { return *time::parse_rfc3339(text); }
+using test::at;
 
 Watch new_watch() { return {.id = "w3", .document_id = "d13", .created_at = at("2025-03-01T09:00:00Z")}; }
 

@@ -25,15 +25,6 @@ bool token_refused(const FigmaAttempt& attempt) {
 
 FigmaAuth style_of(const FigmaAttempt& attempt) { return attempt.bearer ? FigmaAuth::bearer : FigmaAuth::x_figma_token; }
 
-// The body as JSON, or null when it is none.
-json::value body_json(std::string_view body) {
-  try {
-    return json::parse(body);
-  } catch (const Error&) {
-    return nullptr;
-  }
-}
-
 const json::value* member(const json::value& value, std::string_view key) {
   const auto* object = value.if_object();
   if (!object) return nullptr;
@@ -123,7 +114,7 @@ CheckResult check_figma_me(std::string_view step, const std::vector<FigmaAttempt
   const FigmaAttempt* best = best_attempt(attempts);
   if (!best) return no_request(step);
   if (best->status == 200) {
-    std::string out = "200  handle: " + text_member(body_json(best->body), "handle");
+    std::string out = "200  handle: " + text_member(json::parse_or_null(best->body), "handle");
     if (best->bearer) out += "  via " + std::string(figma_auth_label(FigmaAuth::bearer));
     return step_ok(step, std::move(out));
   }
@@ -139,7 +130,7 @@ CheckResult check_figma_me(std::string_view step, const std::vector<FigmaAttempt
 CheckResult check_figma_file(std::string_view step, const std::vector<FigmaAttempt>& attempts) {
   const FigmaAttempt* best = best_attempt(attempts);
   if (!best) return no_request(step);
-  if (best->status == 200) return step_ok(step, "200  file: " + text_member(body_json(best->body), "name"));
+  if (best->status == 200) return step_ok(step, "200  file: " + text_member(json::parse_or_null(best->body), "name"));
   if (forbidden_but_valid(*best)) return step_failed(step, "access", summarize_attempts(attempts));
   if (best->status == 404) return step_failed(step, "nofile", summarize_attempts(attempts));
   if (token_refused(*best)) return step_failed(step, "invalid", summarize_attempts(attempts));
@@ -150,7 +141,7 @@ CheckResult check_figma_variables(std::string_view step, const std::vector<Figma
   const FigmaAttempt* best = best_attempt(attempts);
   if (!best) return no_request(step);
   if (best->status == 200) {
-    json::value body = body_json(best->body);
+    json::value body = json::parse_or_null(best->body);
     const json::value* meta = member(body, "meta");
     const json::value* variables = meta ? member(*meta, "variables") : nullptr;
     std::size_t count = variables && variables->is_object() ? variables->get_object().size() : 0;

@@ -23,15 +23,6 @@ std::size_t character_count(std::string_view text) {
   return count;
 }
 
-// The body as JSON; a body that is no JSON reads as null.
-json::value body_json(std::string_view body) {
-  try {
-    return json::parse(body);
-  } catch (const Error&) {
-    return nullptr;
-  }
-}
-
 const json::value* at_path(const json::value& value, std::initializer_list<std::string_view> keys) {
   const json::value* at = &value;
   for (auto key : keys) {
@@ -76,7 +67,7 @@ CheckResult keychain_step(std::string_view id, std::string_view step, const Chec
 
 CheckResult slack_test(std::string_view id, std::string_view step, const CheckInputs&) {
   ProbeReply reply = curl_probe(slack_auth_test_url, {"Authorization: Bearer " + secret_or_empty(id)}, std::string());
-  json::value body = body_json(reply.body);
+  json::value body = json::parse_or_null(reply.body);
   const json::value* ok = at_path(body, {"ok"});
   if (ok && ok->is_bool() && ok->get_bool()) {
     return step_ok(step, fmt::format("ok: true  team: {}  user: {}", text_at(body, "team"), text_at(body, "user")));
@@ -90,7 +81,7 @@ CheckResult linear_test(std::string_view id, std::string_view step, const CheckI
   ProbeReply reply = curl_probe(linear_graphql_url,
                                 {"Authorization: " + secret_or_empty(id), "Content-Type: application/json"},
                                 std::string(R"({"query":"{ viewer { name } }"})"));
-  const json::value* name = at_path(body_json(reply.body), {"data", "viewer", "name"});
+  const json::value* name = at_path(json::parse_or_null(reply.body), {"data", "viewer", "name"});
   if (name && name->is_string()) {
     return step_ok(step, fmt::format("{}  viewer: {}", reply.status, std::string_view(name->get_string())));
   }
