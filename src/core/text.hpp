@@ -9,6 +9,9 @@ namespace zenip::text {
 // True when `bytes` is well-formed UTF-8 (no surrogates, no overlong forms).
 bool is_valid_utf8(std::string_view bytes);
 
+// Whether the text holds a carriage return or a line feed.
+inline bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
 // Decodes `bytes` as UTF-8, replacing each maximal invalid subsequence with U+FFFD.
 std::string from_utf8_lossy(std::string_view bytes);
 

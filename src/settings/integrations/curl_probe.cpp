@@ -14,7 +14,7 @@ namespace {
 // that hangs outside its transfer.
 constexpr std::chrono::seconds curl_backstop{20};
 
-bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+using text::holds_line_break;
 
 std::optional<std::uint16_t> read_status(std::string_view text) {
   text = text::trim(text);

@@ -21,7 +21,7 @@ namespace stdfs = std::filesystem;
 
 constexpr std::string_view account_mark = "\"acct\"<blob>=";
 
-bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+using text::holds_line_break;
 
 // A variable's value trimmed, when it is set, UTF-8 and not blank.
 std::optional<std::string> filled_variable(const char* name) {
