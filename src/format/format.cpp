@@ -1,0 +1,82 @@
+#include "format/format.hpp"
+
+#include "core/text.hpp"
+#include "format/mermaid/mermaid.hpp"
+#include "format/svg/svg.hpp"
+
+namespace zenip::format {
+
+const record::Struct& describe(record::Tag<RenderSpec>) {
+  using namespace record;
+  static const Struct s = structure("RenderSpec", {
+      field<&RenderSpec::engine>("engine"),
+      field<&RenderSpec::options>("options", defaulted, omit_empty),
+  });
+  return s;
+}
+
+FormatRegistry diagram_formats() {
+  static const mermaid::MermaidFormat mermaid_handler;
+  static const svg::SvgFormat svg_handler;
+  return {&mermaid_handler, &svg_handler};
+}
+
+const DiagramFormat* format_by_id(const FormatRegistry& registry, std::string_view name) {
+  for (const auto* handler : registry) {
+    if (handler->id() == name) return handler;
+  }
+  return nullptr;
+}
+
+const DiagramFormat& pick_format(const FormatRegistry& registry, const std::filesystem::path& path,
+                                 std::string_view text) {
+  const DiagramFormat* choice = nullptr;
+  std::uint8_t best = 0;
+  for (const auto* handler : registry) {
+    auto score = handler->score(path, text);
+    if (score > 0 && score >= best) {
+      choice = handler;
+      best = score;
+    }
+  }
+  return choice ? *choice : *registry.front();
+}
+
+std::optional<std::string> path_extension(const std::filesystem::path& path) {
+  std::string_view whole = path.native();
+  // Trailing separators and "." components name no file of their own.
+  while (whole.ends_with('/') || whole.ends_with("/.")) whole.remove_suffix(whole.ends_with('/') ? 1 : 2);
+  auto slash = whole.rfind('/');
+  auto name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+  if (name.empty() || name == "..") return std::nullopt;
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  auto extension = name.substr(dot + 1);
+  if (!text::is_valid_utf8(extension)) return std::nullopt;
+  std::string lower(extension);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+json::value formats_list(const FormatRegistry& registry) {
+  json::array list;
+  auto texts = [](const std::vector<std::string_view>& items) {
+    json::array out;
+    for (auto item : items) out.emplace_back(boost::json::string_view(item.data(), item.size()));
+    return out;
+  };
+  for (const auto* handler : registry) {
+    json::object entry;
+    entry["id"] = boost::json::string_view(handler->id().data(), handler->id().size());
+    entry["name"] = boost::json::string_view(handler->title().data(), handler->title().size());
+    entry["extensions"] = texts(handler->extensions());
+    entry["kinds"] = texts(handler->kinds());
+    entry["renderer"] = handler->render_spec().engine;
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+}  // namespace zenip::format
