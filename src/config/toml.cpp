@@ -5,6 +5,10 @@
 #undef TOML_SHARED_LIB
 #define TOML_HEADER_ONLY 1
 #define TOML_ENABLE_UNRELEASED_FEATURES 1
+// The parser's internal assertions are not input checks: some fire on malformed text
+// (a table header "[,]" or "[\x10a]"), which the parser itself then reports as an
+// error. Outside text must never abort the program, so they are off in every build.
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
 
 #include <algorithm>

@@ -1,0 +1,105 @@
+// Bounded, seeded random inputs for the two readers of outside text: the front matter
+// reader and the book file reader. Neither may crash, hang or give an out-of-range
+// result; both runs take well under a second.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "book/book_file.hpp"
+#include "book/front_matter.hpp"
+#include "book/support.hpp"
+#include "support/record_suite.hpp"
+
+namespace zenip::book::testing {
+namespace {
+
+// Pieces that mean something to one reader or the other, and a few that do not.
+const std::vector<std::string> fuzz_tokens = {
+    "---", "...", ":", ": ", " ", "\t", "\n", "\r\n", "\r", "\"", "'", "\\", "[", "]", ",", "-", "- ", "|", ">",
+    "|-", "#", " #", "title", "order", "Progress", "summary", "description", "file", "parent", "tags", "a", "7",
+    "-9223372036854775809", "99999999999999999999", "é", "\xC4\xB0", "\xFF", "\xEF\xBB\xBF", "\xC2\xA0", "=", "{",
+    "}", "[[", "]]", "[[sections]]", "[[pages]]", "[[properties]]", "[[resources]]", "[figma]", "[page_list]",
+    "id", "path", "name", "type", "file_into", "modes", "edit", "true", "1979-05-27", "0x7f", "1.5", "'''", "\"\"\"",
+    std::string("\0", 1)};
+
+std::string random_text(std::mt19937& random, std::size_t pieces) {
+  std::uniform_int_distribution<std::size_t> pick(0, fuzz_tokens.size() - 1);
+  std::string text;
+  for (std::size_t i = 0; i < pieces; ++i) text += fuzz_tokens[pick(random)];
+  return text;
+}
+
+// Flips, inserts and cuts at random places of `seed`.
+std::string mutated(std::mt19937& random, std::string text) {
+  std::uniform_int_distribution<int> action(0, 3);
+  int steps = std::uniform_int_distribution<int>(1, 6)(random);
+  for (int i = 0; i < steps; ++i) {
+    std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+    switch (action(random)) {
+      case 0:
+        if (at < text.size()) text[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        break;
+      case 1: text.insert(at, random_text(random, 1)); break;
+      case 2: text.erase(at, std::uniform_int_distribution<std::size_t>(0, 8)(random)); break;
+      default: text.resize(at); break;
+    }
+  }
+  return text;
+}
+
+void check_page(const std::string& text) {
+  SplitPage page = split_front_matter(text);
+  if (!page.has_front_matter) {
+    ASSERT_EQ(page.body, text);
+    ASSERT_TRUE(page.block_text.empty());
+  } else {
+    // Nothing is lost: the body is the text's own end, the block lies before it.
+    ASSERT_TRUE(std::string_view(text).ends_with(page.body));
+    ASSERT_NE(text.find(page.block_text), std::string::npos);
+  }
+  auto lines = content_lines(page.block_text);
+  auto entries = parse_front_matter_entries(lines);
+  std::size_t previous_end = 0;
+  for (const auto& entry : entries) {
+    ASSERT_LT(entry.first_line, entry.end_line);
+    ASSERT_LE(entry.end_line, lines.size());
+    ASSERT_GE(entry.first_line, previous_end);
+    previous_end = entry.end_line;
+  }
+  (void)parse_front_matter(text);
+}
+
+TEST(FrontMatterFuzz, RandomPagesNeverCrashOrLoseText) {
+  std::mt19937 random(20261217);
+  const std::vector<std::string> seeds = {
+      "---\ntitle: A\ntags: [a, \"b, c\", , '']\nbody: |\n  one\n\n  two\nmeta:\n  x: y\n---\nText\n",
+      "---\r\nStatus: \"unclosed\r\norder: 9223372036854775808\r\n...\r\n",
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string text = i % 2 ? mutated(random, seeds[static_cast<std::size_t>(i) % seeds.size()])
+                             : "---\n" + random_text(random, 30) + "\n---\n" + random_text(random, 5);
+    ASSERT_NO_FATAL_FAILURE(check_page(text)) << text::debug_quoted(text);
+  }
+}
+
+TEST(BookFileFuzz, RandomBookFilesReadOrFailWithAPlace) {
+  std::mt19937 random(4488);
+  const std::string seed = test::read_fixture(std::string(ZENIP_FIXTURES_DIR) + "/book/zenip.toml");
+  for (int i = 0; i < 1500; ++i) {
+    std::string text = i % 3 == 0 ? random_text(random, 20) : mutated(random, seed);
+    auto config = parse_book_config(text);
+    if (config) continue;
+    const BookFileError& error = config.error();
+    ASSERT_FALSE(error.message.empty()) << text::debug_quoted(text);
+    ASSERT_FALSE(error.shown.empty());
+    if (error.line > 0) {
+      std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+      ASSERT_LE(error.line, lines) << text::debug_quoted(text);
+      ASSERT_GE(error.column, 1u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zenip::book::testing
