@@ -18,6 +18,8 @@ packages=(
   # later areas add their packages here (markdown, git, js engine, desktop app, ...)
   libcmark-gfm-dev libcmark-gfm-extensions-dev libre2-dev libexpat1-dev libgit2-dev
   zlib1g-dev libcurl4-openssl-dev libsodium-dev libssl-dev curl
+  # the JavaScript engine (src/js/)
+  libmozjs-102-dev
 )
 
 missing=()

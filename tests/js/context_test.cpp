@@ -1,0 +1,61 @@
+// A context used directly on the calling thread (here the test's main thread, whose
+// stack is smaller than an engine thread's).
+#include <gtest/gtest.h>
+
+#include "js/context.hpp"
+
+namespace zenip::js {
+namespace {
+
+Context make_context() {
+  auto created = Context::create();
+  if (!created) throw std::runtime_error(created.error().description);
+  return std::move(*created);
+}
+
+TEST(Context, EvaluatesToTheCompletionValue) {
+  Context context = make_context();
+  auto sum = context.evaluate("const parts = [1, 2]; parts[0] + parts[1];", "sum.js");
+  ASSERT_TRUE(sum) << sum.error().description;
+  EXPECT_EQ(sum->kind, ValueKind::number);
+  EXPECT_EQ(sum->number, 3);
+  // Globals stay for later scripts.
+  auto again = context.evaluate("parts.length", "again.js");
+  ASSERT_TRUE(again) << again.error().description;
+  EXPECT_EQ(again->number, 2);
+}
+
+TEST(Context, RunsThePromiseJobsAScriptQueues) {
+  Context context = make_context();
+  ASSERT_TRUE(context.evaluate("var done = false; Promise.resolve().then(() => { done = true; });", "queue.js"));
+  auto done = context.evaluate("done", "done.js");
+  ASSERT_TRUE(done) << done.error().description;
+  EXPECT_TRUE(done->is_true());
+  // A job that throws does not keep the others from running.
+  ASSERT_TRUE(context.evaluate(
+      "var after = 0; Promise.resolve().then(() => { throw new Error('job'); }); "
+      "Promise.resolve().then(() => { after = 1; });",
+      "jobs.js"));
+  EXPECT_EQ(context.evaluate("after", "after.js")->number, 1);
+}
+
+TEST(Context, TheStackQuotaFitsTheThreadItRunsOn) {
+  Context context = make_context();
+  auto deep = context.evaluate("function down(n) { return down(n + 1) + 1; } down(0);", "deep.js");
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().stage, Stage::script);
+  EXPECT_EQ(deep.error().description, "InternalError: too much recursion");
+  EXPECT_TRUE(context.evaluate("1", "after.js"));
+}
+
+TEST(Context, ADeadlineStopsAScriptThatCannotCatchIt) {
+  Context context = make_context();
+  auto stopped = context.evaluate("for (;;) { try { for (;;) {} } catch (e) {} }", "spin.js",
+                                  Clock::now() + std::chrono::milliseconds(200));
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().cause, Cause::interrupted);
+  EXPECT_EQ(context.evaluate("'still here'", "after.js")->text, "still here");
+}
+
+}  // namespace
+}  // namespace zenip::js
