@@ -1,0 +1,103 @@
+#pragma once
+// The commit step: the one way a change enters the server's state.
+//
+//   auto id = commit_state_events(state, [&](Store& store, ChangeList& changes) {
+//     ...check everything that can fail...   // nothing written yet
+//     store.documents.push_back(document);
+//     changes.push(session_id, document.id, model::DocumentOpened{...});
+//     return document.id;
+//   });
+//
+// Under the state lock the change edits the records and lists its events; the step
+// numbers them (a transient kind carries the current cursor, every other kind raises
+// it by one), stamps them with the server clock, logs the numbered ones and releases
+// the lock. Then it marks the store dirty and wakes the store saver (before the saver
+// runs, it saves on this thread), and last broadcasts every event in order.
+//
+// A change makes every check that can fail before its first write. When it throws, the
+// step lets the failure through and numbers, logs, saves and broadcasts nothing: the
+// cursor, the log and the file stay as they were.
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "model/event.hpp"
+#include "server/state/server_state.hpp"
+#include "server/state/store.hpp"
+
+namespace zenip::server {
+
+// A change before it is committed.
+struct OutgoingEvent {
+  std::optional<std::string> session_id;
+  std::optional<std::string> document_id;
+  model::EventPayload payload;
+};
+
+// What a change lists while it holds the lock.
+struct ChangeList {
+  std::vector<OutgoingEvent> events;
+  // Set by a change that leaves nothing to save (the HTTP runner's progress): with no
+  // event logged, the store is then neither marked dirty nor saved.
+  bool skip_save = false;
+
+  void push(std::optional<std::string> session_id, std::optional<std::string> document_id,
+            model::EventPayload payload) {
+    events.push_back({std::move(session_id), std::move(document_id), std::move(payload)});
+  }
+};
+
+inline void push_outgoing_event(ChangeList& changes, std::optional<std::string> session_id,
+                                std::optional<std::string> document_id, model::EventPayload payload) {
+  changes.push(std::move(session_id), std::move(document_id), std::move(payload));
+}
+
+// The events of one commit, numbered, and whether one of them was logged.
+struct Numbered {
+  std::vector<model::Event> events;
+  bool logged = false;
+};
+
+// The part of the commit step done under the state lock: applies page renames, numbers,
+// stamps and logs the listed events.
+Numbered number_and_log(Store& store, ChangeList& changes);
+// The part after the lock: dirty flag and save or wake, then the broadcast.
+void finish_commit(ServerState& state, Numbered numbered, bool skip_save);
+
+template <class Change>
+auto commit_state_events(ServerState& state, Change&& change) {
+  using Result = std::invoke_result_t<Change&, Store&, ChangeList&>;
+  ChangeList changes;
+  Numbered numbered;
+  if constexpr (std::is_void_v<Result>) {
+    {
+      auto store = state.lock_store();
+      change(*store, changes);
+      numbered = number_and_log(*store, changes);
+    }
+    finish_commit(state, std::move(numbered), changes.skip_save);
+  } else {
+    std::optional<Result> result;
+    {
+      auto store = state.lock_store();
+      result.emplace(change(*store, changes));
+      numbered = number_and_log(*store, changes);
+    }
+    finish_commit(state, std::move(numbered), changes.skip_save);
+    return std::move(*result);
+  }
+}
+
+// The HTTP request runner's progress: one transient `http_progress` event, committed
+// with skip_save, so the store is neither marked dirty nor saved.
+void publish_http_progress(ServerState& state, std::optional<std::string> session_id, std::string document_id,
+                           std::string place, std::string request, model::http::Progress progress);
+
+// A renamed page: favorites naming it and the reading place (its page and the pages
+// above it) follow, in the document with that id; no such document: nothing.
+void apply_page_rename(std::vector<model::Document>& documents, std::string_view document_id,
+                       std::string_view previous, std::string_view page);
+
+}  // namespace zenip::server

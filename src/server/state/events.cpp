@@ -1,0 +1,151 @@
+#include "server/state/events.hpp"
+
+#include <algorithm>
+
+#include "server/state/clock.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+// The conversation an event carries, for the five kinds that carry one.
+model::Comment* carried_comment(model::EventPayload& payload) {
+  return std::visit(
+      [](auto& p) -> model::Comment* {
+        if constexpr (requires { p.comment; }) {
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(p.comment)>, model::Comment>) return &p.comment;
+        }
+        return nullptr;
+      },
+      payload);
+}
+
+void announce_listeners(ServerState& state, std::uint64_t count) {
+  state.events.send(model::Event{current_cursor(state), server_now(), std::nullopt, std::nullopt,
+                                 model::ListenersChanged{count}});
+}
+
+}  // namespace
+
+bool event_matches(const EventFilter& filter, const model::Event& event) {
+  const std::string_view kind = model::kind_of(event.payload);
+  const bool named = std::find(filter.kinds.begin(), filter.kinds.end(), kind) != filter.kinds.end();
+  if (model::is_transient(event.payload) && !named) return false;
+  if (filter.session && event.session_id != filter.session) return false;
+  if (filter.document && event.document_id != filter.document) return false;
+  return filter.kinds.empty() || named;
+}
+
+std::vector<model::Event> collect_events_since(const Store& store, std::uint64_t since, const EventFilter& filter) {
+  std::vector<model::Event> found;
+  // The log's seqs rise strictly: skip to the first one after `since`.
+  auto first = std::upper_bound(store.events.begin(), store.events.end(), since,
+                                [](std::uint64_t seq, const model::Event& e) { return seq < e.seq; });
+  for (auto it = first; it != store.events.end(); ++it) {
+    if (!event_matches(filter, *it)) continue;
+    model::Event copy = *it;
+    if (auto* comment = carried_comment(copy.payload)) {
+      auto thread = std::find_if(store.comments.begin(), store.comments.end(),
+                                 [&](const model::Comment& c) { return c.id == comment->id; });
+      if (thread != store.comments.end()) *comment = *thread;
+    }
+    found.push_back(std::move(copy));
+  }
+  return found;
+}
+
+std::vector<model::Event> events_since(ServerState& state, std::uint64_t since, const EventFilter& filter) {
+  return collect_events_since(*state.lock_store(), since, filter);
+}
+
+ListenerGuard& ListenerGuard::operator=(ListenerGuard&& other) noexcept {
+  if (this != &other) {
+    ListenerGuard old(std::move(*this));
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+ListenerGuard::~ListenerGuard() {
+  if (!state_) return;
+  const std::int64_t old = state_->listeners.fetch_sub(1);
+  try {
+    announce_listeners(*state_, old > 0 ? static_cast<std::uint64_t>(old - 1) : 0);
+  } catch (...) {
+    // The count is already down; a lost announcement only leaves the pages' number stale.
+  }
+}
+
+ListenerGuard listener_joined(const std::shared_ptr<ServerState>& state) {
+  const std::int64_t count = state->listeners.fetch_add(1) + 1;
+  ListenerGuard guard(state);
+  announce_listeners(*state, count > 0 ? static_cast<std::uint64_t>(count) : 0);
+  return guard;
+}
+
+void queue_session_event(ChangeList& changes, const model::Session& session) {
+  changes.push(session.id, std::nullopt, model::SessionUpdated{session});
+}
+
+void add_comment_notice(Store& store, ChangeList& changes, std::string_view thread_id, model::Notice notice) {
+  auto thread = std::find_if(store.comments.begin(), store.comments.end(),
+                             [&](const model::Comment& c) { return c.id == thread_id; });
+  if (thread == store.comments.end()) return;
+  thread->notices.push_back(std::move(notice));
+  changes.push(thread->session_id, thread->document_id, model::CommentUpdated{*thread});
+}
+
+void add_comment_notices(Store& store, ChangeList& changes,
+                         const std::vector<std::pair<std::string, std::optional<std::string>>>& pairs,
+                         time::Timestamp at) {
+  for (const auto& [agent, thread] : pairs) {
+    if (!thread) continue;
+    model::Notice notice;
+    notice.kind = model::NoticeKind::left;
+    notice.agent = agent;
+    notice.at = at;
+    add_comment_notice(store, changes, *thread, std::move(notice));
+  }
+}
+
+bool mark_agent_active(model::Session& session, std::string_view agent, std::string_view text, time::Timestamp now) {
+  auto it = std::find_if(session.collaborators.begin(), session.collaborators.end(),
+                         [&](const model::Collaborator& c) { return c.name == agent && !c.left_at; });
+  if (it == session.collaborators.end()) return false;
+  if (it->active_at) {
+    constexpr std::int64_t billion = 1'000'000'000;
+    const std::int64_t nanos = static_cast<std::int64_t>(now.nanos) - static_cast<std::int64_t>(it->active_at->nanos);
+    const std::int64_t elapsed = (now.seconds - it->active_at->seconds) * billion + nanos;
+    if (elapsed < 30 * billion) return false;  // also a clock that went backwards
+  }
+  it->active_at = now;
+  it->active_by = std::string(text);
+  return true;
+}
+
+std::vector<std::string> released_reply_ids(const model::Comment& thread) {
+  auto last_human = std::find_if(thread.replies.rbegin(), thread.replies.rend(),
+                                 [](const model::Reply& r) { return r.author == model::Author::user; });
+  std::vector<std::string> ids;
+  for (auto it = last_human.base(); it != thread.replies.end(); ++it) {
+    const bool held = std::any_of(thread.notices.begin(), thread.notices.end(), [&](const model::Notice& n) {
+      return n.kind == model::NoticeKind::withheld && !n.released && n.message == it->id;
+    });
+    if (held) ids.push_back(it->id);
+  }
+  return ids;
+}
+
+std::vector<model::Event> delivery_events(ServerState& state, const model::Comment& thread,
+                                          const std::vector<std::string>& ids) {
+  std::vector<model::Event> events;
+  for (const auto& reply : thread.replies) {
+    if (std::find(ids.begin(), ids.end(), reply.id) == ids.end()) continue;
+    events.push_back(model::Event{current_cursor(state), server_now(), thread.session_id, thread.document_id,
+                                  model::CommentReplied{thread, reply}});
+  }
+  return events;
+}
+
+}  // namespace zenip::server

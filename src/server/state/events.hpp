@@ -1,0 +1,81 @@
+#pragma once
+// Reading the change events: the filter of `events.wait`, the logged events after a
+// seq, the count of waiting listeners with its `listeners_changed` announcements, and
+// the small helpers with which changes queue events about sessions and threads.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/comment.hpp"
+#include "model/event.hpp"
+#include "model/notice.hpp"
+#include "model/session.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/store.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+struct EventFilter {
+  std::vector<std::string> kinds;  // kind names; empty: every stored kind
+  std::optional<std::string> session;
+  std::optional<std::string> document;
+};
+
+// A transient kind passes only when `kinds` names it; a named session or document must
+// be carried by the event, equal byte for byte.
+bool event_matches(const EventFilter& filter, const model::Event& event);
+
+// Copies of the logged events after `since` that pass the filter, oldest first. An
+// event carrying a conversation gets the thread as it is now (the log keeps it
+// reduced); a thread gone since keeps the reduced copy. Under the state lock.
+std::vector<model::Event> collect_events_since(const Store& store, std::uint64_t since, const EventFilter& filter);
+// The same, taking the state lock.
+std::vector<model::Event> events_since(ServerState& state, std::uint64_t since, const EventFilter& filter);
+
+// Held by a caller of `events.wait` while it waits; dropping it (on any way out) ends
+// the listening. Joining and leaving each broadcast `listeners_changed` with the new
+// count, the current cursor as seq, unlogged and unsaved.
+class ListenerGuard {
+ public:
+  explicit ListenerGuard(std::shared_ptr<ServerState> state) : state_(std::move(state)) {}
+  ListenerGuard(ListenerGuard&&) noexcept = default;
+  ListenerGuard& operator=(ListenerGuard&& other) noexcept;
+  ListenerGuard(const ListenerGuard&) = delete;
+  ListenerGuard& operator=(const ListenerGuard&) = delete;
+  ~ListenerGuard();
+
+ private:
+  std::shared_ptr<ServerState> state_;
+};
+
+ListenerGuard listener_joined(const std::shared_ptr<ServerState>& state);
+
+// Queues `session_updated` carrying a copy of the session.
+void queue_session_event(ChangeList& changes, const model::Session& session);
+// Appends the notice to the thread with that id and queues `comment_updated` with a
+// copy of the thread; an unknown thread drops the notice and queues nothing.
+void add_comment_notice(Store& store, ChangeList& changes, std::string_view thread_id, model::Notice notice);
+// A `left` notice for each (agent, thread) pair that names a thread.
+void add_comment_notices(Store& store, ChangeList& changes,
+                         const std::vector<std::pair<std::string, std::optional<std::string>>>& pairs,
+                         time::Timestamp at);
+
+// A progress update marks its agent active: the first collaborator of that name that
+// has not left gets `active_at` = now and `active_by` = text, unless it was marked less
+// than 30 seconds ago. True when the record changed (the caller then queues
+// queue_session_event, so the pages hear of it at most every 30 seconds per agent).
+bool mark_agent_active(model::Session& session, std::string_view agent, std::string_view text, time::Timestamp now);
+
+// The ids of the thread's trailing agent replies (after the human's last reply) that a
+// `withheld` notice not yet released holds back, in reply order.
+std::vector<std::string> released_reply_ids(const model::Comment& thread);
+// A `comment_replied` event for each of those replies, outside the log: seq the cursor
+// read at that moment, ts now, the reply and a full copy of the thread.
+std::vector<model::Event> delivery_events(ServerState& state, const model::Comment& thread,
+                                          const std::vector<std::string>& ids);
+
+}  // namespace zenip::server

@@ -1,0 +1,126 @@
+#include "server/state/saver.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <boost/asio/awaitable.hpp>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "core/error.hpp"
+#include "core/log.hpp"
+#include "server/async/runtime.hpp"
+#include "server/state/server_state.hpp"
+#include "server/state/store_file.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+constexpr std::string_view state_target = "zenip::server::state";
+
+// A timer cannot count further than this; a larger period waits as long as this.
+constexpr std::chrono::milliseconds longest_period = std::chrono::hours(24 * 365 * 100);
+
+// A save that breaks down (beyond the failures save_store logs itself) is logged and
+// is no reason to stop saving.
+void save_guarded(ServerState& state) {
+  try {
+    save_store(state);
+  } catch (...) {
+    log::error(state_target, "the store saver's save ended: {}", current_error().message());
+  }
+}
+
+async::Task<void> store_saver_task(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
+  // No try block around a co_await here: GCC 12 destroys the temporaries of such an
+  // expression twice. The work catches what it throws itself.
+  std::function<void()> save = [state] { save_guarded(*state); };
+  for (;;) {
+    co_await state->saver_wake.wait();
+    co_await async::sleep_for(store_save_period());
+    co_await runtime.run_blocking(save);
+  }
+}
+
+[[noreturn]] void fail_file(const std::string& context, int error_number) {
+  throw Error(context, Error::from_errno(error_number));
+}
+
+}  // namespace
+
+bool save_store(ServerState& state) {
+  std::lock_guard save(state.save_lock);
+  if (!state.dirty.exchange(false)) return true;
+  try {
+    Store snapshot = *state.lock_store();
+    write_store_file(state.state_path, write_store(snapshot));
+    return true;
+  } catch (...) {
+    log::error(state_target, "could not persist state: {}", current_error().message());
+    state.dirty = true;
+    return false;
+  }
+}
+
+bool save_store_at_shutdown(ServerState& state) {
+  if (save_store(state) || save_store(state)) return true;
+  log::error(state_target, "the changes since the last save are lost: {} could not be written at shutdown",
+             state.state_path.string());
+  return false;
+}
+
+std::chrono::milliseconds parse_save_period(std::optional<std::string_view> value) {
+  constexpr std::chrono::milliseconds fallback(1000);
+  if (!value) return fallback;
+  std::string_view digits = *value;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return fallback;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return fallback;
+  }
+  std::uint64_t ms = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return fallback;
+  if (ms > static_cast<std::uint64_t>(longest_period.count())) return longest_period;
+  return std::chrono::milliseconds(static_cast<std::int64_t>(ms));
+}
+
+std::chrono::milliseconds store_save_period() {
+  const char* value = std::getenv("ZENIP_SAVE_EVERY_MS");
+  return parse_save_period(value ? std::optional<std::string_view>(value) : std::nullopt);
+}
+
+void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
+  if (state->saver_running.exchange(true)) return;
+  runtime.spawn(store_saver_task(state, runtime), "the store saver");
+}
+
+void write_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path temporary =
+      folder / ("." + path.filename().string() + ".zenip-" + std::to_string(::getpid()));
+  const std::string write_context = "cannot write " + temporary.string();
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fail_file(write_context, errno);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int error_number = errno;
+      ::close(fd);
+      fail_file(write_context, error_number);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) fail_file(write_context, errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) fail_file("cannot replace " + path.string(), errno);
+}
+
+}  // namespace zenip::server

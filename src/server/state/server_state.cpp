@@ -1,0 +1,60 @@
+#include "server/state/server_state.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "server/state/clock.hpp"
+#include "server/state/store_file.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+// The folder beside the store file (a bare relative name when it has no folder).
+std::filesystem::path beside_store(const std::filesystem::path& state_path, const char* name) {
+  return state_path.has_parent_path() ? state_path.parent_path() / name : std::filesystem::path(name);
+}
+
+std::optional<std::filesystem::path> home_of(const std::filesystem::path& state_path) {
+  if (!state_path.has_parent_path()) return std::nullopt;
+  return state_path.parent_path();
+}
+
+}  // namespace
+
+ServerState::ServerState(std::filesystem::path path, Store store)
+    : state_path(std::move(path)),
+      attachments_dir(beside_store(state_path, "attachments")),
+      http_dir(beside_store(state_path, "http")),
+      started_at(server_now()),
+      desktop_app_key(new_app_key(home_of(state_path))),
+      store_(std::move(store)) {}
+
+void ServerState::set_server_url(std::string url) {
+  std::unique_lock lock(url_mutex_);
+  server_url_ = std::move(url);
+}
+
+void ServerState::set_local_url(std::string url) {
+  std::unique_lock lock(url_mutex_);
+  local_url_ = std::move(url);
+}
+
+std::string ServerState::server_url() const {
+  std::shared_lock lock(url_mutex_);
+  return server_url_;
+}
+
+std::string ServerState::server_local_url() const {
+  std::shared_lock lock(url_mutex_);
+  return local_url_.empty() ? server_url_ : local_url_;
+}
+
+std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {
+  Store store = load_store(state_path);
+  return std::make_shared<ServerState>(state_path, std::move(store));
+}
+
+std::uint64_t current_cursor(ServerState& state) { return state.lock_store()->cursor; }
+
+}  // namespace zenip::server

@@ -1,0 +1,96 @@
+#pragma once
+// ServerState: the one shared record of a running server, built once at start and
+// reached by every handler, route and background task through a shared pointer.
+//
+// What guards what:
+//   the Store          the state lock (lock_store); held only to find, copy and
+//                      change records, never for file, network, process or engine
+//                      work, and never across a co_await
+//   events             the broadcast channel of change events (capacity 1024); its own
+//   dirty              set after a change; cleared by the save that takes it
+//   saver_running      set once by start_store_saver; until then commits save at once
+//   saver_wake         wakes the store saver; keeps one pending wake
+//   save_lock          one save at a time
+//   the two URLs       their own read-write lock
+//   shutdown           `server.stop` wakes every waiter of it
+//   listeners          callers of `events.wait` now waiting
+// Lock order: save_lock before the state lock; the state lock before the URL lock.
+//
+// A subsystem that keeps state for the life of the server adds one member here and one
+// line to new_server_state (server_state.cpp).
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "core/time.hpp"
+#include "model/event.hpp"
+#include "server/app_key.hpp"
+#include "server/async/broadcast.hpp"
+#include "server/async/signal.hpp"
+#include "server/state/store.hpp"
+
+namespace zenip::server {
+
+inline constexpr std::size_t event_channel_capacity = 1024;
+
+// The Store, held locked for as long as this lives.
+class LockedStore {
+ public:
+  LockedStore(std::mutex& mutex, Store& store) : lock_(mutex), store_(&store) {}
+  Store& operator*() const { return *store_; }
+  Store* operator->() const { return store_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  Store* store_;
+};
+
+class ServerState {
+ public:
+  // Use new_server_state.
+  ServerState(std::filesystem::path state_path, Store store);
+
+  LockedStore lock_store() { return LockedStore(store_mutex_, store_); }
+
+  const std::filesystem::path state_path;       // state.json in the home folder
+  const std::filesystem::path attachments_dir;  // "attachments" beside it
+  const std::filesystem::path http_dir;         // "http" beside it
+  const time::Timestamp started_at;
+  const AppKey desktop_app_key;
+
+  async::Broadcast<model::Event> events{event_channel_capacity};
+  std::atomic<bool> dirty{false};
+  std::atomic<bool> saver_running{false};
+  async::WakeSignal saver_wake;
+  std::mutex save_lock;
+  async::WakeSignal shutdown;
+  std::atomic<std::int64_t> listeners{0};
+
+  // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
+  // empty until the server start sets them.
+  void set_server_url(std::string url);
+  void set_local_url(std::string url);
+  std::string server_url() const;
+  // The local URL when set, else the base URL.
+  std::string server_local_url() const;
+
+ private:
+  std::mutex store_mutex_;
+  Store store_;
+  mutable std::shared_mutex url_mutex_;
+  std::string server_url_;
+  std::string local_url_;
+};
+
+// Loads the store from `state_path` and builds the state. A store that cannot be
+// loaded is the error, and the server does not start.
+std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path);
+
+// The cursor, read under the state lock.
+std::uint64_t current_cursor(ServerState& state);
+
+}  // namespace zenip::server
