@@ -1,0 +1,133 @@
+// Rendering a whole book's pages into keyed blocks and HTML (our adapter, block pass
+// and writer, links rewritten for a document), beside cmark-gfm rendering the same
+// pages to HTML with the same extensions, in the same run.
+//
+// The book is the 1,000-page benchmark book of `gen-book.py`: generated into a
+// temporary folder, or taken from ZENIP_BENCH_BOOK (a folder of .md pages).
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render/block_pass.hpp"
+#include "render/markdown_events.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Page {
+  fs::path path;
+  std::string text;
+};
+
+struct Book {
+  fs::path root;
+  std::vector<Page> pages;
+  std::size_t bytes = 0;
+  zenip::render::LinkLookups lookups;
+};
+
+const Book& book() {
+  static const Book b = [] {
+    Book out;
+    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
+      out.root = dir;
+    } else {
+      out.root = fs::temp_directory_path() / ("zenip-bench-book-" + std::to_string(::getpid()));
+      std::string command = "python3 /work/shared/tools/gen-book.py '" + out.root.string() + "' 1000";
+      if (const char* tool = std::getenv("ZENIP_GEN_BOOK")) command = std::string("python3 '") + tool + "' '" + out.root.string() + "' 1000";
+      if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+        std::exit(1);
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(out.root)) {
+      if (entry.path().extension() != ".md") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      out.pages.push_back({entry.path(), ss.str()});
+      out.bytes += out.pages.back().text.size();
+      out.lookups.page_ids.insert(entry.path().stem().string());
+    }
+    std::sort(out.pages.begin(), out.pages.end(), [](const Page& a, const Page& b) { return a.path < b.path; });
+    if (!std::getenv("ZENIP_BENCH_BOOK")) {
+      std::error_code ec;
+      fs::remove_all(out.root, ec);
+    }
+    return out;
+  }();
+  return b;
+}
+
+bool is_diagram(std::string_view ext) { return ext == "mmd" || ext == "mermaid" || ext == "svg"; }
+
+void BM_render_pages(benchmark::State& state) {
+  const Book& b = book();
+  std::size_t blocks = 0;
+  for (auto _ : state) {
+    for (const auto& page : b.pages) {
+      zenip::render::PageSource source;
+      source.text = page.text;
+      source.file_path = page.path;
+      source.root = b.root;
+      source.document = "d1";
+      source.lookups = &b.lookups;
+      source.is_diagram_extension = is_diagram;
+      auto rendered = zenip::render::read_columns(source);
+      blocks += rendered.blocks.size();
+      benchmark::DoNotOptimize(rendered);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
+  state.counters["pages"] = static_cast<double>(b.pages.size());
+  benchmark::DoNotOptimize(blocks);
+}
+BENCHMARK(BM_render_pages)->Unit(benchmark::kMillisecond);
+
+void BM_adapter_events(benchmark::State& state) {
+  const Book& b = book();
+  for (auto _ : state) {
+    for (const auto& page : b.pages) {
+      auto parsed = zenip::render::parse_markdown(page.text);
+      benchmark::DoNotOptimize(parsed);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
+}
+BENCHMARK(BM_adapter_events)->Unit(benchmark::kMillisecond);
+
+// The reference: cmark-gfm's own parser and HTML renderer, same extensions.
+void BM_cmark_gfm_html(benchmark::State& state) {
+  const Book& b = book();
+  cmark_gfm_core_extensions_ensure_registered();
+  std::vector<cmark_syntax_extension*> extensions;
+  for (const char* name : {"table", "strikethrough", "tasklist"}) extensions.push_back(cmark_find_syntax_extension(name));
+  for (auto _ : state) {
+    for (const auto& page : b.pages) {
+      cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8);
+      for (auto* e : extensions) cmark_parser_attach_syntax_extension(parser, e);
+      cmark_parser_feed(parser, page.text.data(), page.text.size());
+      cmark_node* doc = cmark_parser_finish(parser);
+      char* html = cmark_render_html(doc, CMARK_OPT_FOOTNOTES, cmark_parser_get_syntax_extensions(parser));
+      benchmark::DoNotOptimize(html);
+      free(html);
+      cmark_node_free(doc);
+      cmark_parser_free(parser);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
+}
+BENCHMARK(BM_cmark_gfm_html)->Unit(benchmark::kMillisecond);
+
+}  // namespace

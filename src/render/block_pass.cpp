@@ -1,0 +1,283 @@
+#include "render/block_pass.hpp"
+
+#include <cmath>
+#include <map>
+
+#include "core/text.hpp"
+#include "render/markdown_events.hpp"
+#include "render/slug.hpp"
+
+namespace zenip::render {
+
+namespace {
+
+struct PendingChecklist {
+  model::Checklist list;
+  std::string section;
+};
+
+// Lines of a block from its element's range.
+std::pair<std::uint32_t, std::uint32_t> block_lines(const ParsedMarkdown& parsed, const Event& e) {
+  std::uint32_t start = parsed.line_of(e.begin);
+  std::uint32_t end = e.end > e.begin ? parsed.line_of(e.end - 1) : start;
+  return {start, std::max(start, end)};
+}
+
+// `last_heading`: the index of the last heading block rendered so far, if any.
+PendingChecklist open_checklist(const RenderedPage& page, std::optional<std::size_t> last_heading, std::uint32_t line) {
+  PendingChecklist p;
+  p.section = "top";
+  if (last_heading) {
+    const auto& heading = page.blocks[*last_heading];
+    p.section = heading.slug.value_or("");
+    p.list.title = heading.text;
+  }
+  p.list.line = line;
+  return p;
+}
+
+// Counts an item's boxes into its list, and makes it a task when it has a box of its own.
+void count_item(std::span<const Event> item_events, const RenderedPage& page, PendingChecklist& pending) {
+  int nested = 0;
+  std::optional<bool> own;
+  for (std::size_t i = 2; i < item_events.size(); ++i) {  // after the made-up list start and the item's start
+    const Event& e = item_events[i];
+    if (e.starts(Tag::list)) ++nested;
+    if (e.ends(Tag::list)) --nested;
+    if (e.kind != EventKind::task_box) continue;
+    ++pending.list.total;
+    if (e.checked) ++pending.list.done;
+    if (nested == 0 && !own) own = e.checked;
+  }
+  if (own && !page.blocks.empty()) {
+    const auto& b = page.blocks.back();
+    pending.list.items.push_back({b.key, b.text, *own, b.start_line});
+  }
+}
+
+void close_checklist(PendingChecklist& pending, std::map<std::string, std::uint32_t>& counts, RenderedPage& page) {
+  if (pending.list.total == 0) return;
+  std::uint32_t n = ++counts[pending.section];
+  pending.list.key = n == 1 ? pending.section : pending.section + "-" + std::to_string(n);
+  page.checklists.push_back(std::move(pending.list));
+}
+
+// A decimal number as a width: sign, digits, fraction, exponent; or inf, infinity, nan.
+bool reads_as_number(std::string_view w) {
+  std::string lower = lower_case_text(w);
+  std::string_view s = lower;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  if (s == "inf" || s == "infinity" || s == "nan") return true;
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && s[i] == 'e') {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == s.size();
+}
+
+// The number of widths of a `cols` comment, or none when the HTML is no such comment.
+std::optional<std::size_t> cols_widths(std::string_view source) {
+  std::string_view t = text::trim(source);
+  if (t.size() < 7 || !t.starts_with("<!--") || !t.ends_with("-->")) return std::nullopt;
+  std::string_view inner = text::trim(t.substr(4, t.size() - 7));
+  if (!inner.starts_with("zenip:")) return std::nullopt;
+  std::size_t cols = inner.find("cols", 6);
+  if (cols == std::string_view::npos) return std::nullopt;
+  std::string_view rest = inner.substr(cols + 4);
+  rest = rest.substr(0, rest.find(','));
+  std::size_t count = 0;
+  for (auto word : split_words(rest)) {
+    while (!word.empty() && word.back() == '%') word.remove_suffix(1);
+    if (!reads_as_number(word)) break;
+    ++count;
+  }
+  return count;
+}
+
+void check_cols(const ParsedMarkdown& parsed, std::string_view text, std::vector<model::Diagnostic>& out) {
+  int depth = 0;
+  struct Pending {
+    std::size_t widths;
+    std::uint32_t last_line;
+  };
+  std::optional<Pending> pending;
+  for (const auto& e : parsed.events()) {
+    if (e.kind == EventKind::start) {
+      if (depth == 0) {
+        if (e.tag == Tag::html_block) {
+          auto widths = cols_widths(text.substr(e.begin, e.end - e.begin));
+          pending.reset();
+          if (widths) pending = Pending{*widths, block_lines(parsed, e).second};
+        } else {
+          if (e.tag == Tag::table && pending && parsed.line_of(e.begin) == pending->last_line + 1 &&
+              pending->widths != e.text.size())
+            out.push_back({model::Severity::warning,
+                           "the `cols` comment gives " + std::to_string(pending->widths) +
+                               " widths, the table below it has " + std::to_string(e.text.size()) + " columns",
+                           pending->last_line});
+          pending.reset();
+        }
+      }
+      ++depth;
+    } else if (e.kind == EventKind::end) {
+      if (depth > 0) --depth;
+    }
+  }
+}
+
+void check_columns(const std::vector<ColumnDirective>& directives, RenderedPage& page) {
+  std::vector<ColumnDirective> group;
+  bool empty_reported = false;
+  std::uint32_t placed = 0;
+  auto warn = [&](std::string message, std::uint32_t line) {
+    page.diagnostics.push_back({model::Severity::warning, std::move(message), line});
+  };
+  for (const auto& d : directives) {
+    if (d.kind == ColumnDirectiveKind::columns) {
+      if (!group.empty())
+        warn("columns open here and again before they end; there are no columns inside columns", group.front().line);
+      group = {d};
+      empty_reported = false;
+      continue;
+    }
+    if (group.empty()) {
+      if (d.kind == ColumnDirectiveKind::column)
+        warn("`<!-- zenip: column -->` stands outside of columns", d.line);
+      else
+        warn("`<!-- zenip: end columns -->` ends no columns", d.line);
+      continue;
+    }
+    if (d.position == group.back().position && !empty_reported) {
+      warn("this column is empty", group.back().line);
+      empty_reported = true;
+    }
+    group.push_back(d);
+    if (d.kind == ColumnDirectiveKind::column) continue;
+    if (!empty_reported) {
+      if (group.size() >= 3) {
+        ++placed;
+        for (std::size_t k = 0; k + 1 < group.size(); ++k)
+          for (auto i = group[k].position; i < group[k + 1].position && i < page.blocks.size(); ++i)
+            page.blocks[i].column = model::ColumnPlace{placed, static_cast<std::uint32_t>(k + 1)};
+      } else {
+        warn("columns need two columns at least, `<!-- zenip: column -->` starts the second", group.front().line);
+      }
+    }
+    group.clear();
+    empty_reported = false;
+  }
+  if (!group.empty())
+    warn("columns open here and never end, `<!-- zenip: end columns -->` is missing", group.front().line);
+}
+
+}  // namespace
+
+RenderedPage read_columns(const PageSource& source) {
+  RenderedPage page;
+  RenderState state;
+  RenderContext context;
+  context.page_folder = source.file_path.has_parent_path() ? source.file_path.parent_path() : source.root;
+  context.root = source.root;
+  context.document = source.document;
+  context.lookups = source.lookups;
+  context.is_diagram_extension = source.is_diagram_extension;
+  context.link_check = source.link_check;
+
+  ParsedMarkdown parsed = parse_markdown(source.text);
+  const auto& events = parsed.events();
+  page.blocks.reserve(events.size() / 12 + 4);
+
+  std::vector<Event> buffer;
+  std::size_t block_begin = 0;  // index of the block's first event in `events`
+  int depth = 0;
+  bool in_list = false;
+  Event list_start;
+  std::uint64_t items_rendered = 0;
+  PendingChecklist checklist;
+  std::map<std::string, std::uint32_t> checklist_counts;
+  std::uint32_t start_line = 0;
+  std::uint32_t end_line = 0;
+
+  std::optional<std::size_t> last_heading;
+  std::size_t seen_blocks = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (page.blocks.size() != seen_blocks) {
+      seen_blocks = page.blocks.size();
+      if (page.blocks.back().kind == model::BlockKind::heading) last_heading = seen_blocks - 1;
+    }
+    const Event& e = events[i];
+    if (e.kind == EventKind::task_box) {
+      ++page.tasks_total;
+      if (e.checked) ++page.tasks_done;
+    }
+    if (in_list) {
+      if (depth == 1) {
+        if (e.starts(Tag::item)) {
+          buffer.clear();
+          Event made_up = list_start;
+          made_up.begin = e.begin;
+          made_up.end = e.end;
+          if (made_up.ordered) made_up.number = list_start.number + items_rendered;
+          buffer.push_back(made_up);
+          buffer.push_back(e);
+          std::tie(start_line, end_line) = block_lines(parsed, e);
+          depth = 2;
+        } else if (e.ends(Tag::list)) {
+          close_checklist(checklist, checklist_counts, page);
+          in_list = false;
+          depth = 0;
+        }
+        continue;
+      }
+      buffer.push_back(e);
+      if (e.kind == EventKind::start) ++depth;
+      if (e.kind == EventKind::end && --depth == 1) {
+        Event made_up_end = buffer.front();
+        made_up_end.kind = EventKind::end;
+        buffer.push_back(made_up_end);
+        render_page_html(page, buffer, start_line, end_line, context, state);
+        ++items_rendered;
+        count_item(buffer, page, checklist);
+      }
+      continue;
+    }
+    if (depth == 0) {
+      if (e.starts(Tag::list)) {
+        in_list = true;
+        depth = 1;
+        list_start = e;
+        items_rendered = 0;
+        checklist = open_checklist(page, last_heading, parsed.line_of(e.begin));
+      } else if (e.kind == EventKind::start) {
+        block_begin = i;
+        std::tie(start_line, end_line) = block_lines(parsed, e);
+        depth = 1;
+      } else if (e.kind != EventKind::end) {
+        auto [s, l] = block_lines(parsed, e);
+        render_page_html(page, std::span<const Event>(&events[i], 1), s, l, context, state);
+      }
+      continue;
+    }
+    if (e.kind == EventKind::start) ++depth;
+    if (e.kind == EventKind::end && --depth == 0)
+      render_page_html(page, std::span<const Event>(&events[block_begin], i + 1 - block_begin), start_line, end_line,
+                       context, state);
+  }
+
+  check_cols(parsed, source.text, page.diagnostics);
+  check_columns(state.column_directives, page);
+  return page;
+}
+
+}  // namespace zenip::render

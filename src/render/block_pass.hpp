@@ -1,0 +1,34 @@
+#pragma once
+// The page's block pass: a page's text in, its RenderedPage out. The text is parsed
+// once into events and cut into top-level blocks, each item of a top-level list a
+// block of its own (wrapped in a one-item list that keeps the page's numbering), and
+// each block is rendered by `render_page_html`. On the way it counts the task boxes and
+// collects the checklists (top-level lists holding task boxes). After the walk it
+// places the blocks of column groups and checks the `cols` comments above tables.
+// Every problem is a warning with a line; the pass never fails.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "render/page_paths.hpp"
+#include "render/page_render.hpp"
+
+namespace zenip::render {
+
+struct PageSource {
+  std::string_view text;             // the whole page file, front matter included
+  std::filesystem::path file_path;   // its folder resolves the page's relative links
+  std::filesystem::path root;        // the book's folder
+  std::string document;              // the document that shows the book; empty for a book on its own
+  const LinkLookups* lookups = nullptr;
+  // Whether a file name's extension (after its last ".", ASCII lower case, empty when it
+  // has none) is a diagram format's: such files are diagrams, not downloads.
+  std::function<bool(std::string_view extension)> is_diagram_extension;
+  std::function<std::optional<std::string>(std::string_view)> link_check;
+};
+
+RenderedPage read_columns(const PageSource& source);
+
+}  // namespace zenip::render

@@ -1,0 +1,373 @@
+#include "render/html_safety.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace zenip::render {
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// White space as the HTML tokenizer knows it (a "\r" reaches it as "\n").
+bool html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool in_list(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool allowed_element(std::string_view name) {
+  return in_list(name, {"a",       "abbr",   "acronym",    "address", "article", "aside",  "audio",   "b",
+                        "bdi",     "bdo",    "big",        "blockquote", "br",   "caption", "center", "cite",
+                        "code",    "col",    "colgroup",   "dd",      "del",     "details", "dfn",    "div",
+                        "dl",      "dt",     "em",         "figcaption", "figure", "footer", "h1",    "h2",
+                        "h3",      "h4",     "h5",         "h6",      "header",  "hgroup",  "hr",     "i",
+                        "img",     "ins",    "kbd",        "li",      "main",    "mark",    "nav",    "ol",
+                        "p",       "picture", "pre",       "q",       "rp",      "rt",      "ruby",   "s",
+                        "samp",    "section", "small",     "source",  "span",    "strike",  "strong", "sub",
+                        "summary", "sup",    "table",      "tbody",   "td",      "tfoot",   "th",     "thead",
+                        "time",    "tr",     "track",      "tt",      "u",       "ul",      "var",    "video",
+                        "wbr"});
+}
+
+// Elements whose content is no markup and goes with them.
+bool drops_content(std::string_view name) {
+  return in_list(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"});
+}
+
+bool allowed_attribute(std::string_view name) {
+  if (name.starts_with("aria-")) return true;
+  return in_list(name, {"id",      "class",   "title",   "lang",    "dir",     "align",   "valign", "width",
+                        "height",  "alt",     "href",    "src",     "cite",    "poster",  "colspan", "rowspan",
+                        "start",   "type",    "reversed", "open",   "datetime", "span",   "scope",  "headers",
+                        "abbr",    "controls", "loop",   "muted",   "preload", "rel",     "target", "hidden",
+                        "border",  "cellpadding", "cellspacing", "summary", "name", "value", "role"});
+}
+
+bool address_attribute(std::string_view name) { return in_list(name, {"href", "src", "cite", "poster"}); }
+
+// The named character references that can make up a scheme; any other one before the
+// scheme's ":" makes the address unsafe, as it might stand for anything.
+std::optional<char> named_reference(std::string_view name) {
+  static const std::array<std::pair<std::string_view, char>, 14> table{{{"colon", ':'},
+                                                                          {"sol", '/'},
+                                                                          {"quest", '?'},
+                                                                          {"num", '#'},
+                                                                          {"period", '.'},
+                                                                          {"plus", '+'},
+                                                                          {"hyphen", '-'},
+                                                                          {"dash", '-'},
+                                                                          {"Tab", '\t'},
+                                                                          {"NewLine", '\n'},
+                                                                          {"amp", '&'},
+                                                                          {"lt", '<'},
+                                                                          {"gt", '>'},
+                                                                          {"quot", '"'}}};
+  for (auto& [n, c] : table)
+    if (n == name) return c;
+  return std::nullopt;
+}
+
+// The start of an attribute value with its character references decoded: up to the
+// first ":", "/", "?" or "#" and a few characters beyond (enough for "data:image/");
+// none when a reference before that first mark cannot be read.
+std::optional<std::string> decoded_scheme_part(std::string_view raw) {
+  std::string out;
+  std::size_t stop = std::string::npos;
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    char c = raw[i];
+    if (c == '&') {
+      std::size_t j = i + 1;
+      if (j < raw.size() && raw[j] == '#') {
+        ++j;
+        bool hex = j < raw.size() && (raw[j] == 'x' || raw[j] == 'X');
+        if (hex) ++j;
+        std::uint32_t code = 0;
+        std::size_t digits = 0;
+        while (j < raw.size() && digits < 8 &&
+               (ascii_digit(raw[j]) || (hex && ((raw[j] >= 'a' && raw[j] <= 'f') || (raw[j] >= 'A' && raw[j] <= 'F'))))) {
+          char d = raw[j];
+          code = code * (hex ? 16 : 10) +
+                 static_cast<std::uint32_t>(ascii_digit(d) ? d - '0' : ascii_lower(d) - 'a' + 10);
+          ++j;
+          ++digits;
+        }
+        if (digits == 0 || digits == 8) {
+          if (stop != std::string::npos) return out;
+          return std::nullopt;
+        }
+        if (j < raw.size() && raw[j] == ';') ++j;
+        c = code < 0x80 ? static_cast<char>(code) : '\x7f';  // not ASCII: no scheme character
+        i = j;
+      } else {
+        std::size_t k = j;
+        while (k < raw.size() && (ascii_alpha(raw[k]) || ascii_digit(raw[k]))) ++k;
+        if (k == j) {  // a lone "&"
+          ++i;
+        } else {
+          // The named references that stand for a character a scheme or its end can
+          // hold are in the table; every other one is no scheme character.
+          auto ref = k < raw.size() && raw[k] == ';' ? named_reference(raw.substr(j, k - j)) : std::nullopt;
+          c = ref ? *ref : '\x7f';
+          i = ref ? k + 1 : k;
+        }
+      }
+    } else {
+      ++i;
+    }
+    out += c;
+    if (stop == std::string::npos && (c == ':' || c == '/' || c == '?' || c == '#')) stop = out.size() + 11;
+    if (out.size() >= stop) break;
+  }
+  return out;
+}
+
+struct Attribute {
+  std::string_view source;  // the whole attribute as written
+  std::string name;         // lower case
+  std::string_view value;   // raw, without quotes
+};
+
+struct TagToken {
+  bool end_tag = false;
+  bool self_closing = false;
+  std::string_view name;
+  std::vector<Attribute> attributes;
+  std::size_t length = 0;  // bytes from "<" to ">" inclusive
+};
+
+// Reads a tag at `html[at] == '<'` as the HTML tokenizer would; none when it does not
+// close (a browser would then read what follows differently). `ran_off` tells that the
+// tag was still open at the end of the text.
+std::optional<TagToken> read_tag(std::string_view html, std::size_t at, bool& ran_off) {
+  ran_off = true;  // every early return below but the first two is the end of the text
+  TagToken tag;
+  std::size_t i = at + 1;
+  if (i < html.size() && html[i] == '/') {
+    tag.end_tag = true;
+    ++i;
+  }
+  if (i >= html.size() || !ascii_alpha(html[i])) {
+    ran_off = false;
+    return std::nullopt;
+  }
+  std::size_t name_start = i;
+  while (i < html.size() && !html_space(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+  tag.name = html.substr(name_start, i - name_start);
+  while (true) {
+    while (i < html.size() && (html_space(html[i]) || html[i] == '/')) {
+      tag.self_closing = html[i] == '/';
+      ++i;
+    }
+    if (i >= html.size()) return std::nullopt;
+    if (html[i] == '>') {
+      tag.length = i + 1 - at;
+      ran_off = false;
+      return tag;
+    }
+    tag.self_closing = false;
+    std::size_t attr_start = i;
+    ++i;  // the first character belongs to the name whatever it is ("=" included)
+    while (i < html.size() && !html_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
+    Attribute attr;
+    attr.name = lowered(html.substr(attr_start, i - attr_start));
+    std::size_t after_name = i;
+    while (i < html.size() && html_space(html[i])) ++i;
+    if (i < html.size() && html[i] == '=') {
+      ++i;
+      while (i < html.size() && html_space(html[i])) ++i;
+      if (i >= html.size()) return std::nullopt;
+      if (html[i] == '"' || html[i] == '\'') {
+        char q = html[i];
+        std::size_t close = html.find(q, i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        attr.value = html.substr(i + 1, close - i - 1);
+        i = close + 1;
+      } else if (html[i] == '>') {
+        attr.value = {};
+      } else {
+        std::size_t v = i;
+        while (i < html.size() && !html_space(html[i]) && html[i] != '>') ++i;
+        attr.value = html.substr(v, i - v);
+      }
+      attr.source = html.substr(attr_start, i - attr_start);
+    } else {
+      i = after_name;
+      attr.source = html.substr(attr_start, i - attr_start);
+    }
+    tag.attributes.push_back(std::move(attr));
+  }
+}
+
+bool keep_attribute(std::string_view element, const Attribute& attr) {
+  if (attr.name.starts_with("on") || !allowed_attribute(attr.name)) return false;
+  if (!address_attribute(attr.name)) return true;
+  auto scheme = decoded_scheme_part(attr.value);
+  if (!scheme) return false;
+  // The rest of the address cannot change its scheme; only its scheme part is judged.
+  return is_safe_address(*scheme, element == "img" && attr.name == "src");
+}
+
+// The end of a comment or other markup declaration at `at`, or none when it does not
+// close in this piece.
+std::optional<std::size_t> declaration_end(std::string_view html, std::size_t at) {
+  if (html.substr(at, 4) == "<!--") {
+    std::size_t i = at + 4;
+    if (html.substr(i, 1) == ">") return i + 1;
+    if (html.substr(i, 2) == "->") return i + 2;
+    std::size_t a = html.find("-->", i);
+    std::size_t b = html.find("--!>", i);
+    if (a == std::string_view::npos && b == std::string_view::npos) return std::nullopt;
+    return a <= b ? a + 3 : b + 4;
+  }
+  std::size_t close = html.find('>', at);
+  if (close == std::string_view::npos) return std::nullopt;
+  return close + 1;
+}
+
+// Text with every "<" written as "&lt;".
+void append_as_text(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', from)) {
+    out.append(text.substr(from, lt - from));
+    out += "&lt;";
+    from = lt + 1;
+  }
+  out.append(text.substr(from));
+}
+
+}  // namespace
+
+bool is_safe_address(std::string_view address, bool picture) {
+  std::string clean;
+  clean.reserve(std::min<std::size_t>(address.size(), 64));
+  std::size_t i = 0;
+  while (i < address.size() && static_cast<unsigned char>(address[i]) <= 0x20) ++i;
+  for (; i < address.size() && clean.size() < 64; ++i) {
+    char c = address[i];
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    clean += c;
+    if (c == ':' || c == '/' || c == '?' || c == '#') break;
+  }
+  std::size_t colon = clean.find(':');
+  if (colon == std::string::npos) return true;  // a relative path or a fragment
+  std::string_view scheme(clean.data(), colon);
+  bool is_scheme = !scheme.empty() && ascii_alpha(scheme[0]) &&
+                   std::all_of(scheme.begin(), scheme.end(), [](char c) {
+                     return ascii_alpha(c) || ascii_digit(c) || c == '+' || c == '-' || c == '.';
+                   });
+  if (!is_scheme) return true;  // no scheme: the browser reads a relative path
+  std::string name = lowered(scheme);
+  if (name == "http" || name == "https" || name == "mailto") return true;
+  if (picture && name == "data") {
+    std::size_t start = 0;
+    while (start < address.size() && static_cast<unsigned char>(address[start]) <= 0x20) ++start;
+    std::string rest = lowered(address.substr(start, 11));
+    return rest == "data:image/";
+  }
+  return false;
+}
+
+bool is_safe_heading_attribute(std::string_view name) {
+  std::string n = lowered(name);
+  return !n.starts_with("on") && allowed_attribute(n) && !address_attribute(n) && n != "id" && n != "class";
+}
+
+void append_safe_html(std::string& out, std::string_view html) {
+  std::size_t i = 0;
+  while (i < html.size()) {
+    std::size_t lt = html.find('<', i);
+    if (lt == std::string_view::npos) {
+      out.append(html.substr(i));
+      return;
+    }
+    out.append(html.substr(i, lt - i));
+    i = lt;
+    char next = i + 1 < html.size() ? html[i + 1] : '\0';
+    if (next == '!' || next == '?') {
+      auto end = declaration_end(html, i);
+      if (!end) {
+        append_as_text(out, html.substr(i));
+        return;
+      }
+      out.append(html.substr(i, *end - i));
+      i = *end;
+      continue;
+    }
+    if (!(ascii_alpha(next) || next == '/')) {
+      out += '<';  // a "<" a browser reads as text
+      ++i;
+      continue;
+    }
+    bool ran_off = false;
+    auto tag = read_tag(html, i, ran_off);
+    if (!tag && ran_off) {
+      // A browser would take the rest into this open tag; as text it is harmless, and
+      // no "<" further on is read again (which would make the walk quadratic).
+      append_as_text(out, html.substr(i));
+      return;
+    }
+    if (!tag) {
+      out += "&lt;";
+      ++i;
+      continue;
+    }
+    std::string name = lowered(tag->name);
+    std::size_t after = i + tag->length;
+    if (!allowed_element(name)) {
+      if (!tag->end_tag && drops_content(name)) {
+        // Drop up to and including the element's end tag in this piece.
+        std::string closing = "</" + name;
+        std::size_t search = after;
+        std::size_t found = std::string_view::npos;
+        while (search < html.size()) {
+          std::size_t p = html.find("</", search);
+          if (p == std::string_view::npos) break;
+          if (lowered(html.substr(p, closing.size())) == closing) {
+            found = p;
+            break;
+          }
+          search = p + 2;
+        }
+        if (found == std::string_view::npos) return;
+        std::size_t close = html.find('>', found);
+        after = close == std::string_view::npos ? html.size() : close + 1;
+      }
+      i = after;
+      continue;
+    }
+    if (tag->end_tag) {
+      out += "</";
+      out.append(tag->name);
+      out += '>';
+      i = after;
+      continue;
+    }
+    bool all_kept = true;
+    for (const auto& a : tag->attributes) all_kept = all_kept && keep_attribute(name, a);
+    if (all_kept) {
+      out.append(html.substr(i, tag->length));
+    } else {
+      out += '<';
+      out.append(tag->name);
+      for (const auto& a : tag->attributes) {
+        if (!keep_attribute(name, a)) continue;
+        out += ' ';
+        out.append(a.source);
+      }
+      out += tag->self_closing ? " />" : ">";
+    }
+    i = after;
+  }
+}
+
+}  // namespace zenip::render

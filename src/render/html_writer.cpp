@@ -1,0 +1,401 @@
+#include "render/html_writer.hpp"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "render/html_safety.hpp"
+
+namespace zenip::render {
+
+std::uint32_t FootnoteNumbers::number(std::string_view name) {
+  auto it = numbers_.find(std::string(name));
+  if (it != numbers_.end()) return it->second;
+  auto n = static_cast<std::uint32_t>(numbers_.size() + 1);
+  numbers_.emplace(std::string(name), n);
+  return n;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  static const auto special = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {'&', '<', '>', '"'}) t[c] = true;
+    return t;
+  }();
+  // Eight bytes at a time past the runs that hold none of the four characters.
+  auto has_byte = [](std::uint64_t w, unsigned char c) {
+    std::uint64_t x = w ^ (0x0101010101010101ULL * c);
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+  };
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    while (i + 8 <= text.size()) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, text.data() + i, 8);
+      if (has_byte(w, '&') || has_byte(w, '<') || has_byte(w, '>') || has_byte(w, '"')) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
+    char c = text[i];
+    if (!special[static_cast<unsigned char>(c)]) continue;
+    out.append(text.data() + from, i - from);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += "&quot;"; break;
+    }
+    from = i + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
+}
+
+void append_escaped_address(std::string& out, std::string_view address) {
+  static const char* hex = "0123456789ABCDEF";
+  for (char ch : address) {
+    auto c = static_cast<unsigned char>(ch);
+    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    switch (c) {
+      case '-': case '_': case '.': case '+': case '!': case '*': case '(': case ')': case ',': case '%':
+      case '#': case '@': case '?': case '=': case ';': case ':': case '/': case '$': case '~':
+        safe = true;
+        break;
+      default: break;
+    }
+    if (safe) {
+      out += ch;
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (c == '\'') {
+      out += "&#x27;";
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+}
+
+namespace {
+
+void cr(std::string& out) {
+  if (!out.empty() && out.back() != '\n') out += '\n';
+}
+
+const char* alert_class(Alert a) {
+  switch (a) {
+    case Alert::note: return "markdown-alert-note";
+    case Alert::tip: return "markdown-alert-tip";
+    case Alert::important: return "markdown-alert-important";
+    case Alert::warning: return "markdown-alert-warning";
+    case Alert::caution: return "markdown-alert-caution";
+    case Alert::none: break;
+  }
+  return nullptr;
+}
+
+class Writer {
+ public:
+  Writer(std::string& out, FootnoteNumbers& footnotes) : out_(out), footnotes_(footnotes) {}
+
+  void event(const Event& e) {
+    if (picture_depth_ > 0) {
+      alt_text(e);
+      return;
+    }
+    switch (e.kind) {
+      case EventKind::start: start(e); break;
+      case EventKind::end: end(e); break;
+      case EventKind::text: append_escaped(out_, e.text); break;
+      case EventKind::code:
+        out_ += "<code>";
+        append_escaped(out_, e.text);
+        out_ += "</code>";
+        break;
+      case EventKind::html: append_safe_html(out_, e.text); break;
+      case EventKind::inline_html: append_safe_html(out_, e.text); break;
+      case EventKind::footnote_reference: {
+        out_ += "<sup class=\"footnote-reference\"><a href=\"#";
+        append_escaped_address(out_, e.text);
+        out_ += "\">";
+        out_ += std::to_string(footnotes_.number(e.text));
+        out_ += "</a></sup>";
+        break;
+      }
+      case EventKind::soft_break: out_ += '\n'; break;
+      case EventKind::hard_break: out_ += "<br />\n"; break;
+      case EventKind::rule:
+        cr(out_);
+        out_ += "<hr />\n";
+        break;
+      case EventKind::task_box:
+        out_ += e.checked ? "<input checked=\"\" disabled=\"\" type=\"checkbox\"> "
+                          : "<input disabled=\"\" type=\"checkbox\"> ";
+        break;
+    }
+  }
+
+ private:
+  struct Open {
+    Tag tag;
+    bool tight;
+    bool ordered;
+    std::uint8_t level;
+  };
+
+  bool paragraph_is_tight() const {
+    std::size_t n = open_.size();
+    return n >= 2 && open_[n - 1].tag == Tag::item && open_[n - 2].tag == Tag::list && open_[n - 2].tight;
+  }
+
+  // Inside a picture only its text is written, as the alt attribute.
+  void alt_text(const Event& e) {
+    switch (e.kind) {
+      case EventKind::text:
+      case EventKind::code:
+      case EventKind::inline_html: append_escaped(out_, e.text); break;
+      case EventKind::soft_break:
+      case EventKind::hard_break: out_ += ' '; break;
+      case EventKind::start:
+        if (e.tag == Tag::image) ++picture_depth_;
+        break;
+      case EventKind::end:
+        if (e.tag == Tag::image && --picture_depth_ == 0) {
+          out_ += '"';
+          if (!picture_title_.empty()) {
+            out_ += " title=\"";
+            append_escaped(out_, picture_title_);
+            out_ += '"';
+          }
+          out_ += " />";
+        }
+        break;
+      default: break;
+    }
+  }
+
+  void address(std::string_view url, bool picture) {
+    if (is_safe_address(url, picture)) append_escaped_address(out_, url);
+  }
+
+  void start(const Event& e) {
+    switch (e.tag) {
+      case Tag::paragraph:
+        if (!paragraph_is_tight()) {
+          cr(out_);
+          out_ += "<p>";
+        }
+        break;
+      case Tag::heading: heading_start(e); break;
+      case Tag::block_quote:
+        cr(out_);
+        if (const char* cls = alert_class(e.alert)) {
+          out_ += "<blockquote class=\"";
+          out_ += cls;
+          out_ += "\">\n";
+        } else {
+          out_ += "<blockquote>\n";
+        }
+        break;
+      case Tag::code_block: {
+        cr(out_);
+        std::string_view info = e.text;
+        std::size_t word = 0;
+        while (word < info.size() && info[word] != ' ' && info[word] != '\t' && info[word] != '\n' && info[word] != '\r')
+          ++word;
+        if (!e.fenced || word == 0) {
+          out_ += "<pre><code>";
+        } else {
+          out_ += "<pre><code class=\"language-";
+          append_escaped(out_, info.substr(0, word));
+          out_ += "\">";
+        }
+        break;
+      }
+      case Tag::html_block: cr(out_); break;
+      case Tag::list:
+        cr(out_);
+        if (!e.ordered) {
+          out_ += "<ul>\n";
+        } else if (e.number == 1) {
+          out_ += "<ol>\n";
+        } else {
+          out_ += "<ol start=\"" + std::to_string(e.number) + "\">\n";
+        }
+        break;
+      case Tag::item:
+        cr(out_);
+        out_ += "<li>";
+        break;
+      case Tag::footnote_definition:
+        cr(out_);
+        out_ += "<div class=\"footnote-definition\" id=\"";
+        append_escaped(out_, e.text);
+        out_ += "\"><sup class=\"footnote-definition-label\">";
+        out_ += std::to_string(footnotes_.number(e.text));
+        out_ += "</sup>";
+        break;
+      case Tag::table:
+        cr(out_);
+        out_ += "<table>\n";
+        alignments_ = e.text;
+        body_open_ = false;
+        break;
+      case Tag::table_head:
+        out_ += "<thead>\n<tr>\n";
+        in_head_ = true;
+        cell_ = 0;
+        break;
+      case Tag::table_row:
+        if (!body_open_) {
+          out_ += "<tbody>\n";
+          body_open_ = true;
+        }
+        out_ += "<tr>\n";
+        cell_ = 0;
+        break;
+      case Tag::table_cell: {
+        out_ += in_head_ ? "<th" : "<td";
+        char align = cell_ < alignments_.size() ? alignments_[cell_] : 'n';
+        if (align == 'l') out_ += " style=\"text-align: left\"";
+        if (align == 'c') out_ += " style=\"text-align: center\"";
+        if (align == 'r') out_ += " style=\"text-align: right\"";
+        out_ += '>';
+        ++cell_;
+        break;
+      }
+      case Tag::emphasis: out_ += "<em>"; break;
+      case Tag::strong: out_ += "<strong>"; break;
+      case Tag::strikethrough: out_ += "<del>"; break;
+      case Tag::link:
+        out_ += "<a href=\"";
+        address(e.text, false);
+        out_ += '"';
+        if (!e.title.empty()) {
+          out_ += " title=\"";
+          append_escaped(out_, e.title);
+          out_ += '"';
+        }
+        out_ += '>';
+        break;
+      case Tag::image:
+        out_ += "<img src=\"";
+        address(e.text, true);
+        out_ += "\" alt=\"";
+        picture_title_ = e.title;
+        picture_depth_ = 1;
+        break;
+      case Tag::metadata_block: in_metadata_ = true; break;
+    }
+    open_.push_back({e.tag, e.tag == Tag::list && e.tight, e.tag == Tag::list && e.ordered, e.level});
+  }
+
+  void heading_start(const Event& e) {
+    cr(out_);
+    out_ += "<h";
+    out_ += static_cast<char>('0' + std::min<int>(std::max<int>(e.level, 1), 6));
+    if (!e.text.empty()) {
+      out_ += " id=\"";
+      append_escaped(out_, e.text);
+      out_ += '"';
+    }
+    if (e.attributes) {
+      if (!e.attributes->classes.empty()) {
+        out_ += " class=\"";
+        bool first = true;
+        for (auto c : e.attributes->classes) {
+          if (!first) out_ += ' ';
+          first = false;
+          append_escaped(out_, c);
+        }
+        out_ += '"';
+      }
+      for (auto& [k, v] : e.attributes->pairs) {
+        if (!is_safe_heading_attribute(k)) continue;
+        out_ += ' ';
+        append_escaped(out_, k);
+        out_ += "=\"";
+        append_escaped(out_, v);
+        out_ += '"';
+      }
+    }
+    out_ += '>';
+  }
+
+  void end(const Event& e) {
+    bool ordered = !open_.empty() && open_.back().ordered;
+    std::uint8_t level = open_.empty() ? e.level : open_.back().level;
+    if (!open_.empty()) open_.pop_back();
+    switch (e.tag) {
+      case Tag::paragraph:
+        if (!paragraph_is_tight()) out_ += "</p>\n";
+        break;
+      case Tag::heading:
+        out_ += "</h";
+        out_ += static_cast<char>('0' + std::min<int>(std::max<int>(level, 1), 6));
+        out_ += ">\n";
+        break;
+      case Tag::block_quote:
+        cr(out_);
+        out_ += "</blockquote>\n";
+        break;
+      case Tag::code_block:
+        out_ += "</code></pre>\n";
+        break;
+      case Tag::html_block: cr(out_); break;
+      case Tag::list:
+        cr(out_);
+        out_ += ordered ? "</ol>\n" : "</ul>\n";
+        break;
+      case Tag::item: out_ += "</li>\n"; break;
+      case Tag::footnote_definition:
+        cr(out_);
+        out_ += "</div>\n";
+        break;
+      case Tag::table:
+        if (body_open_) out_ += "</tbody>\n";
+        out_ += "</table>\n";
+        body_open_ = false;
+        break;
+      case Tag::table_head:
+        out_ += "</tr>\n</thead>\n";
+        in_head_ = false;
+        break;
+      case Tag::table_row: out_ += "</tr>\n"; break;
+      case Tag::table_cell: out_ += in_head_ ? "</th>\n" : "</td>\n"; break;
+      case Tag::emphasis: out_ += "</em>"; break;
+      case Tag::strong: out_ += "</strong>"; break;
+      case Tag::strikethrough: out_ += "</del>"; break;
+      case Tag::link: out_ += "</a>"; break;
+      case Tag::image: break;  // written by alt_text
+      case Tag::metadata_block: in_metadata_ = false; break;
+    }
+  }
+
+ public:
+  bool swallowing() const { return in_metadata_; }
+
+ private:
+  std::string& out_;
+  FootnoteNumbers& footnotes_;
+  std::vector<Open> open_;
+  std::string_view alignments_;
+  std::size_t cell_ = 0;
+  bool in_head_ = false;
+  bool body_open_ = false;
+  bool in_metadata_ = false;
+  int picture_depth_ = 0;
+  std::string_view picture_title_;
+};
+
+}  // namespace
+
+void write_html(std::string& out, std::span<const Event> events, FootnoteNumbers& footnotes) {
+  Writer writer(out, footnotes);
+  for (const Event& e : events) {
+    if (writer.swallowing() && !(e.kind == EventKind::end && e.tag == Tag::metadata_block)) continue;
+    writer.event(e);
+  }
+}
+
+}  // namespace zenip::render

@@ -1,0 +1,592 @@
+#include "render/markdown_events.hpp"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+// The node layout, for the texts as chunks (no copy) and the footnote names, which the
+// public API does not give. It is the installed library's own header.
+#include <cmark-gfm/node.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "book/front_matter.hpp"
+
+namespace zenip::render {
+
+struct ParsedMarkdown::Storage {
+  cmark_node* document = nullptr;
+  // Made only when a page needs them; the events view into them.
+  std::vector<std::unique_ptr<std::string>> strings;
+  std::vector<std::unique_ptr<HeadingAttributes>> attributes;
+  ~Storage() {
+    if (document) cmark_node_free(document);
+  }
+};
+
+std::uint32_t ParsedMarkdown::line_of(std::uint32_t offset) const {
+  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  return static_cast<std::uint32_t>(it - line_starts_.begin());
+}
+
+namespace {
+
+struct Extensions {
+  cmark_syntax_extension* table = nullptr;
+  cmark_syntax_extension* strikethrough = nullptr;
+  cmark_syntax_extension* tasklist = nullptr;
+};
+
+const Extensions& md_extensions() {
+  static const Extensions ext = [] {
+    cmark_gfm_core_extensions_ensure_registered();
+    return Extensions{cmark_find_syntax_extension("table"), cmark_find_syntax_extension("strikethrough"),
+                      cmark_find_syntax_extension("tasklist")};
+  }();
+  return ext;
+}
+
+std::string_view chunk_view(const cmark_chunk& c) {
+  return c.len > 0 ? std::string_view(reinterpret_cast<const char*>(c.data), static_cast<std::size_t>(c.len))
+                   : std::string_view();
+}
+
+bool md_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The labels of lines that look like footnote definitions ("[^name]:" after at most
+// three spaces and any block quote markers). A reference to each is appended to the
+// parsed text so that the parser keeps definitions nothing refers to.
+std::vector<std::string_view> md_footnote_labels(std::string_view body) {
+  std::vector<std::string_view> labels;
+  std::size_t at = 0;
+  while (at < body.size()) {
+    std::size_t eol = body.find('\n', at);
+    if (eol == std::string_view::npos) eol = body.size();
+    std::string_view line = body.substr(at, eol - at);
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '>')) ++i;
+    if (line.substr(i, 2) == "[^") {
+      std::size_t close = line.find("]:", i + 2);
+      if (close != std::string_view::npos && close > i + 2 && close - i < 500) {
+        std::string_view label = line.substr(i + 2, close - i - 2);
+        if (label.find_first_of("[]") == std::string_view::npos) labels.push_back(label);
+      }
+    }
+    at = eol + 1;
+  }
+  return labels;
+}
+
+Alert alert_named(std::string_view marker) {
+  // marker: "[!NOTE]" in any case
+  if (marker.size() < 4 || marker.front() != '[' || marker[1] != '!' || marker.back() != ']') return Alert::none;
+  std::string name(marker.substr(2, marker.size() - 3));
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (name == "NOTE") return Alert::note;
+  if (name == "TIP") return Alert::tip;
+  if (name == "IMPORTANT") return Alert::important;
+  if (name == "WARNING") return Alert::warning;
+  if (name == "CAUTION") return Alert::caution;
+  return Alert::none;
+}
+
+// Reads "#id .class key=value key" (the text between the braces). False when a word
+// does not fit.
+bool read_heading_attributes(std::string_view inner, std::string_view& id, HeadingAttributes& out) {
+  bool any = false;
+  std::size_t at = 0;
+  while (at < inner.size()) {
+    while (at < inner.size() && md_is_space(inner[at])) ++at;
+    if (at >= inner.size()) break;
+    std::size_t end = at;
+    while (end < inner.size() && !md_is_space(inner[end])) ++end;
+    std::string_view word = inner.substr(at, end - at);
+    at = end;
+    if (word.find_first_of("{}") != std::string_view::npos) return false;
+    if (word.front() == '#') {
+      if (word.size() == 1) return false;
+      id = word.substr(1);
+    } else if (word.front() == '.') {
+      if (word.size() == 1) return false;
+      out.classes.push_back(word.substr(1));
+    } else {
+      std::size_t eq = word.find('=');
+      if (eq == 0) return false;
+      if (eq == std::string_view::npos)
+        out.pairs.emplace_back(word, std::string_view());
+      else
+        out.pairs.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+    }
+    any = true;
+  }
+  return any;
+}
+
+class Adapter {
+ public:
+  Adapter(std::string_view text, std::vector<Event>& events, ParsedMarkdown::Storage& storage)
+      : text_(text), events_(events), storage_(storage) {}
+
+  // Parses `body`, which starts at `offset` of the text.
+  void run(std::string_view body, std::uint32_t offset) {
+    offset_ = offset;
+    body_size_ = body.size();
+    auto labels = md_footnote_labels(body);
+    cmark_node* doc = nullptr;
+    if (!labels.empty()) {
+      std::string fed(body);
+      fed += "\n\n";
+      for (auto label : labels) {
+        fed += "[^";
+        fed += label;
+        fed += "] ";
+      }
+      fed += '\n';
+      doc = parse(fed);
+      if (!drop_reference_paragraph(doc)) {
+        cmark_node_free(doc);
+        doc = nullptr;
+      }
+    }
+    if (!doc) {
+      doc = parse(body);
+    }
+    storage_.document = doc;
+    restore_footnote_order(doc);
+    walk(doc);
+  }
+
+ private:
+  cmark_node* parse(std::string_view fed) {
+    const auto& ext = md_extensions();
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8);
+    for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
+      if (e) cmark_parser_attach_syntax_extension(parser, e);
+    cmark_parser_feed(parser, fed.data(), fed.size());
+    cmark_node* doc = cmark_parser_finish(parser);
+    cmark_parser_free(parser);
+    fed_line_starts(fed);
+    return doc;
+  }
+
+  // The parser's lines end at "\n", "\r\n" or a lone "\r".
+  void fed_line_starts(std::string_view fed) {
+    fed_starts_.clear();
+    fed_starts_.push_back(0);
+    fed_size_ = fed.size();
+    if (fed.find('\r') == std::string_view::npos) {
+      for (std::size_t at = fed.find('\n'); at != std::string_view::npos; at = fed.find('\n', at + 1))
+        fed_starts_.push_back(static_cast<std::uint32_t>(at + 1));
+      return;
+    }
+    for (std::size_t i = 0; i < fed.size(); ++i) {
+      char c = fed[i];
+      if (c == '\r') {
+        if (i + 1 < fed.size() && fed[i + 1] == '\n') ++i;
+        fed_starts_.push_back(static_cast<std::uint32_t>(i + 1));
+      } else if (c == '\n') {
+        fed_starts_.push_back(static_cast<std::uint32_t>(i + 1));
+      }
+    }
+    fed_size_ = fed.size();
+  }
+
+  // The appended paragraph of references must come out as the last block of its own
+  // (after a blank line nothing but an open block can take it in); when the page ends
+  // inside an open block that swallowed it, parse again without it.
+  bool drop_reference_paragraph(cmark_node* doc) {
+    cmark_node* last = nullptr;
+    for (cmark_node* n = cmark_node_last_child(doc); n; n = cmark_node_previous(n)) {
+      if (cmark_node_get_type(n) != CMARK_NODE_FOOTNOTE_DEFINITION) {
+        last = n;
+        break;
+      }
+    }
+    if (!last || cmark_node_get_type(last) != CMARK_NODE_PARAGRAPH || position(last->start_line, last->start_column) < body_size_)
+      return false;
+    cmark_node_unlink(last);
+    cmark_node_free(last);
+    return true;
+  }
+
+  // A 1-based line and column of the parsed text as an offset into it, clamped.
+  std::size_t position(int line, int column) const {
+    if (line < 1) return 0;
+    if (static_cast<std::size_t>(line) > fed_starts_.size()) return fed_size_;
+    std::size_t start = fed_starts_[static_cast<std::size_t>(line) - 1];
+    std::size_t next = static_cast<std::size_t>(line) < fed_starts_.size() ? fed_starts_[static_cast<std::size_t>(line)] : fed_size_;
+    std::size_t at = start + static_cast<std::size_t>(std::max(column, 1)) - 1;
+    return std::min(at, next);
+  }
+
+  // The parser moves every footnote definition to the end; put each back before the
+  // first top-level block that starts after it.
+  void restore_footnote_order(cmark_node* doc) {
+    std::vector<cmark_node*> definitions;
+    for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n))
+      if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) definitions.push_back(n);
+    if (definitions.empty()) return;
+    for (auto* d : definitions) cmark_node_unlink(d);
+    std::stable_sort(definitions.begin(), definitions.end(), [&](cmark_node* a, cmark_node* b) {
+      return position(a->start_line, a->start_column) < position(b->start_line, b->start_column);
+    });
+    cmark_node* at = cmark_node_first_child(doc);
+    for (auto* d : definitions) {
+      std::size_t where = position(d->start_line, d->start_column);
+      while (at && position(at->start_line, at->start_column) <= where) at = cmark_node_next(at);
+      if (at)
+        cmark_node_insert_before(at, d);
+      else
+        cmark_node_append_child(doc, d);
+    }
+  }
+
+  struct Range {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+
+  // The one conversion from the parser's positions to byte ranges of the page text.
+  Range range_of(cmark_node* n, const Range& parent, bool block) const {
+    if (n->start_line <= 0) return parent;
+    std::size_t begin = position(n->start_line, n->start_column);
+    std::size_t end = 0;
+    if (n->end_line < n->start_line) {
+      // An HTML block may come without its end, or with one before its start: it ends
+      // on the line its text's last line break puts it on.
+      int last = n->start_line;
+      if (cmark_node_get_type(n) == CMARK_NODE_HTML_BLOCK) {
+        std::string_view lit = chunk_view(n->as.literal);
+        while (!lit.empty() && (lit.back() == '\n' || lit.back() == '\r')) lit.remove_suffix(1);
+        last += static_cast<int>(std::count(lit.begin(), lit.end(), '\n'));
+      }
+      end = position(last + 1, 1);
+    } else {
+      end = n->end_column <= 0 ? position(n->end_line, 1) : position(n->end_line, n->end_column) + 1;
+    }
+    begin = std::min(begin, body_size_);
+    end = std::min(std::max(end, begin), body_size_);
+    std::string_view body = text_.substr(offset_, body_size_);
+    if (block) {
+      while (end > begin + 1 && md_is_space(body[end - 1])) --end;
+      if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+        std::size_t line_start = begin;
+        while (line_start > 0 && body[line_start - 1] != '\n' && body[line_start - 1] != '\r') --line_start;
+        std::size_t mark = body.substr(line_start, begin - line_start).find("[^");
+        if (mark != std::string_view::npos) begin = line_start + mark;
+      }
+    }
+    return {static_cast<std::uint32_t>(begin + offset_), static_cast<std::uint32_t>(end + offset_)};
+  }
+
+  Event& push(EventKind kind, const Range& r) {
+    Event& e = events_.emplace_back();
+    e.kind = kind;
+    e.begin = r.begin;
+    e.end = r.end;
+    return e;
+  }
+  Event& push_tag(EventKind kind, Tag tag, const Range& r) {
+    Event& e = push(kind, r);
+    e.tag = tag;
+    return e;
+  }
+
+  bool skipped(cmark_node* n) const { return std::find(skip_.begin(), skip_.end(), n) != skip_.end(); }
+
+  // Marks the "[!NOTE]" line of a block quote to be left out; gives the alert.
+  Alert take_alert(cmark_node* quote) {
+    cmark_node* para = cmark_node_first_child(quote);
+    if (!para || cmark_node_get_type(para) != CMARK_NODE_PARAGRAPH) return Alert::none;
+    std::string marker;
+    std::vector<cmark_node*> pieces;
+    cmark_node* n = cmark_node_first_child(para);
+    for (; n && cmark_node_get_type(n) == CMARK_NODE_TEXT; n = cmark_node_next(n)) {
+      marker += chunk_view(n->as.literal);
+      pieces.push_back(n);
+      if (marker.size() > 12) return Alert::none;
+    }
+    if (n && cmark_node_get_type(n) != CMARK_NODE_SOFTBREAK && cmark_node_get_type(n) != CMARK_NODE_LINEBREAK)
+      return Alert::none;
+    while (!marker.empty() && (marker.back() == ' ' || marker.back() == '\t')) marker.pop_back();
+    Alert alert = alert_named(marker);
+    if (alert == Alert::none) return alert;
+    skip_.insert(skip_.end(), pieces.begin(), pieces.end());
+    if (n) {
+      skip_.push_back(n);
+    } else {
+      skip_.push_back(para);  // the quote holds nothing but its marker
+    }
+    return alert;
+  }
+
+  // The parser misses the task box of an item inside a block quote: an item whose
+  // first text starts with "[ ] ", "[x] " or "[X] " is a task all the same. The marker
+  // is cut from the text; gives whether the box is ticked.
+  std::optional<bool> late_task_box(cmark_node* item) {
+    cmark_node* para = cmark_node_first_child(item);
+    if (!para || cmark_node_get_type(para) != CMARK_NODE_PARAGRAPH) return std::nullopt;
+    cmark_node* first = cmark_node_first_child(para);
+    if (!first || cmark_node_get_type(first) != CMARK_NODE_TEXT) return std::nullopt;
+    std::string_view lit = chunk_view(first->as.literal);
+    if (lit.size() < 4 || lit[0] != '[' || lit[2] != ']' || (lit[3] != ' ' && lit[3] != '\t')) return std::nullopt;
+    if (lit[1] != ' ' && lit[1] != 'x' && lit[1] != 'X') return std::nullopt;
+    std::size_t rest = 4;
+    while (rest < lit.size() && (lit[rest] == ' ' || lit[rest] == '\t')) ++rest;
+    overrides_.emplace_back(first, lit.substr(rest));
+    return lit[1] != ' ';
+  }
+
+  // Reads a trailing `{...}` of a heading's last text piece.
+  void take_heading_attributes(cmark_node* heading, Event& start) {
+    cmark_node* last = cmark_node_last_child(heading);
+    if (!last || cmark_node_get_type(last) != CMARK_NODE_TEXT) return;
+    std::string_view lit = chunk_view(last->as.literal);
+    std::size_t stop = lit.size();
+    while (stop > 0 && md_is_space(lit[stop - 1])) --stop;
+    if (stop == 0 || lit[stop - 1] != '}') return;
+    std::size_t open = lit.rfind('{', stop - 1);
+    if (open == std::string_view::npos) return;
+    std::string_view id;
+    HeadingAttributes attrs;
+    if (!read_heading_attributes(lit.substr(open + 1, stop - open - 2), id, attrs)) return;
+    std::size_t keep = open;
+    while (keep > 0 && md_is_space(lit[keep - 1])) --keep;
+    overrides_.emplace_back(last, lit.substr(0, keep));
+    start.text = id;
+    if (!attrs.classes.empty() || !attrs.pairs.empty()) start.attributes = storage_.attributes.emplace_back(std::make_unique<HeadingAttributes>(std::move(attrs))).get();
+  }
+
+  void walk(cmark_node* doc) {
+    const auto& ext = md_extensions();
+    cmark_iter* iter = cmark_iter_new(doc);
+    std::vector<Range> ranges{Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)}};
+    std::vector<bool> in_head;  // per table row: whether it is the head row
+    cmark_node* task_paragraph = nullptr;
+    bool task_checked = false;
+    cmark_event_type ev;
+    while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+      cmark_node* n = cmark_iter_get_node(iter);
+      auto type = cmark_node_get_type(n);
+      if (type == CMARK_NODE_DOCUMENT) continue;
+      // The iterator's own leaves: they come once, with no exit.
+      bool leaf = type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK || type == CMARK_NODE_CODE_BLOCK ||
+                  type == CMARK_NODE_TEXT || type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ||
+                  type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE;
+      if (skipped(n)) {
+        if (ev == CMARK_EVENT_ENTER && !leaf) cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
+        continue;
+      }
+      if (ev == CMARK_EVENT_EXIT) {
+        Range r = ranges.back();
+        ranges.pop_back();
+        exit_node(n, type, r, in_head);
+        continue;
+      }
+      bool block = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+      Range r = range_of(n, ranges.back(), block);
+      if (!leaf) ranges.push_back(r);
+      switch (type) {
+        case CMARK_NODE_BLOCK_QUOTE: {
+          Alert a = take_alert(n);
+          push_tag(EventKind::start, Tag::block_quote, r).alert = a;
+          break;
+        }
+        case CMARK_NODE_LIST: {
+          Event& e = push_tag(EventKind::start, Tag::list, r);
+          e.ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
+          e.number = static_cast<std::uint64_t>(std::max(cmark_node_get_list_start(n), 0));
+          e.tight = cmark_node_get_list_tight(n) != 0;
+          break;
+        }
+        case CMARK_NODE_PARAGRAPH:
+          push_tag(EventKind::start, Tag::paragraph, r);
+          if (n == task_paragraph) {
+            push(EventKind::task_box, r).checked = task_checked;
+            task_paragraph = nullptr;
+          }
+          break;
+        case CMARK_NODE_HEADING: {
+          Event& e = push_tag(EventKind::start, Tag::heading, r);
+          e.level = static_cast<std::uint8_t>(cmark_node_get_heading_level(n));
+          take_heading_attributes(n, e);
+          break;
+        }
+        case CMARK_NODE_FOOTNOTE_DEFINITION:
+          push_tag(EventKind::start, Tag::footnote_definition, r).text = chunk_view(n->as.literal);
+          break;
+        case CMARK_NODE_EMPH: push_tag(EventKind::start, Tag::emphasis, r); break;
+        case CMARK_NODE_STRONG: push_tag(EventKind::start, Tag::strong, r); break;
+        case CMARK_NODE_LINK:
+        case CMARK_NODE_IMAGE: {
+          Event& e = push_tag(EventKind::start, type == CMARK_NODE_LINK ? Tag::link : Tag::image, r);
+          e.text = chunk_view(n->as.link.url);
+          e.title = chunk_view(n->as.link.title);
+          break;
+        }
+        case CMARK_NODE_CODE_BLOCK: {
+          Event& e = push_tag(EventKind::start, Tag::code_block, r);
+          e.fenced = n->as.code.fenced != 0;
+          e.text = chunk_view(n->as.code.info);
+          std::string_view code = chunk_view(n->as.code.literal);
+          if (!code.empty()) push(EventKind::text, r).text = code;
+          push_tag(EventKind::end, Tag::code_block, r);
+          break;
+        }
+        case CMARK_NODE_HTML_BLOCK:
+          push_tag(EventKind::start, Tag::html_block, r);
+          push(EventKind::html, r).text = chunk_view(n->as.literal);
+          push_tag(EventKind::end, Tag::html_block, r);
+          break;
+        case CMARK_NODE_THEMATIC_BREAK: push(EventKind::rule, r); break;
+        case CMARK_NODE_TEXT: {
+          std::string_view t = chunk_view(n->as.literal);
+          for (const auto& [node, cut] : overrides_)
+            if (node == n) t = cut;
+          if (!t.empty()) push(EventKind::text, r).text = t;
+          break;
+        }
+        case CMARK_NODE_SOFTBREAK: push(EventKind::soft_break, r); break;
+        case CMARK_NODE_LINEBREAK: push(EventKind::hard_break, r); break;
+        case CMARK_NODE_CODE: push(EventKind::code, r).text = chunk_view(n->as.literal); break;
+        case CMARK_NODE_HTML_INLINE: push(EventKind::inline_html, r).text = chunk_view(n->as.literal); break;
+        case CMARK_NODE_FOOTNOTE_REFERENCE:
+          push(EventKind::footnote_reference, r).text =
+              n->parent_footnote_def ? chunk_view(n->parent_footnote_def->as.literal) : chunk_view(n->as.literal);
+          break;
+        default: {
+          cmark_syntax_extension* e = cmark_node_get_syntax_extension(n);
+          if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
+            push_tag(EventKind::start, Tag::item, r);
+            std::optional<bool> late = e ? std::nullopt : late_task_box(n);
+            if (late) {
+              task_paragraph = cmark_node_first_child(n);
+              task_checked = *late;
+            } else if (e && e == ext.tasklist) {
+              bool checked = cmark_gfm_extensions_get_tasklist_item_checked(n);
+              cmark_node* first = cmark_node_first_child(n);
+              if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
+                task_paragraph = first;
+                task_checked = checked;
+              } else {
+                push(EventKind::task_box, r).checked = checked;
+              }
+            }
+          } else if (e && e == ext.strikethrough) {
+            push_tag(EventKind::start, Tag::strikethrough, r);
+          } else if (e && e == ext.table) {
+            std::string_view kind = cmark_node_get_type_string(n);
+            if (kind == "table") {
+              std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
+              auto columns = cmark_gfm_extensions_get_table_columns(n);
+              const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
+              for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
+              push_tag(EventKind::start, Tag::table, r).text = aligns;
+            } else if (kind == "table_row" || kind == "table_header") {
+              bool head = cmark_gfm_extensions_get_table_row_is_header(n) != 0;
+              in_head.push_back(head);
+              push_tag(EventKind::start, head ? Tag::table_head : Tag::table_row, r);
+            } else {
+              push_tag(EventKind::start, Tag::table_cell, r);
+            }
+          } else if (!leaf) {
+            // An element we do not know is left out; the reset skips its exit too.
+            ranges.pop_back();
+            cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
+          }
+          break;
+        }
+      }
+    }
+    cmark_iter_free(iter);
+  }
+
+  void exit_node(cmark_node* n, cmark_node_type type, const Range& r, std::vector<bool>& in_head) {
+    switch (type) {
+      case CMARK_NODE_BLOCK_QUOTE: push_tag(EventKind::end, Tag::block_quote, r); break;
+      case CMARK_NODE_LIST: push_tag(EventKind::end, Tag::list, r); break;
+      case CMARK_NODE_PARAGRAPH: push_tag(EventKind::end, Tag::paragraph, r); break;
+      case CMARK_NODE_HEADING: push_tag(EventKind::end, Tag::heading, r); break;
+      case CMARK_NODE_FOOTNOTE_DEFINITION: push_tag(EventKind::end, Tag::footnote_definition, r); break;
+      case CMARK_NODE_EMPH: push_tag(EventKind::end, Tag::emphasis, r); break;
+      case CMARK_NODE_STRONG: push_tag(EventKind::end, Tag::strong, r); break;
+      case CMARK_NODE_LINK: push_tag(EventKind::end, Tag::link, r); break;
+      case CMARK_NODE_IMAGE: push_tag(EventKind::end, Tag::image, r); break;
+      default: {
+        const auto& ext = md_extensions();
+        cmark_syntax_extension* e = cmark_node_get_syntax_extension(n);
+        if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
+          push_tag(EventKind::end, Tag::item, r);
+        } else if (e && e == ext.strikethrough) {
+          push_tag(EventKind::end, Tag::strikethrough, r);
+        } else if (e && e == ext.table) {
+          std::string_view kind = cmark_node_get_type_string(n);
+          if (kind == "table") {
+            push_tag(EventKind::end, Tag::table, r);
+          } else if (kind == "table_row" || kind == "table_header") {
+            bool head = !in_head.empty() && in_head.back();
+            if (!in_head.empty()) in_head.pop_back();
+            push_tag(EventKind::end, head ? Tag::table_head : Tag::table_row, r);
+          } else {
+            push_tag(EventKind::end, Tag::table_cell, r);
+          }
+        }
+        break;
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::vector<Event>& events_;
+  ParsedMarkdown::Storage& storage_;
+  std::uint32_t offset_ = 0;
+  std::size_t body_size_ = 0;
+  std::vector<std::uint32_t> fed_starts_;
+  std::size_t fed_size_ = 0;
+  std::vector<cmark_node*> skip_;
+  std::vector<std::pair<cmark_node*, std::string_view>> overrides_;  // text pieces cut short
+};
+
+}  // namespace
+
+ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& options) {
+  if (text.size() > 0xFFFFFFF0u) text = text.substr(0, 0xFFFFFFF0u);
+  ParsedMarkdown out;
+  out.storage_ = std::make_shared<ParsedMarkdown::Storage>();
+  out.line_starts_.push_back(0);
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+    out.line_starts_.push_back(static_cast<std::uint32_t>(at + 1));
+  out.events_.reserve(text.size() / 8 + 16);
+
+  std::uint32_t body_offset = 0;
+  if (options.front_matter && text.starts_with("---")) {
+    auto lines = book::split_lines(text);
+    auto span = book::find_front_matter(lines);
+    if (span.found) {
+      std::size_t c = span.closing_line;
+      std::uint32_t closing_start = out.line_starts_[c];
+      std::uint32_t closing_end = static_cast<std::uint32_t>(closing_start + lines[c].size());
+      body_offset = c + 1 < out.line_starts_.size() ? out.line_starts_[c + 1] : static_cast<std::uint32_t>(text.size());
+      std::uint32_t inner_begin = out.line_starts_[1];
+      std::uint32_t inner_end = c > 1 ? closing_start - 1 : inner_begin;
+      auto add = [&](EventKind kind, std::uint32_t b, std::uint32_t e) -> Event& {
+        Event& ev = out.events_.emplace_back();
+        ev.kind = kind;
+        ev.tag = Tag::metadata_block;
+        ev.begin = b;
+        ev.end = e;
+        return ev;
+      };
+      add(EventKind::start, 0, closing_end);
+      add(EventKind::text, inner_begin, inner_end).text = text.substr(inner_begin, inner_end - inner_begin);
+      add(EventKind::end, 0, closing_end);
+    }
+  }
+  Adapter adapter(text, out.events_, *out.storage_);
+  adapter.run(text.substr(body_offset), body_offset);
+  return out;
+}
+
+}  // namespace zenip::render

@@ -1,0 +1,54 @@
+#pragma once
+// The Markdown adapter: a page's text in, the event stream of events.hpp out.
+//
+// The parser (cmark-gfm, with tables, strikethrough, task lists and footnotes) gives a
+// tree with line:column positions; this adapter is the one place that turns them into
+// byte ranges of the whole page text and mends the parser's quirks on the way: nodes
+// without a position take their parent's range, a position past its line or past the
+// text is clamped, block ranges lose trailing blank lines, a footnote definition starts
+// at its "[^" rather than at its content. It also gives what the parser lacks:
+//   - the front matter, cut before parsing, as a metadata block (lines still count
+//     over the whole file);
+//   - heading attributes, `## Title {#id .class key=value}`;
+//   - GitHub alerts, a block quote opening with a line "[!NOTE]" (TIP, IMPORTANT,
+//     WARNING, CAUTION; any letter case);
+//   - footnote definitions where the page writes them (the parser moves them to the end
+//     and drops those nothing refers to), unreferenced ones included.
+//
+// Never fails; every range lies within the text and begin <= end.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "render/events.hpp"
+
+namespace zenip::render {
+
+struct MarkdownOptions {
+  bool front_matter = true;  // read a leading "---" block as front matter
+};
+
+// The events of one text. Their texts are views into this object and into the text
+// it was made from: keep both alive while the events are used.
+class ParsedMarkdown {
+ public:
+  const std::vector<Event>& events() const { return events_; }
+  // The 0-based offsets at which the text's lines start ("\n" ends a line).
+  const std::vector<std::uint32_t>& line_starts() const { return line_starts_; }
+  // The 1-based line of a byte offset.
+  std::uint32_t line_of(std::uint32_t offset) const;
+
+  struct Storage;  // the parser's tree and the texts the events view; opaque
+
+ private:
+  friend ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& options);
+  std::shared_ptr<Storage> storage_;
+  std::vector<Event> events_;
+  std::vector<std::uint32_t> line_starts_;
+};
+
+// Parses the text. Texts longer than 4 GiB are cut there (ranges are 32-bit).
+ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& options = {});
+
+}  // namespace zenip::render

@@ -1,0 +1,78 @@
+#pragma once
+// Page paths and file links: how a book names its pages (ids from file paths) and its
+// files (slash paths relative to the book, "@up" for each step up), and how a link or
+// picture written in a page becomes the address the pages open. Only text work: nothing
+// here touches the file system, and nothing fails.
+//
+// Two hardenings over the plain rules: a target that is absolute only once its "%"
+// escapes are decoded ("%2Fetc%2Fpasswd") names no file, and the segments of the
+// addresses we write are percent-encoded, so a file "a#b.png" or "50%.png" is served
+// as itself rather than cut at its "#" or decoded twice.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace zenip::render {
+
+// The book's lookups for links.
+struct LinkLookups {
+  std::unordered_set<std::string> page_ids;
+  std::unordered_set<std::string> archived_ids;        // the ids archived pages had before
+  std::map<std::filesystem::path, std::string> linked_files;  // a linked page's file -> its page id
+};
+
+// The components of `path` relative to `base` ("..", then names), as texts.
+std::vector<std::string> relative_components(const std::filesystem::path& path, const std::filesystem::path& base);
+
+// The path relative to the book root, "/"-joined, each step up written "@up".
+std::string relative_slash_path(const std::filesystem::path& path, const std::filesystem::path& root);
+
+// The page id of a file: its slash path without ".md" or ".markdown"; a file outside the
+// book gets "linked/" and its path with the steps up dropped.
+std::string page_path_of_file(const std::filesystem::path& file, const std::filesystem::path& root);
+
+// "%" escapes decoded; the bytes then read as UTF-8 (invalid sequences become U+FFFD).
+std::string percent_decode_link(std::string_view text);
+
+// The folder joined with a relative path: "." dropped, ".." removing the name before it.
+std::filesystem::path join_lexically(const std::filesystem::path& folder, const std::filesystem::path& relative);
+
+// Where a link or picture target of a page points: none for web and mail addresses,
+// "data:" and "branch:" targets, fragments, and targets absolute before or after
+// decoding; else the decoded target joined to `page_folder`.
+std::optional<std::filesystem::path> resolve_link_path(std::string_view target, const std::filesystem::path& page_folder);
+
+// "/api/file/{document}/{relative slash path}", each segment percent-encoded.
+std::string file_address(std::string_view document, const std::filesystem::path& file, const std::filesystem::path& root);
+
+struct LinkRewrite {
+  enum class Kind { unchanged, address, missing_page };
+  Kind kind = Kind::unchanged;
+  std::string target;  // for address and missing_page
+};
+
+// What the pages need to know to rewrite a target written in one page.
+struct LinkPlace {
+  const std::filesystem::path& page_folder;
+  const std::filesystem::path& root;
+  std::string_view document;
+  const LinkLookups* lookups = nullptr;  // none: no page is known
+  // Whether a file name's extension (ASCII lower case) is a diagram format's; none: no
+  // file is a diagram.
+  const std::function<bool(std::string_view)>* is_diagram_extension = nullptr;
+};
+
+// The address a link target opens: a diagram file's figure on the page ("#figure-..."),
+// a page ("/d/{document}/p/{id}" with its fragment), or a file's address.
+LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place);
+
+// The files a Markdown text's links and pictures point at, joined to `folder`, in page
+// order, duplicates kept. Targets with a ":" or a leading "/" are skipped.
+std::vector<std::filesystem::path> local_link_files(std::string_view markdown, const std::filesystem::path& folder);
+
+}  // namespace zenip::render

@@ -1,0 +1,358 @@
+#include "render/page_render.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+
+#include "core/text.hpp"
+#include "render/slug.hpp"
+
+namespace zenip::render {
+
+namespace {
+
+// The text after "zenip:" of a directive comment that stands alone (trimmed); none
+// when the comment is no directive comment.
+std::optional<std::string_view> directive_body(std::string_view comment) {
+  if (comment.size() < 7 || !comment.starts_with("<!--") || !comment.ends_with("-->")) return std::nullopt;
+  std::string_view inner = comment.substr(4, comment.size() - 7);
+  if (inner.find("-->") != std::string_view::npos) return std::nullopt;
+  inner = text::trim(inner);
+  if (!inner.starts_with("zenip:")) return std::nullopt;
+  return text::trim(inner.substr(6));
+}
+
+std::string next_key(RenderState& state) {
+  ++state.section_number;
+  std::string_view section = state.section_slug ? std::string_view(*state.section_slug) : std::string_view("top");
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, state.section_number);
+  (void)ec;
+  std::string key;
+  key.reserve(section.size() + 1 + static_cast<std::size_t>(end - digits));
+  key.append(section);
+  key += '/';
+  key.append(digits, end);
+  return key;
+}
+
+// The id a plugin fence gives itself: the first line (not indented) "id: x", else
+// "name: x", whose value passes as a block id.
+std::optional<std::string> fence_own_id(std::string_view source) {
+  for (std::string_view key : {std::string_view("id"), std::string_view("name")}) {
+    std::size_t at = 0;
+    while (at <= source.size()) {
+      std::size_t eol = source.find('\n', at);
+      std::string_view line = source.substr(at, eol == std::string_view::npos ? std::string_view::npos : eol - at);
+      at = eol == std::string_view::npos ? source.size() + 1 : eol + 1;
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      if (line.empty() || line.front() == ' ' || line.front() == '\t' || text::trim(line.substr(0, 1)).empty()) continue;
+      std::size_t colon = line.find(':');
+      if (colon == std::string_view::npos || text::trim(line.substr(0, colon)) != key) continue;
+      std::string_view value = text::trim(line.substr(colon + 1));
+      while (!value.empty() && (value.front() == '"' || value.front() == '\'')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == '"' || value.back() == '\'')) value.remove_suffix(1);
+      value = text::trim(value);
+      if (is_block_id(value)) return std::string(value);
+    }
+  }
+  return std::nullopt;
+}
+
+// The length of the white-space character at `p`, or 0 when none starts there. Only
+// the bytes C2, E1, E2 and E3 can start one beyond ASCII (U+0085, U+00A0, U+1680,
+// U+2000 to U+205F, U+3000).
+std::size_t white_space_length(const char* p, const char* end) {
+  auto c = static_cast<unsigned char>(*p);
+  if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+  if (c != 0xC2 && c != 0xE1 && c != 0xE2 && c != 0xE3) return 0;
+  char32_t code = 0;
+  std::size_t n = utf8_char(std::string_view(p, static_cast<std::size_t>(end - p)), code);
+  return is_white_space(code) ? n : 0;
+}
+
+// Whether a piece is words joined by single spaces already, with no other white space
+// and no byte that may start a wider white-space character: most pieces are.
+bool already_joined(std::string_view piece) {
+  static const auto special = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0x09; c <= 0x0D; ++c) t[static_cast<std::size_t>(c)] = 1;
+    for (int c : {0xC2, 0xE1, 0xE2, 0xE3}) t[static_cast<std::size_t>(c)] = 1;
+    return t;
+  }();
+  if (piece.empty() || piece.front() == ' ' || piece.back() == ' ') return false;
+  // Eight bytes at a time: plain ASCII above the control characters, and no double
+  // space, settles it; anything else is looked at byte by byte below.
+  std::size_t i = 0;
+  for (; i + 8 <= piece.size(); i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, piece.data() + i, 8);
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    if ((w & high) | ((w - 0x2020202020202020ULL) & ~w & high)) break;
+  }
+  if (i + 8 > piece.size()) {
+    bool plain = true;
+    for (std::size_t j = i; j < piece.size(); ++j) {
+      auto c = static_cast<unsigned char>(piece[j]);
+      plain = plain && c >= 0x20 && c < 0x80;
+    }
+    if (plain) return piece.find("  ") == std::string_view::npos;
+  }
+  unsigned bad = 0;
+  unsigned char prev = 0;
+  for (char ch : piece) {
+    auto c = static_cast<unsigned char>(ch);
+    bad |= special[c] | static_cast<unsigned>(c == ' ' && prev == ' ');
+    prev = c;
+  }
+  return bad == 0;
+}
+
+// Appends the words of a piece; white space only makes a space due before the next word.
+void append_words(std::string& out, bool& space_due, std::string_view piece) {
+  std::string_view inner = piece;
+  bool leading = false;
+  while (!inner.empty() && inner.front() == ' ') {
+    inner.remove_prefix(1);
+    leading = true;
+  }
+  std::size_t trailing = 0;
+  while (trailing < inner.size() && inner[inner.size() - 1 - trailing] == ' ') ++trailing;
+  inner.remove_suffix(trailing);
+  if (inner.empty() && (leading || trailing)) {
+    space_due = true;
+    return;
+  }
+  if (already_joined(inner)) {
+    if ((space_due || leading) && !out.empty()) out += ' ';
+    out.append(inner);
+    space_due = trailing > 0;
+    return;
+  }
+  const char* p = piece.data();
+  const char* end = p + piece.size();
+  while (p < end) {
+    std::size_t white = white_space_length(p, end);
+    if (white) {
+      space_due = true;
+      p += white;
+      continue;
+    }
+    const char* word = p++;
+    while (p < end) {
+      auto c = static_cast<unsigned char>(*p);
+      if (c > ' ' && c < 0x80) {
+        ++p;
+        continue;
+      }
+      if (white_space_length(p, end)) break;
+      ++p;
+    }
+    if (space_due && !out.empty()) out += ' ';
+    space_due = false;
+    out.append(word, static_cast<std::size_t>(p - word));
+  }
+}
+
+bool handle_directive_comment(std::span<const Event> events, std::uint32_t start_line, const RenderedPage& page,
+                              RenderState& state) {
+  std::string joined;
+  for (const auto& e : events)
+    if (e.kind == EventKind::html) joined += e.text;
+  std::string_view comment = text::trim(joined);
+  auto body = directive_body(comment);
+  if (!body) return false;
+  auto words = split_words(*body);
+  std::optional<ColumnDirectiveKind> kind;
+  if (!words.empty() && words[0] == "columns") kind = ColumnDirectiveKind::columns;
+  if (words.size() == 1 && words[0] == "column") kind = ColumnDirectiveKind::column;
+  if (words.size() == 2 && words[0] == "end" && words[1] == "columns") kind = ColumnDirectiveKind::end_columns;
+  if (kind) {
+    state.column_directives.push_back({page.blocks.size(), start_line, *kind});
+    return true;
+  }
+  if (auto id = directive_id(comment)) state.pending_id = std::move(id);
+  return true;
+}
+
+std::optional<std::string> inline_id(std::span<const Event> events) {
+  for (std::size_t i = 1; i < events.size(); ++i) {
+    if (events[i].starts(Tag::list)) break;
+    if (events[i].kind != EventKind::inline_html) continue;
+    if (auto id = directive_id(events[i].text)) return id;
+  }
+  return std::nullopt;
+}
+
+void render_heading(RenderedPage& page, std::span<const Event> events, const RenderContext& context,
+                    RenderState& state, model::PageBlock& block) {
+  std::string text = block_text(events);
+  std::string slug = heading_slug(text, state.heading_ids);
+  state.section_slug = slug;
+  state.section_number = 0;
+  std::uint8_t level = events.front().level;
+  if (level == 1 && !page.first_heading) page.first_heading = text;
+  if (level <= 3 && !(level == 1 && page.blocks.empty())) page.toc.push_back({slug, text, level});
+  // The element's id is the slug, whatever id the page's attributes gave it.
+  std::vector<Event> own(events.begin(), events.end());
+  own.front().text = slug;
+  block.kind = model::BlockKind::heading;
+  block.key = slug;
+  block.slug = slug;
+  block.level = level;
+  block.text = std::move(text);
+  block.html = block_html(own, context, state, page.diagnostics, block.start_line);
+}
+
+void render_default(std::span<const Event> events, const RenderContext& context, RenderState& state,
+                    RenderedPage& page, model::PageBlock& block, model::BlockKind kind) {
+  block.kind = kind;
+  block.key = next_key(state);
+  block.text = block_text(events);
+  block.html = block_html(events, context, state, page.diagnostics, block.start_line);
+}
+
+// The one place where a block's first event decides who renders it. Fenced code
+// blocks and paragraphs render as code and paragraphs here; diagrams, plugin fences and
+// the picture, media and request paragraphs take over at these two arms.
+void dispatch_block(RenderedPage& page, std::span<const Event> events, const RenderContext& context,
+                    RenderState& state, model::PageBlock& block) {
+  const Event& first = events.front();
+  if (first.kind == EventKind::rule) return render_default(events, context, state, page, block, model::BlockKind::rule);
+  if (first.kind != EventKind::start) return render_default(events, context, state, page, block, model::BlockKind::html);
+  switch (first.tag) {
+    case Tag::paragraph: return render_default(events, context, state, page, block, model::BlockKind::paragraph);
+    case Tag::code_block: return render_default(events, context, state, page, block, model::BlockKind::code);
+    case Tag::heading: return render_heading(page, events, context, state, block);
+    case Tag::list: return render_default(events, context, state, page, block, model::BlockKind::list);
+    case Tag::block_quote: return render_default(events, context, state, page, block, model::BlockKind::quote);
+    case Tag::footnote_definition:
+      return render_default(events, context, state, page, block, model::BlockKind::footnote);
+    case Tag::table: return render_default(events, context, state, page, block, model::BlockKind::table);
+    default: return render_default(events, context, state, page, block, model::BlockKind::html);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> directive_id(std::string_view comment) {
+  comment = text::trim(comment);
+  if (comment.size() <= 6 || !comment.starts_with("<!--") || !comment.ends_with("-->")) return std::nullopt;
+  std::string_view between = text::trim(comment.substr(4, comment.size() - 7));
+  if (!between.starts_with("zenip:")) return std::nullopt;
+  std::string_view rest = between.substr(6);
+  std::size_t at = 0;
+  while (at <= rest.size()) {
+    std::size_t comma = rest.find(',', at);
+    std::string_view part = rest.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+    auto words = split_words(part);
+    if (words.size() >= 2 && words[0] == "id" && is_block_id(words[1])) return std::string(words[1]);
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  return std::nullopt;
+}
+
+std::string block_text(std::span<const Event> events) {
+  // Words joined by single spaces, built in one pass: a separator (white space in a
+  // piece, or one the structure adds) only marks that a space is due before the next
+  // word.
+  std::string out;
+  std::size_t bytes = 0;
+  for (const auto& e : events)
+    if (e.kind == EventKind::text || e.kind == EventKind::code) bytes += e.text.size();
+  out.reserve(bytes);
+  bool space_due = false;
+  auto append_piece = [&](std::string_view piece) { append_words(out, space_due, piece); };
+  for (const auto& e : events) {
+    switch (e.kind) {
+      case EventKind::text:
+      case EventKind::code: append_piece(e.text); break;
+      case EventKind::soft_break:
+      case EventKind::hard_break: space_due = true; break;
+      case EventKind::start:
+        if (e.tag == Tag::list || e.tag == Tag::item) space_due = true;
+        break;
+      case EventKind::end:
+        if (e.tag == Tag::paragraph || e.tag == Tag::heading || e.tag == Tag::item || e.tag == Tag::table_cell)
+          space_due = true;
+        break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
+                       std::vector<model::Diagnostic>& warnings, std::uint32_t start_line) {
+  std::string out;
+  std::size_t bytes = 0;
+  for (const auto& e : events) bytes += e.text.size();
+  out.reserve(bytes + bytes / 4 + 32);
+  bool has_targets = false;
+  for (const auto& e : events) has_targets = has_targets || e.starts(Tag::link) || e.starts(Tag::image);
+  if (!has_targets) {
+    write_html(out, events, state.footnotes);
+    return out;
+  }
+  // The link mapper: targets that lie in the book become their addresses.
+  std::vector<Event> mapped(events.begin(), events.end());
+  std::vector<std::string> targets;
+  targets.reserve(mapped.size());  // never grows past this, so the views stay valid
+  LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
+                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr};
+  for (auto& e : mapped) {
+    if (e.starts(Tag::link)) {
+      if (context.link_check) {
+        if (auto warning = context.link_check(e.text))
+          warnings.push_back({model::Severity::warning, std::move(*warning), start_line});
+      }
+      auto rewrite = rewrite_link_target(e.text, place);
+      if (rewrite.kind == LinkRewrite::Kind::missing_page)
+        warnings.push_back({model::Severity::warning,
+                            "the link to `" + std::string(e.text) + "` leads to no page of this book", start_line});
+      if (rewrite.kind != LinkRewrite::Kind::unchanged) e.text = targets.emplace_back(std::move(rewrite.target));
+    } else if (e.starts(Tag::image)) {
+      if (auto path = resolve_link_path(e.text, context.page_folder))
+        e.text = targets.emplace_back(file_address(context.document, *path, context.root));
+    }
+  }
+  write_html(out, mapped, state.footnotes);
+  return out;
+}
+
+void render_page_html(RenderedPage& page, std::span<const Event> events, std::uint32_t start_line,
+                      std::uint32_t end_line, const RenderContext& context, RenderState& state) {
+  if (events.empty()) {
+    state.pending_id.reset();
+    return;
+  }
+  const Event& first = events.front();
+  if (first.starts(Tag::html_block) && handle_directive_comment(events, start_line, page, state)) return;
+  if (first.starts(Tag::metadata_block)) {
+    std::string yaml;
+    for (const auto& e : events)
+      if (e.kind == EventKind::text) yaml.append(e.text);
+    page.front_matter = book::parse_front_matter(yaml);
+    state.pending_id.reset();
+    return;
+  }
+  std::optional<std::string> own_inline_id = events.size() > 1 ? inline_id(events) : std::nullopt;
+  model::PageBlock block;
+  block.start_line = start_line;
+  block.end_line = end_line;
+  dispatch_block(page, events, context, state, block);
+  std::optional<std::string> pending = std::move(state.pending_id);
+  state.pending_id.reset();
+  if (pending) {
+    block.id = std::move(pending);
+  } else if (own_inline_id) {
+    block.id = std::move(own_inline_id);
+  } else if (block.plugin) {
+    block.id = fence_own_id(block.plugin->source);
+  }
+  page.blocks.push_back(std::move(block));
+}
+
+}  // namespace zenip::render

@@ -1,0 +1,92 @@
+#pragma once
+// Rendering one top-level block of a page: its kind, its key (its place under the
+// heading above it), its id, its plain text and its HTML, and what it adds to the page
+// besides (a heading's slug and table-of-contents entry, the page title, the front
+// matter, the layout directives written as comments).
+//
+// Keys are positions: "top/1" before the first heading, a heading's own key is its
+// slug, the blocks under it "slug/1", "slug/2", ... A block added above another under
+// the same heading moves the other's key; an id ("<!-- zenip: id name -->" above the
+// block or inside it) stays with its block.
+//
+// The block pass (block_pass.hpp) creates the page, the state and the context and
+// calls `render_page_html` once per block; nothing here fails.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "book/front_matter.hpp"
+#include "model/diagram.hpp"
+#include "model/page.hpp"
+#include "render/events.hpp"
+#include "render/html_writer.hpp"
+#include "render/page_paths.hpp"
+
+namespace zenip::render {
+
+// A page while and after it is rendered.
+struct RenderedPage {
+  book::FrontMatter front_matter;
+  std::vector<model::PageBlock> blocks;
+  std::vector<model::TocEntry> toc;
+  std::vector<model::Diagnostic> diagnostics;     // warnings, with page lines
+  std::optional<std::string> first_heading;       // the text of the first level-1 heading
+  std::vector<model::Checklist> checklists;
+  std::uint32_t tasks_done = 0;
+  std::uint32_t tasks_total = 0;
+};
+
+enum class ColumnDirectiveKind { columns, column, end_columns };
+
+// "<!-- zenip: columns -->", "<!-- zenip: column -->" or "<!-- zenip: end columns -->".
+struct ColumnDirective {
+  std::uint64_t position = 0;  // how many blocks the page had when it was met
+  std::uint32_t line = 0;
+  ColumnDirectiveKind kind = ColumnDirectiveKind::columns;
+};
+
+// What one pass over a page carries from block to block.
+struct RenderState {
+  std::unordered_map<std::string, std::uint64_t> heading_ids;  // base slug -> headings that had it
+  std::optional<std::string> section_slug;                     // none before the first heading
+  std::uint64_t section_number = 0;
+  std::optional<std::string> pending_id;  // from an id comment, for the next block
+  std::vector<ColumnDirective> column_directives;
+  FootnoteNumbers footnotes;  // one numbering of footnotes for the whole page
+};
+
+// What a page's blocks are rendered against.
+struct RenderContext {
+  std::filesystem::path page_folder;  // relative links and pictures resolve against it
+  std::filesystem::path root;         // the book's folder
+  std::string document;               // the id of the document that shows the book; may be empty
+  const LinkLookups* lookups = nullptr;
+  // Whether a file name's extension (after its last ".", ASCII lower case, empty when it
+  // has none) is a diagram format's: such files are diagrams, not downloads.
+  std::function<bool(std::string_view extension)> is_diagram_extension;
+  // The caller's check of a link target: a warning text, or none.
+  std::function<std::optional<std::string>(std::string_view)> link_check;
+};
+
+// Renders one block (its events, balanced) into the page; see the header comment.
+void render_page_html(RenderedPage& page, std::span<const Event> events, std::uint32_t start_line,
+                      std::uint32_t end_line, const RenderContext& context, RenderState& state);
+
+// The plain text of a block: its words joined by single spaces.
+std::string block_text(std::span<const Event> events);
+
+// The HTML of a block, its links and pictures pointed at the book's addresses; link
+// warnings go to `warnings` at `start_line`.
+std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
+                       std::vector<model::Diagnostic>& warnings, std::uint32_t start_line);
+
+// Whether a comment ("<!-- zenip: ... -->") names an id, and which.
+std::optional<std::string> directive_id(std::string_view comment);
+
+}  // namespace zenip::render

@@ -1,0 +1,158 @@
+#include "render/slug.hpp"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.hpp"
+
+namespace zenip::render {
+
+namespace {
+
+// Calls fn(code point, bytes) for each character; a byte that is no UTF-8 comes as
+// U+FFFD with its one byte.
+template <class Fn>
+void each_code_point(std::string_view text, Fn&& fn) {
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto size = static_cast<utf8proc_ssize_t>(text.size());
+  utf8proc_ssize_t at = 0;
+  while (at < size) {
+    if (bytes[at] < 0x80) {  // ASCII needs no decoding
+      fn(static_cast<char32_t>(bytes[at]), text.substr(static_cast<std::size_t>(at), 1));
+      ++at;
+      continue;
+    }
+    utf8proc_int32_t code = 0;
+    utf8proc_ssize_t length = utf8proc_iterate(bytes + at, size - at, &code);
+    if (length <= 0) {
+      fn(char32_t{0xFFFD}, text.substr(static_cast<std::size_t>(at), 1));
+      ++at;
+      continue;
+    }
+    fn(static_cast<char32_t>(code), text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)));
+    at += length;
+  }
+}
+
+void append_code_point(std::string& out, char32_t c) {
+  std::array<utf8proc_uint8_t, 4> encoded{};
+  utf8proc_ssize_t written = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), encoded.data());
+  out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(written));
+}
+
+void append_lower(std::string& out, char32_t c, std::string_view bytes) {
+  if (c < 0x80) {
+    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  } else if (c == 0x130) {
+    out += "i\xCC\x87";  // the one letter whose lower case is two characters
+  } else if (c == 0xFFFD && bytes != "\xEF\xBF\xBD") {
+    out.append(bytes);
+  } else {
+    append_code_point(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+  }
+}
+
+}  // namespace
+
+std::size_t utf8_char(std::string_view text, char32_t& code) {
+  utf8proc_int32_t c = 0;
+  utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                             static_cast<utf8proc_ssize_t>(std::min<std::size_t>(text.size(), 4)), &c);
+  if (length <= 0) {
+    code = 0xFFFD;
+    return 1;
+  }
+  code = static_cast<char32_t>(c);
+  return static_cast<std::size_t>(length);
+}
+
+bool is_letter_or_digit(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_ND: case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_NO:
+      return true;
+    default: return false;
+  }
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string lower_case_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  each_code_point(text, [&](char32_t c, std::string_view bytes) { append_lower(out, c, bytes); });
+  return out;
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = std::string_view::npos;
+  std::size_t at = 0;
+  each_code_point(text, [&](char32_t c, std::string_view bytes) {
+    if (is_white_space(c)) {
+      if (start != std::string_view::npos) words.push_back(text.substr(start, at - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = at;
+    }
+    at += bytes.size();
+  });
+  if (start != std::string_view::npos) words.push_back(text.substr(start));
+  return words;
+}
+
+std::string heading_base_slug(std::string_view text) {
+  std::string lower = lower_case_text(text::trim(text));
+  std::string slug;
+  slug.reserve(lower.size());
+  each_code_point(lower, [&](char32_t c, std::string_view bytes) {
+    if (c == '-' || c == '_' || is_letter_or_digit(c)) {
+      slug.append(bytes);
+    } else if (is_white_space(c)) {
+      slug += '-';
+    }
+  });
+  if (slug.empty()) slug = "section";
+  return slug;
+}
+
+std::string heading_slug(std::string_view text, std::unordered_map<std::string, std::uint64_t>& seen) {
+  std::string base = heading_base_slug(text);
+  std::uint64_t& count = seen[base];
+  std::string slug = count == 0 ? base : base + "-" + std::to_string(count);
+  ++count;
+  return slug;
+}
+
+std::string text_slug(std::string_view text) {
+  std::string lower = lower_case_text(text);
+  std::string slug;
+  slug.reserve(lower.size());
+  each_code_point(lower, [&](char32_t c, std::string_view bytes) {
+    if (is_letter_or_digit(c)) {
+      slug.append(bytes);
+    } else if (!slug.empty() && slug.back() != '-') {
+      slug += '-';
+    }
+  });
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug;
+}
+
+bool is_block_id(std::string_view text) {
+  if (text.empty()) return false;
+  bool ok = true;
+  each_code_point(text, [&](char32_t c, std::string_view bytes) {
+    if (c == 0xFFFD && bytes != "\xEF\xBF\xBD") ok = false;
+    if (!(c == '-' || c == '_' || is_letter_or_digit(c))) ok = false;
+  });
+  return ok;
+}
+
+}  // namespace zenip::render

@@ -1,0 +1,87 @@
+// Raw HTML and addresses in pages: what the allow-list keeps and drops.
+#include <gtest/gtest.h>
+
+#include "render/html_safety.hpp"
+
+namespace zenip::render {
+namespace {
+
+TEST(HtmlSafety, Addresses) {
+  struct Case {
+    std::string address;
+    bool picture;
+    bool safe;
+  };
+  const std::vector<Case> cases = {
+      {"https://example.com/a", false, true},
+      {"HTTP://example.com", false, true},
+      {"mailto:a@b.c", false, true},
+      {"relative/path.png", false, true},
+      {"#fragment", false, true},
+      {"?q=1", false, true},
+      {"a b:c", false, true},  // no scheme: a relative path
+      {"javascript:alert(1)", false, false},
+      {"JavaScript:alert(1)", false, false},
+      {"javascript://%0aalert(1)", false, false},
+      {" \x01javascript:alert(1)", false, false},
+      {"java\tscript:alert(1)", false, false},
+      {"java\nscript:alert(1)", false, false},
+      {"vbscript:x", false, false},
+      {"file:///etc/passwd", false, false},
+      {"data:image/png;base64,AAAA", true, true},
+      {"data:image/png;base64,AAAA", false, false},
+      {"data:text/html,<script>", true, false},
+      {"irc://host", false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_safe_address(c.address, c.picture), c.safe) << c.address;
+}
+
+TEST(HtmlSafety, RawHtml) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<div class=\"a\">x</div>", "<div class=\"a\">x</div>"},
+      {"<DIV CLASS=\"a\">x</DIV>", "<DIV CLASS=\"a\">x</DIV>"},
+      {"<script>alert(1)</script>after", "after"},
+      {"<SCRIPT type=x>alert(1)</ScRiPt >after", "after"},
+      {"<style>body{}</style>", ""},
+      {"<iframe src=\"https://e.com\"></iframe>", ""},
+      {"<object data=x></object><embed src=x>", ""},
+      {"<form action=\"/x\"><input name=a><button>go</button><select><option>1</option></select><textarea>t</textarea></form>",
+       "go1"},
+      {"<a href=\"javascript:alert(1)\">x</a>", "<a>x</a>"},
+      {"<a href=\"jav&#x61;script:alert(1)\">x</a>", "<a>x</a>"},
+      {"<a href=\"javascript&colon;alert(1)\">x</a>", "<a>x</a>"},
+      {"<a href=\"java&Tab;script:alert(1)\">x</a>", "<a>x</a>"},
+      {"<a href=\"&ouml;.html\">x</a>", "<a href=\"&ouml;.html\">x</a>"},
+      {"<a href='https://e.com' onclick='x()'>y</a>", "<a href='https://e.com'>y</a>"},
+      {"<img src=x onerror=alert(1)>", "<img src=x>"},
+      {"<img/src=x/onerror=alert(1)>", "<img/src=x/onerror=alert(1)>"},  // one attribute: src
+      {"<img src=\"data:image/png;base64,AA\">", "<img src=\"data:image/png;base64,AA\">"},
+      {"<a href=\"data:image/png;base64,AA\">x</a>", "<a>x</a>"},
+      {"<b onmouseover=alert(1)>b</b>", "<b>b</b>"},
+      {"<span style=\"color:red\">s</span>", "<span>s</span>"},
+      {"<svg onload=alert(1)>", ""},
+      {"<!-- zenip: id x -->", "<!-- zenip: id x -->"},
+      {"<!-- open comment", "&lt;!-- open comment"},
+      {"<img src=x onerror=alert(1)//", "&lt;img src=x onerror=alert(1)//"},
+      {"a < b", "a < b"},
+      {"<a title=\"x<b>y", "&lt;a title=\"x&lt;b>y"},  // open to the end: the rest is text
+      {"<!-- a <b> ", "&lt;!-- a &lt;b> "},
+      {"<base href=\"https://evil\"><meta http-equiv=refresh content=0><link rel=stylesheet href=x>", ""},
+  };
+  for (const auto& [in, out] : cases) {
+    std::string got;
+    append_safe_html(got, in);
+    EXPECT_EQ(got, out) << in;
+  }
+}
+
+TEST(HtmlSafety, UnclosedTagsAreReadOnce) {
+  std::string html;
+  for (int i = 0; i < 50000; ++i) html += "<a x=\"";
+  std::string got;
+  append_safe_html(got, html);
+  EXPECT_EQ(got.find('<'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zenip::render

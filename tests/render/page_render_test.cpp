@@ -1,0 +1,76 @@
+// The pieces of block rendering that the golden pages do not show one by one.
+#include <gtest/gtest.h>
+
+#include "render/markdown_events.hpp"
+#include "render/page_render.hpp"
+#include "render/slug.hpp"
+
+namespace zenip::render {
+namespace {
+
+std::string text_of(std::string_view markdown) {
+  auto parsed = parse_markdown(markdown);
+  return block_text(parsed.events());
+}
+
+TEST(PageRender, BlockText) {
+  EXPECT_EQ(text_of("**Ein**  Satz  \nmit  `code`\n"), "Ein Satz mit code");
+  EXPECT_EQ(text_of("| a | b |\n|---|---|\n"), "a b");
+  EXPECT_EQ(text_of("- one\n  - two\n"), "one two");
+  EXPECT_EQ(text_of("x <b>raw</b>[^f] y\n\n[^f]: note\n"), "x raw y note");
+  EXPECT_EQ(text_of(" a\u00A0b\u3000c *d* e [f](g)h\n"), "a b c d e fh");
+  EXPECT_EQ(text_of("`  spaced  code  ` end\n"), "spaced code end");
+}
+
+TEST(PageRender, DirectiveIds) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"<!-- zenip: id rechte -->", "rechte"},
+      {"  <!--zenip: id  merge   -->  ", "merge"},
+      {"<!-- zenip: width 130%, id merge -->", "merge"},
+      {"<!-- zenip: id x, id y -->", "x"},
+      {"<!-- zenip: id a.b -->", std::nullopt},
+      {"<!-- zenip: id -->", std::nullopt},
+      {"<!-- zenip: id über_1-a -->", "über_1-a"},
+      {"<!-- id x -->", std::nullopt},
+      {"<!-- zenip: ids x -->", std::nullopt},
+  };
+  for (const auto& [comment, id] : cases) EXPECT_EQ(directive_id(comment), id) << comment;
+}
+
+TEST(PageRender, Slugs) {
+  std::unordered_map<std::string, std::uint64_t> seen;
+  EXPECT_EQ(heading_slug("Setup", seen), "setup");
+  EXPECT_EQ(heading_slug("Setup", seen), "setup-1");
+  EXPECT_EQ(heading_slug("  Setup ", seen), "setup-2");
+  EXPECT_EQ(heading_slug("Preis & Leistung!", seen), "preis--leistung");
+  EXPECT_EQ(heading_slug("???", seen), "section");
+  EXPECT_EQ(heading_slug("Über uns", seen), "über-uns");
+  EXPECT_EQ(text_slug("spec/architektur.mmd"), "spec-architektur-mmd");
+  EXPECT_EQ(text_slug("--Ab  C!--"), "ab-c");
+  EXPECT_TRUE(is_block_id("a-b_c9"));
+  EXPECT_FALSE(is_block_id("a.b"));
+  EXPECT_FALSE(is_block_id(""));
+}
+
+TEST(PageRender, HeadingAttributesKeepSafeOnesAndTheSlugId) {
+  auto parsed = parse_markdown("## Title {#custom .wide lang=de onclick=x}\n");
+  RenderedPage page;
+  RenderState state;
+  RenderContext context;
+  render_page_html(page, parsed.events(), 1, 1, context, state);
+  ASSERT_EQ(page.blocks.size(), 1u);
+  EXPECT_EQ(page.blocks[0].html, "<h2 id=\"title\" class=\"wide\" lang=\"de\">Title</h2>\n");
+  EXPECT_EQ(page.blocks[0].slug, "title");
+}
+
+TEST(PageRender, FrontMatterLinesCountOverTheWholeFile) {
+  auto parsed = parse_markdown("---\ntitle: T\n---\n\n# H\n");
+  ASSERT_FALSE(parsed.events().empty());
+  EXPECT_TRUE(parsed.events().front().starts(Tag::metadata_block));
+  const auto& heading = parsed.events()[3];
+  EXPECT_TRUE(heading.starts(Tag::heading));
+  EXPECT_EQ(parsed.line_of(heading.begin), 5u);
+}
+
+}  // namespace
+}  // namespace zenip::render
