@@ -315,6 +315,10 @@ std::vector<std::string> parse_block_list_items(const std::vector<std::string_vi
   return items;
 }
 
+std::string front_matter_key_word(std::string_view key) { return key_word(key); }
+
+std::optional<std::int64_t> parse_order_number(std::string_view text) { return read_order_number(text); }
+
 bool is_reserved_front_matter_key(std::string_view key) {
   std::string word = key_word(key);
   for (std::string_view reserved : reserved_keys) {

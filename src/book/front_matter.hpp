@@ -94,6 +94,13 @@ std::vector<std::string> parse_flow_list(std::string_view text);
 // The items of block list lines, already trimmed and each beginning with "-".
 std::vector<std::string> parse_block_list_items(const std::vector<std::string_view>& lines);
 
+// A signed 64-bit decimal integer: an optional "+" or "-", then ASCII digits only (no
+// white space, no overflow); none otherwise.
+std::optional<std::int64_t> parse_order_number(std::string_view text);
+
+// A key as keys compare: trimmed, then fully lower-cased (Unicode).
+std::string front_matter_key_word(std::string_view key);
+
 // Whether a key (trimmed, lower-cased) is one of the page's own keys: title, order,
 // file, parent, summary, progress, description. Those are never properties.
 bool is_reserved_front_matter_key(std::string_view key);

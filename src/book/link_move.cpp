@@ -1,0 +1,320 @@
+// Link rewriting for moves, by the line scan that pages' links are written in: markdown
+// links and images after "](", reference definitions, double-quoted src and href, embed
+// fences' src lines and the front matter's parent.
+#include "book/link_move.hpp"
+
+#include <vector>
+
+#include "book/book_paths.hpp"
+#include "book/front_matter.hpp"
+#include "book/front_matter_edit.hpp"
+#include "book/text_edit.hpp"
+#include "core/text.hpp"
+#include "render/page_paths.hpp"
+
+namespace zenip::book {
+
+namespace {
+
+bool is_link_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> path_names(const std::filesystem::path& path) {
+  std::vector<std::string> names;
+  for (const auto& part : path) {
+    if (!part.native().empty()) names.push_back(part.native());
+  }
+  return names;
+}
+
+// Whether the parentheses of a text pair up, read left to right.
+bool parentheses_pair_up(std::string_view text) {
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
+// A relative path written as a link target that a reader decodes to the same path.
+std::string encode_link_path(std::string_view path) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  bool encode_parentheses = !parentheses_pair_up(path);
+  std::size_t first_slash = path.find('/');
+  std::string out;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    auto c = static_cast<unsigned char>(path[i]);
+    bool encode = c < 0x20 || c == 0x7F || c == ' ' || c == '#' || c == '%' || c == '<' || c == '>' || c == '"' ||
+                  ((c == '(' || c == ')') && encode_parentheses) ||
+                  // A ":" before any "/" would read as a scheme.
+                  (c == ':' && i < first_slash);
+    if (encode) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// A target cut into the path it leads to after the move and its fragment.
+struct MovedTarget {
+  std::string path;  // relative to the new folder, not encoded
+  std::optional<std::string_view> fragment;
+};
+
+std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_view target) {
+  std::size_t hash = target.find('#');
+  std::string_view path_part = target.substr(0, hash);
+  std::optional<std::string_view> fragment;
+  if (hash != std::string_view::npos) fragment = target.substr(hash + 1);
+  std::size_t colon = path_part.find(':');
+  if (colon != std::string_view::npos && path_part.substr(0, colon).find('/') == std::string_view::npos)
+    return std::nullopt;
+  if (path_part.empty() || path_part.starts_with('/') || path_part.starts_with('<')) return std::nullopt;
+  auto resolved = resolve_moved_target(context, context.old_dir / render::percent_decode_link(path_part));
+  if (!resolved) return std::nullopt;
+  return MovedTarget{relative_path_between(context.new_dir, *resolved), fragment};
+}
+
+std::string with_fragment(std::string path, const std::optional<std::string_view>& fragment) {
+  if (fragment) path += "#" + std::string(*fragment);
+  return path;
+}
+
+// Rewrites every target that follows `opener` and ends where `ends_at` says.
+template <typename EndsAt>
+std::string rewrite_after(std::string_view line, std::string_view opener, const MoveContext& context,
+                          std::size_t& changed, EndsAt ends_at) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t found = line.find(opener, at);
+    if (found == std::string_view::npos) break;
+    std::size_t start = found + opener.size();
+    std::size_t end = ends_at(line, start);
+    out += line.substr(at, start - at);
+    std::string_view target = line.substr(start, end - start);
+    if (auto rewritten = rewrite_link_target(context, target)) {
+      out += *rewritten;
+      ++changed;
+    } else {
+      out += target;
+    }
+    at = end;
+  }
+  out += line.substr(at);
+  return out;
+}
+
+// An inline destination ends at white space or at a ")" that closes no "(" of its own.
+std::size_t inline_target_end(std::string_view line, std::size_t start) {
+  int depth = 0;
+  std::size_t i = start;
+  for (; i < line.size(); ++i) {
+    char c = line[i];
+    if (is_link_white(c)) break;
+    if (c == '(') ++depth;
+    if (c == ')' && depth-- == 0) break;
+  }
+  return i;
+}
+
+// The ")" that closes a link opened at `start`, parentheses of the target paired up;
+// npos when none does.
+std::size_t closing_parenthesis(std::string_view text, std::size_t start) {
+  int depth = 0;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && depth-- == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t quoted_target_end(std::string_view line, std::size_t start) {
+  std::size_t quote = line.find('"', start);
+  return quote == std::string_view::npos ? line.size() : quote;
+}
+
+std::string rewrite_body_line(std::string_view line, const MoveContext& context, std::size_t& changed) {
+  std::string_view trimmed = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+  std::size_t definition = trimmed.starts_with('[') ? line.find("]:") : std::string_view::npos;
+  if (definition != std::string_view::npos) {
+    std::size_t start = definition + 2;
+    while (start < line.size() && is_link_white(line[start])) ++start;
+    std::size_t end = start;
+    while (end < line.size() && !is_link_white(line[end])) ++end;
+    if (auto rewritten = rewrite_link_target(context, line.substr(start, end - start))) {
+      ++changed;
+      return std::string(line.substr(0, start)) + *rewritten + std::string(line.substr(end));
+    }
+  }
+  std::string out = rewrite_after(line, "](", context, changed, inline_target_end);
+  out = rewrite_after(out, "src=\"", context, changed, quoted_target_end);
+  return rewrite_after(out, "href=\"", context, changed, quoted_target_end);
+}
+
+// The first word after a fence's three characters.
+bool opens_embed_fence(std::string_view line) {
+  std::string_view rest = line.substr(line.find_first_not_of(" \t\r\n\f\v") + 3);
+  std::size_t word = rest.find_first_not_of(" \t\r\n\f\v");
+  if (word == std::string_view::npos) return false;
+  rest = rest.substr(word);
+  std::size_t end = rest.find_first_of(" \t\r\n\f\v");
+  return rest.substr(0, end) == "embed";
+}
+
+std::string_view line_carriage_return(std::string_view line) { return line.ends_with('\r') ? "\r" : ""; }
+
+std::optional<std::string> rewrite_embed_source(std::string_view line, const MoveContext& context) {
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || text::trim(line.substr(0, colon)) != "src") return std::nullopt;
+  auto moved = moved_target(context, text::trim(line.substr(colon + 1)));
+  if (!moved) return std::nullopt;
+  // Embed sources are read as written, not decoded: the path goes in plain.
+  return std::string(line.substr(0, colon)) + ": " + with_fragment(moved->path, moved->fragment) +
+         std::string(line_carriage_return(line));
+}
+
+std::optional<std::string> rewrite_parent_line(std::string_view line, const MoveContext& context) {
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || !equals_ignoring_ascii_case(text::trim(line.substr(0, colon)), "parent"))
+    return std::nullopt;
+  std::string_view value = text::trim(line.substr(colon + 1));
+  while (!value.empty() && (value.front() == '"' || value.front() == '\'')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '"' || value.back() == '\'')) value.remove_suffix(1);
+  if (value.empty()) return std::nullopt;
+  std::filesystem::path joined = context.old_dir / std::filesystem::path(std::string(value));
+  if (!joined.has_extension()) joined.replace_extension("md");
+  auto resolved = resolve_moved_target(context, joined);
+  if (!resolved) return std::nullopt;
+  std::string relative = relative_path_between(context.new_dir, *resolved);
+  // A value the front matter reader would read otherwise bare is written quoted.
+  std::string written = is_plain_yaml_scalar(relative) ? relative : yaml_double_quoted(relative);
+  return std::string(line.substr(0, colon)) + ": " + written + std::string(line_carriage_return(line));
+}
+
+}  // namespace
+
+std::string relative_path_between(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  auto from = path_names(folder);
+  auto to = path_names(file);
+  std::size_t common = 0;
+  while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
+  std::string out;
+  auto add = [&](std::string_view name) {
+    if (!out.empty()) out += '/';
+    out += name;
+  };
+  for (std::size_t i = common; i < from.size(); ++i) add("..");
+  for (std::size_t i = common; i < to.size(); ++i) add(to[i]);
+  return out;
+}
+
+std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& context,
+                                                          const std::filesystem::path& path) {
+  std::filesystem::path normalized = normalize_lexically(path);
+  if (context.moved) {
+    if (auto moved = context.moved(normalized)) return normalize_lexically(*moved);
+  }
+  if (same_path(context.old_dir, context.new_dir)) return std::nullopt;
+  return normalized;
+}
+
+std::optional<std::string> rewrite_link_target(const MoveContext& context, std::string_view target) {
+  auto moved = moved_target(context, target);
+  if (!moved) return std::nullopt;
+  return with_fragment(encode_link_path(moved->path), moved->fragment);
+}
+
+RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
+                                      const std::filesystem::path& new_dir, const MovedFiles& moved) {
+  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved};
+  auto views = split_lines(text);
+  auto span = find_front_matter(views);
+  std::vector<std::string> lines;
+  lines.reserve(views.size());
+  RewrittenLinks result;
+  std::string_view fence;
+  bool embed = false;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    std::string_view line = views[i];
+    if (span.found && i > 0 && i < span.closing_line) {
+      auto parent = rewrite_parent_line(line, context);
+      if (parent) ++result.changed;
+      lines.push_back(parent ? *parent : std::string(line));
+      continue;
+    }
+    std::string_view marker = fence_marker_of(line);
+    if (!fence.empty()) {
+      if (marker == fence) {
+        fence = {};
+      } else if (embed) {
+        if (auto source = rewrite_embed_source(line, context)) {
+          ++result.changed;
+          lines.push_back(*source);
+          continue;
+        }
+      }
+      lines.emplace_back(line);
+      continue;
+    }
+    if (!marker.empty()) {
+      fence = marker;
+      embed = opens_embed_fence(line);
+      lines.emplace_back(line);
+      continue;
+    }
+    lines.push_back(rewrite_body_line(line, context, result.changed));
+  }
+  result.text = join_with_line_feeds(lines);
+  return result;
+}
+
+RewrittenLinks unlink_links_to(std::string_view text, const std::filesystem::path& folder,
+                               const std::filesystem::path& file) {
+  std::filesystem::path target = normalize_lexically(file);
+  RewrittenLinks result;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t middle = text.find("](", at);
+    if (middle == std::string_view::npos) break;
+    std::size_t open = text.rfind('[', middle);
+    std::size_t close = std::string_view::npos;
+    if (open != std::string_view::npos && open >= at && text.substr(open, middle - open).find('\n') == std::string_view::npos)
+      close = closing_parenthesis(text, middle + 2);
+    if (close == std::string_view::npos) {
+      result.text += text.substr(at, middle + 2 - at);
+      at = middle + 2;
+      continue;
+    }
+    std::string_view destination = text.substr(middle + 2, close - middle - 2);
+    std::string_view path_part = destination.substr(0, destination.find('#'));
+    bool image = open > 0 && text[open - 1] == '!';
+    bool matches = !path_part.empty() && path_part.find("://") == std::string_view::npos &&
+                   same_path(normalize_lexically(folder / std::string(path_part)), target);
+    if (matches && !image) {
+      result.text += text.substr(at, open - at);
+      result.text += text.substr(open + 1, middle - open - 1);
+      ++result.changed;
+    } else {
+      result.text += text.substr(at, close + 1 - at);
+    }
+    at = close + 1;
+  }
+  result.text += text.substr(at);
+  return result;
+}
+
+}  // namespace zenip::book

@@ -1,0 +1,63 @@
+#pragma once
+// Moving pages: when the server moves or renames page files, every relative link that
+// pointed at a moved file, and every relative link in a page that itself moved, is
+// written anew so that it still reaches the same file: inline links and images,
+// reference definitions, src and href attributes in double quotes, the "src" lines of
+// embed fences and the front matter's `parent`. When a just-made sub page is taken back,
+// the links to it are turned back into their label text.
+//
+// Pure text and path operations: they read and write no file. Lines no rule changes
+// come back byte for byte, with their line endings. A rewritten target is written so
+// that a reader finds the same file: characters that would end or split it ("#", "%",
+// white space, "<", ">", a double quote, parentheses that do not pair up) are
+// percent-encoded.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zenip::book {
+
+// The caller's mapping from a moved file's normalized absolute path to its new path.
+using MovedFiles = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
+
+struct MoveContext {
+  std::filesystem::path old_dir;  // the folder of the page's text before the move, normalized
+  std::filesystem::path new_dir;  // after it; the same when the page does not move
+  MovedFiles moved;
+};
+
+struct RewrittenLinks {
+  std::string text;
+  std::size_t changed = 0;  // link targets written anew, or links removed
+};
+
+// The path from `folder` to `file` as a page writes it: ".." for each folder step up,
+// then names, joined with "/"; the empty text from a folder to itself. Names compare
+// byte by byte.
+std::string relative_path_between(const std::filesystem::path& folder, const std::filesystem::path& file);
+
+// Where a link to the absolute `path` must lead after the move: the file's new path
+// when it moves, the path itself when only the page moves, none when nothing moves.
+std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& context,
+                                                          const std::filesystem::path& path);
+
+// The new text of one target as written in a page, or none when it stays: targets with
+// a scheme, fragments only, targets starting with "/" or "<", and targets whose file and
+// page both stay. The fragment is kept as written.
+std::optional<std::string> rewrite_link_target(const MoveContext& context, std::string_view target);
+
+// Rewrites the links of one page's text for a move (see above). The text is rebuilt
+// even when nothing changed.
+RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
+                                      const std::filesystem::path& new_dir, const MovedFiles& moved);
+
+// Replaces each inline link "[label](target)" whose target (its part before "#", as
+// written, joined onto `folder`) is `file` by its label; images stay. Web addresses
+// stay.
+RewrittenLinks unlink_links_to(std::string_view text, const std::filesystem::path& folder,
+                               const std::filesystem::path& file);
+
+}  // namespace zenip::book

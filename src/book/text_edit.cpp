@@ -1,0 +1,65 @@
+// Shared pieces of the page and book-file edits.
+#include "book/text_edit.hpp"
+
+#include <sys/stat.h>
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+
+namespace zenip::book {
+
+std::string_view line_ending_of(std::string_view text) {
+  return text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+}
+
+std::vector<std::string_view> lines_with_endings(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t feed = text.find('\n', start);
+    std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+std::string_view fence_marker_of(std::string_view line) {
+  std::string_view inner = text::trim(line);
+  if (inner.empty()) return {};
+  std::string_view rest = line.substr(static_cast<std::size_t>(inner.data() - line.data()));
+  if (rest.starts_with("```") || rest.starts_with("~~~")) return rest.substr(0, 3);
+  return {};
+}
+
+std::string join_with_line_feeds(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+std::string keep_final_newline(std::string_view original, std::string edited) {
+  if (original.empty()) return edited;
+  if (!original.ends_with('\n')) {
+    if (edited.ends_with("\r\n")) {
+      edited.resize(edited.size() - 2);
+    } else if (edited.ends_with('\n')) {
+      edited.pop_back();
+    }
+  } else if (!edited.empty() && !edited.ends_with('\n')) {
+    edited += line_ending_of(original);
+  }
+  return edited;
+}
+
+void write_edited_file(const std::filesystem::path& path, std::string_view text) {
+  unsigned mode = 0644;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) mode = static_cast<unsigned>(info.st_mode & 07777);
+  fs::write_file_atomic(path, text, mode);
+}
+
+}  // namespace zenip::book
