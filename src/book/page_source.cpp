@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <system_error>
 
 #include "book/book_paths.hpp"
@@ -91,16 +92,12 @@ std::filesystem::path candidate_name(const std::filesystem::path& folder, std::s
   return folder / (name + ".md");
 }
 
-}  // namespace
-
-FrontMatterSpan find_front_matter_in_text(std::string_view text) { return find_front_matter(split_lines(text)); }
-
-std::optional<PageTitle> page_title_of_source(std::string_view text) {
-  auto lines = split_lines(text);
-  auto span = find_front_matter(lines);
-  std::size_t start = span.found ? span.closing_line + 1 : 0;
+// Calls `visit` with each line from `first` on that stands outside a code fence (its
+// index, without its final "\r") until `visit` returns false.
+void for_each_unfenced_line(const std::vector<std::string_view>& lines, std::size_t first,
+                            const std::function<bool(std::size_t, std::string_view)>& visit) {
   std::string_view marker;
-  for (std::size_t i = start; i < lines.size(); ++i) {
+  for (std::size_t i = first; i < lines.size(); ++i) {
     std::string_view fence = fence_marker_of(lines[i]);
     if (!marker.empty()) {
       if (fence == marker) marker = {};
@@ -110,10 +107,24 @@ std::optional<PageTitle> page_title_of_source(std::string_view text) {
       marker = fence;
       continue;
     }
-    std::string_view line = without_final_cr(lines[i]);
-    if (line.starts_with("# ")) return PageTitle{i, title_of_heading(line.substr(2))};
+    if (!visit(i, without_final_cr(lines[i]))) return;
   }
-  return std::nullopt;
+}
+
+}  // namespace
+
+FrontMatterSpan find_front_matter_in_text(std::string_view text) { return find_front_matter(split_lines(text)); }
+
+std::optional<PageTitle> page_title_of_source(std::string_view text) {
+  auto lines = split_lines(text);
+  auto span = find_front_matter(lines);
+  std::optional<PageTitle> title;
+  for_each_unfenced_line(lines, span.found ? span.closing_line + 1 : 0, [&](std::size_t i, std::string_view line) {
+    if (!line.starts_with("# ")) return true;
+    title = PageTitle{i, title_of_heading(line.substr(2))};
+    return false;
+  });
+  return title;
 }
 
 std::string set_page_title_in_source(std::string_view text, std::string_view title) {
@@ -256,22 +267,11 @@ std::filesystem::path create_page_file(const std::filesystem::path& folder, std:
 }
 
 std::vector<std::string> template_sections(std::string_view text, std::size_t first_line) {
-  auto lines = split_lines(text);
   std::vector<std::string> sections;
-  std::string_view marker;
-  for (std::size_t i = first_line; i < lines.size(); ++i) {
-    std::string_view fence = fence_marker_of(lines[i]);
-    if (!marker.empty()) {
-      if (fence == marker) marker = {};
-      continue;
-    }
-    if (!fence.empty()) {
-      marker = fence;
-      continue;
-    }
-    std::string_view line = without_final_cr(lines[i]);
+  for_each_unfenced_line(split_lines(text), first_line, [&](std::size_t, std::string_view line) {
     if (line.starts_with("## ")) sections.emplace_back(text::trim(line.substr(3)));
-  }
+    return true;
+  });
   return sections;
 }
 
