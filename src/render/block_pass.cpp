@@ -193,6 +193,10 @@ RenderedPage read_columns(const PageSource& source) {
   context.lookups = source.lookups;
   context.is_diagram_extension = source.is_diagram_extension;
   context.link_check = source.link_check;
+  if (source.formats || !source.block_plugins.empty()) {
+    static const format::FormatRegistry no_formats;
+    context.classify_fence = fence_classifier(source.formats ? *source.formats : no_formats, source.block_plugins);
+  }
 
   ParsedMarkdown parsed = parse_markdown(source.text);
   const auto& events = parsed.events();

@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "format/format.hpp"
+#include "render/fence_block.hpp"
 #include "render/page_paths.hpp"
 #include "render/page_render.hpp"
 
@@ -27,6 +30,10 @@ struct PageSource {
   // has none) is a diagram format's: such files are diagrams, not downloads.
   std::function<bool(std::string_view extension)> is_diagram_extension;
   std::function<std::optional<std::string>(std::string_view)> link_check;
+  // The book's diagram formats (none: no fence is a diagram) and block plugins, which
+  // decide what a fenced block is; the registry must outlive the pass.
+  const format::FormatRegistry* formats = nullptr;
+  std::vector<BlockPluginFences> block_plugins;
 };
 
 RenderedPage read_columns(const PageSource& source);

@@ -6,6 +6,8 @@
 
 
 #include "core/text.hpp"
+#include "render/fence_block.hpp"
+#include "render/picture_block.hpp"
 #include "render/slug.hpp"
 
 namespace zenip::render {
@@ -213,17 +215,21 @@ void render_default(std::span<const Event> events, const RenderContext& context,
   block.html = block_html(events, context, state, page.diagnostics, block.start_line);
 }
 
-// The one place where a block's first event decides who renders it. Fenced code
-// blocks and paragraphs render as code and paragraphs here; diagrams, plugin fences and
-// the picture, media and request paragraphs take over at these two arms.
+// The one place where a block's first event decides who renders it. Code blocks go to
+// the fence rules (diagrams, plugin blocks, code), paragraphs to the picture rules
+// (diagram files, requests, players, pictures, else a paragraph).
 void dispatch_block(RenderedPage& page, std::span<const Event> events, const RenderContext& context,
                     RenderState& state, model::PageBlock& block) {
   const Event& first = events.front();
   if (first.kind == EventKind::rule) return render_default(events, context, state, page, block, model::BlockKind::rule);
   if (first.kind != EventKind::start) return render_default(events, context, state, page, block, model::BlockKind::html);
   switch (first.tag) {
-    case Tag::paragraph: return render_default(events, context, state, page, block, model::BlockKind::paragraph);
-    case Tag::code_block: return render_default(events, context, state, page, block, model::BlockKind::code);
+    case Tag::paragraph:
+      block.key = next_key(state);
+      return picture_paragraph(events, page, state, context, block);
+    case Tag::code_block:
+      block.key = next_key(state);
+      return fence_block(events, page, state, context, block);
     case Tag::heading: return render_heading(page, events, context, state, block);
     case Tag::list: return render_default(events, context, state, page, block, model::BlockKind::list);
     case Tag::block_quote: return render_default(events, context, state, page, block, model::BlockKind::quote);

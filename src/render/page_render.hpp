@@ -40,6 +40,8 @@ struct RenderedPage {
   std::vector<model::Checklist> checklists;
   std::uint32_t tasks_done = 0;
   std::uint32_t tasks_total = 0;
+  std::vector<model::DiagramEntry> diagrams;          // fences and diagram files, in page order
+  std::vector<std::filesystem::path> shown_files;     // files the page's pictures and players show
 };
 
 enum class ColumnDirectiveKind { columns, column, end_columns };
@@ -59,6 +61,15 @@ struct RenderState {
   std::optional<std::string> pending_id;  // from an id comment, for the next block
   std::vector<ColumnDirective> column_directives;
   FootnoteNumbers footnotes;  // one numbering of footnotes for the whole page
+  std::uint64_t diagram_count = 0;  // diagram fences met so far; numbers untitled ones
+};
+
+// What a fenced block is, by the word after its fence.
+struct FenceClass {
+  enum class Kind { code, diagram, plugin };
+  Kind kind = Kind::code;
+  std::string name;  // the diagram format's id, or the plugin's name
+  bool operator==(const FenceClass&) const = default;
 };
 
 // What a page's blocks are rendered against.
@@ -72,6 +83,8 @@ struct RenderContext {
   std::function<bool(std::string_view extension)> is_diagram_extension;
   // The caller's check of a link target: a warning text, or none.
   std::function<std::optional<std::string>(std::string_view)> link_check;
+  // What a fence language is (see fence_block.hpp); none: every fence is code.
+  std::function<FenceClass(std::string_view language)> classify_fence;
 };
 
 // Renders one block (its events, balanced) into the page; see the header comment.

@@ -7,6 +7,7 @@
 
 #include "core/json.hpp"
 #include "core/record.hpp"
+#include "format/format.hpp"
 #include "render/block_pass.hpp"
 
 namespace zenip::render {
@@ -30,6 +31,9 @@ inline PageSource test_source(std::string_view text, const std::string& relative
   s.document = "d3";
   s.lookups = &lookups;
   s.is_diagram_extension = test_is_diagram_extension;
+  static const format::FormatRegistry formats = format::diagram_formats();
+  s.formats = &formats;
+  s.block_plugins = {{"view", {"view"}}};
   return s;
 }
 
@@ -75,6 +79,17 @@ inline json::value page_json(const RenderedPage& page) {
   out["tasks_done"] = page.tasks_done;
   out["tasks_total"] = page.tasks_total;
   out["diagnostics"] = diagnostics;
+  // Left out when empty, as most fixture pages show neither.
+  if (!page.diagrams.empty()) {
+    json::array diagrams;
+    for (const auto& d : page.diagrams) diagrams.push_back(record_json(d));
+    out["diagrams"] = diagrams;
+  }
+  if (!page.shown_files.empty()) {
+    json::array files;
+    for (const auto& f : page.shown_files) files.emplace_back(f.generic_string());
+    out["shown_files"] = files;
+  }
   return out;
 }
 
