@@ -106,6 +106,9 @@ size_t white_space_at(std::string_view s) {
   if (s.empty()) return 0;
   unsigned char c = s[0];
   if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  // Every wider white-space character starts with C2, E1, E2 or E3: other bytes, most
+  // text, need not be compared against the table.
+  if (c != 0xC2 && c != 0xE1 && c != 0xE2 && c != 0xE3) return 0;
   for (auto ws : multi_byte) {
     if (s.starts_with(ws)) return ws.size();
   }

@@ -98,6 +98,10 @@ class Writer {
  public:
   Writer(std::string& out, FootnoteNumbers& footnotes) : out_(out), footnotes_(footnotes) {}
 
+  // Appends a fixed piece of markup. Through a string_view the length of a literal is
+  // known when compiling; `out_ += "..."` measured every tag with strlen at run time.
+  void put(std::string_view markup) { out_.append(markup); }
+
   void event(const Event& e) {
     if (picture_depth_ > 0) {
       alt_text(e);
@@ -108,25 +112,25 @@ class Writer {
       case EventKind::end: end(e); break;
       case EventKind::text: append_escaped(out_, e.text); break;
       case EventKind::code:
-        out_ += "<code>";
+        put("<code>");
         append_escaped(out_, e.text);
-        out_ += "</code>";
+        put("</code>");
         break;
       case EventKind::html: append_safe_html(out_, e.text); break;
       case EventKind::inline_html: append_safe_html(out_, e.text); break;
       case EventKind::footnote_reference: {
-        out_ += "<sup class=\"footnote-reference\"><a href=\"#";
+        put("<sup class=\"footnote-reference\"><a href=\"#");
         append_escaped_address(out_, e.text);
-        out_ += "\">";
+        put("\">");
         out_ += std::to_string(footnotes_.number(e.text));
-        out_ += "</a></sup>";
+        put("</a></sup>");
         break;
       }
       case EventKind::soft_break: out_ += '\n'; break;
-      case EventKind::hard_break: out_ += "<br />\n"; break;
+      case EventKind::hard_break: put("<br />\n"); break;
       case EventKind::rule:
         cr(out_);
-        out_ += "<hr />\n";
+        put("<hr />\n");
         break;
       case EventKind::task_box:
         out_ += e.checked ? "<input checked=\"\" disabled=\"\" type=\"checkbox\"> "
@@ -163,11 +167,11 @@ class Writer {
         if (e.tag == Tag::image && --picture_depth_ == 0) {
           out_ += '"';
           if (!picture_title_.empty()) {
-            out_ += " title=\"";
+            put(" title=\"");
             append_escaped(out_, picture_title_);
             out_ += '"';
           }
-          out_ += " />";
+          put(" />");
         }
         break;
       default: break;
@@ -183,18 +187,18 @@ class Writer {
       case Tag::paragraph:
         if (!paragraph_is_tight()) {
           cr(out_);
-          out_ += "<p>";
+          put("<p>");
         }
         break;
       case Tag::heading: heading_start(e); break;
       case Tag::block_quote:
         cr(out_);
         if (const char* cls = alert_class(e.alert)) {
-          out_ += "<blockquote class=\"";
+          put("<blockquote class=\"");
           out_ += cls;
-          out_ += "\">\n";
+          put("\">\n");
         } else {
-          out_ += "<blockquote>\n";
+          put("<blockquote>\n");
         }
         break;
       case Tag::code_block: {
@@ -204,11 +208,11 @@ class Writer {
         while (word < info.size() && info[word] != ' ' && info[word] != '\t' && info[word] != '\n' && info[word] != '\r')
           ++word;
         if (!e.fenced || word == 0) {
-          out_ += "<pre><code>";
+          put("<pre><code>");
         } else {
-          out_ += "<pre><code class=\"language-";
+          put("<pre><code class=\"language-");
           append_escaped(out_, info.substr(0, word));
-          out_ += "\">";
+          put("\">");
         }
         break;
       }
@@ -216,72 +220,72 @@ class Writer {
       case Tag::list:
         cr(out_);
         if (!e.ordered) {
-          out_ += "<ul>\n";
+          put("<ul>\n");
         } else if (e.number == 1) {
-          out_ += "<ol>\n";
+          put("<ol>\n");
         } else {
           out_ += "<ol start=\"" + std::to_string(e.number) + "\">\n";
         }
         break;
       case Tag::item:
         cr(out_);
-        out_ += "<li>";
+        put("<li>");
         break;
       case Tag::footnote_definition:
         cr(out_);
-        out_ += "<div class=\"footnote-definition\" id=\"";
+        put("<div class=\"footnote-definition\" id=\"");
         append_escaped(out_, e.text);
-        out_ += "\"><sup class=\"footnote-definition-label\">";
+        put("\"><sup class=\"footnote-definition-label\">");
         out_ += std::to_string(footnotes_.number(e.text));
-        out_ += "</sup>";
+        put("</sup>");
         break;
       case Tag::table:
         cr(out_);
-        out_ += "<table>\n";
+        put("<table>\n");
         alignments_ = e.text;
         body_open_ = false;
         break;
       case Tag::table_head:
-        out_ += "<thead>\n<tr>\n";
+        put("<thead>\n<tr>\n");
         in_head_ = true;
         cell_ = 0;
         break;
       case Tag::table_row:
         if (!body_open_) {
-          out_ += "<tbody>\n";
+          put("<tbody>\n");
           body_open_ = true;
         }
-        out_ += "<tr>\n";
+        put("<tr>\n");
         cell_ = 0;
         break;
       case Tag::table_cell: {
         out_ += in_head_ ? "<th" : "<td";
         char align = cell_ < alignments_.size() ? alignments_[cell_] : 'n';
-        if (align == 'l') out_ += " style=\"text-align: left\"";
-        if (align == 'c') out_ += " style=\"text-align: center\"";
-        if (align == 'r') out_ += " style=\"text-align: right\"";
+        if (align == 'l') put(" style=\"text-align: left\"");
+        if (align == 'c') put(" style=\"text-align: center\"");
+        if (align == 'r') put(" style=\"text-align: right\"");
         out_ += '>';
         ++cell_;
         break;
       }
-      case Tag::emphasis: out_ += "<em>"; break;
-      case Tag::strong: out_ += "<strong>"; break;
-      case Tag::strikethrough: out_ += "<del>"; break;
+      case Tag::emphasis: put("<em>"); break;
+      case Tag::strong: put("<strong>"); break;
+      case Tag::strikethrough: put("<del>"); break;
       case Tag::link:
-        out_ += "<a href=\"";
+        put("<a href=\"");
         address(e.text, false);
         out_ += '"';
         if (!e.title.empty()) {
-          out_ += " title=\"";
+          put(" title=\"");
           append_escaped(out_, e.title);
           out_ += '"';
         }
         out_ += '>';
         break;
       case Tag::image:
-        out_ += "<img src=\"";
+        put("<img src=\"");
         address(e.text, true);
-        out_ += "\" alt=\"";
+        put("\" alt=\"");
         picture_title_ = e.title;
         picture_depth_ = 1;
         break;
@@ -292,16 +296,16 @@ class Writer {
 
   void heading_start(const Event& e) {
     cr(out_);
-    out_ += "<h";
+    put("<h");
     out_ += static_cast<char>('0' + std::min<int>(std::max<int>(e.level, 1), 6));
     if (!e.text.empty()) {
-      out_ += " id=\"";
+      put(" id=\"");
       append_escaped(out_, e.text);
       out_ += '"';
     }
     if (e.attributes) {
       if (!e.attributes->classes.empty()) {
-        out_ += " class=\"";
+        put(" class=\"");
         bool first = true;
         for (auto c : e.attributes->classes) {
           if (!first) out_ += ' ';
@@ -314,7 +318,7 @@ class Writer {
         if (!is_safe_heading_attribute(k)) continue;
         out_ += ' ';
         append_escaped(out_, k);
-        out_ += "=\"";
+        put("=\"");
         append_escaped(out_, v);
         out_ += '"';
       }
@@ -328,45 +332,45 @@ class Writer {
     if (!open_.empty()) open_.pop_back();
     switch (e.tag) {
       case Tag::paragraph:
-        if (!paragraph_is_tight()) out_ += "</p>\n";
+        if (!paragraph_is_tight()) put("</p>\n");
         break;
       case Tag::heading:
-        out_ += "</h";
+        put("</h");
         out_ += static_cast<char>('0' + std::min<int>(std::max<int>(level, 1), 6));
-        out_ += ">\n";
+        put(">\n");
         break;
       case Tag::block_quote:
         cr(out_);
-        out_ += "</blockquote>\n";
+        put("</blockquote>\n");
         break;
       case Tag::code_block:
-        out_ += "</code></pre>\n";
+        put("</code></pre>\n");
         break;
       case Tag::html_block: cr(out_); break;
       case Tag::list:
         cr(out_);
         out_ += ordered ? "</ol>\n" : "</ul>\n";
         break;
-      case Tag::item: out_ += "</li>\n"; break;
+      case Tag::item: put("</li>\n"); break;
       case Tag::footnote_definition:
         cr(out_);
-        out_ += "</div>\n";
+        put("</div>\n");
         break;
       case Tag::table:
-        if (body_open_) out_ += "</tbody>\n";
-        out_ += "</table>\n";
+        if (body_open_) put("</tbody>\n");
+        put("</table>\n");
         body_open_ = false;
         break;
       case Tag::table_head:
-        out_ += "</tr>\n</thead>\n";
+        put("</tr>\n</thead>\n");
         in_head_ = false;
         break;
-      case Tag::table_row: out_ += "</tr>\n"; break;
+      case Tag::table_row: put("</tr>\n"); break;
       case Tag::table_cell: out_ += in_head_ ? "</th>\n" : "</td>\n"; break;
-      case Tag::emphasis: out_ += "</em>"; break;
-      case Tag::strong: out_ += "</strong>"; break;
-      case Tag::strikethrough: out_ += "</del>"; break;
-      case Tag::link: out_ += "</a>"; break;
+      case Tag::emphasis: put("</em>"); break;
+      case Tag::strong: put("</strong>"); break;
+      case Tag::strikethrough: put("</del>"); break;
+      case Tag::link: put("</a>"); break;
       case Tag::image: break;  // written by alt_text
       case Tag::metadata_block: in_metadata_ = false; break;
     }

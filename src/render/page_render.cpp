@@ -1,6 +1,7 @@
 #include "render/page_render.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -74,6 +75,14 @@ std::size_t white_space_length(const char* p, const char* end) {
   return is_white_space(code) ? n : 0;
 }
 
+// Whether two spaces follow each other. A plain byte loop: searching for "  " with
+// find() calls memchr once per single space, which costs more on short prose.
+bool has_double_space(std::string_view piece) {
+  for (std::size_t i = 1; i < piece.size(); ++i)
+    if (piece[i] == ' ' && piece[i - 1] == ' ') return true;
+  return false;
+}
+
 // Whether a piece is words joined by single spaces already, with no other white space
 // and no byte that may start a wider white-space character: most pieces are.
 bool already_joined(std::string_view piece) {
@@ -85,13 +94,27 @@ bool already_joined(std::string_view piece) {
   }();
   if (piece.empty() || piece.front() == ' ' || piece.back() == ' ') return false;
   // Eight bytes at a time: plain ASCII above the control characters, and no double
-  // space, settles it; anything else is looked at byte by byte below.
+  // space, settles it; anything else is looked at byte by byte below. The double
+  // spaces are found in the same pass, since a separate search over the piece cost
+  // more than all the rest of this test.
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t spaces8 = 0x2020202020202020ULL;
   std::size_t i = 0;
+  std::uint64_t prev_spaces = 0;  // the space marks of the eight bytes before
+  // The shifts below take the first byte of the piece as the lowest of the word.
+  static_assert(std::endian::native == std::endian::little);
   for (; i + 8 <= piece.size(); i += 8) {
     std::uint64_t w = 0;
     std::memcpy(&w, piece.data() + i, 8);
-    constexpr std::uint64_t high = 0x8080808080808080ULL;
-    if ((w & high) | ((w - 0x2020202020202020ULL) & ~w & high)) break;
+    if ((w & high) | ((w - spaces8) & ~w & high)) break;
+    // Every byte is below 0x80 here, so a byte of `w ^ spaces8` is zero exactly where
+    // `w` holds a space, and adding 0x7F sets its top bit exactly where it is not:
+    // `spaces` has 0x80 in each byte that is a space.
+    std::uint64_t spaces = ~((w ^ spaces8) + low7) & high;
+    // A space whose byte before (in this word, or the last of the previous one) is a space too.
+    if (spaces & ((spaces << 8) | (prev_spaces >> 56))) return false;
+    prev_spaces = spaces;
   }
   if (i + 8 > piece.size()) {
     bool plain = true;
@@ -99,7 +122,8 @@ bool already_joined(std::string_view piece) {
       auto c = static_cast<unsigned char>(piece[j]);
       plain = plain && c >= 0x20 && c < 0x80;
     }
-    if (plain) return piece.find("  ") == std::string_view::npos;
+    // The tail, from the last byte the words covered.
+    if (plain) return !has_double_space(piece.substr(i > 0 ? i - 1 : 0));
   }
   unsigned bad = 0;
   unsigned char prev = 0;
