@@ -91,7 +91,7 @@ TEST(Status, CountsWhatIsOpenAtOneMoment) {
   StateDriver driver;
   auto fresh = handle_status(*driver.state);
   EXPECT_EQ(fresh.sessions + fresh.documents + fresh.open_comments + fresh.notifiers + fresh.cursor, 0u);
-  EXPECT_EQ(fresh.listeners, 0);
+  EXPECT_EQ(fresh.listeners, 0u);
   EXPECT_EQ(fresh.url, "");
   EXPECT_EQ(fresh.local_url, fresh.url);
   EXPECT_EQ(fresh.socket, driver.home() / "zenip.sock");
@@ -127,7 +127,7 @@ TEST(Status, CountsWhatIsOpenAtOneMoment) {
   EXPECT_EQ(status.notifiers, 1u);
   EXPECT_EQ(status.documents, 1u);
   EXPECT_EQ(status.open_comments, 2u);
-  EXPECT_EQ(status.listeners, 1);
+  EXPECT_EQ(status.listeners, 1u);
   EXPECT_EQ(status.cursor, 1u);
   EXPECT_EQ(status.local_url, "http://127.0.0.1:4488");
   EXPECT_EQ(status.version, "0.7.1");

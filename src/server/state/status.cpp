@@ -11,30 +11,6 @@
 
 namespace zenip::server {
 
-using namespace record;
-
-const Struct& describe(Tag<StatusResult>) {
-  using S = StatusResult;
-  static const Struct s = structure("StatusResult", {
-      field<&S::version>("version"),
-      field<&S::commit>("commit"),
-      field<&S::committed>("committed"),
-      field<&S::pid>("pid"),
-      field<&S::url>("url"),
-      field<&S::local_url>("local_url"),
-      field<&S::socket>("socket"),
-      field<&S::sessions>("sessions"),
-      field<&S::documents>("documents"),
-      field<&S::open_comments>("open_comments"),
-      field<&S::listeners>("listeners"),
-      field<&S::notifiers>("notifiers"),
-      field<&S::cursor>("cursor"),
-      field<&S::started_at>("started_at"),
-      field<&S::app_key_required>("app_key_required"),
-  });
-  return s;
-}
-
 namespace {
 
 std::filesystem::path socket_or_empty() {
@@ -71,7 +47,8 @@ StatusResult handle_status(ServerState& state) {
           return c.status == model::CommentStatus::open && !thread_is_archive_only(c);
         }));
     status.cursor = store->cursor;
-    status.listeners = state.listeners.load();
+    // A count of waiting callers; never below zero, whatever the guards did.
+    status.listeners = static_cast<std::uint64_t>(std::max<std::int64_t>(state.listeners.load(), 0));
   }
   status.started_at = state.started_at;
   status.app_key_required = state.desktop_app_key.required;
