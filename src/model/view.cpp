@@ -73,4 +73,17 @@ const Struct& describe(Tag<ViewSpec>) {
   return s;
 }
 
+const Struct& describe(Tag<ViewRow>) {
+  static const Struct s = structure("ViewRow", {
+      field<&ViewRow::id>("id"),
+      field<&ViewRow::title>("title"),
+      field<&ViewRow::path>("path"),
+      field<&ViewRow::summary>("summary", omit_absent),
+      field<&ViewRow::properties>("properties"),
+      field<&ViewRow::progress>("progress", omit_absent),
+      field<&ViewRow::rank>("rank", omit_absent),
+  });
+  return s;
+}
+
 }  // namespace zenip::model

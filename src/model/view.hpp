@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/record.hpp"
+#include "model/book_outline.hpp"
 #include "model/diagram.hpp"
+#include "model/page_property.hpp"
 
 namespace zenip::model {
 
@@ -83,5 +85,18 @@ struct ViewSpec {
   bool operator==(const ViewSpec&) const = default;
 };
 const record::Struct& describe(record::Tag<ViewSpec>);
+
+// One page as a view shows it.
+struct ViewRow {
+  std::string id;
+  std::string title;
+  std::string path;  // relative to the book's root, with "/"; the whole path when outside it
+  std::optional<std::string> summary;
+  std::vector<PropertyEntry> properties;
+  std::optional<TaskCount> progress;
+  std::optional<double> rank;  // from the page's "rank" property, when it reads as a number
+  bool operator==(const ViewRow&) const = default;
+};
+const record::Struct& describe(record::Tag<ViewRow>);
 
 }  // namespace zenip::model
