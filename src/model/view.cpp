@@ -86,4 +86,14 @@ const Struct& describe(Tag<ViewRow>) {
   return s;
 }
 
+const Struct& describe(Tag<ViewProperty>) {
+  static const Struct s = structure("ViewProperty", {
+      field<&ViewProperty::name>("name"),
+      field<&ViewProperty::kind>("kind"),
+      field<&ViewProperty::options>("options"),
+      field<&ViewProperty::declared>("declared"),
+  });
+  return s;
+}
+
 }  // namespace zenip::model

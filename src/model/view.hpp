@@ -99,4 +99,14 @@ struct ViewRow {
 };
 const record::Struct& describe(record::Tag<ViewRow>);
 
+// A property a view offers: a copy of a catalogue entry, every key written.
+struct ViewProperty {
+  std::string name;
+  PropertyKind kind = PropertyKind::text;
+  std::vector<std::string> options;
+  bool declared = false;  // the book file declares it
+  bool operator==(const ViewProperty&) const = default;
+};
+const record::Struct& describe(record::Tag<ViewProperty>);
+
 }  // namespace zenip::model

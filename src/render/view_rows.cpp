@@ -17,20 +17,11 @@ using model::PageEntry;
 using model::PropertyEntry;
 using model::ViewRow;
 
-bool same_ascii_caseless(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The first property of that name (both trimmed, ASCII case ignored).
 const PropertyEntry* find_view_property(std::span<const PropertyEntry> properties, std::string_view name) {
   std::string_view wanted = text::trim(name);
   for (const auto& property : properties) {
-    if (same_ascii_caseless(text::trim(property.name), wanted)) return &property;
+    if (text::equals_ascii_caseless(text::trim(property.name), wanted)) return &property;
   }
   return nullptr;
 }
@@ -121,7 +112,7 @@ std::weak_ordering compare_lower_titles(const ViewRow& a, const ViewRow& b) {
 const std::vector<std::string>* sort_options(std::span<const model::PropertyDeclaration> catalogue,
                                              std::string_view key) {
   for (const auto& entry : catalogue) {
-    if (!same_ascii_caseless(entry.name, key)) continue;
+    if (!text::equals_ascii_caseless(entry.name, key)) continue;
     if (entry.kind == model::PropertyKind::select || entry.kind == model::PropertyKind::status) return &entry.options;
     return nullptr;
   }
@@ -198,7 +189,7 @@ const json::array& array_member(const json::value& value, std::string_view key) 
 const json::value* stored_property(const json::array& properties, std::string_view name) {
   for (const auto& entry : properties) {
     const auto* entry_name = text_member(entry, "name");
-    if (entry_name && same_ascii_caseless(*entry_name, name)) return &entry;
+    if (entry_name && text::equals_ascii_caseless(*entry_name, name)) return &entry;
   }
   return nullptr;
 }
@@ -228,7 +219,7 @@ std::optional<std::string> grouping_property(const json::value& view, const json
 std::string group_value_of(const json::value& row, std::string_view group) {
   for (const auto& item : array_member(row, "properties")) {
     const auto* name = text_member(item, "name");
-    if (!name || !same_ascii_caseless(*name, group)) continue;
+    if (!name || !text::equals_ascii_caseless(*name, group)) continue;
     const json::value* value = member_of(item, "value");
     if (!value) return {};
     if (const auto* text = value->if_string()) return std::string(*text);

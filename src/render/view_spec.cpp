@@ -47,16 +47,6 @@ std::optional<std::uint32_t> read_view_number(std::string_view text) {
   return value;
 }
 
-bool equals_ascii_lower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 std::string strip_slashes(std::string_view text) {
   while (text.starts_with('/')) text.remove_prefix(1);
   while (text.ends_with('/')) text.remove_suffix(1);
@@ -234,7 +224,7 @@ void read_view_entry(ViewSpec& spec, const questions::YamlEntry& entry) {
     read_layout(spec, value_text(value), line);
   } else if (key == "group") {
     std::string_view text = value_text(value);
-    spec.group = text.empty() || equals_ascii_lower(text, "none") ? std::nullopt : std::optional<std::string>(text);
+    spec.group = text.empty() || text::equals_ascii_caseless(text, "none") ? std::nullopt : std::optional<std::string>(text);
   } else if (key == "show") {
     spec.show.clear();
     for (const auto& item : questions::yaml_string_list(value)) spec.show.emplace_back(text::trim(item));
