@@ -82,6 +82,7 @@ TEST(MermaidRefusal, MessageAndLineFollowMermaidsText) {
       // Capped at the last line; a text without lines caps at 1.
       {"Parse error on line 9:\nx", "a\nb\nc\n", "Parse error on line 9: x", 3},
       {"Parse error on line 9:", "", "Parse error on line 9:", 1},
+      {"Parse error on line 0:", "a\nb", "Parse error on line 0:", 1},
       {"Lexical error on line 3. Unrecognized text.", "a\r\nb\r\nc\r\nd", "Lexical error on line 3. Unrecognized text.", 3},
       // No digits right after the phrase, too many for 32 bits, no phrase: no line.
       {"Parse error on line x", "a", "Parse error on line x", std::nullopt},

@@ -142,7 +142,8 @@ model::Diagnostic mermaid_refusal_diagnostic(std::string_view message, std::stri
   if (auto number = reported_line(message)) {
     const std::uint64_t shifted = std::uint64_t{*number} + front_matter_lines(text);
     const std::uint64_t last = std::max<std::uint64_t>(split_lines(text).size(), 1);
-    diagnostic.line = static_cast<std::uint32_t>(std::min(shifted, last));
+    // Lines count from 1: a reported line 0 names the first line.
+    diagnostic.line = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(shifted, 1, last));
   }
   return diagnostic;
 }
