@@ -147,7 +147,8 @@ std::uint64_t files_fingerprint(const std::vector<std::filesystem::path>& files)
 
 std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, const BookLoadInputs& inputs) {
   const std::string key = root_key(root);
-  const std::uint64_t tree = root_fingerprint(root);
+  // Stamped by its components too, so that every spelling of a root stamps alike.
+  const std::uint64_t tree = root_fingerprint(key);
   std::shared_ptr<const PageRenderings> earlier;
   {
     std::lock_guard guard(lock_);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <unordered_map>
 #include <unordered_set>
@@ -182,6 +183,7 @@ class BookLoader {
   std::optional<std::string> glossary_id_;
   std::unordered_set<std::string> seen_dependencies_;
   std::shared_ptr<PageRenderings> kept_;
+  std::atomic<std::size_t> rendered_{0};
 };
 
 std::uint64_t BookLoader::context_fingerprint() const {
@@ -244,6 +246,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     }
   }
 
+  rendered_.fetch_add(1, std::memory_order_relaxed);
   const auto started = std::chrono::system_clock::now();
   render::PageSource source;
   source.text = shown_text;
@@ -586,7 +589,7 @@ LoadedBook BookLoader::load() {
     book_.file_into.emplace_back(name, std::move(property.file_into));
   book_.outline.show_progress = config_.page_list.progress;
   book_.repo = config_.repo;
-  return {std::move(book_), std::move(kept_)};
+  return {std::move(book_), std::move(kept_), rendered_.load()};
 }
 
 }  // namespace

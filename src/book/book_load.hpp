@@ -43,6 +43,7 @@ struct PageRenderings;
 struct LoadedBook {
   Book book;
   std::shared_ptr<const PageRenderings> renderings;
+  std::size_t rendered = 0;  // pages rendered by this load; the others were reused
 };
 
 // Loads the book at `root`. Blocks the calling thread while it reads files.
