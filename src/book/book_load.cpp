@@ -40,15 +40,19 @@ struct FileMark {
   bool operator==(const FileMark&) const = default;
 };
 
-FileMark file_mark(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
+FileMark mark_of(const struct stat& st) {
   return {true,
           static_cast<std::uint64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
           static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec,
           static_cast<std::uint64_t>(st.st_ino),
           static_cast<std::uint64_t>(st.st_dev)};
+}
+
+FileMark file_mark(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return mark_of(st);
 }
 
 // What rendering gave for one page.
@@ -64,8 +68,19 @@ struct PageRendering {
   bool shown_missing = false;  // a linked page's file could not be read
 };
 
+// What the loader takes from a page file's own text; kept for the next load, which
+// need not read the file again while its mark holds.
+struct OwnFacts {
+  bool readable = false;                    // read as UTF-8 text
+  std::optional<std::string> linked_file;  // its front matter's `file`, when not empty
+  FrontMatter front_matter;                 // of its own front matter
+  std::string hash;                         // FNV-1a of the text, 16 digits
+  bool empty = true;                        // nothing but front matter, a title and blank lines
+};
+
 struct RenderingMemo {
   FileMark own;
+  OwnFacts facts;
   FileMark shown;
   std::vector<std::pair<std::filesystem::path, FileMark>> dependencies;
   std::shared_ptr<const PageRendering> rendering;
@@ -91,11 +106,39 @@ bool is_folder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A page file's text as read for this load, with its mark taken before the read.
+using loading::OwnFacts;
+
+// A page file as this load knows it: its mark (taken before any read), its facts, and
+// its text when this load read it.
 struct OwnText {
   FileMark mark;
+  OwnFacts facts;
   std::optional<std::string> text;
+  bool read = false;
 };
+
+OwnFacts facts_of(const std::optional<std::string>& text) {
+  OwnFacts facts;
+  if (!text) {
+    facts.hash = hex16(text::fnv1a64(""));
+    return facts;
+  }
+  facts.readable = true;
+  auto lines = split_lines(*text);
+  auto span = find_front_matter(lines);
+  if (span.found) {
+    std::string block;
+    for (std::size_t i = 1; i < span.closing_line; ++i) {
+      if (i > 1) block += '\n';
+      block += lines[i];
+    }
+    facts.front_matter = front_matter_fields(block);
+  }
+  if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
+  facts.hash = hex16(text::fnv1a64(*text));
+  facts.empty = page_is_empty(*text);
+  return facts;
+}
 
 // The files a page's rendering read besides its text.
 std::vector<std::filesystem::path> rendering_dependencies(const PageRendering& rendering) {
@@ -225,6 +268,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   bool shown_missing = false;
   std::filesystem::path shown_file = page_file;
   memo.own = own_[index].mark;
+  memo.facts = own_[index].facts;
   if (linked != linked_of_file_.end()) {
     shown_file = linked_[linked->second].target;
     memo.shown = file_mark(shown_file);
@@ -233,12 +277,12 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     shown_text = target_text.value_or("");
   } else {
     memo.shown = memo.own;
-    shown_text = own_[index].text.value_or("");
   }
 
   if (earlier_ && earlier_->context == kept_->context) {
     auto before = earlier_->by_file.find(page_file.native());
-    if (before != earlier_->by_file.end() && before->second.own == memo.own && before->second.shown == memo.shown &&
+    if (before != earlier_->by_file.end() && before->second.rendering && before->second.own == memo.own &&
+        before->second.shown == memo.shown &&
         std::all_of(before->second.dependencies.begin(), before->second.dependencies.end(),
                     [](const auto& dependency) { return file_mark(dependency.first) == dependency.second; })) {
       memo = before->second;
@@ -246,6 +290,11 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     }
   }
 
+  if (linked == linked_of_file_.end()) {
+    // Read now when the facts came from the earlier load.
+    if (!own_[index].read) own_[index].text = read_text_file(page_file);
+    shown_text = own_[index].text.value_or("");
+  }
   rendered_.fetch_add(1, std::memory_order_relaxed);
   const auto started = std::chrono::system_clock::now();
   render::PageSource source;
@@ -402,7 +451,7 @@ void BookLoader::build_pages() {
   std::vector<std::shared_ptr<const PageRendering>> renderings(count);
   parallel_for(count, inputs_.threads, [&](std::size_t i) { renderings[i] = render(i, memos[i]); });
   for (std::size_t i = 0; i < count; ++i) {
-    if (memos[i].rendering) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+    kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
   }
 
   std::unordered_map<std::string, std::uint64_t> listed;
@@ -419,7 +468,7 @@ void BookLoader::build_pages() {
     const std::string& id = ids_[i];
     auto linked_at = linked_of_file_.find(file.native());
     const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-    const std::string own_text = own_[i].text.value_or("");
+    const OwnFacts& facts = own_[i].facts;
 
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
@@ -430,8 +479,8 @@ void BookLoader::build_pages() {
     page.hash = rendering.hash;
     FrontMatter front_matter = rendering.front_matter;
     if (linked) {
-      front_matter = split_front_matter(own_text).front_matter;
-      page.hash += hex16(text::fnv1a64(own_text));
+      front_matter = facts.front_matter;
+      page.hash += facts.hash;
     }
     if (auto slash = id.rfind('/'); slash != std::string::npos) page.section = id.substr(0, slash);
 
@@ -486,7 +535,7 @@ void BookLoader::build_pages() {
       page.file_label = file_label_of(linked->target);
       page.missing = rendering.shown_missing;
     } else {
-      page.empty = page_is_empty(own_text);
+      page.empty = facts.empty;
     }
   }
 
@@ -545,11 +594,17 @@ LoadedBook BookLoader::load() {
   for (const auto& plugin : config_.plugins) plugin_dirs.push_back(book_.dir / plugin);
 
   if (opened_as_folder_) {
-    auto excluded = book_excluded_paths(book_.dir, config_);
-    plugin::collect_page_files(book_.dir, excluded, page_files_);
-    collect_book_folders(book_.dir, book_.dir, excluded, folders_);
+    std::vector<WalkedFile> walked;
+    walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
+    own_.resize(walked.size());
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+      page_files_.push_back(std::move(walked[i].path));
+      if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
+    }
   } else {
     page_files_.push_back(root_);
+    own_.resize(1);
+    own_[0].mark = file_mark(root_);
   }
   if (!config_.pages.empty())
     diagnostics_.push_back({model::Severity::warning,
@@ -557,15 +612,23 @@ LoadedBook BookLoader::load() {
                                 " files in [[pages]]; the server makes a page with `file:` of each when it reads the book",
                             std::nullopt});
 
-  own_.resize(page_files_.size());
   parallel_for(page_files_.size(), inputs_.threads, [&](std::size_t i) {
-    own_[i].mark = file_mark(page_files_[i]);
-    own_[i].text = read_text_file(page_files_[i]);
+    auto& own = own_[i];
+    if (earlier_) {
+      auto before = earlier_->by_file.find(page_files_[i].native());
+      if (before != earlier_->by_file.end() && before->second.own == own.mark && own.mark.exists) {
+        own.facts = before->second.facts;
+        return;
+      }
+    }
+    own.text = read_text_file(page_files_[i]);
+    own.read = true;
+    own.facts = facts_of(own.text);
   });
-  std::vector<std::optional<std::string>> texts;
-  texts.reserve(own_.size());
-  for (const auto& own : own_) texts.push_back(own.text);
-  linked_ = collect_linked_pages(book_.dir, page_files_, texts, diagnostics_);
+  std::vector<std::optional<std::string>> linked_files;
+  linked_files.reserve(own_.size());
+  for (const auto& own : own_) linked_files.push_back(own.facts.linked_file);
+  linked_ = linked_pages_of(book_.dir, page_files_, linked_files, diagnostics_);
   for (std::size_t i = 0; i < linked_.size(); ++i) linked_of_file_.emplace(linked_[i].page_file.native(), i);
 
   for (const auto& file : page_files_) {

@@ -1,6 +1,9 @@
 #include "book/book_walk.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -45,6 +48,53 @@ bool walk_book_folder(const std::filesystem::path& folder, const std::filesystem
       found = true;
     }
   }
+  return found || hidden_only;
+}
+
+// Both walks at once: pages as the page walk lists them, folders as the folder walk
+// does. Entries are looked at relative to the open folder, which saves a path lookup
+// per entry.
+bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::filesystem::path& book_folder,
+                      const std::vector<std::filesystem::path>& excluded, std::vector<WalkedFile>& pages,
+                      std::vector<std::string>& folders, plugin::FolderTrail& trail) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  bool hidden_only = true;
+  bool found = false;
+  for (const auto& name : names) {
+    if (name.starts_with('.')) continue;
+    hidden_only = false;
+    std::filesystem::path entry = folder / name;
+    if (std::find(excluded.begin(), excluded.end(), entry) != excluded.end()) continue;
+    struct stat st {};
+    bool known = ::fstatat(::dirfd(dir), name.c_str(), &st, 0) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+      if (plugin::holds_plugin_manifest(entry) || plugin::is_never_walked_name(name)) continue;
+      if (!trail.enter(st.st_dev, st.st_ino)) continue;
+      std::size_t mark = folders.size();
+      int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      bool qualifies = child >= 0 && walk_tree_folder(child, entry, book_folder, excluded, pages, folders, trail);
+      trail.leave();
+      if (qualifies) {
+        folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(mark),
+                       render::relative_slash_path(entry, book_folder));
+        found = true;
+      }
+    } else if (plugin::is_page_file_name(name)) {
+      found = true;
+      pages.push_back({std::move(entry), known ? std::optional<struct stat>(st) : std::nullopt});
+    }
+  }
+  ::closedir(dir);
   return found || hidden_only;
 }
 
@@ -105,6 +155,16 @@ bool collect_book_folders(const std::filesystem::path& folder, const std::filesy
   struct stat st {};
   if (::stat(folder.c_str(), &st) == 0) trail.enter(st.st_dev, st.st_ino);
   return walk_book_folder(folder, book_folder, excluded, folders, trail);
+}
+
+void walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
+                    std::vector<WalkedFile>& pages, std::vector<std::string>& folders) {
+  int fd = ::open(book_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  plugin::FolderTrail trail;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) trail.enter(st.st_dev, st.st_ino);
+  walk_tree_folder(fd, book_folder, book_folder, excluded, pages, folders, trail);
 }
 
 bool is_home_page_name(std::string_view page_id) {

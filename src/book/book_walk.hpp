@@ -6,7 +6,10 @@
 //
 // Nothing here fails: what cannot be read is not listed, and a book file that cannot
 // be read gives the defaults.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +47,19 @@ bool is_excluded_from_book(const std::filesystem::path& book_folder, const std::
 // Links to folders are followed; a link back into a folder the walk is inside is not.
 bool collect_book_folders(const std::filesystem::path& folder, const std::filesystem::path& book_folder,
                           const std::vector<std::filesystem::path>& excluded, std::vector<std::string>& folders);
+
+// One page file found by `walk_book_tree`, with what the walk read of it (links
+// followed; none when that failed).
+struct WalkedFile {
+  std::filesystem::path path;
+  std::optional<struct stat> status;
+};
+
+// One pass that gives what `plugin::collect_page_files` and `collect_book_folders` give
+// for the book folder with the same exclusions: the page files in walk order (with their
+// status) and the book's folders.
+void walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
+                    std::vector<WalkedFile>& pages, std::vector<std::string>& folders);
 
 // Whether a page opens its folder: its last segment, ASCII lower-cased, is index, readme
 // or home.

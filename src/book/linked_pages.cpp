@@ -42,17 +42,15 @@ std::filesystem::path resolve_linked_file(const std::filesystem::path& page_file
   return normalize_lexically(folder / value);
 }
 
-std::vector<LinkedPage> collect_linked_pages(const std::filesystem::path& book_folder,
-                                             const std::vector<std::filesystem::path>& page_files,
-                                             const std::vector<std::optional<std::string>>& texts,
-                                             std::vector<model::Diagnostic>& warnings) {
+std::vector<LinkedPage> linked_pages_of(const std::filesystem::path& book_folder,
+                                        const std::vector<std::filesystem::path>& page_files,
+                                        const std::vector<std::optional<std::string>>& file_values,
+                                        std::vector<model::Diagnostic>& warnings) {
   std::vector<LinkedPage> linked;
   auto warn = [&](std::string message) { warnings.push_back({model::Severity::warning, std::move(message), std::nullopt}); };
-  for (std::size_t i = 0; i < page_files.size() && i < texts.size(); ++i) {
-    if (!texts[i]) continue;
-    auto split = split_front_matter(*texts[i]);
-    if (!split.front_matter.file || split.front_matter.file->empty()) continue;
-    const std::string& value = *split.front_matter.file;
+  for (std::size_t i = 0; i < page_files.size() && i < file_values.size(); ++i) {
+    if (!file_values[i] || file_values[i]->empty()) continue;
+    const std::string& value = *file_values[i];
     const auto& page_file = page_files[i];
     std::string id = render::page_path_of_file(page_file, book_folder);
     auto target = resolve_linked_file(page_file, value);
@@ -73,6 +71,22 @@ std::vector<LinkedPage> collect_linked_pages(const std::filesystem::path& book_f
     linked.push_back({page_file, value, std::move(target)});
   }
   return linked;
+}
+
+std::vector<LinkedPage> collect_linked_pages(const std::filesystem::path& book_folder,
+                                             const std::vector<std::filesystem::path>& page_files,
+                                             const std::vector<std::optional<std::string>>& texts,
+                                             std::vector<model::Diagnostic>& warnings) {
+  std::vector<std::optional<std::string>> file_values;
+  file_values.reserve(texts.size());
+  for (const auto& text : texts) {
+    if (text) {
+      file_values.push_back(split_front_matter(*text).front_matter.file);
+    } else {
+      file_values.emplace_back();
+    }
+  }
+  return linked_pages_of(book_folder, page_files, file_values, warnings);
 }
 
 std::vector<LinkedPage> collect_linked_pages(const std::filesystem::path& book_folder,

@@ -37,6 +37,13 @@ std::vector<LinkedPage> collect_linked_pages(const std::filesystem::path& book_f
                                              const std::vector<std::optional<std::string>>& texts,
                                              std::vector<model::Diagnostic>& warnings);
 
+// The same from each page file's front matter `file` value (none when it has none or
+// could not be read).
+std::vector<LinkedPage> linked_pages_of(const std::filesystem::path& book_folder,
+                                        const std::vector<std::filesystem::path>& page_files,
+                                        const std::vector<std::optional<std::string>>& file_values,
+                                        std::vector<model::Diagnostic>& warnings);
+
 // The same, reading the page files.
 std::vector<LinkedPage> collect_linked_pages(const std::filesystem::path& book_folder,
                                              const std::vector<std::filesystem::path>& page_files,
