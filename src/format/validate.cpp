@@ -12,11 +12,11 @@
 
 #include <fmt/format.h>
 
+#include "book/book_load.hpp"
 #include "book/code_marks.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/block_checks.hpp"
-#include "plugin/page_walk.hpp"
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
 #include "render/page_paths.hpp"
@@ -89,7 +89,11 @@ bool has_page_extension(const fs::path& path) {
 // A page of the book being checked.
 struct CheckedPage {
   std::string id;
-  fs::path path;
+  fs::path path;    // its own file
+  fs::path source;  // the file it shows: its `file:` when it has one, else its own
+  std::optional<std::string> file;  // `file:` as written
+  std::optional<std::string> file_label;
+  bool missing = false;  // the file it shows is not there
 };
 
 // What one check of a book works with.
@@ -145,10 +149,10 @@ void read_page_diagrams(const FormatRegistry& formats, render::RenderedPage& pag
 
 PageRendering render_checked_page(const BookCheck& check, const CheckedPage& page) {
   PageRendering rendering;
-  if (auto text = read_diagram_file(page.path)) rendering.source = std::move(*text);
+  if (auto text = read_diagram_file(page.source)) rendering.source = std::move(*text);
   render::PageSource source;
   source.text = rendering.source;
-  source.file_path = page.path;
+  source.file_path = page.source;
   source.root = check.root;
   source.lookups = &check.lookups;
   source.is_diagram_extension = check.is_diagram_extension;
@@ -212,7 +216,7 @@ std::vector<std::string> code_block_messages(const book::CodeBlock& block) {
 }
 
 void check_code_marks(BookCheck& check, const CheckedPage& page) {
-  auto text = read_diagram_file(page.path);
+  auto text = read_diagram_file(page.source);
   if (!text) return;
   for (const auto& block : book::read_code_marks(*text)) {
     for (auto& message : code_block_messages(block))
@@ -275,7 +279,7 @@ bool names_a_place(const PageRendering& target, std::string_view fragment) {
 
 void check_links(BookCheck& check, std::size_t page_index, const PageRendering& rendering) {
   const CheckedPage& page = check.pages[page_index];
-  const fs::path page_folder = page.path.has_parent_path() ? page.path.parent_path() : check.root;
+  const fs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : check.root;
   render::ParsedMarkdown parsed = render::parse_markdown(rendering.source);
   for (const auto& event : parsed.events()) {
     if (!event.starts(render::Tag::link)) continue;
@@ -295,7 +299,7 @@ void check_links(BookCheck& check, std::size_t page_index, const PageRendering& 
       if (!decoded_file.ends_with(".md") && !decoded_file.ends_with(".markdown")) continue;
       fs::path wanted = render::join_lexically(page_folder, decoded_file);
       for (std::size_t i = 0; i < check.pages.size(); ++i) {
-        if (check.pages[i].path == wanted) {
+        if (check.pages[i].path == wanted || check.pages[i].source == wanted) {
           target_index = i;
           break;
         }
@@ -322,7 +326,7 @@ void check_page_diagrams(BookCheck& check, const CheckedPage& page, const render
     ++check.diagrams;
     const DiagramFormat* format = format_by_id(check.formats, diagram.format);
     if (format == nullptr) format = &pick_format(check.formats, {}, diagram.source);
-    book::Report report = check_diagram(*format, diagram.source, diagram.path ? *diagram.path : page.path);
+    book::Report report = check_diagram(*format, diagram.source, diagram.path ? *diagram.path : page.source);
     if (report.checked_by != "mermaid") check.checked_by = report.checked_by;
     for (const auto& diagnostic : report.diagnostics) {
       Finding finding = page_finding(page, diagnostic.severity,
@@ -340,6 +344,12 @@ void check_page_diagrams(BookCheck& check, const CheckedPage& page, const render
 
 void check_page(BookCheck& check, std::size_t page_index) {
   const CheckedPage& page = check.pages[page_index];
+  if (page.missing && page.file) {
+    check.findings.push_back(page_finding(
+        page, Severity::warning,
+        fmt::format("the file {} the page shows is missing, `file: {}`", page.file_label.value_or(*page.file), *page.file),
+        std::nullopt));
+  }
   PageRendering rendering = render_checked_page(check, page);
   for (const auto& diagnostic : rendering.page.diagnostics)
     check.findings.push_back(page_finding(page, diagnostic.severity, diagnostic.message, diagnostic.line));
@@ -384,8 +394,12 @@ book::Report check_diagram(const DiagramFormat& format, std::string_view text, c
 }
 
 book::BookReport check_book(const FormatRegistry& formats, const fs::path& path) {
-  BookCheck check{formats, path, is_plain_directory(path) ? path : path.parent_path(), {}, {}, {}, {}, "mermaid", 0};
-  if (check.root.empty()) check.root = path;
+  book::BookLoadInputs inputs;
+  inputs.formats = &formats;
+  inputs.block_plugins = built_in_block_plugins();
+  book::Book loaded = book::load_book(path, inputs);
+
+  BookCheck check{formats, path, loaded.dir.empty() ? path : loaded.dir, {}, {}, {}, {}, "mermaid", 0};
   check.is_diagram_extension = [&formats](std::string_view extension) {
     for (const auto* handler : formats) {
       for (auto known : handler->extensions()) {
@@ -394,20 +408,14 @@ book::BookReport check_book(const FormatRegistry& formats, const fs::path& path)
     }
     return false;
   };
-  std::vector<fs::path> files;
-  if (is_plain_directory(path)) {
-    plugin::collect_page_files(path, {path / "archive"}, files);
-  } else {
-    files.push_back(path);
+  for (const auto& diagnostic : loaded.outline.diagnostics)
+    check.findings.push_back(Finding{diagnostic.severity, diagnostic.message, {}, {}, diagnostic.line});
+  for (const auto& entry : loaded.outline.pages) {
+    check.lookups.page_ids.insert(entry.id);
+    if (entry.file) check.lookups.linked_files.emplace(*entry.file, entry.id);
+    check.pages.push_back(CheckedPage{entry.id, entry.path, entry.file ? *entry.file : entry.path, entry.linked,
+                                      entry.file_label, entry.missing});
   }
-  for (auto& file : files) {
-    CheckedPage page{render::page_path_of_file(file, check.root), file};
-    check.lookups.page_ids.insert(page.id);
-    check.pages.push_back(std::move(page));
-  }
-  if (check.pages.empty())
-    check.findings.push_back(
-        Finding{Severity::error, fmt::format("{} holds no markdown pages", path.string()), {}, {}, {}});
   for (std::size_t i = 0; i < check.pages.size(); ++i) check_page(check, i);
 
   book::BookReport report;

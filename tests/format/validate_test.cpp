@@ -248,3 +248,22 @@ TEST(CheckBook, ABookWithOnlyWarningsIsFine) {
 
 }  // namespace
 }  // namespace zenip::format
+
+namespace zenip::format {
+namespace {
+
+TEST(CheckBook, APageWhoseShownFileIsMissingIsAWarning) {
+  testing::TempDir dir;
+  testing::write_text(dir / "index.md", "# Home\n");
+  testing::write_text(dir / "linked.md", "---\nfile: ../nowhere.md\n---\n");
+  auto report = check_book(diagram_formats(), dir.path());
+  EXPECT_TRUE(report.ok);
+  ASSERT_EQ(report.findings.size(), 1U);
+  EXPECT_EQ(report.findings[0].severity, model::Severity::warning);
+  EXPECT_EQ(report.findings[0].page, "linked");
+  EXPECT_TRUE(report.findings[0].message.starts_with("the file "));
+  EXPECT_TRUE(report.findings[0].message.ends_with(" the page shows is missing, `file: ../nowhere.md`"));
+}
+
+}  // namespace
+}  // namespace zenip::format
