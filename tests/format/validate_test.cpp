@@ -267,3 +267,24 @@ TEST(CheckBook, APageWhoseShownFileIsMissingIsAWarning) {
 
 }  // namespace
 }  // namespace zenip::format
+
+namespace zenip::format {
+namespace {
+
+TEST(ValidatePath, AnSvgFileIsCheckedByTheSvgCheck) {
+  testing::TempDir dir;
+  testing::write_text(dir / "good.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>");
+  testing::write_text(dir / "bad.svg", "<svg>\n<g>\n</svg>");
+  auto good = std::get<book::Report>(validate_path(diagram_formats(), dir / "good.svg"));
+  EXPECT_TRUE(good.ok);
+  EXPECT_EQ(good.format, "svg");
+  EXPECT_EQ(good.checked_by, "svg");
+  auto bad = std::get<book::Report>(validate_path(diagram_formats(), dir / "bad.svg"));
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.checked_by, "svg");
+  ASSERT_FALSE(bad.diagnostics.empty());
+  EXPECT_TRUE(bad.diagnostics.back().message.starts_with("this is not well formed SVG: "));
+}
+
+}  // namespace
+}  // namespace zenip::format
