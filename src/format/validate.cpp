@@ -20,6 +20,7 @@
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
 #include "render/page_paths.hpp"
+#include "render/view_spec.hpp"
 
 namespace zenip::format {
 namespace {
@@ -114,6 +115,14 @@ struct PageRendering {
   render::RenderedPage page;
 };
 
+// What reading a view block's spec finds, as that block's diagnostics.
+void read_view_blocks(render::RenderedPage& page) {
+  for (auto& block : page.blocks) {
+    if (!block.plugin || block.plugin->plugin != "view" || !block.plugin->diagnostics.empty()) continue;
+    block.plugin->diagnostics = render::parse_view_spec(block.plugin->source).diagnostics;
+  }
+}
+
 // The title rule: a front matter `title` that differs from the first level-1 heading.
 void add_page_warnings(render::RenderedPage& page) {
   if (page.front_matter.file || !page.front_matter.title || !page.first_heading) return;
@@ -159,6 +168,7 @@ PageRendering render_checked_page(const BookCheck& check, const CheckedPage& pag
   source.formats = &check.formats;
   source.block_plugins = built_in_block_plugins();
   rendering.page = render::read_columns(source);
+  read_view_blocks(rendering.page);
   add_page_warnings(rendering.page);
   read_page_diagrams(check.formats, rendering.page);
   return rendering;

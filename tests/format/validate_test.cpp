@@ -288,3 +288,19 @@ TEST(ValidatePath, AnSvgFileIsCheckedByTheSvgCheck) {
 
 }  // namespace
 }  // namespace zenip::format
+
+namespace zenip::format {
+namespace {
+
+TEST(CheckBook, ViewBlocksReportWhatTheirSpecCannotUse) {
+  testing::TempDir dir;
+  testing::write_text(dir / "index.md", "# Views\n\n```view\nlayout: grid\n```\n");
+  auto report = check_book(diagram_formats(), dir.path());
+  ASSERT_EQ(report.findings.size(), 1U);
+  EXPECT_EQ(report.findings[0].page, "index");
+  EXPECT_EQ(report.findings[0].line, 4U);
+  EXPECT_TRUE(report.findings[0].message.starts_with("view views/1: `layout: grid`")) << report.findings[0].message;
+}
+
+}  // namespace
+}  // namespace zenip::format
