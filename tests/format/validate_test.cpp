@@ -96,15 +96,14 @@ TEST(ValidatePath, WhatValidatesAsABook) {
   EXPECT_EQ(as_report(validate_path(diagram_formats(), dir / "upper.MD")).format, "mermaid");
 }
 
-TEST(CheckDiagram, TheOutlineAndTheCheckMeet) {
-  // The sequence reader finds a message without ":" on line 2; Mermaid accepts the
-  // text, so the reader's error becomes a warning.
-  auto accepted = check_diagram(*diagram_formats()[0], "sequenceDiagram\n  A->>B hi\n", "/x.mmd");
-  if (accepted.diagnostics.empty()) GTEST_SKIP() << "the reader no longer reports this text";
-  // Mermaid refuses it too: only the reader's error on that line is kept.
-  EXPECT_FALSE(accepted.ok);
-  EXPECT_EQ(accepted.diagnostics.size(), 1U);
-  EXPECT_EQ(accepted.diagnostics[0].line, 2U);
+TEST(CheckDiagram, ALineBothTheReaderAndMermaidRefuseIsReportedOnce) {
+  // The sequence reader and Mermaid both refuse the message without ":" on line 2.
+  auto report = check_diagram(*diagram_formats()[0], "sequenceDiagram\n  A->>B hi\n", "/x.mmd");
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(report.checked_by, "mermaid");
+  ASSERT_EQ(report.diagnostics.size(), 1U);
+  EXPECT_EQ(report.diagnostics[0].line, 2U);
+  EXPECT_EQ(report.diagnostics[0].message, "the message to `B hi` has no text, and mermaid wants a `:` even for an empty one");
 }
 
 // A format whose outline and check are fixed, to pin how the two lists combine.
