@@ -13,6 +13,7 @@
 #include <fstream>
 #include <utility>
 
+#include "client/socket_path.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/process.hpp"
@@ -128,12 +129,7 @@ void open_desktop_log(std::string_view line) {
   }
 }
 
-std::filesystem::path app_socket_path() {
-  std::filesystem::path home = settings::home_folder();
-  std::filesystem::path path = home / "app.sock";
-  if (path.native().size() <= 96) return path;
-  return std::filesystem::temp_directory_path() / ("zenip-app-" + text::fnv1a64_hex(home.native()) + ".sock");
-}
+std::filesystem::path app_socket_path() { return client::app_socket_path(); }
 
 json::object app_request(const json::object& message) {
   std::filesystem::path socket_path = app_socket_path();
