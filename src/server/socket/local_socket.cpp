@@ -1,7 +1,5 @@
 #include "server/socket/local_socket.hpp"
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -150,7 +148,8 @@ api::DispatchResult forbidden(std::string_view message) {
 // One request line's task: screens it, dispatches it and queues exactly one reply.
 asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBody> parsed,
                                             std::shared_ptr<ServerState> state, async::Runtime* runtime,
-                                            std::shared_ptr<Connection> connection, bool from_desktop_app) {
+                                            std::shared_ptr<Connection> connection, bool from_desktop_app,
+                                            std::shared_ptr<api::CallerGone> gone) {
   std::string id = "0";
   api::DispatchResult answer;
   if (!parsed) {
@@ -171,9 +170,12 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
       call.method = std::move(request.method);
       call.params = std::move(request.params);
       call.channel = api::Channel::socket;
+      call.caller_gone = gone;
       answer = co_await api::dispatch_method(std::move(call));
     }
   }
+  // Ended with its connection: nobody reads the reply.
+  if (gone && gone->gone) co_return;
   std::string line;
   line.reserve(128);
   try {
@@ -215,7 +217,8 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
   }
 
   DesktopApp desktop_app = DesktopApp::unknown;
-  std::vector<std::shared_ptr<asio::cancellation_signal>> asks;
+  // Weak: a request that finished drops its own; the list is pruned as it grows.
+  std::vector<std::weak_ptr<api::CallerGone>> ending_with_caller;
   bool reading = true;
   while (reading) {
     while (auto line = buffer.next_line()) {
@@ -233,17 +236,20 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
         co_await runtime->run_blocking([&yes, peer_port] { yes = peer_is_desktop_app(peer_port); });
         desktop_app = yes ? DesktopApp::yes : DesktopApp::no;
       }
-      bool ask = parsed && parsed->method == "permission.ask";
-      auto task = handle_socket_request(std::move(parsed), state, runtime, connection,
-                                        app_key && desktop_app == DesktopApp::yes);
-      if (ask) {
-        // Kept on the strand, so that the end of the connection can cancel it.
-        auto signal = std::make_shared<asio::cancellation_signal>();
-        asks.push_back(signal);
-        asio::co_spawn(connection->strand, std::move(task), asio::bind_cancellation_slot(signal->slot(), asio::detached));
-      } else {
-        asio::co_spawn(runtime->context(), std::move(task), asio::detached);
+      // A waiting permission request ends with its connection; so does an event
+      // wait, whose reply nobody would read and whose listener mark must go.
+      std::shared_ptr<api::CallerGone> gone;
+      if (parsed && (parsed->method == "permission.ask" || parsed->method == "events.wait")) {
+        gone = std::make_shared<api::CallerGone>();
+        if (ending_with_caller.size() >= 64) {
+          std::erase_if(ending_with_caller, [](const auto& weak) { return weak.expired(); });
+        }
+        ending_with_caller.push_back(gone);
       }
+      asio::co_spawn(runtime->context(),
+                     handle_socket_request(std::move(parsed), state, runtime, connection,
+                                           app_key && desktop_app == DesktopApp::yes, std::move(gone)),
+                     asio::detached);
     }
     if (!reading) break;
     if (buffer.pending() > longest_request_line) {
@@ -252,7 +258,9 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
     }
     if (co_await read_more(connection->socket, buffer) == 0) break;
   }
-  for (auto& signal : asks) signal->emit(asio::cancellation_type::terminal);
+  for (auto& weak : ending_with_caller) {
+    if (auto gone = weak.lock()) gone->fire();
+  }
   // Reading stops here; replies of running requests still go out, and the socket
   // closes with the last of them.
   boost::system::error_code ignored;
