@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli.hpp"
+#include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/build_info.hpp"
 #include "core/embedded.hpp"
@@ -75,6 +76,9 @@ void run_command(const Command& command) {
   const auto* integration_command = std::get_if<IntegrationCommand>(&command);
   if (integration_command != nullptr && run_integration(*integration_command)) return;
   std::string name = "`zenip " + std::string(command_name(command)) + "`";
+  if (const auto* server_command = std::get_if<ServerCommand>(&command)) {
+    if (const auto* run = std::get_if<server::Run>(server_command)) return run_server_in_foreground(*run);
+  }
   if (runs_locally(command)) throw Error(name + " is not part of this build yet");
   throw Error(name + " needs the server, which this build does not have yet");
 }
