@@ -26,6 +26,7 @@
 #include "core/text.hpp"
 #include "model/runtime.hpp"
 #include "server/async/runtime.hpp"
+#include "server/life/rule_book.hpp"
 #include "server/socket/local_socket.hpp"
 #include "server/socket/socket_file.hpp"
 #include "server/state/clock.hpp"
@@ -206,6 +207,7 @@ void run_server(const RunOptions& options) {
   StopGate stop(runtime.context(), state);
   stop.arm();
   start_store_saver(state, runtime);
+  adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
   log::info(life_target, "zenip listening on {} as {} and {}", local_url, server_url, socket_file.string());
 
