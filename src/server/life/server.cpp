@@ -8,7 +8,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -82,7 +81,18 @@ class StopGate {
         gate_(strand_, asio::steady_timer::time_point::max()),
         state_(std::move(state)) {}
 
-  void arm() { asio::co_spawn(strand_, watch(), asio::detached); }
+  void arm() {
+    signals_.async_wait([this](boost::system::error_code failed, int) {
+      if (!failed) stop();
+    });
+    asio::co_spawn(
+        strand_,
+        [this]() -> asio::awaitable<void> {
+          co_await state_->shutdown.wait();
+          stop();
+        },
+        asio::detached);
+  }
 
   async::Task<void> wait() {
     co_await asio::dispatch(strand_, asio::use_awaitable);
@@ -92,11 +102,11 @@ class StopGate {
   }
 
  private:
-  asio::awaitable<void> watch() {
-    using namespace asio::experimental::awaitable_operators;
-    co_await (signals_.async_wait(asio::use_awaitable) || state_->shutdown.wait());
-    log::info(life_target, "shutting down");
+  // On the strand, at the first of the two.
+  void stop() {
+    if (stopped_) return;
     stopped_ = true;
+    log::info(life_target, "shutting down");
     gate_.expires_at(asio::steady_timer::time_point::min());
   }
 
