@@ -246,7 +246,9 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
         }
         ending_with_caller.push_back(gone);
       }
-      asio::co_spawn(runtime->context(),
+      // On the connection's strand: requests still run side by side (they interleave
+      // at every wait), without handing each line to another thread and back.
+      asio::co_spawn(connection->strand,
                      handle_socket_request(std::move(parsed), state, runtime, connection,
                                            app_key && desktop_app == DesktopApp::yes, std::move(gone)),
                      asio::detached);
