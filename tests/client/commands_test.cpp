@@ -28,6 +28,7 @@ class Commands : public ::testing::Test {
     command.env["ZENIP_HOME"] = zenip_home.value_or(home_.path().string());
     command.env["ZENIP_PORT"] = "0";  // the HTTP port: any free one, never a shared fixed one
     command.env["ZENIP_NO_BROWSER"] = "1";
+    command.env["XDG_RUNTIME_DIR"] = (home_ / "run").string();
     command.cwd = home_.path();
     command.timeout = std::chrono::seconds(30);
     return process::run(command);
@@ -100,6 +101,19 @@ TEST_F(Commands, ARelativeHomeIsHandedToTheServerAbsolute) {
   EXPECT_EQ(json::parse(result.stdout_text).at("socket").as_string(), (home_ / "rel/home/zenip.sock").string());
   EXPECT_TRUE(std::filesystem::exists(home_ / "rel/home/zenip-server.log"));
   zenip({"server", "stop"}, "rel/home");
+}
+
+TEST_F(Commands, ALongHomePathKeepsItsSocketFileInThePrivateFolder) {
+  std::string long_home = (home_ / std::string(100, 'h')).string();
+  auto result = zenip({"--json", "status"}, long_home);
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  std::filesystem::path socket(std::string(json::parse(result.stdout_text).at("socket").as_string()));
+  EXPECT_EQ(socket.parent_path(), home_ / "run");
+  EXPECT_TRUE(socket.filename().string().starts_with("zenip-")) << socket;
+  struct stat info {};
+  ASSERT_EQ(::stat((home_ / "run").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(zenip({"server", "stop"}, long_home).stdout_text, "{\n  \"stopping\": true\n}\n");
 }
 
 TEST_F(Commands, OpenOfAMissingPathIsNotFoundWithTheWorkingFolder) {
