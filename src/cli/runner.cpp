@@ -7,6 +7,8 @@
 #include "cli/arms.hpp"
 #include "cli/print.hpp"
 #include "client/connection.hpp"
+#include "client/socket_file.hpp"
+#include "client/socket_path.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
 
@@ -29,6 +31,8 @@ std::optional<client::ServerConnection> running_server() {
   try {
     return client::connect_server();
   } catch (const Error&) {
+    std::filesystem::path path = client::socket_path();
+    if (auto reason = client::untrusted_socket_file(path)) throw Error("connecting to " + path.string(), *reason);
     return std::nullopt;
   }
 }

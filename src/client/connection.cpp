@@ -129,8 +129,11 @@ ServerConnection connect_with_retries(const std::function<std::optional<ServerCo
 ServerConnection connect_or_start_server() {
   try {
     return connect_server();
-  } catch (const Error&) {
-    // No server answers: start one below.
+  } catch (const Error& failure) {
+    // A socket file nobody should trust is reported, not replaced by starting a
+    // server beside it; otherwise no server answers and one is started below.
+    std::filesystem::path path = socket_path();
+    if (auto reason = untrusted_socket_file(path)) throw Error("connecting to " + path.string(), *reason);
   }
   start_background_server();
   auto try_once = []() -> std::optional<ServerConnection> {

@@ -52,7 +52,9 @@ ServerConnection connect_server();
 
 // As connect_server, but when none answers starts a server in the background and tries
 // again (retry_delay before each try, start_tries tries). Fails with the background
-// start's error, or "could not reach a zenip server, see <zenip-server.log>".
+// start's error, or "could not reach a zenip server, see <zenip-server.log>"; a socket
+// file that is not trusted (untrusted_socket_file) fails with "connecting to <path>:
+// <why>" and starts nothing.
 ServerConnection connect_or_start_server();
 
 // The schedule of the tries after a background start.

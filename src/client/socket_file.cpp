@@ -55,13 +55,19 @@ class FileHandle {
   int fd_;
 };
 
+std::optional<Error> distrust(const struct stat& info, const std::filesystem::path& path) {
+  if (S_ISLNK(info.st_mode)) return Error(path.string() + " is a symbolic link, which is not trusted");
+  if (!S_ISREG(info.st_mode)) return Error(path.string() + " is not a regular file");
+  if (info.st_uid != ::geteuid()) return Error(path.string() + " is not owned by this user");
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Error(path.string() + " can be written by other users");
+  return std::nullopt;
+}
+
 // Checked on the open file itself, so the file cannot be swapped between check and read.
 void check_trusted(int fd, const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) throw Error::from_errno(errno);
-  if (!S_ISREG(info.st_mode)) throw Error(path.string() + " is not a regular file");
-  if (info.st_uid != ::geteuid()) throw Error(path.string() + " is not owned by this user");
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) throw Error(path.string() + " can be written by other users");
+  if (auto reason = distrust(info, path)) throw *reason;
 }
 
 std::string read_all(int fd) {
@@ -87,6 +93,12 @@ SocketAddress parse_socket_file(std::string_view text, const std::filesystem::pa
   if (words.size() < 2 || !read_port(words[0], address.port)) throw Error(path.string() + " names no port");
   address.token = std::move(words[1]);
   return address;
+}
+
+std::optional<Error> untrusted_socket_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return distrust(info, path);
 }
 
 SocketAddress read_socket_file(const std::filesystem::path& path) {

@@ -8,9 +8,12 @@
 // and it is never read through a symbolic link: whoever could plant or change it could
 // point our requests, and the token, at their own port.
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "core/error.hpp"
 
 namespace zenip::client {
 
@@ -26,6 +29,11 @@ struct SocketAddress {
 // one that others may write with "<path> can be written by other users", anything but a
 // plain file with "<path> is not a regular file"; then as parse_socket_file.
 SocketAddress read_socket_file(const std::filesystem::path& path);
+
+// Why the file at `path` is not trusted (the errors above), or nothing when it is
+// trusted or missing or cannot be looked at. A command that finds no server asks this
+// before it starts one, so such a file is reported instead of worked around.
+std::optional<Error> untrusted_socket_file(const std::filesystem::path& path);
 
 // The text of a socket file: split at runs of Unicode white space, the first word a
 // decimal port up to 65535 (a leading "+" allowed, nothing else), the second the token

@@ -116,6 +116,22 @@ TEST_F(Commands, ALongHomePathKeepsItsSocketFileInThePrivateFolder) {
   EXPECT_EQ(zenip({"server", "stop"}, long_home).stdout_text, "{\n  \"stopping\": true\n}\n");
 }
 
+TEST_F(Commands, ASocketFileOthersMayWriteIsReportedAndNoServerStarts) {
+  std::filesystem::path socket = home_ / "zenip.sock";
+  testing::write_text(socket, "4488 " + std::string(64, 'a') + "\n");
+  ::chmod(socket.c_str(), 0666);
+  std::string expected = "{\"error\":{\"code\":\"error\",\"message\":\"connecting to " + socket.string() + ": " +
+                         socket.string() + " can be written by other users\"}}\n";
+  for (auto args : {std::vector<std::string>{"status"}, std::vector<std::string>{"server", "status"}}) {
+    auto result = zenip(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.stdout_text, "");
+    EXPECT_EQ(result.stderr_text, expected);
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_ / "zenip-server.log"));
+  std::filesystem::remove(socket);
+}
+
 TEST_F(Commands, OpenOfAMissingPathIsNotFoundWithTheWorkingFolder) {
   auto result = zenip({"open", "missing.md"});
   EXPECT_EQ(result.exit_code, 1);

@@ -93,6 +93,21 @@ TEST(SocketFile, FilesOthersMayWriteAndLinksAreRefused) {
   EXPECT_EQ(read_failure(dir / "folder.sock"), (dir / "folder.sock").string() + " is not a regular file");
 }
 
+TEST(SocketFile, UntrustedFilesAreToldApartFromMissingOnes) {
+  TempDir dir;
+  std::filesystem::path file = dir / "zenip.sock";
+  EXPECT_FALSE(untrusted_socket_file(file).has_value());
+  testing::write_text(file, "4488 t\n");
+  ::chmod(file.c_str(), 0600);
+  EXPECT_FALSE(untrusted_socket_file(file).has_value());
+  ::chmod(file.c_str(), 0602);
+  ASSERT_TRUE(untrusted_socket_file(file).has_value());
+  EXPECT_EQ(untrusted_socket_file(file)->message(), file.string() + " can be written by other users");
+  std::filesystem::create_symlink(file, dir / "link.sock");
+  EXPECT_EQ(untrusted_socket_file(dir / "link.sock")->message(),
+            (dir / "link.sock").string() + " is a symbolic link, which is not trusted");
+}
+
 TEST(SocketFile, AFileOfAnotherUserIsRefused) {
   // /etc/passwd belongs to root; as root the check cannot be shown with a system file.
   if (::geteuid() == 0) {
