@@ -1,5 +1,9 @@
 #include "client/background.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -33,6 +37,10 @@ void start_background_server() {
   std::filesystem::path executable = own_executable();
   std::filesystem::path home = absolute_path(ensure_home_dir());
   std::filesystem::path log = home / server_log_path().filename();
+  // Opened here first so that a log that cannot be written fails with its own error.
+  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) throw Error("writing " + log.string(), Error::from_errno(errno));
+  ::close(fd);
   process::Command command = background_server_command(executable, home);
   with_context("starting the zenip server", [&] { process::spawn_detached(command, log); });
 }

@@ -63,6 +63,25 @@ TEST_F(Commands, StatusStartsAServerInTheBackgroundAndPrintsTheSummary) {
   EXPECT_EQ(stop.stdout_text, "{\n  \"stopping\": true\n}\n");
 }
 
+TEST_F(Commands, TheBackgroundServerRunsInTheHomeFolderAndAppendsToItsLog) {
+  testing::write_text(home_ / "zenip-server.log", "earlier line\n");
+  std::filesystem::create_directory(home_ / "elsewhere");
+  process::Command command;
+  command.argv = {ZENIP_BINARY, "--json", "status"};
+  command.env["ZENIP_HOME"] = home_.path().string();
+  command.env["ZENIP_PORT"] = "0";
+  command.cwd = home_ / "elsewhere";
+  auto result = process::run(command);
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  std::string pid = std::to_string(json::parse(result.stdout_text).at("pid").as_uint64());
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + pid + "/cwd"), home_.path());
+  std::string environ = std::string(1, '\0') + testing::read_text("/proc/" + pid + "/environ");
+  EXPECT_NE(environ.find(std::string("\0PWD=") + home_.path().string() + std::string(1, '\0')), std::string::npos);
+  std::string log = testing::read_text(home_ / "zenip-server.log");
+  EXPECT_TRUE(log.starts_with("earlier line\n")) << log;
+  EXPECT_GT(log.size(), std::string("earlier line\n").size());
+}
+
 TEST_F(Commands, ServerStatusAndStopNeverStartOne) {
   auto text = zenip({"server", "status"});
   EXPECT_EQ(text.exit_code, 0);
