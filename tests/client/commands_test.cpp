@@ -82,6 +82,13 @@ TEST_F(Commands, TheBackgroundServerRunsInTheHomeFolderAndAppendsToItsLog) {
   EXPECT_GT(log.size(), std::string("earlier line\n").size());
 }
 
+TEST_F(Commands, TheBareCommandStartsAServerAndShowsItsStatus) {
+  auto result = zenip({});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  EXPECT_TRUE(result.stdout_text.starts_with("zenip 0.7.1  pid ")) << result.stdout_text;
+  EXPECT_EQ(std::count(result.stdout_text.begin(), result.stdout_text.end(), '\n'), 9);  // url is the local url
+}
+
 TEST_F(Commands, ServerStatusAndStopNeverStartOne) {
   auto text = zenip({"server", "status"});
   EXPECT_EQ(text.exit_code, 0);
