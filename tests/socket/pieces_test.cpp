@@ -29,6 +29,18 @@ TEST(Duration, ReadsTermsOfDaysHoursMinutesAndSeconds) {
   }
 }
 
+TEST(WaitMinute, IsTheVariablesMillisecondsOrSixtySeconds) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(server::parse_wait_minute("1000"), milliseconds(1000));
+  EXPECT_EQ(server::parse_wait_minute("+5"), milliseconds(5));
+  EXPECT_EQ(server::parse_wait_minute("-5"), milliseconds(-5));
+  EXPECT_EQ(server::parse_wait_minute("-9223372036854775808"), milliseconds(INT64_MIN));
+  for (const char* other : {"abc", "", "+", "1.5", "9223372036854775808", " 5"}) {
+    EXPECT_EQ(server::parse_wait_minute(other), milliseconds(60000)) << other;
+  }
+  EXPECT_EQ(server::parse_wait_minute(std::nullopt), milliseconds(60000));
+}
+
 TEST(ServerUrl, TakesZenipUrlThenTheSettingThenTheLocalUrl) {
   const std::string local = "http://127.0.0.1:4488";
   {

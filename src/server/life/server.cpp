@@ -251,6 +251,7 @@ void run_server(const RunOptions& options) {
   save_store_at_shutdown(*state);
   remove_quietly(socket_file);
   remove_quietly(home / "runtime.json");
+  socket::drain_replies(std::chrono::seconds(2));
   runtime.stop();
   if (serving_failed) throw Error("http server failed", *serving_failed);
 }

@@ -11,6 +11,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <array>
+#include <atomic>
+#include <thread>
+#include <utility>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -38,6 +41,9 @@ constexpr auto token_time_limit = std::chrono::seconds(5);
 constexpr std::size_t read_chunk = 8192;
 constexpr const char* log_target = "zenip::server::socket";
 
+// Requests read whose reply is not yet written (or dropped).
+std::atomic<std::int64_t> replies_pending{0};
+
 // One accepted connection. Its socket is touched only on its strand: the reading
 // loop runs there and so does the writer, which sends the queued reply lines whole
 // (several at once when they queue up). Request tasks run anywhere and only queue.
@@ -50,13 +56,18 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string queued;
   bool writing = false;
   bool broken = false;  // a write failed: replies are dropped from now on
+  std::int64_t queued_lines = 0;
 
   // Queues one whole reply line and makes sure a writer runs.
   void send(std::string line) {
     {
       std::lock_guard lock(queue_mutex);
-      if (broken) return;
+      if (broken) {
+        replies_pending.fetch_sub(1);
+        return;
+      }
       queued += line;
+      ++queued_lines;
       if (writing) return;
       writing = true;
     }
@@ -66,10 +77,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   static asio::awaitable<void> write_queued(std::shared_ptr<Connection> self) {
     std::string out;
     for (;;) {
+      std::int64_t lines = 0;
       {
         std::lock_guard lock(self->queue_mutex);
         out.clear();
         out.swap(self->queued);
+        lines = std::exchange(self->queued_lines, 0);
         if (out.empty()) {
           self->writing = false;
           co_return;
@@ -77,9 +90,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
       }
       boost::system::error_code failed;
       co_await asio::async_write(self->socket, asio::buffer(out), asio::redirect_error(asio::use_awaitable, failed));
+      replies_pending.fetch_sub(lines);
       if (failed) {
         std::lock_guard lock(self->queue_mutex);
         self->broken = true;
+        replies_pending.fetch_sub(self->queued_lines);
+        self->queued_lines = 0;
         self->queued.clear();
         self->writing = false;
         co_return;
@@ -175,7 +191,10 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
     }
   }
   // Ended with its connection: nobody reads the reply.
-  if (gone && gone->gone) co_return;
+  if (gone && gone->gone) {
+    replies_pending.fetch_sub(1);
+    co_return;
+  }
   std::string line;
   line.reserve(128);
   try {
@@ -248,6 +267,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
       }
       // On the connection's strand: requests still run side by side (they interleave
       // at every wait), without handing each line to another thread and back.
+      replies_pending.fetch_add(1);
       asio::co_spawn(connection->strand,
                      handle_socket_request(std::move(parsed), state, runtime, connection,
                                            app_key && desktop_app == DesktopApp::yes, std::move(gone)),
@@ -288,6 +308,13 @@ asio::awaitable<void> accept_socket_connections(tcp::acceptor acceptor, std::str
 }
 
 }  // namespace
+
+void drain_replies(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (replies_pending.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 void start_local_socket(async::Runtime& runtime, int listener_fd, std::string token,
                         std::shared_ptr<ServerState> state) {
