@@ -129,7 +129,7 @@ ServerConnection connect_with_retries(const std::function<std::optional<ServerCo
 ServerConnection connect_or_start_server() {
   try {
     return connect_server();
-  } catch (const Error& failure) {
+  } catch (const Error&) {
     // A socket file nobody should trust is reported, not replaced by starting a
     // server beside it; otherwise no server answers and one is started below.
     std::filesystem::path path = socket_path();
