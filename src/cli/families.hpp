@@ -63,6 +63,8 @@ CommandDef build_clock();
 ClockArgs parse_clock_args(Matches& m);
 CommandDef build_server();
 ServerCommand parse_server_command(Matches& m);
+// `server run`: the server in the foreground, logging to standard output, until it stops.
+void run_server_in_foreground(const server::Run& run);
 CommandDef build_install_skill();
 InstallSkillArgs parse_install_skill_args(Matches& m);
 CommandDef build_completion();

@@ -1,5 +1,7 @@
 // `server`: run the server in the foreground, stop it, or ask about it.
 #include "cli/families.hpp"
+#include "core/log.hpp"
+#include "server/life/server.hpp"
 
 namespace zenip::cli {
 
@@ -27,6 +29,11 @@ ServerCommand parse_server_command(Matches& matches) {
   if (m.name == "stop") return server::Stop{};
   if (m.name == "status") return server::Status{};
   unknown_subcommand(m.name);
+}
+
+void run_server_in_foreground(const server::Run& run) {
+  log::init_logging();
+  ::zenip::server::life::run_server({.port = run.port, .serve_http = nullptr});
 }
 
 }  // namespace zenip::cli

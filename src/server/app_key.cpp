@@ -1,6 +1,8 @@
 #include "server/app_key.hpp"
 
+#include <fcntl.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <system_error>
 
 #include "core/error.hpp"
+#include "core/log.hpp"
 
 namespace zenip::server {
 
@@ -37,8 +40,22 @@ AppKey new_app_key(const std::optional<std::filesystem::path>& home) {
     key.key += digits[byte & 0x0f];
   }
   std::error_code ignored;
-  key.required = home && std::filesystem::exists(*home / "app-key-required", ignored);
+  if (home) key.marker = *home / "app-key-required";
+  key.required = key.marker && std::filesystem::exists(*key.marker, ignored);
   return key;
+}
+
+std::string hand_out_app_key(const AppKey& key) {
+  if (!key.handed_out->exchange(true) && key.marker) {
+    // Created or truncated, never followed through a symlink.
+    int fd = ::open(key.marker->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      log::warn("zenip::server", "could not write {}: {}", key.marker->string(), Error::from_errno(errno).message());
+    } else {
+      ::close(fd);
+    }
+  }
+  return key.key;
 }
 
 }  // namespace zenip::server

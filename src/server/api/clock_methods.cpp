@@ -1,0 +1,33 @@
+// The server clock's methods: `clock.show` and `clock.advance`.
+#include "server/api/answer.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/api/params.hpp"
+#include "server/state/clock.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+json::value clock_answer(time::Timestamp now) {
+  return json::object{{"now", time::to_rfc3339(now)}, {"fixed", clock_fixed()}};
+}
+
+json::value advance(Call& call) {
+  auto params = read_params<ClockAdvanceParams>(call.params);
+  // A bad duration is refused first, also on a real-time clock.
+  std::int64_t seconds = parse_duration(params.by);
+  if (!clock_fixed()) {
+    throw api_error("clock_not_fixed", "the server runs on the real time, start it with ZENIP_NOW to move its clock");
+  }
+  return clock_answer(advance_clock(seconds));
+}
+
+}  // namespace
+
+void add_clock_methods(MethodTable& table) {
+  table.add_now("clock.show", [](Call&) { return clock_answer(server_now()); });
+  table.add_now("clock.advance", advance);
+}
+
+}  // namespace zenip::server::api

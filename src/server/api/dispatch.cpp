@@ -1,0 +1,69 @@
+#include "server/api/dispatch.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <exception>
+#include <utility>
+
+#include "core/log.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/families.hpp"
+
+namespace zenip::server::api {
+
+void MethodTable::add(std::string name, Handler handler) { rows_[std::move(name)] = std::move(handler); }
+
+void MethodTable::add_now(std::string name, ImmediateHandler handler) {
+  add(std::move(name), [handler = std::move(handler)](Call& call) -> async::Task<json::value> {
+    co_return handler(call);
+  });
+}
+
+const Handler* MethodTable::find(std::string_view name) const {
+  auto row = rows_.find(std::string(name));
+  return row == rows_.end() ? nullptr : &row->second;
+}
+
+const MethodTable& method_table() {
+  static const MethodTable table = [] {
+    MethodTable t;
+    add_server_methods(t);
+    add_clock_methods(t);
+    add_events_methods(t);
+    return t;
+  }();
+  return table;
+}
+
+async::Task<DispatchResult> dispatch_method(Call call) {
+  const Handler* handler = method_table().find(call.method);
+  if (handler == nullptr) {
+    co_return std::unexpected(ErrorBody{"unknown_method", "unknown method `" + call.method + "`"});
+  }
+  ErrorBody failed;
+  std::exception_ptr fault;
+  try {
+    json::value result = co_await (*handler)(call);
+    co_return result;
+  } catch (const Error& error) {
+    failed = failure_to_body(error);
+  } catch (...) {
+    fault = std::current_exception();
+  }
+  if (fault) {
+    // A dropped request ends here; its caller wants no answer.
+    auto cancelled = (co_await boost::asio::this_coro::cancellation_state).cancelled();
+    if (cancelled != boost::asio::cancellation_type::none) std::rethrow_exception(fault);
+    // Not a failure any handler means to give: a fault, answered and logged.
+    try {
+      std::rethrow_exception(fault);
+    } catch (...) {
+      failed = ErrorBody{"internal", current_error().message()};
+    }
+    log::error("zenip::server::api", "{} failed: {}", call.method, failed.message);
+  }
+  co_return std::unexpected(std::move(failed));
+}
+
+}  // namespace zenip::server::api

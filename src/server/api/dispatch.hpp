@@ -1,0 +1,96 @@
+#pragma once
+// The method table: the one place where a method name becomes a handler. The local
+// socket and the HTTP route `/api/rpc` both call dispatch_method, so every method
+// answers the same on both.
+//
+// Contract for a transport:
+//   - screen the request first as the transport must (the socket: unreadable lines,
+//     is_human_only_method, refused_on_socket, `app.key`), then
+//     `co_await dispatch_method(Call{...})`;
+//   - the answer is the method's JSON result or the ErrorBody to send under `error`;
+//     dispatch_method never throws (a failure inside is an ErrorBody).
+//   - it may wait as long as the method needs (`events.wait` up to an hour); a
+//     transport that sees its caller go fires Call::caller_gone (never Asio
+//     cancellation), which ends the waits that end with their caller.
+//   - a name that is not in the table answers `unknown_method` "unknown method `x`"
+//     without looking at the params; names are matched byte for byte.
+//
+// Contract for a method family: one file, one function that adds its rows,
+//   void add_clock_methods(MethodTable& table) {
+//     table.add_now("clock.show", [](Call& call) { ... return json::value; });
+//     table.add("events.wait", [](Call& call) -> async::Task<json::value> { ... });
+//   }
+// named in families.hpp and called once from method_table() (dispatch.cpp). A
+// handler reads its record with read_params<T>(call.params) (answer.hpp), which
+// answers `invalid_params`; methods without parameters never look at them. It
+// returns its result written with write_result (or a JSON value it built) and fails
+// by throwing: api_error / not_found_error for its own codes, any other Error for
+// `invalid_request`. Handlers run concurrently on the I/O threads: blocking work goes
+// to call.runtime->run_blocking, and the state lock is never held across a co_await.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/json.hpp"
+#include "server/api/rpc.hpp"
+#include "server/async/signal.hpp"
+#include "server/async/task.hpp"
+
+namespace zenip::server {
+class ServerState;
+namespace async {
+class Runtime;
+}
+}  // namespace zenip::server
+
+namespace zenip::server::api {
+
+// Which way the request came in.
+enum class Channel { socket, http };
+
+// Fired by the transport when the caller is gone (the socket's connection ended).
+// The methods that end with their caller (`permission.ask`, `events.wait`) race
+// their wait against it and then answer nothing anyone reads.
+struct CallerGone {
+  std::atomic<bool> gone{false};
+  async::WakeSignal signal;  // keeps the wake when nobody waits yet
+  void fire() {
+    gone.store(true);
+    signal.notify_one();
+  }
+};
+
+struct Call {
+  std::shared_ptr<ServerState> state;
+  async::Runtime* runtime = nullptr;  // its blocking pool serves the handlers
+  std::string method;                 // as received
+  json::value params;                 // null when the request had none
+  Channel channel = Channel::socket;
+  std::shared_ptr<CallerGone> caller_gone;  // none: the caller stays to the end
+};
+
+using Handler = std::function<async::Task<json::value>(Call&)>;
+using ImmediateHandler = std::function<json::value(Call&)>;
+
+class MethodTable {
+ public:
+  // A method that may wait; its coroutine runs on the request's task.
+  void add(std::string name, Handler handler);
+  // A method that answers at once, without waiting.
+  void add_now(std::string name, ImmediateHandler handler);
+  const Handler* find(std::string_view name) const;
+  std::size_t size() const { return rows_.size(); }
+
+ private:
+  std::unordered_map<std::string, Handler> rows_;
+};
+
+// Every method of this build, built on first use.
+const MethodTable& method_table();
+
+async::Task<DispatchResult> dispatch_method(Call call);
+
+}  // namespace zenip::server::api

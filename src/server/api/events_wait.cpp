@@ -1,0 +1,102 @@
+// `events.wait`: answers from the event log first, so nothing since the caller's
+// cursor is lost, then sleeps on the event broadcast until a matching event, its
+// time limit or the server's stop. No polling, no blocked thread.
+#include <algorithm>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <optional>
+
+#include "model/event.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/api/params.hpp"
+#include "server/state/errors.hpp"
+#include "server/state/events.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::uint64_t default_wait_ms = 600'000;
+constexpr std::uint64_t longest_wait_ms = 3'600'000;
+
+// A session by id, else the live session of that name.
+std::string resolve_session(ServerState& state, const std::string& target) {
+  auto store = state.lock_store();
+  for (const auto& session : store->sessions) {
+    if (session.id == target) return session.id;
+  }
+  for (const auto& session : store->sessions) {
+    if (!session.closed && session.name == target) return session.id;
+  }
+  throw Error::from_body({"not_found", "unknown session `" + target + "`"});
+}
+
+std::string resolve_document(ServerState& state, const std::string& target) {
+  auto document = find_document_copy(state, target);
+  if (!document) throw not_found_error(unknown_document_error(target));
+  return document->id;
+}
+
+json::value wait_answer(std::uint64_t cursor, const std::vector<model::Event>& events, bool timed_out) {
+  json::array list;
+  list.reserve(events.size());
+  for (const auto& event : events) list.push_back(write_result(event));
+  return json::object{{"cursor", cursor}, {"events", std::move(list)}, {"timed_out", timed_out}};
+}
+
+async::Task<json::value> wait_for_events(Call& call) {
+  using namespace asio::experimental::awaitable_operators;
+  auto params = read_params<EventsWaitParams>(call.params);
+  ServerState& state = *call.state;
+  EventFilter filter{params.kinds, std::nullopt, std::nullopt};
+  if (params.session) filter.session = resolve_session(state, *params.session);
+  if (params.document) filter.document = resolve_document(state, *params.document);
+
+  // Subscribed before the log is read: no event falls between the two.
+  auto receiver = state.events.subscribe();
+  const std::uint64_t start = params.since.value_or(current_cursor(state));
+  if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
+    co_return wait_answer(backlog.back().seq, backlog, false);
+  }
+  if (call.caller_gone && call.caller_gone->gone) co_return wait_answer(start, {}, true);
+  std::optional<ListenerGuard> listening;
+  if (params.announce) listening.emplace(listener_joined(call.state));
+
+  const auto wait = std::chrono::milliseconds(std::min(params.timeout_ms.value_or(default_wait_ms), longest_wait_ms));
+  asio::steady_timer timer(co_await asio::this_coro::executor, wait);
+  if (wait.count() == 0) co_return wait_answer(start, {}, true);
+  // Without a transport that reports its caller gone, a signal nobody fires.
+  auto gone = call.caller_gone ? call.caller_gone : std::make_shared<CallerGone>();
+  for (;;) {
+    auto woken = co_await (async::receiver_wait(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
+                           state.shutdown.wait() || gone->signal.wait());
+    if (woken.index() == 1) co_return wait_answer(start, {}, true);
+    if (woken.index() == 2) throw api_error("server_stopping", "the server is shutting down");
+    if (woken.index() == 3) co_return wait_answer(start, {}, true);  // nobody reads it
+    auto got = decltype(receiver)::convert(std::move(std::get<0>(woken)));
+    if (got.value) {
+      const model::Event& event = *got.value;
+      if (event.seq > start && event_matches(filter, event)) co_return wait_answer(event.seq, {event}, false);
+      continue;
+    }
+    // Fell behind the broadcast: what it dropped is still in the log.
+    if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
+      co_return wait_answer(backlog.back().seq, backlog, false);
+    }
+  }
+}
+
+}  // namespace
+
+void add_events_methods(MethodTable& table) { table.add("events.wait", wait_for_events); }
+
+}  // namespace zenip::server::api

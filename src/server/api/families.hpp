@@ -1,0 +1,13 @@
+#pragma once
+// The method families of the table; each is one file that adds its rows
+// (dispatch.hpp says how). A new family adds its function here and one line to
+// method_table() in dispatch.cpp.
+namespace zenip::server::api {
+
+class MethodTable;
+
+void add_server_methods(MethodTable& table);  // status, server.stop
+void add_clock_methods(MethodTable& table);   // clock.show, clock.advance
+void add_events_methods(MethodTable& table);  // events.wait
+
+}  // namespace zenip::server::api

@@ -1,0 +1,53 @@
+#include "server/api/human_only.hpp"
+
+#include <array>
+#include <optional>
+
+#include "server/api/answer.hpp"
+#include "server/api/params.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+template <class T>
+std::optional<T> typed_params(const json::value& params) {
+  try {
+    return read_params<T>(params);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+bool gives_full_access(const std::optional<std::string>& permission) { return permission == "full"; }
+
+bool names_plugin_setting(std::string_view key) { return key == "plugins.book" || key == "plugins.trusted"; }
+
+}  // namespace
+
+bool is_human_only_method(std::string_view method, const json::value& params) {
+  static constexpr std::array<std::string_view, 4> always = {"plugins.trust", "permission.decide",
+                                                             "github_extension.pair", "github_extension.unpair"};
+  for (auto name : always) {
+    if (method == name) return true;
+  }
+  if (method == "agent.control") {
+    auto record = typed_params<ControlParams>(params);
+    return record && gives_full_access(record->permission);
+  }
+  if (method == "agent.start") {
+    auto record = typed_params<AgentStartParams>(params);
+    return record && gives_full_access(record->permission);
+  }
+  if (method == "config.set" || method == "config.unset" || method == "settings.set" || method == "settings.unset") {
+    auto record = typed_params<SetParams>(params);
+    return record && names_plugin_setting(record->key);
+  }
+  return false;
+}
+
+bool refused_on_socket(std::string_view method) {
+  return method == "settings.set" || method == "settings.unset" || method == "settings.integration.enable";
+}
+
+}  // namespace zenip::server::api

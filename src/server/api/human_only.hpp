@@ -1,0 +1,23 @@
+#pragma once
+// The calls that decide on the human's behalf: trusting a plugin, deciding a
+// permission request, pairing the browser extension, giving an agent full access,
+// changing which plugins run. The local socket (agents, the command line) refuses
+// them; over HTTP they need the desktop app's key once it is required.
+//
+// The rule looks at the method's typed parameter record, read exactly as its handler
+// reads it, so the object form and the array form decide alike. Params that do not
+// read as the record are not human-only: the handler refuses them the same way.
+#include <string_view>
+
+#include "core/json.hpp"
+
+namespace zenip::server::api {
+
+bool is_human_only_method(std::string_view method, const json::value& params);
+
+// The settings pages' own forms (`settings.set`, `settings.unset`,
+// `settings.integration.enable`) change settings without the permission flow that
+// agents go through (`config.*`, `integration.*`): never served on the local socket.
+bool refused_on_socket(std::string_view method);
+
+}  // namespace zenip::server::api

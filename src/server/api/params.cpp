@@ -1,0 +1,64 @@
+#include "server/api/params.hpp"
+
+namespace zenip::server::api {
+
+using namespace record;
+
+const Struct& describe(Tag<EventsWaitParams>) {
+  using P = EventsWaitParams;
+  static const Struct s = structure("EventsWaitParams", {
+      field<&P::since>("since"),
+      field<&P::session>("session"),
+      field<&P::document>("document"),
+      field<&P::kinds>("kinds", defaulted),
+      field<&P::timeout_ms>("timeout_ms"),
+      field<&P::announce>("announce", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<ClockAdvanceParams>) {
+  static const Struct s = structure("ClockAdvanceParams", {field<&ClockAdvanceParams::by>("by")});
+  return s;
+}
+
+const Struct& describe(Tag<ControlParams>) {
+  using P = ControlParams;
+  static const Struct s = structure("ControlParams", {
+      field<&P::session>("session", array_required),
+      field<&P::name>("name"),
+      field<&P::action>("action"),
+      field<&P::model>("model"),
+      field<&P::effort>("effort"),
+      field<&P::permission>("permission"),
+      field<&P::thread>("thread"),
+      field<&P::caller>("caller", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<AgentStartParams>) {
+  using P = AgentStartParams;
+  static const Struct s = structure("StartParams", {
+      field<&P::session>("session", array_required),
+      field<&P::product>("product"),
+      field<&P::model>("model"),
+      field<&P::effort>("effort"),
+      field<&P::permission>("permission"),
+      field<&P::thread>("thread"),
+      field<&P::caller>("caller", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<SetParams>) {
+  using P = SetParams;
+  static const Struct s = structure("SetParams", {
+      field<&P::key>("key"),
+      field<&P::value>("value"),
+      field<&P::caller>("caller", defaulted),
+  });
+  return s;
+}
+
+}  // namespace zenip::server::api

@@ -1,0 +1,72 @@
+#pragma once
+// Parameter records of the methods this table serves, and of the methods whose
+// human-only rule is decided on their typed record (agent.control, agent.start and
+// the four setting methods). Each is read by key from an object or by position from
+// an array (read_params, answer.hpp), with the record framework's exact texts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/record.hpp"
+#include "model/agent.hpp"
+
+namespace zenip::server::api {
+
+// `events.wait`.
+struct EventsWaitParams {
+  std::optional<std::uint64_t> since;
+  std::optional<std::string> session;
+  std::optional<std::string> document;
+  std::vector<std::string> kinds;
+  std::optional<std::uint64_t> timeout_ms;
+  bool announce = false;
+  bool operator==(const EventsWaitParams&) const = default;
+};
+const record::Struct& describe(record::Tag<EventsWaitParams>);
+
+// `clock.advance`.
+struct ClockAdvanceParams {
+  std::string by;
+  bool operator==(const ClockAdvanceParams&) const = default;
+};
+const record::Struct& describe(record::Tag<ClockAdvanceParams>);
+
+// `agent.control`.
+struct ControlParams {
+  std::optional<std::string> session;
+  std::string name;
+  std::string action;  // set or stop
+  std::optional<std::string> model;
+  std::optional<std::string> effort;
+  std::optional<std::string> permission;
+  std::optional<std::string> thread;
+  model::AgentIdentity caller;
+  bool operator==(const ControlParams&) const = default;
+};
+const record::Struct& describe(record::Tag<ControlParams>);
+
+// `agent.start` (its record is named StartParams in errors).
+struct AgentStartParams {
+  std::optional<std::string> session;
+  std::string product;
+  std::optional<std::string> model;
+  std::optional<std::string> effort;
+  std::optional<std::string> permission;
+  std::optional<std::string> thread;
+  model::AgentIdentity caller;
+  bool operator==(const AgentStartParams&) const = default;
+};
+const record::Struct& describe(record::Tag<AgentStartParams>);
+
+// `config.set`, `config.unset`, `settings.set`, `settings.unset`.
+struct SetParams {
+  std::string key;
+  json::value value;  // null when absent
+  model::AgentIdentity caller;
+  bool operator==(const SetParams&) const = default;
+};
+const record::Struct& describe(record::Tag<SetParams>);
+
+}  // namespace zenip::server::api

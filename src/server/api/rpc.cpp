@@ -1,0 +1,50 @@
+#include "server/api/rpc.hpp"
+
+#include "model/decoded.hpp"
+
+namespace zenip::server::api {
+
+using namespace record;
+
+const Struct& describe(Tag<Request>) {
+  static const Struct s = structure("Request", {
+      field<&Request::id>("id"),
+      field<&Request::method>("method"),
+      field<&Request::params>("params"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<RpcBody>) {
+  static const Struct s = structure("RpcBody", {
+      field<&RpcBody::method>("method"),
+      field<&RpcBody::params>("params"),
+  });
+  return s;
+}
+
+std::expected<Request, ErrorBody> parse_request_line(std::string_view line) {
+  try {
+    return from_text<Request>(line);
+  } catch (const Error& error) {
+    return std::unexpected(ErrorBody{"invalid_request", error.message()});
+  }
+}
+
+void write_rpc_response(std::string& out, std::string_view id, const DispatchResult& answer) {
+  out += "{\"id\":";
+  json::write_string(out, id);
+  if (answer) {
+    out += ",\"result\":";
+    json::write_compact(out, *answer);
+  } else {
+    out += ",\"error\":{\"code\":";
+    json::write_string(out, answer.error().code);
+    out += ",\"message\":";
+    json::write_string(out, answer.error().message);
+    out += '}';
+  }
+  out += '}';
+}
+
+}  // namespace zenip::server::api

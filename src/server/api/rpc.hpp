@@ -1,0 +1,44 @@
+#pragma once
+// The records of one request and its answer, shared by every transport that reaches
+// the method table: a request line of the local socket (`Request`: id, method,
+// params; also the array form [id, method, params?]), the body of the HTTP route
+// (`RpcBody`: method, params) and the reply line (`id` first, then `result` or
+// `error`). No Asio here: the command line's client reads these too.
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "core/error.hpp"
+#include "core/json.hpp"
+#include "core/record.hpp"
+
+namespace zenip::server::api {
+
+struct Request {
+  std::string id;      // a JSON string; a number is a reading error
+  std::string method;  // compared exactly
+  json::value params;  // null when absent
+  bool operator==(const Request&) const = default;
+};
+const record::Struct& describe(record::Tag<Request>);
+
+struct RpcBody {
+  std::string method;
+  json::value params;
+  bool operator==(const RpcBody&) const = default;
+};
+const record::Struct& describe(record::Tag<RpcBody>);
+
+// One request line (without its line feed). A failure is the `invalid_request` body
+// whose message is the reader's text with " at line L column C" (counted within the
+// line) when a position is known.
+std::expected<Request, ErrorBody> parse_request_line(std::string_view line);
+
+// A method's answer or its error.
+using DispatchResult = std::expected<json::value, ErrorBody>;
+
+// The reply line's JSON text, without the line feed: {"id":..,"result":..} or
+// {"id":..,"error":{"code":..,"message":..}}. Appends to `out`.
+void write_rpc_response(std::string& out, std::string_view id, const DispatchResult& answer);
+
+}  // namespace zenip::server::api

@@ -1,0 +1,259 @@
+#include "server/life/server.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "client/socket_path.hpp"
+#include "core/build_info.hpp"
+#include "core/error.hpp"
+#include "core/log.hpp"
+#include "core/text.hpp"
+#include "model/runtime.hpp"
+#include "server/async/runtime.hpp"
+#include "server/life/rule_book.hpp"
+#include "server/socket/local_socket.hpp"
+#include "server/socket/socket_file.hpp"
+#include "server/state/clock.hpp"
+#include "server/state/saver.hpp"
+#include "server/state/server_state.hpp"
+#include "settings/home.hpp"
+#include "settings/migrate.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::server::life {
+
+namespace {
+
+namespace asio = boost::asio;
+constexpr const char* life_target = "zenip::server";
+constexpr std::uint16_t default_http_port = 4488;
+
+std::optional<std::string> configured_url() {
+  try {
+    auto url = settings::setting_value("url");
+    if (url && url->is_string()) return std::string(url->as_string());
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
+void write_runtime_file(const std::filesystem::path& home, const model::RuntimeInfo& info) {
+  std::string text = record::to_pretty(info);
+  with_context("writing runtime file in " + home.string(), [&] {
+    int fd = ::open((home / "runtime.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw Error::from_errno(errno);
+    socket::Fd file(fd);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      ssize_t wrote = ::write(file.get(), rest.data(), rest.size());
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        throw Error::from_errno(errno);
+      }
+      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+  });
+}
+
+// The moment the server is told to stop: Ctrl+C, SIGTERM or `server.stop`. Armed
+// before any client can reach the server, so an early stop is kept; afterwards any
+// number of callers can wait for it.
+class StopGate {
+ public:
+  StopGate(asio::io_context& context, std::shared_ptr<ServerState> state)
+      : strand_(asio::make_strand(context)),
+        signals_(strand_, SIGINT, SIGTERM),
+        gate_(strand_, asio::steady_timer::time_point::max()),
+        state_(std::move(state)) {}
+
+  void arm() {
+    signals_.async_wait([this](boost::system::error_code failed, int) {
+      if (!failed) stop();
+    });
+    asio::co_spawn(
+        strand_,
+        [this]() -> asio::awaitable<void> {
+          co_await state_->shutdown.wait();
+          stop();
+        },
+        asio::detached);
+  }
+
+  async::Task<void> wait() {
+    co_await asio::dispatch(strand_, asio::use_awaitable);
+    if (stopped_) co_return;
+    boost::system::error_code ended;
+    co_await gate_.async_wait(asio::redirect_error(asio::use_awaitable, ended));
+  }
+
+ private:
+  // On the strand, at the first of the two.
+  void stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    log::info(life_target, "shutting down");
+    gate_.expires_at(asio::steady_timer::time_point::min());
+  }
+
+  asio::strand<asio::io_context::executor_type> strand_;
+  asio::signal_set signals_;
+  asio::steady_timer gate_;
+  std::shared_ptr<ServerState> state_;
+  bool stopped_ = false;
+};
+
+socket::Fd bind_http_port(std::uint16_t wanted) {
+  try {
+    return socket::listen_loopback(wanted);
+  } catch (const Error&) {
+    return with_context("binding a local port", [] { return socket::listen_loopback(0); });
+  }
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+std::filesystem::path ensure_home_dir() {
+  std::filesystem::path home = settings::home_folder();
+  with_context("creating " + home.string(), [&] {
+    std::error_code failed;
+    std::filesystem::create_directories(home, failed);
+    if (failed) throw Error(failed.message());
+  });
+  // Only its owner reads the token and the store.
+  ::chmod(home.c_str(), 0700);
+  return home;
+}
+
+std::uint16_t configured_http_port() {
+  try {
+    auto port = settings::setting_value("server.port");
+    if (port && port->is_int64() && port->as_int64() >= 0 && port->as_int64() <= 65535) {
+      return static_cast<std::uint16_t>(port->as_int64());
+    }
+    if (port && port->is_uint64() && port->as_uint64() <= 65535) return static_cast<std::uint16_t>(port->as_uint64());
+  } catch (const Error&) {
+  }
+  return default_http_port;
+}
+
+std::string resolve_server_url(const std::optional<std::string>& configured, std::string_view local_url) {
+  std::optional<std::string> candidate;
+  if (const char* env = std::getenv("ZENIP_URL"); env != nullptr && text::is_valid_utf8(env) && !text::trim(env).empty()) {
+    candidate = env;
+  } else if (configured) {
+    candidate = configured;
+  } else {
+    return std::string(local_url);
+  }
+  std::string url(text::trim(*candidate));
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  std::string_view rest;
+  if (url.starts_with("http://")) {
+    rest = std::string_view(url).substr(7);
+  } else if (url.starts_with("https://")) {
+    rest = std::string_view(url).substr(8);
+  } else {
+    throw Error("the zenip url " + url + " has to start with http:// or https://");
+  }
+  if (rest.find('/') != std::string_view::npos) {
+    throw Error("the zenip url " + url + " has to be an address without a path, like http://studio.local:4488");
+  }
+  return url;
+}
+
+void run_server(const RunOptions& options) {
+  read_clock_override();
+  const std::filesystem::path home = ensure_home_dir();
+  const std::filesystem::path socket_file = client::socket_path();
+  client::prepare_socket_folder(socket_file);
+  socket::Claim claim = socket::claim_socket_file(socket_file, home);
+
+  socket::Fd http = bind_http_port(options.port.value_or(configured_http_port()));
+  const std::uint16_t http_port = socket::local_port(http.get());
+  const std::string local_url = "http://127.0.0.1:" + std::to_string(http_port);
+
+  try {
+    settings::load_config();
+  } catch (const Error& error) {
+    log::warn(life_target, "{}; the server starts with `url` of the file alone", error.message());
+  }
+  const std::string server_url = resolve_server_url(configured_url(), local_url);
+
+  const std::filesystem::path state_path = home / "state.json";
+  try {
+    std::error_code ignored;
+    settings::settle_migration_marker(std::filesystem::exists(state_path, ignored));
+  } catch (const Error& error) {
+    log::warn(life_target, "settings: {}", error.message());
+  }
+  std::shared_ptr<ServerState> state = new_server_state(state_path);
+  state->set_server_url(server_url);
+  state->set_local_url(local_url);
+
+  write_runtime_file(home, model::RuntimeInfo{static_cast<std::uint32_t>(::getpid()), http_port, server_url,
+                                              local_url, socket_file, std::string(build::version), server_now()});
+
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  async::Runtime runtime(std::clamp(cores, 2u, 8u), 4);
+  StopGate stop(runtime.context(), state);
+  stop.arm();
+  start_store_saver(state, runtime);
+  adopt_turned_down_pairs(home);
+  socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
+  log::info(life_target, "zenip listening on {} as {} and {}", local_url, server_url, socket_file.string());
+
+  std::promise<void> served;
+  auto serving = served.get_future();
+  int http_fd = http.release();
+  auto serve = [&]() -> async::Task<void> {
+    if (options.serve_http) {
+      co_await options.serve_http(HttpServing{state, &runtime, http_fd, [&stop] { return stop.wait(); }});
+    } else {
+      // Held so the port stays this server's until it stops.
+      socket::Fd held(http_fd);
+      co_await stop.wait();
+    }
+  };
+  asio::co_spawn(runtime.context(), serve(), [&served](std::exception_ptr failure) {
+    if (failure) {
+      served.set_exception(failure);
+    } else {
+      served.set_value();
+    }
+  });
+  std::optional<Error> serving_failed;
+  try {
+    serving.get();
+  } catch (...) {
+    serving_failed = current_error();
+  }
+
+  save_store_at_shutdown(*state);
+  remove_quietly(socket_file);
+  remove_quietly(home / "runtime.json");
+  socket::drain_replies(std::chrono::seconds(2));
+  runtime.stop();
+  if (serving_failed) throw Error("http server failed", *serving_failed);
+}
+
+}  // namespace zenip::server::life

@@ -1,0 +1,327 @@
+#include "server/socket/local_socket.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <array>
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/log.hpp"
+#include "core/text.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/human_only.hpp"
+#include "server/api/rpc.hpp"
+#include "server/async/runtime.hpp"
+#include "server/socket/peer.hpp"
+#include "server/socket/socket_file.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::socket {
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+constexpr auto token_time_limit = std::chrono::seconds(5);
+constexpr std::size_t read_chunk = 8192;
+constexpr const char* log_target = "zenip::server::socket";
+
+// Requests read whose reply is not yet written (or dropped).
+std::atomic<std::int64_t> replies_pending{0};
+
+// One accepted connection. Its socket is touched only on its strand: the reading
+// loop runs there and so does the writer, which sends the queued reply lines whole
+// (several at once when they queue up). Request tasks run anywhere and only queue.
+struct Connection : std::enable_shared_from_this<Connection> {
+  Connection(tcp::socket s, Strand st) : strand(std::move(st)), socket(std::move(s)) {}
+
+  Strand strand;
+  tcp::socket socket;
+  std::mutex queue_mutex;
+  std::string queued;
+  bool writing = false;
+  bool broken = false;  // a write failed: replies are dropped from now on
+  std::int64_t queued_lines = 0;
+
+  // Queues one whole reply line and makes sure a writer runs.
+  void send(std::string line) {
+    {
+      std::lock_guard lock(queue_mutex);
+      if (broken) {
+        replies_pending.fetch_sub(1);
+        return;
+      }
+      queued += line;
+      ++queued_lines;
+      if (writing) return;
+      writing = true;
+    }
+    asio::co_spawn(strand, write_queued(shared_from_this()), asio::detached);
+  }
+
+  static asio::awaitable<void> write_queued(std::shared_ptr<Connection> self) {
+    std::string out;
+    for (;;) {
+      std::int64_t lines = 0;
+      {
+        std::lock_guard lock(self->queue_mutex);
+        out.clear();
+        out.swap(self->queued);
+        lines = std::exchange(self->queued_lines, 0);
+        if (out.empty()) {
+          self->writing = false;
+          co_return;
+        }
+      }
+      boost::system::error_code failed;
+      co_await asio::async_write(self->socket, asio::buffer(out), asio::redirect_error(asio::use_awaitable, failed));
+      replies_pending.fetch_sub(lines);
+      if (failed) {
+        std::lock_guard lock(self->queue_mutex);
+        self->broken = true;
+        replies_pending.fetch_sub(self->queued_lines);
+        self->queued_lines = 0;
+        self->queued.clear();
+        self->writing = false;
+        co_return;
+      }
+    }
+  }
+};
+
+// The bytes read but not yet taken as lines.
+struct LineBuffer {
+  std::string bytes;
+  std::size_t taken = 0;    // bytes before this are consumed
+  std::size_t scanned = 0;  // no line feed between taken and this
+
+  std::optional<std::string_view> next_line() {
+    auto feed = bytes.find('\n', scanned);
+    if (feed == std::string::npos) {
+      scanned = bytes.size();
+      return std::nullopt;
+    }
+    std::string_view line(bytes.data() + taken, feed - taken);
+    taken = scanned = feed + 1;
+    return line;
+  }
+  std::size_t pending() const { return bytes.size() - taken; }
+  void compact() {
+    bytes.erase(0, taken);
+    scanned -= taken;
+    taken = 0;
+  }
+};
+
+asio::awaitable<std::size_t> read_more(tcp::socket& socket, LineBuffer& buffer) {
+  buffer.compact();
+  std::size_t old_size = buffer.bytes.size();
+  buffer.bytes.resize(old_size + read_chunk);
+  boost::system::error_code failed;
+  std::size_t got = co_await socket.async_read_some(asio::buffer(buffer.bytes.data() + old_size, read_chunk),
+                                                     asio::redirect_error(asio::use_awaitable, failed));
+  buffer.bytes.resize(old_size + (failed ? 0 : got));
+  if (failed) co_return 0;
+  co_return got;
+}
+
+// The token line's text, or the reason the phase failed.
+asio::awaitable<std::expected<std::string, std::string>> read_token_line(tcp::socket& socket, LineBuffer& buffer) {
+  for (;;) {
+    auto feed = buffer.bytes.find('\n');
+    std::size_t held = feed == std::string::npos ? buffer.bytes.size() : feed;
+    if (held > longest_token_line) co_return std::unexpected(std::string("token too long"));
+    if (feed != std::string::npos) {
+      std::string text = text::from_utf8_lossy(std::string_view(buffer.bytes).substr(0, feed));
+      buffer.taken = buffer.scanned = feed + 1;
+      co_return std::string(text::trim(text));
+    }
+    if (co_await read_more(socket, buffer) == 0) co_return std::unexpected(std::string("unexpected end of file"));
+  }
+}
+
+bool is_blank_line(std::string_view line) { return text::trim(line).empty(); }
+
+api::DispatchResult forbidden(std::string_view message) {
+  return std::unexpected(ErrorBody{"forbidden", std::string(message)});
+}
+
+// One request line's task: screens it, dispatches it and queues exactly one reply.
+asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBody> parsed,
+                                            std::shared_ptr<ServerState> state, async::Runtime* runtime,
+                                            std::shared_ptr<Connection> connection, bool from_desktop_app,
+                                            std::shared_ptr<api::CallerGone> gone) {
+  std::string id = "0";
+  api::DispatchResult answer;
+  if (!parsed) {
+    answer = std::unexpected(std::move(parsed.error()));
+  } else {
+    api::Request& request = *parsed;
+    id = request.id;
+    if (api::is_human_only_method(request.method, request.params) || api::refused_on_socket(request.method)) {
+      answer = forbidden("only the human decides this, in the zenip app");
+    } else if (request.method == "app.key") {
+      answer = from_desktop_app ? api::DispatchResult(json::object{{"key", hand_out_app_key(state->desktop_app_key)}})
+                                : forbidden("only the zenip app gets the key");
+    } else {
+      // A named call: GCC 12 mishandles a braced temporary inside a co_await expression.
+      api::Call call;
+      call.state = state;
+      call.runtime = runtime;
+      call.method = std::move(request.method);
+      call.params = std::move(request.params);
+      call.channel = api::Channel::socket;
+      call.caller_gone = gone;
+      answer = co_await api::dispatch_method(std::move(call));
+    }
+  }
+  // Ended with its connection: nobody reads the reply.
+  if (gone && gone->gone) {
+    replies_pending.fetch_sub(1);
+    co_return;
+  }
+  std::string line;
+  line.reserve(128);
+  try {
+    api::write_rpc_response(line, id, answer);
+  } catch (...) {
+    line.clear();  // a reply that cannot be written goes out empty
+  }
+  line += '\n';
+  connection->send(std::move(line));
+}
+
+enum class DesktopApp { unknown, yes, no };
+
+asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connection, std::string token,
+                                              std::shared_ptr<ServerState> state, async::Runtime* runtime) {
+  using namespace asio::experimental::awaitable_operators;
+  LineBuffer buffer;
+  asio::steady_timer limit(connection->strand, token_time_limit);
+  auto token_line = co_await (read_token_line(connection->socket, buffer) || limit.async_wait(asio::use_awaitable));
+  std::string ended;
+  std::uint16_t peer_port = 0;
+  if (token_line.index() == 1) {
+    ended = "no token";
+  } else if (auto& line = std::get<0>(token_line); !line) {
+    ended = line.error();
+  } else if (!token_matches(*line, token)) {
+    ended = "wrong token";
+  } else {
+    boost::system::error_code failed;
+    auto peer = connection->socket.remote_endpoint(failed);
+    if (failed) ended = failed.message();
+    peer_port = peer.port();
+  }
+  if (!ended.empty()) {
+    log::debug(log_target, "socket connection ended: {}", ended);
+    boost::system::error_code ignored;
+    connection->socket.close(ignored);
+    co_return;
+  }
+
+  DesktopApp desktop_app = DesktopApp::unknown;
+  // Weak: a request that finished drops its own; the list is pruned as it grows.
+  std::vector<std::weak_ptr<api::CallerGone>> ending_with_caller;
+  bool reading = true;
+  while (reading) {
+    while (auto line = buffer.next_line()) {
+      std::string_view text = *line;
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      if (!text::is_valid_utf8(text)) {
+        reading = false;  // ends silently; requests already started finish
+        break;
+      }
+      if (is_blank_line(text)) continue;
+      auto parsed = api::parse_request_line(text);
+      bool app_key = parsed && parsed->method == "app.key";
+      if (app_key && desktop_app == DesktopApp::unknown) {
+        bool yes = false;
+        co_await runtime->run_blocking([&yes, peer_port] { yes = peer_is_desktop_app(peer_port); });
+        desktop_app = yes ? DesktopApp::yes : DesktopApp::no;
+      }
+      // A waiting permission request ends with its connection; so does an event
+      // wait, whose reply nobody would read and whose listener mark must go.
+      std::shared_ptr<api::CallerGone> gone;
+      if (parsed && (parsed->method == "permission.ask" || parsed->method == "events.wait")) {
+        gone = std::make_shared<api::CallerGone>();
+        if (ending_with_caller.size() >= 64) {
+          std::erase_if(ending_with_caller, [](const auto& weak) { return weak.expired(); });
+        }
+        ending_with_caller.push_back(gone);
+      }
+      // On the connection's strand: requests still run side by side (they interleave
+      // at every wait), without handing each line to another thread and back.
+      replies_pending.fetch_add(1);
+      asio::co_spawn(connection->strand,
+                     handle_socket_request(std::move(parsed), state, runtime, connection,
+                                           app_key && desktop_app == DesktopApp::yes, std::move(gone)),
+                     asio::detached);
+    }
+    if (!reading) break;
+    if (buffer.pending() > longest_request_line) {
+      log::warn(log_target, "request line longer than {} bytes: connection closed", longest_request_line);
+      break;
+    }
+    if (co_await read_more(connection->socket, buffer) == 0) break;
+  }
+  for (auto& weak : ending_with_caller) {
+    if (auto gone = weak.lock()) gone->fire();
+  }
+  // Reading stops here; replies of running requests still go out, and the socket
+  // closes with the last of them.
+  boost::system::error_code ignored;
+  connection->socket.shutdown(tcp::socket::shutdown_receive, ignored);
+}
+
+asio::awaitable<void> accept_socket_connections(tcp::acceptor acceptor, std::string token,
+                                                std::shared_ptr<ServerState> state, async::Runtime* runtime) {
+  for (;;) {
+    boost::system::error_code failed;
+    Strand strand = asio::make_strand(runtime->context());
+    tcp::socket socket(strand);
+    co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, failed));
+    if (failed == asio::error::would_block || failed == asio::error::try_again) continue;
+    if (failed) {
+      log::error(log_target, "accept failed: {}", failed.message());
+      co_return;
+    }
+    socket.set_option(tcp::no_delay(true), failed);
+    auto connection = std::make_shared<Connection>(std::move(socket), strand);
+    asio::co_spawn(strand, serve_socket_connection(connection, token, state, runtime), asio::detached);
+  }
+}
+
+}  // namespace
+
+void drain_replies(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (replies_pending.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void start_local_socket(async::Runtime& runtime, int listener_fd, std::string token,
+                        std::shared_ptr<ServerState> state) {
+  tcp::acceptor acceptor(runtime.context(), tcp::v4(), listener_fd);
+  asio::co_spawn(runtime.context(),
+                 accept_socket_connections(std::move(acceptor), std::move(token), std::move(state), &runtime),
+                 asio::detached);
+}
+
+}  // namespace zenip::server::socket

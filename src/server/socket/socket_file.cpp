@@ -1,0 +1,222 @@
+#include "server/socket/socket_file.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/text.hpp"
+
+namespace zenip::server::socket {
+
+namespace {
+
+Error system_error(std::string_view context) {
+  int number = errno;
+  return Error(std::string(context), Error::from_errno(number));
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      throw Error::from_errno(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> fields_of(std::string_view text) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && is_blank(text[at])) ++at;
+    std::size_t begin = at;
+    while (at < text.size() && !is_blank(text[at])) ++at;
+    if (at > begin) fields.push_back(text.substr(begin, at - begin));
+  }
+  return fields;
+}
+
+std::optional<std::uint16_t> port_of(std::string_view field) {
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  if (field.empty() || field.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+sockaddr_in loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// Takes the lock when no other process holds it.
+bool try_lock(const Fd& lock) { return ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0; }
+
+Fd open_lock_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw system_error("opening " + path.string());
+  return Fd(fd);
+}
+
+bool file_is_there(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found &&
+         !ignored;
+}
+
+}  // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string hex_encode(std::string_view bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    text += digits[byte >> 4];
+    text += digits[byte & 0x0f];
+  }
+  return text;
+}
+
+std::string random_token() {
+  std::array<char, 32> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw system_error("making the socket token");
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return hex_encode(std::string_view(bytes.data(), bytes.size()));
+}
+
+SocketAddress read_socket_file(const std::filesystem::path& path) {
+  std::string text = fs::read_file(path);
+  if (!text::is_valid_utf8(text)) throw Error(path.string() + ": stream did not contain valid UTF-8");
+  auto fields = fields_of(text);
+  std::optional<std::uint16_t> port;
+  if (!fields.empty()) port = port_of(fields[0]);
+  if (!port || fields.size() < 2) throw Error(path.string() + " names no port");
+  return {*port, std::string(fields[1])};
+}
+
+Fd listen_loopback(std::uint16_t port) {
+  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) throw Error::from_errno(errno);
+  int yes = 1;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address = loopback(port);
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw Error::from_errno(errno);
+  if (::listen(fd.get(), SOMAXCONN) != 0) throw Error::from_errno(errno);
+  return fd;
+}
+
+std::uint16_t local_port(int fd) {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) throw Error::from_errno(errno);
+  return ntohs(address.sin_port);
+}
+
+Fd probe_socket_file(const std::filesystem::path& path) {
+  SocketAddress target = read_socket_file(path);
+  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) throw Error::from_errno(errno);
+  sockaddr_in address = loopback(target.port);
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    throw Error::from_errno(errno);
+  }
+  write_all(fd.get(), target.token + "\n");
+  return fd;
+}
+
+void write_socket_file(const std::filesystem::path& path, std::uint16_t port, std::string_view token) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) throw Error::from_errno(errno);
+  // A file that was there keeps its old mode through O_CREAT: narrow it.
+  if (::fchmod(fd.get(), 0600) != 0) throw Error::from_errno(errno);
+  write_all(fd.get(), std::to_string(port) + " " + std::string(token) + "\n");
+}
+
+bool token_matches(std::string_view given, std::string_view token) {
+  if (given.size() != token.size()) return false;
+  unsigned char differ = 0;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    differ |= static_cast<unsigned char>(given[i] ^ token[i]);
+  }
+  return differ == 0;
+}
+
+Claim claim_socket_file(const std::filesystem::path& socket_path, const std::filesystem::path& home) {
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::seconds(10);
+  auto refuse = [&] { return Error("another zenip server is already listening on " + socket_path.string()); };
+  auto pause_or_refuse = [&] {
+    if (clock::now() >= deadline) throw refuse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+
+  Claim claim;
+  claim.lock = open_lock_file(home / "server.lock");
+  while (!try_lock(claim.lock)) pause_or_refuse();
+  for (;;) {
+    if (!file_is_there(socket_path)) break;
+    try {
+      Fd answered = probe_socket_file(socket_path);
+    } catch (const Error&) {
+      break;
+    }
+    pause_or_refuse();
+  }
+  if (file_is_there(socket_path)) {
+    std::error_code failed;
+    std::filesystem::remove(socket_path, failed);
+    if (failed) throw Error("removing stale socket " + socket_path.string(), Error(failed.message()));
+  }
+  with_context("binding " + socket_path.string(), [&] {
+    claim.listener = listen_loopback(0);
+    claim.token = random_token();
+    claim.port = local_port(claim.listener.get());
+    write_socket_file(socket_path, claim.port, claim.token);
+  });
+  return claim;
+}
+
+}  // namespace zenip::server::socket

@@ -1,0 +1,84 @@
+#pragma once
+// The socket file `zenip.sock` and the single-server claim. One server runs per home
+// folder; it publishes "PORT TOKEN\n" (the loopback port of its local socket and
+// the token every connection sends first) in `zenip.sock`, mode 0600.
+//
+// The claim: an exclusive lock on `server.lock` in the home folder, held for the
+// server's life, closes the window in which two servers starting at the same moment
+// could both find no live server. While another server holds the lock or answers
+// on the socket, a starting server waits up to 10 seconds (it may be shutting down)
+// and then fails with "another zenip server is already listening on <path>". A file
+// no server answers for is stale: removed and rewritten.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zenip::server::socket {
+
+// Bytes as lowercase hexadecimal, two digits a byte.
+std::string hex_encode(std::string_view bytes);
+// 32 bytes of the system's random source, hex encoded.
+std::string random_token();
+
+struct SocketAddress {
+  std::uint16_t port = 0;
+  std::string token;
+};
+// Reads the socket file: fields split at white space, the port (decimal, optional
+// "+", 0 to 65535) then the token; further fields ignored. Fails with the path
+// followed by " names no port", or with the file error.
+SocketAddress read_socket_file(const std::filesystem::path& path);
+
+// A plain file descriptor that closes itself.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// A listening TCP socket on 127.0.0.1 at `port` (0: the system chooses), non-blocking.
+Fd listen_loopback(std::uint16_t port);
+std::uint16_t local_port(int fd);
+
+// Connects to the server the file names and sends its token line; the caller closes
+// the connection at once.
+Fd probe_socket_file(const std::filesystem::path& path);
+
+struct Claim {
+  Fd lock;      // held for the server's life
+  Fd listener;  // the local socket's listener
+  std::uint16_t port = 0;
+  std::string token;
+};
+
+// The claim of a starting server (blocking; sleeps 100 ms between tries). Fails with
+// "another zenip server is already listening on <path>", "removing stale socket
+// <path>: ..." or "binding <path>: ...".
+// The lock file `server.lock` lies in `home` (the socket file may lie elsewhere when
+// the home folder's path is long).
+Claim claim_socket_file(const std::filesystem::path& socket_path, const std::filesystem::path& home);
+
+// Writes "PORT TOKEN\n" with mode 0600, never through a symlink; an existing file's
+// mode is set to 0600.
+void write_socket_file(const std::filesystem::path& path, std::uint16_t port, std::string_view token);
+
+// The token line check: equal length, then every byte compared without an early exit.
+bool token_matches(std::string_view given, std::string_view token);
+
+}  // namespace zenip::server::socket
