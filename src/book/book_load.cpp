@@ -150,7 +150,7 @@ std::vector<std::filesystem::path> rendering_dependencies(const PageRendering& r
 // The names a file name is shown under when it has no title of its own.
 std::string title_from_file(const std::filesystem::path& file) {
   std::string name = file.filename().native();
-  if (name.empty()) return page_title_from_file_name("untitled");
+  if (name.empty() || name == "." || name == "..") return page_title_from_file_name("untitled");
   auto dot = name.rfind('.');
   std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
   if (!text::is_valid_utf8(stem)) stem = "untitled";
