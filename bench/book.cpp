@@ -102,6 +102,7 @@ void BM_book_cold_load_one_thread(benchmark::State& state) {
 }
 BENCHMARK(BM_book_cold_load_one_thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
 void BM_book_cache_hit(benchmark::State& state) {
   const BenchBook& b = bench_book();
   auto inputs = load_inputs();

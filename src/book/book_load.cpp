@@ -62,7 +62,7 @@ struct PageRendering {
   std::uint32_t tasks_done = 0;
   std::uint32_t tasks_total = 0;
   std::string hash;  // the shown text, the hashed files, the blocks' checksums
-  std::vector<model::PageBlock> blocks;
+  std::vector<model::PageBlock> blocks;  // kept for the glossary page only
   std::vector<std::filesystem::path> hashed_files;    // diagram files the page draws
   std::vector<std::filesystem::path> referred_files;  // pictures, players, posters, request files
   bool shown_missing = false;  // a linked page's file could not be read
@@ -258,6 +258,8 @@ std::uint64_t BookLoader::context_fingerprint() const {
       for (auto extension : format->extensions()) add(extension);
     }
   }
+  add("glossary");
+  add(glossary_id_.value_or(""));
   add("plugins");
   for (const auto& plugin : inputs_.block_plugins) {
     add(plugin.plugin);
@@ -362,7 +364,9 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     if (block.checksum) hash.add(*block.checksum);
   }
   rendering->hash = hex16(hash.value());
-  rendering->blocks = std::move(rendered.blocks);
+  // Only the glossary page's blocks are read after rendering; keeping every page's
+  // blocks would hold the whole rendered book in memory for nothing.
+  if (glossary_id_ && ids_[index] == *glossary_id_) rendering->blocks = std::move(rendered.blocks);
 
   // A file that changed while the page rendered may have been read in either state:
   // such a rendering is not kept for reuse.
