@@ -1,4 +1,5 @@
-// Loading fixture books into outlines, compared with golden JSON.
+// Loading fixture books into outlines, compared with golden JSON. Run with
+// ZENIP_UPDATE_GOLDEN=1 to write the golden files anew (then read the diff).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
