@@ -71,7 +71,6 @@ struct PageRendering {
 // What the loader takes from a page file's own text; kept for the next load, which
 // need not read the file again while its mark holds.
 struct OwnFacts {
-  bool readable = false;                    // read as UTF-8 text
   std::optional<std::string> linked_file;  // its front matter's `file`, when not empty
   FrontMatter front_matter;                 // of its own front matter
   std::string hash;                         // FNV-1a of the text, 16 digits
@@ -123,7 +122,6 @@ OwnFacts facts_of(const std::optional<std::string>& text) {
     facts.hash = hex16(text::fnv1a64(""));
     return facts;
   }
-  facts.readable = true;
   auto lines = split_lines(*text);
   auto span = find_front_matter(lines);
   if (span.found) {
