@@ -7,6 +7,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/print.hpp"
+#include "cli/validate.hpp"
 #include "core/build_info.hpp"
 #include "core/embedded.hpp"
 #include "integration/hooks.hpp"
@@ -72,6 +73,7 @@ bool runs_locally(const Command& command) {
 void run_command(const Command& command) {
   if (std::holds_alternative<Version>(command)) return print_version();
   if (const auto* completion = std::get_if<Completion>(&command)) return print_completion(completion->shell);
+  if (const auto* validate = std::get_if<ValidateArgs>(&command)) return print_validation(validate_command(*validate));
   const auto* integration_command = std::get_if<IntegrationCommand>(&command);
   if (integration_command != nullptr && run_integration(*integration_command)) return;
   std::string name = "`zenip " + std::string(command_name(command)) + "`";
