@@ -89,6 +89,20 @@ void BM_book_cold_load(benchmark::State& state) {
 }
 BENCHMARK(BM_book_cold_load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same load on one thread: what the cores save.
+void BM_book_cold_load_one_thread(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto inputs = load_inputs();
+  inputs.threads = 1;
+  for (auto _ : state) {
+    auto book = zenip::book::load_book(b.root, inputs);
+    benchmark::DoNotOptimize(book);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
+}
+BENCHMARK(BM_book_cold_load_one_thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
 void BM_book_cache_hit(benchmark::State& state) {
   const BenchBook& b = bench_book();
   auto inputs = load_inputs();

@@ -62,7 +62,7 @@ struct PageRendering {
   std::uint32_t tasks_done = 0;
   std::uint32_t tasks_total = 0;
   std::string hash;  // the shown text, the hashed files, the blocks' checksums
-  std::vector<model::PageBlock> blocks;
+  std::vector<model::PageBlock> blocks;  // kept for the glossary page only
   std::vector<std::filesystem::path> hashed_files;    // diagram files the page draws
   std::vector<std::filesystem::path> referred_files;  // pictures, players, posters, request files
   bool shown_missing = false;  // a linked page's file could not be read
@@ -71,7 +71,6 @@ struct PageRendering {
 // What the loader takes from a page file's own text; kept for the next load, which
 // need not read the file again while its mark holds.
 struct OwnFacts {
-  bool readable = false;                    // read as UTF-8 text
   std::optional<std::string> linked_file;  // its front matter's `file`, when not empty
   FrontMatter front_matter;                 // of its own front matter
   std::string hash;                         // FNV-1a of the text, 16 digits
@@ -123,7 +122,6 @@ OwnFacts facts_of(const std::optional<std::string>& text) {
     facts.hash = hex16(text::fnv1a64(""));
     return facts;
   }
-  facts.readable = true;
   auto lines = split_lines(*text);
   auto span = find_front_matter(lines);
   if (span.found) {
@@ -150,7 +148,7 @@ std::vector<std::filesystem::path> rendering_dependencies(const PageRendering& r
 // The names a file name is shown under when it has no title of its own.
 std::string title_from_file(const std::filesystem::path& file) {
   std::string name = file.filename().native();
-  if (name.empty()) return page_title_from_file_name("untitled");
+  if (name.empty() || name == "." || name == "..") return page_title_from_file_name("untitled");
   auto dot = name.rfind('.');
   std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
   if (!text::is_valid_utf8(stem)) stem = "untitled";
@@ -204,9 +202,14 @@ class BookLoader {
   void read_archive();
   void collect_archived_page(const std::filesystem::path& file, Page& page, std::optional<std::string>& parent);
   std::uint64_t context_fingerprint() const;
+  // Takes the earlier load's rendering of a page whose files are unchanged; false when
+  // the page must be rendered. Sets the marks of `memo` either way.
+  bool reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<const PageRendering>& rendering);
   std::shared_ptr<const PageRendering> render(std::size_t index, RenderingMemo& memo);
   void build_pages();
   void add_dependency(const std::filesystem::path& file);
+  // Threads for `count` pieces of page work: starting threads costs more than a few pages.
+  std::size_t threads_for(std::size_t count) const { return count < 8 ? 1 : inputs_.threads; }
 
   const std::filesystem::path root_;
   const BookLoadInputs& inputs_;
@@ -253,6 +256,8 @@ std::uint64_t BookLoader::context_fingerprint() const {
       for (auto extension : format->extensions()) add(extension);
     }
   }
+  add("glossary");
+  add(glossary_id_.value_or(""));
   add("plugins");
   for (const auto& plugin : inputs_.block_plugins) {
     add(plugin.plugin);
@@ -261,36 +266,37 @@ std::uint64_t BookLoader::context_fingerprint() const {
   return hash.value();
 }
 
+bool BookLoader::reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<const PageRendering>& rendering) {
+  const auto& page_file = page_files_[index];
+  auto linked = linked_of_file_.find(page_file.native());
+  memo.own = own_[index].mark;
+  memo.facts = own_[index].facts;
+  memo.shown = linked == linked_of_file_.end() ? memo.own : file_mark(linked_[linked->second].target);
+  if (!earlier_ || earlier_->context != kept_->context) return false;
+  auto before = earlier_->by_file.find(page_file.native());
+  if (before == earlier_->by_file.end() || !before->second.rendering || before->second.own != memo.own ||
+      before->second.shown != memo.shown)
+    return false;
+  for (const auto& [file, mark] : before->second.dependencies) {
+    if (file_mark(file) != mark) return false;
+  }
+  memo = before->second;
+  rendering = memo.rendering;
+  return true;
+}
+
 std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, RenderingMemo& memo) {
   const auto& page_file = page_files_[index];
   auto linked = linked_of_file_.find(page_file.native());
   std::string shown_text;
   bool shown_missing = false;
   std::filesystem::path shown_file = page_file;
-  memo.own = own_[index].mark;
-  memo.facts = own_[index].facts;
   if (linked != linked_of_file_.end()) {
     shown_file = linked_[linked->second].target;
-    memo.shown = file_mark(shown_file);
     auto target_text = read_text_file(shown_file);
     shown_missing = !target_text;
     shown_text = target_text.value_or("");
   } else {
-    memo.shown = memo.own;
-  }
-
-  if (earlier_ && earlier_->context == kept_->context) {
-    auto before = earlier_->by_file.find(page_file.native());
-    if (before != earlier_->by_file.end() && before->second.rendering && before->second.own == memo.own &&
-        before->second.shown == memo.shown &&
-        std::all_of(before->second.dependencies.begin(), before->second.dependencies.end(),
-                    [](const auto& dependency) { return file_mark(dependency.first) == dependency.second; })) {
-      memo = before->second;
-      return memo.rendering;
-    }
-  }
-
-  if (linked == linked_of_file_.end()) {
     // Read now when the facts came from the earlier load.
     if (!own_[index].read) own_[index].text = read_text_file(page_file);
     shown_text = own_[index].text.value_or("");
@@ -356,7 +362,9 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     if (block.checksum) hash.add(*block.checksum);
   }
   rendering->hash = hex16(hash.value());
-  rendering->blocks = std::move(rendered.blocks);
+  // Only the glossary page's blocks are read after rendering; keeping every page's
+  // blocks would hold the whole rendered book in memory for nothing.
+  if (glossary_id_ && ids_[index] == *glossary_id_) rendering->blocks = std::move(rendered.blocks);
 
   // A file that changed while the page rendered may have been read in either state:
   // such a rendering is not kept for reuse.
@@ -416,7 +424,7 @@ void BookLoader::read_archive() {
   });
   std::vector<Page> pages(files.size());
   std::vector<std::optional<std::string>> parents(files.size());
-  parallel_for(files.size(), inputs_.threads,
+  parallel_for(files.size(), threads_for(files.size()),
                [&](std::size_t i) { collect_archived_page(files[i], pages[i], parents[i]); });
   std::unordered_set<std::string> ids;
   for (const auto& page : pages) ids.insert(page.id);
@@ -449,7 +457,14 @@ void BookLoader::build_pages() {
   kept_->context = context_fingerprint();
   std::vector<RenderingMemo> memos(count);
   std::vector<std::shared_ptr<const PageRendering>> renderings(count);
-  parallel_for(count, inputs_.threads, [&](std::size_t i) { renderings[i] = render(i, memos[i]); });
+  std::vector<std::size_t> to_render;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!reuse(i, memos[i], renderings[i])) to_render.push_back(i);
+  }
+  parallel_for(to_render.size(), threads_for(to_render.size()), [&](std::size_t k) {
+    std::size_t i = to_render[k];
+    renderings[i] = render(i, memos[i]);
+  });
   for (std::size_t i = 0; i < count; ++i) {
     kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
   }
@@ -612,16 +627,19 @@ LoadedBook BookLoader::load() {
                                 " files in [[pages]]; the server makes a page with `file:` of each when it reads the book",
                             std::nullopt});
 
-  parallel_for(page_files_.size(), inputs_.threads, [&](std::size_t i) {
+  std::vector<std::size_t> to_read;
+  for (std::size_t i = 0; i < own_.size(); ++i) {
     auto& own = own_[i];
-    if (earlier_) {
-      auto before = earlier_->by_file.find(page_files_[i].native());
-      if (before != earlier_->by_file.end() && before->second.own == own.mark && own.mark.exists) {
-        own.facts = before->second.facts;
-        return;
-      }
+    auto before = earlier_ ? earlier_->by_file.find(page_files_[i].native()) : decltype(earlier_->by_file.end()){};
+    if (earlier_ && before != earlier_->by_file.end() && before->second.own == own.mark && own.mark.exists) {
+      own.facts = before->second.facts;
+    } else {
+      to_read.push_back(i);
     }
-    own.text = read_text_file(page_files_[i]);
+  }
+  parallel_for(to_read.size(), threads_for(to_read.size()), [&](std::size_t k) {
+    auto& own = own_[to_read[k]];
+    own.text = read_text_file(page_files_[to_read[k]]);
     own.read = true;
     own.facts = facts_of(own.text);
   });

@@ -101,6 +101,21 @@ TEST(BookCache, ASinglePageIsStampedWithTheFilesBesideItThatItShows) {
   EXPECT_NE(second->outline.pages.at(0).hash, first->outline.pages.at(0).hash);
 }
 
+TEST(BookCache, FolderLinkLoopsEndAndStillStamp) {
+  CacheBook b;
+  std::filesystem::create_symlink(b.root, b.root / "guide/up");
+  std::filesystem::create_symlink(b.root / "guide", b.root / "guide/self");
+  BookCache cache;
+  auto first = cache.load(b.root, cache_inputs());
+  EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), first.get());
+  touch(b.root / "guide/setup.md");
+  EXPECT_NE(cache.load(b.root, cache_inputs()).get(), first.get());
+  std::string stamp;
+  append_tree_stamp(stamp, b.root);
+  EXPECT_NE(stamp.find((b.root / "guide/up").string()), std::string::npos);  // stamped as a file, not entered
+  EXPECT_EQ(stamp.find((b.root / "guide/up/index.md").string()), std::string::npos);
+}
+
 TEST(BookCache, AMissingRootIsCachedLikeAnyOther) {
   TempDir dir;
   BookCache cache;

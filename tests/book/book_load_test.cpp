@@ -1,5 +1,8 @@
-// Loading fixture books into outlines, compared with golden JSON.
+// Loading fixture books into outlines, compared with golden JSON. Run with
+// ZENIP_UPDATE_GOLDEN=1 to write the golden files anew (then read the diff).
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -156,6 +159,21 @@ TEST(BookLoad, UnreadablePagesReadAsEmpty) {
     EXPECT_TRUE(page.empty) << page.id;
   }
   EXPECT_EQ(book.outline.pages[0].title, "Bad");
+}
+
+TEST(BookLoad, AFifoNamedLikeAPageDoesNotBlockTheLoad) {
+  TempDir dir;
+  write_text(dir / "book/a.md", "# A\n\n![flow](pipe.mmd)\n");
+  ASSERT_EQ(::mkfifo((dir / "book/pipe.md").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "book/pipe.mmd").c_str(), 0600), 0);
+  write_text(dir / "book/zenip.toml", "");
+  std::filesystem::remove(dir / "book/zenip.toml");
+  ASSERT_EQ(::mkfifo((dir / "book/zenip.toml").c_str(), 0600), 0);
+  auto book = load_book(dir / "book", inputs());
+  ASSERT_EQ(book.outline.pages.size(), 2u);
+  EXPECT_EQ(book.outline.pages[1].id, "pipe");
+  EXPECT_EQ(book.outline.pages[1].hash, "cbf29ce484222325");
+  EXPECT_TRUE(book.outline.diagnostics.empty());
 }
 
 }  // namespace
