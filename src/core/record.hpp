@@ -79,6 +79,7 @@
 // could not be read back); check computed values with record::check_finite.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -243,6 +244,10 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_deque : std::false_type {};
+template <class T, class A>
+struct is_deque<std::deque<T, A>> : std::true_type {};
 template <class T>
 struct is_string_map : std::false_type {};
 template <class T, class C, class A>
@@ -470,7 +475,7 @@ Codec make_codec() {
       }
     };
     c.empty = [](const void* in) { return !static_cast<const T*>(in)->has_value(); };
-  } else if constexpr (is_vector<T>::value) {
+  } else if constexpr (is_vector<T>::value || is_deque<T>::value) {
     using U = typename T::value_type;
     c.read = [](Source& s, void* out) {
       auto& list = *static_cast<T*>(out);
@@ -478,7 +483,10 @@ Codec make_codec() {
       const Codec& element = codec_of<U, F>();
       // Room for at most 1 MiB of elements ahead of a count given; growth after that.
       read_list(
-          s, [&](std::size_t count) { list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U))); },
+          s,
+          [&](std::size_t count) {
+            if constexpr (is_vector<T>::value) list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U)));
+          },
           [&] { element.read(s, &list.emplace_back()); });
     };
     c.write = [](Sink& k, const void* in) {
