@@ -14,6 +14,7 @@
 #include "core/json.hpp"
 #include "server/store/file.hpp"
 #include "server/store/layout.hpp"
+#include "store/store_files.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server::store {
@@ -21,7 +22,8 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-fsys::path fixture(const std::string& name) { return fsys::path(ZENIP_FIXTURES_DIR) / "store" / name; }
+using testing::fixture;
+using testing::file_mode;
 
 // A home folder with the fixture as its state.json (none: no file).
 struct Loaded {
