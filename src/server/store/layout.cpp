@@ -1,6 +1,7 @@
 #include "server/store/layout.hpp"
 
 #include <array>
+#include <atomic>
 #include <string_view>
 
 namespace zenip::server {
@@ -57,7 +58,17 @@ bool present(const json::value& root, std::string_view key, std::size_t place) {
 
 }  // namespace
 
-std::string write_store(const Store& store) { return record::to_pretty(store); }
+std::string write_store(const Store& store) {
+  // A store changes little from one save to the next: room for the last file and a
+  // little more spares the copies of growing the text tens of megabytes at a time.
+  static std::atomic<std::size_t> last_size{0};
+  std::string out;
+  std::size_t expected = last_size.load(std::memory_order_relaxed);
+  out.reserve(expected + expected / 8);
+  record::write_pretty(out, store);
+  last_size.store(out.size(), std::memory_order_relaxed);
+  return out;
+}
 
 void settle_absent_keys(const json::value& root, Store& store) {
   if (!present(root, "read_tracking", read_tracking_place)) store.read_tracking = false;
