@@ -250,6 +250,10 @@ struct is_deque : std::false_type {};
 template <class T, class A>
 struct is_deque<std::deque<T, A>> : std::true_type {};
 template <class T>
+struct is_deque : std::false_type {};
+template <class T, class A>
+struct is_deque<std::deque<T, A>> : std::true_type {};
+template <class T>
 struct is_string_map : std::false_type {};
 template <class T, class C, class A>
 struct is_string_map<std::map<std::string, T, C, A>> : std::true_type {};
@@ -476,7 +480,7 @@ Codec make_codec() {
       }
     };
     c.empty = [](const void* in) { return !static_cast<const T*>(in)->has_value(); };
-  } else if constexpr (is_vector<T>::value) {
+  } else if constexpr (is_vector<T>::value || is_deque<T>::value) {
     using U = typename T::value_type;
     c.read = [](Source& s, void* out) {
       auto& list = *static_cast<T*>(out);
@@ -484,7 +488,10 @@ Codec make_codec() {
       const Codec& element = codec_of<U, F>();
       // Room for at most 1 MiB of elements ahead of a count given; growth after that.
       read_list(
-          s, [&](std::size_t count) { list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U))); },
+          s,
+          [&](std::size_t count) {
+            if constexpr (is_vector<T>::value) list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U)));
+          },
           [&] { element.read(s, &list.emplace_back()); });
     };
     c.write = [](Sink& k, const void* in) {

@@ -7,6 +7,7 @@
 
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "core/record_track.hpp"
 
 namespace zenip::record {
 namespace {
@@ -67,7 +68,11 @@ void read_object_form(Source& src, const Struct& s, void* out) {
     if (seen[static_cast<std::size_t>(i)]) throw ReadError(duplicate_field(f.key));
     seen[static_cast<std::size_t>(i)] = true;
     src.field = f.key;
-    f.codec->read(src, f.member(out));
+    if (src.tracker) [[unlikely]] {
+      detail::tracked_step(src, PathStep::Kind::key, *key, 0, [&] { f.codec->read(src, f.member(out)); });
+    } else {
+      f.codec->read(src, f.member(out));
+    }
   }
   // Settle what did not appear, in declared order: the first missing required key fails.
   for (std::size_t i = 0; i < s.fields.size(); ++i) {
@@ -89,7 +94,11 @@ void read_array_form(Source& src, const Struct& s, void* out) {
       continue;  // keeps its default; the elements after it are missing too
     }
     src.field = f.key;
-    f.codec->read(src, f.member(out));
+    if (src.tracker) [[unlikely]] {
+      detail::tracked_step(src, PathStep::Kind::index, {}, i, [&] { f.codec->read(src, f.member(out)); });
+    } else {
+      f.codec->read(src, f.member(out));
+    }
   }
 }
 
@@ -255,13 +264,23 @@ void read_timestamp(Source& src, time::Timestamp& out) {
 void read_list(Source& src, FunctionRef<void(std::size_t)> reserve, FunctionRef<void()> read_one) {
   src.read_container(Accept::array, "a sequence", [&](Shape) {
     if (std::size_t count = src.size_hint()) reserve(count);
+    if (src.tracker) [[unlikely]] {
+      for (std::size_t i = 0; src.next_element(); ++i) tracked_step(src, PathStep::Kind::index, {}, i, read_one);
+      return;
+    }
     while (src.next_element()) read_one();
   });
 }
 
 void read_map(Source& src, FunctionRef<void(std::string_view)> read_one) {
   src.read_container(Accept::object, "a map", [&](Shape) {
-    while (auto key = src.next_key()) read_one(*key);
+    while (auto key = src.next_key()) {
+      if (src.tracker) [[unlikely]] {
+        tracked_step(src, PathStep::Kind::key, *key, 0, [&] { read_one(*key); });
+      } else {
+        read_one(*key);
+      }
+    }
   });
 }
 

@@ -23,6 +23,7 @@ namespace zenip::record {
 
 struct Enum;
 struct Union;
+class Tracker;
 
 // A non-owning reference to a callable, for bodies run inside a container.
 template <class Signature>
@@ -98,6 +99,10 @@ class Source {
 
   // The key of the record field being read, for messages that name it.
   std::string_view field;
+  // Set while a tracked reading runs (record_track.hpp); null for a plain one.
+  Tracker* tracker = nullptr;
+  // False when a key's view may not survive the reading of its value.
+  bool keys_outlive_values = true;
 };
 
 class Sink {

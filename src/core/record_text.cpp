@@ -4,6 +4,7 @@
 // when that bracket is next, else where the record's reading stopped.
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "core/record_track.hpp"
 
 namespace zenip::record {
 namespace {
@@ -13,7 +14,7 @@ namespace msg = json::msg;
 
 class TextSource final : public Source {
  public:
-  explicit TextSource(json::TextReader& reader) : r_(reader) {}
+  explicit TextSource(json::TextReader& reader) : r_(reader) { keys_outlive_values = false; }
 
   bool read_bool(std::string_view expecting) override {
     int c = begin_value();
@@ -110,6 +111,9 @@ class TextSource final : public Source {
     std::size_t index = identify(name, e.find(name), [&](std::string_view s) { return e.unknown(s); });
     r_.colon();
     int v = r_.peek_ws();
+    if (v != 'n' && tracker) {
+      detail::tracked_step(*this, PathStep::Kind::variant, name, 0, [&] { refuse(v, "unit"); });
+    }
     if (v != 'n') refuse(v, "unit");
     r_.eat();
     r_.ident("ull");
@@ -239,6 +243,19 @@ void read_text(std::string_view text, const Codec& codec, void* out) {
   } catch (ReadError& error) {
     reader.place(error);
     throw Error(error.text());
+  }
+}
+
+void read_text_tracked(std::string_view text, const Codec& codec, void* out, Tracker& tracker) {
+  json::TextReader reader(text);
+  TextSource source(reader);
+  source.tracker = &tracker;
+  try {
+    codec.read(source, out);
+    reader.finish();
+  } catch (ReadError& error) {
+    reader.place(error);
+    throw;
   }
 }
 

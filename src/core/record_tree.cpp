@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "core/record_track.hpp"
 
 namespace zenip::record {
 namespace {
@@ -164,6 +165,9 @@ class TreeSource final : public Source {
         const Node& unit = N::item(n, 0);
         Kind k = N::kind(unit);
         if (k == Kind::null || (N::empty_map_is_unit && k == Kind::object && N::size(unit) == 0)) return index;
+        if (tracker) {
+          detail::tracked_step(*this, PathStep::Kind::variant, N::key(n, 0), 0, [&] { refuse(unit, "unit"); });
+        }
         refuse(unit, "unit");
       }
       default: refuse(n, "string or map");
@@ -266,6 +270,12 @@ void read_value(const json::value& v, const Codec& codec, void* out) {
   } catch (const ReadError& error) {
     throw Error(error.message);
   }
+}
+
+void read_value_tracked(const json::value& v, const Codec& codec, void* out, Tracker& tracker) {
+  TreeSource<ValueNodes> source(v);
+  source.tracker = &tracker;
+  codec.read(source, out);
 }
 
 void read_content(const json::Content& c, const Codec& codec, void* out) {
