@@ -244,11 +244,6 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
-// A double-ended queue reads and writes as a list (the store's event log).
-template <class T>
-struct is_deque : std::false_type {};
-template <class T, class A>
-struct is_deque<std::deque<T, A>> : std::true_type {};
 template <class T>
 struct is_deque : std::false_type {};
 template <class T, class A>
@@ -493,21 +488,6 @@ Codec make_codec() {
             if constexpr (is_vector<T>::value) list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U)));
           },
           [&] { element.read(s, &list.emplace_back()); });
-    };
-    c.write = [](Sink& k, const void* in) {
-      const Codec& element = codec_of<U, F>();
-      k.begin_array();
-      for (const auto& item : *static_cast<const T*>(in)) element.write(k, &item);
-      k.end_array();
-    };
-    c.empty = [](const void* in) { return static_cast<const T*>(in)->empty(); };
-  } else if constexpr (is_deque<T>::value) {
-    using U = typename T::value_type;
-    c.read = [](Source& s, void* out) {
-      auto& list = *static_cast<T*>(out);
-      list.clear();
-      const Codec& element = codec_of<U, F>();
-      read_list(s, [](std::size_t) {}, [&] { element.read(s, &list.emplace_back()); });
     };
     c.write = [](Sink& k, const void* in) {
       const Codec& element = codec_of<U, F>();
