@@ -10,7 +10,6 @@ namespace {
 
 using namespace model;
 
-const std::string t = R"("2024-05-01T08:00:00Z")";
 const std::string comment_keys = R"("id":"c1","document_id":"d1","author":"user","body":"b","status":"open",)"
                                  R"("created_at":)" + t + R"(,"updated_at":)" + t;
 const std::string comment_min = object(comment_keys);

@@ -23,7 +23,13 @@ struct Case {
 
 template <class T>
 std::string read_stored(const std::string& text) {
-  json::value parsed = json::parse(text);
+  json::value parsed;
+  try {
+    parsed = json::parse(text);
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "not JSON: " << text << ": " << error.what();
+    return "not JSON";
+  }
   try {
     return "wrote " + record::to_compact(record::from_value<T>(parsed));
   } catch (const Error& error) {
@@ -54,7 +60,8 @@ inline std::string object(const std::string& fields, const std::string& extra = 
   return "{" + fields + "," + extra + "}";
 }
 
-// A moment and the same moment written in other ways the date reader takes.
-inline constexpr const char* moment = R"("2024-05-01T08:00:00Z")";
+// A moment as the store writes it, and the prefix of a "reads the same" expectation.
+inline const std::string t = R"("2024-05-01T08:00:00Z")";
+inline const std::string same = "= ";
 
 }  // namespace zenip::stored
