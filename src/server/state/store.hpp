@@ -56,14 +56,14 @@ inline constexpr std::size_t event_log_limit = 5000;
 struct Store {
   std::vector<model::Session> sessions;
   std::vector<model::Document> documents;
-  std::vector<model::Comment> comments;  // threads, each with its replies
-  std::deque<model::Event> events;       // the event log, oldest first
-  std::uint64_t cursor = 0;              // seq of the last numbered event
-  Counters counters;
+  std::vector<model::Comment> comments;        // threads, each with its replies
   std::vector<model::Attachment> attachments;  // files attached to messages
   std::vector<model::QuestionsDraft> drafts;   // answers drafted, not yet sent
   std::vector<model::QuestionsSeen> questions_seen;
   std::vector<model::GithubDraft> github_drafts;  // the human's pending GitHub review
+  std::deque<model::Event> events;                // the event log, oldest first
+  std::uint64_t cursor = 0;                       // seq of the last numbered event
+  Counters counters;
   std::optional<time::Timestamp> handed_back_at;
   bool read_tracking = false;  // layout mark: comments carry read marks
   bool conversations = false;  // layout mark: the conversation layout
