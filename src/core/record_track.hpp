@@ -62,9 +62,11 @@ namespace zenip::record {
 struct PathStep {
   enum class Kind : std::uint8_t {
     key,      // a member of an object: a record's key or a map's key
-    index,    // an element of an array: a list element or a field of the array
-              // form
+    index,    // an element of a list
     variant,  // the value under the one key of an enumeration given as an object
+    // A value of a record given in its array form, by position. Written like an index;
+    // told apart because removing it would move the later values into other fields.
+    field,
   };
   Kind kind = Kind::key;
   std::string key;        // key and variant

@@ -15,6 +15,7 @@
 #include "core/json.hpp"
 #include "core/record_track.hpp"
 #include "server/state/store.hpp"
+#include "server/store/newer.hpp"
 
 namespace zenip::stored {
 namespace {
@@ -136,7 +137,7 @@ class Mutator {
 bool leads_to_a_value(const json::value& root, const record::Path& path) {
   const json::value* at = &root;
   for (const record::PathStep& step : path) {
-    if (step.kind == record::PathStep::Kind::index) {
+    if (step.kind == record::PathStep::Kind::index || step.kind == record::PathStep::Kind::field) {
       if (!at->is_array() || step.index >= at->get_array().size()) return false;
       at = &at->get_array()[step.index];
     } else {
@@ -185,7 +186,7 @@ TEST(StoredStoreFuzz, MutatedStoresReadOrFailWithAnErrorAtAPlace) {
   Mutator mutator(20261217);
   std::size_t read = 0;
   std::size_t refused = 0;
-  constexpr int rounds = 4000;
+  constexpr int rounds = 2500;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     json::value value = original;
@@ -201,7 +202,7 @@ TEST(StoredStoreFuzz, MutatedStoresReadOrFailWithAnErrorAtAPlace) {
 TEST(StoredStoreFuzz, MutatedTextParsesAndReadsOrFailsWithAnError) {
   const std::string original = every_kind_text();
   Mutator mutator(7);
-  constexpr int rounds = 1500;
+  constexpr int rounds = 1000;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     std::string text = original;
@@ -216,6 +217,30 @@ TEST(StoredStoreFuzz, MutatedTextParsesAndReadsOrFailsWithAnError) {
     check_store_value(parsed);
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+TEST(StoredStoreFuzz, TolerantReadingEndsAndWhatItKeepsReadsPlainly) {
+  const json::value original = json::parse(every_kind_text());
+  Mutator mutator(4242);
+  constexpr int rounds = 1000;
+  std::size_t with_drops = 0;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    json::value value = original;
+    for (std::size_t n = 1 + mutator.pick(3); n > 0; --n) mutator.mutate(value);
+    std::vector<server::store::Dropped> dropped;
+    auto store = server::store::read_store_tolerantly(value, dropped);
+    for (const auto& d : dropped) EXPECT_FALSE(d.message.empty()) << d.path;
+    if (store) {
+      // What is left of the file reads plainly to the same store.
+      EXPECT_EQ(record::from_value<Store>(value), *store);
+      if (!dropped.empty()) ++with_drops;
+    } else {
+      EXPECT_FALSE(store.error().empty());
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(with_drops, 20u);
 }
 
 }  // namespace

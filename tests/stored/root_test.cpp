@@ -13,8 +13,9 @@ using server::Store;
 const std::string counters_zero =
     R"("counters":{"session":0,"document":0,"comment":0,"reply":0,"attachment":0,"permission":0,"watch":0})";
 
-// The empty store written back, with `middle` after the counters and `end` after the marks.
-std::string empty_store(const std::string& counters = counters_zero, const std::string& after_counters = "",
+// A file's empty store written back: the layout marks a file lacks read as false.
+// `after_counters` follows the counters, `end` the marks.
+std::string read_empty(const std::string& counters = counters_zero, const std::string& after_counters = "",
                         const std::string& events = "[]", const std::string& end = "") {
   std::string out = R"({"sessions":[],"documents":[],"comments":[],"attachments":[],"events":)" + events +
                     R"(,"cursor":0,)" + counters;
@@ -29,14 +30,14 @@ const std::string event_b = R"({"seq":2,"ts":"2024-05-01T08:00:01Z","kind":"sett
 
 TEST(StoredStoreRoot, EmptyAndDefaults) {
   check<Store>({
-      {"{}", wrote(empty_store())},
-      {"[]", wrote(empty_store())},
-      {"[[],[],[]]", wrote(empty_store())},
+      {"{}", wrote(read_empty())},
+      {"[]", wrote(read_empty())},
+      {"[[],[],[]]", wrote(read_empty())},
       {R"({"conversations":true,"compact_log":true,"read_tracking":true})",
        wrote(R"({"sessions":[],"documents":[],"comments":[],"attachments":[],"events":[],"cursor":0,)" +
              counters_zero + R"(,"read_tracking":true,"conversations":true,"compact_log":true})")},
       // a key this version does not know is passed over, whatever it holds
-      {R"({"future":{"deep":[1,{"x":null}],"kind":"nothing"},"Sessions":5})", wrote(empty_store())},
+      {R"({"future":{"deep":[1,{"x":null}],"kind":"nothing"},"Sessions":5})", wrote(read_empty())},
       {R"("text")", R"(invalid type: string "text", expected struct Store)"},
       {"5", "invalid type: integer `5`, expected struct Store"},
       {"null", "invalid type: null, expected struct Store"},
@@ -52,11 +53,11 @@ TEST(StoredStoreRoot, ScalarsAndMarks) {
       {R"({"cursor":-1})", "invalid value: integer `-1`, expected u64"},
       {R"({"cursor":2.5})", "invalid type: floating point `2.5`, expected u64"},
       {R"({"cursor":18446744073709551615})", "= [[],[],[],[],[],[],[],[],18446744073709551615]"},
-      {R"({"handed_back_at":null})", wrote(empty_store())},
+      {R"({"handed_back_at":null})", wrote(read_empty())},
       {R"({"handed_back_at":7})",
        "invalid type: integer `7`, expected an RFC 3339 formatted date and time string"},
       {R"({"handed_back_at":"2024-05-01 10:00:00+02:00"})",
-       wrote(empty_store(counters_zero, R"("handed_back_at":"2024-05-01T08:00:00Z")"))},
+       wrote(read_empty(counters_zero, R"("handed_back_at":"2024-05-01T08:00:00Z")"))},
       {R"({"handed_back_at":"2024-05-01"})", "premature end of input"},
       {R"({"read_tracking":null})", "invalid type: null, expected a boolean"},
       {R"({"compact_log":"yes"})", R"(invalid type: string "yes", expected a boolean)"},
@@ -64,14 +65,14 @@ TEST(StoredStoreRoot, ScalarsAndMarks) {
 }
 
 TEST(StoredStoreRoot, Counters) {
-  auto with_counters = [](const std::string& counters) { return empty_store(R"("counters":)" + counters); };
+  auto with_counters = [](const std::string& counters) { return read_empty(R"("counters":)" + counters); };
   const std::string session_3 =
       R"({"session":3,"document":0,"comment":0,"reply":0,"attachment":0,"permission":0,"watch":0})";
   check<Store>({
       {R"({"counters":{"session":3}})", wrote(with_counters(session_3))},
-      {R"({"counters":{}})", wrote(empty_store())},
+      {R"({"counters":{}})", wrote(read_empty())},
       {R"({"counters":{"session":1,"session":3}})", wrote(with_counters(session_3))},
-      {R"({"counters":{"Session":3}})", wrote(empty_store())},
+      {R"({"counters":{"Session":3}})", wrote(read_empty())},
       {R"({"counters":{"session":-1}})", "invalid value: integer `-1`, expected u64"},
       {R"({"counters":{"session":1.0}})", "invalid type: floating point `1.0`, expected u64"},
       {R"({"counters":{"session":null}})", "invalid type: null, expected u64"},
@@ -86,12 +87,12 @@ TEST(StoredStoreRoot, Counters) {
 }
 
 TEST(StoredStoreRoot, OldLinks) {
-  const std::string kept = wrote(empty_store(counters_zero, "", "[]", R"("old_links":{"comment":1,"reply":2})"));
+  const std::string kept = wrote(read_empty(counters_zero, "", "[]", R"("old_links":{"comment":1,"reply":2})"));
   check<Store>({
       {R"({"old_links":{"comment":1,"reply":2}})", kept},
       {R"({"old_links":{"comment":1,"reply":2,"third":3}})", kept},
       {R"({"old_links":[1,2]})", kept},
-      {R"({"old_links":null})", wrote(empty_store())},
+      {R"({"old_links":null})", wrote(read_empty())},
       {R"({"old_links":{"reply":2}})", "missing field `comment`"},
       {R"({"old_links":{}})", "missing field `comment`"},
       {R"({"old_links":{"comment":1}})", "missing field `reply`"},
@@ -105,7 +106,7 @@ TEST(StoredStoreRoot, OldLinks) {
 TEST(StoredStoreRoot, EventLog) {
   check<Store>({
       {"{\"events\":[" + event_a + "," + event_b + "]}",
-       wrote(empty_store(counters_zero, "", "[" + event_a + "," + event_b + "]"))},
+       wrote(read_empty(counters_zero, "", "[" + event_a + "," + event_b + "]"))},
       {R"({"events":null})", "invalid type: null, expected a sequence"},
       {R"({"events":{}})", "invalid type: map, expected a sequence"},
       // the other collections take records in positional form, the event log does not
@@ -129,7 +130,7 @@ TEST(StoredStoreRoot, EveryCollectionRefusesWhatIsNotAList) {
                           "github_drafts", "events"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(read_stored<Store>(std::string("{\"") + key + "\":null}"), "invalid type: null, expected a sequence");
-    EXPECT_EQ(read_stored<Store>(std::string("{\"") + key + "\":[]}"), wrote(empty_store()));
+    EXPECT_EQ(read_stored<Store>(std::string("{\"") + key + "\":[]}"), wrote(read_empty()));
   }
   check<Store>({
       {R"({"sessions":[5]})", "invalid type: integer `5`, expected struct Session"},
@@ -157,8 +158,8 @@ TEST(StoredStoreRoot, EventLogKeepsEveryEventInOrder) {
   EXPECT_EQ(store.events.back().seq, count);
 }
 
-TEST(StoredStoreRoot, EmptyStoreOfANewHomeNeedsNoUpgrade) {
-  Store store = server::empty_store();
+TEST(StoredStoreRoot, FreshStoreNeedsNoUpgradeAndReadsBackAsItself) {
+  Store store;
   EXPECT_TRUE(store.read_tracking && store.conversations && store.compact_log);
   ASSERT_TRUE(store.old_links.has_value());
   EXPECT_EQ(*store.old_links, server::OldLinks{});

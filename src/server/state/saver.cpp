@@ -16,7 +16,8 @@
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
 #include "server/state/server_state.hpp"
-#include "server/state/store_file.hpp"
+#include "server/store/file.hpp"
+#include "server/store/layout.hpp"
 
 namespace zenip::server {
 
@@ -58,8 +59,10 @@ bool save_store(ServerState& state) {
   std::lock_guard save(state.save_lock);
   if (!state.dirty.exchange(false)) return true;
   try {
+    // A copy under the state lock costs a fraction of writing the bytes, so the lock is
+    // held for the copy alone and the bytes are built after.
     Store snapshot = *state.lock_store();
-    write_store_file(state.state_path, write_store(snapshot));
+    store::write_file_atomically(state.state_path, store::write_store(snapshot));
     return true;
   } catch (...) {
     log::error(state_target, "could not persist state: {}", current_error().message());

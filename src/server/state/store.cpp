@@ -26,7 +26,9 @@ const Struct& describe(Tag<OldLinks>) {
 }
 
 // Written in this order; the drafts, the seen blocks and the GitHub drafts only when
-// there are some, the hand-back time and the old links only when set.
+// there are some, the hand-back time and the old links only when set. A fresh Store
+// has its layout marks set and the old links at zero; a file without those keys
+// predates them, so there they read as false and none.
 const Struct& describe(Tag<Store>) {
   static const Struct s = structure("Store", {
       field<&Store::sessions>("sessions", defaulted),
@@ -40,21 +42,12 @@ const Struct& describe(Tag<Store>) {
       field<&Store::cursor>("cursor", defaulted),
       field<&Store::counters>("counters", defaulted),
       field<&Store::handed_back_at>("handed_back_at", omit_absent),
-      field<&Store::read_tracking>("read_tracking", defaulted),
-      field<&Store::conversations>("conversations", defaulted),
-      field<&Store::compact_log>("compact_log", defaulted),
-      field<&Store::old_links>("old_links", omit_absent),
+      field<&Store::read_tracking>("read_tracking", defaulted, absent_empty),
+      field<&Store::conversations>("conversations", defaulted, absent_empty),
+      field<&Store::compact_log>("compact_log", defaulted, absent_empty),
+      field<&Store::old_links>("old_links", omit_absent, absent_empty),
   });
   return s;
-}
-
-Store empty_store() {
-  Store store;
-  store.read_tracking = true;
-  store.conversations = true;
-  store.compact_log = true;
-  store.old_links = OldLinks{};
-  return store;
 }
 
 void push_event(Store& store, const model::Event& event) {

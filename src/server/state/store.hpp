@@ -7,10 +7,9 @@
 // carry a conversation are logged with it reduced (model::logged_copy), while the copy
 // broadcast at the same time keeps it whole.
 //
-// The file `state.json` (store_file.hpp) is this record's table written out, and read
-// back by the same table from the parsed file: one object of fifteen keys, or an array
-// of them by position; every key may be absent. The three layout marks tell the loader
-// which upgrades a file still needs; a file that lacks them reads them as false.
+// The file `state.json` (server/store/) is written from this record and read back into
+// it. A default-built Store is the empty store a fresh server starts with: all three
+// layout marks set and `old_links` at zero.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -42,8 +41,7 @@ struct Counters {
 };
 const record::Struct& describe(record::Tag<Counters>);
 
-// The comment and reply counters as they stood when the store first gained this key,
-// kept from the layout before conversations; the reader only keeps them.
+// The comment and reply counters as they stood when the store first gained this key.
 struct OldLinks {
   std::uint64_t comment = 0;
   std::uint64_t reply = 0;
@@ -56,26 +54,26 @@ inline constexpr std::size_t event_log_limit = 5000;
 struct Store {
   std::vector<model::Session> sessions;
   std::vector<model::Document> documents;
-  std::vector<model::Comment> comments;        // threads, each with its replies
-  std::vector<model::Attachment> attachments;  // files attached to messages
-  std::vector<model::QuestionsDraft> drafts;   // answers drafted, not yet sent
+  std::vector<model::Comment> comments;  // threads, each with its replies
+  std::vector<model::Attachment> attachments;
+  std::vector<model::QuestionsDraft> drafts;
   std::vector<model::QuestionsSeen> questions_seen;
-  std::vector<model::GithubDraft> github_drafts;  // the human's pending GitHub review
-  std::deque<model::Event> events;                // the event log, oldest first
-  std::uint64_t cursor = 0;                       // seq of the last numbered event
+  std::vector<model::GithubDraft> github_drafts;
+  std::deque<model::Event> events;  // the event log, oldest first
+  std::uint64_t cursor = 0;         // seq of the last numbered event
   Counters counters;
   std::optional<time::Timestamp> handed_back_at;
-  bool read_tracking = false;  // layout mark: comments carry read marks
-  bool conversations = false;  // layout mark: the conversation layout
-  bool compact_log = false;    // layout mark: the event log has been compacted
-  std::optional<OldLinks> old_links;
+  // Layout marks: a file lacking one predates that change and is brought up to date
+  // when it is loaded.
+  bool read_tracking = true;  // comments carry read marks
+  bool conversations = true;  // threads keep their places as numbered references
+  bool compact_log = true;    // the event log holds no transient events
+  std::optional<OldLinks> old_links = OldLinks{};
   bool operator==(const Store&) const = default;
 };
+// The file's table: keys in the file's order, each read back, when absent, as a file
+// that predates it means it (server/state/store.cpp).
 const record::Struct& describe(record::Tag<Store>);
-
-// The store a home without a file starts with: empty, its layout marks all set (it
-// needs no upgrade) and the old links at zero.
-Store empty_store();
 
 // Appends a numbered event to the log (its conversation reduced) and drops the oldest
 // while more than event_log_limit remain. Under the state lock.

@@ -1,0 +1,26 @@
+#pragma once
+// The layout of state.json: the Store as one pretty JSON object whose keys follow the
+// Store's table (sessions, documents, comments, attachments, drafts, questions_seen,
+// github_drafts, events, cursor, counters, handed_back_at, read_tracking,
+// conversations, compact_log, old_links), every record written by its own table.
+//
+// Reading (the Store's table, server/state/store.cpp) accepts the keys in any order,
+// skips unknown ones and fills a missing key with what a file that predates it means:
+// empty collections, 0, no time, the three layout marks false, no old_links. The root
+// may also be the array of the fifteen values by position.
+#include <string>
+
+#include "core/json.hpp"
+#include "server/state/store.hpp"
+
+namespace zenip::server::store {
+
+// The file's bytes: pretty JSON, two spaces per level, no newline after the final
+// brace. Fails only when a record refuses a value.
+std::string write_store(const Store& store);
+
+// The plain reading of the parsed file: the whole Store or the first failure (a
+// zenip::Error with the reader's message). The tree is not changed.
+Store read_store(const json::value& root);
+
+}  // namespace zenip::server::store
