@@ -1,0 +1,191 @@
+// The store on disk with a large store: 10,000 conversations of three replies each
+// with references and attachments, 5,000 logged events, 50 sessions and 200
+// documents (about 25 MB of state.json).
+//
+//   BM_StoreSave          the file's bytes from the Store (our pretty writer through
+//                         the record tables)
+//   BM_BoostSerialize     boost::json::serialize of the same file parsed into a value
+//   BM_StoreLoad          the file's bytes to the Store: our parse into the tree, then
+//                         the plain reading of every record
+//   BM_BoostParse         boost::json::parse of the same bytes
+//   BM_SaveLockHeld       the state lock held per save (save_store copies the Store
+//                         under it and writes after); milliseconds per save
+//   BM_SaveWhole          save_store end to end: copy, bytes, temporary file, flush,
+//                         rename; milliseconds per save
+// Goals: the lock held at most 50 ms per save; load and save at least as fast as
+// Boost.JSON on the same bytes (bytes per second side by side).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <boost/json.hpp>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/json.hpp"
+#include "core/time.hpp"
+#include "model/event_comment.hpp"
+#include "server/state/saver.hpp"
+#include "server/state/server_state.hpp"
+#include "server/store/layout.hpp"
+
+namespace {
+
+using namespace zenip;
+using namespace zenip::server;
+
+time::Timestamp at(int seconds) { return time::Timestamp::from_unix(1714557600 + seconds); }
+
+model::Reference reference(std::uint32_t n) {
+  model::Reference ref;
+  ref.n = n;
+  ref.page = "guide/install";
+  model::AnchorBlock block;
+  block.block = "p-" + std::to_string(n);
+  block.quote = "the words the human selected on the page";
+  ref.anchor = block;
+  return ref;
+}
+
+Store large_store() {
+  Store store;
+  for (int s = 0; s < 50; ++s) {
+    model::Session session;
+    session.id = "s" + std::to_string(s + 1);
+    session.name = "session " + std::to_string(s);
+    session.cwd = "/work/repo-" + std::to_string(s);
+    session.created_at = session.updated_at = at(s);
+    store.sessions.push_back(session);
+  }
+  for (int d = 0; d < 200; ++d) {
+    model::Document document;
+    document.id = "d" + std::to_string(d + 1);
+    document.path = "/work/repo/docs/book-" + std::to_string(d);
+    document.title = "Book " + std::to_string(d);
+    document.format = "book";
+    document.session_id = "s" + std::to_string(d % 50 + 1);
+    document.created_at = document.updated_at = at(d);
+    store.documents.push_back(document);
+  }
+  for (int c = 0; c < 10000; ++c) {
+    model::Comment comment;
+    comment.id = "c" + std::to_string(c + 1);
+    comment.document_id = "d" + std::to_string(c % 200 + 1);
+    comment.session_id = "s" + std::to_string(c % 50 + 1);
+    comment.context = {model::ContextPage{"guide/install"}};
+    comment.refs = {reference(1)};
+    comment.body = "Could this paragraph say which version of the tool it needs? \"Install\" alone is vague.";
+    comment.created_at = comment.updated_at = at(c);
+    for (int r = 0; r < 3; ++r) {
+      model::Reply reply;
+      reply.id = "r" + std::to_string(c * 3 + r + 1);
+      reply.author = r % 2 ? model::Author::user : model::Author::agent;
+      reply.body = "Done: the page now names version 2.4 and links the release notes [2].";
+      reply.created_at = at(c + r);
+      reply.refs = {reference(static_cast<std::uint32_t>(r + 2))};
+      comment.replies.push_back(reply);
+    }
+    if (c % 10 == 0) {
+      model::Attachment attachment;
+      attachment.id = "a" + std::to_string(c / 10 + 1);
+      attachment.name = "screen.png";
+      attachment.path = "/home/u/.config/zenip/attachments/0123456789abcdef-screen.png";
+      attachment.mime = "image/png";
+      attachment.size = 123456;
+      comment.attachments.push_back(attachment);
+      store.attachments.push_back(attachment);
+    }
+    store.comments.push_back(comment);
+  }
+  for (int e = 0; e < 5000; ++e) {
+    model::Event event;
+    event.seq = static_cast<std::uint64_t>(e + 1);
+    event.ts = at(e);
+    event.session_id = "s1";
+    event.document_id = "d1";
+    model::Comment copy = store.comments[static_cast<std::size_t>(e)];
+    model::reduce_for_log(copy);
+    event.payload = model::CommentAdded{copy};
+    store.events.push_back(event);
+  }
+  store.cursor = 5000;
+  store.counters = {50, 200, 10000, 30000, 1000, 0, 0};
+  return store;
+}
+
+struct Fixture {
+  Store store = large_store();
+  std::string bytes = store::write_store(store);
+  boost::json::value value = boost::json::parse(bytes);
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_StoreSave(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(store::write_store(f.store));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BoostSerialize(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(boost::json::serialize(f.value));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_BoostSerialize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StoreLoad(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(store::read_store(json::parse(f.bytes)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BoostParse(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(boost::json::parse(f.bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_BoostParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+std::shared_ptr<ServerState> saving_state() {
+  auto home = std::filesystem::temp_directory_path() / ("zenip-bench-store-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  return std::make_shared<ServerState>(home / "state.json", fixture().store);
+}
+
+// What save_store does under the state lock: the copy it writes from.
+void BM_SaveLockHeld(benchmark::State& state) {
+  auto server = saving_state();
+  for (auto _ : state) {
+    Store snapshot;
+    auto start = std::chrono::steady_clock::now();
+    {
+      auto locked = server->lock_store();
+      snapshot = *locked;
+    }
+    auto held = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(std::chrono::duration<double>(held).count());
+    state.PauseTiming();
+    snapshot = Store{};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SaveLockHeld)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SaveWhole(benchmark::State& state) {
+  auto server = saving_state();
+  for (auto _ : state) {
+    server->dirty = true;
+    save_store(*server);
+  }
+  std::filesystem::remove_all(server->state_path.parent_path());
+}
+BENCHMARK(BM_SaveWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
