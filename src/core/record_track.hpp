@@ -13,8 +13,9 @@
 //
 // Nothing. Every record described by a table (record.hpp) is tracked by the
 // generic reader: a known key of the object form adds a key step, an element of
-// a list or of the array form an index step, an entry of a map its key, the
-// value under an enumeration's one-key object a variant step. An optional value
+// a list an index step, a value of the array form a field step (written like an
+// index), an entry of a map its key, the value under an enumeration's one-key
+// object a variant step. An optional value
 // adds no step. A table written for the stored records is thus tracked as soon
 // as it exists:
 //

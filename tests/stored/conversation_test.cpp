@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/comment.hpp"
+#include "model/event.hpp"
 #include "stored/stored_cases.hpp"
 
 namespace zenip::stored {
@@ -131,6 +132,23 @@ TEST(StoredAsked, OwnKeysThenTheCheck) {
       {R"({"kind":2,"at":)" + t + "}", std::string("= ") + R"({"kind":"expired","at":)" + t + "}"},
       {R"({"kind":"check_in","at":)" + t + "}", "missing field `n`"},
       {R"(["check_in"])", "invalid type: sequence, expected struct Asked"},
+  });
+}
+
+TEST(StoredEvent, OwnKeysFirstThenThePayload) {
+  const std::string closed = R"({"seq":1,"ts":)" + t + R"(,"kind":"session_closed"})";
+  check<Event>({
+      {closed, wrote(closed)},
+      {R"({"seq":1,"ts":)" + t + R"(,"session_id":null,"document_id":null,"kind":"session_closed"})", same + closed},
+      {R"({"ts":)" + t + "}", "missing field `seq`"},
+      {R"({"seq":1,"kind":"session_closed"})", "missing field `ts`"},
+      {R"({"seq":1,"ts":)" + t + "}", "missing field `kind`"},
+      {R"({"seq":1,"ts":)" + t + R"(,"session_id":5,"kind":"session_closed"})",
+       "invalid type: integer `5`, expected a string"},
+      {R"({"seq":1,"ts":null,"kind":"session_closed"})",
+       "invalid type: null, expected an RFC 3339 formatted date and time string"},
+      {R"({"seq":-1,"ts":)" + t + R"(,"kind":"session_closed"})", "invalid value: integer `-1`, expected u64"},
+      {R"([1,)" + t + R"(,null,null,"session_closed"])", "invalid type: sequence, expected struct Event"},
   });
 }
 
