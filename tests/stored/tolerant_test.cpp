@@ -70,5 +70,18 @@ TEST(StoredTolerantReading, AMemberOfAnObjectGoesAlone) {
   EXPECT_FALSE(read.store.sessions[0].collaborators[0].state.has_value());
 }
 
+TEST(StoredTolerantReading, AnEnumerationObjectGoesAsTheValueItIs) {
+  // The place stops before the variant's key: the enumeration's value goes, once.
+  const std::string collaborator = R"({"name":"lead","role":"lead","color":"#DC2626","joined_at":)" + t +
+                                   R"(,"state":{"working":1}})";
+  const std::string session = R"({"id":"s1","name":"n","cwd":"/w","created_at":)" + t + R"(,"updated_at":)" + t +
+                              R"(,"collaborators":[)" + collaborator + "]}";
+  Tolerant read = read_tolerantly(R"({"conversations":true,"sessions":[)" + session + "]}");
+  ASSERT_EQ(read.dropped.size(), 1u);
+  EXPECT_EQ(read.dropped[0].path, "/sessions/0/collaborators/0/state");
+  EXPECT_EQ(read.dropped[0].message, "invalid type: integer `1`, expected unit");
+  EXPECT_FALSE(read.store.sessions.at(0).collaborators.at(0).state.has_value());
+}
+
 }  // namespace
 }  // namespace zenip::stored

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -78,7 +79,12 @@ bool can_follow(json::value& value, const Path& path) {
 // removed member (the record then lacks what it requires). A value of a record given
 // in its array form is never removed alone (the later values would move into other
 // fields): the record goes as a whole, as the list element that holds it.
-std::optional<Path> removal_path(const Path& failure, const std::optional<Path>& last_key, json::value& element) {
+std::optional<Path> removal_path(const Path& tracked, const std::optional<Path>& last_key, json::value& element) {
+  // The place is the keys and positions before the first step of another kind: an
+  // enumeration given as an object goes as the value it is, not its inner key.
+  const Path failure(tracked.begin(), std::find_if(tracked.begin(), tracked.end(), [](const PathStep& step) {
+                       return step.kind == PathStep::Kind::variant;
+                     }));
   bool follows_removal = last_key && failure.size() < last_key->size() &&
                          std::equal(failure.begin(), failure.end(), last_key->begin(), same_step);
   if (!follows_removal && !failure.empty() && is_key(failure.back()) && can_follow(element, failure)) {
