@@ -40,7 +40,8 @@
 // member's initializer: for a record whose fresh value differs from what a file
 // without the key means). A whole record may
 // refuse unknown keys: structure("Name", {...}, {.refuse_unknown = true}).
-// Defaults are the members' own initializers.
+// Defaults are the members' own initializers. A std::pair member is the array of its
+// two values.
 //
 // ---- Enumerations stored as text -----------------------------------------------------
 //
@@ -251,6 +252,10 @@ struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
 template <class T>
+struct is_pair : std::false_type {};
+template <class A, class B>
+struct is_pair<std::pair<A, B>> : std::true_type {};
+template <class T>
 struct is_deque : std::false_type {};
 template <class T, class A>
 struct is_deque<std::deque<T, A>> : std::true_type {};
@@ -298,6 +303,8 @@ void write_timestamp(Sink& sink, time::Timestamp t);
 // A list: `reserve` gets the count of elements when the source knows it.
 void read_list(Source& src, FunctionRef<void(std::size_t)> reserve, FunctionRef<void()> read_one);
 void read_map(Source& src, FunctionRef<void(std::string_view)> read_one);
+// A pair: an array of exactly its two values.
+void read_pair(Source& src, FunctionRef<void()> read_first, FunctionRef<void()> read_second);
 
 // Entry points over the three sources (record_text.cpp, record_tree.cpp).
 void read_text(std::string_view text, const Codec& codec, void* out);
@@ -506,6 +513,21 @@ Codec make_codec() {
       k.end_array();
     };
     c.empty = [](const void* in) { return static_cast<const T*>(in)->empty(); };
+  } else if constexpr (is_pair<T>::value) {
+    using A = typename T::first_type;
+    using B = typename T::second_type;
+    c.read = [](Source& s, void* out) {
+      auto& pair = *static_cast<T*>(out);
+      read_pair(
+          s, [&] { codec_of<A, F>().read(s, &pair.first); }, [&] { codec_of<B, F>().read(s, &pair.second); });
+    };
+    c.write = [](Sink& k, const void* in) {
+      const auto& pair = *static_cast<const T*>(in);
+      k.begin_array();
+      codec_of<A, F>().write(k, &pair.first);
+      codec_of<B, F>().write(k, &pair.second);
+      k.end_array();
+    };
   } else if constexpr (is_string_map<T>::value) {
     using U = typename T::mapped_type;
     c.read = [](Source& s, void* out) {

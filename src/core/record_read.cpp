@@ -275,6 +275,22 @@ void read_list(Source& src, FunctionRef<void(std::size_t)> reserve, FunctionRef<
   });
 }
 
+void read_pair(Source& src, FunctionRef<void()> read_first, FunctionRef<void()> read_second) {
+  constexpr std::string_view expecting = "a tuple of size 2";
+  src.read_container(Accept::array, expecting, [&](Shape) {
+    std::size_t i = 0;
+    for (FunctionRef<void()> read_one : {read_first, read_second}) {
+      if (!src.next_element()) throw ReadError(json::invalid_length(i, expecting));
+      if (src.tracker) [[unlikely]] {
+        tracked_step(src, PathStep::Kind::index, {}, i, read_one);
+      } else {
+        read_one();
+      }
+      ++i;
+    }
+  });
+}
+
 void read_map(Source& src, FunctionRef<void(std::string_view)> read_one) {
   src.read_container(Accept::object, "a map", [&](Shape) {
     while (auto key = src.next_key()) {
