@@ -9,7 +9,8 @@
 //                         the plain reading of every record
 //   BM_BoostParse         boost::json::parse of the same bytes
 //   BM_SaveLockHeld       the state lock held per save (save_store copies the Store
-//                         under it and writes after); milliseconds per save
+//                         under it into the last save's copy and writes after);
+//                         milliseconds per save
 //   BM_SaveWhole          save_store end to end: copy, bytes, temporary file, flush,
 //                         rename; milliseconds per save
 // Goals: the lock held at most 50 ms per save; load and save at least as fast as
@@ -159,21 +160,19 @@ std::shared_ptr<ServerState> saving_state() {
   return std::make_shared<ServerState>(home / "state.json", fixture().store);
 }
 
-// What save_store does under the state lock: the copy it writes from.
+// What save_store does under the state lock: the copy it writes from, into the copy of
+// the save before. One change between saves, as a server makes them.
 void BM_SaveLockHeld(benchmark::State& state) {
   auto server = saving_state();
+  server->save_copy = *server->lock_store();
   for (auto _ : state) {
-    Store snapshot;
+    state.PauseTiming();
+    server->lock_store()->comments[0].body += "!";
+    state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    {
-      auto locked = server->lock_store();
-      snapshot = *locked;
-    }
+    server->save_copy = *server->lock_store();
     auto held = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(std::chrono::duration<double>(held).count());
-    state.PauseTiming();
-    snapshot = Store{};
-    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_SaveLockHeld)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

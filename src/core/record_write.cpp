@@ -200,7 +200,8 @@ void write_path(Sink& sink, const std::filesystem::path& path) {
 }
 
 void write_timestamp(Sink& sink, time::Timestamp t) {
-  std::string text;
+  thread_local std::string text;  // longer than a short string's room: kept between calls
+  text.clear();
   time::append_rfc3339(text, t);
   sink.string(text);
 }

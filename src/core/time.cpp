@@ -183,12 +183,28 @@ void append_rfc3339(std::string& out, Timestamp t) {
     nanos -= 1'000'000'000;
   }
   if (date.year >= 0 && date.year <= 9999) {
-    fmt::format_to(std::back_inserter(out), "{:04}", date.year);
+    // Every stored record carries times: the usual form is written digit by digit.
+    char text[19];  // YYYY-MM-DDTHH:MM:SS
+    auto put = [&](int at, std::int64_t value, int width) {
+      for (int i = width - 1; i >= 0; --i, value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, date.year, 4);
+    text[4] = '-';
+    put(5, date.month, 2);
+    text[7] = '-';
+    put(8, date.day, 2);
+    text[10] = 'T';
+    put(11, in_day / 3600, 2);
+    text[13] = ':';
+    put(14, in_day / 60 % 60, 2);
+    text[16] = ':';
+    put(17, second, 2);
+    out.append(text, sizeof text);
   } else {
     fmt::format_to(std::back_inserter(out), "{:+05}", date.year);
+    fmt::format_to(std::back_inserter(out), "-{:02}-{:02}T{:02}:{:02}:{:02}", date.month, date.day, in_day / 3600,
+                   in_day / 60 % 60, second);
   }
-  fmt::format_to(std::back_inserter(out), "-{:02}-{:02}T{:02}:{:02}:{:02}", date.month, date.day, in_day / 3600,
-                 in_day / 60 % 60, second);
   if (nanos != 0) {
     if (nanos % 1'000'000 == 0) {
       fmt::format_to(std::back_inserter(out), ".{:03}", nanos / 1'000'000);

@@ -1,4 +1,6 @@
 // Converting threads of the old layout into numbered references.
+#include "server/store/conversations.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "core/error.hpp"
 #include "core/json.hpp"
-#include "server/store/conversations.hpp"
 
 namespace zenip::server::store {
 namespace {

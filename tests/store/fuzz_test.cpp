@@ -20,14 +20,22 @@ namespace {
 
 json::value random_scalar(std::mt19937& random) {
   switch (random() % 8) {
-    case 0: return nullptr;
-    case 1: return true;
-    case 2: return -1;
-    case 3: return 1.5;
-    case 4: return "sleeping";
-    case 5: return json::array{1};
-    case 6: return json::object{{"x", 1}};
-    default: return 300;
+    case 0:
+      return nullptr;
+    case 1:
+      return true;
+    case 2:
+      return -1;
+    case 3:
+      return 1.5;
+    case 4:
+      return "sleeping";
+    case 5:
+      return json::array{1};
+    case 6:
+      return json::object{{"x", 1}};
+    default:
+      return 300;
   }
 }
 

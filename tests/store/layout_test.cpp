@@ -1,4 +1,6 @@
 // The layout of state.json and the saves that write it.
+#include "server/store/layout.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,7 +17,6 @@
 #include "server/state/server_state.hpp"
 #include "server/store/file.hpp"
 #include "server/store/ids.hpp"
-#include "server/store/layout.hpp"
 #include "server/store/load.hpp"
 #include "store/store_files.hpp"
 #include "support/scoped.hpp"
@@ -25,8 +26,8 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-using testing::fixture;
 using testing::file_mode;
+using testing::fixture;
 
 time::Timestamp at(const char* text) { return *time::parse_rfc3339(text); }
 
@@ -80,8 +81,7 @@ TEST(StoreLayout, LeavesOutEmptyOptionalCollectionsAndUnsetValues) {
   std::vector<std::string> keys;
   for (const auto& member : root) keys.emplace_back(member.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"sessions", "documents", "comments", "attachments", "events", "cursor",
-                                            "counters", "read_tracking", "conversations", "compact_log",
-                                            "old_links"}));
+                                            "counters", "read_tracking", "conversations", "compact_log", "old_links"}));
   EXPECT_EQ(json::to_compact(root["old_links"]), R"({"comment":0,"reply":0})");
   EXPECT_EQ(json::to_compact(root["counters"]),
             R"({"session":0,"document":0,"comment":0,"reply":0,"attachment":0,"permission":0,"watch":0})");

@@ -22,8 +22,8 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-using testing::fixture;
 using testing::file_mode;
+using testing::fixture;
 
 // A home folder with the fixture as its state.json (none: no file).
 struct Loaded {

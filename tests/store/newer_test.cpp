@@ -1,5 +1,7 @@
 // Reading around values a newer version wrote: what is removed, what is listed, and
 // where the tolerant reading gives up.
+#include "server/store/newer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "model/document.hpp"
 #include "model/session.hpp"
 #include "server/store/layout.hpp"
-#include "server/store/newer.hpp"
 
 namespace zenip::server::store {
 namespace {
@@ -102,8 +103,7 @@ TEST(NewerValues, ARecordLackingARequiredMemberGoesAsTheNearestElement) {
   json::value thread = comment_json(2);
   thread.as_object()["replies"].as_array()[1].as_object()["body"] = json::array{};
   Outcome reply = tolerant(json::object{{"comments", json::array{thread}}});
-  EXPECT_EQ(paths(reply.dropped),
-            (std::vector<std::string>{"/comments/0/replies/1/body", "/comments/0/replies/1"}));
+  EXPECT_EQ(paths(reply.dropped), (std::vector<std::string>{"/comments/0/replies/1/body", "/comments/0/replies/1"}));
   ASSERT_EQ(reply.store.comments.size(), 1u);
   EXPECT_EQ(reply.store.comments[0].replies.size(), 1u);
 }

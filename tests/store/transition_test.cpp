@@ -1,19 +1,21 @@
 // The entries of a pending transition as the answer writes them.
+#include "model/transition.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "core/record_track.hpp"
-#include "model/transition.hpp"
 
 namespace zenip::model {
 namespace {
 
 TEST(TransitionEntries, WriteTheirKeysInOrderAndTheAfterPairsAsArrays) {
   TransitionEntry moved{"move-state", "Move the state", "store", {{"path", "/h/state.json"}, {"count", 3}}};
-  EXPECT_EQ(record::to_compact(moved),
-            R"({"id":"move-state","label":"Move the state","area":"store","after":[["path","/h/state.json"],["count",3]]})");
+  EXPECT_EQ(
+      record::to_compact(moved),
+      R"({"id":"move-state","label":"Move the state","area":"store","after":[["path","/h/state.json"],["count",3]]})");
   TransitionEntry empty{"a", "b", "c", {}};
   EXPECT_EQ(record::to_compact(empty), R"({"id":"a","label":"b","area":"c","after":[]})");
 

@@ -1,11 +1,12 @@
 // The load-time upgrades and the compaction of the event log.
+#include "server/store/upgrades.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/time.hpp"
 #include "model/collaborator.hpp"
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
-#include "server/store/upgrades.hpp"
 
 namespace zenip::server::store {
 namespace {

@@ -60,9 +60,10 @@ bool save_store(ServerState& state) {
   if (!state.dirty.exchange(false)) return true;
   try {
     // A copy under the state lock costs a fraction of writing the bytes, so the lock is
-    // held for the copy alone and the bytes are built after.
-    Store snapshot = *state.lock_store();
-    store::write_file_atomically(state.state_path, store::write_store(snapshot));
+    // held for the copy alone and the bytes are built after. The copy goes into the
+    // last save's, whose memory it reuses.
+    state.save_copy = *state.lock_store();
+    store::write_file_atomically(state.state_path, store::write_store(state.save_copy));
     return true;
   } catch (...) {
     log::error(state_target, "could not persist state: {}", current_error().message());

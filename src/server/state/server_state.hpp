@@ -10,7 +10,7 @@
 //   dirty              set after a change; cleared by the save that takes it
 //   saver_running      set once by start_store_saver; until then commits save at once
 //   saver_wake         wakes the store saver; keeps one pending wake
-//   save_lock          one save at a time
+//   save_lock          one save at a time, and save_copy
 //   the two URLs       their own read-write lock
 //   shutdown           `server.stop` wakes every waiter of it
 //   listeners          callers of `events.wait` now waiting
@@ -67,6 +67,10 @@ class ServerState {
   std::atomic<bool> saver_running{false};
   async::WakeSignal saver_wake;
   std::mutex save_lock;
+  // What the last save wrote, kept for the next one: copied into under the state lock,
+  // it reuses its memory, so the lock is held for little more than the bytes' copy.
+  // Guarded by save_lock.
+  Store save_copy;
   async::WakeSignal shutdown;
   std::atomic<std::int64_t> listeners{0};
 
