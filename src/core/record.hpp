@@ -35,7 +35,10 @@
 // Written: always (the default), omit_absent, omit_empty, omit_false, omit_zero,
 // null_absent, or omit_if<&predicate>() with `bool predicate(const Record&)`.
 // More options: alias("old_name"), usize (a u64 count named "usize" in errors),
-// array_required (an optional the array form may not leave out). A whole record may
+// array_required (an optional the array form may not leave out), absent_empty (an
+// absent key reads as the type's empty value, false, 0 or none, rather than the
+// member's initializer: for a record whose fresh value differs from what a file
+// without the key means). A whole record may
 // refuse unknown keys: structure("Name", {...}, {.refuse_unknown = true}).
 // Defaults are the members' own initializers. A std::pair member is the array of its
 // two values.
@@ -127,6 +130,7 @@ struct Field {
   Written written = Written::always;
   bool (*omit)(const void* record) = nullptr;  // Written::when
   bool array_default = false;                  // may be missing at the end of the array form
+  void (*absent)(void* member) = nullptr;      // absent_empty: what an absent key leaves
 };
 
 enum class Form : std::uint8_t { record, variant, unit_variant };
@@ -213,6 +217,8 @@ struct UsizeOption {};
 inline constexpr UsizeOption usize{};
 struct ArrayRequired {};
 inline constexpr ArrayRequired array_required{};
+struct AbsentEmpty {};
+inline constexpr AbsentEmpty absent_empty{};
 
 namespace detail {
 
@@ -276,6 +282,7 @@ inline void apply(Field& f, OmitIf o) {
 inline void apply(Field& f, Alias a) { f.aliases[f.aliases[0].empty() ? 0 : 1] = a.name; }
 inline void apply(Field&, UsizeOption) {}
 inline void apply(Field&, ArrayRequired) {}
+inline void apply(Field&, AbsentEmpty) {}
 
 // ---- the generic reader and writer (record_read.cpp, record_write.cpp)
 void read_struct(Source& src, const Struct& s, void* out);
@@ -338,6 +345,9 @@ Field field(std::string_view key, Options... options) {
   }
   (detail::apply(f, options), ...);
   f.array_default = f.presence != Presence::required && !strict_array;
+  if constexpr ((std::is_same_v<Options, AbsentEmpty> || ...)) {
+    f.absent = [](void* member) { *static_cast<T*>(member) = T{}; };
+  }
   return f;
 }
 

@@ -82,6 +82,8 @@ void read_object_form(Source& src, const Struct& s, void* out) {
       detail::read_from_content(rest, *f.codec, f.member(out));
     } else if (f.presence == Presence::required) {
       throw ReadError(missing_field(f.key));
+    } else if (f.absent != nullptr) {
+      f.absent(f.member(out));
     }
   }
 }
@@ -91,11 +93,12 @@ void read_array_form(Source& src, const Struct& s, void* out) {
     const Field& f = s.fields[i];
     if (!src.next_element()) {
       if (!f.array_default) throw ReadError(json::invalid_length(i, s.array_expecting));
+      if (f.absent != nullptr) f.absent(f.member(out));
       continue;  // keeps its default; the elements after it are missing too
     }
     src.field = f.key;
     if (src.tracker) [[unlikely]] {
-      detail::tracked_step(src, PathStep::Kind::index, {}, i, [&] { f.codec->read(src, f.member(out)); });
+      detail::tracked_step(src, PathStep::Kind::field, {}, i, [&] { f.codec->read(src, f.member(out)); });
     } else {
       f.codec->read(src, f.member(out));
     }

@@ -18,7 +18,7 @@ std::string pointer(const Path &path) {
   std::string out;
   for (const PathStep &step : path) {
     out += '/';
-    if (step.kind == PathStep::Kind::index) {
+    if (step.kind == PathStep::Kind::index || step.kind == PathStep::Kind::field) {
       fmt::format_to(std::back_inserter(out), "{}", step.index);
       continue;
     }
@@ -40,7 +40,7 @@ std::string dotted(const Path &path) {
   std::string out;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const PathStep &step = path[i];
-    if (step.kind == PathStep::Kind::index) {
+    if (step.kind == PathStep::Kind::index || step.kind == PathStep::Kind::field) {
       fmt::format_to(std::back_inserter(out), "[{}]", step.index);
     } else {
       if (i > 0) out += '.';
@@ -72,7 +72,7 @@ void read_text_tracked(std::string_view text, const Codec &codec, void *out, Tra
 void tracked_step(Source &src, PathStep::Kind kind, std::string_view key, std::size_t index, FunctionRef<void()> read) {
   Tracker &tracker = *src.tracker;
   std::string owned;
-  if (kind != PathStep::Kind::index && !src.keys_outlive_values) {
+  if ((kind == PathStep::Kind::key || kind == PathStep::Kind::variant) && !src.keys_outlive_values) {
     owned.assign(key);
     key = owned;
   }

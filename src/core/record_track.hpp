@@ -13,8 +13,9 @@
 //
 // Nothing. Every record described by a table (record.hpp) is tracked by the
 // generic reader: a known key of the object form adds a key step, an element of
-// a list or of the array form an index step, an entry of a map its key, the
-// value under an enumeration's one-key object a variant step. An optional value
+// a list an index step, a value of the array form a field step (written like an
+// index), an entry of a map its key, the value under an enumeration's one-key
+// object a variant step. An optional value
 // adds no step. A table written for the stored records is thus tracked as soon
 // as it exists:
 //
@@ -62,9 +63,11 @@ namespace zenip::record {
 struct PathStep {
   enum class Kind : std::uint8_t {
     key,      // a member of an object: a record's key or a map's key
-    index,    // an element of an array: a list element or a field of the array
-              // form
+    index,    // an element of a list
     variant,  // the value under the one key of an enumeration given as an object
+    // A value of a record given in its array form, by position. Written like an index;
+    // told apart because removing it would move the later values into other fields.
+    field,
   };
   Kind kind = Kind::key;
   std::string key;        // key and variant

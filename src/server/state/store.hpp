@@ -71,7 +71,8 @@ struct Store {
   std::optional<OldLinks> old_links = OldLinks{};
   bool operator==(const Store&) const = default;
 };
-// The file's table: keys in the file's order (server/store/layout.cpp).
+// The file's table: keys in the file's order, each read back, when absent, as a file
+// that predates it means it (server/state/store.cpp).
 const record::Struct& describe(record::Tag<Store>);
 
 // Appends a numbered event to the log (its conversation reduced) and drops the oldest

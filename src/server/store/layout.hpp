@@ -4,10 +4,10 @@
 // github_drafts, events, cursor, counters, handed_back_at, read_tracking,
 // conversations, compact_log, old_links), every record written by its own table.
 //
-// Reading accepts the keys in any order, skips unknown ones and fills a missing key
-// with what a file that predates it means: empty collections, 0, no time, the three
-// layout marks false, no old_links. The root may also be the array of the fifteen
-// values by position.
+// Reading (the Store's table, server/state/store.cpp) accepts the keys in any order,
+// skips unknown ones and fills a missing key with what a file that predates it means:
+// empty collections, 0, no time, the three layout marks false, no old_links. The root
+// may also be the array of the fifteen values by position.
 #include <string>
 
 #include "core/json.hpp"
@@ -22,9 +22,5 @@ std::string write_store(const Store& store);
 // The plain reading of the parsed file: the whole Store or the first failure (a
 // zenip::Error with the reader's message). The tree is not changed.
 Store read_store(const json::value& root);
-
-// What a missing key means in a file, for a Store read from `root` by the table: the
-// table's defaults are those of a fresh store.
-void settle_absent_keys(const json::value& root, Store& store);
 
 }  // namespace zenip::server::store

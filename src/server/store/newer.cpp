@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -42,10 +43,12 @@ TrackedRead element_reader(std::string_view collection) {
   return element_failure<model::Event>;
 }
 
-bool is_key(const PathStep& step) { return step.kind != PathStep::Kind::index; }
+bool is_key(const PathStep& step) {
+  return step.kind == PathStep::Kind::key || step.kind == PathStep::Kind::variant;
+}
 
 bool same_step(const PathStep& a, const PathStep& b) {
-  if (is_key(a) != is_key(b)) return false;
+  if (is_key(a) != is_key(b) || a.kind != b.kind) return false;
   return is_key(a) ? a.key == b.key : a.index == b.index;
 }
 
@@ -72,16 +75,25 @@ bool can_follow(json::value& value, const Path& path) {
 }
 
 // Which value to remove for a failure: the failing member itself, or the nearest
-// enclosing array element when the failure is the record's own, or when it follows a
-// removed member (the record then lacks what it requires).
-std::optional<Path> removal_path(const Path& failure, const std::optional<Path>& last_key, json::value& element) {
+// enclosing list element when the failure is the record's own, or when it follows a
+// removed member (the record then lacks what it requires). A value of a record given
+// in its array form is never removed alone (the later values would move into other
+// fields): the record goes as a whole, as the list element that holds it.
+std::optional<Path> removal_path(const Path& tracked, const std::optional<Path>& last_key, json::value& element) {
+  // The place is the keys and positions before the first step of another kind: an
+  // enumeration given as an object goes as the value it is, not its inner key.
+  const Path failure(tracked.begin(), std::find_if(tracked.begin(), tracked.end(), [](const PathStep& step) {
+                       return step.kind == PathStep::Kind::variant;
+                     }));
   bool follows_removal = last_key && failure.size() < last_key->size() &&
                          std::equal(failure.begin(), failure.end(), last_key->begin(), same_step);
   if (!follows_removal && !failure.empty() && is_key(failure.back()) && can_follow(element, failure)) {
     return failure;
   }
   for (std::size_t i = failure.size(); i > 0; --i) {
-    if (!is_key(failure[i - 1])) return Path(failure.begin(), failure.begin() + static_cast<std::ptrdiff_t>(i));
+    if (failure[i - 1].kind == PathStep::Kind::index) {
+      return Path(failure.begin(), failure.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   }
   return std::nullopt;
 }
@@ -165,7 +177,6 @@ std::expected<Store, std::string> read_store_dropping_unknown(json::value& store
     auto tracked = record::tracked_from_value<Store>(root);
     if (!tracked) return std::move(tracked.error());
     result = std::move(*tracked);
-    settle_absent_keys(root, *result);
     return std::nullopt;
   };
   Cleaning cleaning;
