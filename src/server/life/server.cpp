@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -94,11 +93,16 @@ class StopGate {
         asio::detached);
   }
 
+  // Callable from any executor: the gate is only touched on its strand.
   async::Task<void> wait() {
-    co_await asio::dispatch(strand_, asio::use_awaitable);
-    if (stopped_) co_return;
-    boost::system::error_code ended;
-    co_await gate_.async_wait(asio::redirect_error(asio::use_awaitable, ended));
+    co_await asio::co_spawn(
+        strand_,
+        [this]() -> asio::awaitable<void> {
+          if (stopped_) co_return;
+          boost::system::error_code ended;
+          co_await gate_.async_wait(asio::redirect_error(asio::use_awaitable, ended));
+        },
+        asio::use_awaitable);
   }
 
  private:
