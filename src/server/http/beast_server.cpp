@@ -12,6 +12,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <vector>
 
 #include "core/error.hpp"
 #include "core/log.hpp"
@@ -102,6 +104,23 @@ asio::awaitable<bool> write_response(Stream& stream, HttpResponse response, bool
   co_return !error;
 }
 
+// After an answer sent without reading the request's body: stop sending and drain what
+// the client still sends (a few seconds and 128 MiB at most), so that it finishes its
+// request and reads the answer instead of failing on a reset connection.
+asio::awaitable<void> lingering_close(Stream& stream) {
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream.expires_after(std::chrono::seconds(5));
+  std::vector<char> scratch(64 * 1024);
+  std::size_t drained = 0;
+  while (drained < 128u * 1024 * 1024) {
+    auto [error, size] = co_await stream.async_read_some(asio::buffer(scratch), use_nothrow);
+    if (error) break;
+    drained += size;
+  }
+  stream.socket().close(ignored);
+}
+
 asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const FrontDoor> door) {
   std::optional<Peer> peer;
   {
@@ -129,14 +148,15 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
       bool whole = parser.is_done();
       HttpResponse answer = std::move(*admission.answer);
       co_await write_response(stream, std::move(answer), head_only, version, keep_alive && whole);
-      if (!keep_alive || !whole) break;
+      if (!whole) co_return co_await lingering_close(stream);
+      if (!keep_alive) break;
       continue;
     }
     const std::size_t limit = admission.choice.body_limit;
     if (parser.content_length() && *parser.content_length() > limit) {
       HttpResponse refusal = door->too_large();
       co_await write_response(stream, std::move(refusal), head_only, version, false);
-      break;
+      co_return co_await lingering_close(stream);
     }
     parser.body_limit(limit);
     if (!parser.is_done()) {
@@ -147,7 +167,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
                                    ? door->too_large()
                                    : text_response(400, "the request body could not be read");
         co_await write_response(stream, std::move(refusal), head_only, version, false);
-        break;
+        co_return co_await lingering_close(stream);
       }
     }
     request.body = std::move(parser.get().body());
@@ -193,9 +213,9 @@ HttpListener::HttpListener(async::Runtime& runtime, std::uint16_t port) : impl_(
   if (error) fail();
 }
 
-HttpListener::HttpListener(async::Runtime& runtime, int listener_fd) : impl_(std::make_shared<Impl>(runtime)) {
+HttpListener::HttpListener(async::Runtime& runtime, Adopted listener) : impl_(std::make_shared<Impl>(runtime)) {
   beast::error_code error;
-  impl_->acceptor.assign(tcp::v4(), listener_fd, error);
+  impl_->acceptor.assign(tcp::v4(), listener.fd, error);
   if (error) throw Error("taking over the http listener", Error(error.message()));
 }
 

@@ -17,7 +17,10 @@ class HttpListener {
   // "binding 127.0.0.1:<port>" and the system's text.
   HttpListener(async::Runtime& runtime, std::uint16_t port);
   // Takes over a loopback socket already bound and listening.
-  HttpListener(async::Runtime& runtime, int listener_fd);
+  struct Adopted {
+    int fd = -1;
+  };
+  HttpListener(async::Runtime& runtime, Adopted listener);
   ~HttpListener();
   HttpListener(const HttpListener&) = delete;
   HttpListener& operator=(const HttpListener&) = delete;

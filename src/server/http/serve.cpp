@@ -5,7 +5,7 @@
 namespace zenip::server::http {
 
 async::Task<void> serve_front_door(life::HttpServing serving) {
-  HttpListener listener(*serving.runtime, serving.listener_fd);
+  HttpListener listener(*serving.runtime, HttpListener::Adopted{serving.listener_fd});
   listener.serve(build_router(serving.state, *serving.runtime));
   co_await serving.shutdown_signal();
   listener.stop();
