@@ -6,6 +6,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <mutex>
+
 #include "core/record.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/status.hpp"
@@ -33,6 +35,23 @@ std::optional<bool> presence_flag(const json::object& message, std::string_view 
 }  // namespace
 
 namespace detail {
+
+// Every page gets the same event: the text is made by the first connection that sends
+// it and reused by the others (one event is kept, held so its address is not reused).
+std::string shared_event_message(const std::shared_ptr<const model::Event>& event) {
+  static std::mutex mutex;
+  static std::shared_ptr<const model::Event> last;
+  static std::shared_ptr<const std::string> last_text;
+  {
+    std::lock_guard lock(mutex);
+    if (last == event) return *last_text;
+  }
+  auto text = std::make_shared<const std::string>(event_message(*event));
+  std::lock_guard lock(mutex);
+  last = event;
+  last_text = text;
+  return *text;
+}
 
 // One send at a time on the socket: a channel holding one token.
 class SendTurn {
@@ -94,7 +113,8 @@ class PageConnection {
   asio::awaitable<void> from_events() {
     for (;;) {
       auto got = async::Broadcast<model::Event>::Receiver::convert(co_await async::receiver_wait(events_.core()));
-      std::string text = got.value ? event_message(*got.value) : lagged_message(got.lagged, current_cursor(*state_));
+      std::string text =
+          got.value ? shared_event_message(got.value) : lagged_message(got.lagged, current_cursor(*state_));
       if (!co_await turn_.send(*socket_, std::move(text))) co_return;
     }
   }
