@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "beast_client.hpp"
@@ -343,6 +344,56 @@ TEST(FrontDoorPages, TheTabGoesWithItsConnection) {
     ASSERT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 1; }));
   }
   EXPECT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 0; }));
+}
+
+class ShowDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    commit_state_events(*server.state, [&](Store& store, ChangeList&) {
+      model::Document document;
+      document.id = "d1";
+      document.path = server.home() / "flow.mmd";
+      document.title = "Flow";
+      document.format = "mermaid";
+      store.documents.push_back(document);
+    });
+  }
+  json::value show(const std::string& params) {
+    auto reply = rpc(server, R"({"method":"ui.show","params":)" + params + "}");
+    return json::parse(reply.body);
+  }
+
+  zenip::testing::ScopedEnv no_desktop{"ZENIP_NO_DESKTOP", "1"};
+  FrontServer server;
+};
+
+TEST_F(ShowDocument, WithoutTabsAnswersWhy) {
+  EXPECT_EQ(json::to_compact(show(R"({"document":"d1","launch":false})")),
+            R"({"result":{"tab":"none","shown":false,"raised":"none","reason":"no tab is open and starting one was turned off"}})");
+  EXPECT_EQ(json::to_compact(show(R"({"document":"d1","front":false})")),
+            R"({"result":{"tab":"none","shown":false,"raised":"none","reason":"no tab is open, and a background open does not start one"}})");
+  EXPECT_EQ(json::to_compact(show(R"({"document":"d1"})")),
+            R"({"result":{"tab":"none","shown":false,"raised":"none","reason":"desktop actions are off"}})");
+  EXPECT_NE(zenip::testing::read_text(server.home() / "desktop.log").find("launch app"), std::string::npos);
+  // The failed start was forgotten, the document stays pending for the next tab.
+  EXPECT_EQ(server.state->tabs.pending_document(), "d1");
+  auto unknown = rpc(server, R"({"method":"ui.show","params":{"document":"d9"}})");
+  EXPECT_EQ(unknown.status, 404u);
+  EXPECT_EQ(json::parse(unknown.body).at("error").at("code").as_string(), "not_found");
+}
+
+TEST_F(ShowDocument, SwitchesAnOpenTab) {
+  PageClient page(server.port());
+  read_json(page);
+  ASSERT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 1; }));
+  EXPECT_EQ(json::to_compact(show(R"({"document":"d1","front":false})")),
+            R"({"result":{"tab":"reused","shown":false,"raised":"none"}})");
+  auto answer = std::async(std::launch::async, [&] { return show(R"({"document":"d1","launch":false})"); });
+  auto request = read_json(page);
+  EXPECT_EQ(request.at("document_id").as_string(), "d1");
+  page.send(R"({"type":"shown","request":)" + std::to_string(request.at("request").as_uint64()) + "}");
+  EXPECT_EQ(json::to_compact(answer.get()),
+            R"({"result":{"tab":"reused","shown":true,"raised":"none","reason":"the browser holding the tab could not be identified"}})");
 }
 
 }  // namespace
