@@ -1,6 +1,7 @@
 #include "server/api/dispatch.hpp"
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <exception>
 #include <utility>
@@ -42,14 +43,25 @@ async::Task<DispatchResult> dispatch_method(Call call) {
     co_return std::unexpected(ErrorBody{"unknown_method", "unknown method `" + call.method + "`"});
   }
   ErrorBody failed;
+  std::exception_ptr fault;
   try {
     json::value result = co_await (*handler)(call);
     co_return result;
   } catch (const Error& error) {
     failed = failure_to_body(error);
   } catch (...) {
+    fault = std::current_exception();
+  }
+  if (fault) {
+    // A dropped request ends here; its caller wants no answer.
+    auto cancelled = (co_await boost::asio::this_coro::cancellation_state).cancelled();
+    if (cancelled != boost::asio::cancellation_type::none) std::rethrow_exception(fault);
     // Not a failure any handler means to give: a fault, answered and logged.
-    failed = ErrorBody{"internal", current_error().message()};
+    try {
+      std::rethrow_exception(fault);
+    } catch (...) {
+      failed = ErrorBody{"internal", current_error().message()};
+    }
     log::error("zenip::server::api", "{} failed: {}", call.method, failed.message);
   }
   co_return std::unexpected(std::move(failed));

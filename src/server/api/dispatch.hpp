@@ -9,8 +9,9 @@
 //     `co_await dispatch_method(Call{...})`;
 //   - the answer is the method's JSON result or the ErrorBody to send under `error`;
 //     dispatch_method never throws (a failure inside is an ErrorBody).
-//   - it may wait as long as the method needs (`events.wait` up to an hour); dropping
-//     (cancelling) the awaiting task drops the waiting work with it.
+//   - it may wait as long as the method needs (`events.wait` up to an hour); a
+//     transport that sees its caller go fires Call::caller_gone (never Asio
+//     cancellation), which ends the waits that end with their caller.
 //   - a name that is not in the table answers `unknown_method` "unknown method `x`"
 //     without looking at the params; names are matched byte for byte.
 //
@@ -26,6 +27,7 @@
 // by throwing: api_error / not_found_error for its own codes, any other Error for
 // `invalid_request`. Handlers run concurrently on the I/O threads: blocking work goes
 // to call.runtime->run_blocking, and the state lock is never held across a co_await.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@
 
 #include "core/json.hpp"
 #include "server/api/rpc.hpp"
+#include "server/async/signal.hpp"
 #include "server/async/task.hpp"
 
 namespace zenip::server {
@@ -48,12 +51,25 @@ namespace zenip::server::api {
 // Which way the request came in.
 enum class Channel { socket, http };
 
+// Fired by the transport when the caller is gone (the socket's connection ended).
+// The methods that end with their caller (`permission.ask`, `events.wait`) race
+// their wait against it and then answer nothing anyone reads.
+struct CallerGone {
+  std::atomic<bool> gone{false};
+  async::WakeSignal signal;  // keeps the wake when nobody waits yet
+  void fire() {
+    gone.store(true);
+    signal.notify_one();
+  }
+};
+
 struct Call {
   std::shared_ptr<ServerState> state;
   async::Runtime* runtime = nullptr;  // its blocking pool serves the handlers
   std::string method;                 // as received
   json::value params;                 // null when the request had none
   Channel channel = Channel::socket;
+  std::shared_ptr<CallerGone> caller_gone;  // none: the caller stays to the end
 };
 
 using Handler = std::function<async::Task<json::value>(Call&)>;

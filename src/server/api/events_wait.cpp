@@ -67,17 +67,21 @@ async::Task<json::value> wait_for_events(Call& call) {
   if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
     co_return wait_answer(backlog.back().seq, backlog, false);
   }
+  if (call.caller_gone && call.caller_gone->gone) co_return wait_answer(start, {}, true);
   std::optional<ListenerGuard> listening;
   if (params.announce) listening.emplace(listener_joined(call.state));
 
   const auto wait = std::chrono::milliseconds(std::min(params.timeout_ms.value_or(default_wait_ms), longest_wait_ms));
   asio::steady_timer timer(co_await asio::this_coro::executor, wait);
   if (wait.count() == 0) co_return wait_answer(start, {}, true);
+  // Without a transport that reports its caller gone, a signal nobody fires.
+  auto gone = call.caller_gone ? call.caller_gone : std::make_shared<CallerGone>();
   for (;;) {
     auto woken = co_await (async::receiver_wait(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
-                           state.shutdown.wait());
+                           state.shutdown.wait() || gone->signal.wait());
     if (woken.index() == 1) co_return wait_answer(start, {}, true);
     if (woken.index() == 2) throw api_error("server_stopping", "the server is shutting down");
+    if (woken.index() == 3) co_return wait_answer(start, {}, true);  // nobody reads it
     auto got = decltype(receiver)::convert(std::move(std::get<0>(woken)));
     if (got.value) {
       const model::Event& event = *got.value;

@@ -8,7 +8,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -26,6 +25,7 @@
 #include "core/text.hpp"
 #include "model/runtime.hpp"
 #include "server/async/runtime.hpp"
+#include "server/life/rule_book.hpp"
 #include "server/socket/local_socket.hpp"
 #include "server/socket/socket_file.hpp"
 #include "server/state/clock.hpp"
@@ -81,7 +81,18 @@ class StopGate {
         gate_(strand_, asio::steady_timer::time_point::max()),
         state_(std::move(state)) {}
 
-  void arm() { asio::co_spawn(strand_, watch(), asio::detached); }
+  void arm() {
+    signals_.async_wait([this](boost::system::error_code failed, int) {
+      if (!failed) stop();
+    });
+    asio::co_spawn(
+        strand_,
+        [this]() -> asio::awaitable<void> {
+          co_await state_->shutdown.wait();
+          stop();
+        },
+        asio::detached);
+  }
 
   async::Task<void> wait() {
     co_await asio::dispatch(strand_, asio::use_awaitable);
@@ -91,11 +102,11 @@ class StopGate {
   }
 
  private:
-  asio::awaitable<void> watch() {
-    using namespace asio::experimental::awaitable_operators;
-    co_await (signals_.async_wait(asio::use_awaitable) || state_->shutdown.wait());
-    log::info(life_target, "shutting down");
+  // On the strand, at the first of the two.
+  void stop() {
+    if (stopped_) return;
     stopped_ = true;
+    log::info(life_target, "shutting down");
     gate_.expires_at(asio::steady_timer::time_point::min());
   }
 
@@ -174,7 +185,7 @@ void run_server(const RunOptions& options) {
   read_clock_override();
   const std::filesystem::path home = ensure_home_dir();
   const std::filesystem::path socket_file = client::socket_path();
-  socket::Claim claim = socket::claim_socket_file(socket_file);
+  socket::Claim claim = socket::claim_socket_file(socket_file, home);
 
   socket::Fd http = bind_http_port(options.port.value_or(configured_http_port()));
   const std::uint16_t http_port = socket::local_port(http.get());
@@ -206,6 +217,7 @@ void run_server(const RunOptions& options) {
   StopGate stop(runtime.context(), state);
   stop.arm();
   start_store_saver(state, runtime);
+  adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
   log::info(life_target, "zenip listening on {} as {} and {}", local_url, server_url, socket_file.string());
 
@@ -238,6 +250,7 @@ void run_server(const RunOptions& options) {
   save_store_at_shutdown(*state);
   remove_quietly(socket_file);
   remove_quietly(home / "runtime.json");
+  socket::drain_replies(std::chrono::seconds(2));
   runtime.stop();
   if (serving_failed) throw Error("http server failed", *serving_failed);
 }

@@ -1,7 +1,5 @@
 #include "server/socket/local_socket.hpp"
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -13,6 +11,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <array>
+#include <atomic>
+#include <thread>
+#include <utility>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,9 @@ constexpr auto token_time_limit = std::chrono::seconds(5);
 constexpr std::size_t read_chunk = 8192;
 constexpr const char* log_target = "zenip::server::socket";
 
+// Requests read whose reply is not yet written (or dropped).
+std::atomic<std::int64_t> replies_pending{0};
+
 // One accepted connection. Its socket is touched only on its strand: the reading
 // loop runs there and so does the writer, which sends the queued reply lines whole
 // (several at once when they queue up). Request tasks run anywhere and only queue.
@@ -52,13 +56,18 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string queued;
   bool writing = false;
   bool broken = false;  // a write failed: replies are dropped from now on
+  std::int64_t queued_lines = 0;
 
   // Queues one whole reply line and makes sure a writer runs.
   void send(std::string line) {
     {
       std::lock_guard lock(queue_mutex);
-      if (broken) return;
+      if (broken) {
+        replies_pending.fetch_sub(1);
+        return;
+      }
       queued += line;
+      ++queued_lines;
       if (writing) return;
       writing = true;
     }
@@ -68,10 +77,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   static asio::awaitable<void> write_queued(std::shared_ptr<Connection> self) {
     std::string out;
     for (;;) {
+      std::int64_t lines = 0;
       {
         std::lock_guard lock(self->queue_mutex);
         out.clear();
         out.swap(self->queued);
+        lines = std::exchange(self->queued_lines, 0);
         if (out.empty()) {
           self->writing = false;
           co_return;
@@ -79,9 +90,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
       }
       boost::system::error_code failed;
       co_await asio::async_write(self->socket, asio::buffer(out), asio::redirect_error(asio::use_awaitable, failed));
+      replies_pending.fetch_sub(lines);
       if (failed) {
         std::lock_guard lock(self->queue_mutex);
         self->broken = true;
+        replies_pending.fetch_sub(self->queued_lines);
+        self->queued_lines = 0;
         self->queued.clear();
         self->writing = false;
         co_return;
@@ -150,7 +164,8 @@ api::DispatchResult forbidden(std::string_view message) {
 // One request line's task: screens it, dispatches it and queues exactly one reply.
 asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBody> parsed,
                                             std::shared_ptr<ServerState> state, async::Runtime* runtime,
-                                            std::shared_ptr<Connection> connection, bool from_desktop_app) {
+                                            std::shared_ptr<Connection> connection, bool from_desktop_app,
+                                            std::shared_ptr<api::CallerGone> gone) {
   std::string id = "0";
   api::DispatchResult answer;
   if (!parsed) {
@@ -171,8 +186,14 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
       call.method = std::move(request.method);
       call.params = std::move(request.params);
       call.channel = api::Channel::socket;
+      call.caller_gone = gone;
       answer = co_await api::dispatch_method(std::move(call));
     }
+  }
+  // Ended with its connection: nobody reads the reply.
+  if (gone && gone->gone) {
+    replies_pending.fetch_sub(1);
+    co_return;
   }
   std::string line;
   line.reserve(128);
@@ -215,7 +236,8 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
   }
 
   DesktopApp desktop_app = DesktopApp::unknown;
-  std::vector<std::shared_ptr<asio::cancellation_signal>> asks;
+  // Weak: a request that finished drops its own; the list is pruned as it grows.
+  std::vector<std::weak_ptr<api::CallerGone>> ending_with_caller;
   bool reading = true;
   while (reading) {
     while (auto line = buffer.next_line()) {
@@ -233,17 +255,23 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
         co_await runtime->run_blocking([&yes, peer_port] { yes = peer_is_desktop_app(peer_port); });
         desktop_app = yes ? DesktopApp::yes : DesktopApp::no;
       }
-      bool ask = parsed && parsed->method == "permission.ask";
-      auto task = handle_socket_request(std::move(parsed), state, runtime, connection,
-                                        app_key && desktop_app == DesktopApp::yes);
-      if (ask) {
-        // Kept on the strand, so that the end of the connection can cancel it.
-        auto signal = std::make_shared<asio::cancellation_signal>();
-        asks.push_back(signal);
-        asio::co_spawn(connection->strand, std::move(task), asio::bind_cancellation_slot(signal->slot(), asio::detached));
-      } else {
-        asio::co_spawn(runtime->context(), std::move(task), asio::detached);
+      // A waiting permission request ends with its connection; so does an event
+      // wait, whose reply nobody would read and whose listener mark must go.
+      std::shared_ptr<api::CallerGone> gone;
+      if (parsed && (parsed->method == "permission.ask" || parsed->method == "events.wait")) {
+        gone = std::make_shared<api::CallerGone>();
+        if (ending_with_caller.size() >= 64) {
+          std::erase_if(ending_with_caller, [](const auto& weak) { return weak.expired(); });
+        }
+        ending_with_caller.push_back(gone);
       }
+      // On the connection's strand: requests still run side by side (they interleave
+      // at every wait), without handing each line to another thread and back.
+      replies_pending.fetch_add(1);
+      asio::co_spawn(connection->strand,
+                     handle_socket_request(std::move(parsed), state, runtime, connection,
+                                           app_key && desktop_app == DesktopApp::yes, std::move(gone)),
+                     asio::detached);
     }
     if (!reading) break;
     if (buffer.pending() > longest_request_line) {
@@ -252,7 +280,9 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
     }
     if (co_await read_more(connection->socket, buffer) == 0) break;
   }
-  for (auto& signal : asks) signal->emit(asio::cancellation_type::terminal);
+  for (auto& weak : ending_with_caller) {
+    if (auto gone = weak.lock()) gone->fire();
+  }
   // Reading stops here; replies of running requests still go out, and the socket
   // closes with the last of them.
   boost::system::error_code ignored;
@@ -278,6 +308,13 @@ asio::awaitable<void> accept_socket_connections(tcp::acceptor acceptor, std::str
 }
 
 }  // namespace
+
+void drain_replies(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (replies_pending.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 void start_local_socket(async::Runtime& runtime, int listener_fd, std::string token,
                         std::shared_ptr<ServerState> state) {

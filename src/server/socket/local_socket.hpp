@@ -9,6 +9,7 @@
 // Before the method table, each request is screened: an unreadable line answers
 // `invalid_request` with id "0"; human-only calls and the settings pages' forms
 // answer `forbidden`; `app.key` is answered here, only to the desktop app.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -29,5 +30,9 @@ inline constexpr std::size_t longest_request_line = std::size_t{64} << 20;
 // until accepting fails ("accept failed: ..." at error level).
 void start_local_socket(async::Runtime& runtime, int listener_fd, std::string token,
                         std::shared_ptr<ServerState> state);
+
+// Waits (at most `limit`) until every request already read has written its reply, so
+// that a stopping server still answers, `server.stop` first of all.
+void drain_replies(std::chrono::milliseconds limit);
 
 }  // namespace zenip::server::socket

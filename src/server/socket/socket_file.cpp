@@ -184,7 +184,7 @@ bool token_matches(std::string_view given, std::string_view token) {
   return differ == 0;
 }
 
-Claim claim_socket_file(const std::filesystem::path& socket_path) {
+Claim claim_socket_file(const std::filesystem::path& socket_path, const std::filesystem::path& home) {
   using clock = std::chrono::steady_clock;
   const auto deadline = clock::now() + std::chrono::seconds(10);
   auto refuse = [&] { return Error("another zenip server is already listening on " + socket_path.string()); };
@@ -194,7 +194,7 @@ Claim claim_socket_file(const std::filesystem::path& socket_path) {
   };
 
   Claim claim;
-  claim.lock = open_lock_file(socket_path.parent_path() / "server.lock");
+  claim.lock = open_lock_file(home / "server.lock");
   while (!try_lock(claim.lock)) pause_or_refuse();
   for (;;) {
     if (!file_is_there(socket_path)) break;

@@ -70,7 +70,9 @@ struct Claim {
 // The claim of a starting server (blocking; sleeps 100 ms between tries). Fails with
 // "another zenip server is already listening on <path>", "removing stale socket
 // <path>: ..." or "binding <path>: ...".
-Claim claim_socket_file(const std::filesystem::path& socket_path);
+// The lock file `server.lock` lies in `home` (the socket file may lie elsewhere when
+// the home folder's path is long).
+Claim claim_socket_file(const std::filesystem::path& socket_path, const std::filesystem::path& home);
 
 // Writes "PORT TOKEN\n" with mode 0600, never through a symlink; an existing file's
 // mode is set to 0600.

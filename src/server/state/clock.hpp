@@ -3,6 +3,7 @@
 // comment's time, `started_at`) comes from here. Normally the system's UTC time; a
 // server started with ZENIP_NOW runs on a fixed clock: the real time moved by one
 // process-wide offset, which `clock.advance` moves forward.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -31,5 +32,11 @@ std::int64_t parse_duration(std::string_view text);
 // the new now. Fails with "the server runs on the real time, start it with ZENIP_NOW
 // to move its clock" when the clock is real, or "<n> µs is too far to move the clock".
 time::Timestamp advance_clock(std::int64_t seconds);
+
+// The length of one minute of waiting for wait conditions and check-ins:
+// ZENIP_WAIT_MINUTE_MS as a whole number of milliseconds ("+" or "-" allowed, signed
+// 64-bit), else 60 seconds.
+std::chrono::milliseconds wait_minute();
+std::chrono::milliseconds parse_wait_minute(std::optional<std::string_view> value);
 
 }  // namespace zenip::server

@@ -1,0 +1,63 @@
+// The helpers around handlers: the caller from raw params, relative paths refused,
+// and the known-entry rule of list answers.
+#include <gtest/gtest.h>
+
+#include "core/error.hpp"
+#include "server/api/frame.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+TEST(Frame, TheCallerIsReadFromRawParamsOrIsNone) {
+  auto caller = server::api::caller_identity(json::parse(R"({"caller":{"label":"Claude Code","pid":4711,"x":1}})"));
+  ASSERT_TRUE(caller.has_value());
+  EXPECT_EQ(caller->label, "Claude Code");
+  EXPECT_EQ(caller->pid, 4711u);
+  for (const char* none : {R"({"caller":5})", R"({"caller":null})", R"({"label":"x"})", "[1]", "null",
+                           R"({"caller":{"pid":-1}})"}) {
+    EXPECT_FALSE(server::api::caller_identity(json::parse(none)).has_value()) << none;
+  }
+}
+
+TEST(Frame, RelativePathsAreRefused) {
+  EXPECT_EQ(server::api::absolute_path_param("/a/b/../c/./d"), std::filesystem::path("/a/c/d"));
+  try {
+    server::api::absolute_path_param("docs/page.md");
+    ADD_FAILURE();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message(),
+              "docs/page.md is relative. The server needs an absolute path; the zenip CLI resolves relative paths "
+              "against the directory it runs in");
+  }
+}
+
+TEST(Frame, KnownEntriesComeBackAsStubs) {
+  json::array entries = json::parse(R"([{"id":"c1","text":"a"},{"id":"c2","text":"b"},{"text":"no id"},7])").as_array();
+  std::string first = server::api::entry_fingerprint(entries[0].as_object(), {});
+  EXPECT_EQ(first.size(), 16u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  server::api::elide_known_entries(entries, {{"c1", first}, {"c2", "0000000000000000"}}, {});
+  EXPECT_EQ(json::to_compact(entries[0]), R"({"id":"c1","same":true})");
+  EXPECT_EQ(entries[1].at("v").as_string(), server::api::entry_fingerprint(json::parse(R"({"id":"c2","text":"b"})").as_object(), {}));
+  EXPECT_EQ(json::to_compact(entries[2]), R"({"text":"no id"})");
+  EXPECT_EQ(json::to_compact(entries[3]), "7");
+}
+
+TEST(Frame, LeftOutMembersDoNotCountForTheFingerprint) {
+  auto a = json::parse(R"({"id":"s1","name":"x","cursor":1,"listeners":2})").as_object();
+  auto b = json::parse(R"({"id":"s1","name":"x","cursor":9,"listeners":0})").as_object();
+  EXPECT_EQ(server::api::entry_fingerprint(a, {"cursor", "listeners"}),
+            server::api::entry_fingerprint(b, {"cursor", "listeners"}));
+  EXPECT_NE(server::api::entry_fingerprint(a, {}), server::api::entry_fingerprint(b, {}));
+}
+
+TEST(Frame, SipHash13OfKnownInputs) {
+  // Values of the same function with zero keys as another implementation computes them.
+  EXPECT_EQ(server::api::siphash13("abc"), 0xc03bc3a0042630f2ULL);
+  EXPECT_EQ(server::api::siphash13("abcdefghijk"), 0x14215fc65e2c3bd4ULL);
+  EXPECT_EQ(server::api::entry_fingerprint(json::parse(R"({"id":"c1"})").as_object(), {}), "2c5c2683c2a1e7b8");
+}
+
+}  // namespace
+}  // namespace zenip::testing

@@ -1,0 +1,72 @@
+#pragma once
+// A real server in a child process on a temporary home folder, and a line client
+// that speaks the local socket's protocol to it.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace zenip::testing {
+
+// `zenip server run` (or another zenip command) with ZENIP_HOME = home. Output goes to
+// a log file beside the home folder. Killed at the end of the scope if still running.
+class ServerProcess {
+ public:
+  // `env`: variables to set (an empty value unsets); ZENIP_NOW, ZENIP_URL and
+  // ZENIP_PORT are unset unless given.
+  ServerProcess(std::filesystem::path home, std::map<std::string, std::string> env = {},
+                std::vector<std::string> args = {"server", "run"},
+                std::filesystem::path program = ZENIP_BINARY);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  // Waits until the log says it listens (true) or the process ended (false).
+  bool wait_listening();
+  // Waits for the end; the exit code (128 + signal when killed by one).
+  int wait_exit();
+  void signal(int number);
+  std::string log() const;
+  int pid() const { return pid_; }
+
+ private:
+  std::filesystem::path home_;
+  std::filesystem::path log_path_;
+  int pid_ = -1;
+  std::optional<int> status_;
+};
+
+class LineClient {
+ public:
+  // Connects to 127.0.0.1:port; sends nothing yet.
+  explicit LineClient(std::uint16_t port);
+  // Connects to the server of `home` and sends its token line.
+  static LineClient to(const std::filesystem::path& home);
+  LineClient(LineClient&& other) noexcept;
+  ~LineClient();
+
+  void send(std::string_view bytes);
+  // The next line without its line feed; none when the server closed the connection
+  // or nothing came within `limit`.
+  std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // True when the server closes the connection within `limit` without sending more.
+  bool closed_by_server(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Sends {"id":<next>,"method":..,"params":..} and reads to the reply with that id.
+  json::value call(std::string_view method, const json::value& params = nullptr);
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::string buffer_;
+  unsigned next_id_ = 1;
+};
+
+// The parsed reply line; fails the test when it is no JSON.
+json::value reply_of(const std::optional<std::string>& line);
+
+}  // namespace zenip::testing
