@@ -2,6 +2,7 @@
 // the application shell connects in a real browser.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "beast_client.hpp"
@@ -47,6 +48,10 @@ TEST(ZenipServer, TheShellGreetsInABrowser) {
   }
   auto node = process::find_program("node");
   if (!node) GTEST_SKIP() << "node is absent: scripts/deps.sh installs it";
+  process::Command version;
+  version.argv = {node->string(), "-p", "process.versions.node.split('.')[0]"};
+  auto major = process::run(version).stdout_text;
+  if (std::atoi(major.c_str()) < 20) GTEST_SKIP() << "playwright-core needs Node 20 or later, this is Node " << major;
   if (!std::filesystem::exists(web_folder() / "node_modules" / "playwright-core")) {
     GTEST_SKIP() << "web/node_modules lacks playwright-core: run scripts/deps.sh (npm ci in web/)";
   }
