@@ -160,6 +160,13 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
     }
     parser.body_limit(limit);
     if (!parser.is_done()) {
+      // A client that waits before it sends its body (curl does for large bodies).
+      if (auto expect = request.header("expect"); expect && equals_ignoring_case(*expect, "100-continue")) {
+        bhttp::response<bhttp::empty_body> go_on(bhttp::status::continue_, version);
+        auto [continue_error, continue_size] = co_await bhttp::async_write(stream, go_on, use_nothrow);
+        (void)continue_size;
+        if (continue_error) break;
+      }
       auto [body_error, body_size] = co_await bhttp::async_read(stream, buffer, parser, use_nothrow);
       (void)body_size;
       if (body_error) {
