@@ -33,26 +33,23 @@ done
 # Programs the tests run, from Debian only when the machine has none of its own.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v perl >/dev/null 2>&1 || missing+=(perl)
-# The web front end's build (web/) needs npm beside node.
+# npm bundles the Mermaid checker's script at build time.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
-# The web front end's npm packages, pinned in web/package-lock.json (a filled npm
-# cache needs no network).
-install_web_packages() {
-  local web
-  web="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/web"
-  if [ -f "$web/package-lock.json" ] && command -v npm >/dev/null 2>&1 &&
-     { [ ! -d "$web/node_modules" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; }; then
-    (cd "$web" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error >&2)
-  fi
-}
-if [ ${#missing[@]} -eq 0 ]; then
-  install_web_packages
-  exit 0
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  echo "deps: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-echo "deps: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-install_web_packages
+# The npm packages pinned in a lock file, installed again only when the lock changed.
+for folder in tools/mermaid web; do
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/$folder"
+  stamp="$dir/node_modules/.package-lock.json"
+  if [ ! -f "$stamp" ] || [ "$dir/package-lock.json" -nt "$stamp" ]; then
+    echo "deps: npm ci in $folder" >&2
+    npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >/dev/null
+  fi
+done

@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
 
+#include "client/socket_file.hpp"
+#include "client/socket_path.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/process.hpp"
@@ -49,24 +50,8 @@ void send_all(int fd, std::string_view bytes) {
   }
 }
 
-// The port and token of a socket file, separated by white space.
-std::pair<std::uint16_t, std::string> read_socket_file(const std::filesystem::path& path) {
-  std::string text = fs::read_file(path);
-  std::string_view rest = text::trim(text);
-  std::size_t space = rest.find_first_of(" \t\r\n");
-  if (space == std::string_view::npos) throw Error("the socket file holds no token");
-  std::string_view port_text = rest.substr(0, space);
-  std::string_view token = text::trim(rest.substr(space));
-  std::uint16_t port = 0;
-  auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-  if (error != std::errc() || end != port_text.data() + port_text.size() || token.empty()) {
-    throw Error("the socket file holds no port and token");
-  }
-  return {port, std::string(token)};
-}
-
 int connect_socket_file(const std::filesystem::path& path) {
-  auto [port, token] = read_socket_file(path);
+  auto [port, token] = client::read_socket_file(path);
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw Error::from_errno(errno);
   Socket guard(fd);
@@ -128,12 +113,7 @@ void open_desktop_log(std::string_view line) {
   }
 }
 
-std::filesystem::path app_socket_path() {
-  std::filesystem::path home = settings::home_folder();
-  std::filesystem::path path = home / "app.sock";
-  if (path.native().size() <= 96) return path;
-  return std::filesystem::temp_directory_path() / ("zenip-app-" + text::fnv1a64_hex(home.native()) + ".sock");
-}
+std::filesystem::path app_socket_path() { return client::app_socket_path(); }
 
 json::object app_request(const json::object& message) {
   std::filesystem::path socket_path = app_socket_path();

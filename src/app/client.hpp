@@ -21,7 +21,7 @@ bool desktop_disabled();
 void open_desktop_log(std::string_view line);
 
 // app.sock in the home folder, or zenip-app-<fnv1a64 of the home>.sock in the
-// temporary folder when that path is longer than 96 bytes. Fails like home_folder.
+// private socket folder when that path is longer than 96 bytes (client::app_socket_path).
 std::filesystem::path app_socket_path();
 
 // Sends `message` to the running app and gives its answer object. Fails with "the

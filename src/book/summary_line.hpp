@@ -1,5 +1,6 @@
 #pragma once
-// The one line the command line prints for the validation of a book folder.
+// The one line the command line prints for a validation result: the message of the
+// `does_not_render` error when a book or a diagram does not validate.
 #include <string>
 
 #include "book/validation.hpp"
@@ -11,5 +12,13 @@ namespace zenip::book {
 // when it names no page; else "{path} page {page}"), as "{place}:{line}: {message}" or
 // "{place}: {message}". Warnings are not shown.
 std::string book_report_summary_line(const BookReport& report);
+
+// "{path} is fine" when no diagnostic is an error; otherwise the first error as
+// "{path}:{line}: {message}" or "{path}: {message}".
+std::string report_summary_line(const Report& report);
+
+// The line of either kind of report. Paths are shown with anything that is not UTF-8
+// replaced.
+std::string validation_summary_line(const Validation& validation);
 
 }  // namespace zenip::book

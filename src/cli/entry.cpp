@@ -8,6 +8,8 @@
 #include "cli/cli.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
+#include "cli/validate.hpp"
+#include "cli/runner.hpp"
 #include "core/build_info.hpp"
 #include "core/embedded.hpp"
 #include "integration/hooks.hpp"
@@ -70,9 +72,11 @@ bool runs_locally(const Command& command) {
          std::holds_alternative<InstallSkillArgs>(command);
 }
 
-void run_command(const Command& command) {
+void run_command(const Cli& cli) {
+  const Command& command = *cli.command;
   if (std::holds_alternative<Version>(command)) return print_version();
   if (const auto* completion = std::get_if<Completion>(&command)) return print_completion(completion->shell);
+  if (const auto* validate = std::get_if<ValidateArgs>(&command)) return print_validation(validate_command(*validate));
   const auto* integration_command = std::get_if<IntegrationCommand>(&command);
   if (integration_command != nullptr && run_integration(*integration_command)) return;
   std::string name = "`zenip " + std::string(command_name(command)) + "`";
@@ -80,7 +84,7 @@ void run_command(const Command& command) {
     if (const auto* run = std::get_if<server::Run>(server_command)) return run_server_in_foreground(*run);
   }
   if (runs_locally(command)) throw Error(name + " is not part of this build yet");
-  throw Error(name + " needs the server, which this build does not have yet");
+  run_commands(cli);
 }
 
 void write_text(const std::string& text, bool to_stderr) {
@@ -104,8 +108,11 @@ int run_entry(int argc, const char* const* argv) {
       print_skill();
       return 0;
     }
-    if (!cli.command) throw Error("`zenip` without a command needs the server, which this build does not have yet");
-    run_command(*cli.command);
+    if (!cli.command) {
+      run_commands(cli);
+    } else {
+      run_command(cli);
+    }
     return 0;
   } catch (...) {
     print_failure(current_error());

@@ -29,6 +29,9 @@ std::string_view trim_ascii(std::string_view text);
 // Removes Unicode White_Space characters from both ends.
 std::string_view trim(std::string_view text);
 
+// Whether two texts are equal when ASCII letters are compared without regard to case.
+bool equals_ascii_caseless(std::string_view a, std::string_view b);
+
 // The text in double quotes with backslash escapes for quotes, backslashes and
 // control characters (\n, \r, \t, \0, else \u{hex}), as debug output and error
 // messages show a value.

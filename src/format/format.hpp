@@ -52,6 +52,17 @@ struct RenderSpec {
 };
 const record::Struct& describe(record::Tag<RenderSpec>);
 
+// What checks a format's files: the name a report's `checked_by` gives when the
+// format's check ran to a verdict ("mermaid", "svg").
+struct Checker {
+  std::string name;
+  bool operator==(const Checker&) const = default;
+};
+
+// The `checked_by` of a report whose check gave no verdict, so that only the built-in
+// structure check (the format's `prepare`) ran.
+inline constexpr std::string_view native_checker = "native";
+
 class DiagramFormat {
  public:
   virtual ~DiagramFormat() = default;
@@ -68,6 +79,8 @@ class DiagramFormat {
   virtual model::DiagramOutline prepare(std::string_view text) const = 0;
   // Whether the text renders.
   virtual CheckOutcome check(std::string_view text) const = 0;
+  // What gives the verdict of `check`.
+  virtual Checker checker() const = 0;
   virtual RenderSpec render_spec() const = 0;
   // The first content of a new diagram file, or none when the format has none.
   virtual std::optional<std::string> scaffold(std::optional<std::string_view> kind, std::string_view title) const = 0;

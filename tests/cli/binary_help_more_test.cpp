@@ -119,14 +119,14 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"integration", "install", "codex"}, 2, "[possible values: claude, opencode]"},
       {{"watch", "d1", "--block", "k"}, 2, "--page <PAGE>"},
       {{"http"}, 2, "Usage: zenip http"},
-      {{"comment", "list"}, 1, "needs the server"},
-      {{"queue", "show"}, 1, "needs the server"},
-      {{"watch", "list"}, 1, "needs the server"},
-      {{"http", "last", "api.http"}, 1, "needs the server"},
-      {{"progress", "show"}, 1, "needs the server"},
+      {{"comment", "list"}, 1, "is not part of this build yet"},
+      {{"queue", "show"}, 1, "is not part of this build yet"},
+      {{"watch", "list"}, 1, "is not part of this build yet"},
+      {{"http", "last", "api.http"}, 1, "is not part of this build yet"},
+      {{"progress", "show"}, 1, "is not part of this build yet"},
       // install, uninstall and detect run without a server; the other integration commands need one.
-      {{"integration", "list"}, 1, "needs the server"},
-      {{"integration", "enable", "github", "--features", "chips"}, 1, "needs the server"},
+      {{"integration", "list"}, 1, "is not part of this build yet"},
+      {{"integration", "enable", "github", "--features", "chips"}, 1, "is not part of this build yet"},
   };
   for (const Case& c : cases) {
     process::Result result = run_zenip(c.args);

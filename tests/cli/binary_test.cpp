@@ -64,8 +64,7 @@ TEST(Binary, CommandsWithoutARunnerFailHonestly) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.stdout_text, "");
   EXPECT_EQ(result.stderr_text,
-            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip page` needs the server, which this build does not "
-            "have yet\"}}\n");
+            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip page` is not part of this build yet\"}}\n");
 }
 
 TEST(Binary, CompletionPrintsTheScript) {

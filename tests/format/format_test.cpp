@@ -76,6 +76,7 @@ class FixedScore final : public DiagramFormat {
   std::uint8_t score(const std::filesystem::path&, std::string_view) const override { return score_; }
   model::DiagramOutline prepare(std::string_view) const override { return {}; }
   CheckOutcome check(std::string_view) const override { return CheckPassed{}; }
+  Checker checker() const override { return {std::string(id_)}; }
   RenderSpec render_spec() const override { return {std::string(id_), {}}; }
   std::optional<std::string> scaffold(std::optional<std::string_view>, std::string_view) const override {
     return std::nullopt;

@@ -139,12 +139,5 @@ TEST(MermaidFormat, Scaffolds) {
   }
 }
 
-TEST(MermaidFormat, CheckNeverClaimsAPass) {
-  MermaidFormat format;
-  auto outcome = format.check("flowchart TD\nA-->B");
-  ASSERT_TRUE(std::holds_alternative<CheckUnverified>(outcome));
-  EXPECT_FALSE(std::get<CheckUnverified>(outcome).reason.empty());
-}
-
 }  // namespace
 }  // namespace zenip::format::mermaid

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/text.hpp"
+#include "format/mermaid/checker.hpp"
 #include "format/mermaid/class_diagram.hpp"
 #include "format/mermaid/flowchart.hpp"
 #include "format/mermaid/legend.hpp"
@@ -119,8 +120,6 @@ std::uint8_t MermaidFormat::score(const std::filesystem::path& path, std::string
   return extension == "mmd" || extension == "mermaid" ? 60 : 0;
 }
 
-CheckOutcome MermaidFormat::check(std::string_view) const {
-  return CheckUnverified{"the mermaid checker is not part of this build, so only the structure was read"};
-}
+CheckOutcome MermaidFormat::check(std::string_view text) const { return check_mermaid(text); }
 
 }  // namespace zenip::format::mermaid

@@ -3,10 +3,7 @@
 // line, prepares its outline (the reader of its kind, plus the front matter's title,
 // the legend and the numbers of edges between the same two nodes) and writes the
 // first text of a new diagram file.
-//
-// Checking a text needs the Mermaid library on the JavaScript engine, which this
-// build does not hold yet: `check` answers unverified with a reason, so nothing claims
-// that a diagram was checked when only its structure was read.
+// Its check hands the text to the Mermaid library on the JavaScript engine.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +33,9 @@ class MermaidFormat final : public DiagramFormat {
   // 90 with a Mermaid header, else 60 for a .mmd or .mermaid path, else 0.
   std::uint8_t score(const std::filesystem::path& path, std::string_view text) const override;
   model::DiagramOutline prepare(std::string_view text) const override { return prepare_mermaid(text); }
+  // Mermaid's own verdict, on the "mermaid" thread (format/mermaid/checker.hpp).
   CheckOutcome check(std::string_view text) const override;
+  Checker checker() const override { return {"mermaid"}; }
   RenderSpec render_spec() const override { return {"mermaid", {}}; }
   std::optional<std::string> scaffold(std::optional<std::string_view> kind, std::string_view title) const override {
     return mermaid_scaffold(kind, title);

@@ -51,6 +51,7 @@ class SvgFormat final : public DiagramFormat {
   std::uint8_t score(const std::filesystem::path& path, std::string_view text) const override;
   model::DiagramOutline prepare(std::string_view text) const override { return mark_svg_parts(text); }
   CheckOutcome check(std::string_view text) const override { return check_svg(text); }
+  Checker checker() const override { return {"svg"}; }
   RenderSpec render_spec() const override { return {"svg", {}}; }
   std::optional<std::string> scaffold(std::optional<std::string_view>, std::string_view) const override {
     return std::nullopt;

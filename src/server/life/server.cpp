@@ -199,6 +199,7 @@ void run_server(const RunOptions& options) {
   read_clock_override();
   const std::filesystem::path home = ensure_home_dir();
   const std::filesystem::path socket_file = client::socket_path();
+  client::prepare_socket_folder(socket_file);
   socket::Claim claim = socket::claim_socket_file(socket_file, home);
 
   socket::Fd http = bind_http_port(options.port.value_or(configured_http_port()));

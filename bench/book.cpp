@@ -1,0 +1,147 @@
+// Loading the 1,000-page benchmark book (`gen-book.py`): a cold load (walk, read, parse,
+// render and order every page, build the outline), a cache hit (the stamp of the whole
+// folder tree), and a reload after one page changed (the other pages reused), beside
+// cmark-gfm parsing and writing HTML for the same pages on one thread, in the same run.
+//
+// Goals: the cold load faster than the single-threaded cmark-gfm pass (the loader uses
+// every core); a cache hit under 2 ms; a reload after one change under 25% of a cold
+// load. The book is generated into a temporary folder and removed at the end, or read
+// from ZENIP_BENCH_BOOK; ZENIP_GEN_BOOK names another generator script.
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book/book_cache.hpp"
+#include "book/book_load.hpp"
+#include "format/format.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BenchBook {
+  fs::path root;
+  bool generated = false;
+  std::vector<std::string> texts;
+  std::size_t bytes = 0;
+  ~BenchBook() {
+    std::error_code ec;
+    if (generated) fs::remove_all(root, ec);
+  }
+};
+
+const BenchBook& bench_book() {
+  static const BenchBook b = [] {
+    BenchBook out;
+    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
+      out.root = dir;
+    } else {
+      out.root = fs::temp_directory_path() / ("zenip-bench-load-" + std::to_string(::getpid()));
+      std::string tool = std::getenv("ZENIP_GEN_BOOK") ? std::getenv("ZENIP_GEN_BOOK") : "/work/shared/tools/gen-book.py";
+      std::string command = "python3 '" + tool + "' '" + out.root.string() + "' 1000";
+      if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+        std::exit(1);
+      }
+      out.generated = true;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(out.root))
+      if (entry.path().extension() == ".md") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      out.texts.push_back(ss.str());
+      out.bytes += out.texts.back().size();
+    }
+    return out;
+  }();
+  return b;
+}
+
+zenip::book::BookLoadInputs load_inputs() {
+  static const zenip::format::FormatRegistry formats = zenip::format::diagram_formats();
+  zenip::book::BookLoadInputs inputs;
+  inputs.formats = &formats;
+  return inputs;
+}
+
+void BM_book_cold_load(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto inputs = load_inputs();
+  for (auto _ : state) {
+    auto book = zenip::book::load_book(b.root, inputs);
+    benchmark::DoNotOptimize(book);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
+  state.counters["pages"] = static_cast<double>(b.texts.size());
+}
+BENCHMARK(BM_book_cold_load)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_book_cache_hit(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto inputs = load_inputs();
+  zenip::book::BookCache cache;
+  auto first = cache.load(b.root, inputs);
+  for (auto _ : state) {
+    auto book = cache.load(b.root, inputs);
+    if (book.get() != first.get()) state.SkipWithError("the cache loaded the book again");
+    benchmark::DoNotOptimize(book);
+  }
+}
+BENCHMARK(BM_book_cache_hit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_book_reload_one_page(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto inputs = load_inputs();
+  zenip::book::BookCache cache;
+  auto first = cache.load(b.root, inputs);
+  const fs::path page = b.root / "page-0500.md";
+  const std::string original = b.texts.at(500);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(page, std::ios::binary | std::ios::trunc) << original << "\nChanged " << ++round << ".\n";
+    state.ResumeTiming();
+    auto book = cache.load(b.root, inputs);
+    benchmark::DoNotOptimize(book);
+  }
+  std::ofstream(page, std::ios::binary | std::ios::trunc) << original;
+}
+BENCHMARK(BM_book_reload_one_page)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: cmark-gfm's own parser and HTML writer on one thread, same extensions.
+void BM_cmark_gfm_one_thread(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  cmark_gfm_core_extensions_ensure_registered();
+  std::vector<cmark_syntax_extension*> extensions;
+  for (const char* name : {"table", "strikethrough", "tasklist"}) extensions.push_back(cmark_find_syntax_extension(name));
+  for (auto _ : state) {
+    for (const auto& text : b.texts) {
+      cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8);
+      for (auto* e : extensions) cmark_parser_attach_syntax_extension(parser, e);
+      cmark_parser_feed(parser, text.data(), text.size());
+      cmark_node* doc = cmark_parser_finish(parser);
+      char* html = cmark_render_html(doc, CMARK_OPT_FOOTNOTES, cmark_parser_get_syntax_extensions(parser));
+      benchmark::DoNotOptimize(html);
+      free(html);
+      cmark_node_free(doc);
+      cmark_parser_free(parser);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
+}
+BENCHMARK(BM_cmark_gfm_one_thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

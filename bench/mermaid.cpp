@@ -1,0 +1,216 @@
+// The Mermaid checker on our engine thread (SpiderMonkey) beside Node running the same
+// bundle, in the same run, on the same 100 diagrams: flowcharts, sequence and class
+// diagrams, every tenth of them broken.
+//
+//   BM_zenip_cold_start  a new checker thread: inflate, evaluate the bundle, first verdict
+//   BM_zenip_check       one warm check; counters p50_ms and p95_ms over all checks
+//   BM_node_cold_start   node: start, load the bundle, first verdict (in its own process)
+//   BM_node_check        node's warm checks, measured inside node; p50_ms and p95_ms
+//
+// peak_rss_mib is this process's peak resident memory (the checker threads included)
+// and, for node, node's own. The node cases are skipped with a message when there is no
+// `node` on PATH. Goals: zenip's warm p50 at or below node's; cold start under 1 s.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <boost/json.hpp>
+
+#include "core/process.hpp"
+#include "format/mermaid/checker.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zenip::format::mermaid::MermaidChecker;
+
+std::vector<std::string> make_diagrams() {
+  std::vector<std::string> diagrams;
+  for (int i = 0; i < 100; ++i) {
+    std::string text;
+    switch (i % 3) {
+      case 0:
+        text = "flowchart TD\n";
+        for (int n = 0; n < 12; ++n)
+          text += "  N" + std::to_string(n) + "[Step " + std::to_string(n) + "] -->|next| N" + std::to_string(n + 1) + "\n";
+        break;
+      case 1:
+        text = "sequenceDiagram\n  participant Client\n  participant Server\n";
+        for (int n = 0; n < 10; ++n) text += "  Client->>Server: request " + std::to_string(n) + "\n  Server-->>Client: reply\n";
+        break;
+      default:
+        text = "classDiagram\n";
+        for (int n = 0; n < 6; ++n)
+          text += "  class C" + std::to_string(n) + " {\n    +String name\n    +run() void\n  }\n  C" + std::to_string(n) +
+                  " <|-- C" + std::to_string(n + 1) + "\n";
+        break;
+    }
+    if (i % 10 == 9) text += "  broken --> ;; ::\n";
+    diagrams.push_back(std::move(text));
+  }
+  return diagrams;
+}
+
+const std::vector<std::string>& diagrams() {
+  static const auto all = make_diagrams();
+  return all;
+}
+
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double percentile(std::vector<double> samples, double fraction) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  auto index = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+  return samples[std::min(index, samples.size() - 1)];
+}
+
+void BM_zenip_cold_start(benchmark::State& state) {
+  for (auto _ : state) {
+    auto started = std::chrono::steady_clock::now();
+    MermaidChecker checker(MermaidChecker::Options{});
+    benchmark::DoNotOptimize(checker.check(diagrams()[0]));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+  state.counters["peak_rss_mib"] = peak_rss_mib();
+}
+BENCHMARK(BM_zenip_cold_start)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_zenip_check(benchmark::State& state) {
+  MermaidChecker checker(MermaidChecker::Options{});
+  checker.check(diagrams()[0]);  // loaded before timing
+  std::vector<double> samples;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    auto started = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(checker.check(diagrams()[next++ % diagrams().size()]));
+    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.5);
+  state.counters["p95_ms"] = percentile(samples, 0.95);
+  state.counters["peak_rss_mib"] = peak_rss_mib();
+}
+BENCHMARK(BM_zenip_check)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// Node's side: the same bundle, the same diagrams, timed inside node.
+const char* const node_harness = R"js(
+const fs = require('fs');
+const vm = require('vm');
+const [bundlePath, diagramsPath, rounds] = process.argv.slice(2);
+const started = process.hrtime.bigint();
+vm.runInThisContext(fs.readFileSync(bundlePath, 'utf8'), {filename: 'mermaid.js'});
+const diagrams = JSON.parse(fs.readFileSync(diagramsPath, 'utf8'));
+(async () => {
+  await ZenipMermaid.check(diagrams[0]);
+  const cold = Number(process.hrtime.bigint() - started) / 1e6;
+  const samples = [];
+  for (let round = 0; round < Number(rounds); round++) {
+    for (const text of diagrams) {
+      const t = process.hrtime.bigint();
+      await ZenipMermaid.check(text);
+      samples.push(Number(process.hrtime.bigint() - t) / 1e6);
+    }
+  }
+  process.stdout.write(JSON.stringify({cold, samples, rss: process.resourceUsage().maxRSS / 1024}));
+})();
+)js";
+
+struct NodeRun {
+  bool ran = false;
+  std::string why_not;
+  double cold_ms = 0;
+  std::vector<double> samples;
+  double rss_mib = 0;
+};
+
+std::string inflate_bundle() {
+  std::string_view packed = zenip::format::mermaid::stored_mermaid_script();
+  z_stream stream{};
+  inflateInit2(&stream, 16 + MAX_WBITS);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  std::string out;
+  char buffer[1 << 15];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  return out;
+}
+
+const NodeRun& node_run() {
+  static const NodeRun run = [] {
+    NodeRun result;
+    fs::path folder = fs::temp_directory_path() / ("zenip-bench-mermaid-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "mermaid.js", std::ios::binary) << inflate_bundle();
+    std::ofstream(folder / "harness.cjs", std::ios::binary) << node_harness;
+    boost::json::array texts;
+    for (const auto& text : diagrams()) texts.emplace_back(text);
+    std::ofstream(folder / "diagrams.json", std::ios::binary) << boost::json::serialize(texts);
+    zenip::process::Command command;
+    command.argv = {"node", (folder / "harness.cjs").string(), (folder / "mermaid.js").string(),
+                    (folder / "diagrams.json").string(), "5"};
+    command.timeout = std::chrono::minutes(5);
+    try {
+      auto done = zenip::process::run(command);
+      if (!done.success()) {
+        result.why_not = "node failed: " + done.stderr_text;
+      } else {
+        auto answer = boost::json::parse(done.stdout_text).as_object();
+        result.ran = true;
+        result.cold_ms = answer.at("cold").to_number<double>();
+        for (const auto& sample : answer.at("samples").as_array()) result.samples.push_back(sample.to_number<double>());
+        result.rss_mib = answer.at("rss").to_number<double>();
+      }
+    } catch (const std::exception& error) {
+      result.why_not = std::string("node is not available: ") + error.what();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return result;
+  }();
+  return run;
+}
+
+void BM_node_cold_start(benchmark::State& state) {
+  const NodeRun& run = node_run();
+  if (!run.ran) {
+    state.SkipWithError(run.why_not.c_str());
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(run.cold_ms / 1000.0);
+  state.counters["peak_rss_mib"] = run.rss_mib;
+}
+BENCHMARK(BM_node_cold_start)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_node_check(benchmark::State& state) {
+  const NodeRun& run = node_run();
+  if (!run.ran) {
+    state.SkipWithError(run.why_not.c_str());
+    return;
+  }
+  std::size_t next = 0;
+  for (auto _ : state) state.SetIterationTime(run.samples[next++ % run.samples.size()] / 1000.0);
+  state.counters["p50_ms"] = percentile(run.samples, 0.5);
+  state.counters["p95_ms"] = percentile(run.samples, 0.95);
+  state.counters["peak_rss_mib"] = run.rss_mib;
+}
+BENCHMARK(BM_node_check)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace

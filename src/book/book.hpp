@@ -1,0 +1,44 @@
+#pragma once
+// A loaded book: a folder of markdown pages the server shows as one document. Loading
+// (book_load.hpp) builds it whole; the book cache (book_cache.hpp) shares it read-only
+// behind a shared pointer until a file it was built from changes. Nothing changes a
+// Book after loading: an edit writes the file and the next request loads anew.
+//
+// A plain record: later parts of the book layer add their fields here.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/book_outline.hpp"
+
+namespace zenip::book {
+
+using BookOutline = model::BookOutline;
+using Page = model::PageEntry;
+using PageProgress = model::TaskCount;
+
+struct Book {
+  // What the clients see of the book.
+  BookOutline outline;
+  // The book's folder: the path given to the loader when it is a folder, else its
+  // parent (empty when it has none).
+  std::filesystem::path dir;
+  // The book file's `repo`, unchanged.
+  std::optional<std::string> repo;
+  // For each `[[properties]]` entry with a `file_into` table (of folders inside the
+  // book), its name and the table, in the book file's order.
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> file_into;
+  // The files outside `dir` whose changes must reload the book: linked pages' targets,
+  // plugin manifests, resources' local files, and the files pages embed or refer to.
+  std::vector<std::filesystem::path> files;
+  // Files inside `dir` that pages embed or refer to but the folder's change stamp does
+  // not see (beside a single page opened as a book, or in hidden or build folders);
+  // the cache stamps them with `files`.
+  std::vector<std::filesystem::path> unwalked_files;
+  bool operator==(const Book&) const = default;
+};
+
+}  // namespace zenip::book

@@ -1,0 +1,77 @@
+#pragma once
+// The server's one cache of loaded books. Almost every operation on a book document
+// needs its loaded Book; loading reads every page, so the cache hands out the same
+// shared, read-only Book for as long as nothing it was built from changed. It decides
+// that from fingerprints of file stamps (path, size, modification time): of the book
+// folder's tree (hidden and build folders left out), of the book's files outside it
+// (and of the files inside it that the tree stamp does not see), and of the plugin
+// registry's change counter. It never watches the disk: a stale book is replaced at
+// the next request for it.
+//
+// A reload reuses the renderings of the previous load for pages whose files did not
+// change, which gives the same book as a full load.
+//
+// Thread safety: any number of threads may call `load_book_cached` at once. The cache's
+// one lock is held only for a lookup (with the stamps of the book's outside files) and
+// for an insertion, never while a book loads, and no other lock is taken under it.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "book/book.hpp"
+#include "book/book_load.hpp"
+
+namespace zenip::book {
+
+// At most this many roots are kept; a new root beyond them empties the cache.
+inline constexpr std::size_t book_cache_limit = 32;
+
+// Appends a file's stamp: its path's bytes, then one zero byte when its metadata cannot
+// be read, else its size (8 bytes) and modification time in nanoseconds since 1970 (16
+// bytes, 0 before 1970), little-endian. Links are followed.
+void append_file_stamp(std::string& buffer, const std::filesystem::path& path);
+
+// Appends the stamp of a folder's tree: its entries in byte order of their names, hidden
+// ones and build folders (dist, build, target, vendor, node_modules) left out; a folder
+// (links followed) as its path and its own tree stamp, anything else as its file stamp.
+// A link back into a folder the walk is inside is stamped as a file.
+void append_tree_stamp(std::string& buffer, const std::filesystem::path& folder);
+
+// The fingerprint of a book root: of its tree stamp when it is a folder, else of its
+// file stamp.
+std::uint64_t root_fingerprint(const std::filesystem::path& root);
+
+// The fingerprint of the file stamps of a list of files, in order.
+std::uint64_t files_fingerprint(const std::vector<std::filesystem::path>& files);
+
+class BookCache {
+ public:
+  // The book of `root`: the cached one while its stamps hold, else a newly loaded one.
+  // Never fails.
+  std::shared_ptr<const Book> load(const std::filesystem::path& root, const BookLoadInputs& inputs);
+
+  // How many roots are cached.
+  std::size_t size() const;
+
+ private:
+  struct CachedBook {
+    std::shared_ptr<const Book> book;
+    std::uint64_t tree_fingerprint = 0;
+    std::uint64_t files_fingerprint = 0;
+    std::uint64_t plugin_generation = 0;
+    std::shared_ptr<const PageRenderings> renderings;
+  };
+
+  mutable std::mutex lock_;
+  std::unordered_map<std::string, CachedBook> books_;  // by the root's components
+};
+
+// The shared Book of a root through the server's cache; see BookCache::load.
+std::shared_ptr<const Book> load_book_cached(BookCache& cache, const std::filesystem::path& root,
+                                             const BookLoadInputs& inputs);
+
+}  // namespace zenip::book

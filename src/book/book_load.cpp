@@ -1,0 +1,669 @@
+#include "book/book_load.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "book/book_folders.hpp"
+#include "book/book_paths.hpp"
+#include "book/book_read.hpp"
+#include "book/book_walk.hpp"
+#include "book/filing.hpp"
+#include "book/front_matter.hpp"
+#include "book/glossary.hpp"
+#include "book/linked_pages.hpp"
+#include "book/page_order.hpp"
+#include "book/page_source.hpp"
+#include "book/work_pool.hpp"
+#include "core/text.hpp"
+#include "plugin/page_walk.hpp"
+#include "render/block_pass.hpp"
+#include "render/page_paths.hpp"
+
+namespace zenip::book {
+
+namespace loading {
+
+// What tells a reload that a file is unchanged: more than the cache's stamp (the
+// change time and inode as well), since a reused rendering must match a new one.
+struct FileMark {
+  bool exists = false;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  bool operator==(const FileMark&) const = default;
+};
+
+FileMark mark_of(const struct stat& st) {
+  return {true,
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec,
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_dev)};
+}
+
+FileMark file_mark(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return mark_of(st);
+}
+
+// What rendering gave for one page.
+struct PageRendering {
+  FrontMatter front_matter;
+  std::optional<std::string> title_heading;
+  std::uint32_t tasks_done = 0;
+  std::uint32_t tasks_total = 0;
+  std::string hash;  // the shown text, the hashed files, the blocks' checksums
+  std::vector<model::PageBlock> blocks;
+  std::vector<std::filesystem::path> hashed_files;    // diagram files the page draws
+  std::vector<std::filesystem::path> referred_files;  // pictures, players, posters, request files
+  bool shown_missing = false;  // a linked page's file could not be read
+};
+
+// What the loader takes from a page file's own text; kept for the next load, which
+// need not read the file again while its mark holds.
+struct OwnFacts {
+  bool readable = false;                    // read as UTF-8 text
+  std::optional<std::string> linked_file;  // its front matter's `file`, when not empty
+  FrontMatter front_matter;                 // of its own front matter
+  std::string hash;                         // FNV-1a of the text, 16 digits
+  bool empty = true;                        // nothing but front matter, a title and blank lines
+};
+
+struct RenderingMemo {
+  FileMark own;
+  OwnFacts facts;
+  FileMark shown;
+  std::vector<std::pair<std::filesystem::path, FileMark>> dependencies;
+  std::shared_ptr<const PageRendering> rendering;
+};
+
+}  // namespace loading
+
+struct PageRenderings {
+  std::uint64_t context = 0;
+  std::unordered_map<std::string, loading::RenderingMemo> by_file;  // by the page file's path
+};
+
+
+namespace {
+
+using loading::FileMark;
+using loading::PageRendering;
+using loading::RenderingMemo;
+using loading::file_mark;
+
+bool is_folder(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+using loading::OwnFacts;
+
+// A page file as this load knows it: its mark (taken before any read), its facts, and
+// its text when this load read it.
+struct OwnText {
+  FileMark mark;
+  OwnFacts facts;
+  std::optional<std::string> text;
+  bool read = false;
+};
+
+OwnFacts facts_of(const std::optional<std::string>& text) {
+  OwnFacts facts;
+  if (!text) {
+    facts.hash = hex16(text::fnv1a64(""));
+    return facts;
+  }
+  facts.readable = true;
+  auto lines = split_lines(*text);
+  auto span = find_front_matter(lines);
+  if (span.found) {
+    std::string block;
+    for (std::size_t i = 1; i < span.closing_line; ++i) {
+      if (i > 1) block += '\n';
+      block += lines[i];
+    }
+    facts.front_matter = front_matter_fields(block);
+  }
+  if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
+  facts.hash = hex16(text::fnv1a64(*text));
+  facts.empty = page_is_empty(*text);
+  return facts;
+}
+
+// The files a page's rendering read besides its text.
+std::vector<std::filesystem::path> rendering_dependencies(const PageRendering& rendering) {
+  std::vector<std::filesystem::path> out = rendering.hashed_files;
+  out.insert(out.end(), rendering.referred_files.begin(), rendering.referred_files.end());
+  return out;
+}
+
+// The names a file name is shown under when it has no title of its own.
+std::string title_from_file(const std::filesystem::path& file) {
+  std::string name = file.filename().native();
+  if (name.empty()) return page_title_from_file_name("untitled");
+  auto dot = name.rfind('.');
+  std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
+  if (!text::is_valid_utf8(stem)) stem = "untitled";
+  return page_title_from_file_name(stem);
+}
+
+// The last name of a path, also when it ends in a separator.
+std::filesystem::path last_name(const std::filesystem::path& path) {
+  if (!path.has_filename() && path.has_relative_path()) return path.parent_path().filename();
+  return path.filename();
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// The first non-blank text value of a front matter pair whose key, trimmed, is `name`.
+std::optional<std::string> first_pair_text(const std::vector<std::pair<std::string, model::PropertyValue>>& pairs,
+                                           std::string_view name) {
+  for (const auto& [key, value] : pairs) {
+    if (!ascii_iequals(text::trim(key), name)) continue;
+    const auto* text_value = std::get_if<std::string>(&value);
+    if (text_value && !text::trim(*text_value).empty()) return *text_value;
+  }
+  return std::nullopt;
+}
+
+// Whether the folder change stamp of a book sees a file: the root is a folder, the
+// file lies in it, and no name on its way is hidden or a build folder's.
+bool stamp_sees(const std::filesystem::path& file, const std::filesystem::path& dir, bool opened_as_folder) {
+  if (!opened_as_folder || !path_within(file, dir)) return false;
+  auto relative = file.lexically_relative(dir);
+  for (const auto& part : relative) {
+    const auto& name = part.native();
+    if (name.starts_with('.') || plugin::is_never_walked_name(name)) return false;
+  }
+  return true;
+}
+
+class BookLoader {
+ public:
+  BookLoader(const std::filesystem::path& root, const BookLoadInputs& inputs, const PageRenderings* earlier)
+      : root_(root), inputs_(inputs), earlier_(earlier) {}
+
+  LoadedBook load();
+
+ private:
+  void read_archive();
+  void collect_archived_page(const std::filesystem::path& file, Page& page, std::optional<std::string>& parent);
+  std::uint64_t context_fingerprint() const;
+  std::shared_ptr<const PageRendering> render(std::size_t index, RenderingMemo& memo);
+  void build_pages();
+  void add_dependency(const std::filesystem::path& file);
+
+  const std::filesystem::path root_;
+  const BookLoadInputs& inputs_;
+  const PageRenderings* earlier_;
+
+  bool opened_as_folder_ = false;
+  Book book_;
+  BookConfig config_;
+  std::vector<model::Diagnostic>& diagnostics_ = book_.outline.diagnostics;
+  std::vector<std::filesystem::path> page_files_;
+  std::vector<std::string> folders_;
+  std::vector<OwnText> own_;
+  std::vector<std::string> ids_;
+  std::vector<LinkedPage> linked_;
+  std::unordered_map<std::string, std::size_t> linked_of_file_;  // page file -> index in linked_
+  render::LinkLookups lookups_;
+  std::optional<std::string> glossary_id_;
+  std::unordered_set<std::string> seen_dependencies_;
+  std::shared_ptr<PageRenderings> kept_;
+  std::atomic<std::size_t> rendered_{0};
+};
+
+std::uint64_t BookLoader::context_fingerprint() const {
+  Fnv64 hash;
+  auto add = [&](std::string_view piece) {
+    hash.add(piece);
+    hash.add(std::string_view("\0", 1));
+  };
+  add(book_.dir.native());
+  for (const auto& id : ids_) add(id);
+  add("archived");
+  std::vector<std::string> archived(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
+  std::sort(archived.begin(), archived.end());
+  for (const auto& key : archived) add(key);
+  add("linked");
+  for (const auto& [target, id] : lookups_.linked_files) {
+    add(target.native());
+    add(id);
+  }
+  add("formats");
+  if (inputs_.formats) {
+    for (const auto* format : *inputs_.formats) {
+      add(format->id());
+      for (auto extension : format->extensions()) add(extension);
+    }
+  }
+  add("plugins");
+  for (const auto& plugin : inputs_.block_plugins) {
+    add(plugin.plugin);
+    for (const auto& fence : plugin.fences) add(fence);
+  }
+  return hash.value();
+}
+
+std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, RenderingMemo& memo) {
+  const auto& page_file = page_files_[index];
+  auto linked = linked_of_file_.find(page_file.native());
+  std::string shown_text;
+  bool shown_missing = false;
+  std::filesystem::path shown_file = page_file;
+  memo.own = own_[index].mark;
+  memo.facts = own_[index].facts;
+  if (linked != linked_of_file_.end()) {
+    shown_file = linked_[linked->second].target;
+    memo.shown = file_mark(shown_file);
+    auto target_text = read_text_file(shown_file);
+    shown_missing = !target_text;
+    shown_text = target_text.value_or("");
+  } else {
+    memo.shown = memo.own;
+  }
+
+  if (earlier_ && earlier_->context == kept_->context) {
+    auto before = earlier_->by_file.find(page_file.native());
+    if (before != earlier_->by_file.end() && before->second.rendering && before->second.own == memo.own &&
+        before->second.shown == memo.shown &&
+        std::all_of(before->second.dependencies.begin(), before->second.dependencies.end(),
+                    [](const auto& dependency) { return file_mark(dependency.first) == dependency.second; })) {
+      memo = before->second;
+      return memo.rendering;
+    }
+  }
+
+  if (linked == linked_of_file_.end()) {
+    // Read now when the facts came from the earlier load.
+    if (!own_[index].read) own_[index].text = read_text_file(page_file);
+    shown_text = own_[index].text.value_or("");
+  }
+  rendered_.fetch_add(1, std::memory_order_relaxed);
+  const auto started = std::chrono::system_clock::now();
+  render::PageSource source;
+  source.text = shown_text;
+  source.file_path = shown_file;
+  source.root = book_.dir;
+  source.lookups = &lookups_;
+  const format::FormatRegistry* formats = inputs_.formats;
+  if (formats) {
+    source.is_diagram_extension = [formats](std::string_view extension) {
+      for (const auto* format : *formats) {
+        if (format->id() == extension) return true;
+        for (auto known : format->extensions()) {
+          if (known == extension) return true;
+        }
+      }
+      return false;
+    };
+  }
+  source.formats = formats;
+  source.block_plugins = inputs_.block_plugins;
+  auto rendered = render::read_columns(source);
+
+  auto rendering = std::make_shared<PageRendering>();
+  rendering->front_matter = std::move(rendered.front_matter);
+  rendering->title_heading = std::move(rendered.first_heading);
+  rendering->tasks_done = rendered.tasks_done;
+  rendering->tasks_total = rendered.tasks_total;
+  rendering->shown_missing = shown_missing;
+  for (const auto& diagram : rendered.diagrams) {
+    if (diagram.path) rendering->hashed_files.push_back(*diagram.path);
+  }
+  rendering->referred_files = rendered.shown_files;
+  for (const auto& block : rendered.blocks) {
+    if (block.kind == model::BlockKind::video) {
+      // The poster picture found beside a video may appear or go.
+      for (const auto& file : rendered.shown_files) {
+        for (const char* extension : {".png", ".jpg", ".jpeg", ".webp"}) {
+          auto poster = file;
+          rendering->referred_files.push_back(poster.replace_extension(extension));
+        }
+      }
+    }
+    if (block.plugin && block.plugin->plugin == "http" && block.plugin->data && block.plugin->data->is_object()) {
+      const auto* file = block.plugin->data->as_object().if_contains("file");
+      if (file && file->is_string()) {
+        std::string_view relative(file->as_string());
+        if (relative.find("@up") == std::string_view::npos) rendering->referred_files.push_back(book_.dir / relative);
+      }
+    }
+  }
+
+  Fnv64 hash;
+  hash.add(shown_text);
+  for (const auto& file : rendering->hashed_files) {
+    if (auto bytes = read_regular_file(file, embedded_file_limit)) hash.add(*bytes);
+  }
+  for (const auto& block : rendered.blocks) {
+    if (block.checksum) hash.add(*block.checksum);
+  }
+  rendering->hash = hex16(hash.value());
+  rendering->blocks = std::move(rendered.blocks);
+
+  // A file that changed while the page rendered may have been read in either state:
+  // such a rendering is not kept for reuse.
+  const auto settled = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           (started - std::chrono::milliseconds(50)).time_since_epoch())
+                           .count();
+  bool reusable = true;
+  for (const auto& file : rendering_dependencies(*rendering)) {
+    FileMark mark = file_mark(file);
+    if (mark.exists && (mark.changed >= settled || mark.modified >= settled)) reusable = false;
+    memo.dependencies.emplace_back(file, mark);
+  }
+  memo.rendering = rendering;
+  if (!reusable) memo.rendering.reset();
+  return rendering;
+}
+
+void BookLoader::collect_archived_page(const std::filesystem::path& file, Page& page,
+                                       std::optional<std::string>& parent) {
+  page.id = render::page_path_of_file(file, book_.dir);
+  page.path = file;
+  std::string text = read_text_file(file).value_or("");
+  auto lines = split_lines(text);
+  std::vector<std::pair<std::string, model::PropertyValue>> pairs;
+  auto span = find_front_matter(lines);
+  if (span.found) {
+    std::string block;
+    for (std::size_t i = 1; i < span.closing_line; ++i) {
+      if (i > 1) block += '\n';
+      block += lines[i];
+    }
+    pairs = read_front_matter_pairs(block);
+  }
+  if (auto value = first_pair_text(pairs, "parent")) {
+    auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
+    parent = render::page_path_of_file(normalize_lexically(folder / *value), book_.dir);
+  }
+  if (auto title = first_pair_text(pairs, "title")) {
+    page.title = *title;
+  } else if (auto heading = page_title_of_source(text)) {
+    page.title = heading->title;
+  } else {
+    page.title = title_from_file(file);
+  }
+  page.hash = hex16(text::fnv1a64(text));
+  page.summary = first_pair_text(pairs, "summary");
+  if (auto progress = first_pair_text(pairs, "progress")) page.show_progress = parse_yes_no(*progress);
+  page.properties = page_properties_of(pairs);
+  page.empty = page_is_empty(text);
+}
+
+void BookLoader::read_archive() {
+  std::vector<std::filesystem::path> files;
+  plugin::collect_page_files(book_.dir / archive_folder_name, {}, files);
+  std::stable_sort(files.begin(), files.end(), [&](const auto& a, const auto& b) {
+    return natural_page_id_less(a, b, book_.dir);
+  });
+  std::vector<Page> pages(files.size());
+  std::vector<std::optional<std::string>> parents(files.size());
+  parallel_for(files.size(), inputs_.threads,
+               [&](std::size_t i) { collect_archived_page(files[i], pages[i], parents[i]); });
+  std::unordered_set<std::string> ids;
+  for (const auto& page : pages) ids.insert(page.id);
+  std::unordered_map<std::string, std::string> parent_map;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (parents[i] && ids.contains(*parents[i])) parent_map[pages[i].id] = *parents[i];
+  }
+  book_.outline.archived = order_pages_as_tree(pages, parent_map);
+  for (const auto& page : book_.outline.archived) lookups_.archived_ids.insert(archive_key_of(page.id));
+
+  std::vector<std::string> names;
+  if (plugin::sorted_entry_names(book_.dir / archive_folder_name, names)) {
+    std::vector<std::filesystem::path> entries;
+    for (const auto& name : names) entries.push_back(book_.dir / archive_folder_name / name);
+    book_.outline.archived_folders = collect_archived_folders(entries, book_.dir, config_, book_.outline.archived);
+  }
+}
+
+void BookLoader::add_dependency(const std::filesystem::path& file) {
+  if (!seen_dependencies_.insert(file.native()).second) return;
+  if (!path_within(file, book_.dir)) {
+    book_.files.push_back(file);
+  } else if (!stamp_sees(file, book_.dir, opened_as_folder_)) {
+    book_.unwalked_files.push_back(file);
+  }
+}
+
+void BookLoader::build_pages() {
+  const std::size_t count = page_files_.size();
+  kept_->context = context_fingerprint();
+  std::vector<RenderingMemo> memos(count);
+  std::vector<std::shared_ptr<const PageRendering>> renderings(count);
+  parallel_for(count, inputs_.threads, [&](std::size_t i) { renderings[i] = render(i, memos[i]); });
+  for (std::size_t i = 0; i < count; ++i) {
+    kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+  }
+
+  std::unordered_map<std::string, std::uint64_t> listed;
+  for (std::size_t k = 0; k < config_.order.size(); ++k)
+    listed.emplace(render::page_path_of_file(book_.dir / config_.order[k], book_.dir), k);
+
+  std::vector<SortableEntry> entries(count);
+  std::vector<Page> pages(count);
+  std::unordered_map<std::string, std::string> parents;
+  const std::vector<model::PageBlock>* glossary_blocks = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& file = page_files_[i];
+    const auto& rendering = *renderings[i];
+    const std::string& id = ids_[i];
+    auto linked_at = linked_of_file_.find(file.native());
+    const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
+    const OwnFacts& facts = own_[i].facts;
+
+    for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
+    for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
+
+    Page& page = pages[i];
+    page.id = id;
+    page.path = file;
+    page.hash = rendering.hash;
+    FrontMatter front_matter = rendering.front_matter;
+    if (linked) {
+      front_matter = facts.front_matter;
+      page.hash += facts.hash;
+    }
+    if (auto slash = id.rfind('/'); slash != std::string::npos) page.section = id.substr(0, slash);
+
+    if (front_matter.title) {
+      page.title = *front_matter.title;
+    } else if (rendering.title_heading) {
+      page.title = *rendering.title_heading;
+    } else if (linked) {
+      page.title = text::from_utf8_lossy(linked->target.filename().native());
+    } else {
+      page.title = title_from_file(file);
+    }
+
+    auto slash = id.rfind('/');
+    std::string last = slash == std::string::npos ? id : id.substr(slash + 1);
+    std::string bare = last;
+    for (char& c : bare) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    bare.erase(0, bare.find_first_not_of("0123456789-_") == std::string::npos ? bare.size()
+                                                                               : bare.find_first_not_of("0123456789-_"));
+    const bool is_glossary = bare == "glossary" || bare == "glossar" || id == glossary_id_;
+    auto listed_at = listed.find(id);
+    PageSortKey own_key;
+    if (listed_at != listed.end()) {
+      own_key.class_rank = class_listed;
+      own_key.listed = listed_at->second;
+    } else {
+      own_key.class_rank = is_glossary ? class_glossary : is_home_page_name(id) ? class_home : class_other;
+    }
+    own_key.order = front_matter.order.value_or(no_order);
+    own_key.name = name_chunks(last);
+    entries[i].keys = folder_level_keys(page.section.value_or(""), config_.sections);
+    entries[i].keys.push_back(std::move(own_key));
+    entries[i].text = id;
+
+    if (glossary_id_ && id == *glossary_id_) glossary_blocks = &rendering.blocks;
+
+    if (front_matter.parent) {
+      auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
+      std::string parent_id = render::page_path_of_file(normalize_lexically(folder / *front_matter.parent), book_.dir);
+      parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
+    }
+
+    page.summary = front_matter.summary;
+    for (const auto& [key, value] : front_matter.properties) page.properties.push_back({key, value});
+    page.show_progress = front_matter.progress;
+    if (rendering.tasks_total > 0) page.progress = PageProgress{rendering.tasks_done, rendering.tasks_total};
+    if (linked) {
+      page.linked = linked->file;
+      page.file = linked->target;
+      page.file_label = file_label_of(linked->target);
+      page.missing = rendering.shown_missing;
+    } else {
+      page.empty = facts.empty;
+    }
+  }
+
+  std::vector<std::size_t> sorted(count);
+  for (std::size_t i = 0; i < count; ++i) sorted[i] = i;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](std::size_t a, std::size_t b) { return compare_order_key_paths(entries[a], entries[b]) < 0; });
+  std::unordered_map<std::string, std::size_t> positions;
+  std::vector<Page> sorted_pages;
+  std::vector<SortableEntry> sorted_entries;
+  sorted_pages.reserve(count);
+  sorted_entries.reserve(count);
+  for (std::size_t at = 0; at < count; ++at) {
+    positions[ids_[sorted[at]]] = at;
+    sorted_pages.push_back(std::move(pages[sorted[at]]));
+    sorted_entries.push_back(std::move(entries[sorted[at]]));
+  }
+  auto& outline = book_.outline;
+  outline.pages = order_pages_as_tree(sorted_pages, parents);
+  outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
+                                         outline.pages, positions, config_);
+
+  if (config_.home) {
+    std::string home = render::page_path_of_file(book_.dir / *config_.home, book_.dir);
+    if (lookups_.page_ids.contains(home)) outline.home = home;
+  }
+  if (outline.home.empty()) {
+    auto home = std::find_if(outline.pages.begin(), outline.pages.end(),
+                             [](const Page& p) { return is_home_page_name(p.id); });
+    if (home != outline.pages.end()) {
+      outline.home = home->id;
+    } else if (!outline.pages.empty()) {
+      outline.home = outline.pages.front().id;
+    }
+  }
+
+  if (config_.title) {
+    outline.title = *config_.title;
+  } else if (!opened_as_folder_ && !outline.pages.empty()) {
+    outline.title = outline.pages.front().title;
+  } else {
+    outline.title = title_from_file(last_name(root_));
+  }
+
+  if (glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *glossary_blocks);
+}
+
+LoadedBook BookLoader::load() {
+  kept_ = std::make_shared<PageRenderings>();
+  opened_as_folder_ = is_folder(root_);
+  book_.dir = opened_as_folder_ ? root_ : root_.parent_path();
+  book_.outline.root = root_;
+  config_ = read_book_config(book_.dir, opened_as_folder_, diagnostics_);
+
+  std::vector<std::filesystem::path> plugin_dirs;
+  for (const auto& plugin : config_.plugins) plugin_dirs.push_back(book_.dir / plugin);
+
+  if (opened_as_folder_) {
+    std::vector<WalkedFile> walked;
+    walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
+    own_.resize(walked.size());
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+      page_files_.push_back(std::move(walked[i].path));
+      if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
+    }
+  } else {
+    page_files_.push_back(root_);
+    own_.resize(1);
+    own_[0].mark = file_mark(root_);
+  }
+  if (!config_.pages.empty())
+    diagnostics_.push_back({model::Severity::warning,
+                            std::string(book_file_name) + " names " + std::to_string(config_.pages.size()) +
+                                " files in [[pages]]; the server makes a page with `file:` of each when it reads the book",
+                            std::nullopt});
+
+  parallel_for(page_files_.size(), inputs_.threads, [&](std::size_t i) {
+    auto& own = own_[i];
+    if (earlier_) {
+      auto before = earlier_->by_file.find(page_files_[i].native());
+      if (before != earlier_->by_file.end() && before->second.own == own.mark && own.mark.exists) {
+        own.facts = before->second.facts;
+        return;
+      }
+    }
+    own.text = read_text_file(page_files_[i]);
+    own.read = true;
+    own.facts = facts_of(own.text);
+  });
+  std::vector<std::optional<std::string>> linked_files;
+  linked_files.reserve(own_.size());
+  for (const auto& own : own_) linked_files.push_back(own.facts.linked_file);
+  linked_ = linked_pages_of(book_.dir, page_files_, linked_files, diagnostics_);
+  for (std::size_t i = 0; i < linked_.size(); ++i) linked_of_file_.emplace(linked_[i].page_file.native(), i);
+
+  for (const auto& file : page_files_) {
+    ids_.push_back(render::page_path_of_file(file, book_.dir));
+    lookups_.page_ids.insert(ids_.back());
+  }
+  for (const auto& page : linked_) {
+    lookups_.linked_files.emplace(page.target, render::page_path_of_file(page.page_file, book_.dir));
+  }
+  if (opened_as_folder_) read_archive();
+  book_.files = outside_book_files(book_.dir, linked_, plugin_dirs, config_.resources);
+  for (const auto& file : book_.files) seen_dependencies_.insert(file.native());
+  glossary_id_ = choose_glossary_page(config_.glossary, lookups_.page_ids);
+
+  build_pages();
+
+  if (page_files_.empty())
+    diagnostics_.push_back({model::Severity::error, root_.string() + " holds no markdown pages", std::nullopt});
+  if (opened_as_folder_) book_.outline.templates = list_book_templates(book_.dir);
+  for (auto& [name, property] : filing_properties(config_, book_.dir, diagnostics_))
+    book_.file_into.emplace_back(name, std::move(property.file_into));
+  book_.outline.show_progress = config_.page_list.progress;
+  book_.repo = config_.repo;
+  return {std::move(book_), std::move(kept_), rendered_.load()};
+}
+
+}  // namespace
+
+Book load_book(const std::filesystem::path& root, const BookLoadInputs& inputs) {
+  return BookLoader(root, inputs, nullptr).load().book;
+}
+
+LoadedBook load_book_reusing(const std::filesystem::path& root, const BookLoadInputs& inputs,
+                             const PageRenderings* earlier) {
+  return BookLoader(root, inputs, earlier).load();
+}
+
+}  // namespace zenip::book

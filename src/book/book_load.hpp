@@ -1,0 +1,57 @@
+#pragma once
+// Loading a book: a folder of markdown pages (or one page file, whose folder is then the
+// book) into a Book. The one place where the pieces meet: the book file, the page and
+// folder walks, linked pages, every page read and rendered once, the archive, the
+// order of pages and folders, the home page and title, the glossary and the templates.
+//
+// Loading never fails: what cannot be read is left out or read as empty, and every
+// problem worth telling is a diagnostic (no line) in the outline's `diagnostics`.
+//
+// Pages are read and rendered in parallel; the result is the same for any number of
+// threads (same order, same fields, same diagnostics). A load may reuse the renderings
+// of an earlier load for pages whose files and book-wide link lookups are unchanged,
+// which gives the same book as rendering them again.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "book/book.hpp"
+#include "format/format.hpp"
+#include "render/fence_block.hpp"
+
+namespace zenip::book {
+
+struct BookLoadInputs {
+  // The registered diagram formats, handed to page rendering; none: no fence or file is
+  // a diagram. Must outlive the load.
+  const format::FormatRegistry* formats = nullptr;
+  // The block plugins' fence names, handed to page rendering.
+  std::vector<render::BlockPluginFences> block_plugins;
+  // Threads for reading and rendering pages; 0: one per core.
+  std::size_t threads = 0;
+  // The plugin registry's change counter, read without a lock; a cached book is loaded
+  // again when it moved. None: 0.
+  const std::atomic<std::uint64_t>* plugin_generation = nullptr;
+};
+
+// What a load kept of its page renderings for the next load of the same root.
+struct PageRenderings;
+
+struct LoadedBook {
+  Book book;
+  std::shared_ptr<const PageRenderings> renderings;
+  std::size_t rendered = 0;  // pages rendered by this load; the others were reused
+};
+
+// Loads the book at `root`. Blocks the calling thread while it reads files.
+Book load_book(const std::filesystem::path& root, const BookLoadInputs& inputs);
+
+// The same, reusing what `earlier` (a load of the same root, or none) rendered for pages
+// whose files did not change, and keeping this load's renderings.
+LoadedBook load_book_reusing(const std::filesystem::path& root, const BookLoadInputs& inputs,
+                             const PageRenderings* earlier);
+
+}  // namespace zenip::book

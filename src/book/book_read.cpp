@@ -1,0 +1,52 @@
+#include "book/book_read.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/text.hpp"
+
+namespace zenip::book {
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t limit) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= limit) {
+    out.emplace();
+    out->reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || out->size() + static_cast<std::size_t>(n) > limit) {
+        out.reset();
+        break;
+      }
+      if (n == 0) break;
+      out->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+  auto bytes = read_regular_file(path);
+  if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
+std::string hex16(std::uint64_t value) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = digits[value & 0xF];
+  return out;
+}
+
+}  // namespace zenip::book

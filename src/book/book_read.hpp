@@ -1,0 +1,49 @@
+#pragma once
+// How the loader reads the files a book is made of, and the one hash it fingerprints
+// them with.
+//
+// Only regular files are read: a page or an embedded file that names a FIFO or a
+// device would otherwise block the loader or never end, so such a file reads as not
+// readable. The open never blocks, and the kind is checked again on the open file in
+// case the path was swapped in between.
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zenip::book {
+
+// Embedded files count only up to this size (2 MiB; a file of exactly this size counts).
+inline constexpr std::uint64_t embedded_file_limit = 2097152;
+
+// The bytes of a regular file of at most `limit` bytes; none for anything else, for a
+// file that cannot be read, and for one larger than the limit (also when it grew while
+// it was read).
+std::optional<std::string> read_regular_file(const std::filesystem::path& path,
+                                             std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+// A regular file read as UTF-8 text; none when it cannot be read or is no UTF-8.
+std::optional<std::string> read_text_file(const std::filesystem::path& path);
+
+// 64-bit FNV-1a over any number of pieces: offset basis 0xcbf29ce484222325, prime
+// 0x100000001b3, one byte at a time.
+class Fnv64 {
+ public:
+  void add(std::string_view bytes) {
+    for (unsigned char byte : bytes) {
+      hash_ ^= byte;
+      hash_ *= 0x100000001b3ull;
+    }
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+// A 64-bit value as 16 lower-case hexadecimal digits.
+std::string hex16(std::uint64_t value);
+
+}  // namespace zenip::book

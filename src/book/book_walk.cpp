@@ -1,0 +1,198 @@
+#include "book/book_walk.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "book/book_paths.hpp"
+#include "book/book_read.hpp"
+#include "plugin/page_walk.hpp"
+#include "render/page_paths.hpp"
+
+namespace zenip::book {
+
+namespace {
+
+bool walk_book_folder(const std::filesystem::path& folder, const std::filesystem::path& book_folder,
+                      const std::vector<std::filesystem::path>& excluded, std::vector<std::string>& folders,
+                      plugin::FolderTrail& trail) {
+  std::vector<std::string> names;
+  if (!plugin::sorted_entry_names(folder, names)) return false;
+  bool hidden_only = true;
+  bool found = false;
+  for (const auto& name : names) {
+    if (name.starts_with('.')) continue;
+    hidden_only = false;
+    std::filesystem::path entry = folder / name;
+    if (std::find(excluded.begin(), excluded.end(), entry) != excluded.end()) continue;
+    struct stat st {};
+    if (::stat(entry.c_str(), &st) != 0) {
+      found = found || plugin::is_page_file_name(name);
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (plugin::holds_plugin_manifest(entry) || plugin::is_never_walked_name(name)) continue;
+      if (!trail.enter(st.st_dev, st.st_ino)) continue;
+      std::size_t mark = folders.size();
+      bool qualifies = walk_book_folder(entry, book_folder, excluded, folders, trail);
+      trail.leave();
+      if (qualifies) {
+        folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(mark),
+                       render::relative_slash_path(entry, book_folder));
+        found = true;
+      }
+    } else if (plugin::is_page_file_name(name)) {
+      found = true;
+    }
+  }
+  return found || hidden_only;
+}
+
+// Both walks at once: pages as the page walk lists them, folders as the folder walk
+// does. Entries are looked at relative to the open folder, which saves a path lookup
+// per entry.
+bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::filesystem::path& book_folder,
+                      const std::vector<std::filesystem::path>& excluded, std::vector<WalkedFile>& pages,
+                      std::vector<std::string>& folders, plugin::FolderTrail& trail) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  bool hidden_only = true;
+  bool found = false;
+  for (const auto& name : names) {
+    if (name.starts_with('.')) continue;
+    hidden_only = false;
+    std::filesystem::path entry = folder / name;
+    if (std::find(excluded.begin(), excluded.end(), entry) != excluded.end()) continue;
+    struct stat st {};
+    bool known = ::fstatat(::dirfd(dir), name.c_str(), &st, 0) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+      if (plugin::holds_plugin_manifest(entry) || plugin::is_never_walked_name(name)) continue;
+      if (!trail.enter(st.st_dev, st.st_ino)) continue;
+      std::size_t mark = folders.size();
+      int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      bool qualifies = child >= 0 && walk_tree_folder(child, entry, book_folder, excluded, pages, folders, trail);
+      trail.leave();
+      if (qualifies) {
+        folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(mark),
+                       render::relative_slash_path(entry, book_folder));
+        found = true;
+      }
+    } else if (plugin::is_page_file_name(name)) {
+      found = true;
+      pages.push_back({std::move(entry), known ? std::optional<struct stat>(st) : std::nullopt});
+    }
+  }
+  ::closedir(dir);
+  return found || hidden_only;
+}
+
+bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+BookConfig read_book_config(const std::filesystem::path& book_folder, bool opened_as_folder,
+                            std::vector<model::Diagnostic>& diagnostics) {
+  if (!opened_as_folder) return {};
+  auto text = read_text_file(book_folder / book_file_name);
+  if (!text) return {};
+  auto config = parse_book_config(*text);
+  if (config) return std::move(*config);
+  std::string reason = config.error().shown.empty() ? config.error().message : config.error().shown;
+  diagnostics.push_back(
+      {model::Severity::error, std::string(book_file_name) + " is not valid and was ignored: " + reason, std::nullopt});
+  return {};
+}
+
+bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto p = path.begin();
+  for (const auto& part : folder) {
+    if (part.empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != part) return false;
+    ++p;
+  }
+  return true;
+}
+
+std::vector<std::filesystem::path> book_excluded_paths(const std::filesystem::path& book_folder,
+                                                       const BookConfig& config) {
+  std::vector<std::filesystem::path> excluded;
+  for (const auto& entry : config.ignore) excluded.push_back(normalize_lexically(book_folder / entry));
+  excluded.push_back(book_folder / archive_folder_name);
+  excluded.push_back(book_folder / templates_folder_name);
+  return excluded;
+}
+
+bool is_excluded_from_book(const std::filesystem::path& book_folder, const std::filesystem::path& path) {
+  std::filesystem::path named = path;
+  if (!named.has_filename() && named.has_relative_path()) named = named.parent_path();  // a trailing separator
+  std::string name = named.filename().string();
+  if (name.empty() || name == ".." || name == "." ) return true;
+  if (name.starts_with('.') || plugin::is_never_walked_name(name)) return true;
+  if (plugin::holds_plugin_manifest(named)) return true;
+  std::vector<model::Diagnostic> ignored;
+  auto config = read_book_config(book_folder, true, ignored);
+  for (const auto& excluded : book_excluded_paths(book_folder, config)) {
+    if (path_within(named, excluded)) return true;
+  }
+  return false;
+}
+
+bool collect_book_folders(const std::filesystem::path& folder, const std::filesystem::path& book_folder,
+                          const std::vector<std::filesystem::path>& excluded, std::vector<std::string>& folders) {
+  plugin::FolderTrail trail;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) trail.enter(st.st_dev, st.st_ino);
+  return walk_book_folder(folder, book_folder, excluded, folders, trail);
+}
+
+void walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
+                    std::vector<WalkedFile>& pages, std::vector<std::string>& folders) {
+  int fd = ::open(book_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  plugin::FolderTrail trail;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) trail.enter(st.st_dev, st.st_ino);
+  walk_tree_folder(fd, book_folder, book_folder, excluded, pages, folders, trail);
+}
+
+bool is_home_page_name(std::string_view page_id) {
+  auto slash = page_id.rfind('/');
+  std::string name(slash == std::string_view::npos ? page_id : page_id.substr(slash + 1));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name == "index" || name == "readme" || name == "home";
+}
+
+bool is_archive_stamp(std::string_view name) {
+  if (name.size() < 17) return false;
+  for (std::size_t i = 0; i < 17; ++i) {
+    bool dash = i == 4 || i == 7 || i == 10;
+    if (dash ? name[i] != '-' : !is_digit_char(name[i])) return false;
+  }
+  if (name.size() == 17) return true;
+  if (name[17] != '-' || name.size() == 18) return false;
+  return std::all_of(name.begin() + 18, name.end(), is_digit_char);
+}
+
+std::string archive_key_of(std::string_view page_id) {
+  std::string_view rest = page_id;
+  if (rest.starts_with("archive/")) rest.remove_prefix(8);
+  auto slash = rest.find('/');
+  if (slash != std::string_view::npos && is_archive_stamp(rest.substr(0, slash))) return std::string(rest.substr(slash + 1));
+  return std::string(rest);
+}
+
+}  // namespace zenip::book

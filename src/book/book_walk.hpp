@@ -1,0 +1,76 @@
+#pragma once
+// Which files and folders make up a book, and a few names read from them: the book
+// file with its one diagnostic, the paths the book leaves out, the walk that lists the
+// book's folders for the page list, home page names and archive keys. The walk over
+// the page files themselves is plugin/page_walk.hpp, whose rules this walk shares.
+//
+// Nothing here fails: what cannot be read is not listed, and a book file that cannot
+// be read gives the defaults.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/book_file.hpp"
+#include "model/diagram.hpp"
+
+namespace zenip::book {
+
+inline constexpr std::string_view archive_folder_name = "archive";
+inline constexpr std::string_view templates_folder_name = "templates";
+
+// The book file of a book folder. Not read (the defaults) when the book was not opened
+// as a folder, or when the file cannot be read as UTF-8 text; one error diagnostic
+// "zenip.toml is not valid and was ignored: ..." and the defaults when it does not read.
+BookConfig read_book_config(const std::filesystem::path& book_folder, bool opened_as_folder,
+                            std::vector<model::Diagnostic>& diagnostics);
+
+// Whether `path` lies at or below `folder`, compared name by name.
+bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// The paths the page walk leaves out: each `ignore` entry joined onto the book folder
+// (normalised lexically), then the archive and the templates folder.
+std::vector<std::filesystem::path> book_excluded_paths(const std::filesystem::path& book_folder,
+                                                       const BookConfig& config);
+
+// Whether a path under the book folder is left out of the book: it has no last name, its
+// name is hidden or a build folder's, it holds a plugin manifest, or it lies at or below
+// an `ignore` entry, the archive or the templates folder.
+bool is_excluded_from_book(const std::filesystem::path& book_folder, const std::filesystem::path& path);
+
+// Appends to `folders` the slash path (relative to the book folder) of every folder below
+// `folder` that holds a page at any depth or nothing but hidden entries, each before the
+// folders inside it, siblings in byte order. True when `folder` itself so qualifies.
+// Links to folders are followed; a link back into a folder the walk is inside is not.
+bool collect_book_folders(const std::filesystem::path& folder, const std::filesystem::path& book_folder,
+                          const std::vector<std::filesystem::path>& excluded, std::vector<std::string>& folders);
+
+// One page file found by `walk_book_tree`, with what the walk read of it (links
+// followed; none when that failed).
+struct WalkedFile {
+  std::filesystem::path path;
+  std::optional<struct stat> status;
+};
+
+// One pass that gives what `plugin::collect_page_files` and `collect_book_folders` give
+// for the book folder with the same exclusions: the page files in walk order (with their
+// status) and the book's folders.
+void walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
+                    std::vector<WalkedFile>& pages, std::vector<std::string>& folders);
+
+// Whether a page opens its folder: its last segment, ASCII lower-cased, is index, readme
+// or home.
+bool is_home_page_name(std::string_view page_id);
+
+// Whether a folder name is an archive stamp: 2025-01-02-030405, optionally followed by
+// "-" and a number.
+bool is_archive_stamp(std::string_view name);
+
+// The id an archived page had: "archive/" and a stamp folder dropped
+// (archive/2025-01-02-030405/docs/plan gives docs/plan).
+std::string archive_key_of(std::string_view page_id);
+
+}  // namespace zenip::book

@@ -1,0 +1,18 @@
+#pragma once
+// A small pool for the loader's per-page work: every index of a range handed out once
+// to a few threads, the calling thread among them. Results go into slots the caller
+// owns by index, so what comes out does not depend on how many threads ran.
+#include <cstddef>
+#include <functional>
+
+namespace zenip::book {
+
+// One thread per core (at least one).
+std::size_t default_thread_count();
+
+// Runs `work(i)` for every i in [0, count) on up to `threads` threads (0: one per core)
+// and returns when all are done. When a call throws, the remaining indexes are skipped
+// and the first exception is thrown again here.
+void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work);
+
+}  // namespace zenip::book

@@ -1,0 +1,51 @@
+#pragma once
+// What the arms of the command runner share: the value conventions of parameter
+// objects and the arms themselves, one function per command family.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "client/connection.hpp"
+#include "core/json.hpp"
+
+namespace zenip::cli::arms {
+
+// A text option: its string, or null when it was not given.
+json::value text_or_null(const std::optional<std::string>& text);
+// A repeatable option: an array of strings, empty when not given.
+json::value strings(const std::vector<std::string>& values);
+// The caller's identity from the environment (`pane`, `session`), possibly {}.
+json::value caller();
+// absolute_path's text; fails with "path contains invalid UTF-8 characters" for a
+// path that is not valid text.
+std::string absolute_text(const std::filesystem::path& path);
+
+// Sends and prints the answer with print_json.
+void send_and_print(client::ServerConnection& connection, std::string_view method, json::value params);
+
+void run_open(client::ServerConnection& connection, const OpenArgs& args);
+void run_wait(client::ServerConnection& connection, const WaitArgs& args);
+void run_attach(client::ServerConnection& connection, const AttachArgs& args);
+void run_detach(client::ServerConnection& connection, const Detach& args);
+void run_config(client::ServerConnection& connection, const ConfigCommand& command);
+void run_session(client::ServerConnection& connection, const SessionCommand& command);
+void run_document(client::ServerConnection& connection, const DocumentCommand& command);
+void run_clock(client::ServerConnection& connection, const ClockArgs& args);
+
+// The pure parts of the arms, for the tests: the parameter objects in their key order.
+json::object wait_params(const WaitArgs& args);
+json::value config_params(const ConfigCommand& command);
+json::value session_params(const SessionCommand& command);
+json::value document_params(const DocumentCommand& command);
+std::string_view config_method(const ConfigCommand& command);
+std::string_view session_method(const SessionCommand& command);
+std::string_view document_method(const DocumentCommand& command);
+
+// `document show` prints the answer without the archived pages of a book.
+void drop_archived(json::value& answer);
+// `document source` prints the answer's source as it is, or nothing.
+std::string source_text(const json::value& answer);
+
+}  // namespace zenip::cli::arms

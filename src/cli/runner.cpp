@@ -1,0 +1,152 @@
+#include "cli/runner.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "cli/arms.hpp"
+#include "cli/print.hpp"
+#include "client/connection.hpp"
+#include "client/socket_file.hpp"
+#include "client/socket_path.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
+
+namespace zenip::cli {
+namespace {
+
+void write_stdout(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void print_status(const model::StatusResult& status, bool as_json) {
+  if (as_json) return print_json(record::to_value(status));
+  write_stdout(status_text(status));
+}
+
+// `server status` and `server stop` ask the running server only: no server is an
+// answer, not a reason to start one.
+std::optional<client::ServerConnection> running_server() {
+  try {
+    return client::connect_server();
+  } catch (const Error&) {
+    std::filesystem::path path = client::socket_path();
+    if (auto reason = client::untrusted_socket_file(path)) throw Error("connecting to " + path.string(), *reason);
+    return std::nullopt;
+  }
+}
+
+void show_server_status(bool as_json) {
+  auto connection = running_server();
+  if (!connection) {
+    write_stdout(as_json ? "{\"running\":false}\n" : "zenip server: not running\n");
+    return;
+  }
+  print_status(client::fetch_status(*connection), as_json);
+}
+
+void stop_server() {
+  auto connection = running_server();
+  if (!connection) {
+    write_stdout("{\"stopping\":false,\"running\":false}\n");
+    return;
+  }
+  print_json(client::send_request(*connection, "server.stop", nullptr));
+}
+
+void run_arm(client::ServerConnection& connection, const Command& command, bool as_json) {
+  std::visit(
+      [&](const auto& args) {
+        using T = std::decay_t<decltype(args)>;
+        if constexpr (std::is_same_v<T, OpenArgs>) {
+          arms::run_open(connection, args);
+        } else if constexpr (std::is_same_v<T, WaitArgs>) {
+          arms::run_wait(connection, args);
+        } else if constexpr (std::is_same_v<T, AttachArgs>) {
+          arms::run_attach(connection, args);
+        } else if constexpr (std::is_same_v<T, Detach>) {
+          arms::run_detach(connection, args);
+        } else if constexpr (std::is_same_v<T, ConfigCommand>) {
+          arms::run_config(connection, args);
+        } else if constexpr (std::is_same_v<T, SessionCommand>) {
+          arms::run_session(connection, args);
+        } else if constexpr (std::is_same_v<T, DocumentCommand>) {
+          arms::run_document(connection, args);
+        } else if constexpr (std::is_same_v<T, Status>) {
+          print_status(client::fetch_status(connection), as_json);
+        } else if constexpr (std::is_same_v<T, Formats>) {
+          arms::send_and_print(connection, "formats.list", nullptr);
+        } else if constexpr (std::is_same_v<T, ClockArgs>) {
+          arms::run_clock(connection, args);
+        } else {
+          throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
+        }
+      },
+      command);
+}
+
+std::string padded_label(std::string_view label) {
+  std::string line = "  " + std::string(label);
+  line.append(label.size() < 13 ? 13 - label.size() : 1, ' ');
+  return line;
+}
+
+}  // namespace
+
+bool has_arm(const Command& command) {
+  return std::holds_alternative<OpenArgs>(command) || std::holds_alternative<WaitArgs>(command) ||
+         std::holds_alternative<AttachArgs>(command) || std::holds_alternative<Detach>(command) ||
+         std::holds_alternative<ConfigCommand>(command) || std::holds_alternative<SessionCommand>(command) ||
+         (std::holds_alternative<DocumentCommand>(command) &&
+          !std::holds_alternative<document::Validate>(std::get<DocumentCommand>(command))) ||
+         std::holds_alternative<Status>(command) ||
+         std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command);
+}
+
+void run_commands(const Cli& cli) {
+  if (!cli.command) {
+    // The bare command shows what the server holds.
+    client::ServerConnection connection = client::connect_or_start_server();
+    return print_status(client::fetch_status(connection), cli.json);
+  }
+  const Command& command = *cli.command;
+  if (const auto* server_command = std::get_if<ServerCommand>(&command)) {
+    if (std::holds_alternative<server::Stop>(*server_command)) return stop_server();
+    if (std::holds_alternative<server::Status>(*server_command)) return show_server_status(cli.json);
+  }
+  if (!has_arm(command)) {
+    throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
+  }
+  client::ServerConnection connection = client::connect_or_start_server();
+  run_arm(connection, command, cli.json);
+}
+
+std::string shorten_home_path(const std::filesystem::path& path) {
+  const char* home = std::getenv("HOME");
+  std::string text = path.string();
+  if (home == nullptr || *home == '\0') return text;
+  std::string prefix = home;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  if (prefix == "/" || !text.starts_with(prefix + "/")) return text;
+  return "~/" + text.substr(prefix.size() + 1);
+}
+
+std::string status_text(const model::StatusResult& status) {
+  std::string out = "zenip " + status.version + "  pid " + std::to_string(status.pid) + "\n";
+  auto line = [&out](std::string_view label, const std::string& value) {
+    out += padded_label(label) + value + "\n";
+  };
+  line("url", status.url);
+  if (!status.local_url.empty() && status.local_url != status.url) line("listens on", status.local_url);
+  line("socket", shorten_home_path(status.socket));
+  line("sessions", std::to_string(status.sessions));
+  line("documents", std::to_string(status.documents));
+  line("open comments", std::to_string(status.open_comments));
+  line("listeners", std::to_string(status.listeners));
+  line("attached", std::to_string(status.notifiers));
+  line("cursor", std::to_string(status.cursor));
+  return out;
+}
+
+}  // namespace zenip::cli

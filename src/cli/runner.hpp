@@ -1,0 +1,30 @@
+#pragma once
+// The command runner: carries out a parsed command line that needs the local server.
+// Each subcommand's arm builds its parameter object (keys in a fixed order, options
+// not given sent as null, lists as arrays, paths absolute), sends it on the one
+// connection of the run, shapes the answer where its arm says so and prints it as
+// pretty JSON. Any failure ends the command at once; the entry prints it.
+#include <string>
+
+#include "cli/commands.hpp"
+#include "model/decoded.hpp"
+
+namespace zenip::cli {
+
+// Runs `cli` (its command, or the bare command when there is none). Commands the entry
+// answers itself never come here. Fails with the arm's, the client's or the server's
+// error; a command whose arm this build lacks fails before connecting.
+void run_commands(const Cli& cli);
+
+// Whether run_commands has an arm for `command` (besides `server stop` and `server status`).
+bool has_arm(const Command& command);
+
+// The text summary of a status: "zenip <version>  pid <pid>", then the labelled lines
+// whose values start at column 16 ("open comments" one further). "listens on" only
+// when `local_url` is neither empty nor `url`; the socket path as "~/..." under HOME.
+std::string status_text(const model::StatusResult& status);
+
+// The path as "~/" and the rest when it lies under HOME, else unchanged.
+std::string shorten_home_path(const std::filesystem::path& path);
+
+}  // namespace zenip::cli

@@ -1,0 +1,219 @@
+#include "render/link_check.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+#include "render/page_paths.hpp"
+
+namespace zenip::render {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_link_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view without_leading_space(std::string_view line) {
+  while (!line.empty() && is_link_space(line.front())) line.remove_prefix(1);
+  return line;
+}
+
+// Open fences: their three characters, and whether their links count.
+struct FenceState {
+  std::string_view marker;  // empty: no fence open
+  bool questions = false;
+};
+
+// Whether the line is to be scanned for links; opens and closes fences.
+bool scan_line_for_links(std::string_view line, FenceState& fence) {
+  std::string_view stripped = without_leading_space(line);
+  if (!fence.marker.empty()) {
+    if (stripped.starts_with(fence.marker)) {
+      fence = {};
+      return false;
+    }
+    return fence.questions;
+  }
+  for (std::string_view marker : {std::string_view("```"), std::string_view("~~~")}) {
+    if (!stripped.starts_with(marker)) continue;
+    // The first word after the whole run of fence characters.
+    std::string_view info = stripped;
+    while (!info.empty() && info.front() == marker[0]) info.remove_prefix(1);
+    info = without_leading_space(info);
+    std::size_t word_end = 0;
+    while (word_end < info.size() && !is_link_space(info[word_end])) ++word_end;
+    std::string_view word = info.substr(0, word_end);
+    fence = {marker, word == "questions"};
+    return false;
+  }
+  return true;
+}
+
+// The destination of a link whose "[" stands at `open`, and the position after it; none
+// when there is no link there.
+std::optional<std::pair<std::string_view, std::size_t>> link_at(std::string_view line, std::size_t open) {
+  std::size_t close = line.find(']', open + 1);
+  if (close == std::string_view::npos || close == open + 1) return std::nullopt;
+  if (close + 1 >= line.size() || line[close + 1] != '(') return std::nullopt;
+  std::size_t start = close + 2;
+  std::size_t end = start;
+  while (end < line.size() && line[end] != ')' && !is_link_space(line[end])) ++end;
+  if (end == start || end == line.size()) return std::nullopt;
+  std::string_view destination = line.substr(start, end - start);
+  if (line[end] == ')') return std::pair{destination, end};
+  std::string_view rest = without_leading_space(line.substr(end));
+  if (!rest.starts_with('"')) return std::nullopt;
+  std::size_t title_end = rest.find('"', 1);
+  if (title_end == std::string_view::npos) return std::nullopt;
+  rest = without_leading_space(rest.substr(title_end + 1));
+  if (!rest.starts_with(')')) return std::nullopt;
+  return std::pair{destination, end};
+}
+
+void scan_links(std::string_view line, std::vector<std::string_view>& found) {
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == '`') {
+      std::size_t run_end = line.find_first_not_of('`', at);
+      if (run_end == std::string_view::npos) run_end = line.size();
+      const std::size_t run = run_end - at;
+      // The span closes at the next run of exactly the same length.
+      std::size_t search = run_end;
+      std::size_t close_end = std::string_view::npos;
+      while ((search = line.find('`', search)) != std::string_view::npos) {
+        std::size_t end = line.find_first_not_of('`', search);
+        if (end == std::string_view::npos) end = line.size();
+        if (end - search == run) {
+          close_end = end;
+          break;
+        }
+        search = end;
+      }
+      at = close_end == std::string_view::npos ? run_end : close_end;
+      continue;
+    }
+    if (line[at] == '[') {
+      if (auto link = link_at(line, at)) {
+        found.push_back(link->first);
+        at = link->second;
+        continue;
+      }
+      std::size_t close = line.find(']', at + 1);
+      at = close == std::string_view::npos ? at + 1 : close;
+      continue;
+    }
+    ++at;
+  }
+}
+
+bool is_local_target(std::string_view target) {
+  if (target.starts_with('/') || target.starts_with('<')) return false;
+  std::string_view path = target.substr(0, target.find('#'));
+  if (path.empty()) return false;
+  std::size_t colon = path.find(':');
+  if (colon != std::string_view::npos && colon > 0 && path.substr(0, colon).find('/') == std::string_view::npos) return false;
+  return true;
+}
+
+enum class LinkFileKind { page, diagram, file };
+
+LinkFileKind link_file_kind(const fs::path& path) {
+  std::string name = path.filename().string();
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return LinkFileKind::file;
+  std::string_view extension = std::string_view(name).substr(dot + 1);
+  if (extension == "md" || extension == "markdown") return LinkFileKind::page;
+  if (extension == "mmd" || extension == "mermaid" || extension == "svg") return LinkFileKind::diagram;
+  return LinkFileKind::file;
+}
+
+bool link_file_exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+model::LinkTarget broken_link(std::string_view what, const std::string& rel) {
+  model::LinkTarget target;
+  target.broken = fmt::format("there is no {} `{}` in the book", what, rel);
+  return target;
+}
+
+}  // namespace
+
+std::vector<std::string> message_link_targets(std::string_view text) {
+  std::vector<std::string_view> found;
+  FenceState fence;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (scan_line_for_links(line, fence)) scan_links(line, found);
+    start = end + 1;
+  }
+  std::vector<std::string> targets;
+  for (auto target : found) {
+    if (!is_local_target(target)) continue;
+    if (std::find(targets.begin(), targets.end(), target) != targets.end()) continue;
+    targets.emplace_back(target);
+  }
+  return targets;
+}
+
+BookLink resolve_book_link(std::string_view target, const fs::path& base) {
+  BookLink link;
+  std::size_t hash = target.find('#');
+  if (hash != std::string_view::npos) link.fragment = percent_decode_link(target.substr(hash + 1));
+  fs::path written(percent_decode_link(target.substr(0, hash)));
+  link.path = written.is_absolute() ? join_lexically(written.root_path(), written.relative_path())
+                                    : join_lexically(base, written);
+  return link;
+}
+
+model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std::string_view target) {
+  auto [path, fragment] = resolve_book_link(target, base);
+  const std::string rel = relative_slash_path(path, book.root);
+  model::LinkTarget result;
+  switch (link_file_kind(path)) {
+    case LinkFileKind::page: {
+      for (const auto& page : book.pages) {
+        if (page.file == path || (page.linked_file && *page.linked_file == path)) {
+          result.page = page.id;
+          result.fragment = std::move(fragment);
+          return result;
+        }
+      }
+      const std::string id = page_path_of_file(path, book.root);
+      if (std::find(book.archived_ids.begin(), book.archived_ids.end(), id) != book.archived_ids.end()) {
+        result.page = id;
+        result.fragment = std::move(fragment);
+        return result;
+      }
+      return broken_link("page", rel);
+    }
+    case LinkFileKind::diagram: {
+      for (const auto& page : book.pages) {
+        if (std::find(page.diagram_files.begin(), page.diagram_files.end(), rel) != page.diagram_files.end()) {
+          result.page = page.id;
+          result.diagram = rel;
+          result.fragment = std::move(fragment);
+          return result;
+        }
+      }
+      if (!link_file_exists(path)) return broken_link("diagram", rel);
+      result.file = rel;
+      return result;
+    }
+    case LinkFileKind::file:
+      if (!link_file_exists(path)) return broken_link("file", rel);
+      result.file = rel;
+      result.fragment = std::move(fragment);
+      return result;
+  }
+  return result;
+}
+
+}  // namespace zenip::render

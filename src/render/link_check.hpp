@@ -1,0 +1,49 @@
+#pragma once
+// Checking the links people and agents write in Markdown (messages and pages) against
+// a book: finding the local link targets of a text without a full Markdown parser,
+// turning one target into a path and a fragment, and saying what it names in the
+// book (a page, a diagram a page shows, a plain file) or why it names nothing.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/book_outline.hpp"
+
+namespace zenip::render {
+
+// What link checks need to know of a book.
+struct LinkBookPage {
+  std::string id;
+  std::filesystem::path file;
+  std::optional<std::filesystem::path> linked_file;  // for a linked page, the file it shows
+  std::vector<std::string> diagram_files;            // relative slash paths of the diagram files it shows
+};
+
+struct LinkBook {
+  std::filesystem::path root;
+  std::vector<LinkBookPage> pages;       // in book order: the first match wins
+  std::vector<std::string> archived_ids;  // the ids archived pages had before
+};
+
+// The distinct local link and picture targets of a Markdown text, in the order they
+// first appear. Code spans and fenced blocks are skipped, except fences whose first
+// word is "questions"; web and mail addresses, bare fragments, targets starting with
+// "/" or "<" are left out.
+std::vector<std::string> message_link_targets(std::string_view text);
+
+struct BookLink {
+  std::filesystem::path path;
+  std::optional<std::string> fragment;
+};
+
+// The target's path (percent-decoded, joined to `base`, "." and ".." resolved without
+// the file system) and its decoded fragment.
+BookLink resolve_book_link(std::string_view target, const std::filesystem::path& base);
+
+// What the target names in the book; `broken` says why when it names nothing. Asks the
+// file system only whether a file or folder exists.
+model::LinkTarget link_target_of(const LinkBook& book, const std::filesystem::path& base, std::string_view target);
+
+}  // namespace zenip::render

@@ -1,0 +1,183 @@
+// The book cache: the same book while nothing changed, a new one after any change that
+// matters, and reloads that reuse unchanged pages give the book a full load gives.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "book/book_cache.hpp"
+#include "book/book_load.hpp"
+#include "format/format.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::book {
+namespace {
+
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
+
+BookLoadInputs cache_inputs(const std::atomic<std::uint64_t>* generation = nullptr) {
+  static const format::FormatRegistry formats = format::diagram_formats();
+  BookLoadInputs in;
+  in.formats = &formats;
+  in.plugin_generation = generation;
+  return in;
+}
+
+// Moves a file's modification time without changing its bytes.
+void touch(const std::filesystem::path& path) {
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+}
+
+struct CacheBook {
+  TempDir dir;
+  std::filesystem::path root = dir / "book";
+  CacheBook() {
+    write_text(root / "index.md", "# Home\n\n![flow](diagrams/flow.mmd)\n");
+    write_text(root / "diagrams/flow.mmd", "flowchart TD\n  A-->B\n");
+    write_text(root / "guide/setup.md", "# Setup\n\n![hidden](../.assets/chart.mmd)\n");
+    write_text(root / ".assets/chart.mmd", "flowchart TD\n  C-->D\n");
+    write_text(root / "linked.md", "---\nfile: ../outside.md\n---\n");
+    write_text(dir / "outside.md", "# Outside\n");
+    write_text(root / "zenip.toml", "ignore = [\"notes\"]\n");
+    write_text(root / "notes/n.md", "# ignored\n");
+    write_text(root / ".git/HEAD", "ref: refs/heads/main\n");
+    write_text(root / "node_modules/x/readme.md", "# dependency\n");
+  }
+};
+
+TEST(BookCache, AHitReturnsTheSameBook) {
+  CacheBook b;
+  BookCache cache;
+  auto first = cache.load(b.root, cache_inputs());
+  auto second = cache.load(b.root, cache_inputs());
+  EXPECT_EQ(first.get(), second.get());
+  // The same root written with a doubled or trailing separator is the same entry.
+  EXPECT_EQ(cache.load(b.root.string() + "/", cache_inputs()).get(), first.get());
+  EXPECT_EQ(cache.load(b.dir.path().string() + "//book", cache_inputs()).get(), first.get());
+  EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(BookCache, ChangesThatMatterReloadAndOthersDoNot) {
+  CacheBook b;
+  struct Change {
+    std::string what;
+    std::function<void()> make;
+    bool reloads;
+  };
+  const std::vector<Change> changes = {
+      {"a touched page", [&] { touch(b.root / "index.md"); }, true},
+      {"a changed book file", [&] { write_text(b.root / "zenip.toml", "title = \"New\"\n"); }, true},
+      {"a changed embedded diagram", [&] { write_text(b.root / "diagrams/flow.mmd", "flowchart LR\n  A-->B\n"); }, true},
+      {"an embed in a hidden folder", [&] { touch(b.root / ".assets/chart.mmd"); }, true},
+      {"a linked page's outside file", [&] { touch(b.dir / "outside.md"); }, true},
+      {"a file in an ignored folder", [&] { touch(b.root / "notes/n.md"); }, true},
+      {"a new file anywhere", [&] { write_text(b.root / "guide/picture.png", ""); }, true},
+      {"a change inside .git", [&] { write_text(b.root / ".git/HEAD", "ref: refs/heads/other\n"); }, false},
+      {"a change inside node_modules", [&] { touch(b.root / "node_modules/x/readme.md"); }, false},
+  };
+  BookCache cache;
+  for (const auto& change : changes) {
+    auto before = cache.load(b.root, cache_inputs());
+    change.make();
+    auto after = cache.load(b.root, cache_inputs());
+    EXPECT_EQ(before.get() != after.get(), change.reloads) << change.what;
+  }
+}
+
+TEST(BookCache, ASinglePageIsStampedWithTheFilesBesideItThatItShows) {
+  TempDir dir;
+  write_text(dir / "docs/page.md", "# Page\n\n![flow](flow.mmd)\n");
+  write_text(dir / "docs/flow.mmd", "flowchart TD\n  A-->B\n");
+  write_text(dir / "docs/other.md", "# Other\n");
+  BookCache cache;
+  auto first = cache.load(dir / "docs/page.md", cache_inputs());
+  touch(dir / "docs/other.md");  // not part of a single-page book
+  EXPECT_EQ(cache.load(dir / "docs/page.md", cache_inputs()).get(), first.get());
+  write_text(dir / "docs/flow.mmd", "flowchart TD\n  A-->C\n");
+  auto second = cache.load(dir / "docs/page.md", cache_inputs());
+  EXPECT_NE(second.get(), first.get());
+  EXPECT_NE(second->outline.pages.at(0).hash, first->outline.pages.at(0).hash);
+}
+
+TEST(BookCache, AMissingRootIsCachedLikeAnyOther) {
+  TempDir dir;
+  BookCache cache;
+  auto first = cache.load(dir / "nothing", cache_inputs());
+  EXPECT_EQ(cache.load(dir / "nothing", cache_inputs()).get(), first.get());
+  // A root that cannot be read counts as a page file that reads as empty text.
+  ASSERT_EQ(first->outline.pages.size(), 1u);
+  EXPECT_EQ(first->outline.pages[0].hash, "cbf29ce484222325");
+}
+
+TEST(BookCache, APluginRegistryChangeReloads) {
+  CacheBook b;
+  std::atomic<std::uint64_t> generation{3};
+  BookCache cache;
+  auto first = cache.load(b.root, cache_inputs(&generation));
+  EXPECT_EQ(cache.load(b.root, cache_inputs(&generation)).get(), first.get());
+  generation = 4;
+  EXPECT_NE(cache.load(b.root, cache_inputs(&generation)).get(), first.get());
+}
+
+TEST(BookCache, ANewRootBeyondTheLimitEmptiesTheCache) {
+  TempDir dir;
+  BookCache cache;
+  std::vector<std::shared_ptr<const Book>> held;
+  for (std::size_t i = 0; i < book_cache_limit; ++i) held.push_back(cache.load(dir / std::to_string(i), cache_inputs()));
+  EXPECT_EQ(cache.size(), book_cache_limit);
+  cache.load(dir / "0", cache_inputs());  // a cached root empties nothing
+  EXPECT_EQ(cache.size(), book_cache_limit);
+  cache.load(dir / "new", cache_inputs());
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(held[0]->outline.root, dir / "0");  // books handed out stay alive
+}
+
+TEST(BookCache, ManyThreadsShareOneCache) {
+  CacheBook b;
+  BookCache cache;
+  auto first = cache.load(b.root, cache_inputs());
+  std::vector<std::jthread> threads;
+  std::atomic<int> same{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) same += cache.load(b.root, cache_inputs()).get() == first.get();
+    });
+  threads.clear();
+  EXPECT_EQ(same.load(), 160);
+}
+
+TEST(BookReload, ReusingUnchangedPagesGivesTheBookOfAFullLoad) {
+  TempDir dir;
+  auto root = dir / "book";
+  for (int i = 0; i < 12; ++i)
+    write_text(root / ("page-" + std::to_string(i) + ".md"),
+               "---\norder: " + std::to_string(i) + "\n---\n# Page " + std::to_string(i) + "\n\n- [ ] task\n\n[next](page-" +
+                   std::to_string(i + 1) + ".md)\n");
+  write_text(root / "glossary.md", "# Glossary\n\n## Term\n\nWhat it means.\n");
+  write_text(root / "picture.md", "# Picture\n\n![chart](chart.mmd)\n");
+  write_text(root / "chart.mmd", "flowchart TD\n  A-->B\n");
+  auto first = load_book_reusing(root, cache_inputs(), nullptr);
+  EXPECT_EQ(first.rendered, 14u);
+
+  write_text(root / "page-3.md", "---\norder: 3\nstatus: changed\n---\n# Page three\n\n- [x] task\n");
+  auto second = load_book_reusing(root, cache_inputs(), first.renderings.get());
+  EXPECT_LE(second.rendered, 2u);  // the changed page, and the picture page when its file is too new to trust
+  EXPECT_EQ(second.book, load_book(root, cache_inputs()));
+
+  write_text(root / "glossary.md", "# Glossary\n\n## Term\n\nWhat it means now.\n");
+  write_text(root / "chart.mmd", "flowchart TD\n  A-->C\n");
+  auto third = load_book_reusing(root, cache_inputs(), second.renderings.get());
+  EXPECT_EQ(third.book, load_book(root, cache_inputs()));
+  EXPECT_EQ(third.book.outline.glossary.at(0).definition, "What it means now.");
+
+  // A new page changes what links resolve to: everything renders again.
+  write_text(root / "page-12.md", "# Page 12\n");
+  auto fourth = load_book_reusing(root, cache_inputs(), third.renderings.get());
+  EXPECT_EQ(fourth.rendered, 15u);
+  EXPECT_EQ(fourth.book, load_book(root, cache_inputs()));
+}
+
+}  // namespace
+}  // namespace zenip::book

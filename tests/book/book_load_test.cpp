@@ -1,0 +1,162 @@
+// Loading fixture books into outlines, compared with golden JSON.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "book/book_load.hpp"
+#include "book/book_read.hpp"
+#include "core/record.hpp"
+#include "format/format.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::book {
+namespace {
+
+using zenip::testing::ScopedEnv;
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
+
+const std::filesystem::path fixtures = std::filesystem::path(ZENIP_FIXTURES_DIR) / "book" / "loading";
+
+// The fixture books copied into a temporary folder, so that no repository around them
+// and no other test's files are seen.
+struct FixtureBooks {
+  TempDir dir;
+  FixtureBooks() {
+    std::filesystem::copy(fixtures, dir.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir / "empty");
+    write_text(dir / "skips/.git/x.md", "# in git\n");
+  }
+};
+
+BookLoadInputs inputs(std::size_t threads = 0) {
+  static const format::FormatRegistry formats = format::diagram_formats();
+  BookLoadInputs in;
+  in.formats = &formats;
+  in.threads = threads;
+  return in;
+}
+
+// The outline as pretty JSON, the temporary folder written as "<tmp>".
+std::string outline_json(const Book& book, const std::filesystem::path& tmp) {
+  std::string text = record::to_pretty(book.outline);
+  const std::string from = tmp.string();
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, from.size(), "<tmp>");
+  return text + "\n";
+}
+
+void expect_golden(const std::string& name, const std::string& text) {
+  auto path = fixtures / (name + ".json");
+  if (std::getenv("ZENIP_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(golden.str(), text) << "golden " << path;
+}
+
+TEST(BookLoad, FixtureOutlinesMatchTheirGoldenFiles) {
+  FixtureBooks books;
+  ScopedEnv home("HOME", books.dir.path().string());
+  struct Case {
+    std::string golden;
+    std::string root;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "plain"},       {"ordered", "ordered"},      {"sections", "sections"},
+      {"archive", "archive"},   {"skips", "skips"},          {"glossary", "glossary"},
+      {"linked", "linked/book"}, {"single", "single/docs/readme.md"}, {"empty", "empty"},
+      {"legacy", "legacy"},     {"invalid", "invalid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    auto book = load_book(books.dir / c.root, inputs());
+    expect_golden(c.golden, outline_json(book, books.dir.path()));
+  }
+}
+
+TEST(BookLoad, TheResultDoesNotDependOnTheThreadCount) {
+  FixtureBooks books;
+  for (std::string root : {"ordered", "sections", "archive", "linked/book", "glossary"}) {
+    auto one = load_book(books.dir / root, inputs(1));
+    auto many = load_book(books.dir / root, inputs(7));
+    EXPECT_EQ(one, many) << root;
+  }
+}
+
+TEST(BookLoad, BookFieldsBesideTheOutline) {
+  FixtureBooks books;
+  ScopedEnv home("HOME", books.dir.path().string());
+  auto linked = load_book(books.dir / "linked/book", inputs());
+  EXPECT_EQ(linked.dir, books.dir / "linked/book");
+  EXPECT_EQ(linked.files, (std::vector<std::filesystem::path>{books.dir / "linked/outside/notes.md",
+                                                              books.dir / "linked/outside/gone.md",
+                                                              books.dir / "linked/outside/plain.md"}));
+
+  auto single = load_book(books.dir / "single/docs/readme.md", inputs());
+  EXPECT_EQ(single.dir, books.dir / "single/docs");
+  EXPECT_TRUE(single.files.empty());
+  // The diagram beside a single page is not under a folder stamp: the cache stamps it.
+  EXPECT_EQ(single.unwalked_files, (std::vector<std::filesystem::path>{books.dir / "single/docs/flow.mmd"}));
+
+  auto sections = load_book(books.dir / "sections", inputs());
+  ASSERT_EQ(sections.file_into.size(), 1u);
+  EXPECT_EQ(sections.file_into[0].first, "Status");
+}
+
+TEST(BookLoad, EmbeddedAndLinkedFilesChangeThePageHash) {
+  TempDir dir;
+  write_text(dir / "book/page.md", "# Page\n\n![flow](flow.mmd)\n");
+  write_text(dir / "book/flow.mmd", "flowchart TD\n  A-->B\n");
+  write_text(dir / "book/linked.md", "---\nfile: ../notes.md\n---\n");
+  write_text(dir / "notes.md", "# Notes\n");
+  auto hash_of = [&](std::string_view id) {
+    auto book = load_book(dir / "book", inputs());
+    for (const auto& page : book.outline.pages) {
+      if (page.id == id) return page.hash;
+    }
+    return std::string();
+  };
+  auto page_before = hash_of("page");
+  auto linked_before = hash_of("linked");
+  EXPECT_EQ(page_before.size(), 16u);
+  EXPECT_EQ(linked_before.size(), 32u);
+  write_text(dir / "book/flow.mmd", "flowchart TD\n  A-->C\n");
+  EXPECT_NE(hash_of("page"), page_before);
+  write_text(dir / "book/linked.md", "---\nfile: ../notes.md\nstatus: new\n---\n");
+  EXPECT_NE(hash_of("linked"), linked_before);
+}
+
+TEST(BookLoad, EmbeddedFilesAreHashedOnlyWhenRegularAndSmall) {
+  TempDir dir;
+  write_text(dir / "book/page.md", "# Page\n\n![flow](flow.mmd)\n");
+  auto hash = [&] { return load_book(dir / "book", inputs()).outline.pages.at(0).hash; };
+  auto missing = hash();
+  std::filesystem::create_directories(dir / "book/flow.mmd");  // a folder reads as nothing
+  EXPECT_EQ(hash(), missing);
+  std::filesystem::remove(dir / "book/flow.mmd");
+  write_text(dir / "book/flow.mmd", std::string(embedded_file_limit + 1, 'x'));  // over the cap
+  EXPECT_EQ(hash(), missing);
+  std::filesystem::resize_file(dir / "book/flow.mmd", embedded_file_limit);  // exactly the cap counts
+  EXPECT_NE(hash(), missing);
+}
+
+TEST(BookLoad, UnreadablePagesReadAsEmpty) {
+  TempDir dir;
+  write_text(dir / "book/bad.md", "\xff\xfe not text");
+  write_text(dir / "book/empty.md", "");
+  auto book = load_book(dir / "book", inputs());
+  ASSERT_EQ(book.outline.pages.size(), 2u);
+  for (const auto& page : book.outline.pages) {
+    EXPECT_EQ(page.hash, "cbf29ce484222325") << page.id;
+    EXPECT_TRUE(page.empty) << page.id;
+  }
+  EXPECT_EQ(book.outline.pages[0].title, "Bad");
+}
+
+}  // namespace
+}  // namespace zenip::book

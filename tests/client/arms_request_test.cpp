@@ -1,0 +1,134 @@
+// Arms that send more than one request or build their parameters from the
+// environment, over a socket pair that answers as a server would.
+#include <gtest/gtest.h>
+
+#include "cli/arms.hpp"
+#include "client/socket_pair.hpp"
+#include "core/error.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::cli {
+namespace {
+
+using client::Pair;
+using testing::ScopedEnv;
+
+// Runs `arm`, capturing what it prints on standard output.
+std::string printed(const std::function<void()>& arm) {
+  ::testing::internal::CaptureStdout();
+  arm();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+std::string failure(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const Error& error) {
+    return error.message();
+  }
+  return "(no failure)";
+}
+
+class InHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    testing::write_text(dir_ / "flow.mmd", "graph TD\nA-->B\n");
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+  testing::TempDir dir_;
+  std::filesystem::path old_;
+  ScopedEnv no_browser_{"ZENIP_NO_BROWSER", "1"};
+  ScopedEnv home_{"ZENIP_HOME", dir_.path().string()};
+};
+
+TEST_F(InHome, OpenSendsTheDocumentThenShowsItAndKeepsTheShowAnswerUnderBrowser) {
+  Pair pair;
+  pair.answer("{\"id\":\"1\",\"result\":{\"document\":\"d3\",\"url\":\"http://x/d3\"}}\n"
+              "{\"id\":\"2\",\"result\":{\"shown\":true}}\n");
+  OpenArgs args;
+  args.path = "flow.mmd";
+  args.force = true;
+  args.background = true;
+  std::string out = printed([&] { arms::run_open(*pair.client, args); });
+  EXPECT_EQ(out, "{\n  \"document\": \"d3\",\n  \"url\": \"http://x/d3\",\n  \"browser\": {\n    \"shown\": true\n  }\n}\n");
+  EXPECT_EQ(pair.received(),
+            "{\"id\":\"1\",\"method\":\"document.open\",\"params\":{\"path\":\"" + (dir_ / "flow.mmd").string() +
+                "\",\"session\":null,\"title\":null,\"format\":null,\"kind\":null,\"scaffold\":false}}\n"
+                "{\"id\":\"2\",\"method\":\"ui.show\",\"params\":{\"document\":\"d3\",\"front\":false,\"launch\":false}}\n");
+}
+
+TEST_F(InHome, OpenWithNoOpenSendsOnlyTheDocument) {
+  Pair pair;
+  pair.answer("{\"id\":\"1\",\"result\":{\"document\":\"d3\"}}\n");
+  OpenArgs args;
+  args.path = "new.mmd";
+  args.scaffold = true;
+  args.no_open = true;
+  args.session = "work";
+  EXPECT_EQ(printed([&] { arms::run_open(*pair.client, args); }), "{\n  \"document\": \"d3\"\n}\n");
+  EXPECT_EQ(pair.received(), "{\"id\":\"1\",\"method\":\"document.open\",\"params\":{\"path\":\"" +
+                                 (dir_ / "new.mmd").string() +
+                                 "\",\"session\":\"work\",\"title\":null,\"format\":null,\"kind\":null,\"scaffold\":true}}\n");
+}
+
+TEST_F(InHome, OpenOfAnExistingPathWithoutForceSendsNothing) {
+  Pair pair;
+  OpenArgs args;
+  args.path = "flow.mmd";
+  EXPECT_EQ(failure([&] { arms::run_open(*pair.client, args); }),
+            "checking that " + (dir_ / "flow.mmd").string() +
+                " renders is not part of this build yet; pass --force to show it anyway");
+  EXPECT_EQ(pair.received(), "");
+}
+
+TEST(Attach, InfoPairsSortedTheLastOfAKeyWinning) {
+  ScopedEnv herdr("HERDR_ENV", "1");
+  ScopedEnv pane("HERDR_PANE_ID", "w1:p7");
+  ScopedEnv session("CLAUDE_CODE_SESSION_ID", nullptr);
+  Pair pair;
+  pair.answer("{\"id\":\"1\",\"result\":{}}\n");
+  AttachArgs args;
+  args.session = "work";
+  args.kind = {"comment_added"};
+  args.model = "opus";
+  args.info = {"z=1", "a=1=2", "a=3"};
+  printed([&] { arms::run_attach(*pair.client, args); });
+  EXPECT_EQ(pair.received(),
+            "{\"id\":\"1\",\"method\":\"session.attach\",\"params\":{\"target\":\"work\",\"agent\":\"w1:p7\","
+            "\"transport\":\"herdr\",\"kinds\":[\"comment_added\"],\"agent_info\":{\"model\":\"opus\",\"pane\":\"w1:p7\","
+            "\"extra\":{\"a\":\"3\",\"z\":\"1\"}},\"name\":null,\"parent\":null,\"thread\":null,\"task\":null}}\n");
+}
+
+TEST(Attach, OutsideHerdrWithoutAgentFailsBeforeSending) {
+  ScopedEnv herdr("HERDR_ENV", nullptr);
+  Pair pair;
+  EXPECT_EQ(failure([&] { arms::run_attach(*pair.client, AttachArgs{}); }),
+            "not running inside herdr, so there is nothing to push to. Pass --agent explicitly, or use `zenip wait` "
+            "instead");
+  AttachArgs bad;
+  bad.agent = "w1:p2";
+  bad.info = {"novalue"};
+  EXPECT_EQ(failure([&] { arms::run_attach(*pair.client, bad); }), "--info expects `key=value`, got `novalue`");
+  EXPECT_EQ(pair.received(), "");
+}
+
+TEST(Detach, SendsTheCallerAsAgent) {
+  ScopedEnv herdr("HERDR_ENV", nullptr);
+  ScopedEnv session("CLAUDE_CODE_SESSION_ID", "s-1");
+  Pair pair;
+  pair.answer("{\"id\":\"1\",\"result\":null}\n");
+  EXPECT_EQ(printed([&] { arms::run_detach(*pair.client, Detach{std::nullopt, "helper"}); }), "null\n");
+  EXPECT_EQ(pair.received(), "{\"id\":\"1\",\"method\":\"session.detach\",\"params\":{\"target\":null,\"name\":\"helper\","
+                             "\"agent\":{\"session\":\"s-1\"}}}\n");
+}
+
+TEST(DocumentSourceArm, PrintsTheSourceWithoutANewline) {
+  Pair pair;
+  pair.answer("{\"id\":\"1\",\"result\":{\"id\":\"d4\",\"source\":\"graph TD\\nA-->B\"}}\n");
+  EXPECT_EQ(printed([&] { arms::run_document(*pair.client, document::Source{"d4"}); }), "graph TD\nA-->B");
+}
+
+}  // namespace
+}  // namespace zenip::cli

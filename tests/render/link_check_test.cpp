@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/record.hpp"
+#include "render/embed_target.hpp"
+#include "render/link_check.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::render {
+namespace {
+
+using Targets = std::vector<std::string>;
+
+struct TargetsCase {
+  const char* name;
+  const char* text;
+  Targets targets;
+};
+
+TEST(MessageLinkTargets, Cases) {
+  const TargetsCase cases[] = {
+      {"page with a fragment", "See [Befunde](spec/15-vergleich.md#befunde).", {"spec/15-vergleich.md#befunde"}},
+      {"repeats kept once, fragments apart", "[a](x.md) [b](x.md) [c](x.md#one) [d](x.md#two)",
+       {"x.md", "x.md#one", "x.md#two"}},
+      {"addresses and fragments left out",
+       "[w](https://a.b/c) [m](mailto:a@b.c) [f](#top) [r](/abs.md) [p](<a.md>) [d](C:x.md)", {}},
+      {"a colon after a slash is a path", "[x](docs/a:b.md)", {"docs/a:b.md"}},
+      {"pictures count", "![plan](bilder/plan.png)", {"bilder/plan.png"}},
+      {"a double-quoted title", "[a](a.md \"Title\") [b](b.md 'Title')", {"a.md"}},
+      {"code spans", "`[a](a.md)` ``[b](b.md)`` `` ` `` [c](c.md)", {"c.md"}},
+      {"an unclosed code span skips only its run", "`` [a](a.md)", {"a.md"}},
+      {"fences hide links", "```\n[a](a.md)\n```\n~~~js\n[b](b.md)\n~~~\n[c](c.md)", {"c.md"}},
+      {"questions fences count", "  ````questions\n[q](q.md)\n```\n", {"q.md"}},
+      {"no text, a space, no destination", "[](a.md) [b] (b.md) [c]()", {}},
+      {"unclosed pieces", "[a](a.md [b", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(message_link_targets(c.text), c.targets) << c.name;
+}
+
+TEST(ResolveBookLink, DecodesAndNormalises) {
+  auto link = resolve_book_link("../docs/my%20page.md#a%20b", "/book/spec");
+  EXPECT_EQ(link.path, "/book/docs/my page.md");
+  EXPECT_EQ(link.fragment, "a b");
+  EXPECT_EQ(resolve_book_link("/../../x.md", "/book").path, "/x.md");
+  EXPECT_FALSE(resolve_book_link("a.md", "/book").fragment);
+}
+
+std::string target_json(const model::LinkTarget& target) {
+  std::string out;
+  record::write_compact(out, target);
+  return out;
+}
+
+TEST(LinkTargetOf, WhatTargetsName) {
+  zenip::testing::TempDir dir;
+  const auto root = dir.path();
+  std::filesystem::create_directories(root / "spec");
+  std::filesystem::create_directories(root / "assets");
+  std::ofstream(root / "assets" / "free.mmd") << "graph TD\n";
+  std::ofstream(root / "assets" / "photo.png") << "png";
+  std::ofstream(root / "README.MD") << "#";
+  LinkBook book{root,
+                {{"spec/15-vergleich", root / "spec" / "15-vergleich.md", std::nullopt, {"assets/flow.mmd"}},
+                 {"linked/notes", root / "notes-link.md", root.parent_path() / "notes.md", {}}},
+                {"old/page"}};
+  struct Row {
+    const char* target;
+    const char* json;
+  };
+  const Row rows[] = {
+      {"spec/15-vergleich.md#befunde", R"({"page":"spec/15-vergleich","fragment":"befunde"})"},
+      {"spec/15%2Dvergleich.md", R"({"page":"spec/15-vergleich"})"},
+      {"../notes.md", R"({"page":"linked/notes"})"},
+      {"old/page.md", R"({"page":"old/page"})"},
+      {"missing.md", R"({"broken":"there is no page `missing.md` in the book"})"},
+      {"../outside.md", R"({"broken":"there is no page `@up/outside.md` in the book"})"},
+      {"assets/flow.mmd#n1", R"({"page":"spec/15-vergleich","diagram":"assets/flow.mmd","fragment":"n1"})"},
+      {"assets/free.mmd#x", R"({"file":"assets/free.mmd"})"},
+      {"assets/gone.svg", R"({"broken":"there is no diagram `assets/gone.svg` in the book"})"},
+      {"assets/photo.png#p", R"({"fragment":"p","file":"assets/photo.png"})"},
+      {"assets", R"({"file":"assets"})"},
+      {"README.MD", R"({"file":"README.MD"})"},
+      {"nothing.txt", R"({"broken":"there is no file `nothing.txt` in the book"})"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(target_json(link_target_of(book, root, row.target)), row.json) << row.target;
+}
+
+model::PageBlock block(std::string key, model::BlockKind kind, std::optional<std::uint8_t> level = std::nullopt) {
+  model::PageBlock b;
+  b.key = key;
+  b.kind = kind;
+  b.text = "text of " + key;
+  b.level = level;
+  if (kind == model::BlockKind::heading) b.slug = key;
+  return b;
+}
+
+TEST(EmbedTarget, BlocksAndSections) {
+  using K = model::BlockKind;
+  std::vector<model::PageBlock> blocks{
+      block("top/1", K::paragraph), block("intro", K::heading, 2), block("intro/1", K::paragraph),
+      block("detail", K::heading, 3), block("detail/1", K::paragraph), block("next", K::heading, 2),
+      block("last", K::heading, 2)};
+  blocks[3].id = "the-detail";
+
+  auto first = find_embed_target(blocks, "top/1");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, (EmbedTarget{"top/1", std::nullopt, std::nullopt, 0, 0, false}));
+
+  auto under_level_three = find_embed_target(blocks, "detail/1");
+  ASSERT_TRUE(under_level_three);
+  EXPECT_EQ(under_level_three->heading, "text of detail");
+  EXPECT_EQ(under_level_three->heading_slug, "detail");
+
+  // A heading named by its id is a single block under the heading before it.
+  auto by_id = find_embed_target(blocks, "the-detail");
+  ASSERT_TRUE(by_id);
+  EXPECT_EQ(*by_id, (EmbedTarget{"detail", "text of intro", "intro", 3, 3, false}));
+
+  // A level-2 section takes in the level-3 heading below it.
+  auto section = find_embed_target(blocks, "intro");
+  ASSERT_TRUE(section);
+  EXPECT_EQ(*section, (EmbedTarget{"intro", "text of intro", "intro", 2, 4, true}));
+
+  auto empty = find_embed_target(blocks, "next");
+  ASSERT_TRUE(empty);
+  EXPECT_GT(empty->first, empty->last);
+  auto at_end = find_embed_target(blocks, "last");
+  ASSERT_TRUE(at_end);
+  EXPECT_EQ(at_end->first, 7u);
+  EXPECT_EQ(at_end->last, 6u);
+
+  EXPECT_FALSE(find_embed_target(blocks, "nothing"));
+}
+
+}  // namespace
+}  // namespace zenip::render
