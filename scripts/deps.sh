@@ -20,6 +20,8 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libsodium-dev libssl-dev curl
   # the JavaScript engine (src/js/)
   libmozjs-102-dev
+  # the web front end's browser test (Playwright drives Debian's Chromium)
+  chromium
 )
 
 missing=()
@@ -43,7 +45,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The npm packages pinned in a lock file, installed again only when the lock changed.
-for folder in tools/mermaid; do
+for folder in tools/mermaid web; do
   dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/$folder"
   stamp="$dir/node_modules/.package-lock.json"
   if [ ! -f "$stamp" ] || [ "$dir/package-lock.json" -nt "$stamp" ]; then

@@ -1,6 +1,7 @@
 // `server`: run the server in the foreground, stop it, or ask about it.
 #include "cli/families.hpp"
 #include "core/log.hpp"
+#include "server/http/http_server.hpp"
 #include "server/life/server.hpp"
 
 namespace zenip::cli {
@@ -33,7 +34,7 @@ ServerCommand parse_server_command(Matches& matches) {
 
 void run_server_in_foreground(const server::Run& run) {
   log::init_logging();
-  ::zenip::server::life::run_server({.port = run.port, .serve_http = nullptr});
+  ::zenip::server::life::run_server({.port = run.port, .serve_http = ::zenip::server::http::front_door_server()});
 }
 
 }  // namespace zenip::cli

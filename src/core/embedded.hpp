@@ -13,6 +13,10 @@ struct EmbeddedFile {
 
 std::span<const EmbeddedFile> embedded_files();
 
+// The web front end's build output (web/), sorted by name in byte order; empty in a
+// build made without it.
+std::span<const EmbeddedFile> web_asset_files();
+
 // The bytes of the embedded file `name`, or nothing when the build holds no such file.
 std::optional<std::string_view> find_embedded(std::string_view name);
 

@@ -31,6 +31,7 @@ const MethodTable& method_table() {
     add_server_methods(t);
     add_clock_methods(t);
     add_events_methods(t);
+    http::add_ui_methods(t);
     return t;
   }();
   return table;

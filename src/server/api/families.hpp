@@ -11,3 +11,11 @@ void add_clock_methods(MethodTable& table);   // clock.show, clock.advance
 void add_events_methods(MethodTable& table);  // events.wait
 
 }  // namespace zenip::server::api
+
+namespace zenip::server::http {
+void add_ui_methods(api::MethodTable& table);  // ui.show (server/http/ui_show.cpp)
+}  // namespace zenip::server::http
+
+namespace zenip::server::api {
+
+}  // namespace zenip::server::api

@@ -14,6 +14,7 @@
 //   the two URLs       their own read-write lock
 //   shutdown           `server.stop` wakes every waiter of it
 //   listeners          callers of `events.wait` now waiting
+//   tabs               the pages connected over /api/ws; its own lock
 // Lock order: save_lock before the state lock; the state lock before the URL lock.
 //
 // A subsystem that keeps state for the life of the server adds one member here and one
@@ -31,6 +32,7 @@
 #include "server/app_key.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
+#include "server/http/tabs.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::server {
@@ -73,6 +75,7 @@ class ServerState {
   Store save_copy;
   async::WakeSignal shutdown;
   std::atomic<std::int64_t> listeners{0};
+  http::Tabs tabs;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

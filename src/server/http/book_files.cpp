@@ -1,0 +1,105 @@
+#include "server/http/book_files.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <charconv>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "book/book_file.hpp"
+#include "server/http/file_response.hpp"
+#include "server/state/lookups.hpp"
+
+namespace zenip::server::http {
+
+namespace {
+
+std::optional<model::Document> open_book(ServerState& state, std::string_view document) {
+  auto found = find_document_copy(state, document);
+  if (!found || found->format != "book") return std::nullopt;
+  return found;
+}
+
+std::filesystem::path folder_of_book(const std::filesystem::path& book) {
+  std::error_code error;
+  return std::filesystem::is_directory(book, error) ? book : book.parent_path();
+}
+
+// `inner` lies inside `outer`, compared component by component.
+bool lies_inside(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint64_t> index_number(std::string_view text) {
+  std::uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool is_private_env_file(const std::filesystem::path& path) {
+  return lower_ascii(path.filename().string()).ends_with(".private.env.json");
+}
+
+std::optional<std::filesystem::path> resolve_book_file(const std::filesystem::path& book, std::string_view path) {
+  std::filesystem::path asked(path);
+  if (is_private_env_file(asked)) return std::nullopt;
+  const std::filesystem::path folder = folder_of_book(book);
+  const std::filesystem::path joined = (folder / asked).lexically_normal();
+  std::error_code error;
+  auto resolved = std::filesystem::canonical(joined, error);
+  if (error || !std::filesystem::is_regular_file(resolved, error) || is_private_env_file(resolved)) {
+    return std::nullopt;
+  }
+  auto root = std::filesystem::canonical(folder, error);
+  if (error || !lies_inside(resolved, root)) return std::nullopt;
+  return resolved;
+}
+
+std::optional<std::filesystem::path> book_file(ServerState& state, std::string_view document, std::string_view path) {
+  auto book = open_book(state, document);
+  if (!book) return std::nullopt;
+  return resolve_book_file(book->path, path);
+}
+
+std::optional<std::filesystem::path> book_resource_file(ServerState& state, std::string_view document,
+                                                        std::uint64_t index) {
+  auto book = open_book(state, document);
+  std::error_code error;
+  if (!book || !std::filesystem::is_directory(book->path, error)) return std::nullopt;
+  std::ifstream in(book->path / "zenip.toml", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto config = book::parse_book_config(text);
+  if (!config || index >= config->resources.size()) return std::nullopt;
+  const auto& entry = config->resources[index];
+  if (!entry.path) return std::nullopt;
+  auto place = (book->path / *entry.path).lexically_normal();
+  if (is_private_env_file(place) || !std::filesystem::is_regular_file(place, error)) return std::nullopt;
+  if (is_private_env_file(std::filesystem::canonical(place, error))) return std::nullopt;
+  return place;
+}
+
+async::Task<HttpResponse> serve_book_file(RouteCall call) {
+  auto file = book_file(*call.state, call.param("document"), call.param("path"));
+  if (!file) co_return text_response(404, "no such file in this book");
+  co_return co_await serve_file(*call.runtime, *file, call.request);
+}
+
+async::Task<HttpResponse> serve_book_resource(RouteCall call) {
+  auto index = index_number(call.param("index"));
+  if (!index) co_return text_response(400, "the resource number is no unsigned decimal number");
+  auto file = book_resource_file(*call.state, call.param("document"), *index);
+  if (!file) co_return text_response(404, "no such resource in this book");
+  co_return co_await serve_file(*call.runtime, *file, call.request);
+}
+
+}  // namespace zenip::server::http

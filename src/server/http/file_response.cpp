@@ -1,0 +1,157 @@
+#include "server/http/file_response.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "server/async/runtime.hpp"
+#include "server/http/content_type.hpp"
+
+namespace zenip::server::http {
+
+namespace {
+
+std::string_view trim_blank(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Digits only, one leading "+" allowed, fitting 64 bits.
+std::optional<std::uint64_t> range_number(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The blocking steps, built outside the coroutine (its frame keeps only the
+// std::function).
+std::function<void()> read_size(const std::filesystem::path& path, std::optional<std::uint64_t>& size) {
+  return [&path, &size] {
+    std::error_code error;
+    auto found = std::filesystem::file_size(path, error);
+    if (!error) size = found;
+  };
+}
+
+std::function<void()> read_bytes(const std::filesystem::path& path, const PartOfFile* part,
+                                 std::optional<std::string>& bytes) {
+  return [&path, part, &bytes] {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    if (part) {
+      std::string buffer(part->last - part->first + 1, '\0');
+      in.seekg(static_cast<std::streamoff>(part->first));
+      if (!in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) return;
+      bytes = std::move(buffer);
+    } else {
+      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (in.bad()) return;
+      bytes = std::move(content);
+    }
+  };
+}
+
+HttpResponse file_went_away() { return text_response(404, "the file went away"); }
+
+void add_file_headers(HttpResponse& response, const std::filesystem::path& path) {
+  std::string type(guess_content_type(path.string()));
+  std::string policy(file_security_policy(type));
+  response.add_header("content-type", std::move(type));
+  response.add_header("cache-control", "no-cache");
+  response.add_header("content-security-policy", std::move(policy));
+  response.add_header("accept-ranges", "bytes");
+}
+
+}  // namespace
+
+RangePlan plan_range(std::optional<std::string_view> range, std::uint64_t size) {
+  if (!range || !is_visible_ascii(*range)) return WholeFile{};
+  std::string_view text = trim_blank(*range);
+  if (!text.starts_with("bytes=")) return WholeFile{};
+  text.remove_prefix(6);
+  if (text.find(',') != std::string_view::npos) return WholeFile{};
+  auto dash = text.find('-');
+  if (dash == std::string_view::npos) return WholeFile{};
+  std::string_view first_text = trim_blank(text.substr(0, dash));
+  std::string_view last_text = trim_blank(text.substr(dash + 1));
+  const std::uint64_t final_byte = size == 0 ? 0 : size - 1;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  if (!first_text.empty()) {
+    auto first = range_number(first_text);
+    if (!first) return WholeFile{};
+    start = *first;
+    std::uint64_t last = UINT64_MAX;
+    if (!last_text.empty()) {
+      auto parsed = range_number(last_text);
+      if (!parsed || *parsed < start) return WholeFile{};
+      last = *parsed;
+    }
+    end = std::min(last, final_byte);
+  } else {
+    if (last_text.empty()) return WholeFile{};
+    auto suffix = range_number(last_text);
+    if (!suffix) return WholeFile{};
+    if (*suffix == 0) return Unsatisfiable{};
+    start = *suffix > size ? 0 : size - *suffix;
+    end = final_byte;
+  }
+  if (start >= size) return Unsatisfiable{};
+  end = std::min(end, start + (largest_range_part - 1));
+  return PartOfFile{start, end};
+}
+
+std::string_view file_security_policy(std::string_view content_type) {
+  bool framed = content_type == "application/pdf" || content_type.starts_with("audio/") ||
+                content_type.starts_with("video/");
+  return framed ? "frame-ancestors 'self'" : "sandbox; frame-ancestors 'self'";
+}
+
+async::Task<HttpResponse> serve_file(async::Runtime& runtime, std::filesystem::path path, const HttpRequest& request) {
+  std::optional<std::uint64_t> size;
+  try {
+    std::function<void()> work = read_size(path, size);
+    co_await runtime.run_blocking(std::move(work));
+  } catch (...) {
+  }
+  if (!size) co_return file_went_away();
+
+  RangePlan plan = plan_range(request.header("range"), *size);
+  if (std::holds_alternative<Unsatisfiable>(plan)) {
+    HttpResponse response;
+    response.status = 416;
+    response.add_header("content-range", "bytes */" + std::to_string(*size));
+    co_return response;
+  }
+
+  std::optional<std::string> bytes;
+  const PartOfFile* part = std::get_if<PartOfFile>(&plan);
+  try {
+    std::function<void()> work = read_bytes(path, part, bytes);
+    co_await runtime.run_blocking(std::move(work));
+  } catch (...) {
+  }
+  if (!bytes) co_return file_went_away();
+
+  HttpResponse response;
+  add_file_headers(response, path);
+  if (part) {
+    response.status = 206;
+    response.add_header("content-range", "bytes " + std::to_string(part->first) + "-" + std::to_string(part->last) +
+                                             "/" + std::to_string(*size));
+  }
+  response.body = std::move(*bytes);
+  co_return response;
+}
+
+}  // namespace zenip::server::http

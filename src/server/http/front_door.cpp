@@ -1,0 +1,58 @@
+#include "server/http/front_door.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include "server/http/book_files.hpp"
+#include "server/http/guard.hpp"
+#include "server/http/page_channel.hpp"
+#include "server/http/rpc_route.hpp"
+
+namespace zenip::server::http {
+
+FrontDoor::FrontDoor(std::shared_ptr<ServerState> state, async::Runtime& runtime, Router router)
+    : state_(std::move(state)), runtime_(&runtime), router_(std::move(router)) {}
+
+FrontDoor::Admission FrontDoor::admit(const HttpRequest& head) const {
+  Admission admission;
+  if (auto refusal = guard_refusal(*state_, head)) {
+    admission.answer = std::move(*refusal);
+    return admission;
+  }
+  admission.choice = router_.choose(head.method, head.path());
+  if (admission.choice.refusal) {
+    admission.answer = std::move(*admission.choice.refusal);
+    admission.choice.refusal.reset();
+    add_guard_headers(*admission.answer);
+  }
+  return admission;
+}
+
+HttpResponse FrontDoor::too_large() const {
+  HttpResponse response = text_response(413, "the request body is too large");
+  add_guard_headers(response);
+  return response;
+}
+
+async::Task<HttpResponse> FrontDoor::serve(const RouteChoice& choice, HttpRequest request) const {
+  RouteCall call{state_, runtime_, std::move(request), choice.params};
+  HttpResponse response = co_await (*choice.handler)(std::move(call));
+  add_guard_headers(response);
+  co_return response;
+}
+
+std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state, async::Runtime& runtime,
+                                              WebAssetTable assets) {
+  Router router;
+  router.add("POST", "/api/rpc", handle_rpc_post);
+  router.add("GET", "/api/ws", [](RouteCall call) -> async::Task<HttpResponse> {
+    co_return handle_ws_upgrade(call.request);
+  });
+  router.add("GET", "/api/file/{document}/{*path}", serve_book_file);
+  router.add("GET", "/api/resource/{document}/{index}/{*name}", serve_book_resource);
+  router.set_fallback([assets](RouteCall call) -> async::Task<HttpResponse> {
+    co_return serve_web_assets(assets, call.request);
+  });
+  return std::make_shared<const FrontDoor>(std::move(state), runtime, std::move(router));
+}
+
+}  // namespace zenip::server::http

@@ -1,0 +1,91 @@
+#pragma once
+// The front door's router: routes of one method each under a path template, a GET
+// fallback for every path no template names, per-route body limits, and the router's
+// own refusals (405 with `allow`, 413).
+//
+// A template is `/`-separated segments: literal segments match exactly (case
+// included), `{name}` matches one non-empty segment, and a last `{*name}` matches the
+// rest of the path, slashes included, at least one character. Parameters reach the
+// handler percent-decoded. The first template that matches decides the route whatever
+// the method; a GET route also answers HEAD (the transport drops the body).
+//
+// Built once at server start and read-only afterwards: shared by every connection
+// without a lock.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/async/task.hpp"
+#include "server/http/message.hpp"
+
+namespace zenip::server {
+class ServerState;
+namespace async {
+class Runtime;
+}
+}  // namespace zenip::server
+
+namespace zenip::server::http {
+
+inline constexpr std::size_t default_body_limit = 2'097'152;
+inline constexpr std::size_t upload_body_limit = 67'108'864;
+
+// What a handler receives: its own handle of the state, the request (body read up to
+// the route's limit) and the path parameters by name.
+struct RouteCall {
+  std::shared_ptr<ServerState> state;
+  async::Runtime* runtime = nullptr;  // for blocking work
+  HttpRequest request;
+  std::map<std::string, std::string, std::less<>> params;
+
+  const std::string& param(std::string_view name) const;
+};
+
+using Handler = std::function<async::Task<HttpResponse>(RouteCall)>;
+
+// Where a request goes, decided from its method and path before its body is read.
+struct RouteChoice {
+  const Handler* handler = nullptr;  // none: the answer is `refusal`
+  std::map<std::string, std::string, std::less<>> params;
+  std::size_t body_limit = default_body_limit;
+  std::optional<HttpResponse> refusal;  // 405 with `allow`
+};
+
+class Router {
+ public:
+  void add(std::string method, std::string_view path_template, Handler handler,
+           std::size_t body_limit = default_body_limit);
+  // Takes over the routes of `other` (after this router's own); its fallback is dropped.
+  void merge(Router other);
+  // The GET-only handler of every path that no template names.
+  void set_fallback(Handler handler);
+
+  RouteChoice choose(std::string_view method, std::string_view path) const;
+
+ private:
+  struct Segment {
+    enum class Kind { literal, one, rest } kind;
+    std::string text;  // the literal, or the parameter's name
+  };
+  struct Route {
+    std::string method;
+    std::vector<Segment> segments;
+    Handler handler;
+    std::size_t body_limit;
+  };
+  static std::optional<std::map<std::string, std::string, std::less<>>> match(const Route& route,
+                                                                              std::string_view path);
+
+  std::vector<Route> routes_;
+  std::optional<Handler> fallback_;
+};
+
+// %XX escapes decoded to their bytes; a `%` not followed by two hexadecimal digits stays.
+std::string percent_decode(std::string_view text);
+
+}  // namespace zenip::server::http

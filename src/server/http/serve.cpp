@@ -1,0 +1,16 @@
+#include <boost/asio/awaitable.hpp>
+
+#include "server/http/http_server.hpp"
+
+namespace zenip::server::http {
+
+async::Task<void> serve_front_door(life::HttpServing serving) {
+  HttpListener listener(*serving.runtime, HttpListener::Adopted{serving.listener_fd});
+  listener.serve(build_router(serving.state, *serving.runtime));
+  co_await serving.shutdown_signal();
+  listener.stop();
+}
+
+life::ServeHttp front_door_server() { return serve_front_door; }
+
+}  // namespace zenip::server::http

@@ -1,0 +1,162 @@
+#include "server/http/ui_show.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <functional>
+#include <variant>
+
+#include "app/client.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/async/runtime.hpp"
+#include "server/state/errors.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::http {
+
+using namespace record;
+
+const Struct& describe(Tag<UiShowParams>) {
+  static const Struct s = structure("UiShowParams", {
+      field<&UiShowParams::document>("document"),
+      field<&UiShowParams::front>("front", defaulted),
+      field<&UiShowParams::launch>("launch", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<ShowResult>) {
+  static const Struct s = structure("ShowResult", {
+      field<&ShowResult::tab>("tab"),
+      field<&ShowResult::shown>("shown"),
+      field<&ShowResult::raised>("raised"),
+      field<&ShowResult::browser>("browser", omit_absent),
+      field<&ShowResult::reason>("reason", omit_absent),
+  });
+  return s;
+}
+
+namespace ui_detail {
+
+enum class Launch { off, not_installed, launched };
+
+}  // namespace ui_detail
+
+namespace {
+
+using ui_detail::Launch;
+
+// Starting the desktop app: on this platform there is no application opener for it,
+// which counts as not installed.
+Launch launch_desktop_app() {
+  if (app::desktop_disabled()) {
+    app::open_desktop_log("launch app");
+    return Launch::off;
+  }
+  return Launch::not_installed;
+}
+
+// Asks the running app to open the address, or without one to raise its window; the
+// failure text, or none on success. Built outside the coroutine that awaits it.
+std::function<void()> app_channel_work(std::optional<std::string> address, std::optional<std::string>& failure) {
+  return [address = std::move(address), &failure] {
+    try {
+      json::object message;
+      if (address) {
+        message["open"] = *address;
+      } else {
+        message["raise"] = true;
+      }
+      app::app_request(message);
+    } catch (const Error& error) {
+      failure = error.message();
+    }
+  };
+}
+
+async::Task<std::optional<std::string>> ask_app_to_show(async::Runtime& runtime, std::optional<std::string> address) {
+  if (app::desktop_disabled()) {
+    if (!address) app::open_desktop_log("raise app");
+    co_return std::string("desktop actions are off");
+  }
+  std::optional<std::string> failure;
+  std::function<void()> work = app_channel_work(std::move(address), failure);
+  try {
+    co_await runtime.run_blocking(std::move(work));
+  } catch (const Error& error) {
+    failure = error.message();
+  }
+  co_return failure;
+}
+
+ShowResult answer(std::string tab, bool shown, std::string raised, std::optional<std::string> browser = std::nullopt,
+                  std::optional<std::string> reason = std::nullopt) {
+  return ShowResult{std::move(tab), shown, std::move(raised), std::move(browser), std::move(reason)};
+}
+
+async::Task<ShowResult> confirmed_in_browser(ServerState& state, std::uint64_t tab) {
+  auto holder = state.tabs.tab_holder(tab);
+  if (!holder) {
+    // No browser is identified on this platform; that result is remembered too.
+    holder = UnidentifiedBrowser{};
+    state.tabs.set_tab_holder(tab, *holder);
+  }
+  if (const auto* known = std::get_if<KnownBrowser>(&*holder)) {
+    co_return answer("reused", true, "none", known->name, "raising a browser window is only implemented on macOS");
+  }
+  co_return answer("reused", true, "none", std::nullopt, "the browser holding the tab could not be identified");
+}
+
+}  // namespace
+
+async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runtime, std::string document_id,
+                                       bool front, bool launch) {
+  const std::string address = state.server_url() + "/d/" + document_id;
+  ShowOutcome outcome = state.tabs.show_in_tab(document_id, front, launch);
+  if (std::holds_alternative<ShowFound>(outcome)) co_return answer("reused", false, "none");
+  if (auto* sent = std::get_if<ShowSent>(&outcome)) {
+    const std::uint64_t tab = sent->tab;
+    bool confirmed = co_await sent->confirmation.wait_for(std::chrono::seconds(3));
+    if (!confirmed) {
+      co_return answer("reused", false, "none", std::nullopt, "the tab did not confirm that it switched to the document");
+    }
+    if (!state.tabs.tab_is_app(tab)) co_return co_await confirmed_in_browser(state, tab);
+    auto failure = co_await ask_app_to_show(runtime, std::nullopt);
+    if (!failure) co_return answer("reused", true, "tab", "zenip app");
+    co_return answer("reused", true, "none", "zenip app", *failure);
+  }
+  if (std::holds_alternative<ShowStarting>(outcome)) {
+    co_return answer("pending", front, "none", std::nullopt, "a tab started moments ago has not connected yet");
+  }
+  if (std::holds_alternative<ShowStartOne>(outcome)) {
+    auto failure = co_await ask_app_to_show(runtime, address);
+    if (!failure) co_return answer("opened", true, "tab", "zenip app");
+    Launch launched = launch_desktop_app();
+    if (launched == Launch::launched) co_return answer("opened", true, "tab", "zenip app");
+    state.tabs.clear_pending_start();
+    std::string reason = launched == Launch::off ? std::string("desktop actions are off")
+                                                 : std::string("no zenip app is installed, get it from ") +
+                                                       desktop_app_download;
+    co_return answer("none", false, "none", std::nullopt, std::move(reason));
+  }
+  co_return answer("none", false, "none", std::nullopt,
+                   front ? "no tab is open and starting one was turned off"
+                         : "no tab is open, and a background open does not start one");
+}
+
+namespace {
+
+async::Task<json::value> ui_show_method(api::Call& call) {
+  auto params = api::read_params<UiShowParams>(call.params);
+  auto document = find_document_copy(*call.state, params.document);
+  if (!document) throw api::not_found_error(unknown_document_error(params.document));
+  ShowResult result = co_await handle_ui_show(*call.state, *call.runtime, document->id, params.front, params.launch);
+  co_return api::write_result(result);
+}
+
+}  // namespace
+
+void add_ui_methods(api::MethodTable& table) { table.add("ui.show", ui_show_method); }
+
+}  // namespace zenip::server::http

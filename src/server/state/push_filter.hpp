@@ -1,0 +1,30 @@
+#pragma once
+// Which committed changes are pushed into an attached agent's pane. An agent may name
+// the event kinds it wants (its Notifier's `kinds`); naming none means the default
+// set below. An edit conflict always passes, and so does an entry that carries a
+// wake-up line of its own (a fired watch, a met condition, a queue turn, a question).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/agent.hpp"
+#include "model/event.hpp"
+
+namespace zenip::server {
+
+// One push waiting for its agent, as the delivery keeps it.
+struct PendingPush {
+  model::Event event;
+  std::optional<std::string> delivery;  // the lines saying whom the message was meant for
+  std::optional<std::string> wake;      // a wake-up line of its own
+};
+
+// Whether a kind is pushed when the agent names none, by the kind's index.
+bool pushed_by_default(std::size_t kind_index);
+
+bool push_kind_passes(const model::Notifier& notifier, const model::Event& event);
+
+// The entries that pass, in their order (the list's storage is reused).
+std::vector<PendingPush> filter_pending_pushes(std::vector<PendingPush> pending, const model::Notifier& notifier);
+
+}  // namespace zenip::server

@@ -1,0 +1,63 @@
+// Which events reach an attached agent's pane.
+#include <gtest/gtest.h>
+
+#include "server/state/push_filter.hpp"
+
+namespace zenip::server {
+namespace {
+
+model::Event event_of(model::EventPayload payload) {
+  model::Event event;
+  event.payload = std::move(payload);
+  return event;
+}
+
+model::Notifier wanting(std::vector<std::string> kinds) {
+  model::Notifier notifier;
+  notifier.kinds = std::move(kinds);
+  return notifier;
+}
+
+TEST(PushFilter, DefaultSetWhenTheAgentNamesNone) {
+  const std::vector<std::string_view> pushed = {
+      "session_closed",    "comment_added",        "comment_replied",    "branch_review_submitted",
+      "pull_review_done",  "review_submitted",     "page_created",       "page_renamed",
+      "page_archived",     "folder_archived",      "edit_conflict",      "questions_answered",
+      "permission_requested", "permission_decided", "agent_done_here",   "asked",
+      "condition_met",     "queue_first",          "queue_overdue",      "watch_fired",
+      "progress_ended",
+  };
+  for (std::size_t i = 0; i < model::event_kind_count; ++i) {
+    bool expected = std::find(pushed.begin(), pushed.end(), model::event_kinds[i]) != pushed.end();
+    EXPECT_EQ(pushed_by_default(i), expected) << model::event_kinds[i];
+  }
+  model::Notifier none;
+  EXPECT_TRUE(push_kind_passes(none, event_of(model::PageCreated{})));
+  EXPECT_FALSE(push_kind_passes(none, event_of(model::AgentStatus{})));
+  EXPECT_FALSE(push_kind_passes(none, event_of(model::ProgressUpdated{})));
+}
+
+TEST(PushFilter, NamedKindsByExactNameAndEditConflictsAlways) {
+  auto notifier = wanting({"comment_replied", "Page_Created", "no_such_kind"});
+  EXPECT_TRUE(push_kind_passes(notifier, event_of(model::EditConflict{})));
+  EXPECT_FALSE(push_kind_passes(notifier, event_of(model::PageCreated{})));
+  EXPECT_FALSE(push_kind_passes(notifier, event_of(model::SessionClosed{})));
+}
+
+TEST(PushFilter, WakeLinesPassAndOrderStays) {
+  auto notifier = wanting({"page_created"});
+  std::vector<PendingPush> pending = {
+      {event_of(model::ProgressUpdated{}), std::nullopt, std::string("your run moved")},
+      {event_of(model::SessionClosed{}), std::nullopt, std::nullopt},
+      {event_of(model::PageCreated{}), std::string("for you"), std::nullopt},
+      {event_of(model::EditConflict{}), std::nullopt, std::nullopt},
+  };
+  auto kept = filter_pending_pushes(std::move(pending), notifier);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<model::ProgressUpdated>(kept[0].event.payload));
+  EXPECT_TRUE(std::holds_alternative<model::PageCreated>(kept[1].event.payload));
+  EXPECT_TRUE(std::holds_alternative<model::EditConflict>(kept[2].event.payload));
+}
+
+}  // namespace
+}  // namespace zenip::server

@@ -1,0 +1,3 @@
+// The frame in which one diagram is drawn when diagrams become pictures; empty for now.
+const frame = document.getElementById("frame");
+if (frame !== null) frame.dataset["ready"] = "true";

@@ -1,0 +1,29 @@
+// The pages are served by zenip from its own asset table: every asset name carries an
+// eight-character content stamp (so the server may cache it for a year), and the three
+// pages keep their names at the top.
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vite";
+
+const page = (name: string): string => fileURLToPath(new URL(name, import.meta.url));
+
+export default defineConfig({
+  base: "/",
+  build: {
+    target: "es2022",
+    assetsDir: "assets",
+    emptyOutDir: true,
+    reportCompressedSize: false,
+    rollupOptions: {
+      input: {
+        index: page("index.html"),
+        render: page("render.html"),
+        update: page("update.html"),
+      },
+      output: {
+        entryFileNames: "assets/[name]-[hash:8].js",
+        chunkFileNames: "assets/[name]-[hash:8].js",
+        assetFileNames: "assets/[name]-[hash:8][extname]",
+      },
+    },
+  },
+});
