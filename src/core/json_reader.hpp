@@ -158,7 +158,7 @@ class TextReader {
   void skip_number();
   double to_double(std::size_t start, bool positive);
   template <class Builder>
-  typename Builder::Node any(Builder& builder);
+  void any(Builder& builder);
 
   std::string_view text_;
   std::size_t pos_ = 0;
