@@ -69,6 +69,27 @@ inline std::size_t plain_run(const char* first, const char* last, bool& above_as
   return static_cast<std::size_t>(p - first);
 }
 
+// The number of plain bytes at the start of `text`, a word at a time; a text of eight
+// bytes or more ends with a last word that overlaps the one before it.
+inline std::size_t plain_prefix(std::string_view text) {
+  auto first_special = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    std::uint64_t found = special_bytes(word);
+    return found ? at + static_cast<std::size_t>(std::countr_zero(found) / 8) : text.size();
+  };
+  if (text.size() < 8) {
+    std::size_t i = 0;
+    while (i < text.size() && !is_special(text[i])) ++i;
+    return i;
+  }
+  std::size_t i = 0;
+  for (; i + 8 < text.size(); i += 8) {
+    if (std::size_t at = first_special(i); at < text.size()) return at;
+  }
+  return first_special(text.size() - 8);
+}
+
 // The offset of the first byte above 0x7F in `text`, or its size when all are ASCII.
 inline std::size_t ascii_prefix(std::string_view text) {
   std::size_t i = 0;
