@@ -98,9 +98,14 @@ class ValueBuilder {
 };
 
 // Builds `Content` the same way: every member kept, in order; each container takes
-// its finished elements off the stack once they are all read.
+// its finished elements off the stack once they are all read. The stacks are the
+// reader's, so their room serves one value after another.
 class ContentBuilder {
  public:
+  ContentBuilder(std::vector<Content>& stack, std::vector<std::string>& keys) : stack_(stack), keys_(keys) {
+    stack_.clear();
+    keys_.clear();
+  }
   void null() { stack_.emplace_back(); }
   void boolean(bool b) { stack_.push_back(Content::of_bool(b)); }
   void number(const Number& n) {
@@ -121,7 +126,11 @@ class ContentBuilder {
     keys_.resize(keys_.size() - count);
     stack_.push_back(std::move(node));
   }
-  Content take() { return std::move(stack_.back()); }
+  Content take() {
+    Content result = std::move(stack_.back());
+    stack_.pop_back();
+    return result;
+  }
 
  private:
   Content gather(Content node, std::size_t count) {
@@ -131,8 +140,8 @@ class ContentBuilder {
     return node;
   }
 
-  std::vector<Content> stack_;
-  std::vector<std::string> keys_;
+  std::vector<Content>& stack_;
+  std::vector<std::string>& keys_;
 };
 
 }  // namespace
@@ -506,7 +515,7 @@ value TextReader::read_value() {
 }
 
 Content TextReader::read_content() {
-  ContentBuilder builder;
+  ContentBuilder builder(content_stack_, content_keys_);
   any(builder);
   return builder.take();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.hpp"
 
@@ -164,6 +165,9 @@ class TextReader {
   std::size_t pos_ = 0;
   int depth_left_ = max_depth + 1;
   std::string scratch_;
+  // The stacks read_content builds on, kept for the next value.
+  std::vector<Content> content_stack_;
+  std::vector<std::string> content_keys_;
 };
 
 }  // namespace zenip::json
