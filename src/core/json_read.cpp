@@ -1,7 +1,9 @@
 // The JSON text tokenizer and the builders of `value` and `Content` on top of it.
 #include <algorithm>
 #include <boost/json/value_stack.hpp>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fmt/format.h>
 #include <iterator>
@@ -219,6 +221,18 @@ void TextReader::fail_at_peek(std::string_view message) const {
 
 void TextReader::place(ReadError& error) const {
   if (!error.positioned()) error.position = position();
+}
+
+void TextReader::skip_indent() {
+  while (text_.size() - pos_ >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text_.data() + pos_, sizeof word);
+    if (std::uint64_t other = word ^ (scan::ones * ' ')) {
+      pos_ += static_cast<std::size_t>(std::countr_zero(other) / 8);
+      return;
+    }
+    pos_ += 8;
+  }
 }
 
 // ---- scalars

@@ -112,6 +112,7 @@ class TextReader {
       char c = text_[pos_];
       if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
       ++pos_;
+      if (c == '\n') skip_indent();
     }
     return -1;
   }
@@ -153,6 +154,8 @@ class TextReader {
 
  private:
   Position position_of(std::size_t index) const;
+  // The spaces that indent a line of pretty text, a word at a time.
+  void skip_indent();
   std::uint16_t hex_escape();
   void escape(std::string& out);
   void skip_string();

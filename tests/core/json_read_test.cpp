@@ -99,6 +99,17 @@ TEST(JsonRead, MalformedTextMessagesAndPositions) {
   for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.message) << c.text;
 }
 
+TEST(JsonRead, IndentsOfEveryWidth) {
+  // Line indents are skipped a word at a time; positions after them stay exact.
+  for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
+    std::string indent(spaces, ' ');
+    EXPECT_EQ(to_compact(parse("{\n" + indent + "\"a\": [\n" + indent + "1\n" + indent + "]\n}")), R"({"a":[1]})");
+    EXPECT_EQ(parse_error("[\n" + indent + "x]"), "expected value at line 2 column " + std::to_string(spaces + 1));
+    EXPECT_EQ(parse_error("[1,\n" + indent), "EOF while parsing a value at line 2 column " + std::to_string(spaces));
+    EXPECT_EQ(parse_error("[1,\n" + indent + "\t]"), "trailing comma at line 2 column " + std::to_string(spaces + 2));
+  }
+}
+
 TEST(JsonRead, NestingLimit) {
   auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   EXPECT_EQ(parse_error(arrays(127)), "(accepted)");
