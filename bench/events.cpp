@@ -3,7 +3,11 @@
 // the loader reads it back (the file parsed into a value, each event read from it).
 // Items are events: the events per second the store's load and save rest on.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <climits>
+
+#include <boost/json/parse.hpp>
 #include <fmt/format.h>
 
 #include "core/json.hpp"
@@ -20,6 +24,19 @@ using namespace zenip;
 using namespace zenip::model;
 
 constexpr int event_count = 100'000;
+
+// Freed memory stays in the process, as it does in a server that has been running a
+// while. The events read take about 280 MB in memory (an event is 2.8 KB, its text
+// under 0.5 KB), and glibc gives blocks that large back to the system when they are
+// freed; on the virtual machines we measure on, the first touch of each fresh page
+// costs some 30 microseconds, so every pass would measure the system's page faults
+// (over 2 s for the result alone) rather than the reading. Each reading benchmark
+// reads once before it is timed to pay them.
+[[maybe_unused]] const bool freed_memory_kept = [] {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  return true;
+}();
 
 // The log as the store file holds it, under its key `events`.
 struct Log {
@@ -150,23 +167,45 @@ void write_values(benchmark::State& state) {
 BENCHMARK(write_values)->Name("events_to_value")->Unit(benchmark::kMillisecond);
 
 // The loader's path: the file into a value, then each event from it.
+std::vector<Event> parse_then_value(const std::string& text) {
+  json::value file = json::parse(text);
+  std::vector<Event> events;
+  const json::array& list = file.at("events").as_array();
+  events.reserve(list.size());
+  for (const json::value& v : list) events.push_back(record::from_value<Event>(v));
+  return events;
+}
+
 void read_through_value(benchmark::State& state) {
   const std::string& text = log_text();
+  parse_then_value(text);  // untimed: the memory it takes stays for the timed passes
   for (auto _ : state) {
-    json::value file = json::parse(text);
-    std::vector<Event> events;
-    const json::array& list = file.at("events").as_array();
-    events.reserve(list.size());
-    for (const json::value& v : list) events.push_back(record::from_value<Event>(v));
+    std::vector<Event> events = parse_then_value(text);
     benchmark::DoNotOptimize(events.data());
   }
   count(state, text.size());
 }
 BENCHMARK(read_through_value)->Name("log_read_parse_then_value")->Unit(benchmark::kMillisecond);
 
+// The first half of the loader's path alone, beside Boost.JSON's parser on the same text.
+void parse_log(benchmark::State& state) {
+  const std::string& text = log_text();
+  for (auto _ : state) benchmark::DoNotOptimize(json::parse(text));
+  count(state, text.size());
+}
+BENCHMARK(parse_log)->Name("log_parse")->Unit(benchmark::kMillisecond);
+
+void parse_log_boost(benchmark::State& state) {
+  const std::string& text = log_text();
+  for (auto _ : state) benchmark::DoNotOptimize(boost::json::parse(text));
+  count(state, text.size());
+}
+BENCHMARK(parse_log_boost)->Name("log_parse_boost")->Unit(benchmark::kMillisecond);
+
 // The whole log straight from the text.
 void read_text(benchmark::State& state) {
   const std::string& text = log_text();
+  record::from_text<Log>(text);  // untimed: the memory it takes stays for the timed passes
   for (auto _ : state) {
     Log l = record::from_text<Log>(text);
     benchmark::DoNotOptimize(l.events.data());

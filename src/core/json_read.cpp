@@ -1,18 +1,26 @@
 // The JSON text tokenizer and the builders of `value` and `Content` on top of it.
 #include <algorithm>
+#include <boost/json/value_stack.hpp>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fmt/format.h>
+#include <iterator>
 #include <limits>
 
 #include "core/error.hpp"
 #include "core/json_reader.hpp"
+#include "core/json_scan.hpp"
 #include "core/text.hpp"
 
 namespace zenip::json {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Whether the raw bytes of a string are UTF-8; its ASCII start needs no decoding.
+bool valid_utf8(std::string_view raw) { return text::is_valid_utf8(raw.substr(scan::ascii_prefix(raw))); }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -64,49 +72,78 @@ void append_debug_escaped(std::string& out, std::string_view s) {
   }
 }
 
-// Builds `value`s: a repeated key keeps its first place and takes the last value.
-struct ValueBuilder {
-  using Node = value;
-  value null() { return value(nullptr); }
-  value boolean(bool b) { return value(b); }
-  value number(const Number& n) {
+// Builds a `value` the way Boost.JSON's own parser does: scalars and keys go on a
+// value stack, and each array or object is made once its count is known, in one
+// allocation. A repeated key keeps its first place and takes the last value.
+class ValueBuilder {
+ public:
+  ValueBuilder() : stack_({}, temp_, sizeof temp_) { stack_.reset(); }
+  void null() { stack_.push_null(); }
+  void boolean(bool b) { stack_.push_bool(b); }
+  void number(const Number& n) {
     switch (n.kind) {
-      case Number::Kind::u64: return value(n.u);
-      case Number::Kind::i64: return value(n.i);
+      case Number::Kind::u64: stack_.push_uint64(n.u); return;
+      case Number::Kind::i64: stack_.push_int64(n.i); return;
       case Number::Kind::f64: break;
     }
-    return value(n.f);
+    stack_.push_double(n.f);
   }
-  value string(std::string_view s) { return value(s); }
-  value array() { return value(boost::json::array_kind); }
-  value object() { return value(boost::json::object_kind); }
-  void push(value& array, value&& element) { array.get_array().emplace_back(std::move(element)); }
-  void insert(value& object, std::string_view key, value&& member) {
-    object.get_object().insert_or_assign(key, std::move(member));
-  }
+  void string(std::string_view s) { stack_.push_string(s); }
+  void key(std::string_view k) { stack_.push_key(k); }
+  void array(std::size_t count) { stack_.push_array(count); }
+  void object(std::size_t count) { stack_.push_object(count); }
+  value take() { return stack_.release(); }
+
+ private:
+  unsigned char temp_[4096];  // the stack's first room, before it allocates
+  boost::json::value_stack stack_;
 };
 
-// Builds `Content`: every member kept, in order.
-struct ContentBuilder {
-  using Node = Content;
-  Content null() { return Content(); }
-  Content boolean(bool b) { return Content::of_bool(b); }
-  Content number(const Number& n) {
+// Builds `Content` the same way: every member kept, in order; each container takes
+// its finished elements off the stack once they are all read. The stacks are the
+// reader's, so their room serves one value after another.
+class ContentBuilder {
+ public:
+  ContentBuilder(std::vector<Content>& stack, std::vector<std::string>& keys) : stack_(stack), keys_(keys) {
+    stack_.clear();
+    keys_.clear();
+  }
+  void null() { stack_.emplace_back(); }
+  void boolean(bool b) { stack_.push_back(Content::of_bool(b)); }
+  void number(const Number& n) {
     switch (n.kind) {
-      case Number::Kind::u64: return Content::of_u64(n.u);
-      case Number::Kind::i64: return Content::of_i64(n.i);
+      case Number::Kind::u64: stack_.push_back(Content::of_u64(n.u)); return;
+      case Number::Kind::i64: stack_.push_back(Content::of_i64(n.i)); return;
       case Number::Kind::f64: break;
     }
-    return Content::of_f64(n.f);
+    stack_.push_back(Content::of_f64(n.f));
   }
-  Content string(std::string_view s) { return Content::of_string(s); }
-  Content array() { return Content::of_array(); }
-  Content object() { return Content::of_object(); }
-  void push(Content& array, Content&& element) { array.items.push_back(std::move(element)); }
-  void insert(Content& object, std::string_view key, Content&& member) {
-    object.keys.emplace_back(key);
-    object.items.push_back(std::move(member));
+  void string(std::string_view s) { stack_.push_back(Content::of_string(s)); }
+  void key(std::string_view k) { keys_.emplace_back(k); }
+  void array(std::size_t count) { stack_.push_back(gather(Content::of_array(), count)); }
+  void object(std::size_t count) {
+    Content node = gather(Content::of_object(), count);
+    node.keys.assign(std::make_move_iterator(keys_.end() - static_cast<std::ptrdiff_t>(count)),
+                     std::make_move_iterator(keys_.end()));
+    keys_.resize(keys_.size() - count);
+    stack_.push_back(std::move(node));
   }
+  Content take() {
+    Content result = std::move(stack_.back());
+    stack_.pop_back();
+    return result;
+  }
+
+ private:
+  Content gather(Content node, std::size_t count) {
+    node.items.assign(std::make_move_iterator(stack_.end() - static_cast<std::ptrdiff_t>(count)),
+                      std::make_move_iterator(stack_.end()));
+    stack_.resize(stack_.size() - count);
+    return node;
+  }
+
+  std::vector<Content>& stack_;
+  std::vector<std::string>& keys_;
 };
 
 }  // namespace
@@ -184,6 +221,18 @@ void TextReader::fail_at_peek(std::string_view message) const {
 
 void TextReader::place(ReadError& error) const {
   if (!error.positioned()) error.position = position();
+}
+
+void TextReader::skip_indent() {
+  while (text_.size() - pos_ >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text_.data() + pos_, sizeof word);
+    if (std::uint64_t other = word ^ (scan::ones * ' ')) {
+      pos_ += static_cast<std::size_t>(std::countr_zero(other) / 8);
+      return;
+    }
+    pos_ += 8;
+  }
 }
 
 // ---- scalars
@@ -340,15 +389,10 @@ std::string_view TextReader::string() {
   const std::size_t size = text_.size();
   const std::size_t opened = pos_;
   std::size_t run = pos_;  // start of the pending run of plain bytes
-  unsigned char high = 0;  // OR of the plain bytes: tells whether any is not ASCII
+  bool above_ascii = false;
   bool copied = false;
   for (;;) {
-    while (pos_ < size) {
-      auto b = static_cast<unsigned char>(data[pos_]);
-      if (b < 0x20 || b == '"' || b == '\\') break;
-      high |= b;
-      ++pos_;
-    }
+    pos_ += scan::plain_run(data + pos_, data + size, above_ascii);
     if (pos_ >= size) fail(msg::eof_string);
     char c = data[pos_];
     if (c == '"') {
@@ -360,7 +404,7 @@ std::string_view TextReader::string() {
       }
       ++pos_;
       // Escapes are ASCII in the raw text, so the raw bytes decide validity.
-      if ((high & 0x80) && !text::is_valid_utf8(raw)) fail(msg::invalid_code_point);
+      if (above_ascii && !valid_utf8(raw)) fail(msg::invalid_code_point);
       return result;
     }
     if (c == '\\') {
@@ -378,26 +422,23 @@ std::string_view TextReader::string() {
 }
 
 void TextReader::skip_string() {
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
   const std::size_t opened = pos_;
-  unsigned char high = 0;
+  bool above_ascii = false;
   for (;;) {
-    while (pos_ < text_.size()) {
-      auto b = static_cast<unsigned char>(text_[pos_]);
-      if (b < 0x20 || b == '"' || b == '\\') break;
-      high |= b;
-      ++pos_;
-    }
-    if (pos_ >= text_.size()) fail(msg::eof_string);
-    char c = text_[pos_];
+    pos_ += scan::plain_run(data + pos_, data + size, above_ascii);
+    if (pos_ >= size) fail(msg::eof_string);
+    char c = data[pos_];
     if (c == '"') {
       std::string_view raw = text_.substr(opened, pos_ - opened);
       ++pos_;
-      if ((high & 0x80) && !text::is_valid_utf8(raw)) fail(msg::invalid_code_point);
+      if (above_ascii && !valid_utf8(raw)) fail(msg::invalid_code_point);
       return;
     }
     if (c != '\\') fail(msg::control_character);
     ++pos_;
-    if (pos_ >= text_.size()) fail(msg::eof_string);
+    if (pos_ >= size) fail(msg::eof_string);
     switch (text_[pos_++]) {
       case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
       case 'u': hex_escape(); break;  // a skipped text is not decoded
@@ -433,58 +474,64 @@ void TextReader::skip_number() {
 // ---- whole values
 
 template <class Builder>
-typename Builder::Node TextReader::any(Builder& builder) {
+void TextReader::any(Builder& builder) {
   int c = peek_ws();
   switch (c) {
     case -1: fail_at_peek(msg::eof_value);
-    case 'n': eat(); ident("ull"); return builder.null();
-    case 't': eat(); ident("rue"); return builder.boolean(true);
-    case 'f': eat(); ident("alse"); return builder.boolean(false);
-    case '-': eat(); return builder.number(number(false));
-    case '"': eat(); return builder.string(string());
+    case 'n': eat(); ident("ull"); builder.null(); return;
+    case 't': eat(); ident("rue"); builder.boolean(true); return;
+    case 'f': eat(); ident("alse"); builder.boolean(false); return;
+    case '-': eat(); builder.number(number(false)); return;
+    case '"': eat(); builder.string(string()); return;
     case '[': {
       enter();
       eat();
-      auto node = builder.array();
+      std::size_t count = 0;
       bool first = true;
-      while (next_element(first)) builder.push(node, any(builder));
+      while (next_element(first)) {
+        any(builder);
+        ++count;
+      }
       leave();
       end_array();
-      return node;
+      builder.array(count);
+      return;
     }
     case '{': {
       enter();
       eat();
-      auto node = builder.object();
+      std::size_t count = 0;
       bool first = true;
-      std::string owned;
       while (auto key = next_key(first)) {
-        std::string_view name = *key;
-        if (name.data() < text_.data() || name.data() >= text_.data() + text_.size()) {
-          owned.assign(name);  // the key was unescaped into scratch, which the value reuses
-          name = owned;
-        }
+        builder.key(*key);  // copied before the value reuses the scratch space
         colon();
-        builder.insert(node, name, any(builder));
+        any(builder);
+        ++count;
       }
       leave();
       end_object();
-      return node;
+      builder.object(count);
+      return;
     }
     default:
-      if (is_digit(c)) return builder.number(number(true));
+      if (is_digit(c)) {
+        builder.number(number(true));
+        return;
+      }
       fail_at_peek(msg::expected_value);
   }
 }
 
 value TextReader::read_value() {
   ValueBuilder builder;
-  return any(builder);
+  any(builder);
+  return builder.take();
 }
 
 Content TextReader::read_content() {
-  ContentBuilder builder;
-  return any(builder);
+  ContentBuilder builder(content_stack_, content_keys_);
+  any(builder);
+  return builder.take();
 }
 
 void TextReader::skip_value() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.hpp"
 
@@ -111,6 +112,7 @@ class TextReader {
       char c = text_[pos_];
       if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
       ++pos_;
+      if (c == '\n') skip_indent();
     }
     return -1;
   }
@@ -152,18 +154,23 @@ class TextReader {
 
  private:
   Position position_of(std::size_t index) const;
+  // The spaces that indent a line of pretty text, a word at a time.
+  void skip_indent();
   std::uint16_t hex_escape();
   void escape(std::string& out);
   void skip_string();
   void skip_number();
   double to_double(std::size_t start, bool positive);
   template <class Builder>
-  typename Builder::Node any(Builder& builder);
+  void any(Builder& builder);
 
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_left_ = max_depth + 1;
   std::string scratch_;
+  // The stacks read_content builds on, kept for the next value.
+  std::vector<Content> content_stack_;
+  std::vector<std::string> content_keys_;
 };
 
 }  // namespace zenip::json

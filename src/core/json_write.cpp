@@ -1,73 +1,286 @@
+// The compact and pretty writers. A whole value is written through a cursor into the
+// output string's own buffer: room is made ahead of each piece (the string grows by
+// doubling), pieces are copied in with their lengths known, and the length is set
+// once at the end, instead of appending byte by byte.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/json.hpp"
+#include "core/json_scan.hpp"
 
 namespace zenip::json {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-void write_value(std::string& out, const value& v, int indent, bool pretty);
+// Longest texts of one number: "-9223372036854775808", "18446744073709551615", and
+// "-1.2345678901234567e-308" or "-0.000012345678901234567" for a double.
+constexpr std::size_t max_number_length = 32;
 
-void newline(std::string& out, int indent) {
-  out += '\n';
-  out.append(static_cast<size_t>(indent) * 2, ' ');
+// The escape of a byte a string cannot hold as it is, written at `p`; returns its end.
+char* escape_byte(char* p, unsigned char c) {
+  *p++ = '\\';
+  switch (c) {
+    case '"': *p++ = '"'; return p;
+    case '\\': *p++ = '\\'; return p;
+    case '\b': *p++ = 'b'; return p;
+    case '\f': *p++ = 'f'; return p;
+    case '\n': *p++ = 'n'; return p;
+    case '\r': *p++ = 'r'; return p;
+    case '\t': *p++ = 't'; return p;
+    default: break;
+  }
+  std::memcpy(p, "u00", 3);
+  p[3] = hex_digits[c >> 4];
+  p[4] = hex_digits[c & 0xF];
+  return p + 5;
 }
 
-void write_object(std::string& out, const object& o, int indent, bool pretty) {
+// A double by our rules, written at `p` (room for max_number_length); returns its end.
+// The shortest round-trip digits come from to_chars in scientific form and are laid
+// out as plain notation for decimal exponents -5 to 15, else as d.ddde±x.
+char* format_double(char* p, double number) {
+  if (!std::isfinite(number)) {
+    std::memcpy(p, "null", 4);
+    return p + 4;
+  }
+  if (number == 0) {
+    if (std::signbit(number)) *p++ = '-';
+    std::memcpy(p, "0.0", 3);
+    return p + 3;
+  }
+  if (number < 0) {
+    *p++ = '-';
+    number = -number;
+  }
+  char sci[max_number_length];
+  char* sci_end = std::to_chars(sci, sci + sizeof sci, number, std::chars_format::scientific).ptr;
+  // sci is d[.ddd]e±xx: gather the digits without the point, and the exponent.
+  char digits[24];
+  std::size_t count = 0;
+  const char* q = sci;
+  for (; *q != 'e'; ++q) {
+    if (*q != '.') digits[count++] = *q;
+  }
+  ++q;  // past 'e'
+  bool negative_exponent = *q++ == '-';
+  int exponent = 0;
+  std::from_chars(q, sci_end, exponent);
+  if (negative_exponent) exponent = -exponent;
+
+  if (exponent >= -5 && exponent < 16) {
+    if (exponent < 0) {
+      const std::size_t zeros = static_cast<std::size_t>(-exponent - 1);
+      std::memcpy(p, "0.", 2);
+      p += 2;
+      std::memset(p, '0', zeros);
+      p += zeros;
+      std::memcpy(p, digits, count);
+      return p + count;
+    }
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (count <= whole) {
+      std::memcpy(p, digits, count);
+      p += count;
+      std::memset(p, '0', whole - count);
+      p += whole - count;
+      std::memcpy(p, ".0", 2);
+      return p + 2;
+    }
+    std::memcpy(p, digits, whole);
+    p += whole;
+    *p++ = '.';
+    std::memcpy(p, digits + whole, count - whole);
+    return p + count - whole;
+  }
+  *p++ = digits[0];
+  if (count > 1) {
+    *p++ = '.';
+    std::memcpy(p, digits + 1, count - 1);
+    p += count - 1;
+  }
+  *p++ = 'e';
+  *p++ = exponent < 0 ? '-' : '+';
+  return std::to_chars(p, p + 4, exponent < 0 ? -exponent : exponent).ptr;
+}
+
+// Writes into the string's buffer past its current text. The string is longer than
+// the text while writing; the destructor cuts it to what was written.
+class Cursor {
+ public:
+  // A whole value grows the string ahead by as much as it wrote so far (the string
+  // doubles its capacity underneath); a single piece grows it by what it needs.
+  enum class Growth : std::uint8_t { ahead, exact };
+
+  Cursor(std::string& out, Growth growth) : out_(out), start_(out.size()), used_(start_), growth_(growth) {}
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  ~Cursor() { out_.resize(used_); }
+
+  // Room for `n` more bytes at the returned position; commit(end) keeps what was written.
+  char* room(std::size_t n) {
+    if (out_.size() - used_ < n) grow(n);
+    return out_.data() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+
+  void put(char c) {
+    char* p = room(1);
+    *p = c;
+    commit(p + 1);
+  }
+  void put(std::string_view text) {
+    char* p = room(text.size());
+    std::memcpy(p, text.data(), text.size());
+    commit(p + text.size());
+  }
+
+ private:
+  void grow(std::size_t n) {
+    std::size_t ahead = growth_ == Growth::ahead ? used_ - start_ + 256 : 0;
+    // The new bytes are left as they are: each is written before it is committed.
+    out_.resize_and_overwrite(used_ + n + ahead, [](char*, std::size_t size) { return size; });
+  }
+
+  std::string& out_;
+  std::size_t start_;
+  std::size_t used_;
+  Growth growth_;
+};
+
+void put_string(Cursor& cursor, std::string_view text) {
+  // Most strings need no escape: copied whole with their quotes, then checked.
+  char* out = cursor.room(text.size() + 2);
+  *out++ = '"';
+  std::memcpy(out, text.data(), text.size());
+  std::size_t plain = scan::plain_prefix(text);
+  out += plain;
+  for (std::size_t i = plain; i < text.size();) {
+    cursor.commit(out);
+    out = escape_byte(cursor.room(6), static_cast<unsigned char>(text[i++]));
+    std::string_view rest = text.substr(i);
+    plain = scan::plain_prefix(rest);
+    cursor.commit(out);
+    out = cursor.room(plain + 1);
+    std::memcpy(out, rest.data(), plain);
+    out += plain;
+    i += plain;
+  }
+  *out++ = '"';
+  cursor.commit(out);
+}
+
+template <class Integer>
+void put_integer(Cursor& cursor, Integer number) {
+  char* p = cursor.room(max_number_length);
+  cursor.commit(std::to_chars(p, p + max_number_length, number).ptr);
+}
+
+void put_newline(Cursor& cursor, int indent) {
+  const std::size_t spaces = static_cast<std::size_t>(indent) * 2;
+  char* p = cursor.room(1 + spaces);
+  *p = '\n';
+  std::memset(p + 1, ' ', spaces);
+  cursor.commit(p + 1 + spaces);
+}
+
+template <bool Pretty>
+void put_value(Cursor& cursor, const value& v, int indent);
+
+// What goes before a member's value: the separator (none before the first member),
+// the line break and indent when pretty, the quoted key and the colon. A key that
+// needs no escape (nearly all) is written in one piece.
+template <bool Pretty>
+void put_key(Cursor& cursor, std::string_view key, bool first, int indent) {
+  const std::size_t spaces = Pretty ? static_cast<std::size_t>(indent) * 2 : 0;
+  char* p = cursor.room(key.size() + spaces + 6);
+  if (!first) *p++ = ',';
+  if constexpr (Pretty) {
+    *p++ = '\n';
+    std::memset(p, ' ', spaces);
+    p += spaces;
+  }
+  if (scan::plain_prefix(key) == key.size()) {
+    *p++ = '"';
+    std::memcpy(p, key.data(), key.size());
+    p += key.size();
+    *p++ = '"';
+  } else {
+    cursor.commit(p);
+    put_string(cursor, key);
+    p = cursor.room(2);
+  }
+  *p++ = ':';
+  if constexpr (Pretty) *p++ = ' ';
+  cursor.commit(p);
+}
+
+template <bool Pretty>
+void put_object(Cursor& cursor, const object& o, int indent) {
   if (o.empty()) {
-    out += "{}";
+    cursor.put("{}");
     return;
   }
-  out += '{';
+  cursor.put('{');
   bool first = true;
   for (const auto& member : o) {
-    if (!first) out += ',';
+    put_key<Pretty>(cursor, member.key(), first, indent + 1);
     first = false;
-    if (pretty) newline(out, indent + 1);
-    write_string(out, member.key());
-    out += pretty ? ": " : ":";
-    write_value(out, member.value(), indent + 1, pretty);
+    put_value<Pretty>(cursor, member.value(), indent + 1);
   }
-  if (pretty) newline(out, indent);
-  out += '}';
+  if constexpr (Pretty) put_newline(cursor, indent);
+  cursor.put('}');
 }
 
-void write_array(std::string& out, const array& a, int indent, bool pretty) {
+template <bool Pretty>
+void put_array(Cursor& cursor, const array& a, int indent) {
   if (a.empty()) {
-    out += "[]";
+    cursor.put("[]");
     return;
   }
-  out += '[';
+  cursor.put('[');
   bool first = true;
   for (const auto& element : a) {
-    if (!first) out += ',';
+    if (!first) cursor.put(',');
     first = false;
-    if (pretty) newline(out, indent + 1);
-    write_value(out, element, indent + 1, pretty);
+    if constexpr (Pretty) put_newline(cursor, indent + 1);
+    put_value<Pretty>(cursor, element, indent + 1);
   }
-  if (pretty) newline(out, indent);
-  out += ']';
+  if constexpr (Pretty) put_newline(cursor, indent);
+  cursor.put(']');
 }
 
-void write_value(std::string& out, const value& v, int indent, bool pretty) {
+template <bool Pretty>
+void put_value(Cursor& cursor, const value& v, int indent) {
   switch (v.kind()) {
-    case boost::json::kind::null: out += "null"; break;
-    case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
-    case boost::json::kind::int64: write_int(out, v.get_int64()); break;
-    case boost::json::kind::uint64: write_uint(out, v.get_uint64()); break;
-    case boost::json::kind::double_: write_double(out, v.get_double()); break;
-    case boost::json::kind::string: write_string(out, v.get_string()); break;
-    case boost::json::kind::array: write_array(out, v.get_array(), indent, pretty); break;
-    case boost::json::kind::object: write_object(out, v.get_object(), indent, pretty); break;
+    case boost::json::kind::null: cursor.put("null"); break;
+    case boost::json::kind::bool_: cursor.put(v.get_bool() ? "true" : "false"); break;
+    case boost::json::kind::int64: put_integer(cursor, v.get_int64()); break;
+    case boost::json::kind::uint64: put_integer(cursor, v.get_uint64()); break;
+    case boost::json::kind::double_: {
+      char* p = cursor.room(max_number_length);
+      cursor.commit(format_double(p, v.get_double()));
+      break;
+    }
+    case boost::json::kind::string: put_string(cursor, v.get_string()); break;
+    case boost::json::kind::array: put_array<Pretty>(cursor, v.get_array(), indent); break;
+    case boost::json::kind::object: put_object<Pretty>(cursor, v.get_object(), indent); break;
   }
 }
 
 }  // namespace
 
-void write_compact(std::string& out, const value& v) { write_value(out, v, 0, false); }
-void write_pretty(std::string& out, const value& v) { write_value(out, v, 0, true); }
+void write_compact(std::string& out, const value& v) {
+  Cursor cursor(out, Cursor::Growth::ahead);
+  put_value<false>(cursor, v, 0);
+}
+
+void write_pretty(std::string& out, const value& v) {
+  Cursor cursor(out, Cursor::Growth::ahead);
+  put_value<true>(cursor, v, 0);
+}
 
 std::string to_compact(const value& v) {
   std::string out;
@@ -82,99 +295,23 @@ std::string to_pretty(const value& v) {
 }
 
 void write_string(std::string& out, std::string_view text) {
-  out += '"';
-  size_t run = 0;  // start of the pending run of unescaped bytes
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run, i - run));
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += hex_digits[c >> 4];
-        out += hex_digits[c & 0xF];
-    }
-  }
-  out.append(text.substr(run));
-  out += '"';
+  Cursor cursor(out, Cursor::Growth::exact);
+  put_string(cursor, text);
 }
 
 void write_int(std::string& out, std::int64_t number) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  out.append(buffer, result.ptr);
+  char buffer[max_number_length];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
 }
 
 void write_uint(std::string& out, std::uint64_t number) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  out.append(buffer, result.ptr);
+  char buffer[max_number_length];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
 }
 
 void write_double(std::string& out, double number) {
-  if (!std::isfinite(number)) {
-    out += "null";
-    return;
-  }
-  if (number == 0) {
-    out += std::signbit(number) ? "-0.0" : "0.0";
-    return;
-  }
-  // The shortest round-trip digits in scientific form, then laid out by our rules:
-  // plain notation for decimal exponents -5 to 15, else d.ddde±x.
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
-  std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  auto e = sci.find('e');
-  char digits[24];
-  size_t count = 0;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digits[count++] = c;
-  }
-  int exponent = 0;
-  std::string_view exp_text = sci.substr(e + 1);
-  if (exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
-
-  if (exponent >= -5 && exponent < 16) {
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<size_t>(-exponent - 1), '0');
-      out.append(digits, count);
-    } else {
-      size_t whole = static_cast<size_t>(exponent) + 1;
-      if (count <= whole) {
-        out.append(digits, count);
-        out.append(whole - count, '0');
-        out += ".0";
-      } else {
-        out.append(digits, whole);
-        out += '.';
-        out.append(digits + whole, count - whole);
-      }
-    }
-    return;
-  }
-  out += digits[0];
-  if (count > 1) {
-    out += '.';
-    out.append(digits + 1, count - 1);
-  }
-  out += 'e';
-  out += exponent < 0 ? '-' : '+';
-  write_int(out, exponent < 0 ? -exponent : exponent);
+  char buffer[max_number_length];
+  out.append(buffer, format_double(buffer, number));
 }
 
 }  // namespace zenip::json

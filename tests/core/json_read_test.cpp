@@ -99,6 +99,17 @@ TEST(JsonRead, MalformedTextMessagesAndPositions) {
   for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.message) << c.text;
 }
 
+TEST(JsonRead, IndentsOfEveryWidth) {
+  // Line indents are skipped a word at a time; positions after them stay exact.
+  for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
+    std::string indent(spaces, ' ');
+    EXPECT_EQ(to_compact(parse("{\n" + indent + "\"a\": [\n" + indent + "1\n" + indent + "]\n}")), R"({"a":[1]})");
+    EXPECT_EQ(parse_error("[\n" + indent + "x]"), "expected value at line 2 column " + std::to_string(spaces + 1));
+    EXPECT_EQ(parse_error("[1,\n" + indent), "EOF while parsing a value at line 2 column " + std::to_string(spaces));
+    EXPECT_EQ(parse_error("[1,\n" + indent + "\t]"), "trailing comma at line 2 column " + std::to_string(spaces + 2));
+  }
+}
+
 TEST(JsonRead, NestingLimit) {
   auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   EXPECT_EQ(parse_error(arrays(127)), "(accepted)");
@@ -166,6 +177,35 @@ TEST(JsonRead, StringsAndEscapes) {
   EXPECT_EQ(v.at("x").get_string(), "A");
 }
 
+TEST(JsonRead, LongerStringsFoundWordByWord) {
+  // Special bytes and bytes above ASCII at every place of strings read a word at a time.
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string plain(length, 'a');
+      std::string text = plain;
+      text.replace(at, 1, "\\n");
+      std::string expected = plain;
+      expected[at] = '\n';
+      ASSERT_EQ(parse("[\"" + text + "\",1]").get_array()[0].get_string(), expected) << length << " " << at;
+
+      std::string control = plain;
+      control[at] = '\x01';
+      ASSERT_EQ(parse_error("\"" + control + "\""),
+                "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                    std::to_string(at + 2));
+
+      std::string accented = plain;
+      accented.replace(at, 1, "\xC3\xA9");
+      ASSERT_EQ(parse("\"" + accented + "\"").get_string(), accented);
+      std::string broken = plain;
+      broken[at] = '\xC3';
+      ASSERT_EQ(parse_error("\"" + broken + "\""),
+                "invalid unicode code point at line 1 column " + std::to_string(length + 2));
+      ASSERT_EQ(parse_error("\"" + plain), "EOF while parsing a string at line 1 column " + std::to_string(length + 1));
+    }
+  }
+}
+
 TEST(JsonRead, RepeatedKeyLastValueAtFirstPlace) {
   value v = parse(R"({"a":1,"b":2,"a":3})");
   EXPECT_EQ(to_compact(v), R"({"a":3,"b":2})");
@@ -173,6 +213,17 @@ TEST(JsonRead, RepeatedKeyLastValueAtFirstPlace) {
   ASSERT_EQ(c.keys, (std::vector<std::string>{"a", "b", "a"}));
   EXPECT_EQ(c.items[2].u64, 3u);
   EXPECT_EQ(to_compact(to_value(c)), R"({"a":3,"b":2})");
+  // Nested and repeated more than once, in objects of every size.
+  EXPECT_EQ(to_compact(parse(R"({"x":{"a":1,"a":{"b":[1,{"c":2,"c":3}]},"d":4,"a":5},"y":[]})")),
+            R"({"x":{"a":5,"d":4},"y":[]})");
+  std::string wide = "{";
+  for (int i = 0; i < 100; ++i) wide += "\"k" + std::to_string(i % 40) + "\":" + std::to_string(i) + ",";
+  wide.back() = '}';
+  value w = parse(wide);
+  ASSERT_EQ(w.get_object().size(), 40u);
+  EXPECT_EQ(w.get_object().begin()->key(), "k0");
+  EXPECT_EQ(w.at("k0").get_uint64(), 80u);
+  EXPECT_EQ(w.at("k39").get_uint64(), 79u);
 }
 
 TEST(JsonRead, ContentKeepsNumberKinds) {

@@ -76,6 +76,73 @@ TEST(JsonWrite, StringEscapes) {
   }
 }
 
+// The escape of one byte as write_string gives it, byte by byte.
+std::string escaped(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += "0123456789abcdef"[c >> 4];
+          out += "0123456789abcdef"[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+TEST(JsonWrite, EscapesAtEveryPlaceOfLongerStrings) {
+  // Strings are scanned a word at a time: each special byte is found wherever it
+  // stands, in the first word, a middle one or the overlapping last one.
+  for (char special : {'"', '\\', '\n', '\x01', '\x1f', '\0'}) {
+    for (std::size_t length = 1; length <= 40; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = special;
+        if (at + 2 < length) text[at + 2] = '\xC3', text[at + 1] = 'x';  // bytes above ASCII pass unchanged
+        std::string out = "[";
+        write_string(out, text);
+        ASSERT_EQ(out, "[" + escaped(text)) << length << " " << at;
+      }
+    }
+  }
+  EXPECT_EQ(to_compact(value(std::string(100, '\t'))), escaped(std::string(100, '\t')));
+}
+
+TEST(JsonWrite, AppendsToWhatTheOutputHolds) {
+  value v = parse(R"({"a":[1,2,3],"b":"text"})");
+  std::string out = "prefix ";
+  write_compact(out, v);
+  EXPECT_EQ(out, R"(prefix {"a":[1,2,3],"b":"text"})");
+  out = "x";
+  write_pretty(out, value(boost::json::array_kind));
+  write_double(out, 0.5);
+  write_int(out, -7);
+  write_uint(out, 8);
+  EXPECT_EQ(out, "x[]0.5-78");
+  // Far more than the first room made: the text is the same as piece by piece.
+  array many;
+  std::string expected = "[";
+  for (int i = 0; i < 5000; ++i) {
+    many.emplace_back(std::string(i % 50, 'x') + "\"");
+    if (i > 0) expected += ',';
+    expected += escaped(std::string(i % 50, 'x') + "\"");
+  }
+  expected += ']';
+  EXPECT_EQ(to_compact(many), expected);
+  EXPECT_EQ(parse(to_pretty(many)), value(many));
+}
+
 TEST(JsonWrite, CompactLayout) {
   value v = parse(R"({ "a" : [1, 2.0, true, null], "b" : {}, "c" : [], "d" : {"e":"f"} })");
   EXPECT_EQ(to_compact(v), R"({"a":[1,2.0,true,null],"b":{},"c":[],"d":{"e":"f"}})");

@@ -1,0 +1,105 @@
+#pragma once
+// Finding the bytes a JSON string cannot hold as they are: the quote, the backslash
+// and the control characters below U+0020. The reader stops at them to end a string
+// or decode an escape, the writer to escape them; everything between is copied whole.
+//
+// Most strings hold none of these bytes, so the scan tests eight bytes at a time: a
+// 64-bit word is loaded and each of its bytes compared at once with plain integer
+// arithmetic (the compiler's own instructions, no intrinsics).
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace zenip::json::scan {
+
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+
+inline constexpr std::uint64_t ones = 0x0101010101010101;
+inline constexpr std::uint64_t high_bits = 0x8080808080808080;
+
+// The high bit of each byte of `word` that is zero. Exact up to the first such byte
+// (a borrow may flag bytes after it), which is all a scan for the first one needs.
+constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & high_bits; }
+
+// The high bit of each byte of `word` that is `"`, `\` or below 0x20; exact up to the
+// first such byte, as for zero_bytes.
+constexpr std::uint64_t special_bytes(std::uint64_t word) {
+  std::uint64_t below_space = (word - ones * 0x20) & ~word & high_bits;
+  return zero_bytes(word ^ (ones * '"')) | zero_bytes(word ^ (ones * '\\')) | below_space;
+}
+
+
+inline constexpr auto special_table = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0; b < table.size(); ++b) table[b] = b < 0x20 || b == '"' || b == '\\';
+  return table;
+}();
+
+constexpr bool is_special(char byte) { return special_table[static_cast<unsigned char>(byte)]; }
+
+// The number of plain bytes from `first` on, up to the first special byte or `last`.
+// `above_ascii` becomes true when one of those plain bytes is above 0x7F.
+inline std::size_t plain_run(const char* first, const char* last, bool& above_ascii) {
+  // Most strings are short (keys, ids, times) and end within a few bytes, where
+  // testing byte by byte is quickest; longer ones continue a word at a time.
+  constexpr std::ptrdiff_t short_run = 16;
+  const char* p = first;
+  const char* bytewise_end = last - p > short_run ? p + short_run : last;
+  std::uint64_t seen = 0;  // the plain bytes ORed together
+  while (p < bytewise_end && !is_special(*p)) seen |= static_cast<unsigned char>(*p++);
+  if (p == bytewise_end) {
+    while (last - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (std::uint64_t found = special_bytes(word)) {
+        int plain = std::countr_zero(found) / 8;
+        seen |= word & ((std::uint64_t{1} << (8 * plain)) - 1);
+        p += plain;
+        break;
+      }
+      seen |= word;
+      p += 8;
+    }
+    while (p < last && !is_special(*p)) seen |= static_cast<unsigned char>(*p++);
+  }
+  above_ascii |= (seen & high_bits) != 0;
+  return static_cast<std::size_t>(p - first);
+}
+
+// The number of plain bytes at the start of `text`, a word at a time; a text of eight
+// bytes or more ends with a last word that overlaps the one before it.
+inline std::size_t plain_prefix(std::string_view text) {
+  auto first_special = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    std::uint64_t found = special_bytes(word);
+    return found ? at + static_cast<std::size_t>(std::countr_zero(found) / 8) : text.size();
+  };
+  if (text.size() < 8) {
+    std::size_t i = 0;
+    while (i < text.size() && !is_special(text[i])) ++i;
+    return i;
+  }
+  std::size_t i = 0;
+  for (; i + 8 < text.size(); i += 8) {
+    if (std::size_t at = first_special(i); at < text.size()) return at;
+  }
+  return first_special(text.size() - 8);
+}
+
+// The offset of the first byte above 0x7F in `text`, or its size when all are ASCII.
+inline std::size_t ascii_prefix(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (std::uint64_t high = word & high_bits) return i + static_cast<std::size_t>(std::countr_zero(high) / 8);
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace zenip::json::scan
