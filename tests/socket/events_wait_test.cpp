@@ -4,7 +4,8 @@
 #include <thread>
 
 #include "model/event.hpp"
-#include "server/state/store_file.hpp"
+#include "server/store/file.hpp"
+#include "server/store/layout.hpp"
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
 
@@ -20,7 +21,7 @@ class EventsWait : public ::testing::Test {
     store.events.push_back(model::Event{1, time::Timestamp::from_unix(1797000000), std::nullopt, std::nullopt,
                                         model::DocumentClosed{}});
     store.cursor = 1;
-    server::write_store_file(home() / "state.json", server::write_store(store));
+    server::store::write_file_atomically(home() / "state.json", server::store::write_store(store));
     server_ = new ServerProcess(home());
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
   }
