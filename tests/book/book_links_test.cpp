@@ -86,6 +86,23 @@ TEST(BookLinks, CatalogueAndViewFingerprints) {
   EXPECT_TRUE(third.outline.properties[0].declared);
 }
 
+TEST(BookLinks, ViewFingerprintsThroughTheCache) {
+  TempDir dir;
+  write_board_book(dir);
+  BookCache cache;
+  auto first = cache.load(dir.path(), link_inputs());
+  const auto board_hash = page_of(*first, "board").hash;
+  // The board's own rendering is reused; what its view shows is worked out anew.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  write_text(dir / "tasks/two.md", "---\nstatus: open\n---\n# Two, renamed\n");
+  auto second = cache.load(dir.path(), link_inputs());
+  ASSERT_NE(second, first);
+  EXPECT_EQ(page_of(*second, "board").hash.substr(0, 16), board_hash.substr(0, 16));
+  EXPECT_NE(page_of(*second, "board").hash, board_hash);
+  EXPECT_TRUE(page_of(*second, "tasks/two").links.empty());
+  EXPECT_EQ(*second, load_book(dir.path(), link_inputs()));
+}
+
 TEST(BookLinks, SameBookForAnyThreadCount) {
   TempDir dir;
   write_board_book(dir);
