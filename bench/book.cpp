@@ -5,7 +5,7 @@
 //
 // Goals: the cold load faster than the single-threaded cmark-gfm pass (the loader uses
 // every core); a cache hit under 2 ms; a reload after one change under 25% of a cold
-// load. The book is generated into a temporary folder and removed at the end, or read
+// load; a view of the whole book grouped by status under 10 ms. The book is generated into a temporary folder and removed at the end, or read
 // from ZENIP_BENCH_BOOK; ZENIP_GEN_BOOK names another generator script.
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -23,6 +23,8 @@
 #include "book/book_cache.hpp"
 #include "book/book_load.hpp"
 #include "format/format.hpp"
+#include "render/view_block.hpp"
+#include "render/view_spec.hpp"
 
 namespace {
 
@@ -134,6 +136,29 @@ void BM_book_reload_one_page(benchmark::State& state) {
   std::ofstream(page, std::ios::binary | std::ios::trunc) << original;
 }
 BENCHMARK(BM_book_reload_one_page)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A view of the whole loaded book grouped by status and sorted by order, filled as the
+// page that holds it is rendered. Goal: under 10 ms per view.
+void BM_book_view_grouped(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto inputs = load_inputs();
+  const auto book = zenip::book::load_book(b.root, inputs);
+  const auto& pages = book.outline.pages;
+  if (pages.empty()) {
+    state.SkipWithError("the book has no pages");
+    return;
+  }
+  zenip::model::PluginRender block;
+  block.plugin = "view";
+  block.lang = "view";
+  block.source = "from: book\nlayout: board\ngroup: status\nsort: order\n";
+  for (auto _ : state) {
+    zenip::render::render_view_block(block, pages, book.outline.properties, book.dir, pages.front());
+    benchmark::DoNotOptimize(block.data);
+  }
+  state.counters["pages"] = static_cast<double>(pages.size());
+}
+BENCHMARK(BM_book_view_grouped)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: cmark-gfm's own parser and HTML writer on one thread, same extensions.
 void BM_cmark_gfm_one_thread(benchmark::State& state) {

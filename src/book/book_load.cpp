@@ -16,8 +16,12 @@
 #include "book/front_matter.hpp"
 #include "book/glossary.hpp"
 #include "book/linked_pages.hpp"
+#include "book/page_links.hpp"
 #include "book/page_order.hpp"
 #include "book/page_source.hpp"
+#include "book/properties.hpp"
+#include "book/resources.hpp"
+#include "book/view_fingerprint.hpp"
 #include "book/work_pool.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
@@ -66,6 +70,10 @@ struct PageRendering {
   std::vector<std::filesystem::path> hashed_files;    // diagram files the page draws
   std::vector<std::filesystem::path> referred_files;  // pictures, players, posters, request files
   bool shown_missing = false;  // a linked page's file could not be read
+  std::filesystem::path shown_file;
+  std::string link_text;  // the shown text when it holds a link mark, else empty
+  std::vector<std::string> view_sources;       // of its view blocks, in order
+  std::vector<std::string> questions_sources;  // of its questions blocks that hold a link mark
 };
 
 // What the loader takes from a page file's own text; kept for the next load, which
@@ -208,6 +216,10 @@ class BookLoader {
   std::shared_ptr<const PageRendering> render(std::size_t index, RenderingMemo& memo);
   void build_pages();
   void add_dependency(const std::filesystem::path& file);
+  void read_book_resources();
+  void add_view_fingerprints(const std::vector<PageViews>& views);
+  void add_page_links(const std::vector<std::pair<std::string, std::vector<LinkSource>>>& sources,
+                      const std::unordered_map<std::string, std::vector<std::string>>& diagram_files);
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
   std::size_t threads_for(std::size_t count) const { return count < 8 ? 1 : inputs_.threads; }
 
@@ -330,6 +342,8 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendering->tasks_done = rendered.tasks_done;
   rendering->tasks_total = rendered.tasks_total;
   rendering->shown_missing = shown_missing;
+  rendering->shown_file = shown_file;
+  if (shown_text.find("](") != std::string::npos) rendering->link_text = shown_text;
   for (const auto& diagram : rendered.diagrams) {
     if (diagram.path) rendering->hashed_files.push_back(*diagram.path);
   }
@@ -344,6 +358,9 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
         }
       }
     }
+    if (block.plugin && block.plugin->plugin == "view") rendering->view_sources.push_back(block.plugin->source);
+    if (block.plugin && block.plugin->plugin == "questions" && block.plugin->source.find("](") != std::string::npos)
+      rendering->questions_sources.push_back(block.plugin->source);
     if (block.plugin && block.plugin->plugin == "http" && block.plugin->data && block.plugin->data->is_object()) {
       const auto* file = block.plugin->data->as_object().if_contains("file");
       if (file && file->is_string()) {
@@ -477,6 +494,9 @@ void BookLoader::build_pages() {
   std::vector<Page> pages(count);
   std::unordered_map<std::string, std::string> parents;
   const std::vector<model::PageBlock>* glossary_blocks = nullptr;
+  std::vector<PageViews> views;
+  std::vector<std::pair<std::string, std::vector<LinkSource>>> link_sources;
+  std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
   for (std::size_t i = 0; i < count; ++i) {
     const auto& file = page_files_[i];
     const auto& rendering = *renderings[i];
@@ -552,6 +572,17 @@ void BookLoader::build_pages() {
     } else {
       page.empty = facts.empty;
     }
+
+    if (!rendering.view_sources.empty()) views.push_back({id, rendering.view_sources});
+    std::vector<LinkSource> sources;
+    if (!rendering.link_text.empty()) sources.push_back({rendering.shown_file, rendering.link_text});
+    for (auto& text : link_texts_of_page(page.properties, rendering.questions_sources, rendering.shown_file))
+      sources.push_back(std::move(text));
+    if (!sources.empty()) link_sources.emplace_back(id, std::move(sources));
+    auto& diagrams = diagram_files.try_emplace(id).first->second;
+    if (diagrams.empty()) {
+      for (const auto& diagram : rendering.hashed_files) diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
+    }
   }
 
   std::vector<std::size_t> sorted(count);
@@ -596,6 +627,56 @@ void BookLoader::build_pages() {
   }
 
   if (glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *glossary_blocks);
+
+  if (page_files_.empty())
+    diagnostics_.push_back({model::Severity::error, root_.string() + " holds no markdown pages", std::nullopt});
+  read_book_resources();
+  outline.properties = build_property_declarations(config_.properties, outline.pages);
+  add_view_fingerprints(views);
+  add_page_links(link_sources, diagram_files);
+}
+
+void BookLoader::read_book_resources() {
+  book_.outline.resources = read_resources(book_.dir, config_.resources, diagnostics_);
+  // A changed resource file must reload the book: its size and version are listed.
+  for (const auto& entry : config_.resources) {
+    if (!entry.path || entry.url) continue;
+    std::filesystem::path written(*entry.path);
+    add_dependency(normalize_lexically(written.is_absolute() ? written : book_.dir / written));
+    if (auto real = resolve_resource_file(book_.dir, *entry.path)) add_dependency(*real);
+  }
+}
+
+void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
+  auto& outline = book_.outline;
+  if (views.empty()) return;
+  ViewContext context{outline.pages, outline.properties, book_.dir};
+  for (const auto& [id, fingerprint] : view_fingerprints(views, context)) {
+    auto page = std::find_if(outline.pages.begin(), outline.pages.end(), [&](const Page& p) { return p.id == id; });
+    if (page != outline.pages.end()) page->hash += hex16(fingerprint);
+  }
+}
+
+void BookLoader::add_page_links(const std::vector<std::pair<std::string, std::vector<LinkSource>>>& sources,
+                                const std::unordered_map<std::string, std::vector<std::string>>& diagram_files) {
+  auto& outline = book_.outline;
+  if (sources.empty()) return;
+  render::LinkBook book;
+  book.root = book_.dir;
+  for (const auto& page : outline.pages) {
+    render::LinkBookPage entry{page.id, page.path, page.file, {}};
+    if (auto diagrams = diagram_files.find(page.id); diagrams != diagram_files.end()) entry.diagram_files = diagrams->second;
+    book.pages.push_back(std::move(entry));
+  }
+  book.archived_ids.assign(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
+  std::sort(book.archived_ids.begin(), book.archived_ids.end());
+  render::index_link_pages(book);
+  auto maps = collect_page_links(book, sources);
+  std::unordered_map<std::string, Page*> first_of_id;
+  for (auto& page : outline.pages) first_of_id.try_emplace(page.id, &page);
+  for (auto& [id, links] : maps) {
+    if (auto page = first_of_id.find(id); page != first_of_id.end()) page->second->links = std::move(links);
+  }
 }
 
 LoadedBook BookLoader::load() {
@@ -663,8 +744,6 @@ LoadedBook BookLoader::load() {
 
   build_pages();
 
-  if (page_files_.empty())
-    diagnostics_.push_back({model::Severity::error, root_.string() + " holds no markdown pages", std::nullopt});
   if (opened_as_folder_) book_.outline.templates = list_book_templates(book_.dir);
   for (auto& [name, property] : filing_properties(config_, book_.dir, diagnostics_))
     book_.file_into.emplace_back(name, std::move(property.file_into));

@@ -1,6 +1,7 @@
 #include "render/link_check.hpp"
 
 #include <algorithm>
+#include <span>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -173,13 +174,30 @@ BookLink resolve_book_link(std::string_view target, const fs::path& base) {
   return link;
 }
 
+void index_link_pages(LinkBook& book) {
+  book.page_of_file.clear();
+  for (std::size_t i = 0; i < book.pages.size(); ++i) {
+    book.page_of_file.try_emplace(book.pages[i].file.native(), i);
+    if (book.pages[i].linked_file) book.page_of_file.try_emplace(book.pages[i].linked_file->native(), i);
+  }
+}
+
 model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std::string_view target) {
   auto [path, fragment] = resolve_book_link(target, base);
   const std::string rel = relative_slash_path(path, book.root);
   model::LinkTarget result;
   switch (link_file_kind(path)) {
     case LinkFileKind::page: {
-      for (const auto& page : book.pages) {
+      if (!book.page_of_file.empty()) {
+        if (auto found = book.page_of_file.find(path.native()); found != book.page_of_file.end()) {
+          result.page = book.pages[found->second].id;
+          result.fragment = std::move(fragment);
+          return result;
+        }
+      }
+      const std::span<const LinkBookPage> scanned =
+          book.page_of_file.empty() ? std::span<const LinkBookPage>(book.pages) : std::span<const LinkBookPage>();
+      for (const auto& page : scanned) {
         if (page.file == path || (page.linked_file && *page.linked_file == path)) {
           result.page = page.id;
           result.fragment = std::move(fragment);

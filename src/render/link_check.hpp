@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/book_outline.hpp"
@@ -25,7 +26,14 @@ struct LinkBook {
   std::filesystem::path root;
   std::vector<LinkBookPage> pages;       // in book order: the first match wins
   std::vector<std::string> archived_ids;  // the ids archived pages had before
+  // The first page of each page file and linked file, by the path's bytes, as
+  // `index_link_pages` builds it; when set, page links are looked up here instead of
+  // scanning the pages (a book's load resolves thousands of links).
+  std::unordered_map<std::string, std::size_t> page_of_file;
 };
+
+// Fills `page_of_file` from `pages`; call again after changing them.
+void index_link_pages(LinkBook& book);
 
 // The distinct local link and picture targets of a Markdown text, in the order they
 // first appear. Code spans and fenced blocks are skipped, except fences whose first

@@ -1,0 +1,53 @@
+#include "book/page_links.hpp"
+
+namespace zenip::book {
+
+namespace {
+
+bool holds_link_mark(std::string_view text) { return text.find("](") != std::string_view::npos; }
+
+}  // namespace
+
+std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry> properties,
+                                           std::span<const std::string> questions_sources,
+                                           const std::filesystem::path& shown_file) {
+  std::vector<LinkSource> out;
+  auto take = [&](const std::string& text) {
+    if (holds_link_mark(text)) out.push_back({shown_file, text});
+  };
+  for (const auto& property : properties) {
+    if (const auto* list = std::get_if<std::vector<std::string>>(&property.value)) {
+      for (const auto& item : *list) take(item);
+    } else {
+      take(std::get<std::string>(property.value));
+    }
+  }
+  for (const auto& source : questions_sources) take(source);
+  return out;
+}
+
+LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text) {
+  LinkMap out;
+  for (const auto& target : render::message_link_targets(text))
+    out.insert_or_assign(target, render::link_target_of(book, base, target));
+  return out;
+}
+
+LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources) {
+  LinkMap out;
+  for (const auto& source : sources) {
+    const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
+    for (auto& [target, link] : page_links_of_text(book, base, source.text)) out.insert_or_assign(target, std::move(link));
+  }
+  return out;
+}
+
+std::unordered_map<std::string, LinkMap> collect_page_links(
+    const render::LinkBook& book, std::span<const std::pair<std::string, std::vector<LinkSource>>> pages) {
+  std::unordered_map<std::string, LinkMap> out;
+  out.reserve(pages.size());
+  for (const auto& [id, sources] : pages) out.insert_or_assign(id, page_links_of_sources(book, sources));
+  return out;
+}
+
+}  // namespace zenip::book

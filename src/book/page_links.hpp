@@ -1,0 +1,47 @@
+#pragma once
+// The `links` map of each page: every link target written in a page, resolved against
+// the book (a page, a diagram a page shows, another file, or nothing and why). The
+// page's body and the places of a page that are no markdown body but may hold links
+// (front matter values and questions blocks) are resolved alike, with the one link
+// resolution of the book (render/link_check.hpp).
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model/book_outline.hpp"
+#include "render/link_check.hpp"
+
+namespace zenip::book {
+
+using LinkMap = std::map<std::string, model::LinkTarget>;
+
+// A text of a page with the file its relative links are read against.
+struct LinkSource {
+  std::filesystem::path file;
+  std::string text;
+};
+
+// The texts outside a page's body that hold an inline link mark "](": the values of its
+// properties (list items one by one), then the given questions block sources, each
+// whole and as written, paired with `shown_file`.
+std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry> properties,
+                                           std::span<const std::string> questions_sources,
+                                           const std::filesystem::path& shown_file);
+
+// The targets of one text resolved against `base`; a target written twice has one entry.
+LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text);
+
+// The targets of several sources, each read against its file's folder (the book folder
+// when it has none); for a target two sources share, the later source's entry wins.
+LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources);
+
+// One map per page id; a later entry with the same id replaces the earlier one.
+std::unordered_map<std::string, LinkMap> collect_page_links(
+    const render::LinkBook& book, std::span<const std::pair<std::string, std::vector<LinkSource>>> pages);
+
+}  // namespace zenip::book

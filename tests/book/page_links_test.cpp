@@ -1,0 +1,72 @@
+// Link maps of pages: the texts outside a page's body that hold links, the resolution
+// of each target against the book, and which source wins for a shared target.
+#include <gtest/gtest.h>
+
+#include "book/page_links.hpp"
+#include "core/record.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::book {
+namespace {
+
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
+using Strings = std::vector<std::string>;
+
+TEST(LinkTexts, PropertiesThenQuestions) {
+  std::vector<model::PropertyEntry> properties = {
+      {"Spec", std::string("[design](design.md)")},
+      {"See", Strings{"plain", "[b](b.md)"}},
+      {"Loose", std::string("[design] (design.md)")},
+  };
+  Strings questions = {"- q: read [the spec](spec.md)"};
+  auto texts = link_texts_of_page(properties, questions, "/b/docs/a.md");
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "[design](design.md)");
+  EXPECT_EQ(texts[1].text, "[b](b.md)");
+  EXPECT_EQ(texts[2].text, "- q: read [the spec](spec.md)");
+  EXPECT_EQ(texts[2].file, "/b/docs/a.md");
+  EXPECT_TRUE(link_texts_of_page({}, {}, "/b/a.md").empty());
+}
+
+TEST(PageLinks, ResolvedAgainstTheBook) {
+  TempDir dir;
+  write_text(dir / "docs/a.md", "# A\n");
+  write_text(dir / "b.md", "# B\n");
+  write_text(dir / "files/data.csv", "x\n");
+  render::LinkBook book;
+  book.root = dir.path();
+  book.pages = {{"docs/a", dir / "docs/a.md", std::nullopt, {"docs/flow.mmd"}}, {"b", dir / "b.md", std::nullopt, {}}};
+
+  auto links = page_links_of_text(book, dir / "docs",
+                                  "[b](../b.md#part) [b again](../b.md#part) [gone](missing.md) "
+                                  "[flow](flow.mmd) [data](../files/data.csv#row) [web](https://x.org/a.md)\n");
+  std::string json;
+  for (const auto& [target, link] : links) json += target + " " + record::to_compact(link) + "\n";
+  EXPECT_EQ(json,
+            "../b.md#part {\"page\":\"b\",\"fragment\":\"part\"}\n"
+            "../files/data.csv#row {\"fragment\":\"row\",\"file\":\"files/data.csv\"}\n"
+            "flow.mmd {\"page\":\"docs/a\",\"diagram\":\"docs/flow.mmd\"}\n"
+            "missing.md {\"broken\":\"there is no page `docs/missing.md` in the book\"}\n");
+}
+
+TEST(PageLinks, LaterSourceWins) {
+  TempDir dir;
+  write_text(dir / "x.md", "# top\n");
+  write_text(dir / "sub/x.md", "# sub\n");
+  render::LinkBook book;
+  book.root = dir.path();
+  book.pages = {{"x", dir / "x.md", std::nullopt, {}}, {"sub/x", dir / "sub/x.md", std::nullopt, {}}};
+  std::vector<LinkSource> sources = {{dir / "a.md", "[x](x.md)"}, {dir / "sub/b.md", "[x](x.md) [y](y.md)"}};
+  auto links = page_links_of_sources(book, sources);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links.at("x.md").page, "sub/x");
+  std::vector<std::pair<std::string, std::vector<LinkSource>>> pages = {
+      {"p", {sources[0]}}, {"q", {sources[1]}}, {"p", {sources[1]}}};
+  auto maps = collect_page_links(book, pages);
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps.at("p").at("x.md").page, "sub/x");  // the later entry replaced the map
+}
+
+}  // namespace
+}  // namespace zenip::book
