@@ -94,6 +94,35 @@ const char* alert_class(Alert a) {
   return nullptr;
 }
 
+// The elements open while writing. Most blocks nest a few levels: they stay in the
+// inline part and writing a block allocates nothing for them; deeper ones go on in a
+// vector.
+template <class T>
+class OpenStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const T& operator[](std::size_t i) const { return i < inline_size ? inline_[i] : more_[i - inline_size]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  void push_back(const T& value) {
+    if (size_ < inline_size)
+      inline_[size_] = value;
+    else
+      more_.push_back(value);
+    ++size_;
+  }
+  void pop_back() {
+    --size_;
+    if (size_ >= inline_size) more_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t inline_size = 32;
+  std::array<T, inline_size> inline_{};
+  std::vector<T> more_;
+  std::size_t size_ = 0;
+};
+
 class Writer {
  public:
   Writer(std::string& out, FootnoteNumbers& footnotes) : out_(out), footnotes_(footnotes) {}
@@ -133,8 +162,8 @@ class Writer {
         put("<hr />\n");
         break;
       case EventKind::task_box:
-        out_ += e.checked ? "<input checked=\"\" disabled=\"\" type=\"checkbox\"> "
-                          : "<input disabled=\"\" type=\"checkbox\"> ";
+        put(e.checked ? std::string_view("<input checked=\"\" disabled=\"\" type=\"checkbox\"> ")
+                      : std::string_view("<input disabled=\"\" type=\"checkbox\"> "));
         break;
     }
   }
@@ -259,7 +288,7 @@ class Writer {
         cell_ = 0;
         break;
       case Tag::table_cell: {
-        out_ += in_head_ ? "<th" : "<td";
+        put(in_head_ ? std::string_view("<th") : std::string_view("<td"));
         char align = cell_ < alignments_.size() ? alignments_[cell_] : 'n';
         if (align == 'l') put(" style=\"text-align: left\"");
         if (align == 'c') put(" style=\"text-align: center\"");
@@ -349,7 +378,7 @@ class Writer {
       case Tag::html_block: cr(out_); break;
       case Tag::list:
         cr(out_);
-        out_ += ordered ? "</ol>\n" : "</ul>\n";
+        put(ordered ? std::string_view("</ol>\n") : std::string_view("</ul>\n"));
         break;
       case Tag::item: put("</li>\n"); break;
       case Tag::footnote_definition:
@@ -366,7 +395,7 @@ class Writer {
         in_head_ = false;
         break;
       case Tag::table_row: put("</tr>\n"); break;
-      case Tag::table_cell: out_ += in_head_ ? "</th>\n" : "</td>\n"; break;
+      case Tag::table_cell: put(in_head_ ? std::string_view("</th>\n") : std::string_view("</td>\n")); break;
       case Tag::emphasis: put("</em>"); break;
       case Tag::strong: put("</strong>"); break;
       case Tag::strikethrough: put("</del>"); break;
@@ -382,7 +411,7 @@ class Writer {
  private:
   std::string& out_;
   FootnoteNumbers& footnotes_;
-  std::vector<Open> open_;
+  OpenStack<Open> open_;
   std::string_view alignments_;
   std::size_t cell_ = 0;
   bool in_head_ = false;

@@ -26,6 +26,32 @@ struct ParsedMarkdown::Storage {
   }
 };
 
+namespace {
+
+// The event buffer of the last text parsed on this thread, kept for the next. A page's
+// events take tens of kilobytes; allocating and freeing that much for every page made
+// the allocator give memory back to the system and fault it in again, page after page,
+// which cost more time than rendering the page.
+constexpr std::size_t kept_events_limit = 1 << 16;
+thread_local std::vector<Event> kept_events;
+
+std::vector<Event> take_kept_events(std::size_t wanted) {
+  std::vector<Event> events;
+  events.swap(kept_events);
+  events.clear();
+  events.reserve(wanted);
+  return events;
+}
+
+}  // namespace
+
+ParsedMarkdown::~ParsedMarkdown() {
+  if (events_.capacity() > kept_events.capacity() && events_.capacity() <= kept_events_limit) {
+    events_.clear();
+    kept_events.swap(events_);
+  }
+}
+
 std::uint32_t ParsedMarkdown::line_of(std::uint32_t offset) const {
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
   return static_cast<std::uint32_t>(it - line_starts_.begin());
@@ -123,6 +149,71 @@ bool read_heading_attributes(std::string_view inner, std::string_view& id, Headi
   }
   return any;
 }
+
+// The parser's own tree iterator, inlined: the same enter and exit events in the same
+// order (its leaves come once, with no exit), without a library call per node.
+class TreeCursor {
+ public:
+  explicit TreeCursor(cmark_node* root) : root_(root), next_(root) {}
+
+  static bool is_leaf(const cmark_node* n) {
+    switch (n->type) {
+      case CMARK_NODE_HTML_BLOCK:
+      case CMARK_NODE_THEMATIC_BREAK:
+      case CMARK_NODE_CODE_BLOCK:
+      case CMARK_NODE_TEXT:
+      case CMARK_NODE_SOFTBREAK:
+      case CMARK_NODE_LINEBREAK:
+      case CMARK_NODE_CODE:
+      case CMARK_NODE_HTML_INLINE: return true;
+      default: return false;
+    }
+  }
+
+  cmark_event_type next() {
+    cmark_event_type ev = next_event_;
+    node_ = next_;
+    if (ev == CMARK_EVENT_DONE) return ev;
+    if (ev == CMARK_EVENT_ENTER && !is_leaf(node_)) {
+      if (node_->first_child) {
+        next_ = node_->first_child;
+      } else {
+        next_event_ = CMARK_EVENT_EXIT;
+      }
+    } else if (node_ == root_) {
+      finish();
+    } else if (node_->next) {
+      next_event_ = CMARK_EVENT_ENTER;
+      next_ = node_->next;
+    } else if (node_->parent) {
+      next_event_ = CMARK_EVENT_EXIT;
+      next_ = node_->parent;
+    } else {
+      finish();
+    }
+    return ev;
+  }
+
+  cmark_node* node() const { return node_; }
+
+  // Leaves an entered node: its children and its exit are not given.
+  void skip_past(cmark_node* n) {
+    next_event_ = CMARK_EVENT_EXIT;
+    next_ = n;
+    next();
+  }
+
+ private:
+  void finish() {
+    next_event_ = CMARK_EVENT_DONE;
+    next_ = nullptr;
+  }
+
+  cmark_node* root_;
+  cmark_node* next_;
+  cmark_event_type next_event_ = CMARK_EVENT_ENTER;
+  cmark_node* node_ = nullptr;
+};
 
 class Adapter {
  public:
@@ -257,7 +348,7 @@ class Adapter {
       // An HTML block may come without its end, or with one before its start: it ends
       // on the line its text's last line break puts it on.
       int last = n->start_line;
-      if (cmark_node_get_type(n) == CMARK_NODE_HTML_BLOCK) {
+      if (n->type == CMARK_NODE_HTML_BLOCK) {
         std::string_view lit = chunk_view(n->as.literal);
         while (!lit.empty() && (lit.back() == '\n' || lit.back() == '\r')) lit.remove_suffix(1);
         last += static_cast<int>(std::count(lit.begin(), lit.end(), '\n'));
@@ -271,7 +362,7 @@ class Adapter {
     std::string_view body = text_.substr(offset_, body_size_);
     if (block) {
       while (end > begin + 1 && md_is_space(body[end - 1])) --end;
-      if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+      if (n->type == CMARK_NODE_FOOTNOTE_DEFINITION) {
         std::size_t line_start = begin;
         while (line_start > 0 && body[line_start - 1] != '\n' && body[line_start - 1] != '\r') --line_start;
         std::size_t mark = body.substr(line_start, begin - line_start).find("[^");
@@ -361,22 +452,20 @@ class Adapter {
 
   void walk(cmark_node* doc) {
     const auto& ext = md_extensions();
-    cmark_iter* iter = cmark_iter_new(doc);
+    TreeCursor iter(doc);
     std::vector<Range> ranges{Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)}};
     std::vector<bool> in_head;  // per table row: whether it is the head row
     cmark_node* task_paragraph = nullptr;
     bool task_checked = false;
     cmark_event_type ev;
-    while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-      cmark_node* n = cmark_iter_get_node(iter);
-      auto type = cmark_node_get_type(n);
+    while ((ev = iter.next()) != CMARK_EVENT_DONE) {
+      cmark_node* n = iter.node();
+      auto type = static_cast<cmark_node_type>(n->type);
       if (type == CMARK_NODE_DOCUMENT) continue;
       // The iterator's own leaves: they come once, with no exit.
-      bool leaf = type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK || type == CMARK_NODE_CODE_BLOCK ||
-                  type == CMARK_NODE_TEXT || type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ||
-                  type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE;
-      if (skipped(n)) {
-        if (ev == CMARK_EVENT_ENTER && !leaf) cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
+      bool leaf = TreeCursor::is_leaf(n);
+      if (!skip_.empty() && skipped(n)) {
+        if (ev == CMARK_EVENT_ENTER && !leaf) iter.skip_past(n);
         continue;
       }
       if (ev == CMARK_EVENT_EXIT) {
@@ -443,8 +532,9 @@ class Adapter {
         case CMARK_NODE_THEMATIC_BREAK: push(EventKind::rule, r); break;
         case CMARK_NODE_TEXT: {
           std::string_view t = chunk_view(n->as.literal);
-          for (const auto& [node, cut] : overrides_)
-            if (node == n) t = cut;
+          if (!overrides_.empty())
+            for (const auto& [node, cut] : overrides_)
+              if (node == n) t = cut;
           if (!t.empty()) push(EventKind::text, r).text = t;
           break;
         }
@@ -457,7 +547,7 @@ class Adapter {
               n->parent_footnote_def ? chunk_view(n->parent_footnote_def->as.literal) : chunk_view(n->as.literal);
           break;
         default: {
-          cmark_syntax_extension* e = cmark_node_get_syntax_extension(n);
+          cmark_syntax_extension* e = n->extension;
           if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
             push_tag(EventKind::start, Tag::item, r);
             std::optional<bool> late = e ? std::nullopt : late_task_box(n);
@@ -494,13 +584,12 @@ class Adapter {
           } else if (!leaf) {
             // An element we do not know is left out; the reset skips its exit too.
             ranges.pop_back();
-            cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
+            iter.skip_past(n);
           }
           break;
         }
       }
     }
-    cmark_iter_free(iter);
   }
 
   void exit_node(cmark_node* n, cmark_node_type type, const Range& r, std::vector<bool>& in_head) {
@@ -516,7 +605,7 @@ class Adapter {
       case CMARK_NODE_IMAGE: push_tag(EventKind::end, Tag::image, r); break;
       default: {
         const auto& ext = md_extensions();
-        cmark_syntax_extension* e = cmark_node_get_syntax_extension(n);
+        cmark_syntax_extension* e = n->extension;
         if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
           push_tag(EventKind::end, Tag::item, r);
         } else if (e && e == ext.strikethrough) {
@@ -558,11 +647,19 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   out.line_starts_.push_back(0);
   for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
     out.line_starts_.push_back(static_cast<std::uint32_t>(at + 1));
-  out.events_.reserve(text.size() / 8 + 16);
+  out.events_ = take_kept_events(text.size() / 8 + 16);
 
   std::uint32_t body_offset = 0;
   if (options.front_matter && text.starts_with("---")) {
-    auto lines = book::split_lines(text);
+    // The lines as split_lines gives them, cut at the line starts found above rather
+    // than by searching the text again.
+    std::vector<std::string_view> lines;
+    lines.reserve(out.line_starts_.size());
+    for (std::size_t i = 0; i < out.line_starts_.size(); ++i) {
+      std::size_t begin = out.line_starts_[i];
+      std::size_t end = i + 1 < out.line_starts_.size() ? out.line_starts_[i + 1] - 1 : text.size();
+      lines.push_back(text.substr(begin, end - begin));
+    }
     auto span = book::find_front_matter(lines);
     if (span.found) {
       std::size_t c = span.closing_line;

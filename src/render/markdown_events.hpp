@@ -33,6 +33,12 @@ struct MarkdownOptions {
 // it was made from: keep both alive while the events are used.
 class ParsedMarkdown {
  public:
+  ParsedMarkdown() = default;
+  ParsedMarkdown(ParsedMarkdown&&) noexcept = default;
+  ParsedMarkdown& operator=(ParsedMarkdown&&) noexcept = default;
+  // Keeps the event buffer for the next text parsed on this thread.
+  ~ParsedMarkdown();
+
   const std::vector<Event>& events() const { return events_; }
   // The 0-based offsets at which the text's lines start ("\n" ends a line).
   const std::vector<std::uint32_t>& line_starts() const { return line_starts_; }

@@ -131,6 +131,51 @@ std::string ascii_lowered(std::string_view s) {
   return out;
 }
 
+// The common link, rewritten without the general path work: a relative ASCII target
+// naming a page ("intro.md", "part/intro.md#top") with nothing to decode and no step
+// up, from a page whose folder lies plainly in the book. The address is the one the
+// general rules give; none when the link is not of that kind.
+std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, const LinkPlace& place) {
+  if (place.lookups && !place.lookups->linked_files.empty()) return std::nullopt;
+  std::size_t hash = target.find('#');
+  std::string_view rest = target.substr(0, hash);
+  // A last segment longer than ".md" itself.
+  if (rest.size() < 4 || rest.front() == '/' || !rest.ends_with(".md") || rest[rest.size() - 4] == '/')
+    return std::nullopt;
+  for (char ch : rest) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F || c == '%' || c == ':' || c == '\\') return std::nullopt;
+  }
+  if (!plain_segments(rest)) return std::nullopt;
+  const std::string& folder = place.page_folder.native();
+  const std::string& root = place.root.native();
+  if (root.empty() || root.back() == '/' || !plain_segments(std::string_view(root).substr(root.front() == '/' ? 1 : 0)))
+    return std::nullopt;
+  std::string_view below;  // the folder's path under the root; empty for the root itself
+  if (folder != root) {
+    auto under = plain_rest(std::string_view(folder), std::string_view(root));
+    if (!under || !text::is_valid_utf8(*under)) return std::nullopt;
+    below = *under;
+  }
+  if (place.is_diagram_extension && *place.is_diagram_extension && (*place.is_diagram_extension)("md"))
+    return std::nullopt;
+  std::string id;
+  id.reserve(below.size() + rest.size());
+  if (!below.empty()) {
+    id.append(below);
+    id += '/';
+  }
+  id.append(rest.substr(0, rest.size() - 3));
+  std::string address = "/d/";
+  address.reserve(16 + place.document.size() + id.size() + (target.size() - rest.size()));
+  append_segment(address, place.document);
+  address += "/p/";
+  append_segments(address, id);
+  if (hash != std::string_view::npos) address.append(target.substr(hash));
+  bool known = place.lookups && (place.lookups->page_ids.contains(id) || place.lookups->archived_ids.contains(id));
+  return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, std::move(address)};
+}
+
 }  // namespace
 
 std::vector<std::string> relative_components(const std::filesystem::path& path, const std::filesystem::path& base) {
@@ -233,6 +278,7 @@ std::string file_address(std::string_view document, const std::filesystem::path&
 }
 
 LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place) {
+  if (auto plain = rewrite_plain_page_link(target, place)) return std::move(*plain);
   // Text work on the joined path; a path object is made only where a rule needs one.
   auto decoded = decoded_local_target(target);
   if (!decoded) return {};

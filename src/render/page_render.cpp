@@ -317,19 +317,23 @@ std::string block_text(std::span<const Event> events) {
 std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
                        std::vector<model::Diagnostic>& warnings, std::uint32_t start_line) {
   std::string out;
+  // Room for the texts and the markup around them at once: growing the HTML piece by
+  // piece cost one reallocation for most blocks.
   std::size_t bytes = 0;
-  for (const auto& e : events) bytes += e.text.size();
-  out.reserve(bytes + bytes / 4 + 32);
-  bool has_targets = false;
-  for (const auto& e : events) has_targets = has_targets || e.starts(Tag::link) || e.starts(Tag::image);
-  if (!has_targets) {
+  std::size_t targets_count = 0;
+  for (const auto& e : events) {
+    bytes += e.text.size();
+    if (e.starts(Tag::link) || e.starts(Tag::image)) ++targets_count;
+  }
+  out.reserve(bytes + bytes / 8 + events.size() * 12 + targets_count * 32 + 32);
+  if (targets_count == 0) {
     write_html(out, events, state.footnotes);
     return out;
   }
   // The link mapper: targets that lie in the book become their addresses.
   std::vector<Event> mapped(events.begin(), events.end());
   std::vector<std::string> targets;
-  targets.reserve(mapped.size());  // never grows past this, so the views stay valid
+  targets.reserve(targets_count);  // never grows past this, so the views stay valid
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
                   context.is_diagram_extension ? &context.is_diagram_extension : nullptr};
   for (auto& e : mapped) {

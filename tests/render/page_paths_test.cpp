@@ -90,6 +90,30 @@ TEST(PagePaths, RewritesTargetsForTheDocument) {
     EXPECT_EQ(r.kind, c.kind) << c.target;
     EXPECT_EQ(r.target, c.address) << c.target;
   }
+  // Pages at the root and in folders, with and without fragments, the same through the
+  // short way for plain page links and the general one.
+  LinkLookups known;
+  known.page_ids = {"intro", "spec/deep/a.b"};
+  path book_root = "/book";
+  path deep = "/book/spec/deep";
+  LinkPlace at_root{book_root, root, "d 3", &known, nullptr};
+  LinkPlace in_deep{deep, root, "d3", &known, &diagram};
+  const std::vector<std::pair<LinkPlace*, Case>> more = {
+      {&at_root, {"intro.md", LinkRewrite::Kind::address, "/d/d%203/p/intro"}},
+      {&at_root, {"intro.md#a b", LinkRewrite::Kind::address, "/d/d%203/p/intro#a b"}},
+      {&at_root, {"x/y.md", LinkRewrite::Kind::missing_page, "/d/d%203/p/x/y"}},
+      {&at_root, {"we?ird.md", LinkRewrite::Kind::missing_page, "/d/d%203/p/we%3Fird"}},
+      {&at_root, {".md", LinkRewrite::Kind::address, "/api/file/d%203/.md"}},
+      {&in_deep, {"a.b.md#t", LinkRewrite::Kind::address, "/d/d3/p/spec/deep/a.b#t"}},
+      {&in_deep, {"./a.b.md", LinkRewrite::Kind::address, "/d/d3/p/spec/deep/a.b"}},
+      {&in_deep, {"../../intro.md", LinkRewrite::Kind::address, "/d/d3/p/intro"}},
+      {&in_deep, {"%61.b.md", LinkRewrite::Kind::address, "/d/d3/p/spec/deep/a.b"}},
+  };
+  for (const auto& [where, c] : more) {
+    auto r = rewrite_link_target(c.target, *where);
+    EXPECT_EQ(r.kind, c.kind) << c.target;
+    EXPECT_EQ(r.target, c.address) << c.target;
+  }
   LinkLookups linked;
   linked.linked_files[path("/book/spec/shared.md")] = "linked/shared";
   linked.page_ids = {"linked/shared"};

@@ -8,10 +8,13 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/error.hpp"
 #include "server/async/broadcast.hpp"
@@ -69,6 +72,45 @@ TEST(Broadcast, ReceiverStartsAtTheNextValueAndEachReadsEveryValue) {
     EXPECT_EQ(*receiver->try_receive()->value, 3);
     EXPECT_FALSE(receiver->try_receive());
   }
+}
+
+// Receivers read the ring while senders write over it: each value must reach a receiver
+// whole and in order, or be counted among the lost, never both and never skipped.
+TEST(Broadcast, ReceiversRacingSendersGetEveryValueOrCountItLost) {
+  constexpr int sent = 200000;
+  IntChannel channel(16);
+  std::vector<IntChannel::Receiver> receivers;
+  for (int i = 0; i < 4; ++i) receivers.push_back(channel.subscribe());
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  std::vector<std::string> faults(receivers.size());
+  for (std::size_t r = 0; r < receivers.size(); ++r) {
+    readers.emplace_back([&, r] {
+      std::uint64_t accounted = 0;  // values received or lost so far
+      auto account = [&](const async::Received<int>& got) {
+        if (!got.value) {
+          accounted += got.lagged;
+        } else if (*got.value != static_cast<int>(accounted)) {
+          faults[r] = "got " + std::to_string(*got.value) + " where " + std::to_string(accounted) + " was due";
+        } else {
+          ++accounted;
+        }
+      };
+      while (faults[r].empty() && !done.load()) {
+        if (auto got = receivers[r].try_receive()) account(*got);
+      }
+      while (faults[r].empty()) {
+        auto got = receivers[r].try_receive();
+        if (!got) break;
+        account(*got);
+      }
+      if (faults[r].empty() && accounted != sent) faults[r] = "accounted for " + std::to_string(accounted);
+    });
+  }
+  for (int i = 0; i < sent; ++i) channel.send(i);
+  done = true;
+  for (auto& t : readers) t.join();
+  for (const auto& fault : faults) EXPECT_EQ(fault, "");
 }
 
 TEST(Broadcast, WaitingReceiverWakesOnASendFromAnotherThread) {

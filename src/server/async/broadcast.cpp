@@ -11,7 +11,7 @@
 
 namespace zenip::server::async {
 
-class BroadcastCore {
+class BroadcastCore : public std::enable_shared_from_this<BroadcastCore> {
  public:
   explicit BroadcastCore(std::size_t capacity) : ring_(capacity) {
     if (capacity == 0) throw std::invalid_argument("a broadcast channel needs room for one value");
@@ -24,10 +24,18 @@ class BroadcastCore {
     std::vector<std::weak_ptr<detail::Waiter>> woken;
     {
       std::lock_guard lock(mutex_);
-      // The value it replaces is released after the lock, with `value`.
-      ring_[sent_ % ring_.size()].swap(value);
+      // Claimed before the slot is written, so a receiver reading that slot at the same
+      // time sees that its value may be gone. The value it replaces is released after
+      // the lock, with `value`.
+      claimed_.store(sent_ + 1);
+      value = ring_[sent_ % ring_.size()].exchange(std::move(value));
       ++sent_;
+      published_.store(sent_);
+      // While a wake is on its way, the waiters listed since are woken by it too: a
+      // burst of sends pays one post, not one each.
+      if (wake_pending_ || waiting_.empty()) return;
       woken.swap(waiting_);
+      if (woken.size() > 1) wake_pending_ = true;
     }
     wake(std::move(woken));
   }
@@ -39,65 +47,112 @@ class BroadcastCore {
   static constexpr std::size_t batch_limit = 64;
 
   // The count lost, or the next values (up to batch_limit, none when caught up) into
-  // `batch`.
+  // `batch`, which must be empty. Receivers read the ring without the senders' lock:
+  // with a hundred receivers, taking that lock for every batch kept the senders
+  // waiting on it.
   std::optional<std::uint64_t> take(std::uint64_t& position, Batch& batch) {
-    std::lock_guard lock(mutex_);
-    return take_locked(position, batch);
+    const std::uint64_t published = published_.load();
+    if (position == published) return std::nullopt;
+    if (auto lost = skip_lost(position, published)) return lost;
+    const std::uint64_t end = std::min<std::uint64_t>(published, position + batch_limit);
+    for (std::uint64_t at = position; at < end; ++at) batch.push_back(ring_[at % ring_.size()].load());
+    // A sender may have written over a slot while it was read: then those values count
+    // as lost, like any other the ring no longer holds.
+    if (auto lost = skip_lost(position, claimed_.load())) {
+      batch.clear();
+      return lost;
+    }
+    position = end;
+    return std::nullopt;
   }
 
   // The same; when caught up, lists `waiter` to be woken by the next send.
   std::optional<std::uint64_t> take_or_wait(std::uint64_t& position, Batch& batch,
                                             const std::shared_ptr<detail::Waiter>& waiter) {
-    std::lock_guard lock(mutex_);
-    auto lost = take_locked(position, batch);
-    if (!lost && batch.empty()) waiting_.push_back(waiter);
-    return lost;
+    {
+      std::lock_guard lock(mutex_);
+      if (position == sent_) {
+        waiting_.push_back(waiter);
+        return std::nullopt;
+      }
+    }
+    return take(position, batch);
   }
 
-  std::uint64_t sent() {
-    std::lock_guard lock(mutex_);
-    return sent_;
-  }
+  std::uint64_t sent() { return published_.load(); }
 
   std::atomic<std::size_t> receivers{0};
 
  private:
+  static void wake_all(const std::vector<std::weak_ptr<detail::Waiter>>& woken) {
+    for (const auto& weak : woken) {
+      if (auto waiter = weak.lock()) waiter->wake();
+    }
+  }
+
+  // A wake of several waiters on its way to their I/O thread. It wakes them, then the
+  // waiters listed since it was posted, and lets the next send post again; dropped
+  // unrun (its io_context gone), it still lets the next send post.
+  struct PendingWake {
+    std::shared_ptr<BroadcastCore> core;
+    std::vector<std::weak_ptr<detail::Waiter>> woken;
+    bool ran = false;
+
+    void run() {
+      ran = true;
+      wake_all(woken);
+      woken.clear();
+      {
+        std::lock_guard lock(core->mutex_);
+        woken.swap(core->waiting_);
+        core->wake_pending_ = false;
+      }
+      wake_all(woken);
+    }
+    ~PendingWake() {
+      if (ran) return;
+      std::lock_guard lock(core->mutex_);
+      core->wake_pending_ = false;
+    }
+  };
+
   // One waiter is woken at once; several by one task on their I/O threads, so a sender
   // pays one post however many receivers wait.
-  static void wake(std::vector<std::weak_ptr<detail::Waiter>> woken) {
+  void wake(std::vector<std::weak_ptr<detail::Waiter>> woken) {
     if (woken.empty()) return;
     if (woken.size() == 1) {
       if (auto waiter = woken.front().lock()) waiter->wake();
       return;
     }
+    auto job = std::make_shared<PendingWake>(shared_from_this(), std::move(woken));
     std::shared_ptr<detail::Waiter> first;
-    for (const auto& weak : woken) {
+    for (const auto& weak : job->woken) {
       if ((first = weak.lock())) break;
     }
-    if (!first) return;
-    boost::asio::post(first->channel.get_executor(), [woken = std::move(woken)] {
-      for (const auto& weak : woken) {
-        if (auto waiter = weak.lock()) waiter->wake();
-      }
-    });
-  }
-
-  std::optional<std::uint64_t> take_locked(std::uint64_t& position, Batch& batch) {
-    const std::uint64_t held = std::min<std::uint64_t>(sent_, ring_.size());
-    const std::uint64_t oldest = sent_ - held;
-    if (position < oldest) {
-      const std::uint64_t lost = oldest - position;
-      position = oldest;
-      return lost;
+    if (!first) {
+      // None of them waits any more: the ones listed since are woken here instead.
+      job->run();
+      return;
     }
-    const std::uint64_t end = std::min<std::uint64_t>(sent_, position + batch_limit);
-    for (; position < end; ++position) batch.push_back(ring_[position % ring_.size()]);
-    return std::nullopt;
+    boost::asio::post(first->channel.get_executor(), [job = std::move(job)] { job->run(); });
   }
 
-  std::mutex mutex_;
-  std::vector<std::shared_ptr<const void>> ring_;
+  // When `position` lies before the oldest value the ring holds once `count` values are
+  // sent: moves it there and gives the count lost.
+  std::optional<std::uint64_t> skip_lost(std::uint64_t& position, std::uint64_t count) const {
+    const std::uint64_t oldest = count - std::min<std::uint64_t>(count, ring_.size());
+    if (position >= oldest) return std::nullopt;
+    const std::uint64_t lost = oldest - position;
+    position = oldest;
+    return lost;
+  }
+
+  std::mutex mutex_;  // the senders' order, and the waiter list
+  std::vector<std::atomic<std::shared_ptr<const void>>> ring_;
   std::uint64_t sent_ = 0;  // values ever sent; value i sits at i % capacity while held
+  std::atomic<std::uint64_t> published_{0};  // sent_ once its value is in the ring
+  std::atomic<std::uint64_t> claimed_{0};    // sent_ + 1 from before the slot is written
+  bool wake_pending_ = false;                // a PendingWake is posted and has not run
   std::vector<std::weak_ptr<detail::Waiter>> waiting_;
 };
 
