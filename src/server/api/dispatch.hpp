@@ -6,7 +6,8 @@
 // Contract for a transport:
 //   - screen the request first as the transport must (the socket: unreadable lines,
 //     is_human_only_method, refused_on_socket, `app.key`), then
-//     `co_await dispatch_method(Call{...})`;
+//     `co_await dispatch_method(std::move(call))` with a named Call (GCC 12 destroys a
+//     braced temporary inside a co_await twice);
 //   - the answer is the method's JSON result or the ErrorBody to send under `error`;
 //     dispatch_method never throws (a failure inside is an ErrorBody).
 //   - it may wait as long as the method needs (`events.wait` up to an hour); a

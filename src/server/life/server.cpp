@@ -241,7 +241,10 @@ void run_server(const RunOptions& options) {
   int http_fd = http.release();
   auto serve = [&]() -> async::Task<void> {
     if (options.serve_http) {
-      co_await options.serve_http(HttpServing{state, &runtime, http_fd, [&stop] { return stop.wait(); }});
+      // Named, not a braced temporary inside the co_await: GCC 12 destroys such
+      // temporaries twice, which here released the state once too often.
+      HttpServing serving_http{state, &runtime, http_fd, [&stop] { return stop.wait(); }};
+      co_await options.serve_http(std::move(serving_http));
     } else {
       // Held so the port stays this server's until it stops.
       socket::Fd held(http_fd);
