@@ -137,13 +137,8 @@ void remove_quietly(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path ensure_home_dir() {
-  std::filesystem::path home = settings::home_folder();
-  with_context("creating " + home.string(), [&] {
-    std::error_code failed;
-    std::filesystem::create_directories(home, failed);
-    if (failed) throw Error(failed.message());
-  });
-  // Only its owner reads the token and the store.
+  std::filesystem::path home = client::ensure_home_dir();
+  // Only its owner reads the token and the store, also when the folder was there before.
   ::chmod(home.c_str(), 0700);
   return home;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/socket_file.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -37,32 +38,6 @@ void write_all(int fd, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::vector<std::string_view> fields_of(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && is_blank(text[at])) ++at;
-    std::size_t begin = at;
-    while (at < text.size() && !is_blank(text[at])) ++at;
-    if (at > begin) fields.push_back(text.substr(begin, at - begin));
-  }
-  return fields;
-}
-
-std::optional<std::uint16_t> port_of(std::string_view field) {
-  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-  if (field.empty() || field.size() > 5) return std::nullopt;
-  unsigned value = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
 }
 
 sockaddr_in loopback(std::uint16_t port) {
@@ -128,13 +103,7 @@ std::string random_token() {
 }
 
 SocketAddress read_socket_file(const std::filesystem::path& path) {
-  std::string text = fs::read_file(path);
-  if (!text::is_valid_utf8(text)) throw Error(path.string() + ": stream did not contain valid UTF-8");
-  auto fields = fields_of(text);
-  std::optional<std::uint16_t> port;
-  if (!fields.empty()) port = port_of(fields[0]);
-  if (!port || fields.size() < 2) throw Error(path.string() + " names no port");
-  return {*port, std::string(fields[1])};
+  return client::parse_socket_file(fs::read_file(path), path);
 }
 
 Fd listen_loopback(std::uint16_t port) {
@@ -168,11 +137,21 @@ Fd probe_socket_file(const std::filesystem::path& path) {
 }
 
 void write_socket_file(const std::filesystem::path& path, std::uint16_t port, std::string_view token) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  // Written beside it and renamed over it, so a client never reads half a file; the
+  // rename replaces a symbolic link planted there instead of following it.
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  ::unlink(temporary.c_str());
+  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) throw Error::from_errno(errno);
-  // A file that was there keeps its old mode through O_CREAT: narrow it.
+  // The process's umask may have narrowed the mode further; never wider than 0600.
   if (::fchmod(fd.get(), 0600) != 0) throw Error::from_errno(errno);
   write_all(fd.get(), std::to_string(port) + " " + std::string(token) + "\n");
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error_number = errno;
+    ::unlink(temporary.c_str());
+    throw Error::from_errno(error_number);
+  }
 }
 
 bool token_matches(std::string_view given, std::string_view token) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/socket_file.hpp"
+
 namespace zenip::server::socket {
 
 // Bytes as lowercase hexadecimal, two digits a byte.
@@ -21,13 +23,9 @@ std::string hex_encode(std::string_view bytes);
 // 32 bytes of the system's random source, hex encoded.
 std::string random_token();
 
-struct SocketAddress {
-  std::uint16_t port = 0;
-  std::string token;
-};
-// Reads the socket file: fields split at white space, the port (decimal, optional
-// "+", 0 to 65535) then the token; further fields ignored. Fails with the path
-// followed by " names no port", or with the file error.
+using SocketAddress = client::SocketAddress;
+// Reads the socket file as the command line does (client/socket_file.hpp), without
+// the ownership checks: "<path> names no port" or the file error.
 SocketAddress read_socket_file(const std::filesystem::path& path);
 
 // A plain file descriptor that closes itself.
