@@ -17,6 +17,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/block_checks.hpp"
+#include "questions/questions_block.hpp"
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
 #include "render/page_paths.hpp"
@@ -258,6 +259,24 @@ void check_plugin_blocks(BookCheck& check, const CheckedPage& page, const render
   }
 }
 
+void check_questions_blocks(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered) {
+  std::unordered_set<std::string> ids;
+  for (const auto& block : rendered.blocks) {
+    if (!block.plugin || block.plugin->plugin != "questions") continue;
+    auto questions = questions::read_questions_block(block.plugin->source);
+    for (const auto& diagnostic : questions.diagnostics) {
+      check.findings.push_back(page_finding(page, diagnostic.severity,
+                                            fmt::format("questions {}: {}", block.key, diagnostic.message),
+                                            shifted(block.start_line, diagnostic.line)));
+    }
+    if (questions.id && !ids.insert(*questions.id).second) {
+      check.findings.push_back(page_finding(
+          page, Severity::error, fmt::format("two questions blocks on the page have the id `{}`", *questions.id),
+          block.start_line));
+    }
+  }
+}
+
 void check_block_ids(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered) {
   std::unordered_set<std::string> seen;
   for (const auto& block : rendered.blocks) {
@@ -365,6 +384,7 @@ void check_page(BookCheck& check, std::size_t page_index) {
     check.findings.push_back(page_finding(page, diagnostic.severity, diagnostic.message, diagnostic.line));
   check_code_marks(check, page);
   check_plugin_blocks(check, page, rendering.page);
+  check_questions_blocks(check, page, rendering.page);
   check_block_ids(check, page, rendering.page);
   check_links(check, page_index, rendering);
   check_page_diagrams(check, page, rendering.page);

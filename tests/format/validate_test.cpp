@@ -301,5 +301,19 @@ TEST(CheckBook, ViewBlocksReportWhatTheirSpecCannotUse) {
   EXPECT_TRUE(report.findings[0].message.starts_with("view views/1: `layout: grid`")) << report.findings[0].message;
 }
 
+TEST(CheckBook, QuestionsBlocksReportTheirProblemsAndRepeatedIds) {
+  testing::TempDir dir;
+  testing::write_text(dir / "index.md",
+                      "# Ask\n\n```questions\nid: q1\nquestions:\n  - id: a\n```\n\n"
+                      "```questions\nid: q1\nquestions:\n  - id: b\n    question: Why?\n```\n");
+  auto report = check_book(diagram_formats(), dir.path());
+  std::vector<std::string> messages;
+  for (const auto& finding : report.findings) {
+    messages.push_back(finding.message + " @" + std::to_string(finding.line.value_or(0)));
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"questions ask/1: question `a` has no `question` @6",
+                                                "two questions blocks on the page have the id `q1` @9"}));
+}
+
 }  // namespace
 }  // namespace zenip::format
