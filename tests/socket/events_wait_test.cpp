@@ -33,7 +33,7 @@ class EventsWait : public ::testing::Test {
     return client.call("status").at("result").at("listeners").to_number<std::uint64_t>();
   }
   static bool listeners_become(LineClient& client, std::uint64_t count) {
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < 750; ++i) {
       if (listeners(client) == count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

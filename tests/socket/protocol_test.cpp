@@ -150,6 +150,25 @@ TEST_F(LocalSocket, AnOverlongLineClosesTheConnectionAndTheServerGoesOn) {
   EXPECT_NO_THROW(LineClient::to(home()).call("status"));
 }
 
+TEST_F(LocalSocket, UiUrlNamesTheDocumentElseTheSessionElseTheBase) {
+  auto client = LineClient::to(home());
+  std::string base(client.call("status").at("result").at("url").as_string());
+  EXPECT_EQ(client.call("ui.url", json::object{{"session", "s1"}, {"document", "d2"}}).at("result").at("url").as_string(),
+            base + "/d/d2");
+  EXPECT_EQ(client.call("ui.url", json::array{"s1"}).at("result").at("url").as_string(), base + "/s/s1");
+  EXPECT_EQ(client.call("ui.url").at("result").at("url").as_string(), base);
+}
+
+TEST_F(LocalSocket, FormatsListNamesEachDiagramFormat) {
+  auto client = LineClient::to(home());
+  json::value formats = client.call("formats.list", json::parse("[1,2]")).at("result");
+  ASSERT_GE(formats.as_array().size(), 2u);
+  EXPECT_EQ(formats.at(0).at("id").as_string(), "mermaid");
+  std::vector<std::string> keys;
+  for (const auto& member : formats.at(0).as_object()) keys.emplace_back(member.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "extensions", "kinds", "renderer"}));
+}
+
 TEST_F(LocalSocket, MethodNamesMatchExactly) {
   auto client = LineClient::to(home());
   for (const char* name : {"Status", "status ", "stat", "app.keys"}) {

@@ -6,7 +6,7 @@ namespace zenip::server::api {
 
 class MethodTable;
 
-void add_server_methods(MethodTable& table);  // status, server.stop
+void add_server_methods(MethodTable& table);  // status, server.stop, formats.list, ui.url
 void add_clock_methods(MethodTable& table);   // clock.show, clock.advance
 void add_events_methods(MethodTable& table);  // events.wait
 

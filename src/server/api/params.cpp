@@ -22,6 +22,14 @@ const Struct& describe(Tag<ClockAdvanceParams>) {
   return s;
 }
 
+const Struct& describe(Tag<UiUrlParams>) {
+  static const Struct s = structure("UiUrlParams", {
+      field<&UiUrlParams::session>("session"),
+      field<&UiUrlParams::document>("document"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<ControlParams>) {
   using P = ControlParams;
   static const Struct s = structure("ControlParams", {

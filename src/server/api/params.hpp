@@ -33,6 +33,14 @@ struct ClockAdvanceParams {
 };
 const record::Struct& describe(record::Tag<ClockAdvanceParams>);
 
+// `ui.url`.
+struct UiUrlParams {
+  std::optional<std::string> session;
+  std::optional<std::string> document;
+  bool operator==(const UiUrlParams&) const = default;
+};
+const record::Struct& describe(record::Tag<UiUrlParams>);
+
 // `agent.control`.
 struct ControlParams {
   std::optional<std::string> session;

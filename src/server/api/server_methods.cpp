@@ -1,11 +1,31 @@
-// The methods about the server as a whole: `status` and `server.stop`.
+// The methods about the server as a whole: `status`, `server.stop`, the diagram
+// formats it knows and the address of a document or session in its pages.
+#include "format/format.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/api/params.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/status.hpp"
 
 namespace zenip::server::api {
+
+namespace {
+
+// The pages' address of a document (it wins), else of a session, else the base; the
+// names are used as given, not looked up.
+json::value ui_url(Call& call) {
+  auto params = read_params<UiUrlParams>(call.params);
+  std::string url = call.state->server_url();
+  if (params.document) {
+    url += "/d/" + *params.document;
+  } else if (params.session) {
+    url += "/s/" + *params.session;
+  }
+  return json::object{{"url", std::move(url)}};
+}
+
+}  // namespace
 
 void add_server_methods(MethodTable& table) {
   table.add_now("status", [](Call& call) { return write_result(handle_status(*call.state)); });
@@ -13,6 +33,8 @@ void add_server_methods(MethodTable& table) {
     handle_server_stop(*call.state);
     return json::value(json::object{{"stopping", true}});
   });
+  table.add_now("formats.list", [](Call&) { return format::formats_list(format::diagram_formats()); });
+  table.add_now("ui.url", ui_url);
 }
 
 }  // namespace zenip::server::api

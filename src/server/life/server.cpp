@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -94,11 +93,16 @@ class StopGate {
         asio::detached);
   }
 
+  // Callable from any executor: the gate is only touched on its strand.
   async::Task<void> wait() {
-    co_await asio::dispatch(strand_, asio::use_awaitable);
-    if (stopped_) co_return;
-    boost::system::error_code ended;
-    co_await gate_.async_wait(asio::redirect_error(asio::use_awaitable, ended));
+    co_await asio::co_spawn(
+        strand_,
+        [this]() -> asio::awaitable<void> {
+          if (stopped_) co_return;
+          boost::system::error_code ended;
+          co_await gate_.async_wait(asio::redirect_error(asio::use_awaitable, ended));
+        },
+        asio::use_awaitable);
   }
 
  private:
@@ -142,6 +146,16 @@ std::filesystem::path ensure_home_dir() {
   // Only its owner reads the token and the store.
   ::chmod(home.c_str(), 0700);
   return home;
+}
+
+std::string home_relative_display(const std::filesystem::path& path) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return path.string();
+  std::filesystem::path base = std::filesystem::path(home).lexically_normal();
+  std::filesystem::path rest = path.lexically_relative(base);
+  if (!path.is_absolute() || rest.empty() || *rest.begin() == "..") return path.string();
+  if (rest == ".") return "~/";
+  return "~/" + rest.string();
 }
 
 std::uint16_t configured_http_port() {
