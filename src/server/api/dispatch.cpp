@@ -31,6 +31,8 @@ const MethodTable& method_table() {
     add_server_methods(t);
     add_clock_methods(t);
     add_events_methods(t);
+    add_session_methods(t);
+    add_document_methods(t);
     return t;
   }();
   return table;
