@@ -219,3 +219,46 @@ TEST_F(Documents, DocumentListFiltersBySessionAndClosing) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
+  auto opened = result_of(open(work() / "book"));
+  auto page = result_of(call("page.get", {{"document", "d1"}, {"page", "docs/flows"}}));
+  EXPECT_EQ(text_of(page, "document_id"), "d1");
+  EXPECT_EQ(text_of(page, "id"), "docs/flows");
+  EXPECT_TRUE(page.as_object().at("exists").as_bool());
+  const auto& blocks = page.as_object().at("blocks").as_array();
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(text_of(blocks[0], "key"), "flows-b");
+  EXPECT_EQ(number_of(blocks[0], "start_line"), 4u);
+  const auto& diagnostics = page.as_object().at("diagnostics").as_array();
+  ASSERT_EQ(diagnostics.size(), 2u) << json::to_compact(page.as_object().at("diagnostics"));
+  EXPECT_EQ(text_of(diagnostics[0], "message"),
+            "`title` says \"Flows\", the heading \"Flows B\". The heading is the title: change both, or drop `title`");
+  EXPECT_EQ(text_of(diagnostics[1], "message"), "the diagram docs/login.mmd is not on disk");
+  EXPECT_EQ(text_of(diagnostics[1], "severity"), "error");
+  const auto& diagrams = page.as_object().at("diagrams").as_array();
+  ASSERT_EQ(diagrams.size(), 2u);
+  EXPECT_FALSE(diagrams[0].as_object().at("exists").as_bool());
+  EXPECT_TRUE(diagrams[1].as_object().at("exists").as_bool());
+  EXPECT_EQ(text_of(diagrams[1], "format"), "mermaid");
+
+  // No page: the home page; the book's folder names the document as well as its id.
+  auto home = result_of(call("page.get", {{"document", (work() / "book").string()}}));
+  EXPECT_EQ(text_of(home, "id"), "index");
+  EXPECT_EQ(error_of(call("page.get", {{"document", "d1"}, {"page", "Index"}})),
+            (std::pair<std::string, std::string>{"not_found", "d1 has no page `Index`"}));
+  EXPECT_EQ(error_of(call("page.get", {{"document", "d1"}, {"page", "index"}, {"archived", true}})).second,
+            "the archive of d1 has no page `index`");
+
+  const fs::path flow = work() / "flow.mmd";
+  write_text(flow, "flowchart TD\n  A --> B\n");
+  auto diagram = result_of(open(flow));
+  EXPECT_EQ(error_of(call("page.get", {{"document", text_of(diagram, "id")}})).second,
+            text_of(diagram, "id") + " is a diagram, not a book of pages");
+}
+
+}  // namespace
+}  // namespace zenip::testing

@@ -33,6 +33,7 @@ const MethodTable& method_table() {
     add_events_methods(t);
     add_session_methods(t);
     add_document_methods(t);
+    add_page_read_methods(t);
     return t;
   }();
   return table;

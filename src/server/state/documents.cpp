@@ -19,6 +19,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/state/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/sessions.hpp"
 
@@ -53,12 +54,6 @@ bool is_book_path(const std::filesystem::path& path) {
 
 std::string title_from_file_name(const std::filesystem::path& path) {
   return book::page_title_from_file_name(text::from_utf8_lossy(path.stem().native()));
-}
-
-book::BookLoadInputs book_inputs(ServerState& state) {
-  book::BookLoadInputs inputs;
-  inputs.formats = &state.formats;
-  return inputs;
 }
 
 model::RenderOptions render_of(const format::RenderSpec& spec) { return {spec.engine, spec.options}; }
@@ -160,7 +155,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target) {
   const auto& document = view.document;
   const bool is_book = document.format == "book";
   if (is_book) {
-    auto book = book::load_book_cached(state.books, document.path, book_inputs(state));
+    auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
     view.exists = has_metadata(document.path);
     view.render.engine = "book";
     view.book = book->outline;
@@ -214,7 +209,7 @@ model::DocumentView handle_document_open(ServerState& state, const DocumentOpenP
   std::string id;
   if (book) {
     if (!has_metadata(path)) throw Error(path.string() + " does not exist");
-    auto loaded = book::load_book_cached(state.books, path, book_inputs(state));
+    auto loaded = book::load_book_cached(state.books, path, server_book_inputs(state));
     std::string title = params.title ? *params.title : loaded->outline.title;
     id = commit_document_open(state, path, session_id, std::move(title), "book", std::nullopt);
   } else {
