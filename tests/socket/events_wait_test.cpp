@@ -79,8 +79,10 @@ TEST_F(EventsWait, UnknownSessionOrDocumentIsNotFound) {
 TEST_F(EventsWait, IsWokenByAChangeOnAnotherConnectionAndCountsAsListener) {
   auto waiter = LineClient::to(home());
   // Beyond the one-hour cap: cut to it, and woken long before.
+  // The status behind it on the same connection answers once the wait listens.
   waiter.send(R"({"id":"w","method":"events.wait","params":{"since":0,"kinds":["listeners_changed"],"timeout_ms":5000000}})"
-              "\n");
+              "\n" R"({"id":"s","method":"status"})" "\n");
+  ASSERT_EQ(reply_of(waiter.read_line()).at("id").as_string(), "s");
   auto other = LineClient::to(home());
   ASSERT_TRUE(listeners_become(other, 0));
   // Joining as a listener broadcasts the new count, which wakes the first wait.

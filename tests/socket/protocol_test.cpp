@@ -109,7 +109,7 @@ TEST_F(LocalSocket, BlankLinesGetNoReplyAndArraysAndCrlfAreRequests) {
 
 TEST_F(LocalSocket, RepliesComeBackInTheOrderRequestsFinish) {
   auto client = LineClient::to(home());
-  client.send(R"({"id":"slow","method":"events.wait","params":{"timeout_ms":400}})" "\n"
+  client.send(R"({"id":"slow","method":"events.wait","params":{"timeout_ms":2000}})" "\n"
               R"({"id":"fast","method":"status"})" "\n");
   EXPECT_EQ(reply_of(client.read_line()).at("id").as_string(), "fast");
   json::value slow = reply_of(client.read_line());
