@@ -262,3 +262,35 @@ TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST_F(Documents, APagesTableBecomesLinkedPagesInsideTheBookOnly) {
+  const fs::path book = work() / "migrate" / "book";
+  auto opened = result_of(open(book));
+  const std::string toml = read_text(book / "zenip.toml");
+  EXPECT_EQ(toml.find("[[pages]]"), std::string::npos) << toml;
+  EXPECT_NE(toml.find("[[sections]]\nid = \"guides\"\ntitle = \"Guides\""), std::string::npos) << toml;
+
+  const fs::path design = book / "guides" / "design.md";
+  ASSERT_TRUE(fs::exists(design));
+  EXPECT_EQ(read_text(design), "---\nfile: ../../notes/design.md\norder: -2\n---\n");
+  // A section that would lead out of the book is taken by its slug, inside the book.
+  EXPECT_FALSE(fs::exists(work() / "outside"));
+  EXPECT_FALSE(fs::exists(work().parent_path() / "outside"));
+  EXPECT_TRUE(fs::exists(book / "outside" / "escape.md"));
+
+  auto events = result_of(call("events.wait", {{"since", 0}, {"kinds", json::array{"page_renamed"}}, {"timeout_ms", 1000}}));
+  const std::string text = json::to_compact(events);
+  EXPECT_NE(text.find("\"previous\":\"linked/notes/design\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"from\":\"Design notes\""), std::string::npos) << text;
+
+  // A second open finds nothing more to do and writes nothing.
+  result_of(open(book));
+  EXPECT_EQ(read_text(book / "zenip.toml"), toml);
+  EXPECT_EQ(std::distance(fs::directory_iterator(book / "guides"), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace zenip::testing

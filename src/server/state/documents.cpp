@@ -12,6 +12,7 @@
 #include "book/book_paths.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/log.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
@@ -20,6 +21,7 @@
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/page_rendering.hpp"
+#include "server/state/pages_migration.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/sessions.hpp"
 
@@ -212,6 +214,11 @@ model::DocumentView handle_document_open(ServerState& state, const DocumentOpenP
     auto loaded = book::load_book_cached(state.books, path, server_book_inputs(state));
     std::string title = params.title ? *params.title : loaded->outline.title;
     id = commit_document_open(state, path, session_id, std::move(title), "book", std::nullopt);
+    try {
+      migrate_pages_table(state, id);
+    } catch (const Error& error) {
+      log::warn("zenip::server::state", "cannot make pages of [[pages]] in {}: {}", path.string(), error.message());
+    }
   } else {
     auto text = read_text_file(path);
     const std::string file_title = title_from_file_name(path);

@@ -1,5 +1,6 @@
 #include "server/watch/document_watcher.hpp"
 
+#include <algorithm>
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include "server/async/broadcast.hpp"
 #include "server/async/runtime.hpp"
 #include "server/state/file_watch.hpp"
+#include "server/state/pages_migration.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watch/inotify_watcher.hpp"
 
@@ -111,9 +113,26 @@ class DocumentWatcher {
         if (!reloaded.empty()) {
           log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(),
                      fmt::join(reloaded, "\", \""));
+          if (std::any_of(batch.begin(), batch.end(), touches_book_file)) migrate_all(reloaded);
         }
       } catch (const Error& error) {
         log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
+      }
+    }
+  }
+
+  // A changed page or book file may have brought a `[[pages]]` table.
+  static bool touches_book_file(const std::filesystem::path& path) {
+    auto extension = path.extension().native();
+    return extension == ".md" || extension == ".markdown" || path.filename() == "zenip.toml";
+  }
+
+  void migrate_all(const std::vector<std::string>& ids) {
+    for (const auto& id : ids) {
+      try {
+        migrate_pages_table(*state_, id);
+      } catch (const Error& error) {
+        log::warn(watcher_target, "cannot make pages of [[pages]] in {}: {}", id, error.message());
       }
     }
   }
@@ -131,7 +150,10 @@ class DocumentWatcher {
 async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::shared_ptr<DocumentWatcher> watcher,
                                   async::Runtime& runtime) {
   auto receiver = state->events.subscribe();
-  std::function<void()> first = [watcher] { watcher->refresh(); };
+  std::function<void()> first = [state, watcher] {
+    migrate_pages_tables_at_start(*state);
+    watcher->refresh();
+  };
   co_await runtime.run_blocking(std::move(first));
   for (;;) {
     co_await async::receiver_wait(receiver.core());
