@@ -4,11 +4,9 @@
 #include <map>
 
 #include "book/book_cache.hpp"
-#include "book/book_file.hpp"
-#include "core/error.hpp"
-#include "core/fs.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
+#include "server/state/book_lookups.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
@@ -66,28 +64,13 @@ std::vector<std::filesystem::path> outside_files(ServerState& state, const std::
   return files;
 }
 
-// The plugin folders a book's zenip.toml names, resolved against its folder.
-std::vector<std::filesystem::path> plugin_folders(const std::filesystem::path& book_folder) {
-  std::vector<std::filesystem::path> folders;
-  std::string text;
-  try {
-    text = fs::read_file(book_folder / "zenip.toml");
-  } catch (const Error&) {
-    return folders;
-  }
-  auto config = book::parse_book_config(text);
-  if (!config) return folders;
-  for (const auto& plugin : config->plugins) folders.push_back((book_folder / plugin).lexically_normal());
-  return folders;
-}
-
 }  // namespace
 
 std::vector<WatchedPath> watched_paths(ServerState& state) {
   std::vector<WatchedPath> paths;
   for (const auto& document : open_book_documents(state, false)) {
     if (document.format == "book" && is_folder(document.path)) {
-      for (const auto& folder : plugin_folders(document.path)) {
+      for (const auto& folder : book_plugin_folders(document.path)) {
         if (is_folder(folder)) paths.push_back({folder, true});
       }
       for (const auto& file : outside_files(state, document.path)) {
@@ -121,7 +104,7 @@ std::vector<std::filesystem::path> document_watch_list(ServerState& state) {
 bool book_contains_path(const std::filesystem::path& book_path, const std::filesystem::path& changed) {
   const bool folder = is_folder(book_path);
   if (folder) {
-    for (const auto& plugins : plugin_folders(book_path)) {
+    for (const auto& plugins : book_plugin_folders(book_path)) {
       if (components_below(changed, plugins)) return true;
     }
   }
