@@ -24,20 +24,20 @@
 #include "render/view_spec.hpp"
 
 namespace zenip::format {
-namespace {
 
-namespace fs = std::filesystem;
-using book::Finding;
-using model::Diagnostic;
-using model::Severity;
-
-// The blocks a page's fences can name besides diagrams: the built-in block plugins.
 std::vector<render::BlockPluginFences> built_in_block_plugins() {
   std::vector<render::BlockPluginFences> plugins;
   for (const char* name : {"view", "queue", "setup", "progress", "http", "questions", "embed"})
     plugins.push_back({name, {name}});
   return plugins;
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+using book::Finding;
+using model::Diagnostic;
+using model::Severity;
 
 // The whole file, or the system's description of why it cannot be read.
 std::expected<std::string, std::string> read_diagram_file(const fs::path& path) {

@@ -19,12 +19,16 @@
 
 #include "book/validation.hpp"
 #include "format/format.hpp"
+#include "render/fence_block.hpp"
 
 namespace zenip::format {
 
 // Whether the path validates as a book: a directory (a link to one does not count), or
 // a file whose extension is exactly "md" or "markdown".
 bool is_book_path(const std::filesystem::path& path);
+
+// The blocks a page's fences can name besides diagrams: the built-in block plugins.
+std::vector<render::BlockPluginFences> built_in_block_plugins();
 
 // The report of one diagram text: the outline's diagnostics, then the check's. A
 // passing check turns the outline's errors into warnings; a refusal adds its

@@ -32,6 +32,9 @@ const MethodTable& method_table() {
     add_clock_methods(t);
     add_events_methods(t);
     http::add_ui_methods(t);
+    add_session_methods(t);
+    add_document_methods(t);
+    add_page_read_methods(t);
     return t;
   }();
   return table;

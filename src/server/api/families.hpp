@@ -9,6 +9,9 @@ class MethodTable;
 void add_server_methods(MethodTable& table);  // status, server.stop, formats.list, ui.url
 void add_clock_methods(MethodTable& table);   // clock.show, clock.advance
 void add_events_methods(MethodTable& table);  // events.wait
+void add_session_methods(MethodTable& table);   // session.create, get, list and the settings
+void add_document_methods(MethodTable& table);  // document.open, get, list, close, reopen
+void add_page_read_methods(MethodTable& table); // page.get
 
 }  // namespace zenip::server::api
 

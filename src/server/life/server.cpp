@@ -1,3 +1,4 @@
+#include "server/watch/document_watcher.hpp"
 #include "server/life/server.hpp"
 
 #include <fcntl.h>
@@ -227,6 +228,7 @@ void run_server(const RunOptions& options) {
   StopGate stop(runtime.context(), state);
   stop.arm();
   start_store_saver(state, runtime);
+  watch::start_document_watcher(state, runtime);
   adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
   log::info(life_target, "zenip listening on {} as {} and {}", local_url, server_url, socket_file.string());

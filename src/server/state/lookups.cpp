@@ -40,7 +40,7 @@ const model::Document* find_document(const std::vector<model::Document>& documen
       best = &document;
     } else if (best->closed != document.closed) {
       if (!document.closed) best = &document;
-    } else if (document.updated_at > best->updated_at) {
+    } else if (document.updated_at >= best->updated_at) {  // a tie: the later in the store
       best = &document;
     }
   }

@@ -23,7 +23,7 @@ std::filesystem::path normalize_document_path(const std::filesystem::path& path)
 
 // The document with that id (byte for byte); else, among those whose path equals the
 // target as a normalized path, an open one before a closed one and then the one
-// updated last. Under the state lock; `normalized` is the target normalized first.
+// updated last (of equals, the later in the store). Under the state lock; `normalized` is the target normalized first.
 const model::Document* find_document(const std::vector<model::Document>& documents, std::string_view target,
                                      const std::filesystem::path& normalized);
 

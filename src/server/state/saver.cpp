@@ -1,5 +1,9 @@
 #include "server/state/saver.hpp"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,7 +109,29 @@ void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime
   runtime.spawn(store_saver_task(state, runtime), "the store saver");
 }
 
+namespace {
+
+// One lock per target path, so two writers of one file in this process never share
+// the temporary name: the second waits until the first has renamed its file.
+std::shared_ptr<std::mutex> target_lock(const std::filesystem::path& path) {
+  static std::mutex guard;
+  static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+  std::lock_guard hold(guard);
+  auto& slot = locks[path.lexically_normal().native()];
+  auto lock = slot.lock();
+  if (!lock) {
+    lock = std::make_shared<std::mutex>();
+    slot = lock;
+  }
+  if (locks.size() > 1024) std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+  return lock;
+}
+
+}  // namespace
+
 void write_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  const auto lock = target_lock(path);
+  std::lock_guard writing(*lock);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   const std::filesystem::path temporary =
       folder / ("." + path.filename().string() + ".zenip-" + std::to_string(::getpid()));

@@ -43,6 +43,7 @@ void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime
 // Replaces a file through the temporary sibling "." + name + ".zenip-" + process id in
 // its folder and a rename. Fails with "cannot write <temporary path>" or "cannot
 // replace <path>" and the system's text; the target is never left half-written.
+// Writers of one path in this process take turns, so they never share the temporary.
 void write_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace zenip::server

@@ -27,7 +27,9 @@
 #include <shared_mutex>
 #include <string>
 
+#include "book/book_cache.hpp"
 #include "core/time.hpp"
+#include "format/format.hpp"
 #include "model/event.hpp"
 #include "server/app_key.hpp"
 #include "server/async/broadcast.hpp"
@@ -76,6 +78,10 @@ class ServerState {
   async::WakeSignal shutdown;
   std::atomic<std::int64_t> listeners{0};
   http::Tabs tabs;
+  // The diagram formats documents and books are read with, and the one cache of loaded
+  // books (its own lock; books load on the blocking pool, never under the state lock).
+  const format::FormatRegistry formats = format::diagram_formats();
+  book::BookCache books;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

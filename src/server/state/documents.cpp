@@ -1,0 +1,289 @@
+#include "server/state/documents.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fmt/format.h>
+#include <system_error>
+
+#include "book/book_cache.hpp"
+#include "book/book_paths.hpp"
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/log.hpp"
+#include "core/text.hpp"
+#include "format/format.hpp"
+#include "model/event.hpp"
+#include "server/state/clock.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/errors.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/page_rendering.hpp"
+#include "server/state/pages_migration.hpp"
+#include "server/state/server_state.hpp"
+#include "server/state/sessions.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+// The file's text when it reads as UTF-8; none when missing, unreadable or not text.
+std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  try {
+    std::string bytes = fs::read_file(path);
+    if (!text::is_valid_utf8(bytes)) return std::nullopt;
+    return bytes;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+bool has_metadata(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::status(path, error));
+}
+
+bool is_book_path(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return true;
+  auto extension = path.extension().native();
+  return extension == ".md" || extension == ".markdown";
+}
+
+std::string title_from_file_name(const std::filesystem::path& path) {
+  return book::page_title_from_file_name(text::from_utf8_lossy(path.stem().native()));
+}
+
+model::RenderOptions render_of(const format::RenderSpec& spec) { return {spec.engine, spec.options}; }
+
+std::string unread_count_session_key(const std::optional<std::string>& id) { return id.value_or(""); }
+
+}  // namespace
+
+const record::Struct& describe(record::Tag<DocumentOpenParams>) {
+  using namespace record;
+  using P = DocumentOpenParams;
+  static const Struct s = structure("DocumentOpenParams", {
+      field<&P::path>("path"),
+      field<&P::session>("session"),
+      field<&P::title>("title"),
+      field<&P::format>("format"),
+      field<&P::kind>("kind"),
+      field<&P::scaffold>("scaffold", defaulted),
+  });
+  return s;
+}
+
+const record::Struct& describe(record::Tag<DocumentListParams>) {
+  using namespace record;
+  using P = DocumentListParams;
+  static const Struct s = structure("DocumentListParams", {
+      field<&P::session>("session"),
+      field<&P::include_closed>("include_closed", defaulted),
+  });
+  return s;
+}
+
+bool create_file_exclusive(const std::filesystem::path& path, std::string_view text) {
+  const auto folder = path.parent_path();
+  std::error_code error;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    with_context("creating " + folder.string(), [&] { fs::create_dirs(folder); });
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    throw Error("writing " + path.string(), Error::from_errno(errno));
+  }
+  std::size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int code = errno;
+      ::close(fd);
+      throw Error("writing " + path.string(), Error::from_errno(code));
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  return true;
+}
+
+std::string commit_document_open(ServerState& state, const std::filesystem::path& path,
+                                 const std::optional<std::string>& session_id, std::string title, std::string format,
+                                 std::optional<std::string> kind) {
+  const auto normalized = normalize_document_path(path);
+  return commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    const auto now = server_now();
+    for (auto& document : store.documents) {
+      if (document.session_id != session_id) continue;
+      if (document.path.lexically_normal().compare(normalized) != 0) continue;
+      document.closed = false;
+      document.title = title;
+      document.format = format;
+      document.kind = kind;
+      ++document.revision;
+      document.updated_at = now;
+      changes.push(document.session_id, document.id, model::DocumentChanged{document});
+      return document.id;
+    }
+    ++store.counters.document;
+    model::Document document;
+    document.id = "d" + std::to_string(store.counters.document);
+    document.path = normalized;
+    document.title = std::move(title);
+    document.format = std::move(format);
+    document.kind = std::move(kind);
+    document.session_id = session_id;
+    document.created_at = now;
+    document.updated_at = now;
+    store.documents.push_back(document);
+    changes.push(session_id, document.id, model::DocumentOpened{document});
+    return document.id;
+  });
+}
+
+model::DocumentView document_view(ServerState& state, std::string_view target) {
+  auto found = find_document_copy(state, target);
+  if (!found) throw unknown_document_error(target);
+  model::DocumentView view;
+  view.document = std::move(*found);
+  const auto& document = view.document;
+  const bool is_book = document.format == "book";
+  if (is_book) {
+    auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
+    view.exists = has_metadata(document.path);
+    view.render.engine = "book";
+    view.book = book->outline;
+  } else {
+    auto text = read_text_file(document.path);
+    view.exists = text.has_value();
+    view.source = text.value_or("");
+    const format::DiagramFormat* handler = format::format_by_id(state.formats, document.format);
+    if (!handler) handler = &format::pick_format(state.formats, document.path, view.source);
+    view.outline = handler->prepare(view.source);
+    view.render = render_of(handler->render_spec());
+  }
+  {
+    auto store = state.lock_store();
+    for (const auto& thread : store->comments) {
+      if (thread.document_id != document.id) continue;
+      if (is_book && thread_is_archive_only(thread)) continue;
+      view.comments.push_back(thread);
+    }
+    if (document.session_id) {
+      for (const auto& session : store->sessions) {
+        if (session.id == *document.session_id) view.handed_back_at = session.handed_back_at;
+      }
+    }
+  }
+  view.url = fmt::format("{}/d/{}", state.server_url(), document.id);
+  view.cursor = current_cursor(state);
+  return view;
+}
+
+model::DocumentView handle_document_open(ServerState& state, const DocumentOpenParams& params) {
+  std::filesystem::path given(params.path);
+  if (!given.is_absolute()) throw Error(relative_path_message(params.path));
+  const auto path = normalize_document_path(given);
+
+  std::optional<std::string> session_id;
+  if (params.session) {
+    try {
+      session_id = resolve_session_id(state, *params.session);
+    } catch (const Error&) {
+      SessionCreateParams create;
+      create.name = *params.session;
+      create.cwd = path.parent_path().string();
+      session_id = handle_session_create(state, create).session.id;
+    }
+  }
+
+  const format::DiagramFormat* named =
+      params.format ? format::format_by_id(state.formats, *params.format) : nullptr;
+  const bool book = (params.format && *params.format == "book") || (!named && is_book_path(path));
+  std::string id;
+  if (book) {
+    if (!has_metadata(path)) throw Error(path.string() + " does not exist");
+    auto loaded = book::load_book_cached(state.books, path, server_book_inputs(state));
+    std::string title = params.title ? *params.title : loaded->outline.title;
+    id = commit_document_open(state, path, session_id, std::move(title), "book", std::nullopt);
+    try {
+      migrate_pages_table(state, id);
+    } catch (const Error& error) {
+      log::warn("zenip::server::state", "cannot make pages of [[pages]] in {}: {}", path.string(), error.message());
+    }
+  } else {
+    auto text = read_text_file(path);
+    const std::string file_title = title_from_file_name(path);
+    if (!text && params.scaffold) {
+      const format::DiagramFormat& maker = named ? *named : format::pick_format(state.formats, path, "");
+      auto starting = maker.scaffold(params.kind, params.title ? *params.title : file_title);
+      // An existing file that did not read (binary, not UTF-8, unreadable) is never
+      // overwritten: the scaffold only creates a file that is not there.
+      if (starting && create_file_exclusive(path, *starting)) text = std::move(starting);
+    }
+    const std::string source = text.value_or("");
+    const format::DiagramFormat& handler = named ? *named : format::pick_format(state.formats, path, source);
+    auto prepared = handler.prepare(source);
+    std::string title = params.title ? *params.title : prepared.title ? *prepared.title : file_title;
+    std::optional<std::string> kind = params.kind ? params.kind : prepared.kind;
+    id = commit_document_open(state, path, session_id, std::move(title), std::string(handler.id()), std::move(kind));
+  }
+  return document_view(state, id);
+}
+
+std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const DocumentListParams& params) {
+  std::optional<std::string> session_id;
+  if (params.session) session_id = resolve_session_id(state, *params.session);
+  const UnreadMode mode = read_unread_mode();
+  std::vector<model::DocumentListEntry> entries;
+  auto store = state.lock_store();
+  for (const auto& document : store->documents) {
+    if (document.closed && !params.include_closed) continue;
+    if (session_id && document.session_id != session_id) continue;
+    model::DocumentListEntry entry{document, 0};
+    for (const auto& thread : store->comments) {
+      if (thread.document_id != document.id || thread_is_archive_only(thread)) continue;
+      const model::Session* session = nullptr;
+      const auto key = unread_count_session_key(thread.session_id);
+      for (const auto& candidate : store->sessions) {
+        if (thread.session_id && candidate.id == key) session = &candidate;
+      }
+      if (thread_is_unread(thread, session, mode)) ++entry.unread_comments;
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+void handle_document_close(ServerState& state, std::string_view target) {
+  const auto normalized = normalize_document_path(std::filesystem::path(target));
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    auto* found = const_cast<model::Document*>(find_document(store.documents, target, normalized));
+    if (!found) throw unknown_document_error(target);
+    found->closed = true;
+    found->updated_at = server_now();
+    changes.push(found->session_id, found->id, model::DocumentClosed{});
+  });
+}
+
+void handle_document_reopen(ServerState& state, std::string_view target) {
+  const auto normalized = normalize_document_path(std::filesystem::path(target));
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    auto* found = const_cast<model::Document*>(find_document(store.documents, target, normalized));
+    if (!found) throw unknown_document_error(target);
+    found->closed = false;
+    ++found->revision;
+    found->updated_at = server_now();
+    changes.push(found->session_id, found->id, model::DocumentChanged{*found});
+  });
+}
+
+}  // namespace zenip::server

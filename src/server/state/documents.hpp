@@ -1,0 +1,61 @@
+#pragma once
+// Documents in the state: opening a book or a single diagram file in a session,
+// reading one back as the document view, listing them, closing and reopening.
+//
+// File work (metadata, reading, scaffold writing) and book loading happen without the
+// state lock; the lock is taken only to find and copy, and in the commit steps.
+// Callers run these on the blocking pool: a book load may take long.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/record.hpp"
+#include "model/document.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+struct DocumentOpenParams {
+  std::string path;
+  std::optional<std::string> session;
+  std::optional<std::string> title;
+  std::optional<std::string> format;
+  std::optional<std::string> kind;
+  bool scaffold = false;
+  bool operator==(const DocumentOpenParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentOpenParams>);
+
+struct DocumentListParams {
+  std::optional<std::string> session;
+  bool include_closed = false;
+  bool operator==(const DocumentListParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentListParams>);
+
+// Registers the document: the open or closed document of the same normalized path in
+// the same session (no session counts as one) is reopened with revision + 1 and
+// `document_changed`; else a new id "d<n>" with `document_opened`. Gives the id.
+std::string commit_document_open(ServerState& state, const std::filesystem::path& path,
+                                 const std::optional<std::string>& session_id, std::string title, std::string format,
+                                 std::optional<std::string> kind);
+
+// The view of the document named by id or path; fails "unknown document `x`".
+model::DocumentView document_view(ServerState& state, std::string_view target);
+
+model::DocumentView handle_document_open(ServerState& state, const DocumentOpenParams& params);
+std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const DocumentListParams& params);
+// Sets or clears `closed`; closing emits `document_closed`, reopening `document_changed`.
+void handle_document_close(ServerState& state, std::string_view target);
+void handle_document_reopen(ServerState& state, std::string_view target);
+
+// Creates a file that does not exist yet with the given text; an existing file (even
+// an unreadable or binary one) is never touched: then false. Missing folders above it
+// are created. Fails with "creating <folder>" or "writing <file>" and the cause.
+bool create_file_exclusive(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace zenip::server

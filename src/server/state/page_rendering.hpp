@@ -1,0 +1,40 @@
+#pragma once
+// Pages as the server hands them out: one page of a loaded book rendered into its
+// blocks, diagrams, table of contents, checklists and diagnostics (model::PageView),
+// and the reads behind `page.get` that find the document and its page first.
+//
+// Rendering reads files but takes no lock: callers copy what they need from the state
+// and get the book from the cache first; all of it runs on the blocking pool.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "book/book.hpp"
+#include "book/book_load.hpp"
+#include "format/format.hpp"
+#include "model/page.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+// What the server loads its books with: its diagram formats and the built-in blocks.
+book::BookLoadInputs server_book_inputs(ServerState& state);
+
+// Renders a copy of one page of the book. Never fails: an unreadable shown file is an
+// empty page with `exists` false; diagnostics come in a fixed order (the renderer's,
+// the hidden body under a shown file's front matter, the title rule, missing diagrams).
+model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
+                            const format::FormatRegistry& formats);
+// The book page with that key (byte for byte), rendered; none when there is none.
+std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
+                                                  std::string_view document_id, const format::FormatRegistry& formats);
+
+// The page of an open book document (no key: the book's home). Fails "unknown document
+// `x`", "<id> is a diagram, not a book of pages" or "<id> has no page `key`".
+model::PageView get_book_page(ServerState& state, std::string_view document, const std::optional<std::string>& key);
+// The archived page with that key; fails "the archive of <id> has no page `key`".
+model::PageView get_archived_page(ServerState& state, std::string_view document, std::string_view key);
+
+}  // namespace zenip::server

@@ -1,0 +1,29 @@
+#pragma once
+// Turning a book file's `[[pages]]` table (the older way to show files from elsewhere)
+// into linked page files of the book: one small page per entry whose front matter names
+// the shown file, the tables removed from zenip.toml, the threads on the old page ids
+// moved to the new ones and one `page_renamed` each.
+//
+// New pages are only ever made inside the book folder: a `section` that would lead out
+// of it (an absolute path, a ".." step) is taken as a title and becomes its slug.
+// Migrations run one at a time in the process; files are written atomically, new page
+// files with an exclusive create so no existing file is overwritten.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zenip::server {
+
+class ServerState;
+
+// The (old page id, new page id) of every entry, in table order; empty when there is
+// nothing to do (unknown document, no book folder, no readable book file, no entries).
+// Fails with "cannot make <folder>", "zenip.toml has no [[pages]] entry <n>" or a
+// write's error.
+std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState& state, std::string_view document);
+
+// The migration for every open book at server start; failures are logged.
+void migrate_pages_tables_at_start(ServerState& state);
+
+}  // namespace zenip::server

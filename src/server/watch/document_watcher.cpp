@@ -1,0 +1,183 @@
+#include "server/watch/document_watcher.hpp"
+
+#include <algorithm>
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <fmt/format.h>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/log.hpp"
+#include "server/async/broadcast.hpp"
+#include "server/async/runtime.hpp"
+#include "server/state/file_watch.hpp"
+#include "server/state/pages_migration.hpp"
+#include "server/state/server_state.hpp"
+#include "server/watch/inotify_watcher.hpp"
+
+namespace zenip::server::watch {
+
+namespace {
+
+constexpr std::string_view watcher_target = "zenip::server::watcher";
+// Changes within this window from the first one are handled as one batch.
+constexpr auto change_window = std::chrono::milliseconds(120);
+
+// The watcher's shared parts: the pending batch, the change loop's thread, the inotify
+// handle and the watch set last applied to it.
+class DocumentWatcher {
+ public:
+  explicit DocumentWatcher(std::shared_ptr<ServerState> state) : state_(std::move(state)) {
+    inotify_ = std::make_unique<InotifyWatcher>([this](const FileChange& change) {
+      if (change.overflow) {
+        log::warn(watcher_target, "file change queue overflowed; checking every open document again");
+        push_all(document_watch_list(*state_));
+      } else {
+        push(change.path);
+      }
+    });
+    loop_ = std::thread([this] { change_loop(); });
+  }
+
+  ~DocumentWatcher() {
+    {
+      std::lock_guard guard(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (loop_.joinable()) loop_.join();
+    inotify_.reset();
+  }
+
+  // Brings the watched folders in line with the open documents; true when they changed.
+  bool refresh() {
+    const auto wanted_list = watched_paths(*state_);
+    std::set<WatchedPath> wanted(wanted_list.begin(), wanted_list.end());
+    if (wanted == applied_) return false;
+    for (const auto& entry : wanted) {
+      if (applied_.contains(entry)) continue;
+      try {
+        inotify_->watch(entry.path, entry.recursive);
+      } catch (const Error& error) {
+        log::warn(watcher_target, "cannot watch {}: {}", entry.path.string(), error.message());
+      }
+    }
+    for (const auto& entry : applied_) {
+      bool still = std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& w) { return w.path == entry.path; });
+      if (!still) inotify_->unwatch(entry.path);
+    }
+    const bool had_any = !applied_.empty();
+    applied_ = std::move(wanted);
+    return had_any;
+  }
+
+  // After the watch set changed, every open document is checked again.
+  void resync() { push_all(document_watch_list(*state_)); }
+
+ private:
+  void push(const std::filesystem::path& path) {
+    {
+      std::lock_guard guard(lock_);
+      pending_.insert(path);
+    }
+    wake_.notify_all();
+  }
+
+  void push_all(const std::vector<std::filesystem::path>& paths) {
+    {
+      std::lock_guard guard(lock_);
+      pending_.insert(paths.begin(), paths.end());
+    }
+    wake_.notify_all();
+  }
+
+  void change_loop() {
+    for (;;) {
+      std::vector<std::filesystem::path> batch;
+      {
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [&] { return stopping_ || !pending_.empty(); });
+        if (stopping_) return;
+        const auto deadline = std::chrono::steady_clock::now() + change_window;
+        wake_.wait_until(guard, deadline, [&] { return stopping_; });
+        if (stopping_) return;
+        batch.assign(pending_.begin(), pending_.end());
+        pending_.clear();
+      }
+      try {
+        auto reloaded = reload_changed_documents(*state_, batch);
+        if (!reloaded.empty()) {
+          log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(),
+                     fmt::join(reloaded, "\", \""));
+          if (std::any_of(batch.begin(), batch.end(), touches_book_file)) migrate_all(reloaded);
+        }
+      } catch (const Error& error) {
+        log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
+      }
+    }
+  }
+
+  // A changed page or book file may have brought a `[[pages]]` table.
+  static bool touches_book_file(const std::filesystem::path& path) {
+    auto extension = path.extension().native();
+    return extension == ".md" || extension == ".markdown" || path.filename() == "zenip.toml";
+  }
+
+  void migrate_all(const std::vector<std::string>& ids) {
+    for (const auto& id : ids) {
+      try {
+        migrate_pages_table(*state_, id);
+      } catch (const Error& error) {
+        log::warn(watcher_target, "cannot make pages of [[pages]] in {}: {}", id, error.message());
+      }
+    }
+  }
+
+  std::shared_ptr<ServerState> state_;
+  std::unique_ptr<InotifyWatcher> inotify_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::set<std::filesystem::path> pending_;
+  bool stopping_ = false;
+  std::thread loop_;
+  std::set<WatchedPath> applied_;  // only the watch-list task touches it
+};
+
+async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::shared_ptr<DocumentWatcher> watcher,
+                                  async::Runtime& runtime) {
+  auto receiver = state->events.subscribe();
+  std::function<void()> first = [state, watcher] {
+    migrate_pages_tables_at_start(*state);
+    watcher->refresh();
+  };
+  co_await runtime.run_blocking(std::move(first));
+  for (;;) {
+    co_await async::receiver_wait(receiver.core());
+    // Everything that arrived meanwhile is covered by the one refresh below.
+    while (receiver.try_receive()) {
+    }
+    std::function<void()> again = [watcher] {
+      if (watcher->refresh()) watcher->resync();
+    };
+    co_await runtime.run_blocking(std::move(again));
+  }
+}
+
+}  // namespace
+
+void start_document_watcher(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
+  std::shared_ptr<DocumentWatcher> watcher;
+  try {
+    watcher = std::make_shared<DocumentWatcher>(state);
+  } catch (const Error&) {
+    log::error(watcher_target, "file watching unavailable, documents will not reload on disk changes");
+    return;
+  }
+  runtime.spawn(watch_list_loop(state, std::move(watcher), runtime), "document watcher");
+}
+
+}  // namespace zenip::server::watch

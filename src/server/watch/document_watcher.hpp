@@ -1,0 +1,23 @@
+#pragma once
+// The document file watcher: follows the folders of every open document and turns
+// changes on disk into reloads of the documents they belong to (one
+// `document_changed` each). Changes are gathered for 120 ms from the first one, so an
+// editor's save or a checkout of many files is handled once per document. The watch
+// set follows the state: every change event refreshes it, and when it changed, every
+// open document is checked again so nothing written while unwatched is missed.
+#include <memory>
+
+namespace zenip::server {
+class ServerState;
+namespace async {
+class Runtime;
+}
+}  // namespace zenip::server
+
+namespace zenip::server::watch {
+
+// Starts the watcher for the life of the runtime. Never fails: without inotify the
+// server runs on and logs that documents will not reload.
+void start_document_watcher(const std::shared_ptr<ServerState>& state, async::Runtime& runtime);
+
+}  // namespace zenip::server::watch

@@ -1,0 +1,159 @@
+#include "server/watch/inotify_watcher.hpp"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/log.hpp"
+
+namespace zenip::server::watch {
+
+namespace {
+
+constexpr std::string_view watch_target = "zenip::server::watcher";
+constexpr std::uint32_t watch_mask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
+
+std::string watch_limit() {
+  std::ifstream in("/proc/sys/fs/inotify/max_user_watches");
+  std::string limit;
+  if (!(in >> limit)) limit = "unknown";
+  return limit;
+}
+
+bool is_hidden(const std::filesystem::path& name) {
+  auto text = name.filename().native();
+  return !text.empty() && text[0] == '.';
+}
+
+}  // namespace
+
+InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback)) {
+  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0) throw Error::from_errno(errno).context("starting the file watcher");
+  if (::pipe2(wake_, O_CLOEXEC) != 0) {
+    int code = errno;
+    ::close(fd_);
+    throw Error::from_errno(code).context("starting the file watcher");
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+InotifyWatcher::~InotifyWatcher() {
+  char byte = 1;
+  [[maybe_unused]] auto written = ::write(wake_[1], &byte, 1);
+  if (thread_.joinable()) thread_.join();
+  ::close(fd_);
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+}
+
+int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
+  int descriptor = ::inotify_add_watch(fd_, folder.c_str(), watch_mask);
+  if (descriptor < 0) {
+    if (errno == ENOSPC && !limit_logged_) {
+      limit_logged_ = true;
+      log::warn(watch_target,
+                "out of file watches at {}: the system allows {} (fs.inotify.max_user_watches); changes below it "
+                "are not seen",
+                folder.string(), watch_limit());
+    }
+    return -errno;
+  }
+  by_descriptor_[descriptor] = Watched{folder, root, recursive};
+  return descriptor;
+}
+
+void InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
+  if (add_one(folder, root, recursive) < 0 || !recursive) return;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code kind_error;
+    if (!it->is_directory(kind_error) || it->is_symlink(kind_error) || is_hidden(it->path())) continue;
+    add_tree(it->path(), root, true);
+  }
+}
+
+void InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) {
+  std::lock_guard guard(lock_);
+  int descriptor = add_one(folder, folder, recursive);
+  if (descriptor < 0) throw Error::from_errno(-descriptor);
+  if (!recursive) return;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code kind_error;
+    if (!it->is_directory(kind_error) || it->is_symlink(kind_error) || is_hidden(it->path())) continue;
+    add_tree(it->path(), folder, true);
+  }
+}
+
+void InotifyWatcher::unwatch(const std::filesystem::path& folder) {
+  std::lock_guard guard(lock_);
+  for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
+    if (it->second.root == folder) {
+      ::inotify_rm_watch(fd_, it->first);
+      it = by_descriptor_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
+  std::vector<FileChange> changes;
+  {
+    std::lock_guard guard(lock_);
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(data + at);
+      at += sizeof(inotify_event) + event->len;
+      if (event->mask & IN_Q_OVERFLOW) {
+        changes.push_back({{}, true});
+        continue;
+      }
+      auto found = by_descriptor_.find(event->wd);
+      if (found == by_descriptor_.end()) continue;
+      if (event->mask & IN_IGNORED) {
+        by_descriptor_.erase(found);
+        continue;
+      }
+      const Watched watched = found->second;
+      std::filesystem::path path = watched.folder;
+      if (event->len > 0) path /= std::string(event->name);
+      // A folder that appears inside a recursive watch is watched too, with what it holds.
+      if (watched.recursive && (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
+          !is_hidden(path)) {
+        add_tree(path, watched.root, true);
+      }
+      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) path = watched.folder;
+      changes.push_back({std::move(path), false});
+    }
+  }
+  for (const auto& change : changes) callback_(change);
+}
+
+void InotifyWatcher::run() {
+  alignas(inotify_event) char buffer[64 * 1024];
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+  for (;;) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, sizeof(buffer));
+      if (n <= 0) break;
+      handle_buffer(buffer, static_cast<std::size_t>(n));
+    }
+  }
+}
+
+}  // namespace zenip::server::watch

@@ -1,0 +1,296 @@
+// Sessions and documents against a real server over the line protocol: opening books
+// and diagram files, reading them back, listing, and closing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/json.hpp"
+#include "socket/harness.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path fixtures = fs::path(ZENIP_FIXTURES_DIR) / "documents";
+
+std::string text_of(const json::value& value, std::string_view key) {
+  const auto* member = value.as_object().if_contains(key);
+  return member && member->is_string() ? std::string(member->as_string()) : std::string();
+}
+
+std::uint64_t number_of(const json::value& value, std::string_view key) {
+  return value.as_object().at(key).to_number<std::uint64_t>();
+}
+
+const json::value& result_of(const json::value& reply) {
+  if (!reply.as_object().contains("result")) ADD_FAILURE() << json::to_compact(reply);
+  return reply.as_object().at("result");
+}
+
+std::pair<std::string, std::string> error_of(const json::value& reply) {
+  const auto* error = reply.as_object().if_contains("error");
+  if (!error) return {"", json::to_compact(reply)};
+  return {text_of(*error, "code"), text_of(*error, "message")};
+}
+
+// A fresh home with a running server, and a copy of the fixtures to change freely.
+class Documents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home());
+    fs::copy(fixtures, work(), fs::copy_options::recursive);
+    server_ = std::make_unique<ServerProcess>(home());
+    ASSERT_TRUE(server_->wait_listening()) << server_->log();
+    client_ = std::make_unique<LineClient>(LineClient::to(home()));
+  }
+  fs::path home() const { return dir_ / "home"; }
+  fs::path work() const { return dir_ / "work"; }
+  json::value call(std::string_view method, json::object params) { return client_->call(method, params); }
+  json::value open(const fs::path& path, json::object more = {}) {
+    more["path"] = path.string();
+    return call("document.open", std::move(more));
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<LineClient> client_;
+};
+
+TEST_F(Documents, OpeningABookTwiceInOneSessionKeepsItsIdAndRaisesTheRevision) {
+  auto first = result_of(open(work() / "book", {{"session", "work"}}));
+  EXPECT_EQ(text_of(first, "id"), "d1");
+  EXPECT_EQ(text_of(first, "format"), "book");
+  EXPECT_EQ(text_of(first, "session_id"), "s1");
+  EXPECT_TRUE(first.as_object().at("exists").as_bool());
+  EXPECT_EQ(first.at_pointer("/render/engine").as_string(), "book");
+  EXPECT_EQ(first.at_pointer("/book/home").as_string(), "index");
+  EXPECT_TRUE(text_of(first, "url").ends_with("/d/d1"));
+  const auto cursor = number_of(first, "cursor");
+
+  auto second = result_of(open(work() / "book", {{"session", "work"}}));
+  EXPECT_EQ(text_of(second, "id"), "d1");
+  EXPECT_EQ(number_of(second, "revision"), number_of(first, "revision") + 1);
+  EXPECT_EQ(number_of(second, "cursor"), cursor + 1);
+
+  auto events = result_of(call("events.wait", {{"since", cursor}, {"timeout_ms", 1000}}));
+  EXPECT_NE(json::to_compact(events).find("\"document_changed\""), std::string::npos) << json::to_compact(events);
+
+  // Without a session the same folder is another document.
+  EXPECT_EQ(text_of(result_of(open(work() / "book")), "id"), "d2");
+}
+
+TEST_F(Documents, ARelativePathIsRefusedAndChangesNothing) {
+  auto [code, message] = error_of(open("docs"));
+  EXPECT_EQ(code, "invalid_request");
+  EXPECT_EQ(message,
+            "docs is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the "
+            "directory it runs in");
+  EXPECT_TRUE(result_of(call("document.list", {{"include_closed", true}})).as_array().empty());
+}
+
+TEST_F(Documents, AMissingBookIsNamed) {
+  auto [code, message] = error_of(open(work() / "gone", {{"format", "book"}}));
+  EXPECT_EQ(code, "invalid_request");
+  EXPECT_EQ(message, (work() / "gone").string() + " does not exist");
+}
+
+TEST_F(Documents, AMarkdownFileOpensAsABook) {
+  auto opened = result_of(open(work() / "plan.md"));
+  EXPECT_EQ(text_of(opened, "format"), "book");
+  EXPECT_EQ(text_of(opened, "title"), "Plan");
+}
+
+TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
+  const fs::path flow = work() / "new" / "flow.mmd";
+  auto opened = result_of(open(flow, {{"scaffold", true}, {"kind", "flowchart"}}));
+  EXPECT_EQ(text_of(opened, "format"), "mermaid");
+  EXPECT_TRUE(opened.as_object().at("exists").as_bool());
+  EXPECT_FALSE(text_of(opened, "source").empty());
+  EXPECT_EQ(read_text(flow), text_of(opened, "source"));
+
+  // A file that does not read as text is never overwritten by a scaffold.
+  const fs::path binary = work() / "binary.mmd";
+  const std::string bytes("\xff\xfe\x00\x01 not text", 12);
+  write_text(binary, bytes);
+  auto kept = result_of(open(binary, {{"scaffold", true}}));
+  EXPECT_FALSE(kept.as_object().at("exists").as_bool());
+  EXPECT_EQ(text_of(kept, "source"), "");
+  EXPECT_EQ(read_text(binary), bytes);
+
+  // Without a scaffold a missing diagram opens empty.
+  auto empty = result_of(open(work() / "later.mmd"));
+  EXPECT_FALSE(empty.as_object().at("exists").as_bool());
+  EXPECT_FALSE(fs::exists(work() / "later.mmd"));
+}
+
+TEST_F(Documents, LookupsFindTheOpenDocumentByIdOrAnySpellingOfItsPath) {
+  const fs::path spec = work() / "book" / "docs" / "spec.md";
+  auto opened = result_of(open(spec));
+  const std::string id = text_of(opened, "id");
+  fs::create_directory_symlink(work() / "book", work() / "linked");
+  for (const std::string& target :
+       {id, spec.string(), (work() / "book/docs/../docs/spec.md").string(), (work() / "book/docs//spec.md").string(),
+        (work() / "linked/docs/spec.md").string()}) {
+    auto got = call("document.get", {{"target", target}});
+    EXPECT_EQ(text_of(result_of(got), "id"), id) << target;
+  }
+  auto [code, message] = error_of(call("document.get", {{"target", "d99"}}));
+  EXPECT_EQ(code, "not_found");
+  EXPECT_NE(message.find("unknown document `d99`"), std::string::npos) << message;
+}
+
+TEST_F(Documents, AShownFileThatIsGoneReadsAsMissing) {
+  const fs::path flow = work() / "flow.mmd";
+  write_text(flow, "flowchart TD\n  A --> B\n");
+  auto opened = result_of(open(flow));
+  EXPECT_TRUE(opened.as_object().at("exists").as_bool());
+  fs::remove(flow);
+  auto view = result_of(call("document.get", {{"target", text_of(opened, "id")}}));
+  EXPECT_FALSE(view.as_object().at("exists").as_bool());
+  EXPECT_EQ(text_of(view, "source"), "");
+  EXPECT_EQ(text_of(view, "id"), text_of(result_of(call("document.get", {{"target", flow.string()}})), "id"));
+}
+
+TEST_F(Documents, SessionsAreCreatedListedRetitledAndClosed) {
+  auto one = result_of(call("session.create", {{"name", "alpha"}, {"cwd", work().string()}}));
+  EXPECT_EQ(text_of(one, "id"), "s1");
+  EXPECT_TRUE(one.as_object().at("auto_send").as_bool());
+  EXPECT_FALSE(one.as_object().at("auto_resolve").as_bool());
+  auto two = result_of(call("session.create", {{"cwd", (work() / "book").string()}}));
+  EXPECT_EQ(text_of(two, "name"), "book");
+
+  auto [code, message] = error_of(call("session.create", {{"name", "alpha"}}));
+  EXPECT_EQ(code, "invalid_request");
+  EXPECT_EQ(message, "a live session named `alpha` already exists");
+  EXPECT_EQ(error_of(call("session.create", {{"cwd", "proj"}})).second,
+            "proj is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the "
+            "directory it runs in");
+
+  auto titled = result_of(call("session.title", {{"target", "alpha"}, {"title", "  Plan  "}}));
+  EXPECT_EQ(text_of(titled, "title"), "Plan");
+  auto cleared = result_of(call("session.title", {{"target", "s1"}, {"title", "   "}}));
+  EXPECT_FALSE(cleared.as_object().contains("title"));
+
+  result_of(open(work() / "book", {{"session", "alpha"}}));
+  auto list = result_of(call("session.list", {}));
+  ASSERT_EQ(list.as_array().size(), 2u);
+  EXPECT_EQ(text_of(list.as_array()[0], "id"), "s1");
+  EXPECT_EQ(text_of(list.as_array()[1], "id"), "s2");
+  EXPECT_EQ(number_of(list.as_array()[0], "unread_comments"), 0u);
+  EXPECT_EQ(list.as_array()[0].at_pointer("/documents/0/id").as_string(), "d1");
+
+  auto closed = result_of(call("session.close", {{"target", "alpha"}}));
+  EXPECT_TRUE(closed.as_object().at("closed").as_bool());
+  EXPECT_TRUE(closed.as_object().at("documents").as_array().empty());
+  EXPECT_EQ(result_of(call("session.list", {})).as_array().size(), 1u);
+  EXPECT_EQ(result_of(call("session.list", {{"include_closed", true}})).as_array().size(), 2u);
+  EXPECT_TRUE(result_of(call("document.list", {})).as_array().empty());
+  auto all = result_of(call("document.list", {{"include_closed", true}}));
+  ASSERT_EQ(all.as_array().size(), 1u);
+  EXPECT_EQ(number_of(all.as_array()[0], "unread_comments"), 0u);
+  EXPECT_EQ(text_of(result_of(call("session.create", {{"name", "alpha"}})), "id"), "s4");  // the refused creation skipped s3
+  EXPECT_EQ(error_of(call("session.get", {{"target", "nope"}})),
+            (std::pair<std::string, std::string>{"not_found", "unknown session `nope`"}));
+}
+
+TEST_F(Documents, AnUnknownSessionNameCreatesItBesideTheDocument) {
+  auto opened = result_of(open(work() / "book", {{"session", "review"}}));
+  auto session = result_of(call("session.get", {{"target", "review"}}));
+  EXPECT_EQ(text_of(opened, "session_id"), text_of(session, "id"));
+  EXPECT_EQ(text_of(session, "cwd"), work().string());
+}
+
+TEST_F(Documents, DocumentListFiltersBySessionAndClosing) {
+  result_of(open(work() / "book", {{"session", "a"}}));
+  result_of(open(work() / "plan.md", {{"session", "b"}}));
+  result_of(open(work() / "book" / "docs" / "spec.md"));
+  EXPECT_EQ(result_of(call("document.list", {})).as_array().size(), 3u);
+  auto of_a = result_of(call("document.list", {{"session", "a"}}));
+  ASSERT_EQ(of_a.as_array().size(), 1u);
+  EXPECT_EQ(text_of(of_a.as_array()[0], "id"), "d1");
+  EXPECT_TRUE(result_of(call("document.close", {{"target", "d2"}})).as_object().at("closed").as_bool());
+  EXPECT_EQ(result_of(call("document.list", {})).as_array().size(), 2u);
+  EXPECT_EQ(result_of(call("document.list", {{"include_closed", true}})).as_array().size(), 3u);
+  EXPECT_EQ(error_of(call("document.list", {{"session", "zzz"}})).second, "unknown session `zzz`");
+}
+
+}  // namespace
+}  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
+  auto opened = result_of(open(work() / "book"));
+  auto page = result_of(call("page.get", {{"document", "d1"}, {"page", "docs/flows"}}));
+  EXPECT_EQ(text_of(page, "document_id"), "d1");
+  EXPECT_EQ(text_of(page, "id"), "docs/flows");
+  EXPECT_TRUE(page.as_object().at("exists").as_bool());
+  const auto& blocks = page.as_object().at("blocks").as_array();
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(text_of(blocks[0], "key"), "flows-b");
+  EXPECT_EQ(number_of(blocks[0], "start_line"), 4u);
+  const auto& diagnostics = page.as_object().at("diagnostics").as_array();
+  ASSERT_EQ(diagnostics.size(), 2u) << json::to_compact(page.as_object().at("diagnostics"));
+  EXPECT_EQ(text_of(diagnostics[0], "message"),
+            "`title` says \"Flows\", the heading \"Flows B\". The heading is the title: change both, or drop `title`");
+  EXPECT_EQ(text_of(diagnostics[1], "message"), "the diagram docs/login.mmd is not on disk");
+  EXPECT_EQ(text_of(diagnostics[1], "severity"), "error");
+  const auto& diagrams = page.as_object().at("diagrams").as_array();
+  ASSERT_EQ(diagrams.size(), 2u);
+  EXPECT_FALSE(diagrams[0].as_object().at("exists").as_bool());
+  EXPECT_TRUE(diagrams[1].as_object().at("exists").as_bool());
+  EXPECT_EQ(text_of(diagrams[1], "format"), "mermaid");
+
+  // No page: the home page; the book's folder names the document as well as its id.
+  auto home = result_of(call("page.get", {{"document", (work() / "book").string()}}));
+  EXPECT_EQ(text_of(home, "id"), "index");
+  EXPECT_EQ(error_of(call("page.get", {{"document", "d1"}, {"page", "Index"}})),
+            (std::pair<std::string, std::string>{"not_found", "d1 has no page `Index`"}));
+  EXPECT_EQ(error_of(call("page.get", {{"document", "d1"}, {"page", "index"}, {"archived", true}})).second,
+            "the archive of d1 has no page `index`");
+
+  const fs::path flow = work() / "flow.mmd";
+  write_text(flow, "flowchart TD\n  A --> B\n");
+  auto diagram = result_of(open(flow));
+  EXPECT_EQ(error_of(call("page.get", {{"document", text_of(diagram, "id")}})).second,
+            text_of(diagram, "id") + " is a diagram, not a book of pages");
+}
+
+}  // namespace
+}  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST_F(Documents, APagesTableBecomesLinkedPagesInsideTheBookOnly) {
+  const fs::path book = work() / "migrate" / "book";
+  auto opened = result_of(open(book));
+  const std::string toml = read_text(book / "zenip.toml");
+  EXPECT_EQ(toml.find("[[pages]]"), std::string::npos) << toml;
+  EXPECT_NE(toml.find("[[sections]]\nid = \"guides\"\ntitle = \"Guides\""), std::string::npos) << toml;
+
+  const fs::path design = book / "guides" / "design.md";
+  ASSERT_TRUE(fs::exists(design));
+  EXPECT_EQ(read_text(design), "---\nfile: ../../notes/design.md\norder: -2\n---\n");
+  // A section that would lead out of the book is taken by its slug, inside the book.
+  EXPECT_FALSE(fs::exists(work() / "outside"));
+  EXPECT_FALSE(fs::exists(work().parent_path() / "outside"));
+  EXPECT_TRUE(fs::exists(book / "outside" / "escape.md"));
+
+  auto events = result_of(call("events.wait", {{"since", 0}, {"kinds", json::array{"page_renamed"}}, {"timeout_ms", 1000}}));
+  const std::string text = json::to_compact(events);
+  EXPECT_NE(text.find("\"previous\":\"linked/notes/design\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"from\":\"Design notes\""), std::string::npos) << text;
+
+  // A second open finds nothing more to do and writes nothing.
+  result_of(open(book));
+  EXPECT_EQ(read_text(book / "zenip.toml"), toml);
+  EXPECT_EQ(std::distance(fs::directory_iterator(book / "guides"), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace zenip::testing

@@ -1,0 +1,121 @@
+// The document file watcher against a real server: changes on disk become one
+// `document_changed` per document and batch, changes under hidden folders none.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "core/json.hpp"
+#include "socket/harness.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Watcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home());
+    fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents", work(), fs::copy_options::recursive);
+    server_ = std::make_unique<ServerProcess>(home());
+    ASSERT_TRUE(server_->wait_listening()) << server_->log();
+    client_ = std::make_unique<LineClient>(LineClient::to(home()));
+    auto opened = client_->call("document.open", json::object{{"path", (work() / "book").string()}});
+    cursor_ = opened.at_pointer("/result/cursor").to_number<std::uint64_t>();
+    // The watch set is applied by the event of the open; wait until the watcher has it.
+    settle();
+  }
+  fs::path home() const { return dir_ / "home"; }
+  fs::path work() const { return dir_ / "work"; }
+
+  // Waits a while past the watcher's window so every pending change is handled.
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
+
+  // The `document_changed` events numbered after the cursor so far (waits up to `limit`
+  // for the first).
+  std::size_t changes_since_start(std::uint64_t limit_ms) {
+    std::size_t count = 0;
+    std::uint64_t since = cursor_;
+    for (;;) {
+      auto reply = client_->call("events.wait", json::object{{"since", since}, {"timeout_ms", limit_ms},
+                                                             {"kinds", json::array{"document_changed"}}});
+      const auto& result = reply.as_object().at("result");
+      const auto& events = result.as_object().at("events").as_array();
+      if (events.empty()) return count;
+      count += events.size();
+      since = result.as_object().at("cursor").to_number<std::uint64_t>();
+      limit_ms = 300;
+    }
+  }
+
+  static void save(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::trunc);
+    out << text;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<LineClient> client_;
+  std::uint64_t cursor_ = 0;
+};
+
+TEST_F(Watcher, ASavedPageGivesOneChange) {
+  save(work() / "book" / "index.md", "# Welcome\n\nChanged.\n");
+  EXPECT_EQ(changes_since_start(3000), 1u);
+}
+
+TEST_F(Watcher, ChangesUnderGitGiveNone) {
+  fs::create_directories(work() / "book" / ".git" / "refs");
+  settle();
+  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
+                .to_number<std::uint64_t>();
+  save(work() / "book" / ".git" / "HEAD", "ref: refs/heads/other\n");
+  save(work() / "book" / ".git" / "refs" / "x", "1\n");
+  EXPECT_EQ(changes_since_start(500), 0u);
+}
+
+TEST_F(Watcher, TwoSavesCloseTogetherAreHandledOnceAndFarApartTwice) {
+  save(work() / "book" / "index.md", "# Welcome\n\nOne.\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  save(work() / "book" / "index.md", "# Welcome\n\nTwo.\n");
+  settle();
+  EXPECT_EQ(changes_since_start(500), 1u);
+
+  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
+                .to_number<std::uint64_t>();
+  save(work() / "book" / "index.md", "# Welcome\n\nThree.\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  save(work() / "book" / "docs" / "spec.md", "# Spec\n\nFour.\n");
+  settle();
+  EXPECT_EQ(changes_since_start(500), 2u);
+}
+
+TEST_F(Watcher, ManyFilesChangedAtOnceReloadTheBookOnce) {
+  // Written beforehand, changed all together as a checkout would.
+  fs::create_directories(work() / "book" / "many");
+  for (int i = 0; i < 1000; ++i) save(work() / "book" / "many" / ("p" + std::to_string(i) + ".md"), "# P\n");
+  settle();
+  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
+                .to_number<std::uint64_t>();
+  for (int i = 0; i < 1000; ++i) save(work() / "book" / "many" / ("p" + std::to_string(i) + ".md"), "# Q\n");
+  settle();
+  EXPECT_LE(changes_since_start(500), 3u);  // one per window the writes span, not one per file
+  EXPECT_GE(changes_since_start(500), 1u);
+}
+
+TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
+  fs::create_directories(work() / "book" / "later");
+  settle();
+  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
+                .to_number<std::uint64_t>();
+  save(work() / "book" / "later" / "new.md", "# New\n");
+  EXPECT_EQ(changes_since_start(3000), 1u);
+}
+
+}  // namespace
+}  // namespace zenip::testing
