@@ -671,7 +671,7 @@ void BookLoader::add_page_links(const std::vector<std::pair<std::string, std::ve
   book.archived_ids.assign(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
   std::sort(book.archived_ids.begin(), book.archived_ids.end());
   render::index_link_pages(book);
-  auto maps = collect_page_links(book, sources);
+  auto maps = collect_page_links(book, sources, threads_for(sources.size()));
   std::unordered_map<std::string, Page*> first_of_id;
   for (auto& page : outline.pages) first_of_id.try_emplace(page.id, &page);
   for (auto& [id, links] : maps) {

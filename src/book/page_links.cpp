@@ -1,5 +1,7 @@
 #include "book/page_links.hpp"
 
+#include "book/work_pool.hpp"
+
 namespace zenip::book {
 
 namespace {
@@ -43,10 +45,15 @@ LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const Link
 }
 
 std::unordered_map<std::string, LinkMap> collect_page_links(
-    const render::LinkBook& book, std::span<const std::pair<std::string, std::vector<LinkSource>>> pages) {
+    const render::LinkBook& book, std::span<const std::pair<std::string, std::vector<LinkSource>>> pages,
+    std::size_t threads) {
+  // Each page's map is made on its own (in parallel), then they are gathered in page
+  // order, so a later page of the same id still wins whatever the thread count.
+  std::vector<LinkMap> maps(pages.size());
+  parallel_for(pages.size(), threads, [&](std::size_t i) { maps[i] = page_links_of_sources(book, pages[i].second); });
   std::unordered_map<std::string, LinkMap> out;
   out.reserve(pages.size());
-  for (const auto& [id, sources] : pages) out.insert_or_assign(id, page_links_of_sources(book, sources));
+  for (std::size_t i = 0; i < pages.size(); ++i) out.insert_or_assign(pages[i].first, std::move(maps[i]));
   return out;
 }
 

@@ -40,8 +40,10 @@ LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::
 // when it has none); for a target two sources share, the later source's entry wins.
 LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources);
 
-// One map per page id; a later entry with the same id replaces the earlier one.
+// One map per page id; a later entry with the same id replaces the earlier one. The
+// pages are read on up to `threads` threads; the result does not depend on how many.
 std::unordered_map<std::string, LinkMap> collect_page_links(
-    const render::LinkBook& book, std::span<const std::pair<std::string, std::vector<LinkSource>>> pages);
+    const render::LinkBook& book, std::span<const std::pair<std::string, std::vector<LinkSource>>> pages,
+    std::size_t threads = 1);
 
 }  // namespace zenip::book
