@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "book/block_refs.hpp"
 #include "book/book_load.hpp"
 #include "book/code_marks.hpp"
 #include "core/error.hpp"
@@ -22,6 +23,7 @@
 #include "render/markdown_events.hpp"
 #include "render/page_paths.hpp"
 #include "render/view_spec.hpp"
+#include "server/api/embed_reference.hpp"
 
 namespace zenip::format {
 
@@ -109,6 +111,7 @@ struct BookCheck {
   std::vector<Finding> findings;
   std::string checked_by = "mermaid";
   std::uint64_t diagrams = 0;
+  const book::Book* book = nullptr;  // the loaded book, for the targets of embeds
 };
 
 struct PageRendering {
@@ -287,6 +290,52 @@ void check_block_ids(BookCheck& check, const CheckedPage& page, const render::Re
   }
 }
 
+Finding embed_finding(const CheckedPage& page, Severity severity, const model::PageBlock& block, std::string_view message,
+                      std::optional<std::uint32_t> line) {
+  return page_finding(page, severity, fmt::format("embed {}: {}", block.key, message), line);
+}
+
+// An embed block's body, the block it names (rendering the target page), and whether it
+// shows itself or names its block by a key that moves.
+void check_embed_blocks(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered) {
+  if (check.book == nullptr) return;
+  const book::PageRenderer render_target = [&check](const book::Page& target) {
+    CheckedPage checked{target.id, target.path, target.file ? *target.file : target.path, target.linked,
+                        target.file_label, target.missing};
+    return render_checked_page(check, checked).page;
+  };
+  const fs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : check.root;
+  for (std::size_t index = 0; index < rendered.blocks.size(); ++index) {
+    const auto& block = rendered.blocks[index];
+    if (!block.plugin || block.plugin->plugin != "embed") continue;
+    const std::string& source = block.plugin->source;
+    for (const auto& finding : server::api::parse_block_reference(source)) {
+      check.findings.push_back(
+          embed_finding(page, Severity::error, block, finding.message, block.start_line + finding.line.value_or(0)));
+    }
+    auto reference = server::api::read_embed_reference(source);
+    if (!reference || !reference->anchor) continue;
+    auto resolved = book::resolve_block_reference(*check.book, render_target, page_folder,
+                                                  book::BlockReference{reference->page, reference->anchor});
+    if (const auto* refusal = std::get_if<book::BlockRefusal>(&resolved)) {
+      check.findings.push_back(embed_finding(page, refusal->archived ? Severity::warning : Severity::error, block,
+                                             refusal->message, block.start_line));
+      continue;
+    }
+    const auto& target = std::get<book::ResolvedBlock>(resolved);
+    if (target.page.id == page.id && index >= target.block.first && index <= target.block.last) {
+      check.findings.push_back(embed_finding(page, Severity::error, block, "the block shows itself", block.start_line));
+    } else if (target.by_key) {
+      check.findings.push_back(embed_finding(
+          page, Severity::warning, block,
+          fmt::format("`{}` is a key and moves when a block is added above it, give the block an id with "
+                      "`<!-- zenip: id ... -->`",
+                      *reference->anchor),
+          block.start_line));
+    }
+  }
+}
+
 // Whether an id directive anywhere in the text declares `name`.
 bool declares_id(std::string_view source, std::string_view name) {
   std::size_t at = 0;
@@ -386,6 +435,7 @@ void check_page(BookCheck& check, std::size_t page_index) {
   check_plugin_blocks(check, page, rendering.page);
   check_questions_blocks(check, page, rendering.page);
   check_block_ids(check, page, rendering.page);
+  check_embed_blocks(check, page, rendering.page);
   check_links(check, page_index, rendering);
   check_page_diagrams(check, page, rendering.page);
 }
@@ -429,7 +479,7 @@ book::BookReport check_book(const FormatRegistry& formats, const fs::path& path)
   inputs.block_plugins = built_in_block_plugins();
   book::Book loaded = book::load_book(path, inputs);
 
-  BookCheck check{formats, path, loaded.dir.empty() ? path : loaded.dir, {}, {}, {}, {}, "mermaid", 0};
+  BookCheck check{formats, path, loaded.dir.empty() ? path : loaded.dir, {}, {}, {}, {}, "mermaid", 0, &loaded};
   check.is_diagram_extension = [&formats](std::string_view extension) {
     for (const auto* handler : formats) {
       for (auto known : handler->extensions()) {

@@ -315,5 +315,26 @@ TEST(CheckBook, QuestionsBlocksReportTheirProblemsAndRepeatedIds) {
                                                 "two questions blocks on the page have the id `q1` @9"}));
 }
 
+TEST(CheckBook, EmbedBlocksNameAnExistingBlockNotThemselves) {
+  testing::TempDir dir;
+  testing::write_text(dir / "index.md",
+                      "# Home\n\n```embed\nsrc: other.md#intro\n```\n\n```embed\nsrc: other.md#nothing\n```\n\n"
+                      "```embed\nsrc: other.md#intro/1\nmode: edit\n```\n\n```embed\nsrc: index.md#home\n```\n");
+  testing::write_text(dir / "other.md", "# Other\n\n## Intro\n\nText.\n");
+  auto report = check_book(diagram_formats(), dir.path());
+  std::vector<std::string> messages;
+  for (const auto& finding : report.findings) {
+    if (finding.message.starts_with("embed")) messages.push_back(finding.message);
+  }
+  ASSERT_EQ(messages.size(), 4U) << ::testing::PrintToString(messages);
+  EXPECT_TRUE(messages[0].starts_with("embed home/2: ")) << messages[0];
+  EXPECT_NE(messages[0].find("nothing"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[1], "embed home/3: mode is `read` or `write`, not `edit`");
+  EXPECT_EQ(messages[2],
+            "embed home/3: `intro/1` is a key and moves when a block is added above it, give the block an id with "
+            "`<!-- zenip: id ... -->`");
+  EXPECT_EQ(messages[3], "embed home/4: the block shows itself");
+}
+
 }  // namespace
 }  // namespace zenip::format
