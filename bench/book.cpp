@@ -24,7 +24,7 @@
 #include "book/book_load.hpp"
 #include "format/format.hpp"
 #include "render/view_block.hpp"
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 
 namespace {
 

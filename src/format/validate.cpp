@@ -22,7 +22,7 @@
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
 #include "render/page_paths.hpp"
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 #include "server/api/embed_reference.hpp"
 
 namespace zenip::format {
@@ -119,7 +119,7 @@ struct PageRendering {
   render::RenderedPage page;
 };
 
-// What reading a view block's spec finds, as that block's diagnostics.
+// What reading a view block's settings finds, as that block's diagnostics.
 void read_view_blocks(render::RenderedPage& page) {
   for (auto& block : page.blocks) {
     if (!block.plugin || block.plugin->plugin != "view" || !block.plugin->diagnostics.empty()) continue;

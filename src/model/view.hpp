@@ -1,5 +1,5 @@
 #pragma once
-// The spec of a view block: which pages it shows (`from`), how (`layout`: a board with a
+// The settings of a view block: which pages it shows (`from`), how (`layout`: a board with a
 // column per group value, a list with boxes under group headings, or a table), and
 // which of their properties, filtered and sorted. Written into the rendered block and
 // handed to the page that draws it; never read back.

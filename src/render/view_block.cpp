@@ -7,7 +7,7 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "render/view_rows.hpp"
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 
 namespace zenip::render {
 

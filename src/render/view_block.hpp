@@ -1,5 +1,5 @@
 #pragma once
-// Filling a view block: its spec checked against the book, its rows and the properties
+// Filling a view block: its settings checked against the book, its rows and the properties
 // it offers stored in the block's plugin record as `data` ({view, rows, properties}),
 // with the block's diagnostics. The server sends no HTML for a view; the page draws the
 // board, list or table from `data`.

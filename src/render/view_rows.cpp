@@ -6,7 +6,7 @@
 
 #include "core/text.hpp"
 #include "render/slug.hpp"
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 
 namespace zenip::render {
 

@@ -15,16 +15,16 @@ using Strings = std::vector<std::string>;
 
 TEST(LinkTexts, PropertiesThenQuestions) {
   std::vector<model::PropertyEntry> properties = {
-      {"Spec", std::string("[design](design.md)")},
+      {"Design", std::string("[design](design.md)")},
       {"See", Strings{"plain", "[b](b.md)"}},
       {"Loose", std::string("[design] (design.md)")},
   };
-  Strings questions = {"- q: read [the spec](spec.md)"};
+  Strings questions = {"- q: read [the design](design.md)"};
   auto texts = link_texts_of_page(properties, questions, "/b/docs/a.md");
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].text, "[design](design.md)");
   EXPECT_EQ(texts[1].text, "[b](b.md)");
-  EXPECT_EQ(texts[2].text, "- q: read [the spec](spec.md)");
+  EXPECT_EQ(texts[2].text, "- q: read [the design](design.md)");
   EXPECT_EQ(texts[2].file, "/b/docs/a.md");
   EXPECT_TRUE(link_texts_of_page({}, {}, "/b/a.md").empty());
 }

@@ -5,7 +5,7 @@
 
 #include "core/json.hpp"
 #include "render/view_block.hpp"
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 
 namespace zenip::render {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "render/view_rows.hpp"
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 
 namespace zenip::render {
 namespace {

@@ -29,19 +29,6 @@ namespace zenip::server {
 
 namespace {
 
-// The file's text when it reads as UTF-8; none when missing, unreadable or not text.
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  try {
-    std::string bytes = fs::read_file(path);
-    if (!text::is_valid_utf8(bytes)) return std::nullopt;
-    return bytes;
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
-
 bool has_metadata(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::status(path, error));
@@ -162,7 +149,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target) {
     view.render.engine = "book";
     view.book = book->outline;
   } else {
-    auto text = read_text_file(document.path);
+    auto text = read_utf8_file(document.path);
     view.exists = text.has_value();
     view.source = text.value_or("");
     const format::DiagramFormat* handler = format::format_by_id(state.formats, document.format);
@@ -220,7 +207,7 @@ model::DocumentView handle_document_open(ServerState& state, const DocumentOpenP
       log::warn("zenip::server::state", "cannot make pages of [[pages]] in {}: {}", path.string(), error.message());
     }
   } else {
-    auto text = read_text_file(path);
+    auto text = read_utf8_file(path);
     const std::string file_title = title_from_file_name(path);
     if (!text && params.scaffold) {
       const format::DiagramFormat& maker = named ? *named : format::pick_format(state.formats, path, "");

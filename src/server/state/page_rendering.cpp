@@ -19,18 +19,6 @@ namespace zenip::server {
 
 namespace {
 
-std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  try {
-    std::string bytes = fs::read_file(path);
-    if (!text::is_valid_utf8(bytes)) return std::nullopt;
-    return bytes;
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
-
 render::LinkLookups lookups_of(const book::Book& book) {
   render::LinkLookups lookups;
   for (const auto& page : book.outline.pages) {
@@ -114,6 +102,18 @@ void fill_view_blocks(const book::Book& book, const model::PageEntry& page, std:
 }
 
 }  // namespace
+
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  try {
+    std::string bytes = fs::read_file(path);
+    if (!text::is_valid_utf8(bytes)) return std::nullopt;
+    return bytes;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
 
 book::BookLoadInputs server_book_inputs(ServerState& state) {
   book::BookLoadInputs inputs;

@@ -6,6 +6,7 @@
 // Rendering reads files but takes no lock: callers copy what they need from the state
 // and get the book from the cache first; all of it runs on the blocking pool.
 #include <memory>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ class ServerState;
 
 // What the server loads its books with: its diagram formats and the built-in blocks.
 book::BookLoadInputs server_book_inputs(ServerState& state);
+
+// A regular file's text when it reads as UTF-8; none when it is missing, unreadable,
+// no regular file or not UTF-8 text.
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
 
 // Renders a copy of one page of the book. Never fails: an unreadable shown file is an
 // empty page with `exists` false; diagnostics come in a fixed order (the renderer's,

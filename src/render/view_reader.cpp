@@ -1,4 +1,4 @@
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 
 #include <array>
 #include <charconv>

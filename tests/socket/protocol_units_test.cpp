@@ -1,4 +1,4 @@
-// The pieces of the server's start and of the protocol, in process: durations, the
+// The building blocks of the server's start and of the protocol, in process: durations, the
 // server URL, the HTTP port setting, the socket file's reading, the token check and
 // the reply line.
 #include <gtest/gtest.h>

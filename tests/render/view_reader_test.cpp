@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/record.hpp"
-#include "render/view_spec.hpp"
+#include "render/view_reader.hpp"
 
 namespace zenip::render {
 namespace {
@@ -50,13 +50,13 @@ TEST(ViewSpec, FullSpecJson) {
 struct SpecCase {
   const char* name;
   const char* source;
-  const char* json_part;  // a piece the written spec must hold
+  const char* json_part;  // a part the written settings must hold
   const char* diagnostics;
 };
 
 TEST(ViewSpec, Cases) {
   const SpecCase cases[] = {
-      {"a list is no spec", "- from: book\n", R"("from":{"kind":"children"})",
+      {"a list holds no settings", "- from: book\n", R"("from":{"kind":"children"})",
        "E1 the block is YAML, `from`, `layout` and the like;"},
       {"folder without a path", "from: folder\n", R"("from":{"kind":"children"})",
        "E1 `from: folder` is no source, it is children, folder <path>, book or a list of pages;"},
