@@ -221,14 +221,18 @@ std::vector<ResolvedSetting> list_settings() {
   return settings;
 }
 
+void check_setting_gate(const toml::Value& table, std::string_view key) {
+  const SettingSpec* spec = setting_spec(key);
+  if (spec == nullptr || !spec->gate || flag_enabled_in(table, *spec->gate)) return;
+  const flags::Flag* flag = flags::find_flag(*spec->gate);
+  throw Error(fmt::format(
+      "{} belongs to the experimental feature {}, which is off; `zenip config set flags.{} true` turns it on", key,
+      flag ? flag->title : *spec->gate, *spec->gate));
+}
+
 ResolvedSetting get_setting(const toml::Value& table, std::string_view key) {
   if (const SettingSpec* spec = setting_spec(key)) {
-    if (spec->gate && !flag_enabled_in(table, *spec->gate)) {
-      const flags::Flag* flag = flags::find_flag(*spec->gate);
-      throw Error(fmt::format(
-          "{} belongs to the experimental feature {}, which is off; `zenip config set flags.{} true` turns it on",
-          key, flag ? flag->title : *spec->gate, *spec->gate));
-    }
+    check_setting_gate(table, key);
     return resolve_setting(*spec, table);
   }
   if (is_agent_command_key(key)) {

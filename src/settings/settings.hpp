@@ -76,6 +76,11 @@ bool flag_enabled(std::string_view name);
 // entry "agents.<name>.command" per agent table of the file, by name.
 std::vector<ResolvedSetting> list_settings();
 
+// Fails with "<key> belongs to the experimental feature <title>, which is off; ..."
+// when the key's catalogue row is gated by a flag that is off in `table`. Keys that
+// are no catalogue row pass.
+void check_setting_gate(const toml::Value& table, std::string_view key);
+
 // One setting by key, as `config get` shows it. Refuses a row whose gate flag is
 // off, an agent command key the file lacks, and a key that is no setting.
 ResolvedSetting get_setting(const toml::Value& table, std::string_view key);

@@ -69,4 +69,30 @@ const Struct& describe(Tag<SetParams>) {
   return s;
 }
 
+const Struct& describe(Tag<GetParams>) {
+  static const Struct s = structure("GetParams", {field<&GetParams::key>("key")});
+  return s;
+}
+
+const Struct& describe(Tag<EnableParams>) {
+  using P = EnableParams;
+  static const Struct s = structure("EnableParams", {
+      field<&P::id>("id"),
+      field<&P::features>("features", defaulted),
+      field<&P::inputs>("inputs", defaulted),
+      field<&P::caller>("caller", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<DisableParams>) {
+  static const Struct s = structure("DisableParams", {field<&DisableParams::id>("id")});
+  return s;
+}
+
+const Struct& describe(Tag<TrustParams>) {
+  static const Struct s = structure("TrustParams", {field<&TrustParams::folder>("folder")});
+  return s;
+}
+
 }  // namespace zenip::server::api

@@ -4,6 +4,7 @@
 // the four setting methods). Each is read by key from an object or by position from
 // an array (read_params, answer.hpp), with the record framework's exact texts.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,5 +77,37 @@ struct SetParams {
   bool operator==(const SetParams&) const = default;
 };
 const record::Struct& describe(record::Tag<SetParams>);
+
+// `config.get`.
+struct GetParams {
+  std::string key;
+  bool operator==(const GetParams&) const = default;
+};
+const record::Struct& describe(record::Tag<GetParams>);
+
+// `integration.enable`, `settings.integration.enable`: an empty `features` list stands
+// for all of the integration's features.
+struct EnableParams {
+  std::string id;
+  std::vector<std::string> features;
+  std::map<std::string, std::string> inputs;
+  model::AgentIdentity caller;
+  bool operator==(const EnableParams&) const = default;
+};
+const record::Struct& describe(record::Tag<EnableParams>);
+
+// `integration.disable`, `settings.integration.disable`.
+struct DisableParams {
+  std::string id;
+  bool operator==(const DisableParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DisableParams>);
+
+// `plugins.trust`.
+struct TrustParams {
+  std::string folder;
+  bool operator==(const TrustParams&) const = default;
+};
+const record::Struct& describe(record::Tag<TrustParams>);
 
 }  // namespace zenip::server::api

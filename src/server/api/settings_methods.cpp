@@ -1,0 +1,155 @@
+// The settings methods: `config.get`, `config.list`, `config.agents`, and the four
+// changes `config.set`, `config.unset` (an agent's, through the command line) and
+// `settings.set`, `settings.unset` (the human's settings page, never asking). An
+// agent's change that turns on sending data off this computer needs the human's
+// consent first. Every branch reads config.toml anew, so each runs on the blocking pool.
+#include <boost/asio/awaitable.hpp>
+#include <optional>
+#include <string>
+
+#include "flags/flags.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/api/params.hpp"
+#include "server/api/setting_consent.hpp"
+#include "server/state/settings_events.hpp"
+#include "settings/change.hpp"
+#include "settings/consent.hpp"
+#include "settings/login_item.hpp"
+#include "settings/migrate.hpp"
+#include "settings/offers.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+json::value setting_entry(std::string_view key) {
+  return settings::to_json(settings::get_setting(settings::read_config_table(), key));
+}
+
+// The entry after a change; a key the catalogue does not know (a flag the registry
+// lacks) reads as no value from the default.
+json::value entry_after_change(const std::string& key) {
+  try {
+    return setting_entry(key);
+  } catch (const Error&) {
+    json::object fallback;
+    fallback["key"] = key;
+    fallback["value"] = nullptr;
+    fallback["source"] = "default";
+    return fallback;
+  }
+}
+
+json::array offers_json() {
+  json::array offers;
+  for (const auto& offer : settings::agent_offers()) offers.push_back(settings::to_json(offer));
+  return offers;
+}
+
+json::value settings_overview() {
+  config::Config config = settings::load_config();
+  json::object out;
+  json::array entries;
+  for (const auto& setting : settings::list_settings()) entries.push_back(settings::to_json(setting));
+  out["settings"] = std::move(entries);
+  json::array flags;
+  for (const auto& flag : flags::flags()) flags.push_back(write_result(flag));
+  out["flags"] = std::move(flags);
+  out["agents"] = settings::agent_tool_entries(config);
+  out["offers"] = offers_json();
+  out["pending"] = settings::predates_settings_migration();
+  try {
+    out["path"] = settings::config_path().string();
+  } catch (const Error&) {
+    out["path"] = nullptr;
+  }
+  return out;
+}
+
+json::value agents_answer() {
+  config::Config config = settings::load_config();
+  json::object out;
+  out["agents"] = settings::agent_tool_entries(config);
+  out["offers"] = offers_json();
+  return out;
+}
+
+bool names_an_offer(std::string_view name) {
+  for (const auto& offer : settings::agent_offers()) {
+    if (offer.name == name) return true;
+  }
+  return false;
+}
+
+std::string agent_command_key(std::string_view name) { return "agents." + std::string(name) + ".command"; }
+
+// One path for the four changes; the method's name says which: ".unset" takes the
+// setting out, "config." is an agent's form, which asks before sending data away.
+json::value change_setting(ServerState& state, std::string_view method, const SetParams& params) {
+  const bool unset = method.ends_with(".unset");
+  const bool agent_form = method.starts_with("config.");
+  std::optional<settings::SettingValue> new_value;
+  if (!unset) {
+    settings::check_setting_gate(settings::read_config_table(), params.key);
+    new_value = settings::check_setting_value(params.key, params.value, names_an_offer);
+    std::optional<settings::AgentOffer> offer;
+    if (const auto* text = std::get_if<std::string>(&*new_value)) {
+      offer = settings::missing_offer(params.key, json::value(*text));
+    }
+    if (agent_form) {
+      std::optional<std::string> party =
+          offer ? std::optional<std::string>(offer->provider) : settings::consent_notice(params.key, *new_value);
+      if (party) {
+        ask_setting_consent(state, params.caller, params.key, params.value, *party);
+      }
+    }
+    if (offer) settings::set_setting(agent_command_key(offer->name), settings::SettingValue{offer->command});
+  }
+  settings::set_setting(params.key, new_value);
+  if (params.key == "server.start_at_login") {
+    const bool* on = new_value ? std::get_if<bool>(&*new_value) : nullptr;
+    settings::set_start_at_login(on != nullptr && *on);
+  }
+  broadcast_settings_changed(state);
+  return entry_after_change(params.key);
+}
+
+Handler change_method() {
+  return [](Call& call) -> async::Task<json::value> {
+    auto params = read_params<SetParams>(call.params);
+    auto state = call.state;
+    std::string method = call.method;
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                      [&] { return change_setting(*state, method, params); });
+  };
+}
+
+async::Task<json::value> config_get(Call& call) {
+  auto params = read_params<GetParams>(call.params);
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return setting_entry(params.key); });
+}
+
+async::Task<json::value> config_list(Call& call) {
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return settings_overview(); });
+}
+
+async::Task<json::value> config_agents(Call& call) {
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return agents_answer(); });
+}
+
+}  // namespace
+
+void add_settings_methods(MethodTable& table) {
+  table.add("config.get", config_get);
+  table.add("config.list", config_list);
+  table.add("config.agents", config_agents);
+  for (const char* name : {"config.set", "config.unset", "settings.set", "settings.unset"}) {
+    table.add(name, change_method());
+  }
+}
+
+}  // namespace zenip::server::api

@@ -1,0 +1,223 @@
+#include "settings/integration_switch.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/text.hpp"
+#include "integration/command_link.hpp"
+#include "integration/find_program.hpp"
+#include "integration/hooks.hpp"
+#include "integration/switches.hpp"
+#include "settings/agents.hpp"
+#include "settings/catalogue.hpp"
+#include "settings/change.hpp"
+#include "settings/integrations/neighbours.hpp"
+#include "settings/integrations/secrets.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::settings {
+namespace {
+
+constexpr std::array<std::string_view, 18> all_integration_ids = {
+    "github", "gitlab",       "jira",     "confluence", "linear",  "slack",
+    "figma",  "jev",          "superwhisper", "claude-hooks", "opencode", "skill",
+    "command", "herdr",       "editors",  "agent-claude", "agent-codex", "agent-opencode",
+};
+
+bool holds(const std::vector<std::string>& features, std::string_view word) {
+  return std::find(features.begin(), features.end(), word) != features.end();
+}
+
+// On when the features name it, or when no features are given at all.
+bool feature_on(const std::vector<std::string>& features, std::string_view word) {
+  return features.empty() || holds(features, word);
+}
+
+std::optional<std::string> input_of(const IntegrationInputs& inputs, std::string_view name) {
+  auto found = inputs.find(std::string(name));
+  if (found == inputs.end()) return std::nullopt;
+  std::string_view trimmed = text::trim(found->second);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+void write_flag(std::string key, bool on) { set_setting(key, SettingValue{on}); }
+void write_text(std::string key, std::string value) { set_setting(key, SettingValue{std::move(value)}); }
+
+[[noreturn]] void no_integration(std::string_view id) { throw Error(fmt::format("there is no integration {}", id)); }
+
+bool secret_kept_in_keychain(std::string_view id) {
+  return id == "jev" || id == "slack" || id == "figma" || id == "linear";
+}
+
+bool switched_by_flag_alone(std::string_view id) {
+  return id == "github" || id == "gitlab" || id == "jira" || id == "confluence" || id == "herdr" ||
+         id == "editors" || id == "superwhisper";
+}
+
+integration::Agent hook_agent(std::string_view id) {
+  return id == "opencode" ? integration::Agent::opencode : integration::Agent::claude;
+}
+
+// The recordings folder as it would be read: the override, the file, the default,
+// a leading "~/" expanded.
+std::optional<std::filesystem::path> recordings_folder() {
+  const SettingSpec* spec = setting_spec("superwhisper.recordings");
+  if (spec == nullptr) return std::nullopt;
+  toml::Value table;
+  try {
+    table = read_config_table();
+  } catch (const Error&) {
+  }
+  json::value value = resolve_setting(*spec, table).value;
+  if (!value.is_string() || value.get_string().empty()) return std::nullopt;
+  return std::filesystem::path(expand_tilde(value.get_string()));
+}
+
+bool agent_command_runs(const config::Config& config, std::string_view name) {
+  auto agent = config.agents.find(std::string(name));
+  if (agent == config.agents.end() || agent->second.command.empty()) return false;
+  return integration::agent_search_path(agent->second.command.front()).has_value();
+}
+
+void enable_agent(std::string_view id, const IntegrationInputs& inputs) {
+  std::string text = input_of(inputs, "command").value_or(integration_field_default(id, "command").value_or(""));
+  std::vector<std::string> words = parse_agent_command(json::value(text));
+  set_setting(fmt::format("agents.{}.command", id.substr(6)), SettingValue{std::move(words)});
+}
+
+void enable_command_link() {
+  integration::LinkOutcome outcome = integration::install_command_link();
+  // Not linked is a failure the human must see, not a quiet success.
+  if (!std::holds_alternative<integration::link::Linked>(outcome)) {
+    throw Error(integration::link_outcome_message(outcome));
+  }
+}
+
+void disable_command_link() {
+  if (!integration::command_link_installed()) return;
+  fs::remove_file(integration::command_link_path());
+}
+
+}  // namespace
+
+std::span<const std::string_view> integration_ids() { return all_integration_ids; }
+
+std::optional<std::string> integration_sends_to(std::string_view id) {
+  if (id == "jira" || id == "confluence") return "Atlassian";
+  if (id == "slack") return "Slack";
+  if (id == "figma") return "Figma";
+  if (id == "github") return "GitHub";
+  if (id == "gitlab") return "GitLab";
+  if (id == "linear") return "Linear";
+  if (id == "jev") return std::string(jev_web_domain);
+  return std::nullopt;
+}
+
+bool integration_ready(const config::Config& config, std::string_view id) {
+  if (secret_kept_in_keychain(id)) return integrations::read_integration_secret(id).has_value();
+  if (id == "jira" || id == "confluence") return integration::agent_search_path("acli").has_value();
+  if (id == "github") return integration::agent_search_path("gh").has_value();
+  if (id == "gitlab") return integration::agent_search_path("glab").has_value();
+  if (id == "herdr") return integration::find_herdr(config.herdr).has_value();
+  if (id == "superwhisper") {
+    auto folder = recordings_folder();
+    std::error_code error;
+    return folder && std::filesystem::is_directory(*folder, error);
+  }
+  if (id == "agent-claude" || id == "agent-codex" || id == "agent-opencode") {
+    return agent_command_runs(config, id.substr(6));
+  }
+  return true;
+}
+
+json::array integration_entries() {
+  config::Config config = load_config_or_default();
+  json::array entries;
+  for (std::string_view id : integration_ids()) {
+    json::object entry;
+    bool enabled = integration::integration_enabled(config, id);
+    entry["id"] = id;
+    entry["enabled"] = enabled;
+    entry["ready"] = enabled ? integration_ready(config, id) : true;
+    if (auto party = integration_sends_to(id)) entry["sends"] = *party;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+void enable_integration(std::string_view id, const std::vector<std::string>& features,
+                        const IntegrationInputs& inputs) {
+  if (id == "jev") {
+    write_flag("jev.detect", feature_on(features, "detect"));
+    if (holds(features, "learn")) write_flag("dictation.learn", true);
+    write_flag("jev.enabled", true);
+  } else if (id == "jira") {
+    if (auto site = input_of(inputs, "site")) {
+      write_text("jira.site", *site);
+      if (holds(features, "dictation")) write_text("dictation.jira_site", *site);
+    }
+    write_flag("jira.chips", feature_on(features, "chips"));
+    write_flag("jira.enabled", true);
+  } else if (id == "confluence") {
+    if (auto site = input_of(inputs, "site")) write_text("confluence.site", *site);
+    write_flag("confluence.enabled", true);
+  } else if (id == "github") {
+    write_flag("github.chips", feature_on(features, "chips"));
+    write_flag("github.pull_requests", feature_on(features, "pull-requests"));
+    write_flag("github.enabled", true);
+  } else if (id == "gitlab") {
+    std::string host = input_of(inputs, "host").value_or(std::string(public_gitlab_host));
+    set_setting("gitlab.hosts", SettingValue{std::vector<std::string>{host}});
+    write_flag("gitlab.enabled", true);
+  } else if (id == "figma") {
+    if (auto file = input_of(inputs, "file")) write_text("figma.file", *file);
+    write_flag("figma.enabled", true);
+  } else if (id == "herdr") {
+    if (auto path = input_of(inputs, "path")) write_text("herdr.path", *path);
+    write_flag("herdr.enabled", true);
+  } else if (id == "superwhisper") {
+    if (auto folder = input_of(inputs, "folder")) write_text("superwhisper.recordings", *folder);
+    write_flag("superwhisper.enabled", true);
+  } else if (id == "slack" || id == "linear" || id == "editors") {
+    write_flag(fmt::format("{}.enabled", id), true);
+  } else if (id == "skill") {
+    const auto& install_skill = integrations::check_neighbours().install_skill;
+    if (!install_skill) throw Error(integrations::not_available("installing the agent skill"));
+    install_skill(1, false);
+  } else if (id == "command") {
+    enable_command_link();
+  } else if (id == "claude-hooks" || id == "opencode") {
+    integration::Install install{.agent = hook_agent(id), .path = std::nullopt, .dry_run = false, .yes = true};
+    integration::install_agent_hooks(install);
+  } else if (id.starts_with("agent-")) {
+    enable_agent(id, inputs);
+  } else {
+    no_integration(id);
+  }
+}
+
+void disable_integration(std::string_view id) {
+  if (id == "skill") {
+    throw Error(integrations::not_available("removing the agent skill"));
+  } else if (id == "command") {
+    disable_command_link();
+  } else if (id == "claude-hooks" || id == "opencode") {
+    integration::install_agent_hooks(integration::Uninstall{.agent = hook_agent(id), .path = std::nullopt});
+  } else if (secret_kept_in_keychain(id)) {
+    integrations::keychain_delete(integrations::keychain_service_name(id));
+    write_flag(fmt::format("{}.enabled", id), false);
+  } else if (switched_by_flag_alone(id)) {
+    write_flag(fmt::format("{}.enabled", id), false);
+  } else if (id.starts_with("agent-")) {
+    set_setting(fmt::format("agents.{}.command", id.substr(6)), std::nullopt);
+  } else {
+    no_integration(id);
+  }
+}
+
+}  // namespace zenip::settings

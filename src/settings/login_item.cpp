@@ -1,0 +1,91 @@
+#include "settings/login_item.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "settings/home.hpp"
+
+namespace zenip::settings {
+namespace {
+
+constexpr std::string_view login_label = "zenip.server";
+
+std::string xml_escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::filesystem::path running_program() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw Error("finding the zenip binary", Error(error.message()));
+  return self;
+}
+
+}  // namespace
+
+std::filesystem::path launch_agents_folder() {
+  if (const char* folder = std::getenv("ZENIP_LAUNCH_AGENTS_DIR")) return folder;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) throw Error("HOME is not set");
+  return std::filesystem::path(home) / "Library" / "LaunchAgents";
+}
+
+std::string login_item_text(const std::filesystem::path& program, const std::filesystem::path& home) {
+  return fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n"
+      "<dict>\n"
+      "  <key>Label</key>\n"
+      "  <string>{}</string>\n"
+      "  <key>ProgramArguments</key>\n"
+      "  <array>\n"
+      "    <string>{}</string>\n"
+      "    <string>status</string>\n"
+      "  </array>\n"
+      "  <key>EnvironmentVariables</key>\n"
+      "  <dict>\n"
+      "    <key>ZENIP_HOME</key>\n"
+      "    <string>{}</string>\n"
+      "    <key>ZENIP_NO_BROWSER</key>\n"
+      "    <string>1</string>\n"
+      "  </dict>\n"
+      "  <key>RunAtLoad</key>\n"
+      "  <true/>\n"
+      "</dict>\n"
+      "</plist>\n",
+      login_label, xml_escaped(program.string()), xml_escaped(home.string()));
+}
+
+void set_start_at_login(bool on) {
+  const std::filesystem::path folder = launch_agents_folder();
+  const std::filesystem::path file = folder / fmt::format("{}.plist", login_label);
+  if (!on) {
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    if (error) throw Error("deleting " + file.string(), Error(error.message()));
+    return;
+  }
+  std::string text = login_item_text(running_program(), home_folder());
+  fs::create_dirs(folder);
+  fs::write_file_atomic(file, text);
+}
+
+}  // namespace zenip::settings
