@@ -95,4 +95,9 @@ const Struct& describe(Tag<TrustParams>) {
   return s;
 }
 
+const Struct& describe(Tag<GitCheckParams>) {
+  static const Struct s = structure("CheckParams", {field<&GitCheckParams::path>("path")});
+  return s;
+}
+
 }  // namespace zenip::server::api

@@ -110,4 +110,11 @@ struct TrustParams {
 };
 const record::Struct& describe(record::Tag<TrustParams>);
 
+// `settings.git_check` (its record is named CheckParams in errors).
+struct GitCheckParams {
+  std::string path;
+  bool operator==(const GitCheckParams&) const = default;
+};
+const record::Struct& describe(record::Tag<GitCheckParams>);
+
 }  // namespace zenip::server::api

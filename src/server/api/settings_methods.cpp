@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flags/flags.hpp"
+#include "git/git_check.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
@@ -141,12 +142,25 @@ async::Task<json::value> config_agents(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return agents_answer(); });
 }
 
+// `settings.git_check`: the reasons a path is refused are a normal answer; only a
+// failure to store git.path fails the method.
+async::Task<json::value> settings_git_check(Call& call) {
+  auto params = read_params<GitCheckParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    json::value answer = git::choose_git_program(params.path);
+    if (answer.at("ok") == json::value(true)) broadcast_settings_changed(*state);
+    return answer;
+  });
+}
+
 }  // namespace
 
 void add_settings_methods(MethodTable& table) {
   table.add("config.get", config_get);
   table.add("config.list", config_list);
   table.add("config.agents", config_agents);
+  table.add("settings.git_check", settings_git_check);
   for (const char* name : {"config.set", "config.unset", "settings.set", "settings.unset"}) {
     table.add(name, change_method());
   }

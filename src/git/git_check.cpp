@@ -1,0 +1,133 @@
+#include "git/git_check.hpp"
+
+#include <cstdlib>
+
+#include "core/process.hpp"
+#include "core/text.hpp"
+#include "settings/change.hpp"
+
+namespace zenip::git {
+namespace {
+
+constexpr std::string_view version_prefix = "git version";
+
+std::string without_quotes(std::string_view typed) {
+  std::string_view text = text::trim(typed);
+  for (char quote : {'"', '\'', '`'}) {
+    if (text.size() >= 2 && text.front() == quote && text.back() == quote) {
+      text = text::trim(text.substr(1, text.size() - 2));
+    }
+  }
+  return std::string(text);
+}
+
+std::string with_home_expanded(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) home = std::getenv("USERPROFILE");
+  if (home == nullptr) return path;
+  if (path == "~") return home;
+  if (path.starts_with("~/") || path.starts_with("~\\")) return (std::filesystem::path(home) / path.substr(2)).string();
+  return path;
+}
+
+// Metadata readable and not a folder.
+bool passes_file_test(const std::filesystem::path& path) {
+  std::error_code error;
+  auto status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::string refusal_sentence(const RefusedGit& refused) {
+  if (refused.reason == "no_file") return "No file there. zenip looked for " + refused.looked_for.string() + ".";
+  if (refused.reason == "no_git_in_folder") return "This folder has no git in it.";
+  return "This file does not answer like git.";
+}
+
+std::string path_text(const std::filesystem::path& path) { return text::from_utf8_lossy(path.native()); }
+
+}  // namespace
+
+std::optional<std::string> parse_git_version(std::string_view line) {
+  line = text::trim(line);
+  if (!line.starts_with(version_prefix)) return std::nullopt;
+  std::string_view rest = text::trim(line.substr(version_prefix.size()));
+  std::size_t end = 0;
+  while (end < rest.size() && ((rest[end] >= '0' && rest[end] <= '9') || rest[end] == '.')) ++end;
+  std::string_view run = rest.substr(0, end);
+  while (run.ends_with('.')) run.remove_suffix(1);
+  if (run.empty() || run.front() == '.') return std::nullopt;
+  std::string version;
+  int parts = 0;
+  for (std::size_t start = 0; start <= run.size() && parts < 3; ++parts) {
+    std::size_t dot = run.find('.', start);
+    if (parts > 0) version += '.';
+    version += run.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return version;
+}
+
+std::optional<std::string> git_version_line(const std::filesystem::path& program) {
+  process::Command command;
+  // An absolute path, so the file that was checked is the one that runs (never a
+  // namesake found on PATH).
+  command.argv = {std::filesystem::absolute(program).string(), "--version"};
+  command.stderr_mode = process::Output::null;
+  process::Result result;
+  try {
+    result = process::run(command);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!result.success()) return std::nullopt;
+  std::string answer(text::trim(text::from_utf8_lossy(result.stdout_text)));
+  if (answer.empty()) return std::nullopt;
+  return answer;
+}
+
+std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed) {
+  std::filesystem::path path = with_home_expanded(without_quotes(typed));
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    std::optional<std::filesystem::path> inside;
+    for (const char* name : {"git", "git.exe", "bin/git", "bin/git.exe", "cmd/git.exe"}) {
+      if (passes_file_test(path / name)) {
+        inside = path / name;
+        break;
+      }
+    }
+    if (!inside) return RefusedGit{"no_git_in_folder", path};
+    path = *inside;
+  } else {
+    std::error_code unreadable;
+    auto status = std::filesystem::status(path, unreadable);
+    if (unreadable || !std::filesystem::exists(status)) return RefusedGit{"no_file", path};
+  }
+  if (!passes_file_test(path)) return RefusedGit{"not_git", path};
+  auto answer = git_version_line(path);
+  if (!answer || !answer->starts_with(version_prefix)) return RefusedGit{"not_git", path};
+  return ChosenGit{path, std::move(*answer)};
+}
+
+json::value choose_git_program(std::string_view typed) {
+  auto checked = check_chosen_git(typed);
+  json::object out;
+  if (const auto* refused = std::get_if<RefusedGit>(&checked)) {
+    out["ok"] = false;
+    out["reason"] = refused->reason;
+    out["error"] = refusal_sentence(*refused);
+    out["looked_for"] = path_text(refused->looked_for);
+    return out;
+  }
+  const auto& chosen = std::get<ChosenGit>(checked);
+  std::string path = path_text(chosen.program);
+  settings::set_setting("git.path", settings::SettingValue{path});
+  out["ok"] = true;
+  out["path"] = path;
+  auto version = parse_git_version(chosen.answer);
+  out["version"] = version ? json::value(*version) : json::value(nullptr);
+  return out;
+}
+
+}  // namespace zenip::git
