@@ -8,7 +8,7 @@
 namespace zenip::settings {
 namespace {
 
-bool feature_on(const std::optional<bool>& flag) { return flag.value_or(false); }
+bool dictation_feature_on(const std::optional<bool>& flag) { return flag.value_or(false); }
 
 bool value_needs_consent(std::string_view key, const SettingValue& value) {
   return std::visit(
@@ -34,10 +34,10 @@ std::optional<std::string> consent_notice(std::string_view key, const SettingVal
     std::string name(agent_name_of(key));
     config::Config config = load_config_or_default();
     config::Dictation dictation = config.dictation.value_or(config::Dictation{});
-    if (feature_on(dictation.cleanup) && dictation.cleanup_agent == name) {
+    if (dictation_feature_on(dictation.cleanup) && dictation.cleanup_agent == name) {
       return fmt::format("dictation clean-up through the agent {}", name);
     }
-    if (feature_on(dictation.index) && dictation.index_agent == name) {
+    if (dictation_feature_on(dictation.index) && dictation.index_agent == name) {
       return fmt::format("the dictionary through the agent {}", name);
     }
     return std::nullopt;
@@ -46,7 +46,8 @@ std::optional<std::string> consent_notice(std::string_view key, const SettingVal
   if (spec == nullptr || !spec->sends) return std::nullopt;
   if (spec->kind == SettingKind::agent) {
     config::Dictation dictation = load_config_or_default().dictation.value_or(config::Dictation{});
-    bool used = key == "dictation.cleanup_agent" ? feature_on(dictation.cleanup) : feature_on(dictation.index);
+    bool used = key == "dictation.cleanup_agent" ? dictation_feature_on(dictation.cleanup)
+                                                 : dictation_feature_on(dictation.index);
     if (!used) return std::nullopt;
   }
   if (!value_needs_consent(key, value)) return std::nullopt;

@@ -28,13 +28,13 @@ constexpr std::array<std::string_view, 18> all_integration_ids = {
     "command", "herdr",       "editors",  "agent-claude", "agent-codex", "agent-opencode",
 };
 
-bool holds(const std::vector<std::string>& features, std::string_view word) {
+bool names_feature(const std::vector<std::string>& features, std::string_view word) {
   return std::find(features.begin(), features.end(), word) != features.end();
 }
 
 // On when the features name it, or when no features are given at all.
-bool feature_on(const std::vector<std::string>& features, std::string_view word) {
-  return features.empty() || holds(features, word);
+bool wants_feature(const std::vector<std::string>& features, std::string_view word) {
+  return features.empty() || names_feature(features, word);
 }
 
 std::optional<std::string> input_of(const IntegrationInputs& inputs, std::string_view name) {
@@ -46,7 +46,7 @@ std::optional<std::string> input_of(const IntegrationInputs& inputs, std::string
 }
 
 void write_flag(std::string key, bool on) { set_setting(key, SettingValue{on}); }
-void write_text(std::string key, std::string value) { set_setting(key, SettingValue{std::move(value)}); }
+void write_setting_text(std::string key, std::string value) { set_setting(key, SettingValue{std::move(value)}); }
 
 [[noreturn]] void no_integration(std::string_view id) { throw Error(fmt::format("there is no integration {}", id)); }
 
@@ -153,35 +153,35 @@ json::array integration_entries() {
 void enable_integration(std::string_view id, const std::vector<std::string>& features,
                         const IntegrationInputs& inputs) {
   if (id == "jev") {
-    write_flag("jev.detect", feature_on(features, "detect"));
-    if (holds(features, "learn")) write_flag("dictation.learn", true);
+    write_flag("jev.detect", wants_feature(features, "detect"));
+    if (names_feature(features, "learn")) write_flag("dictation.learn", true);
     write_flag("jev.enabled", true);
   } else if (id == "jira") {
     if (auto site = input_of(inputs, "site")) {
-      write_text("jira.site", *site);
-      if (holds(features, "dictation")) write_text("dictation.jira_site", *site);
+      write_setting_text("jira.site", *site);
+      if (names_feature(features, "dictation")) write_setting_text("dictation.jira_site", *site);
     }
-    write_flag("jira.chips", feature_on(features, "chips"));
+    write_flag("jira.chips", wants_feature(features, "chips"));
     write_flag("jira.enabled", true);
   } else if (id == "confluence") {
-    if (auto site = input_of(inputs, "site")) write_text("confluence.site", *site);
+    if (auto site = input_of(inputs, "site")) write_setting_text("confluence.site", *site);
     write_flag("confluence.enabled", true);
   } else if (id == "github") {
-    write_flag("github.chips", feature_on(features, "chips"));
-    write_flag("github.pull_requests", feature_on(features, "pull-requests"));
+    write_flag("github.chips", wants_feature(features, "chips"));
+    write_flag("github.pull_requests", wants_feature(features, "pull-requests"));
     write_flag("github.enabled", true);
   } else if (id == "gitlab") {
     std::string host = input_of(inputs, "host").value_or(std::string(public_gitlab_host));
     set_setting("gitlab.hosts", SettingValue{std::vector<std::string>{host}});
     write_flag("gitlab.enabled", true);
   } else if (id == "figma") {
-    if (auto file = input_of(inputs, "file")) write_text("figma.file", *file);
+    if (auto file = input_of(inputs, "file")) write_setting_text("figma.file", *file);
     write_flag("figma.enabled", true);
   } else if (id == "herdr") {
-    if (auto path = input_of(inputs, "path")) write_text("herdr.path", *path);
+    if (auto path = input_of(inputs, "path")) write_setting_text("herdr.path", *path);
     write_flag("herdr.enabled", true);
   } else if (id == "superwhisper") {
-    if (auto folder = input_of(inputs, "folder")) write_text("superwhisper.recordings", *folder);
+    if (auto folder = input_of(inputs, "folder")) write_setting_text("superwhisper.recordings", *folder);
     write_flag("superwhisper.enabled", true);
   } else if (id == "slack" || id == "linear" || id == "editors") {
     write_flag(fmt::format("{}.enabled", id), true);

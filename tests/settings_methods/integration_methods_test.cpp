@@ -46,6 +46,11 @@ TEST(IntegrationList, ListsEveryIntegrationWithWhoItSendsTo) {
                                                "confluence:Atlassian", "linear:Linear", "slack:Slack", "figma:Figma",
                                                "jev:jev.app"}));
   EXPECT_EQ(answer.at("pending"), json::value(false));
+
+  // Detection asks only the programs on this computer; none are installed here.
+  json::value detected = server.socket_call("integration.detect").at("result");
+  EXPECT_EQ(detected.at("agents").as_array().size(), 3u) << json::to_compact(detected);
+  EXPECT_TRUE(detected.as_object().contains("herdr")) << json::to_compact(detected);
 }
 
 // What the settings page's enable writes, by integration and features.

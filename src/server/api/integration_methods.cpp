@@ -72,7 +72,7 @@ json::value apply_disable(ServerState& state, const DisableParams& params) {
 }
 
 template <class Params, class Work>
-Handler on_pool(Work work) {
+Handler integration_on_pool(Work work) {
   return [work](Call& call) -> async::Task<json::value> {
     auto params = read_params<Params>(call.params);
     auto state = call.state;
@@ -108,10 +108,10 @@ void add_integration_methods(MethodTable& table) {
   table.add("integration.list", integration_list);
   table.add("integration.detect", integration_detect);
   table.add("integration.check", integration_check);
-  table.add("integration.enable", on_pool<EnableParams>(checked_enable));
-  table.add("settings.integration.enable", on_pool<EnableParams>(apply_enable));
-  table.add("integration.disable", on_pool<DisableParams>(apply_disable));
-  table.add("settings.integration.disable", on_pool<DisableParams>(apply_disable));
+  table.add("integration.enable", integration_on_pool<EnableParams>(checked_enable));
+  table.add("settings.integration.enable", integration_on_pool<EnableParams>(apply_enable));
+  table.add("integration.disable", integration_on_pool<DisableParams>(apply_disable));
+  table.add("settings.integration.disable", integration_on_pool<DisableParams>(apply_disable));
 }
 
 }  // namespace zenip::server::api
