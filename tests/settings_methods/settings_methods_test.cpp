@@ -103,6 +103,49 @@ TEST(ConfigSet, AnAgentOutsideASessionNeedsPermissionForWhatSendsDataAway) {
   EXPECT_NE(server.config_text().find("external_images = \"ask\""), std::string::npos) << server.config_text();
 }
 
+// Inside a live session the human would be asked in the agent's thread; this server
+// files no permission requests yet, so the change is refused there too, and the
+// refusal says so instead of claiming the caller has no session.
+TEST(ConfigSet, WhoCountsAsAnAgentOfALiveSession) {
+  const std::string state = R"({"sessions":[
+    {"id":"s1","name":"work","cwd":"/work","created_at":"2024-05-01T10:00:00Z","updated_at":"2024-05-01T10:00:00Z",
+     "collaborators":[
+       {"name":"lead","role":"lead","color":"#DC2626","joined_at":"2024-05-01T10:00:00Z","agent":{"pane":"w1:p9"}},
+       {"name":"helper","role":"delegate","color":"#EA580C","joined_at":"2024-05-01T10:00:00Z","agent":{"session":"abc"}},
+       {"name":"gone","role":"delegate","color":"#CA8A04","joined_at":"2024-05-01T10:00:00Z",
+        "left_at":"2024-05-01T11:00:00Z","agent":{"pane":"w1:p3"}}]},
+    {"id":"s2","name":"old","cwd":"/work","created_at":"2024-05-01T10:00:00Z","updated_at":"2024-05-01T10:00:00Z",
+     "closed":true,
+     "collaborators":[
+       {"name":"lead","role":"lead","color":"#DC2626","joined_at":"2024-05-01T10:00:00Z","agent":{"pane":"w2:p1"}}]}],
+   "documents":[],"comments":[],"events":[],"cursor":0,"counters":{"session":2}})";
+  SettingsServer server({}, state);
+  struct Case {
+    std::string caller;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"{}", "permission_needed"},
+      {R"({"pane":"w1:p9"})", "invalid_request"},
+      {R"({"session":"abc"})", "invalid_request"},
+      {R"({"pane":"w9:p9","session":"abc"})", "invalid_request"},  // the tool's session when no pane matches
+      {R"({"pane":"w1:p3"})", "permission_needed"},                  // that agent left
+      {R"({"pane":"w2:p1"})", "permission_needed"},                  // its session is closed
+  };
+  for (const auto& c : cases) {
+    json::value params = params_of("github.enabled", true);
+    params.as_object()["caller"] = json::parse(c.caller);
+    auto [code, message] = outcome(server.socket_call("config.set", params));
+    EXPECT_EQ(code, c.code) << c.caller << " " << message;
+    if (code == "invalid_request") {
+      EXPECT_EQ(message,
+                "asking the human about github.enabled = true (sends to GitHub): this server cannot file permission "
+                "requests yet; set it in the settings page");
+    }
+  }
+  EXPECT_EQ(server.config_text().find("[github]"), std::string::npos) << server.config_text();
+}
+
 TEST(ConfigSet, TheSettingsPageChangesWhatSendsDataAwayWithoutAsking) {
   SettingsServer server;
   json::value reply = server.page_call("settings.set", params_of("github.enabled", true));

@@ -17,8 +17,10 @@ namespace zenip::testing {
 
 class SettingsServer {
  public:
-  explicit SettingsServer(std::map<std::string, std::string> extra_env = {}) {
+  // `store`: the text of a state.json the server starts from (none: a fresh home).
+  explicit SettingsServer(std::map<std::string, std::string> extra_env = {}, const std::string& store = "") {
     std::filesystem::create_directories(home);
+    if (!store.empty()) write_text(home / "state.json", store);
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(keychain);
     std::filesystem::create_directories(user);
