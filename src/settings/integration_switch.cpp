@@ -23,9 +23,9 @@ namespace zenip::settings {
 namespace {
 
 constexpr std::array<std::string_view, 18> all_integration_ids = {
-    "github", "gitlab",       "jira",     "confluence", "linear",  "slack",
-    "figma",  "jev",          "superwhisper", "claude-hooks", "opencode", "skill",
-    "command", "herdr",       "editors",  "agent-claude", "agent-codex", "agent-opencode",
+    "github",   "gitlab", "jira",         "confluence",   "linear",         "slack",
+    "figma",    "jev",    "superwhisper", "claude-hooks", "opencode",       "skill",
+    "command",  "herdr",  "editors",      "agent-claude", "agent-codex",    "agent-opencode",
 };
 
 bool names_feature(const std::vector<std::string>& features, std::string_view word) {
