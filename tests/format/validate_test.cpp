@@ -315,6 +315,33 @@ TEST(CheckBook, QuestionsBlocksReportTheirProblemsAndRepeatedIds) {
                                                 "two questions blocks on the page have the id `q1` @9"}));
 }
 
+TEST(CheckBook, HttpBlocksReportTheirRequestsAtTheirLines) {
+  testing::TempDir dir;
+  const auto book = dir / "book";
+  std::filesystem::create_directories(book / "api");
+  testing::write_text(book / "index.md",
+                      "# Calls\n\n```http\n# @name a\nGET https://x/{{id}}/{{known}}\n\n### again\n# @name a\n"
+                      "FETCH https://x\n```\n\n![api](api/calls.http)\n\n![up](../outside.http)\n");
+  testing::write_text(book / "http-client.env.json", R"({"dev": {"known": "1"}})");
+  testing::write_text(book / "api" / "calls.http", "# the api\nGET https://{{host}}/x\n");
+  testing::write_text(dir / "outside.http", "GET https://example.com\n");
+  auto report = check_book(diagram_formats(), book);
+  std::vector<std::string> messages;
+  for (const auto& finding : report.findings) {
+    std::string place = finding.file ? finding.file->string() + ":" : std::string();
+    messages.push_back(finding.message + " @" + place + std::to_string(finding.line.value_or(0)));
+  }
+  const std::string file = (book / "api" / "calls.http").string();
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "http calls/1: unknown method FETCH @9",
+                          "http calls/1: two requests are named `a` @7",
+                          "http calls/1: {{id}} is set neither in the block nor in an environment @5",
+                          "http calls/2: {{host}} is set neither in the block nor in an environment @" + file + ":2",
+                          "http calls/3: ../outside.http is outside the book @14",
+                      }));
+  EXPECT_FALSE(report.ok);
+}
+
 TEST(CheckBook, EmbedBlocksNameAnExistingBlockNotThemselves) {
   testing::TempDir dir;
   testing::write_text(dir / "index.md",

@@ -4,6 +4,7 @@
 // so a request dropped meanwhile leaves nothing dangling.
 #include <boost/asio/awaitable.hpp>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,14 +38,16 @@ async::Task<json::value> diagram_validate(Call& call) {
   std::filesystem::path path = absolute_path_param(params.path);
   std::shared_ptr<ServerState> state = call.state;
   std::optional<std::string> format = std::move(params.format);
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [state, path, format] {
+  // Named, not a temporary inside the co_await: GCC 12 would destroy that twice.
+  std::function<json::value()> work = [state, path, format] {
     book::Validation validation = format::validate_path(state->formats, path, format);
     try {
       return book::write_validation(validation);
     } catch (const Error& error) {
       throw Error::from_body({"internal", error.message()});
     }
-  });
+  };
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
 
 }  // namespace
