@@ -74,8 +74,9 @@ EnvFiles load_http_environments(const fs::path& folder, const fs::path& root) {
     fs::path private_path = current / private_env_file;
     if (is_regular_env_file(public_path) || is_regular_env_file(private_path)) {
       EnvFiles found;
-      found.public_envs = read_env_file(public_path);
-      found.private_envs = read_env_file(private_path);
+      // Only plain files are read: a link beside the requests could lead anywhere.
+      if (is_regular_env_file(public_path)) found.public_envs = read_env_file(public_path);
+      if (is_regular_env_file(private_path)) found.private_envs = read_env_file(private_path);
       found.files = {public_path, private_path};
       return found;
     }

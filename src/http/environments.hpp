@@ -15,8 +15,8 @@ inline constexpr std::string_view public_env_file = "http-client.env.json";
 inline constexpr std::string_view private_env_file = "http-client.private.env.json";
 
 // Both files of the nearest folder, from `folder` up to `root` (both included), that
-// holds either as a regular file (a link does not count); nothing found gives empty
-// maps and no `files`. A folder outside the root is searched itself, but none of its
+// holds either as a regular file (a link does not count, and is not read even beside a
+// regular file); nothing found gives empty maps and no `files`. A folder outside the root is searched itself, but none of its
 // parents.
 EnvFiles load_http_environments(const std::filesystem::path& folder, const std::filesystem::path& root);
 

@@ -301,6 +301,18 @@ TEST(CheckBook, ViewBlocksReportWhatTheirSpecCannotUse) {
   EXPECT_TRUE(report.findings[0].message.starts_with("view views/1: `layout: grid`")) << report.findings[0].message;
 }
 
+TEST(CheckBook, ViewFindingsComeBeforeThoseOfQueueBlocks) {
+  testing::TempDir dir;
+  testing::write_text(dir / "index.md", "# Blocks\n\n```queue\nname: q\nlost line\n```\n\n```view\nlayout: grid\n```\n");
+  auto report = check_book(diagram_formats(), dir.path());
+  ASSERT_EQ(report.findings.size(), 2U);
+  EXPECT_TRUE(report.findings[0].message.starts_with("view blocks/2: ")) << report.findings[0].message;
+  EXPECT_EQ(report.findings[0].line, 9U);
+  EXPECT_EQ(report.findings[1].message,
+            "queue blocks/1: `lost line` is no key of a queue block, it takes `name` and `mark`");
+  EXPECT_EQ(report.findings[1].line, 5U);
+}
+
 TEST(CheckBook, QuestionsBlocksReportTheirProblemsAndRepeatedIds) {
   testing::TempDir dir;
   testing::write_text(dir / "index.md",

@@ -157,6 +157,20 @@ TEST(Environments, TheNearestFolderWinsAndTheSearchStaysInTheBook) {
   EXPECT_EQ(load_http_environments(dir / "elsewhere", root), EnvFiles{});
 }
 
+TEST(Environments, ALinkBesideTheRequestsIsNotRead) {
+  TempDir dir;
+  const fs::path root = dir / "book";
+  fs::create_directories(root);
+  write_text(dir / "elsewhere.json", R"({"dev": {"secret": "x"}})");
+  write_text(root / "http-client.env.json", R"({"dev": {"host": "h"}})");
+  fs::create_symlink(dir / "elsewhere.json", root / "http-client.private.env.json");
+  EnvFiles found = load_http_environments(root, root);
+  EXPECT_EQ(found.public_envs.size(), 1u);
+  EXPECT_TRUE(found.private_envs.empty());
+  fs::remove(root / "http-client.env.json");
+  EXPECT_EQ(load_http_environments(root, root), EnvFiles{}) << "a link alone is no environment file";
+}
+
 TEST(Environments, AFileThatIsNoObjectOfEnvironmentsIsEmpty) {
   TempDir dir;
   write_text(dir / "http-client.env.json", "[1, 2]");
