@@ -21,7 +21,7 @@ using EnvironmentMap = std::map<std::string, std::map<std::string, std::string>>
 struct EnvFiles {
   EnvironmentMap public_envs;
   EnvironmentMap private_envs;
-  std::vector<std::filesystem::path> files;
+  std::vector<std::filesystem::path> files = {};
   bool operator==(const EnvFiles&) const = default;
 };
 
