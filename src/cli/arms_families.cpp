@@ -5,6 +5,7 @@
 
 #include "cli/arms.hpp"
 #include "cli/print.hpp"
+#include "cli/validate.hpp"
 #include "core/error.hpp"
 
 namespace zenip::cli::arms {
@@ -145,6 +146,7 @@ void run_document(client::ServerConnection& connection, const DocumentCommand& c
     std::fflush(stdout);
     return;
   }
+  if (std::holds_alternative<document::Validate>(command)) return validate_document(connection, answer);
   if (std::holds_alternative<document::Show>(command)) drop_archived(answer);
   print_json(answer);
 }

@@ -8,6 +8,7 @@
 #include "cli/arms.hpp"
 #include "cli/composite.hpp"
 #include "cli/print.hpp"
+#include "cli/validate.hpp"
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
@@ -73,12 +74,8 @@ void run_open(client::ServerConnection& connection, const OpenArgs& args) {
   std::error_code error;
   bool exists = std::filesystem::exists(args.path, error) && !error;
   if (!args.scaffold && !exists) throw missing_path(args.path);
-  if (exists && !args.force) {
-    // Whether a book or a diagram renders is checked before it is shown; that check is
-    // not in this build, so only a deliberate --force shows it unchecked.
-    throw Error("checking that " + absolute_text(args.path) +
-                " renders is not part of this build yet; pass --force to show it anyway");
-  }
+  // Whether a book or a diagram renders is checked before it is shown.
+  if (exists && !args.force) check_renders_before_open(connection, args.path, args.format);
   json::object params;
   params["path"] = absolute_text(args.path);
   params["session"] = text_or_null(args.session);

@@ -98,8 +98,7 @@ bool has_arm(const Command& command) {
   return std::holds_alternative<OpenArgs>(command) || std::holds_alternative<WaitArgs>(command) ||
          std::holds_alternative<AttachArgs>(command) || std::holds_alternative<Detach>(command) ||
          std::holds_alternative<ConfigCommand>(command) || std::holds_alternative<SessionCommand>(command) ||
-         (std::holds_alternative<DocumentCommand>(command) &&
-          !std::holds_alternative<document::Validate>(std::get<DocumentCommand>(command))) ||
+         std::holds_alternative<DocumentCommand>(command) ||
          std::holds_alternative<Status>(command) ||
          std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command);
 }

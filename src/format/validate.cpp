@@ -18,6 +18,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/block_checks.hpp"
+#include "http/block_check.hpp"
 #include "questions/questions_block.hpp"
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
@@ -238,9 +239,10 @@ void check_code_marks(BookCheck& check, const CheckedPage& page) {
   }
 }
 
-void check_plugin_blocks(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered) {
+void check_plugin_block_group(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered,
+                              bool views) {
   for (const auto& block : rendered.blocks) {
-    if (!block.plugin) continue;
+    if (!block.plugin || (block.plugin->plugin == "view") != views) continue;
     const auto& plugin = *block.plugin;
     std::vector<Diagnostic> diagnostics;
     if (plugin.plugin == "view") {
@@ -258,6 +260,44 @@ void check_plugin_blocks(BookCheck& check, const CheckedPage& page, const render
       check.findings.push_back(page_finding(page, diagnostic.severity,
                                             fmt::format("{} {}: {}", plugin.plugin, block.key, diagnostic.message),
                                             block.start_line + diagnostic.line.value_or(0)));
+    }
+  }
+}
+
+// View blocks first, then queue, setup and progress blocks, each group in page order.
+void check_plugin_blocks(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered) {
+  for (bool views : {true, false}) check_plugin_block_group(check, page, rendered, views);
+}
+
+// The requests of http blocks and of request files a page shows. A finding of a request
+// file points into that file, with its own line.
+void check_http_blocks(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered) {
+  const fs::path book_folder =
+      is_plain_directory(check.path) ? check.path : (check.path.has_parent_path() ? check.path.parent_path() : check.path);
+  const fs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : book_folder;
+  for (const auto& block : rendered.blocks) {
+    if (!block.plugin || block.plugin->plugin != "http") continue;
+    const auto& plugin = *block.plugin;
+    if (plugin.error) {
+      check.findings.push_back(page_finding(page, Severity::error, fmt::format("http {}: {}", block.key, *plugin.error),
+                                            block.start_line));
+      continue;
+    }
+    std::optional<fs::path> request_file;
+    if (plugin.data && plugin.data->is_object()) {
+      const json::value* file = plugin.data->get_object().if_contains("file");
+      if (file != nullptr && file->is_string()) request_file = book_folder / std::string_view(file->get_string());
+    }
+    for (const auto& diagnostic : http::check_http_block(plugin.source, plugin.data, book_folder, page_folder)) {
+      Finding finding = page_finding(page, diagnostic.severity,
+                                     fmt::format("http {}: {}", block.key, diagnostic.message), std::nullopt);
+      if (request_file) {
+        finding.file = *request_file;
+        finding.line = diagnostic.line;
+      } else {
+        finding.line = shifted(block.start_line, diagnostic.line);
+      }
+      check.findings.push_back(std::move(finding));
     }
   }
 }
@@ -433,6 +473,7 @@ void check_page(BookCheck& check, std::size_t page_index) {
     check.findings.push_back(page_finding(page, diagnostic.severity, diagnostic.message, diagnostic.line));
   check_code_marks(check, page);
   check_plugin_blocks(check, page, rendering.page);
+  check_http_blocks(check, page, rendering.page);
   check_questions_blocks(check, page, rendering.page);
   check_block_ids(check, page, rendering.page);
   check_embed_blocks(check, page, rendering.page);

@@ -2,10 +2,12 @@
 // The last source of `{{name}}` placeholders in HTTP requests: the environment
 // files next to the requests, "http-client.env.json" (public) and
 // "http-client.private.env.json" (private, meant for secrets).
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zenip::http {
 
@@ -13,10 +15,13 @@ namespace zenip::http {
 // variables every environment shares.
 using EnvironmentMap = std::map<std::string, std::map<std::string, std::string>>;
 
-// Both files as read; a missing file is an empty map.
+// Both files as read; a missing file is an empty map. `files` names the two files of
+// the folder where the search for them stopped (public first), empty when none held
+// either (environments.hpp finds them).
 struct EnvFiles {
   EnvironmentMap public_envs;
   EnvironmentMap private_envs;
+  std::vector<std::filesystem::path> files = {};
   bool operator==(const EnvFiles&) const = default;
 };
 

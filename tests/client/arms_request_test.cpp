@@ -73,14 +73,27 @@ TEST_F(InHome, OpenWithNoOpenSendsOnlyTheDocument) {
                                  "\",\"session\":\"work\",\"title\":null,\"format\":null,\"kind\":null,\"scaffold\":true}}\n");
 }
 
-TEST_F(InHome, OpenOfAnExistingPathWithoutForceSendsNothing) {
+TEST_F(InHome, OpenOfAPathThatDoesNotRenderSendsOnlyTheCheck) {
   Pair pair;
+  const std::string path = (dir_ / "flow.mmd").string();
+  pair.answer("{\"id\":\"1\",\"result\":{\"ok\":false,\"path\":\"" + path +
+              "\",\"format\":\"mermaid\",\"checked_by\":\"mermaid\",\"diagnostics\":[{\"severity\":\"error\","
+              "\"message\":\"broken\",\"line\":2}]}}\n");
   OpenArgs args;
   args.path = "flow.mmd";
-  EXPECT_EQ(failure([&] { arms::run_open(*pair.client, args); }),
-            "checking that " + (dir_ / "flow.mmd").string() +
-                " renders is not part of this build yet; pass --force to show it anyway");
-  EXPECT_EQ(pair.received(), "");
+  std::optional<Error> refused;
+  try {
+    arms::run_open(*pair.client, args);
+  } catch (const Error& error) {
+    refused = error;
+  }
+  ASSERT_TRUE(refused && refused->json());
+  const auto& object = refused->json()->as_object();
+  EXPECT_EQ(object.at("code"), "does_not_render");
+  EXPECT_EQ(object.at("message"), json::value(path + ":2: broken. Fix it and open again, or pass --force to show it anyway"));
+  EXPECT_EQ(object.at("report").at("diagnostics").at(0).at("message"), "broken");
+  EXPECT_EQ(pair.received(), "{\"id\":\"1\",\"method\":\"diagram.validate\",\"params\":{\"path\":\"" + path +
+                                 "\",\"format\":null}}\n");
 }
 
 TEST(Attach, InfoPairsSortedTheLastOfAKeyWinning) {

@@ -301,6 +301,18 @@ TEST(CheckBook, ViewBlocksReportWhatTheirSpecCannotUse) {
   EXPECT_TRUE(report.findings[0].message.starts_with("view views/1: `layout: grid`")) << report.findings[0].message;
 }
 
+TEST(CheckBook, ViewFindingsComeBeforeThoseOfQueueBlocks) {
+  testing::TempDir dir;
+  testing::write_text(dir / "index.md", "# Blocks\n\n```queue\nname: q\nlost line\n```\n\n```view\nlayout: grid\n```\n");
+  auto report = check_book(diagram_formats(), dir.path());
+  ASSERT_EQ(report.findings.size(), 2U);
+  EXPECT_TRUE(report.findings[0].message.starts_with("view blocks/2: ")) << report.findings[0].message;
+  EXPECT_EQ(report.findings[0].line, 9U);
+  EXPECT_EQ(report.findings[1].message,
+            "queue blocks/1: `lost line` is no key of a queue block, it takes `name` and `mark`");
+  EXPECT_EQ(report.findings[1].line, 5U);
+}
+
 TEST(CheckBook, QuestionsBlocksReportTheirProblemsAndRepeatedIds) {
   testing::TempDir dir;
   testing::write_text(dir / "index.md",
@@ -313,6 +325,33 @@ TEST(CheckBook, QuestionsBlocksReportTheirProblemsAndRepeatedIds) {
   }
   EXPECT_EQ(messages, (std::vector<std::string>{"questions ask/1: question `a` has no `question` @6",
                                                 "two questions blocks on the page have the id `q1` @9"}));
+}
+
+TEST(CheckBook, HttpBlocksReportTheirRequestsAtTheirLines) {
+  testing::TempDir dir;
+  const auto book = dir / "book";
+  std::filesystem::create_directories(book / "api");
+  testing::write_text(book / "index.md",
+                      "# Calls\n\n```http\n# @name a\nGET https://x/{{id}}/{{known}}\n\n### again\n# @name a\n"
+                      "FETCH https://x\n```\n\n![api](api/calls.http)\n\n![up](../outside.http)\n");
+  testing::write_text(book / "http-client.env.json", R"({"dev": {"known": "1"}})");
+  testing::write_text(book / "api" / "calls.http", "# the api\nGET https://{{host}}/x\n");
+  testing::write_text(dir / "outside.http", "GET https://example.com\n");
+  auto report = check_book(diagram_formats(), book);
+  std::vector<std::string> messages;
+  for (const auto& finding : report.findings) {
+    std::string place = finding.file ? finding.file->string() + ":" : std::string();
+    messages.push_back(finding.message + " @" + place + std::to_string(finding.line.value_or(0)));
+  }
+  const std::string file = (book / "api" / "calls.http").string();
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "http calls/1: unknown method FETCH @9",
+                          "http calls/1: two requests are named `a` @7",
+                          "http calls/1: {{id}} is set neither in the block nor in an environment @5",
+                          "http calls/2: {{host}} is set neither in the block nor in an environment @" + file + ":2",
+                          "http calls/3: ../outside.http is outside the book @14",
+                      }));
+  EXPECT_FALSE(report.ok);
 }
 
 TEST(CheckBook, EmbedBlocksNameAnExistingBlockNotThemselves) {

@@ -38,6 +38,7 @@ const MethodTable& method_table() {
     add_settings_methods(t);
     add_integration_methods(t);
     add_plugin_methods(t);
+    add_diagram_methods(t);
     return t;
   }();
   return table;

@@ -15,6 +15,7 @@ void add_page_read_methods(MethodTable& table); // page.get
 void add_settings_methods(MethodTable& table);   // config.*, settings.set, settings.unset, settings.git_check
 void add_integration_methods(MethodTable& table); // integration.*, settings.integration.*
 void add_plugin_methods(MethodTable& table);      // plugins.trust
+void add_diagram_methods(MethodTable& table);    // diagram.validate
 
 }  // namespace zenip::server::api
 
