@@ -1,6 +1,7 @@
 // The attachment family: `attachment.add`, which stores a copy of a file the caller
 // names by an absolute path (the command line makes relative paths absolute first).
 #include <boost/asio/awaitable.hpp>
+#include <functional>
 
 #include "core/record.hpp"
 #include "server/api/answer.hpp"
@@ -26,9 +27,11 @@ const record::Struct& describe(record::Tag<AttachParams>) {
 async::Task<json::value> attachment_add(Call& call) {
   auto params = read_params<AttachParams>(call.params);
   auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [state, path = std::move(params.path)] {
+  // Named: a temporary inside co_await would be destroyed twice (GCC 12).
+  std::function<json::value()> work = [state, path = std::move(params.path)] {
     return write_result(attach_file(*state, path));
-  });
+  };
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
 
 }  // namespace
