@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "book/block_refs.hpp"
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
@@ -13,6 +14,8 @@
 #include "format/chars.hpp"
 #include "model/describe.hpp"
 #include "project/project.hpp"
+#include "questions/fenced_blocks.hpp"
+#include "server/api/embed_reference.hpp"
 #include "render/page_paths.hpp"
 #include "server/state/attachments.hpp"
 #include "server/state/errors.hpp"
@@ -453,6 +456,37 @@ std::vector<model::Reference> resolve_message_reference(ServerState& state, cons
     references.push_back(std::move(reference));
   }
   return references;
+}
+
+void check_message_embeds(ServerState& state, const model::Document& document, bool agent_author,
+                          std::string_view text) {
+  if (!agent_author) return;
+  std::vector<questions::FencedBlock> embeds;
+  for (auto& block : questions::find_fenced_blocks(text)) {
+    if (text::equals_ascii_caseless(block.info, "embed")) embeds.push_back(std::move(block));
+  }
+  if (embeds.empty()) return;
+  auto book = book_of(state, document);
+  const book::PageRenderer render = [&](const book::Page& page) {
+    auto view = render_page(*book, page, document.id, state.formats);
+    render::RenderedPage rendered;
+    rendered.blocks = std::move(view.blocks);
+    rendered.toc = std::move(view.toc);
+    rendered.diagrams = std::move(view.diagrams);
+    return rendered;
+  };
+  for (const auto& embed : embeds) {
+    auto findings = api::parse_block_reference(embed.text);
+    if (!findings.empty()) throw Error(fmt::format("the embed block on line {}: {}", embed.first, findings.front().message));
+    auto reference = api::read_embed_reference(embed.text);
+    if (!reference) continue;
+    auto resolved =
+        book::resolve_block_reference(*book, render, book->dir, book::BlockReference{reference->page, reference->anchor});
+    if (const auto* refusal = std::get_if<book::BlockRefusal>(&resolved); refusal && refusal->code != "archived") {
+      throw Error(fmt::format("the embed block on line {}: {}. In a message `src` counts from the book's folder.",
+                              embed.first, refusal->message));
+    }
+  }
 }
 
 bool is_line_reference(const model::Reference& reference) {
