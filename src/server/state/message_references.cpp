@@ -19,6 +19,7 @@
 #include "render/page_paths.hpp"
 #include "server/state/attachments.hpp"
 #include "server/state/errors.hpp"
+#include "server/state/message_view_parts.hpp"
 #include "server/state/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
@@ -385,7 +386,6 @@ model::PageBlock find_media_block(ServerState& state, const model::Document& doc
 
 PlaceTargets complete_message_place(ServerState& state, const model::Document& document, bool agent_author,
                                     const MessagePlace& place) {
-  (void)agent_author;  // the strict checks of parts of view blocks and layers read it
   if (place.page && place.page->starts_with("archive/")) throw Error("the page is archived and takes no comments");
   PlaceTargets targets;
   if (place.marked) {
@@ -394,6 +394,19 @@ PlaceTargets complete_message_place(ServerState& state, const model::Document& d
   }
   model::Anchor anchor = place.anchor;
   if (auto* block = std::get_if<model::AnchorBlock>(&anchor)) {
+    if (!block->quote) {
+      // The server sets the view, never the writer.
+      block->view.reset();
+      if (place.page && is_book(document)) {
+        if (auto page = rendered_page(state, document, *place.page)) {
+          for (const auto& found : page->blocks) {
+            if (found.key != block->block) continue;
+            complete_view_part(*block, found, agent_author, document.id, *place.page);
+            break;
+          }
+        }
+      }
+    }
     if (block->time) check_time(state, document, place, *block);
     if (!block->regions.empty()) check_marks(state, document, place, *block);
   }
