@@ -17,14 +17,14 @@ namespace zenip::server {
 
 namespace {
 
-std::optional<std::string> text_of(const json::value& object, std::string_view key) {
+std::optional<std::string> view_text_of(const json::value& object, std::string_view key) {
   if (!object.is_object()) return std::nullopt;
   const auto* member = object.as_object().if_contains(key);
   if (!member || !member->is_string()) return std::nullopt;
   return std::string(member->as_string());
 }
 
-const json::array* array_of(const json::value& object, std::string_view key) {
+const json::array* view_array_of(const json::value& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const auto* member = object.as_object().if_contains(key);
   return member && member->is_array() ? &member->as_array() : nullptr;
@@ -68,26 +68,26 @@ struct ViewPlace {
 std::optional<std::string> page_part(ViewPlace& at, const std::string& value) {
   const std::string kind = at.layout == "list" ? "line" : at.layout == "board" ? "card" : "row";
   static const json::array no_rows;
-  const json::array* list = array_of(at.data, "rows");
+  const json::array* list = view_array_of(at.data, "rows");
   const json::array& rows = list ? *list : no_rows;
   const json::value* found = nullptr;
   for (const auto& row : rows) {
-    if (text_of(row, "id") == value) {
+    if (view_text_of(row, "id") == value) {
       found = &row;
       break;
     }
   }
   for (const auto& row : rows) {
     if (found) break;
-    if (auto title = text_of(row, "title"); title && text::equals_ascii_caseless(*title, value)) found = &row;
+    if (auto title = view_text_of(row, "title"); title && text::equals_ascii_caseless(*title, value)) found = &row;
   }
   for (const auto& row : rows) {
     if (found) break;
-    if (auto path = text_of(row, "path"); path && without_md_ends(*path) == without_md_ends(value)) found = &row;
+    if (auto path = view_text_of(row, "path"); path && without_md_ends(*path) == without_md_ends(value)) found = &row;
   }
   if (found) {
-    const std::string title = text_of(*found, "title").value_or("");
-    at.anchor.part = "page:" + text_of(*found, "id").value_or("");
+    const std::string title = view_text_of(*found, "title").value_or("");
+    at.anchor.part = "page:" + view_text_of(*found, "id").value_or("");
     at.anchor.excerpt = title;
     return kind + " " + title;
   }
@@ -99,13 +99,13 @@ std::optional<std::string> page_part(ViewPlace& at, const std::string& value) {
 }
 
 std::optional<std::string> group_part(ViewPlace& at, const std::string& value) {
-  const std::string property = text_of(at.rows, "group").value_or("Status");
-  const json::array* groups = array_of(at.rows, "columns");
-  if (!groups) groups = array_of(at.rows, "groups");
+  const std::string property = view_text_of(at.rows, "group").value_or("Status");
+  const json::array* groups = view_array_of(at.rows, "columns");
+  if (!groups) groups = view_array_of(at.rows, "groups");
   std::vector<std::string> values;
   if (groups) {
     for (const auto& group : *groups) {
-      if (auto text = text_of(group, "value")) values.push_back(std::move(*text));
+      if (auto text = view_text_of(group, "value")) values.push_back(std::move(*text));
     }
   }
   const std::string kind = at.layout == "board" ? "column" : "group";
@@ -140,7 +140,7 @@ std::optional<std::string> group_part(ViewPlace& at, const std::string& value) {
 std::optional<std::string> column_part(ViewPlace& at, const std::string& value) {
   std::vector<std::string> columns{"Title"};
   if (const auto* view = at.data.is_object() ? at.data.as_object().if_contains("view") : nullptr) {
-    if (const json::array* show = array_of(*view, "show")) {
+    if (const json::array* show = view_array_of(*view, "show")) {
       for (const auto& item : *show) {
         if (item.is_string()) columns.emplace_back(item.as_string());
       }
@@ -174,7 +174,7 @@ void complete_view_part(model::AnchorBlock& anchor, const model::PageBlock& bloc
   if (!block.plugin || block.plugin->plugin != "view" || !block.plugin->data) return;
   const json::value& data = *block.plugin->data;
   const json::value rows = render::view_rows(block.key, data);
-  ViewPlace at{anchor, block, data, rows, text_of(rows, "layout").value_or("table"), agent_author, document_id, page};
+  ViewPlace at{anchor, block, data, rows, view_text_of(rows, "layout").value_or("table"), agent_author, document_id, page};
   if (!anchor.part) {
     anchor.view = model::ViewLevel{at.layout, std::nullopt};
     return;
