@@ -19,15 +19,6 @@ namespace {
 using model::AnchorBlock;
 using model::Region;
 
-std::string error_of(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const Error& error) {
-    return error.message();
-  }
-  return "(no error)";
-}
-
 std::vector<model::RefInput> refs_of(const std::string& json_text) {
   return record::from_value<std::vector<model::RefInput>>(json::parse(json_text));
 }

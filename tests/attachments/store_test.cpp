@@ -22,15 +22,6 @@ namespace {
 using zenip::testing::read_text;
 using zenip::testing::write_text;
 
-std::string error_of(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const Error& error) {
-    return error.message();
-  }
-  return "(no error)";
-}
-
 TEST(AttachmentNames, AreCleanedToOneSafeComponent) {
   struct Case {
     std::string given;
