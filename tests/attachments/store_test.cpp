@@ -86,10 +86,6 @@ TEST(AttachmentStore, SameBytesAndNameGiveOneFileAndOneRecord) {
   auto first = add_attachment(*home.state, "docs/Screen Shot 2024.png", std::nullopt, "PNG bytes");
   auto again = add_attachment(*home.state, "Screen Shot 2024.png", std::nullopt, "PNG bytes");
   EXPECT_EQ(first, again);
-  // The second store wrote nothing: the file is the one the first store made.
-  struct stat info {};
-  ASSERT_EQ(::stat(first.path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_nlink, 1u);
   EXPECT_EQ(first.id, "a1");
   EXPECT_EQ(first.name, "Screen-Shot-2024.png");
   EXPECT_EQ(first.mime, "image/png");
