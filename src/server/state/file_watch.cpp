@@ -121,6 +121,12 @@ bool book_contains_path(const std::filesystem::path& book_path, const std::files
   return !extension_is_markdown(changed);
 }
 
+bool book_holds_changed_file(ServerState& state, const std::filesystem::path& book_path,
+                             const std::filesystem::path& changed) {
+  const auto outside = outside_files(state, book_path);
+  return std::find(outside.begin(), outside.end(), changed) != outside.end() || book_contains_path(book_path, changed);
+}
+
 std::filesystem::path normalize_changed_path(const std::filesystem::path& changed) {
   std::error_code error;
   auto absolute = std::filesystem::absolute(changed, error);

@@ -28,6 +28,10 @@ std::vector<std::filesystem::path> document_watch_list(ServerState& state);
 // from outside, or a path below its folder with no hidden component (.git never
 // counts); a one-file book holds its own file and what is not another markdown file.
 bool book_contains_path(const std::filesystem::path& book_path, const std::filesystem::path& changed);
+// book_contains_path, or one of the files the book (from the cache) shows from
+// outside its folder: linked pages' files, plugin manifests, resources.
+bool book_holds_changed_file(ServerState& state, const std::filesystem::path& book_path,
+                             const std::filesystem::path& changed);
 // The changed path as documents keep paths: absolute and canonical when possible.
 std::filesystem::path normalize_changed_path(const std::filesystem::path& changed);
 // Marks every open document the path belongs to as changed, in one commit; their ids.

@@ -21,6 +21,7 @@
 #include "render/page_paths.hpp"
 #include "render/slug.hpp"
 #include "server/state/commit.hpp"
+#include "server/state/file_changes.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/page_rendering.hpp"
 #include "server/state/saver.hpp"
@@ -163,27 +164,6 @@ std::string linked_page_text(const book::LinkedConfig& entry, const stdfs::path&
   return text;
 }
 
-std::size_t apply_page_moves(ServerState& state, std::string_view document_id,
-                             const std::map<std::string, std::string>& moves) {
-  auto store = state.lock_store();
-  std::size_t moved = 0;
-  for (auto& thread : store->comments) {
-    if (thread.document_id != document_id) continue;
-    bool any = false;
-    for (auto& entry : thread.context) {
-      auto* page = std::get_if<model::ContextPage>(&entry);
-      if (!page) continue;
-      if (auto to = moves.find(page->page); to != moves.end()) {
-        page->page = to->second;
-        any = true;
-      }
-    }
-    if (any) ++moved;
-  }
-  if (moved) state.dirty = true;
-  return moved;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState& state, std::string_view target) {
@@ -251,11 +231,16 @@ std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState
     if (!removed) throw Error(fmt::format("zenip.toml has no [[pages]] entry {}", n));
     working = std::move(*removed);
   }
-  write_atomically(book_file, working);
+  {
+    // The server's own write: an editor's save of the older text gets merged back.
+    std::lock_guard writing(state.own_writes.lock);
+    write_atomically(book_file, working);
+    record_own_write(state.own_writes, book_file, *text, working);
+  }
 
   std::map<std::string, std::string> renamed;
   for (const auto& move : moves) renamed[move.previous] = move.page;
-  const std::size_t threads = apply_page_moves(state, document->id, renamed);
+  const std::size_t threads = apply_path_moves(state, document->id, renamed);
   commit_state_events(state, [&](Store&, ChangeList& changes) {
     for (const auto& move : moves) {
       changes.push(document->session_id, document->id,

@@ -14,7 +14,9 @@
 #include "core/log.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/runtime.hpp"
+#include "server/state/file_changes.hpp"
 #include "server/state/file_watch.hpp"
+#include "server/state/hand_edits.hpp"
 #include "server/state/pages_migration.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watch/inotify_watcher.hpp"
@@ -108,17 +110,32 @@ class DocumentWatcher {
         batch.assign(pending_.begin(), pending_.end());
         pending_.clear();
       }
+      react(batch);
+    }
+  }
+
+  // The reactions to one batch: first the human's edits are put back into files the
+  // server wrote lately, then every document the batch touches is reloaded once, and
+  // after a page or book file changed, the books are brought in line with their book
+  // file (a `[[pages]]` table, pages filed by a property).
+  void react(const std::vector<std::filesystem::path>& batch) {
+    for (const auto& path : batch) {
       try {
-        auto reloaded = reload_changed_documents(*state_, batch);
-        if (!reloaded.empty()) {
-          log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(),
-                     fmt::join(reloaded, "\", \""));
-          if (std::any_of(batch.begin(), batch.end(), touches_book_file)) migrate_all(reloaded);
-        }
+        restore_human_edits(*state_, path);
       } catch (const Error& error) {
-        log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
+        log::warn(watcher_target, "could not put the human's edits back into {}: {}", path.string(), error.message());
       }
     }
+    std::vector<std::string> reloaded;
+    try {
+      reloaded = reload_changed_documents(*state_, batch);
+    } catch (const Error& error) {
+      log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
+      return;
+    }
+    if (reloaded.empty()) return;
+    log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(), fmt::join(reloaded, "\", \""));
+    if (std::any_of(batch.begin(), batch.end(), touches_book_file)) follow_book_files(reloaded);
   }
 
   // A changed page or book file may have brought a `[[pages]]` table.
@@ -127,12 +144,19 @@ class DocumentWatcher {
     return extension == ".md" || extension == ".markdown" || path.filename() == "zenip.toml";
   }
 
-  void migrate_all(const std::vector<std::string>& ids) {
+  void follow_book_files(const std::vector<std::string>& ids) {
     for (const auto& id : ids) {
       try {
         migrate_pages_table(*state_, id);
       } catch (const Error& error) {
         log::warn(watcher_target, "cannot make pages of [[pages]] in {}: {}", id, error.message());
+      }
+      try {
+        if (!book_files_pages_by_property(*state_, id)) continue;
+        std::lock_guard moving(page_tree_lock());
+        file_pages_by_property(*state_, id);
+      } catch (const Error& error) {
+        log::warn(watcher_target, "cannot file the pages of {}: {}", id, error.message());
       }
     }
   }
