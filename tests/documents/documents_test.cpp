@@ -266,6 +266,34 @@ TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
 namespace zenip::testing {
 namespace {
 
+// Links into git branches are checked while a page renders: a branch the book's
+// repository lacks, or a book in no repository, is a warning of the page.
+TEST_F(Documents, PagesWarnOfBranchLinksThatLeadNowhere) {
+  const fs::path repo = work() / "repo";
+  write_text(repo / "book" / "index.md", "# Home\n\nSee [main](branch:main/book/index.md) and [gone](branch:gone/x.md).\n");
+  const std::string git = "git -C '" + repo.string() + "' -c user.name=t -c user.email=t@t ";
+  ASSERT_EQ(std::system((git + "init -q -b main && " + git + "commit -q --allow-empty -m start").c_str()), 0);
+  write_text(work() / "loose" / "index.md", "# Loose\n\nSee [main](branch:main/index.md).\n");
+
+  struct Case {
+    fs::path book;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {repo / "book", {"the link to `branch:gone/x.md` names no branch of " + fs::canonical(repo).string()}},
+      {work() / "loose", {"the link to `branch:main/index.md` finds no git repository"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.book.string());
+    const std::string id = text_of(result_of(open(c.book)), "id");
+    auto page = result_of(call("page.get", {{"document", id}}));
+    std::vector<std::string> warnings;
+    for (const auto& diagnostic : page.as_object().at("diagnostics").as_array())
+      warnings.push_back(text_of(diagnostic, "message"));
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
+
 TEST_F(Documents, APagesTableBecomesLinkedPagesInsideTheBookOnly) {
   const fs::path book = work() / "migrate" / "book";
   auto opened = result_of(open(book));
