@@ -12,6 +12,7 @@
 #include "model/event.hpp"
 #include "server/state/documents.hpp"
 #include "server/state/file_changes.hpp"
+#include "server/state/file_watch.hpp"
 #include "server/state/hand_edits.hpp"
 #include "server/state/own_writes.hpp"
 #include "server/state/server_state.hpp"
@@ -209,6 +210,23 @@ TEST_F(FileChanges, AChangedFileIsFoundInTheDocumentsThatShowIt) {
     SCOPED_TRACE(c.changed.string());
     EXPECT_EQ(documents_of_changed_file(*state_, c.changed), c.expected);
   }
+}
+
+TEST_F(FileChanges, BooksAreWatchedThroughTheirFoldersAndTheFilesTheyNameOutside) {
+  write_text(book() / "zenip.toml", "[[resources]]\ntitle = \"Plan\"\npath = \"../notes/plan.txt\"\n\n"
+                                    "[[resources]]\ntitle = \"Inside\"\npath = \"inside.txt\"\n");
+  write_text(book() / "index.md", "# Home\n");
+  write_text(book() / "linked.md", "---\nfile: ../outside/notes.md\n---\n");
+  write_text(dir_ / "outside" / "notes.md", "# Notes\n");
+  write_text(dir_ / "notes" / "plan.txt", "plan\n");
+  write_text(dir_ / "single.mmd", "graph TD\n");
+  open_book();
+  commit_document_open(*state_, dir_ / "single.mmd", std::nullopt, "S", "mermaid", std::nullopt);
+  const std::vector<WatchedPath> expected = {
+      {dir_ / "outside", false}, {book(), true}, {dir_.path(), false}};
+  EXPECT_EQ(watched_paths(*state_), expected);
+  EXPECT_EQ(outside_resource_files(*state_), (std::vector<stdfs::path>{dir_.path() / "notes" / "plan.txt"}));
+  EXPECT_EQ(document_watch_list(*state_), (std::vector<stdfs::path>{book() / "zenip.toml", dir_.path() / "single.mmd"}));
 }
 
 TEST_F(FileChanges, AnEmptyListOfDocumentsAnnouncesNothing) {

@@ -134,6 +134,22 @@ TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
   EXPECT_EQ(changes_since_start(3000), 1u);
 }
 
+// A file that only a resource entry names, beside the book, reloads the book; the other
+// files of its folder do not.
+TEST_F(Watcher, AResourceFileOutsideTheBookReloadsIt) {
+  fs::create_directories(work() / "notes");
+  save(work() / "notes" / "plan.txt", "plan\n");
+  save(work() / "book" / "zenip.toml", "[[resources]]\ntitle = \"Plan\"\npath = \"../notes/plan.txt\"\n");
+  settle();
+  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
+                .to_number<std::uint64_t>();
+  save(work() / "notes" / "other.txt", "other\n");
+  settle();
+  EXPECT_EQ(changes_since_start(300), 0u);
+  save(work() / "notes" / "plan.txt", "plan, changed\n");
+  EXPECT_EQ(changes_since_start(3000), 1u);
+}
+
 // A page whose property files it into a folder is moved there with the links to it;
 // an editor that still holds the linking page's older text and saves it with an added
 // paragraph gets both: the server's rewritten link and the paragraph.

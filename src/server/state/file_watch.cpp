@@ -64,6 +64,15 @@ std::vector<std::filesystem::path> outside_files(ServerState& state, const std::
   return files;
 }
 
+bool is_resource_file(const std::vector<std::filesystem::path>& resources, const std::filesystem::path& file) {
+  return std::any_of(resources.begin(), resources.end(), [&](const std::filesystem::path& resource) {
+    if (resource == file) return true;
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(resource, error);
+    return !error && canonical == file;
+  });
+}
+
 }  // namespace
 
 std::vector<WatchedPath> watched_paths(ServerState& state) {
@@ -73,7 +82,11 @@ std::vector<WatchedPath> watched_paths(ServerState& state) {
       for (const auto& folder : book_plugin_folders(document.path)) {
         if (is_folder(folder)) paths.push_back({folder, true});
       }
+      // Resource files are watched through their folders with a filter (the watcher's
+      // refresh); the other outside files through their folders here.
+      const auto resources = book_resource_files(document.path);
       for (const auto& file : outside_files(state, document.path)) {
+        if (is_resource_file(resources, file)) continue;
         auto folder = file.parent_path();
         if (is_folder(folder)) {
           paths.push_back({folder, false});
@@ -87,6 +100,16 @@ std::vector<WatchedPath> watched_paths(ServerState& state) {
     }
   }
   return paths;
+}
+
+std::vector<std::filesystem::path> outside_resource_files(ServerState& state) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& document : open_book_documents(state, true)) {
+    for (auto& file : book_resource_files(document.path)) {
+      if (!components_below(file, document.path)) files.push_back(std::move(file));
+    }
+  }
+  return files;
 }
 
 std::vector<std::filesystem::path> document_watch_list(ServerState& state) {

@@ -22,6 +22,8 @@ struct WatchedPath {
 // The folders of the open documents: a book folder with its subtree (and the folders
 // of the files it shows from outside it), else the document's parent folder alone.
 std::vector<WatchedPath> watched_paths(ServerState& state);
+// The resource files the open books name outside their own folders, book by book.
+std::vector<std::filesystem::path> outside_resource_files(ServerState& state);
 // One path per open document: a book folder's zenip.toml, else the document's path.
 std::vector<std::filesystem::path> document_watch_list(ServerState& state);
 // Whether a changed path counts for the book at `book_path`: files the book shows

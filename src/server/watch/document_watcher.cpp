@@ -29,6 +29,25 @@ constexpr std::string_view watcher_target = "zenip::server::watcher";
 // Changes within this window from the first one are handled as one batch.
 constexpr auto change_window = std::chrono::milliseconds(120);
 
+// The resource files books name in folders that are watched only for them, and those
+// folders, each as given and in canonical form.
+struct NamedFiles {
+  std::set<std::filesystem::path> files;
+  std::set<std::filesystem::path> folders;
+};
+
+// A change in a folder watched only for the files books name there counts only for
+// those files; a change anywhere else always counts.
+bool keep_changed_path(const NamedFiles& named, const std::filesystem::path& path) {
+  if (!path.has_parent_path() || named.folders.empty() || !named.folders.contains(path.parent_path())) return true;
+  return named.files.contains(path);
+}
+
+bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto rest = path.lexically_relative(folder);
+  return !rest.empty() && *rest.begin() != "..";
+}
+
 // The watcher's shared parts: the pending batch, the change loop's thread, the inotify
 // handle and the watch set last applied to it.
 class DocumentWatcher {
@@ -56,9 +75,32 @@ class DocumentWatcher {
   }
 
   // Brings the watched folders in line with the open documents; true when they changed.
+  // A folder watched only for the resource files books name in it gets a filter, so
+  // that the other files there do not count as changes.
   bool refresh() {
     const auto wanted_list = watched_paths(*state_);
     std::set<WatchedPath> wanted(wanted_list.begin(), wanted_list.end());
+    NamedFiles named;
+    for (const auto& file : outside_resource_files(*state_)) {
+      const auto folder = file.parent_path();
+      std::error_code error;
+      if (!std::filesystem::is_directory(folder, error)) continue;
+      const bool covered = std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& entry) {
+        return entry.path == folder || (entry.recursive && lies_inside(folder, entry.path));
+      });
+      if (covered && !named.folders.contains(folder)) continue;
+      auto canonical = std::filesystem::canonical(folder, error);
+      if (error) canonical = folder;
+      if (file.has_filename()) named.files.insert(canonical / file.filename());
+      named.files.insert(file);
+      named.folders.insert(folder);
+      named.folders.insert(canonical);
+      wanted.insert({folder, false});
+    }
+    {
+      std::lock_guard guard(lock_);
+      named_ = std::move(named);
+    }
     if (wanted == applied_) return false;
     for (const auto& entry : wanted) {
       if (applied_.contains(entry)) continue;
@@ -107,10 +149,12 @@ class DocumentWatcher {
         const auto deadline = std::chrono::steady_clock::now() + change_window;
         wake_.wait_until(guard, deadline, [&] { return stopping_; });
         if (stopping_) return;
-        batch.assign(pending_.begin(), pending_.end());
+        for (const auto& path : pending_) {
+          if (keep_changed_path(named_, path)) batch.push_back(path);
+        }
         pending_.clear();
       }
-      react(batch);
+      if (!batch.empty()) react(batch);
     }
   }
 
@@ -166,6 +210,7 @@ class DocumentWatcher {
   std::mutex lock_;
   std::condition_variable wake_;
   std::set<std::filesystem::path> pending_;
+  NamedFiles named_;  // guarded by lock_
   bool stopping_ = false;
   std::thread loop_;
   std::set<WatchedPath> applied_;  // only the watch-list task touches it
