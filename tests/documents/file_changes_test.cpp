@@ -229,6 +229,19 @@ TEST_F(FileChanges, BooksAreWatchedThroughTheirFoldersAndTheFilesTheyNameOutside
   EXPECT_EQ(document_watch_list(*state_), (std::vector<stdfs::path>{book() / "zenip.toml", dir_.path() / "single.mmd"}));
 }
 
+TEST_F(FileChanges, OnlyADocumentThatAWatchNamesHasAWatch) {
+  EXPECT_FALSE(document_has_watch(*state_, "d1"));  // no sessions at all
+  {
+    auto store = state_->lock_store();
+    store->sessions.emplace_back();
+    store->sessions.back().watches.emplace_back();
+    store->sessions.back().watches.back().document_id = "d1";
+  }
+  EXPECT_TRUE(document_has_watch(*state_, "d1"));
+  EXPECT_FALSE(document_has_watch(*state_, "d10"));
+  EXPECT_FALSE(document_has_watch(*state_, "D1"));
+}
+
 TEST_F(FileChanges, AnEmptyListOfDocumentsAnnouncesNothing) {
   const auto before = current_cursor(*state_);
   commit_watcher_changes(*state_, {}, book() / "index.md", {}, true, false);

@@ -199,4 +199,12 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
   });
 }
 
+bool document_has_watch(ServerState& state, std::string_view document_id) {
+  auto store = state.lock_store();
+  return std::any_of(store->sessions.begin(), store->sessions.end(), [&](const model::Session& session) {
+    return std::any_of(session.watches.begin(), session.watches.end(),
+                       [&](const model::Watch& watch) { return watch.document_id == document_id; });
+  });
+}
+
 }  // namespace zenip::server

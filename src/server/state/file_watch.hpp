@@ -6,6 +6,7 @@
 // watched or reloaded. Nothing here fails: a file-system error means "not there".
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zenip::server {
@@ -42,5 +43,9 @@ std::vector<std::string> reload_changed_documents(ServerState& state, const std:
 // many of its files changed (a checkout of a thousand files is one reload per book).
 std::vector<std::string> reload_changed_documents(ServerState& state,
                                                   const std::vector<std::filesystem::path>& changed);
+
+// Whether any watch of any session names the document (its id, byte for byte); the
+// watch timers check the watches again after such a document changed.
+bool document_has_watch(ServerState& state, std::string_view document_id);
 
 }  // namespace zenip::server
