@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "core/json.hpp"
 #include "socket/harness.hpp"
@@ -215,6 +217,33 @@ TEST_F(Documents, DocumentListFiltersBySessionAndClosing) {
   EXPECT_EQ(result_of(call("document.list", {})).as_array().size(), 2u);
   EXPECT_EQ(result_of(call("document.list", {{"include_closed", true}})).as_array().size(), 3u);
   EXPECT_EQ(error_of(call("document.list", {{"session", "zzz"}})).second, "unknown session `zzz`");
+}
+
+// Closing and reopening keep the revision; reopening announces the document as opened.
+TEST_F(Documents, ReopeningKeepsTheRevisionAndAnnouncesTheDocumentOpened) {
+  auto opened = result_of(open(work() / "book"));
+  EXPECT_TRUE(result_of(call("document.close", {{"target", (work() / "book").string()}})).as_object().at("closed").as_bool());
+  const auto cursor = number_of(result_of(call("document.get", {{"target", "d1"}})), "cursor");
+  EXPECT_FALSE(result_of(call("document.reopen", {{"target", "d1"}})).as_object().at("closed").as_bool());
+  auto view = result_of(call("document.get", {{"target", "d1"}}));
+  EXPECT_EQ(number_of(view, "revision"), number_of(opened, "revision"));
+  EXPECT_FALSE(view.as_object().at("closed").as_bool());
+  auto events = result_of(call("events.wait", {{"since", cursor}, {"timeout_ms", 1000}}));
+  ASSERT_EQ(events.at_pointer("/events").as_array().size(), 1u) << json::to_compact(events);
+  EXPECT_EQ(events.at_pointer("/events/0/kind").as_string(), "document_opened");
+}
+
+// A new document touches its session; opening it again does not.
+TEST_F(Documents, ANewDocumentTouchesItsSession) {
+  result_of(call("session.create", {{"name", "work"}, {"cwd", work().string()}}));
+  const auto created = text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  result_of(open(work() / "book", {{"session", "work"}}));
+  const auto touched = text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at");
+  EXPECT_NE(touched, created);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  result_of(open(work() / "book", {{"session", "work"}}));
+  EXPECT_EQ(text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at"), touched);
 }
 
 }  // namespace
