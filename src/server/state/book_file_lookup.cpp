@@ -14,12 +14,12 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-bool lies_within(const stdfs::path& inner, const stdfs::path& outer) {
+bool lies_within_book(const stdfs::path& inner, const stdfs::path& outer) {
   auto rest = inner.lexically_relative(outer);
   return !rest.empty() && *rest.begin() != ".." && !rest.is_absolute();
 }
 
-bool is_existing_file(const stdfs::path& path) {
+bool is_regular_book_file(const stdfs::path& path) {
   std::error_code error;
   return stdfs::is_regular_file(path, error);
 }
@@ -66,12 +66,12 @@ std::optional<stdfs::path> resolve_book_file(const stdfs::path& location, std::s
   auto canonical = stdfs::canonical(candidate, error);
   std::error_code root_error;
   auto root = stdfs::canonical(base->folder, root_error);
-  if (!error && !root_error && lies_within(canonical, root) && is_existing_file(canonical)) {
+  if (!error && !root_error && lies_within_book(canonical, root) && is_regular_book_file(canonical)) {
     if (is_private_env_file(canonical)) return std::nullopt;
     return canonical;
   }
   for (const auto& file : shown_outside) {
-    if (file.lexically_normal() != candidate || !is_existing_file(file)) continue;
+    if (file.lexically_normal() != candidate || !is_regular_book_file(file)) continue;
     auto shown = stdfs::canonical(file, error);
     if (error || is_private_env_file(shown)) return std::nullopt;
     return shown;

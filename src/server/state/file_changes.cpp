@@ -30,12 +30,12 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-bool is_existing_folder(const stdfs::path& path) {
+bool is_book_folder_path(const stdfs::path& path) {
   std::error_code error;
   return stdfs::is_directory(path, error);
 }
 
-bool same_file_path(const stdfs::path& a, const stdfs::path& b) { return a.lexically_normal() == b.lexically_normal(); }
+bool same_changed_path(const stdfs::path& a, const stdfs::path& b) { return a.lexically_normal() == b.lexically_normal(); }
 
 // A planned move of one page into the folder its filing property names.
 struct FilingMove {
@@ -74,7 +74,7 @@ std::vector<FilingMove> filing_moves(const book::Book& book) {
   std::set<stdfs::path> planned;
   for (const auto& page : book.outline.pages) {
     auto target = filing_target(book, page);
-    if (!target || same_file_path(page.path.parent_path(), target->first)) continue;
+    if (!target || same_changed_path(page.path.parent_path(), target->first)) continue;
     const std::string stem = page.path.stem().string();
     stdfs::path to = book::free_page_file_name(target->first, stem);
     for (int n = 2; planned.contains(to); ++n) to = book::free_page_file_name(target->first, fmt::format("{}-{}", stem, n));
@@ -129,7 +129,7 @@ std::pair<model::Document, std::shared_ptr<const book::Book>> document_with_book
                                                                                  std::string_view target) {
   auto document = find_document_copy(state, target);
   if (!document) throw unknown_document_error(target);
-  if (document->format != "book" || !is_existing_folder(document->path))
+  if (document->format != "book" || !is_book_folder_path(document->path))
     throw Error(fmt::format("{} is no book folder", document->id));
   auto book = book::load_book_cached(state.books, document->path, server_book_inputs(state));
   return {std::move(*document), std::move(book)};
@@ -147,13 +147,13 @@ std::vector<ChangedFileRecord> documents_of_changed_file(ServerState& state, con
   for (const auto& document : open) {
     ChangedFileRecord record{document.id, document.session_id, std::nullopt, std::nullopt};
     if (document.format != "book") {
-      if (same_file_path(document.path, changed)) records.push_back(std::move(record));
+      if (same_changed_path(document.path, changed)) records.push_back(std::move(record));
       continue;
     }
     if (!book_holds_changed_file(state, document.path, changed)) continue;
     auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
     auto page = std::find_if(book->outline.pages.begin(), book->outline.pages.end(), [&](const auto& p) {
-      return same_file_path(p.path, changed) || (p.file && same_file_path(*p.file, changed));
+      return same_changed_path(p.path, changed) || (p.file && same_changed_path(*p.file, changed));
     });
     if (page != book->outline.pages.end()) {
       record.page = page->id;
@@ -180,7 +180,7 @@ void commit_watcher_changes(ServerState& state, const std::vector<ChangedFileRec
 
 bool book_files_pages_by_property(ServerState& state, std::string_view target) {
   auto document = find_document_copy(state, target);
-  if (!document || !is_existing_folder(document->path)) return false;
+  if (!document || !is_book_folder_path(document->path)) return false;
   return !file_into_properties(document->path).empty();
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view hand_edits_target = "zenip::server::state";
 
-bool is_blank(std::string_view text) { return text::trim(text).empty(); }
+bool is_blank_text(std::string_view text) { return text::trim(text).empty(); }
 
 // The oldest version the text can have started from: the last version (from the
 // second on) whose first line new to the chain occurs in the text.
@@ -60,13 +60,13 @@ std::size_t closest_base(const std::vector<std::string>& versions, std::string_v
   return best;
 }
 
-struct Outcome {
+struct MergedBack {
   std::vector<merge::Conflict> conflicts;
   bool written = false;
 };
 
 // The steps under the own-writes lock; none when nothing is to be announced.
-std::optional<Outcome> merge_back(ServerState& state, const std::filesystem::path& key) {
+std::optional<MergedBack> merge_back(ServerState& state, const std::filesystem::path& key) {
   std::lock_guard writing(state.own_writes.lock);
   auto& entries = state.own_writes.entries;
   auto found = entries.find(key);
@@ -78,7 +78,7 @@ std::optional<Outcome> merge_back(ServerState& state, const std::filesystem::pat
   }
   auto text = read_utf8_file(key);
   if (!text) return std::nullopt;
-  if (*text == entry.last || (is_blank(*text) && !is_blank(entry.last)) || entry.texts.empty()) return std::nullopt;
+  if (*text == entry.last || (is_blank_text(*text) && !is_blank_text(entry.last)) || entry.texts.empty()) return std::nullopt;
 
   const std::size_t base = closest_base(entry.texts, *text);
   if (base + 1 == entry.texts.size()) {
@@ -92,7 +92,7 @@ std::optional<Outcome> merge_back(ServerState& state, const std::filesystem::pat
     entry.texts = {*text};
     entry.last = *text;
     if (merged.conflicts.empty()) return std::nullopt;
-    return Outcome{std::move(merged.conflicts), false};
+    return MergedBack{std::move(merged.conflicts), false};
   }
   try {
     write_atomically(key, merged.text);
@@ -102,7 +102,7 @@ std::optional<Outcome> merge_back(ServerState& state, const std::filesystem::pat
   }
   entry.texts.push_back(merged.text);
   entry.last = std::move(merged.text);
-  return Outcome{std::move(merged.conflicts), true};
+  return MergedBack{std::move(merged.conflicts), true};
 }
 
 }  // namespace
