@@ -233,6 +233,35 @@ TEST_F(Documents, ReopeningKeepsTheRevisionAndAnnouncesTheDocumentOpened) {
   EXPECT_EQ(events.at_pointer("/events/0/kind").as_string(), "document_opened");
 }
 
+// The human's folded blocks and reading place are kept as given, by document id only,
+// and change neither the revision nor the time of the document.
+TEST_F(Documents, FoldsAndReadingPlaceAreKeptAsGiven) {
+  auto opened = result_of(open(work() / "book"));
+  const json::object reading = {{"page", "docs/spec"}, {"scroll", 0.5}, {"at", "2026-01-02T03:04:05Z"}};
+  EXPECT_TRUE(result_of(call("document.folds", {{"target", "d1"}, {"page", "index"},
+                                                {"folds", json::object{{"Details", true}, {"Notes", false}}}}))
+                  .as_object().at("kept").as_bool());
+  EXPECT_TRUE(result_of(call("document.folds", {{"target", "d1"}, {"page", "nowhere"}, {"folds", json::object{{"x", true}}}}))
+                  .as_object().at("kept").as_bool());
+  EXPECT_TRUE(result_of(call("document.folds", {{"target", "d1"}, {"page", "nowhere"}, {"folds", json::object{}}}))
+                  .as_object().at("kept").as_bool());
+  EXPECT_TRUE(result_of(call("document.reading", {{"target", "d1"}, {"reading", reading}})).as_object().at("kept").as_bool());
+
+  auto view = result_of(call("document.get", {{"target", "d1"}}));
+  EXPECT_EQ(json::to_compact(view.at_pointer("/folds")), R"({"index":{"Details":true,"Notes":false}})");
+  EXPECT_EQ(view.at_pointer("/reading/page").as_string(), "docs/spec");
+  EXPECT_EQ(view.at_pointer("/reading/at").as_string(), "2026-01-02T03:04:05Z");
+  EXPECT_EQ(number_of(view, "revision"), number_of(opened, "revision"));
+  EXPECT_EQ(text_of(view, "updated_at"), text_of(opened, "updated_at"));
+  EXPECT_EQ(number_of(view, "cursor"), number_of(opened, "cursor"));  // no event
+
+  const std::string path = (work() / "book").string();
+  EXPECT_EQ(error_of(call("document.folds", {{"target", path}, {"page", "index"}, {"folds", json::object{}}})),
+            (std::pair<std::string, std::string>{"not_found", "unknown document `" + path + "`"}));
+  EXPECT_EQ(error_of(call("document.reading", {{"target", path}, {"reading", reading}})).second,
+            "unknown document `" + path + "`");
+}
+
 // A new document touches its session; opening it again does not.
 TEST_F(Documents, ANewDocumentTouchesItsSession) {
   result_of(call("session.create", {{"name", "work"}, {"cwd", work().string()}}));

@@ -300,4 +300,37 @@ void handle_document_reopen(ServerState& state, std::string_view target) {
   });
 }
 
+namespace {
+
+// The document with exactly that id (no path lookup), or "unknown document `x`".
+model::Document& document_by_id(Store& store, std::string_view id) {
+  for (auto& document : store.documents) {
+    if (document.id == id) return document;
+  }
+  throw unknown_document_error(id);
+}
+
+}  // namespace
+
+void handle_document_folds(ServerState& state, std::string_view target, const std::string& page,
+                           model::PageFolds folds) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    auto& document = document_by_id(store, target);
+    auto held = document.folds.find(page);
+    if (held != document.folds.end() && held->second == folds) {
+      changes.skip_save = true;  // as it was: nothing to save
+      return;
+    }
+    if (folds.empty()) {
+      if (held != document.folds.end()) document.folds.erase(held);
+    } else {
+      document.folds.insert_or_assign(page, std::move(folds));
+    }
+  });
+}
+
+void handle_document_reading(ServerState& state, std::string_view target, model::Reading reading) {
+  commit_state_events(state, [&](Store& store, ChangeList&) { document_by_id(store, target).reading = std::move(reading); });
+}
+
 }  // namespace zenip::server

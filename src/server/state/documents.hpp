@@ -62,6 +62,14 @@ std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, c
 void handle_document_close(ServerState& state, std::string_view target);
 void handle_document_reopen(ServerState& state, std::string_view target);
 
+// The human's folded blocks of one page and reading place, kept as given (nothing is
+// checked against the book); the document by id only, else "unknown document `x`".
+// No event; the store is saved, except for folds equal to those already kept. An empty
+// map drops the page's entry.
+void handle_document_folds(ServerState& state, std::string_view target, const std::string& page,
+                           model::PageFolds folds);
+void handle_document_reading(ServerState& state, std::string_view target, model::Reading reading);
+
 // Creates a file that does not exist yet with the given text; an existing file (even
 // an unreadable or binary one) is never touched: then false. Missing folders above it
 // are created. Fails with "creating <folder>" or "writing <file>" and the cause.
