@@ -229,6 +229,19 @@ TEST_F(FileChanges, BooksAreWatchedThroughTheirFoldersAndTheFilesTheyNameOutside
   EXPECT_EQ(document_watch_list(*state_), (std::vector<stdfs::path>{book() / "zenip.toml", dir_.path() / "single.mmd"}));
 }
 
+TEST_F(FileChanges, ABookWhoseFolderIsGoneIsWatchedThroughItsParent) {
+  write_text(book() / "index.md", "# Home\n");
+  const std::string id = open_book();
+  stdfs::remove_all(book());
+  EXPECT_EQ(watched_paths(*state_), (std::vector<WatchedPath>{{dir_.path(), false}}));
+  EXPECT_EQ(document_watch_list(*state_), (std::vector<stdfs::path>{book()}));
+  EXPECT_EQ(reload_changed_documents(*state_, book()), (std::vector<std::string>{id}));
+  EXPECT_TRUE(reload_changed_documents(*state_, book() / ".git" / "HEAD").empty());
+  handle_document_close(*state_, id);
+  EXPECT_TRUE(watched_paths(*state_).empty());
+  EXPECT_TRUE(reload_changed_documents(*state_, book()).empty());
+}
+
 TEST_F(FileChanges, OnlyADocumentThatAWatchNamesHasAWatch) {
   EXPECT_FALSE(document_has_watch(*state_, "d1"));  // no sessions at all
   {
