@@ -262,6 +262,18 @@ TEST_F(Documents, FoldsAndReadingPlaceAreKeptAsGiven) {
             "unknown document `" + path + "`");
 }
 
+// Probing or revealing an agent fails only when the session is not found; what the
+// agent's transport answers is part of the reply.
+TEST_F(Documents, ProbeAndRevealAnswerForAgentsNobodyAnswersTo) {
+  EXPECT_EQ(error_of(call("session.reveal", {{"name", "x"}})),
+            (std::pair<std::string, std::string>{"not_found", "there is no live session to attach to"}));
+  result_of(call("session.create", {{"name", "work"}, {"cwd", work().string()}}));
+  EXPECT_EQ(json::to_compact(result_of(call("session.reveal", {{"target", "work"}, {"name", "x"}}))),
+            R"({"focused":false,"error":"no such agent is attached to this session"})");
+  EXPECT_EQ(json::to_compact(result_of(call("session.probe", {}))),
+            R"({"reachable":false,"gone":false,"error":"no such agent is attached to this session"})");
+}
+
 // A new document touches its session; opening it again does not.
 TEST_F(Documents, ANewDocumentTouchesItsSession) {
   result_of(call("session.create", {{"name", "work"}, {"cwd", work().string()}}));
