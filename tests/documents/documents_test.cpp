@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "core/json.hpp"
 #include "socket/harness.hpp"
@@ -217,6 +219,74 @@ TEST_F(Documents, DocumentListFiltersBySessionAndClosing) {
   EXPECT_EQ(error_of(call("document.list", {{"session", "zzz"}})).second, "unknown session `zzz`");
 }
 
+// Closing and reopening keep the revision; reopening announces the document as opened.
+TEST_F(Documents, ReopeningKeepsTheRevisionAndAnnouncesTheDocumentOpened) {
+  auto opened = result_of(open(work() / "book"));
+  EXPECT_TRUE(result_of(call("document.close", {{"target", (work() / "book").string()}})).as_object().at("closed").as_bool());
+  const auto cursor = number_of(result_of(call("document.get", {{"target", "d1"}})), "cursor");
+  EXPECT_FALSE(result_of(call("document.reopen", {{"target", "d1"}})).as_object().at("closed").as_bool());
+  auto view = result_of(call("document.get", {{"target", "d1"}}));
+  EXPECT_EQ(number_of(view, "revision"), number_of(opened, "revision"));
+  EXPECT_FALSE(view.as_object().at("closed").as_bool());
+  auto events = result_of(call("events.wait", {{"since", cursor}, {"timeout_ms", 1000}}));
+  ASSERT_EQ(events.at_pointer("/events").as_array().size(), 1u) << json::to_compact(events);
+  EXPECT_EQ(events.at_pointer("/events/0/kind").as_string(), "document_opened");
+}
+
+// The human's folded blocks and reading place are kept as given, by document id only,
+// and change neither the revision nor the time of the document.
+TEST_F(Documents, FoldsAndReadingPlaceAreKeptAsGiven) {
+  auto opened = result_of(open(work() / "book"));
+  const json::object reading = {{"page", "docs/spec"}, {"scroll", 0.5}, {"at", "2026-01-02T03:04:05Z"}};
+  EXPECT_TRUE(result_of(call("document.folds", {{"target", "d1"}, {"page", "index"},
+                                                {"folds", json::object{{"Details", true}, {"Notes", false}}}}))
+                  .as_object().at("kept").as_bool());
+  EXPECT_TRUE(result_of(call("document.folds", {{"target", "d1"}, {"page", "nowhere"}, {"folds", json::object{{"x", true}}}}))
+                  .as_object().at("kept").as_bool());
+  EXPECT_TRUE(result_of(call("document.folds", {{"target", "d1"}, {"page", "nowhere"}, {"folds", json::object{}}}))
+                  .as_object().at("kept").as_bool());
+  EXPECT_TRUE(result_of(call("document.reading", {{"target", "d1"}, {"reading", reading}})).as_object().at("kept").as_bool());
+
+  auto view = result_of(call("document.get", {{"target", "d1"}}));
+  EXPECT_EQ(json::to_compact(view.at_pointer("/folds")), R"({"index":{"Details":true,"Notes":false}})");
+  EXPECT_EQ(view.at_pointer("/reading/page").as_string(), "docs/spec");
+  EXPECT_EQ(view.at_pointer("/reading/at").as_string(), "2026-01-02T03:04:05Z");
+  EXPECT_EQ(number_of(view, "revision"), number_of(opened, "revision"));
+  EXPECT_EQ(text_of(view, "updated_at"), text_of(opened, "updated_at"));
+  EXPECT_EQ(number_of(view, "cursor"), number_of(opened, "cursor"));  // no event
+
+  const std::string path = (work() / "book").string();
+  EXPECT_EQ(error_of(call("document.folds", {{"target", path}, {"page", "index"}, {"folds", json::object{}}})),
+            (std::pair<std::string, std::string>{"not_found", "unknown document `" + path + "`"}));
+  EXPECT_EQ(error_of(call("document.reading", {{"target", path}, {"reading", reading}})).second,
+            "unknown document `" + path + "`");
+}
+
+// Probing or revealing an agent fails only when the session is not found; what the
+// agent's transport answers is part of the reply.
+TEST_F(Documents, ProbeAndRevealAnswerForAgentsNobodyAnswersTo) {
+  EXPECT_EQ(error_of(call("session.reveal", {{"name", "x"}})),
+            (std::pair<std::string, std::string>{"not_found", "there is no live session to attach to"}));
+  result_of(call("session.create", {{"name", "work"}, {"cwd", work().string()}}));
+  EXPECT_EQ(json::to_compact(result_of(call("session.reveal", {{"target", "work"}, {"name", "x"}}))),
+            R"({"focused":false,"error":"no such agent is attached to this session"})");
+  EXPECT_EQ(json::to_compact(result_of(call("session.probe", {}))),
+            R"({"reachable":false,"gone":false,"error":"no such agent is attached to this session"})");
+}
+
+// A new document touches its session; opening it again does not.
+TEST_F(Documents, ANewDocumentTouchesItsSession) {
+  result_of(call("session.create", {{"name", "work"}, {"cwd", work().string()}}));
+  const auto created = text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  result_of(open(work() / "book", {{"session", "work"}}));
+  const auto touched = text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at");
+  EXPECT_NE(touched, created);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  result_of(open(work() / "book", {{"session", "work"}}));
+  EXPECT_EQ(text_of(result_of(call("session.get", {{"target", "work"}})), "updated_at"), touched);
+}
+
 }  // namespace
 }  // namespace zenip::testing
 
@@ -265,6 +335,34 @@ TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
 
 namespace zenip::testing {
 namespace {
+
+// Links into git branches are checked while a page renders: a branch the book's
+// repository lacks, or a book in no repository, is a warning of the page.
+TEST_F(Documents, PagesWarnOfBranchLinksThatLeadNowhere) {
+  const fs::path repo = work() / "repo";
+  write_text(repo / "book" / "index.md", "# Home\n\nSee [main](branch:main/book/index.md) and [gone](branch:gone/x.md).\n");
+  const std::string git = "git -C '" + repo.string() + "' -c user.name=t -c user.email=t@t ";
+  ASSERT_EQ(std::system((git + "init -q -b main && " + git + "commit -q --allow-empty -m start").c_str()), 0);
+  write_text(work() / "loose" / "index.md", "# Loose\n\nSee [main](branch:main/index.md).\n");
+
+  struct Case {
+    fs::path book;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {repo / "book", {"the link to `branch:gone/x.md` names no branch of " + fs::canonical(repo).string()}},
+      {work() / "loose", {"the link to `branch:main/index.md` finds no git repository"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.book.string());
+    const std::string id = text_of(result_of(open(c.book)), "id");
+    auto page = result_of(call("page.get", {{"document", id}}));
+    std::vector<std::string> warnings;
+    for (const auto& diagnostic : page.as_object().at("diagnostics").as_array())
+      warnings.push_back(text_of(diagnostic, "message"));
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
 
 TEST_F(Documents, APagesTableBecomesLinkedPagesInsideTheBookOnly) {
   const fs::path book = work() / "migrate" / "book";

@@ -82,9 +82,7 @@ TEST_F(Threads, ThreadsTheCallerHoldsComeBackShort) {
   const std::string v = std::string(comments[0].as_object().at("v").as_string());
   auto second = client_->call("document.get", json::object{{"target", "d1"}, {"known", json::object{{"c1", v}}}});
   const auto& again = second.at_pointer("/result/comments").as_array();
-  EXPECT_EQ(again[0].as_object().at("id").as_string(), "c1");
-  EXPECT_TRUE(again[0].as_object().at("same").as_bool());
-  EXPECT_FALSE(again[0].as_object().contains("body"));
+  EXPECT_EQ(json::to_compact(again[0]), R"({"id":"c1","v":")" + v + R"(","same":true})");
   EXPECT_TRUE(again[1].as_object().contains("body"));
   auto plain = client_->call("document.get", json::object{{"target", "d1"}});
   EXPECT_FALSE(plain.at_pointer("/result/comments/0").as_object().contains("v"));

@@ -53,6 +53,23 @@ class Watcher : public ::testing::Test {
     }
   }
 
+  // The payload of the first event of that kind after the cursor (waits up to 5 s); null
+  // when none came. The cursor moves past it.
+  json::value wait_for(std::string_view kind) {
+    auto reply = client_->call("events.wait", json::object{{"since", cursor_}, {"timeout_ms", 5000},
+                                                           {"kinds", json::array{json::value(std::string(kind))}}});
+    const auto& result = reply.as_object().at("result");
+    const auto& events = result.as_object().at("events").as_array();
+    if (events.empty()) return nullptr;
+    cursor_ = events[0].as_object().at("seq").template to_number<std::uint64_t>();
+    return events[0];
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   static void save(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::trunc);
     out << text;
@@ -115,6 +132,54 @@ TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
                 .to_number<std::uint64_t>();
   save(work() / "book" / "later" / "new.md", "# New\n");
   EXPECT_EQ(changes_since_start(3000), 1u);
+}
+
+// A file that only a resource entry names, beside the book, reloads the book; the other
+// files of its folder do not.
+TEST_F(Watcher, AResourceFileOutsideTheBookReloadsIt) {
+  fs::create_directories(work() / "notes");
+  save(work() / "notes" / "plan.txt", "plan\n");
+  save(work() / "book" / "zenip.toml", "[[resources]]\ntitle = \"Plan\"\npath = \"../notes/plan.txt\"\n");
+  settle();
+  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
+                .to_number<std::uint64_t>();
+  save(work() / "notes" / "other.txt", "other\n");
+  settle();
+  EXPECT_EQ(changes_since_start(300), 0u);
+  save(work() / "notes" / "plan.txt", "plan, changed\n");
+  EXPECT_EQ(changes_since_start(3000), 1u);
+}
+
+// A page whose property files it into a folder is moved there with the links to it;
+// an editor that still holds the linking page's older text and saves it with an added
+// paragraph gets both: the server's rewritten link and the paragraph.
+TEST_F(Watcher, FiledPagesMoveAndAnEditorsOlderTextIsMergedBack) {
+  const fs::path book = work() / "book";
+  save(book / "zenip.toml", "[[properties]]\nname = \"status\"\nfile_into = { done = \"done\" }\n");
+  fs::create_directories(book / "done");
+  const std::string old_index = "# Welcome\n\nSee [the plan](plan.md).\n\nThe end.\n";
+  save(book / "index.md", old_index);
+  save(book / "plan.md", "---\nstatus: open\n---\n# Plan\n");
+  settle();
+  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
+                .to_number<std::uint64_t>();
+
+  save(book / "plan.md", "---\nstatus: done\n---\n# Plan\n");
+  auto renamed = wait_for("page_renamed");
+  ASSERT_FALSE(renamed.is_null());
+  EXPECT_EQ(renamed.at_pointer("/previous").as_string(), "plan");
+  EXPECT_EQ(renamed.at_pointer("/page").as_string(), "done/plan");
+  EXPECT_EQ(renamed.at_pointer("/because").as_string(), "done");
+  EXPECT_TRUE(fs::exists(book / "done" / "plan.md"));
+  EXPECT_EQ(read(book / "index.md"), "# Welcome\n\nSee [the plan](done/plan.md).\n\nThe end.\n");
+
+  save(book / "index.md", old_index + "\nA paragraph of the human.\n");
+  auto conflict = wait_for("edit_conflict");
+  ASSERT_FALSE(conflict.is_null());
+  EXPECT_EQ(conflict.at_pointer("/page").as_string(), "index");
+  EXPECT_TRUE(conflict.at_pointer("/restored").as_bool());
+  EXPECT_EQ(read(book / "index.md"),
+            "# Welcome\n\nSee [the plan](done/plan.md).\n\nThe end.\n\nA paragraph of the human.\n");
 }
 
 }  // namespace

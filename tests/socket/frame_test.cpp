@@ -38,7 +38,7 @@ TEST(Frame, KnownEntriesComeBackAsStubs) {
   EXPECT_EQ(first.size(), 16u);
   EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
   server::api::elide_known_entries(entries, {{"c1", first}, {"c2", "0000000000000000"}}, {});
-  EXPECT_EQ(json::to_compact(entries[0]), R"({"id":"c1","same":true})");
+  EXPECT_EQ(json::to_compact(entries[0]), R"({"id":"c1","v":")" + first + R"(","same":true})");
   EXPECT_EQ(entries[1].at("v").as_string(), server::api::entry_fingerprint(json::parse(R"({"id":"c2","text":"b"})").as_object(), {}));
   EXPECT_EQ(json::to_compact(entries[2]), R"({"text":"no id"})");
   EXPECT_EQ(json::to_compact(entries[3]), "7");

@@ -1,4 +1,5 @@
-// The document family: open, get, list, close and reopen. Opening and reading load
+// The document family: open, get, list, close and reopen, and the human's folds and
+// reading place. Opening and reading load
 // books and read files, so every one runs on the blocking pool. Lookups answer
 // `not_found`; document.open's failures `invalid_request`.
 #include <boost/asio/awaitable.hpp>
@@ -35,6 +36,52 @@ const record::Struct& describe(record::Tag<DocumentTargetParams>) {
   static const record::Struct s =
       record::structure("TargetParams", {record::field<&DocumentTargetParams::target>("target")});
   return s;
+}
+
+struct FoldsParams {
+  std::string target;
+  std::string page;
+  model::PageFolds folds;
+  bool operator==(const FoldsParams&) const = default;
+};
+const record::Struct& describe(record::Tag<FoldsParams>) {
+  static const record::Struct s = record::structure("FoldsParams", {
+      record::field<&FoldsParams::target>("target"),
+      record::field<&FoldsParams::page>("page"),
+      record::field<&FoldsParams::folds>("folds"),
+  });
+  return s;
+}
+
+struct ReadingParams {
+  std::string target;
+  model::Reading reading;
+  bool operator==(const ReadingParams&) const = default;
+};
+const record::Struct& describe(record::Tag<ReadingParams>) {
+  static const record::Struct s = record::structure("ReadingParams", {
+      record::field<&ReadingParams::target>("target"),
+      record::field<&ReadingParams::reading>("reading"),
+  });
+  return s;
+}
+
+async::Task<json::value> document_folds(Call& call) {
+  auto params = read_params<FoldsParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+    handle_document_folds(*state, params.target, params.page, std::move(params.folds));
+    return json::value(json::object{{"kept", true}});
+  });
+}
+
+async::Task<json::value> document_reading(Call& call) {
+  auto params = read_params<ReadingParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+    handle_document_reading(*state, params.target, std::move(params.reading));
+    return json::value(json::object{{"kept", true}});
+  });
 }
 
 async::Task<json::value> document_open(Call& call) {
@@ -85,6 +132,8 @@ void add_document_methods(MethodTable& table) {
   table.add("document.list", document_list);
   table.add("document.close", closing_method(true));
   table.add("document.reopen", closing_method(false));
+  table.add("document.folds", document_folds);
+  table.add("document.reading", document_reading);
 }
 
 }  // namespace zenip::server::api

@@ -115,7 +115,7 @@ void elide_known_entries(json::array& entries, const std::map<std::string, std::
     std::string fingerprint = entry_fingerprint(object, left_out);
     auto held = known.find(std::string(id->as_string()));
     if (held != known.end() && held->second == fingerprint) {
-      entry = json::object{{"id", *id}, {"same", true}};
+      entry = json::object{{"id", *id}, {"v", fingerprint}, {"same", true}};
     } else {
       object["v"] = fingerprint;
     }

@@ -33,7 +33,7 @@ std::uint64_t siphash13(std::string_view bytes);
 // compact value and 0xFF.
 std::string entry_fingerprint(const json::object& entry, const std::vector<std::string_view>& left_out);
 
-// For each entry that is an object with a string "id": the stub {"id", "same": true}
+// For each entry that is an object with a string "id": the stub {"id", "v", "same": true}
 // when `known` holds that id with the entry's fingerprint, else "v" set to it.
 void elide_known_entries(json::array& entries, const std::map<std::string, std::string>& known,
                          const std::vector<std::string_view>& left_out);

@@ -1,6 +1,6 @@
-// The session family: create, get, list, and the setting methods (brief, title,
-// auto_send, auto_resolve, close). Lookups answer `not_found`, creation
-// `invalid_request`. Each reads config.toml, so it runs on the blocking pool.
+// The session family: create, get, list, the setting methods (brief, title,
+// auto_send, auto_resolve, close), and probing and revealing an agent's pane. Lookups
+// answer `not_found`, creation `invalid_request`. Each reads config.toml, so it runs on the blocking pool.
 #include <boost/asio/awaitable.hpp>
 #include <map>
 
@@ -8,6 +8,7 @@
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
 #include "server/state/server_state.hpp"
+#include "server/state/session_agents.hpp"
 #include "server/state/sessions.hpp"
 
 namespace zenip::server::api {
@@ -71,6 +72,42 @@ const record::Struct& describe(record::Tag<SwitchParams>) {
   return s;
 }
 
+struct ProbeParams {
+  std::optional<std::string> target;
+  std::optional<std::string> name;
+  bool operator==(const ProbeParams&) const = default;
+};
+const record::Struct& describe(record::Tag<ProbeParams>) {
+  static const record::Struct s = record::structure(
+      "ProbeParams", {record::field<&ProbeParams::target>("target"), record::field<&ProbeParams::name>("name")});
+  return s;
+}
+
+struct RevealParams {
+  std::optional<std::string> target;
+  std::optional<std::string> name;
+  bool operator==(const RevealParams&) const = default;
+};
+const record::Struct& describe(record::Tag<RevealParams>) {
+  static const record::Struct s = record::structure(
+      "RevealParams", {record::field<&RevealParams::target>("target"), record::field<&RevealParams::name>("name")});
+  return s;
+}
+
+// session.probe and session.reveal: only finding the session fails the request; what
+// the transport answers (here: that it cannot be started) is part of the reply.
+template <class Params, class Reach>
+Handler agent_reach_method(Reach reach) {
+  return [reach](Call& call) -> async::Task<json::value> {
+    auto params = read_params<Params>(call.params);
+    auto state = call.state;
+    co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+      const std::string session_id = resolve_session_target(*state, params.target);
+      return reach(*state, session_id, params.name);
+    });
+  };
+}
+
 async::Task<json::value> session_create(Call& call) {
   auto params = read_params<SessionCreateParams>(call.params);
   auto state = call.state;
@@ -123,6 +160,8 @@ void add_session_methods(MethodTable& table) {
   table.add("session.auto_resolve", setting_method<SwitchParams>([](ServerState& state, const SwitchParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
+  table.add("session.probe", agent_reach_method<ProbeParams>(probe_agent));
+  table.add("session.reveal", agent_reach_method<RevealParams>(reveal_agent));
   table.add("session.close", setting_method<SessionTargetParams>([](ServerState& state, const SessionTargetParams& p) {
               return handle_session_close(state, p.target);
             }));

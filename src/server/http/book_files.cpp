@@ -8,6 +8,7 @@
 
 #include "book/book_file.hpp"
 #include "server/http/file_response.hpp"
+#include "server/state/book_file_lookup.hpp"
 #include "server/state/lookups.hpp"
 
 namespace zenip::server::http {
@@ -20,21 +21,6 @@ std::optional<model::Document> open_book(ServerState& state, std::string_view do
   return found;
 }
 
-std::filesystem::path folder_of_book(const std::filesystem::path& book) {
-  std::error_code error;
-  return std::filesystem::is_directory(book, error) ? book : book.parent_path();
-}
-
-// `inner` lies inside `outer`, compared component by component.
-bool lies_inside(const std::filesystem::path& inner, const std::filesystem::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 std::optional<std::uint64_t> index_number(std::string_view text) {
   std::uint64_t value = 0;
   if (text.empty()) return std::nullopt;
@@ -45,29 +31,12 @@ std::optional<std::uint64_t> index_number(std::string_view text) {
 
 }  // namespace
 
-bool is_private_env_file(const std::filesystem::path& path) {
-  return lower_ascii(path.filename().string()).ends_with(".private.env.json");
-}
-
-std::optional<std::filesystem::path> resolve_book_file(const std::filesystem::path& book, std::string_view path) {
-  std::filesystem::path asked(path);
-  if (is_private_env_file(asked)) return std::nullopt;
-  const std::filesystem::path folder = folder_of_book(book);
-  const std::filesystem::path joined = (folder / asked).lexically_normal();
-  std::error_code error;
-  auto resolved = std::filesystem::canonical(joined, error);
-  if (error || !std::filesystem::is_regular_file(resolved, error) || is_private_env_file(resolved)) {
-    return std::nullopt;
-  }
-  auto root = std::filesystem::canonical(folder, error);
-  if (error || !lies_inside(resolved, root)) return std::nullopt;
-  return resolved;
-}
-
 std::optional<std::filesystem::path> book_file(ServerState& state, std::string_view document, std::string_view path) {
   auto book = open_book(state, document);
   if (!book) return std::nullopt;
-  return resolve_book_file(book->path, path);
+  if (auto inside = resolve_book_file(book->path, path, {})) return inside;
+  // Not inside the book: it may be a file the book shows from outside.
+  return resolve_book_file(book->path, path, files_shown_outside(state, book->path));
 }
 
 std::optional<std::filesystem::path> book_resource_file(ServerState& state, std::string_view document,

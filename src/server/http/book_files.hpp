@@ -4,8 +4,10 @@
 // resources in zenip.toml (GET /api/resource/{document}/{index}/{*name}). Both answer
 // with serve_file.
 //
-// What the file route keeps out: a path that leaves the book by "..", by percent-encoded
-// dots, by an absolute path or through a link; folders; and every file whose name ends
+// What the file route keeps out: a path that leaves the book by ".." (or "@up"), by
+// percent-encoded dots, by an absolute path or through a link, unless it names a file
+// the book shows from outside (a linked page's file, or one such a page refers to);
+// folders; and every file whose name ends
 // in ".private.env.json" (any letter case: the request runner's private environments
 // hold secrets), which is refused on the resource route too, although a resource may
 // otherwise lie outside the book.
@@ -15,13 +17,9 @@
 #include <string_view>
 
 #include "server/http/router.hpp"
+#include "server/state/book_file_lookup.hpp"
 
 namespace zenip::server::http {
-
-// The file that `path` (relative, "/" separators, already percent-decoded) names in
-// the book at `book` (its folder, or its file's folder): resolved with links followed,
-// a regular file lying inside the resolved folder; none otherwise.
-std::optional<std::filesystem::path> resolve_book_file(const std::filesystem::path& book, std::string_view path);
 
 // The lookups of the two routes: the document by id or path (under the state lock only
 // for the copy), then the file work without it. None for an unknown document or one
@@ -29,9 +27,6 @@ std::optional<std::filesystem::path> resolve_book_file(const std::filesystem::pa
 std::optional<std::filesystem::path> book_file(ServerState& state, std::string_view document, std::string_view path);
 std::optional<std::filesystem::path> book_resource_file(ServerState& state, std::string_view document,
                                                         std::uint64_t index);
-
-// The file name ends in ".private.env.json", letter case ignored.
-bool is_private_env_file(const std::filesystem::path& path);
 
 async::Task<HttpResponse> serve_book_file(RouteCall call);
 async::Task<HttpResponse> serve_book_resource(RouteCall call);

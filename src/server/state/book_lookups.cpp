@@ -48,6 +48,16 @@ std::optional<BookResourceEntry> book_resource_entry(const std::filesystem::path
   return BookResourceEntry{entry, (location / *entry.path).lexically_normal()};
 }
 
+std::vector<std::filesystem::path> book_resource_files(const std::filesystem::path& location) {
+  std::vector<std::filesystem::path> files;
+  auto config = book_config_at(location);
+  if (!config) return files;
+  for (const auto& entry : config->resources) {
+    if (entry.path) files.push_back((location / *entry.path).lexically_normal());
+  }
+  return files;
+}
+
 std::vector<std::pair<std::string, std::map<std::string, std::string>>> file_into_properties(
     const std::filesystem::path& location) {
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> properties;

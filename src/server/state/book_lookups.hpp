@@ -26,6 +26,10 @@ struct BookResourceEntry {
 // The resource at that index; none when out of range or without a path.
 std::optional<BookResourceEntry> book_resource_entry(const std::filesystem::path& location, std::uint64_t index);
 
+// The file of every resource entry with a `path`, joined to the location and cleaned,
+// in the book file's order.
+std::vector<std::filesystem::path> book_resource_files(const std::filesystem::path& location);
+
 // Every property whose `file_into` table is not empty, in the book file's order.
 std::vector<std::pair<std::string, std::map<std::string, std::string>>> file_into_properties(
     const std::filesystem::path& location);

@@ -131,9 +131,41 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
     document.created_at = now;
     document.updated_at = now;
     store.documents.push_back(document);
+    if (session_id) {
+      for (auto& session : store.sessions) {
+        if (session.id != *session_id) continue;
+        session.updated_at = now;
+        break;
+      }
+    }
     changes.push(session_id, document.id, model::DocumentOpened{document});
     return document.id;
   });
+}
+
+std::optional<time::Timestamp> last_handed_back_at(const Store& store, const model::Document& document) {
+  std::optional<time::Timestamp> latest;
+  auto consider = [&](const std::optional<time::Timestamp>& moment) {
+    if (moment && (!latest || *latest < *moment)) latest = moment;
+  };
+  const model::Session* session = nullptr;
+  if (document.session_id) {
+    for (const auto& candidate : store.sessions) {
+      if (candidate.id == *document.session_id) {
+        session = &candidate;
+        break;
+      }
+    }
+  }
+  if (session) consider(session->handed_back_at);
+  consider(store.handed_back_at);
+  for (const auto& event : store.events) {
+    if (!std::holds_alternative<model::ReviewSubmitted>(event.payload)) continue;
+    if (event.session_id && event.session_id != document.session_id) continue;
+    consider(event.ts);
+  }
+  if (session && session->auto_send && session->notifier) consider(session->notifier->delivered_at);
+  return latest;
 }
 
 model::DocumentView document_view(ServerState& state, std::string_view target) {
@@ -164,11 +196,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target) {
       if (is_book && thread_is_archive_only(thread)) continue;
       view.comments.push_back(thread);
     }
-    if (document.session_id) {
-      for (const auto& session : store->sessions) {
-        if (session.id == *document.session_id) view.handed_back_at = session.handed_back_at;
-      }
-    }
+    view.handed_back_at = last_handed_back_at(*store, document);
   }
   view.url = fmt::format("{}/d/{}", state.server_url(), document.id);
   view.cursor = current_cursor(state);
@@ -267,10 +295,42 @@ void handle_document_reopen(ServerState& state, std::string_view target) {
     auto* found = const_cast<model::Document*>(find_document(store.documents, target, normalized));
     if (!found) throw unknown_document_error(target);
     found->closed = false;
-    ++found->revision;
     found->updated_at = server_now();
-    changes.push(found->session_id, found->id, model::DocumentChanged{*found});
+    changes.push(found->session_id, found->id, model::DocumentOpened{*found});
   });
+}
+
+namespace {
+
+// The document with exactly that id (no path lookup), or "unknown document `x`".
+model::Document& document_by_id(Store& store, std::string_view id) {
+  for (auto& document : store.documents) {
+    if (document.id == id) return document;
+  }
+  throw unknown_document_error(id);
+}
+
+}  // namespace
+
+void handle_document_folds(ServerState& state, std::string_view target, const std::string& page,
+                           model::PageFolds folds) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    auto& document = document_by_id(store, target);
+    auto held = document.folds.find(page);
+    if (held != document.folds.end() && held->second == folds) {
+      changes.skip_save = true;  // as it was: nothing to save
+      return;
+    }
+    if (folds.empty()) {
+      if (held != document.folds.end()) document.folds.erase(held);
+    } else {
+      document.folds.insert_or_assign(page, std::move(folds));
+    }
+  });
+}
+
+void handle_document_reading(ServerState& state, std::string_view target, model::Reading reading) {
+  commit_state_events(state, [&](Store& store, ChangeList&) { document_by_id(store, target).reading = std::move(reading); });
 }
 
 }  // namespace zenip::server

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "core/record.hpp"
+#include "core/time.hpp"
 #include "model/document.hpp"
 
 namespace zenip::server {
 
 class ServerState;
+struct Store;
 
 struct DocumentOpenParams {
   std::string path;
@@ -44,14 +46,29 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
                                  const std::optional<std::string>& session_id, std::string title, std::string format,
                                  std::optional<std::string> kind);
 
+// The last moment the document's work was handed to its agent: the latest of its
+// session's hand-back, the store's, the reviews submitted for its session (or for no
+// session) and, when the session sends at once and has a notifier, its last delivery.
+// The caller holds the state lock.
+std::optional<time::Timestamp> last_handed_back_at(const Store& store, const model::Document& document);
+
 // The view of the document named by id or path; fails "unknown document `x`".
 model::DocumentView document_view(ServerState& state, std::string_view target);
 
 model::DocumentView handle_document_open(ServerState& state, const DocumentOpenParams& params);
 std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const DocumentListParams& params);
-// Sets or clears `closed`; closing emits `document_closed`, reopening `document_changed`.
+// Sets or clears `closed` (the revision stays); closing emits `document_closed`,
+// reopening `document_opened`.
 void handle_document_close(ServerState& state, std::string_view target);
 void handle_document_reopen(ServerState& state, std::string_view target);
+
+// The human's folded blocks of one page and reading place, kept as given (nothing is
+// checked against the book); the document by id only, else "unknown document `x`".
+// No event; the store is saved, except for folds equal to those already kept. An empty
+// map drops the page's entry.
+void handle_document_folds(ServerState& state, std::string_view target, const std::string& page,
+                           model::PageFolds folds);
+void handle_document_reading(ServerState& state, std::string_view target, model::Reading reading);
 
 // Creates a file that does not exist yet with the given text; an existing file (even
 // an unreadable or binary one) is never touched: then false. Missing folders above it

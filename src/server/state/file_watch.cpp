@@ -64,6 +64,15 @@ std::vector<std::filesystem::path> outside_files(ServerState& state, const std::
   return files;
 }
 
+bool is_resource_file(const std::vector<std::filesystem::path>& resources, const std::filesystem::path& file) {
+  return std::any_of(resources.begin(), resources.end(), [&](const std::filesystem::path& resource) {
+    if (resource == file) return true;
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(resource, error);
+    return !error && canonical == file;
+  });
+}
+
 }  // namespace
 
 std::vector<WatchedPath> watched_paths(ServerState& state) {
@@ -73,7 +82,11 @@ std::vector<WatchedPath> watched_paths(ServerState& state) {
       for (const auto& folder : book_plugin_folders(document.path)) {
         if (is_folder(folder)) paths.push_back({folder, true});
       }
+      // Resource files are watched through their folders with a filter (the watcher's
+      // refresh); the other outside files through their folders here.
+      const auto resources = book_resource_files(document.path);
       for (const auto& file : outside_files(state, document.path)) {
+        if (is_resource_file(resources, file)) continue;
         auto folder = file.parent_path();
         if (is_folder(folder)) {
           paths.push_back({folder, false});
@@ -87,6 +100,16 @@ std::vector<WatchedPath> watched_paths(ServerState& state) {
     }
   }
   return paths;
+}
+
+std::vector<std::filesystem::path> outside_resource_files(ServerState& state) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& document : open_book_documents(state, true)) {
+    for (auto& file : book_resource_files(document.path)) {
+      if (!components_below(file, document.path)) files.push_back(std::move(file));
+    }
+  }
+  return files;
 }
 
 std::vector<std::filesystem::path> document_watch_list(ServerState& state) {
@@ -119,6 +142,12 @@ bool book_contains_path(const std::filesystem::path& book_path, const std::files
   if (changed == book_path) return true;
   if (!changed.has_extension() || changed.filename().native().find('.', 1) == std::string::npos) return true;
   return !extension_is_markdown(changed);
+}
+
+bool book_holds_changed_file(ServerState& state, const std::filesystem::path& book_path,
+                             const std::filesystem::path& changed) {
+  const auto outside = outside_files(state, book_path);
+  return std::find(outside.begin(), outside.end(), changed) != outside.end() || book_contains_path(book_path, changed);
 }
 
 std::filesystem::path normalize_changed_path(const std::filesystem::path& changed) {
@@ -167,6 +196,14 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
       ids.push_back(document.id);
     }
     return ids;
+  });
+}
+
+bool document_has_watch(ServerState& state, std::string_view document_id) {
+  auto store = state.lock_store();
+  return std::any_of(store->sessions.begin(), store->sessions.end(), [&](const model::Session& session) {
+    return std::any_of(session.watches.begin(), session.watches.end(),
+                       [&](const model::Watch& watch) { return watch.document_id == document_id; });
   });
 }
 

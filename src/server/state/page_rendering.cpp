@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "book/book_cache.hpp"
+#include "book/branch_links.hpp"
 #include "book/book_walk.hpp"
 #include "book/front_matter.hpp"
 #include "core/error.hpp"
@@ -27,16 +28,6 @@ render::LinkLookups lookups_of(const book::Book& book) {
   }
   for (const auto& page : book.outline.archived) lookups.archived_ids.insert(book::archive_key_of(page.id));
   return lookups;
-}
-
-bool is_extension_of(const format::FormatRegistry& formats, std::string_view extension) {
-  for (const auto* format : formats) {
-    if (format->id() == extension) return true;
-    for (auto known : format->extensions()) {
-      if (known == extension) return true;
-    }
-  }
-  return false;
 }
 
 // A page that shows another file hides its own text below the front matter.
@@ -103,6 +94,16 @@ void fill_view_blocks(const book::Book& book, const model::PageEntry& page, std:
 
 }  // namespace
 
+bool is_diagram_extension(const format::FormatRegistry& formats, std::string_view extension) {
+  for (const auto* format : formats) {
+    if (format->id() == extension) return true;
+    for (auto known : format->extensions()) {
+      if (known == extension) return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
@@ -135,9 +136,12 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
   source.root = book.dir;
   source.document = std::string(document_id);
   source.lookups = &lookups;
-  source.is_diagram_extension = [&formats](std::string_view extension) { return is_extension_of(formats, extension); };
+  source.is_diagram_extension = [&formats](std::string_view extension) { return is_diagram_extension(formats, extension); };
   source.formats = &formats;
   source.block_plugins = format::built_in_block_plugins();
+  // Branch links are checked against the book's repository, found once per rendering.
+  book::BranchLinkChecker branch_links(book);
+  source.link_check = branch_links.as_link_check();
   auto rendered = render::read_columns(source);
 
   model::PageView view;

@@ -27,6 +27,9 @@ book::BookLoadInputs server_book_inputs(ServerState& state);
 // no regular file or not UTF-8 text.
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
 
+// Whether a file extension (lower case, no dot) or format id names a diagram format.
+bool is_diagram_extension(const format::FormatRegistry& formats, std::string_view extension);
+
 // Renders a copy of one page of the book. Never fails: an unreadable shown file is an
 // empty page with `exists` false; diagnostics come in a fixed order (the renderer's,
 // the hidden body under a shown file's front matter, the title rule, missing diagrams).

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,8 +20,8 @@
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
-#include "render/slug.hpp"
 #include "server/state/commit.hpp"
+#include "server/state/file_changes.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/page_rendering.hpp"
 #include "server/state/saver.hpp"
@@ -79,8 +80,6 @@ std::optional<stdfs::path> safe_folder(const stdfs::path& root, std::string_view
   return folder;
 }
 
-std::string section_slug(std::string_view text) { return render::heading_base_slug(text); }
-
 std::string toml_quoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -133,14 +132,6 @@ std::optional<stdfs::path> repository_of(const stdfs::path& file) {
   return std::nullopt;
 }
 
-std::string linked_page_stem(const stdfs::path& shown) {
-  auto repository = repository_of(shown);
-  stdfs::path named = repository ? shown.lexically_relative(*repository) : shown.filename();
-  named.replace_extension();
-  std::string text = text::from_utf8_lossy(named.generic_string());
-  std::replace(text.begin(), text.end(), '/', ' ');
-  return section_slug(text);
-}
 
 std::string event_title(const book::LinkedConfig& entry, const stdfs::path& shown) {
   if (entry.title) return *entry.title;
@@ -163,28 +154,64 @@ std::string linked_page_text(const book::LinkedConfig& entry, const stdfs::path&
   return text;
 }
 
-std::size_t apply_page_moves(ServerState& state, std::string_view document_id,
-                             const std::map<std::string, std::string>& moves) {
-  auto store = state.lock_store();
-  std::size_t moved = 0;
-  for (auto& thread : store->comments) {
-    if (thread.document_id != document_id) continue;
-    bool any = false;
-    for (auto& entry : thread.context) {
-      auto* page = std::get_if<model::ContextPage>(&entry);
-      if (!page) continue;
-      if (auto to = moves.find(page->page); to != moves.end()) {
-        page->page = to->second;
-        any = true;
+}  // namespace
+
+std::string slugify_title(std::string_view title) {
+  const std::string_view text = text::trim(title);
+  std::string slug;
+  auto dash = [&] {
+    if (!slug.empty() && slug.back() != '-') slug += '-';
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) {
+      if (std::isalnum(c)) {
+        slug += static_cast<char>(std::tolower(c));
+      } else {
+        dash();
       }
+      ++at;
+      continue;
     }
-    if (any) ++moved;
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const std::string_view letter = text.substr(at, end - at);
+    at = end;
+    // Only the German letters are written out; every other one is a separator.
+    if (letter == "\u00df" || letter == "\u1e9e") {
+      slug += "ss";
+    } else if (letter == "\u00e4" || letter == "\u00c4") {
+      slug += "ae";
+    } else if (letter == "\u00f6" || letter == "\u00d6") {
+      slug += "oe";
+    } else if (letter == "\u00fc" || letter == "\u00dc") {
+      slug += "ue";
+    } else {
+      dash();
+    }
   }
-  if (moved) state.dirty = true;
-  return moved;
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  if (!slug.empty() && slug.front() == '-') slug.erase(0, 1);
+  return slug.empty() ? "untitled" : slug;
 }
 
-}  // namespace
+std::string linked_page_stem(const stdfs::path& shown) {
+  auto repository = repository_of(shown);
+  std::string named = text::from_utf8_lossy(
+      repository ? shown.lexically_relative(*repository).generic_string() : shown.filename().native());
+  for (std::string_view extension : {".md", ".markdown"}) {
+    if (named.ends_with(extension)) {
+      named.resize(named.size() - extension.size());
+      break;
+    }
+  }
+  std::replace(named.begin(), named.end(), '/', ' ');
+  std::string stem = slugify_title(named);
+  if (stem == "index" || stem == "readme" || stem == "glossar" || stem == "glossary" || stem == "home") {
+    stem = slugify_title(text::from_utf8_lossy(shown.parent_path().filename().native()) + " " + stem);
+  }
+  return stem;
+}
 
 std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState& state, std::string_view target) {
   auto document = find_document_copy(state, target);
@@ -231,7 +258,7 @@ std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState
         if (as_folder && stdfs::is_directory(*as_folder, error)) chosen = as_folder;
       }
       if (!chosen) {
-        const std::string slug = section_slug(section);
+        const std::string slug = slugify_title(section);
         chosen = root / slug;
         if (std::find(known_sections.begin(), known_sections.end(), slug) == known_sections.end()) {
           working = append_section_entry(std::move(working), slug, section);
@@ -251,11 +278,16 @@ std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState
     if (!removed) throw Error(fmt::format("zenip.toml has no [[pages]] entry {}", n));
     working = std::move(*removed);
   }
-  write_atomically(book_file, working);
+  {
+    // The server's own write: an editor's save of the older text gets merged back.
+    std::lock_guard writing(state.own_writes.lock);
+    write_atomically(book_file, working);
+    record_own_write(state.own_writes, book_file, *text, working);
+  }
 
   std::map<std::string, std::string> renamed;
   for (const auto& move : moves) renamed[move.previous] = move.page;
-  const std::size_t threads = apply_page_moves(state, document->id, renamed);
+  const std::size_t threads = apply_path_moves(state, document->id, renamed);
   commit_state_events(state, [&](Store&, ChangeList& changes) {
     for (const auto& move : moves) {
       changes.push(document->session_id, document->id,

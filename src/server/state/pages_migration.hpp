@@ -8,6 +8,7 @@
 // of it (an absolute path, a ".." step) is taken as a title and becomes its slug.
 // Migrations run one at a time in the process; files are written atomically, new page
 // files with an exclusive create so no existing file is overwritten.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,16 @@ class ServerState;
 // Fails with "cannot make <folder>", "zenip.toml has no [[pages]] entry <n>" or a
 // write's error.
 std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState& state, std::string_view document);
+
+// The file-name stem of a title: trimmed and lower-cased, the German letters ß, ä, ö
+// and ü written out as ss, ae, oe and ue, ASCII letters and digits kept, every other
+// character a "-" (never two in a row, none at either end); "untitled" when empty.
+std::string slugify_title(std::string_view title);
+
+// The stem of a new linked page for a shown file: its path in its git repository (else
+// its name) without ".md" or ".markdown", slugified; a generic name (index, readme,
+// glossar, glossary, home) gets its folder's name in front.
+std::string linked_page_stem(const std::filesystem::path& shown);
 
 // The migration for every open book at server start; failures are logged.
 void migrate_pages_tables_at_start(ServerState& state);

@@ -15,6 +15,7 @@
 //   shutdown           `server.stop` wakes every waiter of it
 //   listeners          callers of `events.wait` now waiting
 //   tabs               the pages connected over /api/ws; its own lock
+//   own_writes         the own-writes lock; never held with the state lock
 // Lock order: save_lock before the state lock; the state lock before the URL lock.
 //
 // A subsystem that keeps state for the life of the server adds one member here and one
@@ -35,6 +36,7 @@
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
 #include "server/http/tabs.hpp"
+#include "server/state/own_writes.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::server {
@@ -82,6 +84,9 @@ class ServerState {
   // books (its own lock; books load on the blocking pool, never under the state lock).
   const format::FormatRegistry formats = format::diagram_formats();
   book::BookCache books;
+  // The server's recent writes of book files (own_writes.hpp); its own lock, never
+  // held together with the state lock.
+  OwnWrites own_writes;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

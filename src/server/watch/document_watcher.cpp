@@ -14,7 +14,9 @@
 #include "core/log.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/runtime.hpp"
+#include "server/state/file_changes.hpp"
 #include "server/state/file_watch.hpp"
+#include "server/state/hand_edits.hpp"
 #include "server/state/pages_migration.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watch/inotify_watcher.hpp"
@@ -26,6 +28,25 @@ namespace {
 constexpr std::string_view watcher_target = "zenip::server::watcher";
 // Changes within this window from the first one are handled as one batch.
 constexpr auto change_window = std::chrono::milliseconds(120);
+
+// The resource files books name in folders that are watched only for them, and those
+// folders, each as given and in canonical form.
+struct NamedFiles {
+  std::set<std::filesystem::path> files;
+  std::set<std::filesystem::path> folders;
+};
+
+// A change in a folder watched only for the files books name there counts only for
+// those files; a change anywhere else always counts.
+bool keep_changed_path(const NamedFiles& named, const std::filesystem::path& path) {
+  if (!path.has_parent_path() || named.folders.empty() || !named.folders.contains(path.parent_path())) return true;
+  return named.files.contains(path);
+}
+
+bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto rest = path.lexically_relative(folder);
+  return !rest.empty() && *rest.begin() != "..";
+}
 
 // The watcher's shared parts: the pending batch, the change loop's thread, the inotify
 // handle and the watch set last applied to it.
@@ -54,9 +75,32 @@ class DocumentWatcher {
   }
 
   // Brings the watched folders in line with the open documents; true when they changed.
+  // A folder watched only for the resource files books name in it gets a filter, so
+  // that the other files there do not count as changes.
   bool refresh() {
     const auto wanted_list = watched_paths(*state_);
     std::set<WatchedPath> wanted(wanted_list.begin(), wanted_list.end());
+    NamedFiles named;
+    for (const auto& file : outside_resource_files(*state_)) {
+      const auto folder = file.parent_path();
+      std::error_code error;
+      if (!std::filesystem::is_directory(folder, error)) continue;
+      const bool covered = std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& entry) {
+        return entry.path == folder || (entry.recursive && lies_inside(folder, entry.path));
+      });
+      if (covered && !named.folders.contains(folder)) continue;
+      auto canonical = std::filesystem::canonical(folder, error);
+      if (error) canonical = folder;
+      if (file.has_filename()) named.files.insert(canonical / file.filename());
+      named.files.insert(file);
+      named.folders.insert(folder);
+      named.folders.insert(canonical);
+      wanted.insert({folder, false});
+    }
+    {
+      std::lock_guard guard(lock_);
+      named_ = std::move(named);
+    }
     if (wanted == applied_) return false;
     for (const auto& entry : wanted) {
       if (applied_.contains(entry)) continue;
@@ -105,20 +149,37 @@ class DocumentWatcher {
         const auto deadline = std::chrono::steady_clock::now() + change_window;
         wake_.wait_until(guard, deadline, [&] { return stopping_; });
         if (stopping_) return;
-        batch.assign(pending_.begin(), pending_.end());
+        for (const auto& path : pending_) {
+          if (keep_changed_path(named_, path)) batch.push_back(path);
+        }
         pending_.clear();
       }
+      if (!batch.empty()) react(batch);
+    }
+  }
+
+  // The reactions to one batch: first the human's edits are put back into files the
+  // server wrote lately, then every document the batch touches is reloaded once, and
+  // after a page or book file changed, the books are brought in line with their book
+  // file (a `[[pages]]` table, pages filed by a property).
+  void react(const std::vector<std::filesystem::path>& batch) {
+    for (const auto& path : batch) {
       try {
-        auto reloaded = reload_changed_documents(*state_, batch);
-        if (!reloaded.empty()) {
-          log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(),
-                     fmt::join(reloaded, "\", \""));
-          if (std::any_of(batch.begin(), batch.end(), touches_book_file)) migrate_all(reloaded);
-        }
+        restore_human_edits(*state_, path);
       } catch (const Error& error) {
-        log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
+        log::warn(watcher_target, "could not put the human's edits back into {}: {}", path.string(), error.message());
       }
     }
+    std::vector<std::string> reloaded;
+    try {
+      reloaded = reload_changed_documents(*state_, batch);
+    } catch (const Error& error) {
+      log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
+      return;
+    }
+    if (reloaded.empty()) return;
+    log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(), fmt::join(reloaded, "\", \""));
+    if (std::any_of(batch.begin(), batch.end(), touches_book_file)) follow_book_files(reloaded);
   }
 
   // A changed page or book file may have brought a `[[pages]]` table.
@@ -127,12 +188,19 @@ class DocumentWatcher {
     return extension == ".md" || extension == ".markdown" || path.filename() == "zenip.toml";
   }
 
-  void migrate_all(const std::vector<std::string>& ids) {
+  void follow_book_files(const std::vector<std::string>& ids) {
     for (const auto& id : ids) {
       try {
         migrate_pages_table(*state_, id);
       } catch (const Error& error) {
         log::warn(watcher_target, "cannot make pages of [[pages]] in {}: {}", id, error.message());
+      }
+      try {
+        if (!book_files_pages_by_property(*state_, id)) continue;
+        std::lock_guard moving(page_tree_lock());
+        file_pages_by_property(*state_, id);
+      } catch (const Error& error) {
+        log::warn(watcher_target, "cannot file the pages of {}: {}", id, error.message());
       }
     }
   }
@@ -142,6 +210,7 @@ class DocumentWatcher {
   std::mutex lock_;
   std::condition_variable wake_;
   std::set<std::filesystem::path> pending_;
+  NamedFiles named_;  // guarded by lock_
   bool stopping_ = false;
   std::thread loop_;
   std::set<WatchedPath> applied_;  // only the watch-list task touches it
