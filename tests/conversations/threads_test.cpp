@@ -21,7 +21,8 @@ std::vector<std::string> logged_kinds(ConversationServer& server, std::uint64_t 
   json::value answer =
       server.call("events.wait", params({{"since", since}, {"timeout_ms", 0}, {"announce", false}}));
   std::vector<std::string> kinds;
-  for (const auto& event : answer.as_object().at("events").as_array()) {
+  const json::array& events = answer.as_object().at("events").as_array();
+  for (const auto& event : events) {
     kinds.emplace_back(event.as_object().at("kind").as_string());
   }
   return kinds;
@@ -290,7 +291,8 @@ TEST(Conversations, ListFiltersAndTheLead) {
   server.call("comment.resolve", params({{"target", "c3"}}));
   auto ids = [&](const json::value& list_params) {
     std::vector<std::string> out;
-    for (const auto& thread : server.call("comment.list", list_params).as_array()) out.push_back(text_at(thread, "id"));
+    json::value list = server.call("comment.list", list_params);
+    for (const auto& thread : list.as_array()) out.push_back(text_at(thread, "id"));
     return out;
   };
   EXPECT_EQ(ids(params({})), (std::vector<std::string>{"c1", "c2"}));
@@ -330,7 +332,7 @@ TEST(Conversations, AnAgentWaitingWakesOnTheHumansCommentOverHttp) {
   const std::uint64_t since = cursor(server);
   LineClient agent = LineClient::to(server.home());
   agent.send(json::to_compact(json::object{
-                 {"id", 1},
+                 {"id", "1"},
                  {"method", "events.wait"},
                  {"params", params({{"since", since}, {"kinds", json::array{"comment_added"}}, {"timeout_ms", 60000}})}}) +
              "\n");
