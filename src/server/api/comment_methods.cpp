@@ -8,6 +8,8 @@
 #include "server/api/families.hpp"
 #include "server/state/conversation_text.hpp"
 #include "server/state/conversations.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/message_parts.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -47,9 +49,16 @@ const std::string* focused_text(const model::Comment& thread, std::string_view f
   return nullptr;
 }
 
-json::value thread_reply_with_warnings(const CommentResult& result, std::string_view focus) {
+json::value thread_reply_with_warnings(ServerState& state, const CommentResult& result, std::string_view focus) {
   json::value answer = write_result(result);
-  if (const std::string* text = focused_text(result.comment, focus)) {
+  const std::string* text = focused_text(result.comment, focus);
+  json::array broken;
+  if (text != nullptr) {
+    if (auto document = find_document_copy(state, result.comment.document_id)) {
+      broken = broken_message_links(state, *document, focus, *text);
+    }
+  }
+  if (text != nullptr) {
     std::vector<std::string> warnings = questions_block_warnings(*text);
     if (!warnings.empty()) {
       json::array list;
@@ -57,6 +66,7 @@ json::value thread_reply_with_warnings(const CommentResult& result, std::string_
       answer.as_object()["questions_warnings"] = std::move(list);
     }
   }
+  if (!broken.empty()) answer.as_object()["broken_links"] = std::move(broken);
   return answer;
 }
 
@@ -77,18 +87,18 @@ Handler comment_method(FailureCode code, Operation<Params> operation) {
 json::value add_answer(ServerState& state, const CommentAddParams& params) {
   CommentResult result = handle_comment_add(state, params);
   const std::string focus = result.comment.id;
-  return thread_reply_with_warnings(result, focus);
+  return thread_reply_with_warnings(state, result, focus);
 }
 
 json::value reply_answer(ServerState& state, const CommentReplyParams& params) {
   CommentResult result = handle_comment_reply(state, params);
   const std::string focus = result.comment.replies.empty() ? std::string() : result.comment.replies.back().id;
-  return thread_reply_with_warnings(result, focus);
+  return thread_reply_with_warnings(state, result, focus);
 }
 
 json::value edit_answer(ServerState& state, const CommentEditParams& params) {
   CommentResult result = handle_comment_edit(state, params);
-  return thread_reply_with_warnings(result, params.reply.value_or(params.comment));
+  return thread_reply_with_warnings(state, result, params.reply.value_or(params.comment));
 }
 
 json::value seen_answer(ServerState& state, const CommentSeenParams& params) {

@@ -36,6 +36,7 @@ const MethodTable& method_table() {
     add_document_methods(t);
     add_page_read_methods(t);
     add_comment_methods(t);
+    add_attachment_methods(t);
     return t;
   }();
   return table;

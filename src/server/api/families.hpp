@@ -13,6 +13,7 @@ void add_session_methods(MethodTable& table);   // session.create, get, list and
 void add_document_methods(MethodTable& table);  // document.open, get, list, close, reopen
 void add_page_read_methods(MethodTable& table); // page.get
 void add_comment_methods(MethodTable& table);   // comment.add, reply, edit, list, seen, export and the thread changes
+void add_attachment_methods(MethodTable& table);  // attachment.add
 
 }  // namespace zenip::server::api
 

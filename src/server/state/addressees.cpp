@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "model/session.hpp"
 #include "server/state/conversation_text.hpp"
+#include "server/state/mentions.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/thread_store.hpp"
 
@@ -97,7 +98,6 @@ MessageAddressees resolve_message_addressees(ServerState& state, const std::opti
                                              bool agent_author, const std::optional<model::AgentIdentity>& identity,
                                              const std::optional<std::string>& as, const std::vector<std::string>& to,
                                              const std::optional<std::string>& reply_to, std::string_view body) {
-  (void)body;  // an agent's @name mentions join `to` once mentions are read here
   MessageAddressees result;
   result.to = clean_addressees(to);
   find_active_agent(state, session_id, result.to);
@@ -115,11 +115,18 @@ MessageAddressees resolve_message_addressees(ServerState& state, const std::opti
   }
   result.writer = resolve_acting_agent(state, *session_id, identity.value_or(model::AgentIdentity{}), as);
   std::optional<model::Collaborator> writer;
-  if (result.writer) {
+  std::vector<std::string> others;
+  {
     auto store = state.lock_store();
     if (const model::Session* session = session_in_store(*store, *session_id)) {
-      writer = collaborator_named(*session, *result.writer);
+      if (result.writer) writer = collaborator_named(*session, *result.writer);
+      for (const auto& collaborator : session->collaborators) {
+        if (collaborator.name != result.writer) others.push_back(collaborator.name);
+      }
     }
+  }
+  for (auto& name : find_mentions(body, others)) {
+    if (std::find(result.to.begin(), result.to.end(), name) == result.to.end()) result.to.push_back(std::move(name));
   }
   if (writer) {
     if (!identity_empty(writer->agent)) result.identity = writer->agent;

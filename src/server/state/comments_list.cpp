@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "model/event_comment.hpp"
+#include "server/state/attachments.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/conversation_text.hpp"
 #include "server/state/errors.hpp"

@@ -148,15 +148,20 @@ CommentResult handle_comment_reply(ServerState& state, const CommentReplyParams&
   auto document = find_document_copy(state, thread->document_id);
   if (!document) throw unknown_document_error(thread->document_id);
 
-  if (!params.regions.empty() && !marked_picture(*thread)) throw no_picture_for_marks_error(thread->id);
   MessageTargets targets;
+  if (!params.regions.empty()) {
+    targets.picture = marked_picture(*thread);
+    if (!targets.picture) throw no_picture_for_marks_error(thread->id);
+    targets.regions = params.regions;
+    targets.marked = params.marked;
+  }
   targets.anchor = params.anchor.value_or(model::AnchorDocument{});
   targets.page = params.page ? params.page : first_context_page(*thread);
   targets.diagram = params.diagram;
   targets.file = params.file;
   targets.root = params.root;
   targets.excerpt = params.excerpt;
-  targets.from_flags = !params.file && (params.anchor.has_value() || !params.regions.empty());
+  targets.from_flags = !params.file && params.anchor.has_value();
   targets.refs = params.refs;
   reply.refs = message_references(state, *document, agent_author, targets);
 

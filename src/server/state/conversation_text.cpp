@@ -137,12 +137,6 @@ std::string quote_references(const std::vector<model::Reference>& refs) {
   return out;
 }
 
-std::string attachment_export_lines(const std::vector<model::Attachment>& attachments) {
-  std::string out;
-  for (const auto& attachment : attachments) out += fmt::format("\n- attached `{}`", attachment.path.string());
-  return out;
-}
-
 std::string shorten_with_ellipsis(std::string_view text) { return collapsed_and_cut(text, 600); }
 
 std::size_t agent_relay_count(const model::Comment& thread) {

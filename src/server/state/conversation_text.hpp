@@ -39,9 +39,6 @@ std::vector<std::string> check_suggestions(bool agent_author, const std::vector<
 // equal numbers), entries parted by a line ">", ending in an empty line; empty for none.
 std::string quote_references(const std::vector<model::Reference>& refs);
 
-// "\n- attached `<path>`" per attachment, in order.
-std::string attachment_export_lines(const std::vector<model::Attachment>& attachments);
-
 // White space runs made one space, trimmed, and cut to 600 characters followed by "...".
 std::string shorten_with_ellipsis(std::string_view text);
 

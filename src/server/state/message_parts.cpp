@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "server/state/attachments.hpp"
 #include "server/state/conversation_text.hpp"
+#include "server/state/message_references.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -16,24 +18,46 @@ std::string message_body(std::string_view body, const std::vector<EmbedInput>& e
 
 std::vector<model::Attachment> message_attachments(ServerState& state, const std::vector<std::string>& ids) {
   std::vector<model::Attachment> found;
-  auto store = state.lock_store();
   for (const auto& id : ids) {
-    auto it = std::find_if(store->attachments.begin(), store->attachments.end(),
-                           [&](const model::Attachment& a) { return a.id == id; });
-    if (it == store->attachments.end()) throw Error(fmt::format("unknown attachment `{}`, upload it first", id));
-    found.push_back(*it);
+    auto attachment = attachment_by_id(state, id);
+    if (!attachment) throw Error(fmt::format("unknown attachment `{}`, upload it first", id));
+    found.push_back(std::move(*attachment));
   }
   return found;
 }
 
 void check_agent_text(std::string_view body) { check_message_questions_blocks(body); }
 
-std::vector<model::Reference> message_references(ServerState&, const model::Document&, bool,
-                                                 const MessageTargets& targets) {
-  if (targets.from_flags || targets.file || !targets.refs.empty()) {
-    throw Error("pointing a message at places is not part of this build yet");
+std::vector<model::Reference> message_references(ServerState& state, const model::Document& document,
+                                                 bool agent_author, const MessageTargets& targets) {
+  std::vector<MessagePlace> places;
+  if (targets.file) {
+    places.push_back(file_place(*targets.file, targets.root, targets.anchor, targets.excerpt));
+  } else if (targets.from_flags) {
+    places.push_back(anchor_place(targets.anchor, targets.page, targets.diagram, targets.marked));
   }
-  return {};
+  if (targets.picture) {
+    const auto& picture = std::get<model::AnchorBlock>(targets.picture->anchor);
+    for (const auto& region : targets.regions) {
+      model::AnchorBlock mark;
+      mark.block = picture.block;
+      mark.regions = {region};
+      places.push_back(anchor_place(std::move(mark), targets.picture->page, std::nullopt, targets.marked));
+    }
+  }
+  auto more = resolve_reference_blocks(targets.refs);
+  places.insert(places.end(), more.begin(), more.end());
+  if (places.empty()) return {};
+  return resolve_message_reference(state, document, agent_author, places);
+}
+
+json::array broken_message_links(ServerState& state, const model::Document& document, std::string_view message_id,
+                                 std::string_view text) {
+  json::array broken;
+  for (const auto& [link, target] : message_page_links(state, document, message_id, text)) {
+    if (target.broken) broken.push_back(json::object{{"link", link}, {"problem", *target.broken}});
+  }
+  return broken;
 }
 
 std::vector<std::string> reference_pages(const model::Reference& reference) {

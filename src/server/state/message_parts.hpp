@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.hpp"
 #include "model/attachment.hpp"
 #include "model/document.hpp"
 #include "model/reference.hpp"
@@ -38,10 +39,18 @@ struct MessageTargets {
   std::optional<std::filesystem::path> root;
   bool excerpt = false;
   bool from_flags = false;  // the anchor fields name a place
+  // New marks of a reply on the thread's picture (`picture`), one place each.
+  std::vector<model::Region> regions;
+  std::optional<model::Reference> picture;
   std::vector<model::RefInput> refs;
 };
 std::vector<model::Reference> message_references(ServerState& state, const model::Document& document,
                                                  bool agent_author, const MessageTargets& targets);
+
+// The links of a message's text that lead nowhere in the document's book, as the
+// answer lists them: {link, problem}.
+json::array broken_message_links(ServerState& state, const model::Document& document, std::string_view message_id,
+                                 std::string_view text);
 
 // The page a reference names for a thread's context: a view card's page, then its own.
 std::vector<std::string> reference_pages(const model::Reference& reference);
