@@ -1,6 +1,6 @@
 #pragma once
 // A real server on a temporary home with one session ("work") and one book document
-// (d1, a copy of the documents fixture book), reached over the local socket and over
+// (d1, a copy of a fixture book), reached over the local socket and over
 // HTTP's /api/rpc. The clock is fixed by ZENIP_NOW so stored times and exports repeat.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,9 +25,10 @@ inline constexpr const char* fixed_now = "2026-12-17T09:00:00Z";
 
 class ConversationServer {
  public:
-  ConversationServer() {
+  // `fixture`: the book to copy, under the fixtures folder.
+  explicit ConversationServer(std::string_view fixture = "documents/book") {
     std::filesystem::create_directories(dir_ / "home");
-    std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "documents" / "book", book(),
+    std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / fixture, book(),
                           std::filesystem::copy_options::recursive);
     start();
     call("session.create", json::object{{"name", "work"}, {"cwd", book().string()}});
