@@ -44,7 +44,7 @@ std::u32string_view trim_name_ends(std::u32string_view chars) {
   return chars;
 }
 
-void write_all(int fd, std::string_view bytes, const std::filesystem::path& shown) {
+void attachment_write_all(int fd, std::string_view bytes, const std::filesystem::path& shown) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -68,7 +68,7 @@ bool create_attachment_file(const std::filesystem::path& path, std::string_view 
     const std::filesystem::path& file;
     ~Cleanup() { ::unlink(file.c_str()); }
   } cleanup{temporary};
-  write_all(fd.get(), bytes, path);
+  attachment_write_all(fd.get(), bytes, path);
   if (::fsync(fd.get()) != 0) throw Error("writing " + path.string(), Error::from_errno(errno));
   if (::link(temporary.c_str(), path.c_str()) != 0) {
     if (errno == EEXIST) return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "book/block_refs.hpp"
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
@@ -13,9 +14,12 @@
 #include "format/chars.hpp"
 #include "model/describe.hpp"
 #include "project/project.hpp"
+#include "questions/fenced_blocks.hpp"
+#include "server/api/embed_reference.hpp"
 #include "render/page_paths.hpp"
 #include "server/state/attachments.hpp"
 #include "server/state/errors.hpp"
+#include "server/state/message_view_parts.hpp"
 #include "server/state/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
@@ -28,28 +32,28 @@ constexpr std::string_view relative_path_tail =
     " is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the directory it "
     "runs in";
 
-bool is_book(const model::Document& document) { return document.format == "book"; }
+bool place_doc_is_book(const model::Document& document) { return document.format == "book"; }
 
-std::shared_ptr<const book::Book> book_of(ServerState& state, const model::Document& document) {
+std::shared_ptr<const book::Book> place_book_of(ServerState& state, const model::Document& document) {
   return book::load_book_cached(state.books, document.path, server_book_inputs(state));
 }
 
 // The page with that key, rendered; none when the book has no such page.
-std::optional<model::PageView> rendered_page(ServerState& state, const model::Document& document,
+std::optional<model::PageView> place_rendered_page(ServerState& state, const model::Document& document,
                                              std::string_view page) {
-  auto book = book_of(state, document);
+  auto book = place_book_of(state, document);
   return render_page_by_key(*book, page, document.id, state.formats);
 }
 
-std::string first_chars(std::string_view text, std::size_t limit) {
+std::string place_first_chars(std::string_view text, std::size_t limit) {
   std::u32string chars = format::decode_chars(text);
   if (chars.size() > limit) chars.resize(limit);
   return format::encode_chars(chars);
 }
 
 std::string block_position_text(const model::PageBlock& block) {
-  if (!block.text.empty()) return first_chars(block.text, position_text_limit);
-  if (block.diagram) return first_chars(*block.diagram, position_text_limit);
+  if (!block.text.empty()) return place_first_chars(block.text, position_text_limit);
+  if (block.diagram) return place_first_chars(*block.diagram, position_text_limit);
   return {};
 }
 
@@ -73,7 +77,7 @@ bool region_fits(const model::Region& region) {
   return region.x + w <= 1.000000001 && region.y + h <= 1.000000001;
 }
 
-void check_time(ServerState& state, const model::Document& document, const MessagePlace& place,
+void check_place_time(ServerState& state, const model::Document& document, const MessagePlace& place,
                 const model::AnchorBlock& anchor) {
   const model::TimeSpan& span = *anchor.time;
   if (!std::isfinite(span.start) || span.start < 0 || (span.end && !(*span.end > span.start))) {
@@ -88,7 +92,7 @@ void check_time(ServerState& state, const model::Document& document, const Messa
   }
 }
 
-void check_marks(ServerState& state, const model::Document& document, const MessagePlace& place,
+void check_place_marks(ServerState& state, const model::Document& document, const MessagePlace& place,
                  model::AnchorBlock& anchor) {
   for (const auto& region : anchor.regions) {
     if (!region_fits(region)) {
@@ -114,8 +118,8 @@ bool diagram_named(const model::DiagramEntry& diagram, std::string_view name) {
 
 std::optional<model::Position> place_position(ServerState& state, const model::Document& document,
                                               const MessagePlace& place) {
-  if (!place.page || !is_book(document)) return std::nullopt;
-  auto page = rendered_page(state, document, *place.page);
+  if (!place.page || !place_doc_is_book(document)) return std::nullopt;
+  auto page = place_rendered_page(state, document, *place.page);
   if (!page) return std::nullopt;
   std::optional<std::string> key;
   if (place.diagram) {
@@ -145,7 +149,7 @@ std::optional<model::Position> place_position(ServerState& state, const model::D
 
 // A file of a project, checked without reading it: only whether it exists and is a
 // file, and where its project lies.
-std::pair<model::FileRef, model::Anchor> file_reference(const std::vector<project::ProjectKind>& kinds,
+std::pair<model::FileRef, model::Anchor> project_file_reference(const std::vector<project::ProjectKind>& kinds,
                                                         const std::filesystem::path& file,
                                                         const std::optional<std::filesystem::path>& root,
                                                         const model::Anchor& anchor) {
@@ -241,7 +245,7 @@ model::AnchorMessage message_anchor(ServerState& state, const model::AnchorMessa
 
 // ---- numbering
 
-class Numbering {
+class ReferenceNumbering {
  public:
   std::uint32_t number(const NumberKey& key) {
     if (key.kind == NumberKey::Kind::fresh) return next_++;
@@ -371,8 +375,8 @@ std::vector<MessagePlace> resolve_reference_blocks(const std::vector<model::RefI
 
 model::PageBlock find_media_block(ServerState& state, const model::Document& document, std::string_view page,
                                   std::string_view block) {
-  if (!is_book(document)) throw Error(fmt::format("{} is a diagram, marks and times go on blocks of a page", document.id));
-  auto view = rendered_page(state, document, page);
+  if (!place_doc_is_book(document)) throw Error(fmt::format("{} is a diagram, marks and times go on blocks of a page", document.id));
+  auto view = place_rendered_page(state, document, page);
   if (!view) throw has_no_page_error(document.id, page);
   for (const auto& found : view->blocks) {
     if (found.key == block) return found;
@@ -382,7 +386,6 @@ model::PageBlock find_media_block(ServerState& state, const model::Document& doc
 
 PlaceTargets complete_message_place(ServerState& state, const model::Document& document, bool agent_author,
                                     const MessagePlace& place) {
-  (void)agent_author;  // the strict checks of parts of view blocks and layers read it
   if (place.page && place.page->starts_with("archive/")) throw Error("the page is archived and takes no comments");
   PlaceTargets targets;
   if (place.marked) {
@@ -391,8 +394,21 @@ PlaceTargets complete_message_place(ServerState& state, const model::Document& d
   }
   model::Anchor anchor = place.anchor;
   if (auto* block = std::get_if<model::AnchorBlock>(&anchor)) {
-    if (block->time) check_time(state, document, place, *block);
-    if (!block->regions.empty()) check_marks(state, document, place, *block);
+    if (!block->quote) {
+      // The server sets the view, never the writer.
+      block->view.reset();
+      if (place.page && place_doc_is_book(document)) {
+        if (auto page = place_rendered_page(state, document, *place.page)) {
+          for (const auto& found : page->blocks) {
+            if (found.key != block->block) continue;
+            complete_view_part(*block, found, agent_author, document.id, *place.page);
+            break;
+          }
+        }
+      }
+    }
+    if (block->time) check_place_time(state, document, place, *block);
+    if (!block->regions.empty()) check_place_marks(state, document, place, *block);
   }
   targets.position = place_position(state, document, place);
   const auto* block = std::get_if<model::AnchorBlock>(&anchor);
@@ -419,7 +435,7 @@ std::vector<model::Reference> resolve_message_reference(ServerState& state, cons
   for (const auto& place : places) {
     if (place.file) {
       if (!kinds) kinds = project::load_project();
-      auto [ref, anchor] = file_reference(*kinds, *place.file, place.root, place.anchor);
+      auto [ref, anchor] = project_file_reference(*kinds, *place.file, place.root, place.anchor);
       if (place.branch) ref.branch = place.branch;
       model::Reference reference;
       reference.anchor = std::move(anchor);
@@ -445,7 +461,7 @@ std::vector<model::Reference> resolve_message_reference(ServerState& state, cons
       made.push_back({key, std::move(reference)});
     }
   }
-  Numbering numbering;
+  ReferenceNumbering numbering;
   std::vector<model::Reference> references;
   references.reserve(made.size());
   for (auto& [key, reference] : made) {
@@ -453,6 +469,37 @@ std::vector<model::Reference> resolve_message_reference(ServerState& state, cons
     references.push_back(std::move(reference));
   }
   return references;
+}
+
+void check_message_embeds(ServerState& state, const model::Document& document, bool agent_author,
+                          std::string_view text) {
+  if (!agent_author) return;
+  std::vector<questions::FencedBlock> embeds;
+  for (auto& block : questions::find_fenced_blocks(text)) {
+    if (text::equals_ascii_caseless(block.info, "embed")) embeds.push_back(std::move(block));
+  }
+  if (embeds.empty()) return;
+  auto book = place_book_of(state, document);
+  const book::PageRenderer render = [&](const book::Page& page) {
+    auto view = render_page(*book, page, document.id, state.formats);
+    render::RenderedPage rendered;
+    rendered.blocks = std::move(view.blocks);
+    rendered.toc = std::move(view.toc);
+    rendered.diagrams = std::move(view.diagrams);
+    return rendered;
+  };
+  for (const auto& embed : embeds) {
+    auto findings = api::parse_block_reference(embed.text);
+    if (!findings.empty()) throw Error(fmt::format("the embed block on line {}: {}", embed.first, findings.front().message));
+    auto reference = api::read_embed_reference(embed.text);
+    if (!reference) continue;
+    auto resolved =
+        book::resolve_block_reference(*book, render, book->dir, book::BlockReference{reference->page, reference->anchor});
+    if (const auto* refusal = std::get_if<book::BlockRefusal>(&resolved); refusal && refusal->code != "archived") {
+      throw Error(fmt::format("the embed block on line {}: {}. In a message `src` counts from the book's folder.",
+                              embed.first, refusal->message));
+    }
+  }
 }
 
 bool is_line_reference(const model::Reference& reference) {
@@ -509,13 +556,13 @@ std::map<std::string, model::LinkTarget> message_page_links(const render::LinkBo
 
 std::map<std::string, model::LinkTarget> message_page_links(ServerState& state, const model::Document& document,
                                                             std::string_view message_id, std::string_view text) {
-  if (!is_book(document)) return {};
+  if (!place_doc_is_book(document)) return {};
   std::optional<OldLinks> old_links;
   {
     auto store = state.lock_store();
     old_links = store->old_links;
   }
-  auto book = book_of(state, document);
+  auto book = place_book_of(state, document);
   return message_page_links(link_book_of(*book), old_links, message_id, text);
 }
 

@@ -104,6 +104,14 @@ model::PageBlock find_media_block(ServerState& state, const model::Document& doc
 std::vector<model::Reference> resolve_message_reference(ServerState& state, const model::Document& document,
                                                         bool agent_author, const std::vector<MessagePlace>& places);
 
+// The embed blocks an agent writes into a message must name a block of the book (`src`
+// counting from the book's folder); one on an archived page passes. A message of the
+// human passes without a look. Fails "the embed block on line <n>: <reason>" (the
+// block's first line in the message, from 1), for a block it cannot find with ". In a
+// message `src` counts from the book's folder." after it.
+void check_message_embeds(ServerState& state, const model::Document& document, bool agent_author,
+                          std::string_view text);
+
 // A reference to lines of a review's diff (a `source` anchor with a side) or to a whole
 // file (a `document` anchor without a part), with a file.
 bool is_line_reference(const model::Reference& reference);
