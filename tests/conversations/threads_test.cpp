@@ -101,9 +101,18 @@ TEST(Conversations, AddRefusesWhatCannotBeAMessage) {
       EXPECT_TRUE(message.starts_with("the questions block q does not read, line")) << message;
     }
   }
+  const std::string embed = "See:\n\n```embed\nsrc: index.md#nowhere\n```\n";
+  std::string refused(server.error("comment.add", params({{"document", "d1"}, {"body", json::value(embed)}}))
+                          .at("message")
+                          .as_string());
+  EXPECT_TRUE(refused.starts_with("the embed block on line 3: ")) << refused;
+  EXPECT_TRUE(refused.ends_with("In a message `src` counts from the book's folder.")) << refused;
   // Nothing was stored and no number was used up.
   EXPECT_EQ(server.call("comment.list", params({})).as_array().size(), 0u);
   EXPECT_EQ(text_at(server.call("comment.add", agent_comment("ok")), "id"), "c1");
+  // The human's pages write no embed blocks that need checking.
+  EXPECT_EQ(text_at(server.call("comment.add", params({{"document", "d1"}, {"body", json::value(embed)}, {"author", "user"}})), "id"),
+            "c2");
 }
 
 TEST(Conversations, ContextKeepsEachPageOnceAndAHumanOpenPageOnlyWhenUnchosen) {
