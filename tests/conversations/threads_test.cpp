@@ -356,3 +356,61 @@ TEST(Conversations, AnAgentWaitingWakesOnTheHumansCommentOverHttp) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(Conversations, ADiagramOpenedOnItsOwnIsTheContextOfItsThreads) {
+  ConversationServer server;
+  write_text(server.dir() / "flow.mmd", "flowchart LR\n  A --> B\n");
+  json::value opened = server.call("document.open", params({{"path", json::value((server.dir() / "flow.mmd").string())},
+                                                            {"session", "work"}}));
+  const std::string id = text_at(opened, "id");
+  json::value added = server.call("comment.add", params({{"document", json::value(id)}, {"body", "This arrow?"}}));
+  EXPECT_EQ(json::to_compact(added.at("context")), R"([{"diagram":"flow.mmd"}])");
+  json::value replied = server.call("comment.reply", params({{"comment", "c1"}, {"body", "Yes"}, {"author", "user"}}));
+  EXPECT_EQ(replied.at("replies").as_array().size(), 1u);
+  EXPECT_EQ(server.error("comment.context", params({{"comment", "c1"}, {"add", json::array{"index"}}})).at("message"),
+            "a diagram has no pages to add");
+  json::value removed = server.call("comment.context", params({{"comment", "c1"}, {"remove", json::array{"index"}}}));
+  EXPECT_EQ(json::to_compact(removed.at("context")), R"([{"diagram":"flow.mmd"}])");
+  const std::string markdown = text_at(server.call("comment.export", params({{"document", json::value(id)}})), "markdown");
+  EXPECT_NE(markdown.find("## c1 · open · This arrow?\n\nAbout diagram flow.mmd.\n\n"), std::string::npos) << markdown;
+}
+
+}  // namespace
+}  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(Conversations, ExportNamesThreadsAndCountsThem) {
+  ConversationServer server;
+  json::value empty = server.call("comment.export", params({{"session", "work"}}));
+  EXPECT_EQ(empty.at("threads").to_number<std::uint64_t>(), 0u);
+  EXPECT_TRUE(text_at(empty, "markdown").ends_with(" · 0 open, 0 resolved · exported 2026-12-17 09:00 UTC\n\nNo threads.\n\n"))
+      << empty;
+
+  server.call("comment.add", params({{"document", "d1"}, {"body", json::value(std::string(61, 'x'))},
+                                     {"pages", json::array{"index", "docs/spec"}},
+                                     {"agent", json::object{{"label", "Codex"}}}}));
+  server.call("comment.add", params({{"document", "d1"}, {"body", "resolved one"}, {"author", "user"}}));
+  server.call("comment.add", params({{"document", "d1"}, {"body", "pending"}, {"author", "user"}, {"pending", true}}));
+  server.call("comment.resolve", params({{"target", "c2"}}));
+  json::value open = server.call("comment.export", params({{"document", "d1"}}));
+  EXPECT_EQ(open.at("threads").to_number<std::uint64_t>(), 1u);
+  const std::string markdown = text_at(open, "markdown");
+  EXPECT_NE(markdown.find(" · 1 open, 0 resolved · "), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("## c1 · open · " + std::string(60, 'x') + "...\n\nAbout pages index, docs/spec.\n\n**Agent "
+                          "(Codex):** " + std::string(61, 'x') + "\n\n"),
+            std::string::npos)
+      << markdown;
+  json::value all = server.call("comment.export", params({{"include_resolved", true}}));
+  EXPECT_EQ(all.at("threads").to_number<std::uint64_t>(), 2u);
+  EXPECT_EQ(text_at(all, "markdown").find("pending"), std::string::npos);
+  EXPECT_EQ(server.error("comment.export", params({{"session", "gone"}})).at("code"), "not_found");
+  EXPECT_EQ(server.error("comment.export", params({{"document", "d5"}})).at("message"), "unknown document `d5`");
+}
+
+}  // namespace
+}  // namespace zenip::testing
