@@ -59,6 +59,9 @@ void attachment_write_all(int fd, std::string_view bytes, const std::filesystem:
 // linked under the final name: link() never replaces an existing name, and the name
 // appears only once the file is whole. The temporary is removed in every case.
 bool create_attachment_file(const std::filesystem::path& path, std::string_view bytes) {
+  // The same bytes under the same name are there already: not written again.
+  struct stat there {};
+  if (::lstat(path.c_str(), &there) == 0) return false;
   // A short hidden name, so the temporary fits wherever the final name fits.
   static std::atomic<std::uint64_t> counter{0};
   const std::filesystem::path temporary =
