@@ -322,6 +322,7 @@ TEST(Conversations, SeenMovesForwardOnlyAndCutsTheFutureToThePresent) {
   ConversationServer server;
   server.call("comment.add", agent_comment("one"));
   server.call("comment.add", agent_comment("two"));
+  const std::uint64_t before = cursor(server);
   json::value future = server.call("comment.seen", params({{"comments", json::array{"c1", "c9"}}, {"until", "2030-01-01T00:00:00Z"}}));
   ASSERT_EQ(future.at("seen").as_array().size(), 1u);
   const std::string stored = text_at(future.at("seen").at(0), "seen_at");
@@ -334,6 +335,10 @@ TEST(Conversations, SeenMovesForwardOnlyAndCutsTheFutureToThePresent) {
   EXPECT_EQ(text_at(whole.at("seen").at(0), "comment"), "c2");
   EXPECT_EQ(text_at(whole.at("seen").at(0), "seen_at"), "2026-12-17T08:30:00Z");
   EXPECT_EQ(server.error("comment.seen", params({{"until", "tomorrow"}})).at("code"), "invalid_params");
+  EXPECT_EQ(cursor(server), before);  // read marks reach the pages but never the log
+  server.start();
+  json::value kept = server.call("comment.list", params({}));
+  EXPECT_EQ(text_at(kept.at(1), "seen_at"), "2026-12-17T08:30:00Z");
 }
 
 TEST(Conversations, AnAgentWaitingWakesOnTheHumansCommentOverHttp) {
