@@ -23,7 +23,9 @@ TEST(ConversationRecords, MessageParams) {
   add.diagram = "mermaid-1";
   add.attachments = {"a1"};
   add.marked = "a2";
-  add.anchor = model::AnchorBlock{.block = "welcome/1"};
+  model::AnchorBlock block;
+  block.block = "welcome/1";
+  add.anchor = block;
   model::RefPlace place;
   place.page = "notes";
   add.refs = {place};
@@ -63,7 +65,10 @@ TEST(ConversationRecords, MessageParams) {
   reply.diagram = "mermaid-1";
   reply.anchor = model::AnchorDocument{};
   reply.at = "r1";
-  reply.regions = {model::Region{.x = 0.5, .y = 0.5}};
+  model::Region region;
+  region.x = 0.5;
+  region.y = 0.5;
+  reply.regions = {region};
   reply.marked = "a2";
   reply.refs = {place};
   reply.file = "/tmp/a.rs";
