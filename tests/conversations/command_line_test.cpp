@@ -173,3 +173,23 @@ TEST(CommentCommandLine, AnchorOptionsBecomeOnePlace) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(CommentCommandLine, ZenipWaitReturnsWhenTheHumanComments) {
+  ConversationServer server("conversations/book");
+  const std::string since = std::to_string(server.call("status", nullptr).at("cursor").to_number<std::uint64_t>());
+  ServerProcess wait(server.home(), {{"ZENIP_NO_BROWSER", "1"}},
+                     {"wait", "--session", "work", "--since", since, "--kind", "comment_added", "--timeout", "60000"});
+  json::value added = server.rpc(json::object{
+      {"method", "comment.add"},
+      {"params", params({{"document", "d1"}, {"body", "Over to you"}, {"author", "user"}, {"page", "index"}})}});
+  ASSERT_TRUE(added.as_object().contains("result")) << added;
+  ASSERT_EQ(wait.wait_exit(), 0) << wait.log();
+  EXPECT_TRUE(holds(wait.log(), "\"kind\": \"comment_added\"")) << wait.log();
+  EXPECT_TRUE(holds(wait.log(), "\"body\": \"Over to you\"")) << wait.log();
+}
+
+}  // namespace
+}  // namespace zenip::testing
