@@ -419,3 +419,28 @@ TEST(Conversations, ExportNamesThreadsAndCountsThem) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(Conversations, AnAgentsCommentIsNeverHeldForAReview) {
+  ConversationServer server;
+  server.call("session.auto_resolve", params({{"target", "work"}, {"on", true}}));
+  json::value agent = server.call("comment.add", params({{"document", "d1"}, {"body", "x"}, {"pending", true}}));
+  EXPECT_EQ(text_at(agent, "status"), "open");
+  EXPECT_FALSE(agent.as_object().contains("auto_resolve"));
+  json::value human = server.call("comment.add", params({{"document", "d1"}, {"body", "x"}, {"author", "user"}}));
+  EXPECT_TRUE(human.at("auto_resolve").as_bool());
+
+  write_text(server.dir() / "alone.mmd", "flowchart LR\n  A --> B\n");
+  json::value alone = server.call("document.open", params({{"path", json::value((server.dir() / "alone.mmd").string())}}));
+  json::value refused = server.reply("comment.add", params({{"document", alone.at("id")}, {"body", "x"},
+                                                            {"to", json::array{"claude"}}}));
+  EXPECT_EQ(refused.at("error").at("message"), "--to needs a document that belongs to a session");
+  json::value outside = server.call("comment.add", params({{"document", alone.at("id")}, {"body", "x"}}));
+  EXPECT_FALSE(outside.as_object().contains("session_id"));
+  EXPECT_EQ(server.call("comment.list", params({{"session", "work"}})).as_array().size(), 2u);
+}
+
+}  // namespace
+}  // namespace zenip::testing
