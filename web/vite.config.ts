@@ -13,6 +13,8 @@ export default defineConfig({
     assetsDir: "assets",
     emptyOutDir: true,
     reportCompressedSize: false,
+    // Mermaid and its diagram kinds are large chunks of their own, loaded on demand.
+    chunkSizeWarningLimit: 1500,
     rollupOptions: {
       input: {
         index: page("index.html"),
