@@ -96,6 +96,8 @@ export class BookScreen {
     this.drawNavigation();
     const finished = drawn.finish();
     this.markReading();
+    // Lets the budget test read when the page stood on screen.
+    performance.mark("zenip-page-shown", { detail: page.id });
     return finished;
   }
 
