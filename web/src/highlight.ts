@@ -1,9 +1,9 @@
 // Code blocks coloured by their language class (`language-<name>` as the server writes
 // it). The highlighter's core is small and ships with the main script; each grammar is
-// a chunk of its own, fetched the first time a page shows code in that language. The
-// highlighter escapes the code it colours, so its output is no untrusted markup.
-import hljs from "highlight.js/lib/core";
-import type { LanguageFn } from "highlight.js";
+// a chunk of its own, fetched the first time a page shows code in that language; the
+// core too waits for the first page with code. The highlighter escapes the code it
+// colours, so its output is no untrusted markup.
+import type { HLJSApi, LanguageFn } from "highlight.js";
 
 type GrammarLoader = () => Promise<{ default: LanguageFn }>;
 
@@ -73,6 +73,12 @@ const aliases: Record<string, string> = {
 };
 
 const loading = new Map<string, Promise<boolean>>();
+let core: Promise<HLJSApi> | undefined;
+
+function highlighter(): Promise<HLJSApi> {
+  core ??= import("highlight.js/lib/core").then((module) => module.default);
+  return core;
+}
 
 export function grammarName(language: string): string | undefined {
   const name = language.toLowerCase();
@@ -87,8 +93,8 @@ function loadGrammar(name: string): Promise<boolean> {
     pending =
       loader === undefined
         ? Promise.resolve(false)
-        : loader().then(
-            (module) => {
+        : Promise.all([highlighter(), loader()]).then(
+            ([hljs, module]) => {
               hljs.registerLanguage(name, module.default);
               return true;
             },
@@ -111,6 +117,7 @@ export async function highlightCode(code: HTMLElement): Promise<void> {
   if (language === undefined) return;
   const name = grammarName(language);
   if (name === undefined || !(await loadGrammar(name))) return;
+  const hljs = await highlighter();
   if (!code.isConnected || code.dataset["highlighted"] === "yes") return;
   hljs.highlightElement(code);
   code.dataset["highlighted"] = "yes";

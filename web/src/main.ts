@@ -114,8 +114,11 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
     open.screen = screen;
     view.replaceChildren(screen.root);
     const opened = open;
-    void getDocument(id).then(
-      (document) => {
+    // The page is asked for first and the outline drawn after it: a large book's outline
+    // takes longer to answer and to draw than the page the reader waits for.
+    const firstPage = pageOf(opened, key).catch(() => undefined);
+    void Promise.all([getDocument(id), firstPage]).then(
+      ([document]) => {
         if (open !== opened) return;
         opened.view = document;
         if (document.book === undefined) {

@@ -93,7 +93,7 @@ export class BookScreen {
     this.toc = drawToc(page.toc);
     this.tocSlot.replaceChildren(this.toc);
     this.drawPager();
-    this.drawNavigation();
+    this.markCurrentInNavigation();
     const finished = drawn.finish();
     this.markReading();
     // Lets the budget test read when the page stood on screen.
@@ -115,6 +115,25 @@ export class BookScreen {
   focusNavigation(): void {
     const current = this.navSlot.querySelector<HTMLElement>('a[aria-current="page"]');
     current?.focus();
+  }
+
+  // Moving the mark is cheaper than drawing a large book's navigation again.
+  private markCurrentInNavigation(): void {
+    const nav = this.navSlot.querySelector("nav.book-nav");
+    if (nav === null || this.page === undefined) {
+      this.drawNavigation();
+      return;
+    }
+    nav.querySelector('a[aria-current="page"]')?.removeAttribute("aria-current");
+    const link = Array.from(nav.querySelectorAll<HTMLAnchorElement>("a.nav-page")).find(
+      (candidate) => candidate.dataset["page"] === this.page?.id,
+    );
+    if (link === undefined) return;
+    link.setAttribute("aria-current", "page");
+    for (let up = link.closest("details"); up !== null; up = up.parentElement?.closest("details") ?? null) up.open = true;
+    const box = link.getBoundingClientRect();
+    const slot = this.navSlot.getBoundingClientRect();
+    if (box.top < slot.top || box.bottom > slot.bottom) link.scrollIntoView({ block: "nearest" });
   }
 
   private drawNavigation(): void {
