@@ -22,8 +22,23 @@ try {
   await seen.step("session_listed", async () => {
     await page.goto(`${url}/`);
     await page.waitForSelector('.home-session h2 a:text("fixture")', { timeout: 10000 });
-    return texts(page, ".home-session .home-document a");
+    return {
+      sessions: await texts(page, ".home-session h2 a"),
+      documents: await texts(page, '.home-session:has(h2 a:text("fixture")) .home-document a'),
+    };
   });
+
+  await seen.step("session_page", async () => {
+    await page.click('.home-session h2 a:text("fixture")');
+    await ready(page, "index");
+    return {
+      path: pathOf(page).replace(/[^/]+$/, "<id>"),
+      tabs: await texts(page, ".tab-bar .tab"),
+      active: await page.textContent('.tab[aria-selected="true"]'),
+    };
+  });
+  await page.goto(`${url}/`);
+  await page.waitForSelector(`.home-document a[data-document="${book}"]`);
 
   await seen.step("opened_home_page", async () => {
     await page.click(`.home-document a[data-document="${book}"]`);
@@ -53,6 +68,13 @@ try {
       keyword: await page.textContent("code.language-python .hljs-keyword"),
       copy_buttons: await page.$$eval("pre.code-block button.copy-code", (buttons) => buttons.length),
     };
+  });
+
+  await seen.step("file_links", async () => {
+    const notes = await page.getAttribute('.page-content a:text("the notes")', "href");
+    const answer = await page.evaluate(async (address) => (await fetch(address)).text(), notes);
+    const figure = await page.getAttribute('.page-content a:text("the picture")', "href");
+    return { notes: notes.replace(/^\/api\/file\/[^/]+\//, "/api/file/<id>/"), answer, figure };
   });
 
   await seen.step("mermaid_not_loaded_without_diagram", () => requests.some((address) => /mermaid/i.test(address)));
@@ -87,9 +109,22 @@ try {
     return pathOf(page);
   });
 
-  await seen.step("diagrams", async () => {
-    await page.click('.book-nav a.nav-page[data-page="reference/diagrams"]');
+  await seen.step("keyboard_tree", async () => {
+    await page.keyboard.press("g");
+    const start = await page.evaluate(() => document.activeElement.textContent);
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    const folder = await page.evaluate(() => document.activeElement.textContent);
+    await page.keyboard.press("ArrowLeft");
+    const folded = await page.$eval('details[data-folder="section:reference"]', (details) => details.open);
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
     await ready(page, "reference/diagrams");
+    return { start, folder, folded, path: pathOf(page).replace(/^\/d\/[^/]+/, "") };
+  });
+
+  await seen.step("diagrams", async () => {
     await page.waitForSelector('.diagram[data-format="mermaid"][data-state="drawn"] svg', { timeout: 20000 });
     await page.waitForSelector('.diagram[data-format="mermaid"][data-state="error"]', { timeout: 20000 });
     return {
@@ -124,6 +159,22 @@ try {
     const closed = await page.evaluate(() => window.zenipMenu("close-tab"));
     await ready(page, "index");
     return { unknown, after_next: afterNext, closed, after_close: pathOf(page) };
+  });
+
+  await seen.step("shown_on_request", async () => {
+    const answer = await page.evaluate(async (document) => {
+      const response = await fetch("/api/rpc", {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ method: "ui.show", params: { document, launch: false } }),
+      });
+      return (await response.json()).result;
+    }, diagram);
+    await page.waitForURL(`**/d/${diagram}`);
+    const path = pathOf(page);
+    await page.goto(`${url}/d/${book}`);
+    await ready(page, "index");
+    return { shown: answer.shown, path };
   });
 
   await seen.step("screenshots", async () => {

@@ -26,13 +26,20 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
                         std::filesystem::copy_options::recursive);
   const std::string book = server.open(book_folder, "fixture");
   const std::string diagram = server.open(book_folder / "flow.mmd", "fixture");
+  // A session with newer activity is listed first.
+  zenip::testing::write_text(server.folder("later") / "index.md", "# Later\n");
+  server.open(server.folder("later"), "later");
 
   auto seen = run_browser_script("reading.mjs", {server.url, book, diagram, book_folder.string(),
                                                  (build_folder() / "screenshots").string(), ZENIP_BINARY,
                                                  server.home().string()});
   const std::string at_book = "/d/" + book;
   const std::vector<Expected> cases = {
-      {"session_listed", R"(["Book","Flow"])"},
+      {"session_listed", R"({"sessions":["later","fixture"],"documents":["Book","Flow"]})"},
+      {"session_page", R"({"path":"/s/<id>","tabs":["Book","Flow"],"active":"Book"})"},
+      {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"#figure-picture-svg"})"},
+      {"keyboard_tree", R"({"start":"Setup","folder":"Reference","folded":false,"path":"/p/reference/diagrams"})"},
+      {"shown_on_request", R"({"shown":true,"path":"/d/)" + diagram + R"("})"},
       {"opened_home_page", R"({"path":")" + at_book + R"(","heading":"Welcome"})"},
       {"navigation", R"({"pages":["Welcome1/2","Setup","Usage","Diagrams"],"folders":["Guide","Reference"],"current":"Welcome1/2"})"},
       {"contents", R"(["Tasks","Notes","Code"])"},

@@ -17,6 +17,7 @@ export interface SessionRecord {
   id: string;
   name: string;
   cwd: string;
+  created_at: string;
   updated_at: string;
   closed: boolean;
   documents: DocumentRecord[];

@@ -10,11 +10,20 @@ export function lastActivity(session: SessionRecord): string {
   return newest;
 }
 
+const newestFirst = (a: string, b: string): number => (a < b ? 1 : a > b ? -1 : 0);
+
+// Equal activity (documents are often stamped together) falls back to the session's own
+// stamp, then to its start.
 export function byNewestActivity(sessions: SessionRecord[]): SessionRecord[] {
   return sessions
     .filter((session) => !session.closed)
     .map((session) => ({ session, at: lastActivity(session) }))
-    .sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0))
+    .sort(
+      (a, b) =>
+        newestFirst(a.at, b.at) ||
+        newestFirst(a.session.updated_at, b.session.updated_at) ||
+        newestFirst(a.session.created_at, b.session.created_at),
+    )
     .map((entry) => entry.session);
 }
 
