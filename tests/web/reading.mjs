@@ -18,6 +18,13 @@ try {
   const page = await context.newPage();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
+  // The frames of the page's latest connection to the channel, both ways, in order.
+  const frames = [];
+  page.on("websocket", (socket) => {
+    frames.length = 0;
+    socket.on("framereceived", (frame) => frames.push(["in", JSON.parse(String(frame.payload)).type]));
+    socket.on("framesent", (frame) => frames.push(["out", JSON.parse(String(frame.payload)).type]));
+  });
 
   await seen.step("session_listed", async () => {
     await page.goto(`${url}/`);
@@ -40,6 +47,16 @@ try {
   await page.goto(`${url}/`);
   await page.waitForSelector(`.home-document a[data-document="${book}"]`);
 
+  await seen.step("channel_opening", async () => {
+    await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
+    const before = frames.length;
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    for (let waited = 0; frames.length === before && waited < 5000; waited += 20) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return { first: frames[0], second: frames[1], on_blur: frames[before] };
+  });
+
   await seen.step("opened_home_page", async () => {
     await page.click(`.home-document a[data-document="${book}"]`);
     await ready(page, "index");
@@ -61,6 +78,8 @@ try {
     footnote: await page.textContent(".footnote-definition p"),
     checked: await page.$$eval(".page-content input[type=checkbox]", (boxes) => boxes.map((box) => box.checked)),
   }));
+
+  await seen.step("checklist_progress", () => texts(page, ".page-content .checklist-progress"));
 
   await seen.step("code", async () => {
     await page.waitForSelector('code.language-python[data-highlighted="yes"] .hljs-keyword', { timeout: 10000 });
@@ -190,10 +209,23 @@ try {
     return themes.light !== themes.dark;
   });
 
-  await seen.step("live_update", async () => {
+  await seen.step("unknown_document", async () => {
+    await page.goto(`${url}/d/nothing-here`);
+    await page.waitForSelector('#page[data-state="failed"]');
+    return page.textContent("#page .failure");
+  });
+
+  await seen.step("contents_follow_scroll", async () => {
     await page.setViewportSize({ width: 1280, height: 400 });
     await page.goto(`${url}/d/${book}/p/index`);
     await ready(page, "index");
+    const top = await page.textContent('.page-toc a[aria-current="true"]');
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await page.waitForFunction(() => document.querySelector('.page-toc a[aria-current="true"]').textContent === "Code");
+    return { top, bottom: await page.textContent('.page-toc a[aria-current="true"]') };
+  });
+
+  await seen.step("live_update", async () => {
     await page.evaluate(() => window.scrollTo(0, 300));
     await page.waitForFunction(() => Math.abs(window.scrollY - 300) < 2);
     const file = join(bookFolder, "index.md");
