@@ -164,7 +164,14 @@ try {
   await seen.step("diagram_document", async () => {
     await page.goto(`${url}/d/${diagram}`);
     await page.waitForSelector('.diagram-screen .diagram[data-state="drawn"] svg', { timeout: 20000 });
-    return { heading: await page.textContent(".diagram-screen h1"), tools: await page.$$eval(".diagram-tool", (b) => b.length) };
+    await page.click('.diagram-tool[title="Zoom in"]');
+    const zoomed = await page.getAttribute(".diagram-viewport", "data-zoom");
+    await page.click('.diagram-tool[title="Reset the view"]');
+    return {
+      heading: await page.textContent(".diagram-screen h1"),
+      zoomed,
+      reset: await page.getAttribute(".diagram-viewport", "data-zoom"),
+    };
   });
 
   await seen.step("menu", async () => {
@@ -175,9 +182,18 @@ try {
     await page.evaluate(() => window.zenipMenu("next-tab"));
     await page.waitForURL(`**/d/${diagram}`);
     const afterNext = pathOf(page);
+    // The app's own next-tab item right after the page handled the key moves nothing.
+    await page.keyboard.press("Meta+Shift+BracketRight");
+    await page.waitForURL(`**/d/${book}`);
+    await page.evaluate(() => window.zenipMenu("next-tab"));
+    // Past the quiet time the item works again.
+    await page.waitForTimeout(400);
+    const afterKeyAndMenu = pathOf(page);
+    await page.evaluate(() => window.zenipMenu("next-tab"));
+    await page.waitForURL(`**/d/${diagram}`);
     const closed = await page.evaluate(() => window.zenipMenu("close-tab"));
     await ready(page, "index");
-    return { unknown, after_next: afterNext, closed, after_close: pathOf(page) };
+    return { unknown, after_next: afterNext, after_key_and_menu: afterKeyAndMenu, closed, after_close: pathOf(page) };
   });
 
   await seen.step("shown_on_request", async () => {

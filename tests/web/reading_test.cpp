@@ -56,8 +56,9 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"back_button", R"(")" + at_book + R"(/p/guide/setup")"},
       {"diagrams", R"({"drawn":1,"labels":["Starthere","Stop"],"error":"Parse error on line 3:","error_line":"3","picture":120})"},
       {"reload_keeps_page", R"({"path":")" + at_book + R"(/p/reference/diagrams","heading":"Diagrams"})"},
-      {"diagram_document", R"({"heading":"Flow","tools":3})"},
-      {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","closed":true,"after_close":")" + at_book + R"("})"},
+      {"diagram_document", R"({"heading":"Flow","zoomed":"1.25","reset":"1.00"})"},
+      {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","after_key_and_menu":")" + at_book +
+                   R"(","closed":true,"after_close":")" + at_book + R"("})"},
       {"screenshots", "true"},
       {"unknown_document", R"("unknown document `nothing-here`")"},
       {"contents_follow_scroll", R"({"top":"Tasks","bottom":"Code"})"},

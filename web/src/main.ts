@@ -321,12 +321,13 @@ function closeTab(): boolean {
 const menu = installMenu({ closeTab, nextTab: () => showNeighbourTab(1), previousTab: () => showNeighbourTab(-1) });
 
 document.addEventListener("keydown", (event) => {
-  const tabKey =
-    (event.ctrlKey && event.key === "Tab") || (event.metaKey && event.shiftKey && (event.key === "]" || event.key === "["));
+  // Shift changes the bracket's `key` on most layouts, so the brackets go by `code`.
+  const bracket = event.code === "BracketRight" ? 1 : event.code === "BracketLeft" ? -1 : 0;
+  const tabKey = (event.ctrlKey && event.key === "Tab") || (event.metaKey && event.shiftKey && bracket !== 0);
   if (tabKey) {
     event.preventDefault();
     menu.handledTabKey();
-    showNeighbourTab(event.key === "[" || (event.key === "Tab" && event.shiftKey) ? -1 : 1);
+    showNeighbourTab(bracket === -1 || (event.key === "Tab" && event.shiftKey) ? -1 : 1);
     return;
   }
   if (isTyping(event.target) || event.ctrlKey || event.metaKey || event.altKey) return;
