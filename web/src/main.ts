@@ -160,6 +160,7 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
 async function refreshDocument(): Promise<void> {
   const current = open;
   if (current === undefined) return;
+  const mine = turn;
   current.pages.clear();
   const screen = current.screen;
   const key = screen?.currentPage ?? (place.kind === "document" ? place.page : undefined);
@@ -175,7 +176,8 @@ async function refreshDocument(): Promise<void> {
       view.replaceChildren(drawDiagramDocument(document));
     } else if (screen !== undefined && page !== undefined) {
       screen.showBook(document.book);
-      void screen.showPage(page);
+      // A reader who went to another page meanwhile keeps it; its own fetch shows it.
+      if (mine === turn) void screen.showPage(page);
     }
     window.scrollTo(0, scroll);
     screen?.markReading();
