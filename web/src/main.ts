@@ -75,13 +75,22 @@ async function showTabsOf(sessionId: string | undefined): Promise<void> {
 
 // --- documents
 
+// Pages kept per document: enough for going back and forth, bounded for long readings.
+const keptPages = 64;
+
 function pageOf(document: OpenDocument, key: string | undefined): Promise<PageView> {
   const cacheKey = key ?? "";
   let pending = document.pages.get(cacheKey);
   if (pending === undefined) {
     pending = getPage(document.id, key);
-    document.pages.set(cacheKey, pending);
     pending.catch(() => document.pages.delete(cacheKey));
+  } else {
+    document.pages.delete(cacheKey);
+  }
+  document.pages.set(cacheKey, pending);
+  for (const oldest of document.pages.keys()) {
+    if (document.pages.size <= keptPages) break;
+    document.pages.delete(oldest);
   }
   return pending;
 }
@@ -274,6 +283,18 @@ document.addEventListener("click", (event) => {
   if (url.pathname === window.location.pathname && url.hash !== "") return;
   event.preventDefault();
   go(url.pathname + url.search + url.hash);
+});
+
+// A page of the open document is fetched as soon as the pointer rests on a link to it.
+document.addEventListener("pointerover", (event) => {
+  const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+  if (!(link instanceof HTMLAnchorElement) || open?.screen === undefined) return;
+  const url = new URL(link.href);
+  if (!isAppPath(url)) return;
+  const target = placeOf(url.pathname);
+  if (target.kind === "document" && target.document === open.id && target.page !== undefined) {
+    void pageOf(open, target.page).catch(() => undefined);
+  }
 });
 
 window.addEventListener("popstate", () => {
