@@ -174,23 +174,36 @@ try {
     };
   });
 
+  await seen.step("diagram_document_live", async () => {
+    const file = join(bookFolder, "flow.mmd");
+    writeFileSync(file, readFileSync(file, "utf8").replace("a note", "a changed note"));
+    await page.waitForSelector('.diagram-screen svg :text("a changed note")', { timeout: 10000 });
+    return true;
+  });
+
   await seen.step("menu", async () => {
     await page.goto(`${url}/d/${book}`);
     await ready(page, "index");
     await page.waitForSelector(`.tab[data-document="${diagram}"]`);
     const unknown = await page.evaluate(() => typeof window.zenipMenu("find"));
     await page.evaluate(() => window.zenipMenu("next-tab"));
-    await page.waitForURL(`**/d/${diagram}`);
+    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`the menu's next-tab stayed at ${pathOf(page)}`);
+    });
     const afterNext = pathOf(page);
     // The app's own next-tab item right after the page handled the key moves nothing.
     await page.keyboard.press("Meta+Shift+BracketRight");
-    await page.waitForURL(`**/d/${book}`);
+    await page.waitForURL(`**/d/${book}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`the key stayed at ${pathOf(page)}`);
+    });
     await page.evaluate(() => window.zenipMenu("next-tab"));
     // Past the quiet time the item works again.
     await page.waitForTimeout(400);
     const afterKeyAndMenu = pathOf(page);
     await page.evaluate(() => window.zenipMenu("next-tab"));
-    await page.waitForURL(`**/d/${diagram}`);
+    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`the later next-tab stayed at ${pathOf(page)}`);
+    });
     const closed = await page.evaluate(() => window.zenipMenu("close-tab"));
     await ready(page, "index");
     return { unknown, after_next: afterNext, after_key_and_menu: afterKeyAndMenu, closed, after_close: pathOf(page) };

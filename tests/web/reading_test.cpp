@@ -57,6 +57,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"diagrams", R"({"drawn":1,"labels":["Starthere","Stop"],"error":"Parse error on line 3:","error_line":"3","picture":120})"},
       {"reload_keeps_page", R"({"path":")" + at_book + R"(/p/reference/diagrams","heading":"Diagrams"})"},
       {"diagram_document", R"({"heading":"Flow","zoomed":"1.25","reset":"1.00"})"},
+      {"diagram_document_live", "true"},
       {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","after_key_and_menu":")" + at_book +
                    R"(","closed":true,"after_close":")" + at_book + R"("})"},
       {"screenshots", "true"},

@@ -408,7 +408,8 @@ function onEvent(event: ServerEvent): void {
     void refreshDocument();
     return;
   }
-  if (sessionKinds.has(event.kind)) {
+  const inTabs = tabs.session?.documents.some((document) => document.id === event.document_id) ?? false;
+  if (sessionKinds.has(event.kind) || (event.kind === "document_changed" && inTabs)) {
     if (place.kind === "home") void show();
     else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
   }
