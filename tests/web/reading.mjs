@@ -191,25 +191,47 @@ try {
       throw new Error(`the menu's next-tab stayed at ${pathOf(page)}`);
     });
     const afterNext = pathOf(page);
-    // The app's own next-tab item right after the page handled the key moves nothing.
-    await page.keyboard.press("Meta+Shift+BracketRight");
+    await page.keyboard.press("Control+Tab");
     await page.waitForURL(`**/d/${book}`, { timeout: 5000 }).catch(() => {
-      throw new Error(`the key stayed at ${pathOf(page)}`);
+      throw new Error(`Control+Tab stayed at ${pathOf(page)}`);
     });
-    await page.evaluate(() => window.zenipMenu("next-tab"));
+    const afterKey = pathOf(page);
+    // The app's own next-tab item right after the page handled the key moves nothing:
+    // the key and the item come in one task, so a slow machine cannot part them.
+    await page.evaluate(() => {
+      const key = { key: "}", code: "BracketRight", metaKey: true, shiftKey: true, bubbles: true, cancelable: true };
+      document.body.dispatchEvent(new KeyboardEvent("keydown", key));
+      window.zenipMenu("next-tab");
+    });
+    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`the bracket key stayed at ${pathOf(page)}`);
+    });
     // Past the quiet time the item works again.
     await page.waitForTimeout(400);
     const afterKeyAndMenu = pathOf(page);
     await page.evaluate(() => window.zenipMenu("next-tab"));
-    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 }).catch(() => {
+    await page.waitForURL(`**/d/${book}`, { timeout: 5000 }).catch(() => {
       throw new Error(`the later next-tab stayed at ${pathOf(page)}`);
     });
+    const afterQuiet = pathOf(page);
+    // Closing the book's tab shows the tab used before it.
     const closed = await page.evaluate(() => window.zenipMenu("close-tab"));
-    await ready(page, "index");
-    return { unknown, after_next: afterNext, after_key_and_menu: afterKeyAndMenu, closed, after_close: pathOf(page) };
+    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 });
+    return {
+      unknown,
+      after_next: afterNext,
+      after_key: afterKey,
+      after_key_and_menu: afterKeyAndMenu,
+      after_quiet: afterQuiet,
+      closed,
+      after_close: pathOf(page),
+      tabs: await texts(page, ".tab-bar .tab"),
+    };
   });
 
   await seen.step("shown_on_request", async () => {
+    await page.goto(`${url}/d/${book}`);
+    await ready(page, "index");
     const answer = await page.evaluate(async (document) => {
       const response = await fetch("/api/rpc", {
         method: "POST",
