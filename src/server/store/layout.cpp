@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/error.hpp"
+
 namespace zenip::server::store {
 
 std::string write_store(const Store& store) {
@@ -17,5 +19,18 @@ std::string write_store(const Store& store) {
 }
 
 Store read_store(const json::value& root) { return record::from_value<Store>(root); }
+
+std::optional<Store> read_current_layout(std::string_view bytes) {
+  // The text reader refuses a repeated key that the tree would collapse, and stops at
+  // the first failure without the tree path's tolerance: either way the tree path
+  // reads the file again and decides.
+  try {
+    Store store = record::from_text<Store>(bytes);
+    if (store.conversations && store.compact_log) return store;
+  } catch (const Error&) {
+    // read through the tree
+  }
+  return std::nullopt;
+}
 
 }  // namespace zenip::server::store

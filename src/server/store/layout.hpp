@@ -8,7 +8,9 @@
 // skips unknown ones and fills a missing key with what a file that predates it means:
 // empty collections, 0, no time, the three layout marks false, no old_links. The root
 // may also be the array of the fifteen values by position.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json.hpp"
 #include "server/state/store.hpp"
@@ -22,5 +24,12 @@ std::string write_store(const Store& store);
 // The plain reading of the parsed file: the whole Store or the first failure (a
 // zenip::Error with the reader's message). The tree is not changed.
 Store read_store(const json::value& root);
+
+// The file's bytes read straight into the Store, without a tree: a file in the
+// current layout (both marks `conversations` and `compact_log` true) gives its Store;
+// any other file, and any failure at all, gives nothing, and the caller reads it
+// through the tree, whose reading gives the exact errors, upgrades and backups. A
+// Store given here is the one the tree path reads from the same bytes.
+std::optional<Store> read_current_layout(std::string_view bytes);
 
 }  // namespace zenip::server::store
