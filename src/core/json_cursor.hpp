@@ -91,13 +91,34 @@ class Cursor {
 };
 
 inline void put_string(Cursor& cursor, std::string_view text) {
-  // Most strings need no escape: copied whole with their quotes, then checked.
-  char* out = cursor.room(text.size() + 2);
+  // Most strings need no escape: checked and copied in one pass, a word at a time
+  // (the room of one word more lets the last store run past), then their tail.
+  const std::size_t size = text.size();
+  const char* in = text.data();
+  char* out = cursor.room(size + 2 + 8);
   *out++ = '"';
-  std::memcpy(out, text.data(), text.size());
-  std::size_t plain = scan::plain_prefix(text);
+  std::size_t plain = 0;
+  for (; plain + 8 <= size; plain += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + plain, sizeof word);
+    if (scan::special_bytes(word) != 0) break;
+    std::memcpy(out + plain, &word, sizeof word);
+  }
+  if (plain < size && size >= 8 && plain + 8 > size) {
+    // The tail as the last word of the text, overlapping what was copied.
+    std::uint64_t word;
+    std::memcpy(&word, in + size - 8, sizeof word);
+    if (scan::special_bytes(word) == 0) {
+      std::memcpy(out + size - 8, &word, sizeof word);
+      plain = size;
+    }
+  }
+  while (plain < size && !scan::is_special(in[plain])) {
+    out[plain] = in[plain];
+    ++plain;
+  }
   out += plain;
-  for (std::size_t i = plain; i < text.size();) {
+  for (std::size_t i = plain; i < size;) {
     cursor.commit(out);
     out = escape_byte(cursor.room(6), static_cast<unsigned char>(text[i++]));
     std::string_view rest = text.substr(i);

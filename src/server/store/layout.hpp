@@ -18,8 +18,11 @@
 namespace zenip::server::store {
 
 // The file's bytes: pretty JSON, two spaces per level, no newline after the final
-// brace. Fails only when a record refuses a value.
-std::string write_store(const Store& store);
+// brace. Fails only when a record refuses a value. The text is written into a buffer
+// this thread keeps from one save to the next (a store of tens of megabytes would
+// otherwise take fresh memory from the system, page by page, on every save): it stays
+// valid until the next write_store on the same thread.
+const std::string& write_store(const Store& store);
 
 // The plain reading of the parsed file: the whole Store or the first failure (a
 // zenip::Error with the reader's message). The tree is not changed.
