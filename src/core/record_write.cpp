@@ -64,7 +64,8 @@ class TextSink final : public Sink {
     const std::size_t length = k.size() + 3;
     char* p = cursor_.room(length + 32 + lead_in_room());
     p = lead_in(p);
-    for (std::size_t i = 0; i < length; i += 16) std::memcpy(p + i, quoted + i, 16);
+    std::memcpy(p, quoted, 16);  // most keys: one block
+    for (std::size_t i = 16; i < length; i += 16) std::memcpy(p + i, quoted + i, 16);
     p += length;
     if (pretty_) *p++ = ' ';
     cursor_.commit(p);
@@ -80,15 +81,16 @@ class TextSink final : public Sink {
   void value(const json::value& v) override;
 
  private:
-  // What lead_in and line may write: the indent is written eight spaces at a time.
-  std::size_t lead_in_room() const { return pretty_ ? open_.size() * 2 + 10 : 1; }
+  // What lead_in and line may write: the indent is written 32 spaces at a time.
+  std::size_t lead_in_room() const { return pretty_ ? open_.size() * 2 + 34 : 1; }
 
-  // A line break and the indent of `level`; `p` has room for it rounded up to eight.
+  // A line break and the indent of `level`; `p` has room for it rounded up to 32.
   static char* line(char* p, std::size_t level) {
-    constexpr std::uint64_t eight_spaces = 0x2020202020202020;
+    static constexpr char blanks[33] = "                                ";
     std::size_t spaces = level * 2;
     *p++ = '\n';
-    for (std::size_t i = 0; i < spaces; i += 8) std::memcpy(p + i, &eight_spaces, 8);
+    std::memcpy(p, blanks, 32);  // most levels: one block
+    for (std::size_t i = 32; i < spaces; i += 32) std::memcpy(p + i, blanks, 32);
     return p + spaces;
   }
 
