@@ -5,8 +5,10 @@
 //   BM_StoreSave          the file's bytes from the Store (our pretty writer through
 //                         the record tables)
 //   BM_BoostSerialize     boost::json::serialize of the same file parsed into a value
-//   BM_StoreLoad          the file's bytes to the Store: our parse into the tree, then
-//                         the plain reading of every record
+//   BM_StoreLoad          the file's bytes to the Store as the loader reads a file in
+//                         the current layout: every record straight from the text
+//   BM_StoreLoadTree      the loader's path for other files: our parse into the tree,
+//                         then the plain reading of every record from it
 //   BM_BoostParse         boost::json::parse of the same bytes
 //   BM_SaveLockHeld       the state lock held per save (save_store copies the Store
 //                         under it into the last save's copy and writes after);
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/json.hpp"
@@ -142,10 +145,21 @@ BENCHMARK(BM_BoostSerialize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_StoreLoad(benchmark::State& state) {
   Fixture& f = fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(store::read_store(json::parse(f.bytes)));
+  for (auto _ : state) {
+    std::optional<Store> loaded = store::read_current_layout(f.bytes);
+    if (!loaded) state.SkipWithError("the store was not read from its text");
+    benchmark::DoNotOptimize(loaded);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
 }
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StoreLoadTree(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(store::read_store(json::parse(f.bytes)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_StoreLoadTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BoostParse(benchmark::State& state) {
   Fixture& f = fixture();

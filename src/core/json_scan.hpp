@@ -41,30 +41,25 @@ inline constexpr auto special_table = [] {
 constexpr bool is_special(char byte) { return special_table[static_cast<unsigned char>(byte)]; }
 
 // The number of plain bytes from `first` on, up to the first special byte or `last`.
-// `above_ascii` becomes true when one of those plain bytes is above 0x7F.
+// `above_ascii` becomes true when one of those plain bytes is above 0x7F. A word at a
+// time while eight bytes remain (the text goes on to `last`, so the loads stay inside
+// it), then byte by byte.
 inline std::size_t plain_run(const char* first, const char* last, bool& above_ascii) {
-  // Most strings are short (keys, ids, times) and end within a few bytes, where
-  // testing byte by byte is quickest; longer ones continue a word at a time.
-  constexpr std::ptrdiff_t short_run = 16;
   const char* p = first;
-  const char* bytewise_end = last - p > short_run ? p + short_run : last;
   std::uint64_t seen = 0;  // the plain bytes ORed together
-  while (p < bytewise_end && !is_special(*p)) seen |= static_cast<unsigned char>(*p++);
-  if (p == bytewise_end) {
-    while (last - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if (std::uint64_t found = special_bytes(word)) {
-        int plain = std::countr_zero(found) / 8;
-        seen |= word & ((std::uint64_t{1} << (8 * plain)) - 1);
-        p += plain;
-        break;
-      }
-      seen |= word;
-      p += 8;
+  while (last - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (std::uint64_t found = special_bytes(word)) {
+      int plain = std::countr_zero(found) / 8;
+      seen |= word & ((std::uint64_t{1} << (8 * plain)) - 1);
+      above_ascii |= (seen & high_bits) != 0;
+      return static_cast<std::size_t>(p + plain - first);
     }
-    while (p < last && !is_special(*p)) seen |= static_cast<unsigned char>(*p++);
+    seen |= word;
+    p += 8;
   }
+  while (p < last && !is_special(*p)) seen |= static_cast<unsigned char>(*p++);
   above_ascii |= (seen & high_bits) != 0;
   return static_cast<std::size_t>(p - first);
 }

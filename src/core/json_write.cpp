@@ -1,44 +1,17 @@
-// The compact and pretty writers. A whole value is written through a cursor into the
-// output string's own buffer: room is made ahead of each piece (the string grows by
-// doubling), pieces are copied in with their lengths known, and the length is set
-// once at the end, instead of appending byte by byte.
+// The compact and pretty writers of json::value, through the cursor of
+// json_cursor.hpp into the output string's own buffer.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "core/json.hpp"
-#include "core/json_scan.hpp"
+#include "core/json_cursor.hpp"
 
 namespace zenip::json {
-namespace {
 
-constexpr char hex_digits[] = "0123456789abcdef";
+namespace out {
 
-// Longest texts of one number: "-9223372036854775808", "18446744073709551615", and
-// "-1.2345678901234567e-308" or "-0.000012345678901234567" for a double.
-constexpr std::size_t max_number_length = 32;
-
-// The escape of a byte a string cannot hold as it is, written at `p`; returns its end.
-char* escape_byte(char* p, unsigned char c) {
-  *p++ = '\\';
-  switch (c) {
-    case '"': *p++ = '"'; return p;
-    case '\\': *p++ = '\\'; return p;
-    case '\b': *p++ = 'b'; return p;
-    case '\f': *p++ = 'f'; return p;
-    case '\n': *p++ = 'n'; return p;
-    case '\r': *p++ = 'r'; return p;
-    case '\t': *p++ = 't'; return p;
-    default: break;
-  }
-  std::memcpy(p, "u00", 3);
-  p[3] = hex_digits[c >> 4];
-  p[4] = hex_digits[c & 0xF];
-  return p + 5;
-}
-
-// A double by our rules, written at `p` (room for max_number_length); returns its end.
 // The shortest round-trip digits come from to_chars in scientific form and are laid
 // out as plain notation for decimal exponents -5 to 15, else as d.ddde±x.
 char* format_double(char* p, double number) {
@@ -106,85 +79,15 @@ char* format_double(char* p, double number) {
   return std::to_chars(p, p + 4, exponent < 0 ? -exponent : exponent).ptr;
 }
 
-// Writes into the string's buffer past its current text. The string is longer than
-// the text while writing; the destructor cuts it to what was written.
-class Cursor {
- public:
-  // A whole value grows the string ahead by as much as it wrote so far (the string
-  // doubles its capacity underneath); a single piece grows it by what it needs.
-  enum class Growth : std::uint8_t { ahead, exact };
+}  // namespace out
 
-  Cursor(std::string& out, Growth growth) : out_(out), start_(out.size()), used_(start_), growth_(growth) {}
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-  ~Cursor() { out_.resize(used_); }
+namespace {
 
-  // Room for `n` more bytes at the returned position; commit(end) keeps what was written.
-  char* room(std::size_t n) {
-    if (out_.size() - used_ < n) grow(n);
-    return out_.data() + used_;
-  }
-  void commit(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
-
-  void put(char c) {
-    char* p = room(1);
-    *p = c;
-    commit(p + 1);
-  }
-  void put(std::string_view text) {
-    char* p = room(text.size());
-    std::memcpy(p, text.data(), text.size());
-    commit(p + text.size());
-  }
-
- private:
-  void grow(std::size_t n) {
-    std::size_t ahead = growth_ == Growth::ahead ? used_ - start_ + 256 : 0;
-    // The new bytes are left as they are: each is written before it is committed.
-    out_.resize_and_overwrite(used_ + n + ahead, [](char*, std::size_t size) { return size; });
-  }
-
-  std::string& out_;
-  std::size_t start_;
-  std::size_t used_;
-  Growth growth_;
-};
-
-void put_string(Cursor& cursor, std::string_view text) {
-  // Most strings need no escape: copied whole with their quotes, then checked.
-  char* out = cursor.room(text.size() + 2);
-  *out++ = '"';
-  std::memcpy(out, text.data(), text.size());
-  std::size_t plain = scan::plain_prefix(text);
-  out += plain;
-  for (std::size_t i = plain; i < text.size();) {
-    cursor.commit(out);
-    out = escape_byte(cursor.room(6), static_cast<unsigned char>(text[i++]));
-    std::string_view rest = text.substr(i);
-    plain = scan::plain_prefix(rest);
-    cursor.commit(out);
-    out = cursor.room(plain + 1);
-    std::memcpy(out, rest.data(), plain);
-    out += plain;
-    i += plain;
-  }
-  *out++ = '"';
-  cursor.commit(out);
-}
-
-template <class Integer>
-void put_integer(Cursor& cursor, Integer number) {
-  char* p = cursor.room(max_number_length);
-  cursor.commit(std::to_chars(p, p + max_number_length, number).ptr);
-}
-
-void put_newline(Cursor& cursor, int indent) {
-  const std::size_t spaces = static_cast<std::size_t>(indent) * 2;
-  char* p = cursor.room(1 + spaces);
-  *p = '\n';
-  std::memset(p + 1, ' ', spaces);
-  cursor.commit(p + 1 + spaces);
-}
+using out::Cursor;
+using out::max_number_length;
+using out::put_integer;
+using out::put_newline;
+using out::put_string;
 
 template <bool Pretty>
 void put_value(Cursor& cursor, const value& v, int indent);
@@ -261,7 +164,7 @@ void put_value(Cursor& cursor, const value& v, int indent) {
     case boost::json::kind::uint64: put_integer(cursor, v.get_uint64()); break;
     case boost::json::kind::double_: {
       char* p = cursor.room(max_number_length);
-      cursor.commit(format_double(p, v.get_double()));
+      cursor.commit(out::format_double(p, v.get_double()));
       break;
     }
     case boost::json::kind::string: put_string(cursor, v.get_string()); break;
@@ -311,7 +214,7 @@ void write_uint(std::string& out, std::uint64_t number) {
 
 void write_double(std::string& out, double number) {
   char buffer[max_number_length];
-  out.append(buffer, format_double(buffer, number));
+  out.append(buffer, out::format_double(buffer, number));
 }
 
 }  // namespace zenip::json

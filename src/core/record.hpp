@@ -116,6 +116,9 @@ struct Codec {
   bool (*empty)(const void* in) = nullptr;
   // Records and tagged unions: the keys without the enclosing braces.
   void (*write_members)(Sink&, const void* in) = nullptr;
+  // Tagged unions: their descriptor, so that a flattened one reads the members its
+  // record gathered for it without copying them again.
+  const Union* (*tagged_union)() = nullptr;
 };
 
 enum class Presence : std::uint8_t { required, optional, defaulted, any, flatten };
@@ -131,6 +134,7 @@ struct Field {
   bool (*omit)(const void* record) = nullptr;  // Written::when
   bool array_default = false;                  // may be missing at the end of the array form
   void (*absent)(void* member) = nullptr;      // absent_empty: what an absent key leaves
+  std::uint32_t quoted_at = 0;                 // where Struct::quoted_keys holds `"key":`
 };
 
 enum class Form : std::uint8_t { record, variant, unit_variant };
@@ -147,6 +151,9 @@ struct Struct {
   bool refuse_unknown = false;
   bool object_only = false;  // a flattened part takes the keys this record does not know
   std::string key_list;      // the keys as an error lists them
+  // Each field's key as the text writer puts it, `"key":`, padded with zero bytes to a
+  // whole number of 16-byte blocks so that it can be copied a block at a time.
+  std::string quoted_keys;
 
   // The field a key names (aliases included), or -1.
   int find(std::string_view key) const;
@@ -312,6 +319,9 @@ void read_value(const json::value& v, const Codec& codec, void* out);
 void read_content(const json::Content& c, const Codec& codec, void* out);
 // Inside a reader: reads `c` and lets failures through as they are.
 void read_from_content(const json::Content& c, const Codec& codec, void* out);
+// The same for a tagged union read from an object the caller no longer needs: the
+// members other than the tag are moved to the variant's reader, not copied.
+void read_tagged_from_content(json::Content&& c, const Union& u, void* out);
 void write_text(std::string& out, bool pretty, const Codec& codec, const void* in);
 json::value write_value(const Codec& codec, const void* in);
 void write_members_into(json::object& out, const Codec& codec, const void* in);
@@ -564,6 +574,7 @@ Codec make_codec() {
       c.read = [](Source& s, void* out) { read_union(s, describe(Tag<T>{}), out); };
       c.write = [](Sink& k, const void* in) { write_union(k, describe(Tag<T>{}), in); };
       c.write_members = [](Sink& k, const void* in) { write_union_members(k, describe(Tag<T>{}), in); };
+      c.tagged_union = []() -> const Union* { return &describe(Tag<T>{}); };
     }
   }
   return c;

@@ -1,11 +1,13 @@
 // The generic record reader: descriptors, error texts and the reading rules shared
 // by every source.
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <fmt/format.h>
 #include <stdexcept>
 
 #include "core/error.hpp"
+#include "core/json_scan.hpp"
 #include "core/record.hpp"
 #include "core/record_track.hpp"
 
@@ -38,6 +40,14 @@ Struct make_struct(std::string_view kind, std::string_view name, std::initialize
     }
   }
   s.key_list = name_list(keys);
+  for (Field& f : s.fields) {
+    if (json::scan::plain_prefix(f.key) != f.key.size()) throw std::logic_error("record key needs escapes: " + s.name);
+    f.quoted_at = static_cast<std::uint32_t>(s.quoted_keys.size());
+    s.quoted_keys += '"';
+    s.quoted_keys += f.key;
+    s.quoted_keys += "\":";
+    s.quoted_keys.append(16 - s.quoted_keys.size() % 16, '\0');
+  }
   return s;
 }
 
@@ -49,8 +59,19 @@ std::string unknown_variant(std::string_view text, const std::string& expected) 
 void read_object_form(Source& src, const Struct& s, void* out) {
   std::bitset<max_fields> seen;
   json::Content rest = json::Content::of_object();  // what a flattened part reads
+  // Files written by the record writer hold the keys in declared order, some left
+  // out: the fields after the last one found are tried first.
+  std::size_t next = 0;
   while (auto key = src.next_key()) {
-    int i = s.find(*key);
+    int i = -1;
+    for (std::size_t j = next; j < s.fields.size(); ++j) {
+      if (s.fields[j].key == *key && s.fields[j].presence != Presence::flatten) {
+        i = static_cast<int>(j);
+        break;
+      }
+    }
+    if (i < 0) i = s.find(*key);
+    if (i >= 0) next = static_cast<std::size_t>(i) + 1;
     if (i < 0) {
       if (s.refuse_unknown) {
         if (s.key_list.empty()) throw ReadError(fmt::format("unknown field `{}`, there are no fields", *key));
@@ -79,7 +100,14 @@ void read_object_form(Source& src, const Struct& s, void* out) {
     if (seen[i]) continue;
     const Field& f = s.fields[i];
     if (f.presence == Presence::flatten) {
-      detail::read_from_content(rest, *f.codec, f.member(out));
+      const Union* u = f.codec->tagged_union ? f.codec->tagged_union() : nullptr;
+      bool last_flattened = std::none_of(s.fields.begin() + static_cast<std::ptrdiff_t>(i) + 1, s.fields.end(),
+                                         [](const Field& g) { return g.presence == Presence::flatten; });
+      if (u != nullptr && !u->untagged() && last_flattened) {
+        detail::read_tagged_from_content(std::move(rest), *u, f.member(out));
+      } else {
+        detail::read_from_content(rest, *f.codec, f.member(out));
+      }
     } else if (f.presence == Presence::required) {
       throw ReadError(missing_field(f.key));
     } else if (f.absent != nullptr) {

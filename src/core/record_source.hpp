@@ -117,6 +117,12 @@ class Sink {
   virtual void begin_object() = 0;
   // The key of the next member; its value follows.
   virtual void key(std::string_view k) = 0;
+  // A record field's key (plain text, no escapes), with `quoted` its `"key":` padded
+  // as Struct::quoted_keys holds it.
+  virtual void table_key(std::string_view k, const char* quoted) {
+    (void)quoted;
+    key(k);
+  }
   virtual void end_object() = 0;
   virtual void begin_array() = 0;
   virtual void end_array() = 0;

@@ -82,6 +82,39 @@ struct ContentNodes {
 };
 
 template <class N>
+std::string describe_node(const typename N::Node& n) {
+  switch (N::kind(n)) {
+    case Kind::null: return "null";
+    case Kind::boolean: return json::describe_bool(N::boolean(n));
+    case Kind::u64:
+    case Kind::i64:
+    case Kind::f64: return json::describe(N::number(n));
+    case Kind::string: return json::describe_string(N::string(n));
+    case Kind::array: return "sequence";
+    case Kind::object: return "map";
+  }
+  return "null";
+}
+
+// The variant a union's tag value names.
+template <class N>
+std::size_t tag_index(const Union& u, const typename N::Node& v) {
+  Kind k = N::kind(v);
+  if (k == Kind::string) {
+    std::string_view name = N::string(v);
+    auto index = u.find(name);
+    if (!index) throw ReadError(u.unknown(name));
+    return *index;
+  }
+  if (N::numeric_tags && k == Kind::u64) {
+    json::Number number = N::number(v);
+    if (number.u < u.tags.size()) return static_cast<std::size_t>(number.u);
+    throw ReadError(json::invalid_value(json::describe(number), fmt::format("variant index 0 <= i < {}", u.tags.size())));
+  }
+  throw ReadError(json::invalid_type(describe_node<N>(v), "variant identifier"));
+}
+
+template <class N>
 class TreeSource final : public Source {
  public:
   using Node = typename N::Node;
@@ -215,22 +248,8 @@ class TreeSource final : public Source {
     return *n;
   }
 
-  static std::string describe(const Node& n) {
-    switch (N::kind(n)) {
-      case Kind::null: return "null";
-      case Kind::boolean: return json::describe_bool(N::boolean(n));
-      case Kind::u64:
-      case Kind::i64:
-      case Kind::f64: return json::describe(N::number(n));
-      case Kind::string: return json::describe_string(N::string(n));
-      case Kind::array: return "sequence";
-      case Kind::object: return "map";
-    }
-    return "null";
-  }
-
   [[noreturn]] static void refuse(const Node& n, std::string_view expecting) {
-    throw ReadError(json::invalid_type(describe(n), expecting));
+    throw ReadError(json::invalid_type(describe_node<N>(n), expecting));
   }
 
   static std::size_t spelling_index(const Enum& e, std::string_view name) {
@@ -239,21 +258,7 @@ class TreeSource final : public Source {
     return *index;
   }
 
-  static std::size_t tag(const Union& u, const Node& v) {
-    Kind k = N::kind(v);
-    if (k == Kind::string) {
-      std::string_view name = N::string(v);
-      auto index = u.find(name);
-      if (!index) throw ReadError(u.unknown(name));
-      return *index;
-    }
-    if (N::numeric_tags && k == Kind::u64) {
-      json::Number number = N::number(v);
-      if (number.u < u.tags.size()) return static_cast<std::size_t>(number.u);
-      throw ReadError(json::invalid_value(json::describe(number), fmt::format("variant index 0 <= i < {}", u.tags.size())));
-    }
-    refuse(v, "variant identifier");
-  }
+  static std::size_t tag(const Union& u, const Node& v) { return tag_index<N>(u, v); }
 
   const Node* next_;
   std::vector<Frame> frames_;
@@ -289,6 +294,24 @@ void read_content(const json::Content& c, const Codec& codec, void* out) {
 void read_from_content(const json::Content& c, const Codec& codec, void* out) {
   TreeSource<ContentNodes> source(c);
   codec.read(source, out);
+}
+
+// As read_union over a content object (`c` is one), with the same checks in the same order (a
+// repeated tag, a tag naming no variant, then a missing tag); the other members are
+// moved, not copied.
+void read_tagged_from_content(json::Content&& c, const Union& u, void* out) {
+  std::optional<std::size_t> index;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    if (c.keys[i] != u.tag) continue;
+    if (index) throw ReadError(duplicate_field(u.tag));
+    index = tag_index<ContentNodes>(u, c.items[i]);
+    at = i;
+  }
+  if (!index) throw ReadError(missing_field(u.tag));
+  c.keys.erase(c.keys.begin() + static_cast<std::ptrdiff_t>(at));
+  c.items.erase(c.items.begin() + static_cast<std::ptrdiff_t>(at));
+  read_from_content(c, *u.alternatives[*index], u.emplace(out, *index));
 }
 
 }  // namespace detail

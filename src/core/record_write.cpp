@@ -1,9 +1,11 @@
 // The generic record writer and its three outputs: compact text, indented text and
 // an in-memory json::value.
+#include <cstring>
 #include <fmt/format.h>
 #include <stdexcept>
 
 #include "core/error.hpp"
+#include "core/json_cursor.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 
@@ -11,60 +13,99 @@ namespace zenip::record {
 namespace {
 
 // Compact: no white space at all. Indented: two spaces a level, ": " after keys,
-// `{}` and `[]` for empty containers, nothing after the outermost value.
+// `{}` and `[]` for empty containers, nothing after the outermost value. Written
+// through the cursor straight into the output's buffer: a member's separator, line
+// break, indent, quoted key and colon go in as one piece.
 class TextSink final : public Sink {
  public:
-  TextSink(std::string& out, bool pretty) : out_(out), pretty_(pretty) {}
+  TextSink(std::string& out, bool pretty) : cursor_(out, json::out::Cursor::Growth::ahead), pretty_(pretty) {
+    open_.reserve(32);
+  }
 
   void null() override {
     before_value();
-    out_ += "null";
+    cursor_.put("null");
   }
   void boolean(bool b) override {
     before_value();
-    out_ += b ? "true" : "false";
+    cursor_.put(b ? std::string_view("true") : std::string_view("false"));
   }
   void u64(std::uint64_t n) override {
     before_value();
-    json::write_uint(out_, n);
+    json::out::put_integer(cursor_, n);
   }
   void i64(std::int64_t n) override {
     before_value();
-    json::write_int(out_, n);
+    json::out::put_integer(cursor_, n);
   }
   void f64(double n) override {
     before_value();
-    json::write_double(out_, n);
+    char* p = cursor_.room(json::out::max_number_length);
+    cursor_.commit(json::out::format_double(p, n));
   }
   void string(std::string_view s) override {
     before_value();
-    json::write_string(out_, s);
+    json::out::put_string(cursor_, s);
   }
   void begin_object() override {
     before_value();
-    out_ += '{';
+    cursor_.put('{');
     open_.push_back(true);
   }
   void key(std::string_view k) override {
     separate();
-    json::write_string(out_, k);
-    out_ += pretty_ ? ": " : ":";
+    json::out::put_string(cursor_, k);
+    cursor_.put(pretty_ ? std::string_view(": ") : std::string_view(":"));
+    after_key_ = true;
+  }
+  // The separator, line break, indent, quoted key and colon in one piece, the key
+  // copied a block at a time from its padded form.
+  void table_key(std::string_view k, const char* quoted) override {
+    const std::size_t length = k.size() + 3;
+    char* p = cursor_.room(length + 32 + lead_in_room());
+    p = lead_in(p);
+    std::memcpy(p, quoted, 16);  // most keys: one block
+    for (std::size_t i = 16; i < length; i += 16) std::memcpy(p + i, quoted + i, 16);
+    p += length;
+    if (pretty_) *p++ = ' ';
+    cursor_.commit(p);
     after_key_ = true;
   }
   void end_object() override { close('}'); }
   void begin_array() override {
     before_value();
-    out_ += '[';
+    cursor_.put('[');
     open_.push_back(true);
   }
   void end_array() override { close(']'); }
   void value(const json::value& v) override;
 
  private:
+  // What lead_in and line may write: the indent is written 32 spaces at a time.
+  std::size_t lead_in_room() const { return pretty_ ? open_.size() * 2 + 34 : 1; }
+
+  // A line break and the indent of `level`; `p` has room for it rounded up to 32.
+  static char* line(char* p, std::size_t level) {
+    static constexpr char blanks[33] = "                                ";
+    std::size_t spaces = level * 2;
+    *p++ = '\n';
+    std::memcpy(p, blanks, 32);  // most levels: one block
+    for (std::size_t i = 32; i < spaces; i += 32) std::memcpy(p + i, blanks, 32);
+    return p + spaces;
+  }
+
+  // The separator before a container's next item, and its line break and indent;
+  // `p` has room for lead_in_room(). Returns the end.
+  char* lead_in(char* p) {
+    char& empty = open_.back();
+    if (!empty) *p++ = ',';
+    empty = false;
+    if (pretty_) p = line(p, open_.size());
+    return p;
+  }
   void separate() {
-    if (!open_.back()) out_ += ',';
-    open_.back() = false;
-    if (pretty_) newline(open_.size());
+    char* p = cursor_.room(lead_in_room());
+    cursor_.commit(lead_in(p));
   }
   void before_value() {
     if (after_key_) {
@@ -74,20 +115,18 @@ class TextSink final : public Sink {
     }
   }
   void close(char bracket) {
-    bool empty = open_.back();
+    bool empty = open_.back() != 0;
     open_.pop_back();
-    if (!empty && pretty_) newline(open_.size());
-    out_ += bracket;
-  }
-  void newline(std::size_t level) {
-    out_ += '\n';
-    out_.append(level * 2, ' ');
+    char* p = cursor_.room(2 + lead_in_room());
+    if (!empty && pretty_) p = line(p, open_.size());
+    *p++ = bracket;
+    cursor_.commit(p);
   }
 
-  std::string& out_;
+  json::out::Cursor cursor_;
   bool pretty_;
   bool after_key_ = false;
-  std::vector<bool> open_;  // per open container: nothing written in it yet
+  std::vector<char> open_;  // per open container: nothing written in it yet
 };
 
 // Builds the value in place; a record's keys keep their declared order.
@@ -170,7 +209,7 @@ void write_struct_members(Sink& sink, const Struct& s, const void* in) {
     }
     if (f.written == Written::omitted && f.codec->empty(member)) continue;
     if (f.written == Written::when && f.omit(in)) continue;
-    sink.key(f.key);
+    sink.table_key(f.key, s.quoted_keys.data() + f.quoted_at);
     f.codec->write(sink, member);
   }
 }

@@ -212,5 +212,54 @@ TEST(LoadStore, AFailedWriteBackStopsTheStart) {
   EXPECT_EQ(zenip::testing::read_text(state), "{}");
 }
 
+// A file in the current layout is read straight from its text; every other file goes
+// through the tree. Either way the loaded store is the tree's reading of the bytes.
+TEST(LoadStore, TheTextReadingGivesTheTreesStoreOrLeavesTheFileToIt) {
+  const std::string marks = R"("conversations": true, "compact_log": true)";
+  struct Case {
+    const char* label;
+    std::string text;
+    bool from_text;
+  };
+  const std::string current = zenip::testing::read_text(fixture("current.json"));
+  const std::vector<Case> cases = {
+      {"the current fixture", current, true},
+      {"a store this version wrote", write_store(Store{}), true},
+      {"threads and their events",
+       R"({"comments": [{"id": "c1", "document_id": "d1", "context": [{"page": "guide"}], "author": "user",
+           "body": "Why \"this\"?", "status": "open", "created_at": "2025-03-01T09:00:00Z",
+           "updated_at": "2025-03-01T09:00:00Z", "replies": [{"id": "r1", "author": "agent", "body": "Because.",
+           "created_at": "2025-03-01T09:01:00Z", "later": 1}]}],
+          "events": [{"seq": 1, "ts": "2025-03-01T09:00:00Z", "kind": "agent_done_here", "name": "a", "thread": "c1"},
+                     {"kind": "page_edited", "page": "p", "path": "/p.md", "seq": 2, "ts": "2025-03-01T09:00:01Z"}],
+          "cursor": 2, )" + marks + "}",
+       true},
+      {"a key given twice: the last value wins", R"({"cursor": 1, "cursor": 2, )" + marks + "}", false},
+      {"an event member given twice",
+       R"({"events": [{"seq": 1, "ts": "2025-03-01T09:00:00Z", "kind": "agent_done_here", "name": "a",
+          "name": "b", "thread": "c1"}], )" + marks + "}",
+       false},
+      {"the old conversation layout", R"({"conversations": false, "compact_log": true})", false},
+      {"a mark that is no boolean", R"({"conversations": 1, "compact_log": true})", false},
+      {"no compaction mark", R"({"conversations": true})", false},
+      {"values of a newer version", zenip::testing::read_text(fixture("newer_values.json")), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::optional<Store> direct = read_current_layout(c.text);
+    EXPECT_EQ(direct.has_value(), c.from_text);
+    if (direct) {
+      EXPECT_EQ(*direct, read_store(json::parse(c.text)));
+    }
+  }
+}
+
+TEST(LoadStore, ARepeatedKeyLoadsAsTheTreeReadsIt) {
+  zenip::testing::TempDir home;
+  fsys::path state = home.path() / "state.json";
+  zenip::testing::write_text(state, R"({"cursor": 1, "cursor": 2, "conversations": true, "compact_log": true})");
+  EXPECT_EQ(load_store(state).cursor, 2u);
+}
+
 }  // namespace
 }  // namespace zenip::server::store

@@ -110,6 +110,12 @@ Store load_store(const std::filesystem::path& path) {
   std::optional<std::string> bytes = fs::read_file_if_exists(path);
   if (!bytes) return Store{};
 
+  // The common case, a file this version wrote, is read without building its tree.
+  if (std::optional<Store> current = read_current_layout(*bytes)) {
+    apply_load_upgrades(*current);
+    return std::move(*current);
+  }
+
   json::value root = with_context("parsing " + path.string(), [&] { return json::parse(*bytes); });
   const bool in_conversations = mark_set(root, "conversations");
   const bool needs_compaction = !mark_set(root, "compact_log");
