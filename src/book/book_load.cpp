@@ -775,18 +775,13 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     const auto& memo = memos[job.page].links;
     if (memo && memo->links) links_of_id.insert_or_assign(job.id, &*memo->links);
   }
-  std::vector<std::pair<Page*, const LinkMap*>> copies;
   for (auto& page : outline.pages) {
     if (links_of_id.empty()) break;
     auto found = links_of_id.find(page.id);
     if (found == links_of_id.end()) continue;
-    copies.emplace_back(&page, found->second);
+    page.links = *found->second;  // a copy: the memo keeps its map for the next load
     links_of_id.erase(found);
   }
-  // The maps are copied, since the memo keeps them for the next load: thousands of
-  // small allocations, spread over the threads.
-  parallel_for(copies.size(), threads_for(copies.size()),
-               [&](std::size_t n) { copies[n].first->links = *copies[n].second; });
 }
 
 LoadedBook BookLoader::load() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -116,6 +118,49 @@ TEST(BookCache, FolderLinkLoopsEndAndStillStamp) {
   append_tree_stamp(stamp, b.root);
   EXPECT_NE(stamp.find((b.root / "guide/up").string()), std::string::npos);  // stamped as a file, not entered
   EXPECT_EQ(stamp.find((b.root / "guide/up/index.md").string()), std::string::npos);
+}
+
+TEST(BookCache, ALargeFolderStampsEachEntryInNameOrder) {
+  // Enough entries that their metadata is read on several threads; the stamp is still
+  // each file's stamp in byte order of the names, a folder as its path and its tree.
+  TempDir dir;
+  const auto root = dir / "book";
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("p" + std::to_string(i * 7919 % 1000) + ".md");
+    write_text(root / names.back(), std::string(static_cast<std::size_t>(i), 'x'));
+  }
+  write_text(root / "sub/inner.md", "# Inner\n");
+  names.push_back("sub");
+  write_text(root / ".hidden/skip.md", "# Skipped\n");
+  std::sort(names.begin(), names.end());
+  std::string expected;
+  for (const auto& name : names) {
+    if (name == "sub") {
+      expected += (root / "sub").string();
+      append_file_stamp(expected, root / "sub/inner.md");
+    } else {
+      append_file_stamp(expected, root / name);
+    }
+  }
+  std::string stamp;
+  append_tree_stamp(stamp, root);
+  EXPECT_EQ(stamp, expected);
+  // One file's stamp: its path, then its size and modification time in nanoseconds,
+  // little-endian.
+  struct stat st {};
+  ASSERT_EQ(::stat((root / names[0]).c_str(), &st), 0);
+  std::string one = (root / names[0]).string();
+  auto put = [&](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i, value >>= 8) one.push_back(static_cast<char>(static_cast<unsigned char>(value & 0xFF)));
+  };
+  put(static_cast<std::uint64_t>(st.st_size));
+  put(static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+  put(0);  // the high half of the 128-bit time
+  EXPECT_EQ(stamp.substr(0, one.size()), one);
+  const auto fingerprint = root_fingerprint(root);
+  touch(root / names[150]);
+  EXPECT_NE(root_fingerprint(root), fingerprint);
 }
 
 TEST(BookCache, AMissingRootIsCachedLikeAnyOther) {
