@@ -215,10 +215,31 @@ class TreeCursor {
   cmark_node* node_ = nullptr;
 };
 
+struct AdapterRange {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+};
+
+// The adapter's working lists, kept from page to page on each thread: growing them
+// anew for every page cost an allocation per doubling.
+struct AdapterScratch {
+  std::vector<std::uint32_t> fed_starts;
+  std::vector<AdapterRange> ranges;
+  std::vector<bool> in_head;
+  std::vector<cmark_node*> skip;
+  std::vector<std::pair<cmark_node*, std::string_view>> overrides;
+};
+
+thread_local AdapterScratch adapter_scratch;
+
 class Adapter {
  public:
   Adapter(std::string_view text, std::vector<Event>& events, ParsedMarkdown::Storage& storage)
-      : text_(text), events_(events), storage_(storage) {}
+      : text_(text), events_(events), storage_(storage) {
+    fed_starts_.clear();
+    skip_.clear();
+    overrides_.clear();
+  }
 
   // Parses `body`, which starts at `offset` of the text.
   void run(std::string_view body, std::uint32_t offset) {
@@ -303,7 +324,7 @@ class Adapter {
   }
 
   // A 1-based line and column of the parsed text as an offset into it, clamped.
-  std::size_t position(int line, int column) const {
+  [[gnu::always_inline]] std::size_t position(int line, int column) const {
     if (line < 1) return 0;
     if (static_cast<std::size_t>(line) > fed_starts_.size()) return fed_size_;
     std::size_t start = fed_starts_[static_cast<std::size_t>(line) - 1];
@@ -334,10 +355,7 @@ class Adapter {
     }
   }
 
-  struct Range {
-    std::uint32_t begin = 0;
-    std::uint32_t end = 0;
-  };
+  using Range = AdapterRange;
 
   // The one conversion from the parser's positions to byte ranges of the page text.
   Range range_of(cmark_node* n, const Range& parent, bool block) const {
@@ -453,8 +471,10 @@ class Adapter {
   void walk(cmark_node* doc) {
     const auto& ext = md_extensions();
     TreeCursor iter(doc);
-    std::vector<Range> ranges{Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)}};
-    std::vector<bool> in_head;  // per table row: whether it is the head row
+    std::vector<Range>& ranges = adapter_scratch.ranges;
+    ranges.assign(1, Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)});
+    std::vector<bool>& in_head = adapter_scratch.in_head;  // per table row: whether it is the head row
+    in_head.clear();
     cmark_node* task_paragraph = nullptr;
     bool task_checked = false;
     cmark_event_type ev;
@@ -632,10 +652,10 @@ class Adapter {
   ParsedMarkdown::Storage& storage_;
   std::uint32_t offset_ = 0;
   std::size_t body_size_ = 0;
-  std::vector<std::uint32_t> fed_starts_;
+  std::vector<std::uint32_t>& fed_starts_ = adapter_scratch.fed_starts;
   std::size_t fed_size_ = 0;
-  std::vector<cmark_node*> skip_;
-  std::vector<std::pair<cmark_node*, std::string_view>> overrides_;  // text pieces cut short
+  std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
+  std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
 };
 
 }  // namespace
@@ -644,6 +664,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   if (text.size() > 0xFFFFFFF0u) text = text.substr(0, 0xFFFFFFF0u);
   ParsedMarkdown out;
   out.storage_ = std::make_shared<ParsedMarkdown::Storage>();
+  out.line_starts_.reserve(text.size() / 32 + 8);
   out.line_starts_.push_back(0);
   for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
     out.line_starts_.push_back(static_cast<std::uint32_t>(at + 1));
