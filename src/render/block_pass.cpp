@@ -23,6 +23,36 @@ std::pair<std::uint32_t, std::uint32_t> block_lines(const ParsedMarkdown& parsed
   return {start, std::max(start, end)};
 }
 
+// The same for the blocks of one pass, which come in page order: the line search goes
+// on from where the last one ended, a few lines at most, instead of over the page.
+class BlockLines {
+ public:
+  explicit BlockLines(const ParsedMarkdown& parsed) : parsed_(parsed), starts_(parsed.line_starts()) {}
+
+  std::pair<std::uint32_t, std::uint32_t> of(const Event& e) {
+    std::uint32_t start = line_of(e.begin);
+    std::uint32_t end = e.end > e.begin ? line_of(e.end - 1) : start;
+    return {start, std::max(start, end)};
+  }
+
+ private:
+  std::uint32_t line_of(std::uint32_t offset) {
+    if (starts_[at_] > offset) return parsed_.line_of(offset);  // behind: search the page
+    for (int steps = 0; at_ + 1 < starts_.size() && starts_[at_ + 1] <= offset; ++steps) {
+      if (steps == 8) {
+        at_ = parsed_.line_of(offset) - 1;  // far ahead: search the rest
+        break;
+      }
+      ++at_;
+    }
+    return static_cast<std::uint32_t>(at_ + 1);
+  }
+
+  const ParsedMarkdown& parsed_;
+  const std::vector<std::uint32_t>& starts_;
+  std::size_t at_ = 0;  // the line (0-based) of the last offset looked up
+};
+
 // `last_heading`: the index of the last heading block rendered so far, if any.
 PendingChecklist open_checklist(const RenderedPage& page, std::optional<std::size_t> last_heading, std::uint32_t line) {
   PendingChecklist p;
@@ -200,6 +230,7 @@ RenderedPage read_columns(const PageSource& source) {
 
   ParsedMarkdown parsed = parse_markdown(source.text);
   const auto& events = parsed.events();
+  BlockLines lines(parsed);
   page.blocks.reserve(events.size() / 12 + 4);
 
   std::vector<Event> buffer;
@@ -235,7 +266,7 @@ RenderedPage read_columns(const PageSource& source) {
           if (made_up.ordered) made_up.number = list_start.number + items_rendered;
           buffer.push_back(made_up);
           buffer.push_back(e);
-          std::tie(start_line, end_line) = block_lines(parsed, e);
+          std::tie(start_line, end_line) = lines.of(e);
           depth = 2;
         } else if (e.ends(Tag::list)) {
           close_checklist(checklist, checklist_counts, page);
@@ -265,10 +296,10 @@ RenderedPage read_columns(const PageSource& source) {
         checklist = open_checklist(page, last_heading, parsed.line_of(e.begin));
       } else if (e.kind == EventKind::start) {
         block_begin = i;
-        std::tie(start_line, end_line) = block_lines(parsed, e);
+        std::tie(start_line, end_line) = lines.of(e);
         depth = 1;
       } else if (e.kind != EventKind::end) {
-        auto [s, l] = block_lines(parsed, e);
+        auto [s, l] = lines.of(e);
         render_page_html(page, std::span<const Event>(&events[i], 1), s, l, context, state);
       }
       continue;

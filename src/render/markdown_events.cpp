@@ -86,6 +86,7 @@ bool md_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 // parsed text so that the parser keeps definitions nothing refers to.
 std::vector<std::string_view> md_footnote_labels(std::string_view body) {
   std::vector<std::string_view> labels;
+  if (body.find("[^") == std::string_view::npos) return labels;  // most pages: one quick search
   std::size_t at = 0;
   while (at < body.size()) {
     std::size_t eol = body.find('\n', at);
