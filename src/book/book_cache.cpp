@@ -7,10 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <thread>
 
 #include "book/book_read.hpp"
 #include "book/work_pool.hpp"
@@ -111,74 +107,6 @@ struct StampScratch {
 
 thread_local StampScratch stamp_scratch;
 
-// A few threads that help with the metadata calls of large folders, which are most of
-// a stamp's time. They are started at the first large folder and live as long as the
-// process. Help is offered, never awaited: the caller takes indexes as well, and waits
-// only for the ones a helper took, so helpers that the system runs late cost nothing.
-class StampHelpers {
- public:
-  static StampHelpers& get() {
-    static StampHelpers* helpers = new StampHelpers();  // never destroyed: its threads outlive main
-    return *helpers;
-  }
-
-  // Runs `work(i)` for every i in [0, count) and returns when all are done.
-  void run(std::size_t count, const std::function<void(std::size_t)>& work) {
-    auto job = std::make_shared<Job>();
-    job->count = count;
-    job->work = &work;
-    {
-      std::lock_guard guard(lock_);
-      job_ = job;
-      ++generation_;
-    }
-    wake_.notify_all();
-    take(*job);
-    while (job->done.load(std::memory_order_acquire) < count) std::this_thread::yield();
-    std::lock_guard guard(lock_);
-    if (job_ == job) job_.reset();
-  }
-
- private:
-  struct Job {
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::size_t count = 0;
-    const std::function<void(std::size_t)>* work = nullptr;
-  };
-
-  StampHelpers() {
-    const std::size_t helpers = std::min<std::size_t>(3, default_thread_count() - 1);
-    for (std::size_t i = 0; i < helpers; ++i) std::thread([this] { serve(); }).detach();
-  }
-
-  static void take(Job& job) {
-    for (std::size_t i; (i = job.next.fetch_add(1, std::memory_order_relaxed)) < job.count;) {
-      (*job.work)(i);
-      job.done.fetch_add(1, std::memory_order_release);
-    }
-  }
-
-  void serve() {
-    std::uint64_t seen = 0;
-    for (;;) {
-      std::shared_ptr<Job> job;
-      {
-        std::unique_lock guard(lock_);
-        wake_.wait(guard, [&] { return generation_ != seen; });
-        seen = generation_;
-        job = job_;
-      }
-      if (job) take(*job);
-    }
-  }
-
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::shared_ptr<Job> job_;
-  std::uint64_t generation_ = 0;
-};
-
 // Folders with at least this many entries have their metadata read with help.
 constexpr std::size_t helped_stamp_entries = 128;
 
@@ -210,8 +138,8 @@ void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrai
     StampEntry& e = scratch.entries[first + i];
     e.known = read_stamp_status(dir_fd, scratch.names.c_str() + e.name_at, 0, e.status);
   };
-  if (count >= helped_stamp_entries && default_thread_count() > 1) {
-    StampHelpers::get().run(count, stat_entry);
+  if (count >= helped_stamp_entries) {
+    helped_for(count, stat_entry);
   } else {
     for (std::size_t i = 0; i < count; ++i) stat_entry(i);
   }
