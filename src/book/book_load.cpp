@@ -775,13 +775,17 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     const auto& memo = memos[job.page].links;
     if (memo && memo->links) links_of_id.insert_or_assign(job.id, &*memo->links);
   }
+  std::vector<std::pair<Page*, const LinkMap*>> copies;
   for (auto& page : outline.pages) {
     if (links_of_id.empty()) break;
     auto found = links_of_id.find(page.id);
     if (found == links_of_id.end()) continue;
-    page.links = *found->second;  // a copy: the memo keeps its map for the next load
+    copies.emplace_back(&page, found->second);
     links_of_id.erase(found);
   }
+  // Copies, since the memos keep their maps for the next load: thousands of small
+  // allocations, which the helpers share when they can.
+  helped_for(copies.size(), [&](std::size_t n) { copies[n].first->links = *copies[n].second; });
 }
 
 LoadedBook BookLoader::load() {
