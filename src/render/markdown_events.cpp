@@ -8,6 +8,7 @@
 #include <cmark-gfm/node.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -149,6 +150,32 @@ bool read_heading_attributes(std::string_view inner, std::string_view& id, Headi
     any = true;
   }
   return any;
+}
+
+enum class TablePart : std::uint8_t { table, row, cell };
+
+// What a node of the table extension is. The extension registers its node types when
+// it loads; each is named once and remembered, rather than naming every node.
+TablePart table_part(cmark_node* n) {
+  struct Known {
+    std::uint16_t type = 0;
+    TablePart part = TablePart::cell;
+  };
+  thread_local std::array<Known, 4> known{};
+  const auto type = static_cast<std::uint16_t>(n->type);
+  for (const auto& k : known)
+    if (k.type == type) return k.part;
+  std::string_view name = cmark_node_get_type_string(n);
+  TablePart part = name == "table"                                  ? TablePart::table
+                   : name == "table_row" || name == "table_header" ? TablePart::row
+                                                                     : TablePart::cell;
+  for (auto& k : known) {
+    if (k.type == 0) {
+      k = {type, part};
+      break;
+    }
+  }
+  return part;
 }
 
 // The parser's own tree iterator, inlined: the same enter and exit events in the same
@@ -588,14 +615,14 @@ class Adapter {
           } else if (e && e == ext.strikethrough) {
             push_tag(EventKind::start, Tag::strikethrough, r);
           } else if (e && e == ext.table) {
-            std::string_view kind = cmark_node_get_type_string(n);
-            if (kind == "table") {
+            TablePart kind = table_part(n);
+            if (kind == TablePart::table) {
               std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
               auto columns = cmark_gfm_extensions_get_table_columns(n);
               const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
               for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
               push_tag(EventKind::start, Tag::table, r).text = aligns;
-            } else if (kind == "table_row" || kind == "table_header") {
+            } else if (kind == TablePart::row) {
               bool head = cmark_gfm_extensions_get_table_row_is_header(n) != 0;
               in_head.push_back(head);
               push_tag(EventKind::start, head ? Tag::table_head : Tag::table_row, r);
@@ -632,10 +659,10 @@ class Adapter {
         } else if (e && e == ext.strikethrough) {
           push_tag(EventKind::end, Tag::strikethrough, r);
         } else if (e && e == ext.table) {
-          std::string_view kind = cmark_node_get_type_string(n);
-          if (kind == "table") {
+          TablePart kind = table_part(n);
+          if (kind == TablePart::table) {
             push_tag(EventKind::end, Tag::table, r);
-          } else if (kind == "table_row" || kind == "table_header") {
+          } else if (kind == TablePart::row) {
             bool head = !in_head.empty() && in_head.back();
             if (!in_head.empty()) in_head.pop_back();
             push_tag(EventKind::end, head ? Tag::table_head : Tag::table_row, r);
