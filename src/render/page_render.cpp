@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 #include "core/text.hpp"
 #include "render/fence_block.hpp"
@@ -101,7 +105,23 @@ bool already_joined(std::string_view piece) {
   constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr std::uint64_t spaces8 = 0x2020202020202020ULL;
   std::size_t i = 0;
-  std::uint64_t prev_spaces = 0;  // the space marks of the eight bytes before
+#if defined(__SSE2__)
+  // Sixteen bytes at a time first, where the processor has the instructions for it.
+  {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i first_printable = _mm_set1_epi8(0x20);
+    unsigned carry = 0;  // whether the byte before the chunk is a space
+    for (; i + 16 <= piece.size(); i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + i));
+      // Bytes from 0x80 up count as negative, so this finds them and the control bytes.
+      if (_mm_movemask_epi8(_mm_cmplt_epi8(v, first_printable)) != 0) break;
+      auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
+      if (spaces & ((spaces << 1) | carry)) return false;
+      carry = (spaces >> 15) & 1u;
+    }
+  }
+#endif
+  std::uint64_t prev_spaces = i > 0 && piece[i - 1] == ' ' ? std::uint64_t{0x80} << 56 : 0;  // the space marks of the eight bytes before
   // The shifts below take the first byte of the piece as the lowest of the word.
   static_assert(std::endian::native == std::endian::little);
   for (; i + 8 <= piece.size(); i += 8) {
