@@ -251,9 +251,15 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   auto loaded = load_book_reusing(root, inputs, earlier.get());
   auto book = std::make_shared<const Book>(std::move(loaded.book));
   CachedBook entry{book, tree, stamped_files_fingerprint(*book), generation_of(inputs), std::move(loaded.renderings)};
-  std::lock_guard guard(lock_);
-  if (books_.size() >= book_cache_limit && !books_.contains(key)) books_.clear();
-  books_.insert_or_assign(key, std::move(entry));
+  // What the insertion replaces is freed after the lock is released: freeing a whole
+  // book is no work to hold the lock for.
+  std::unordered_map<std::string, CachedBook> dropped;
+  {
+    std::lock_guard guard(lock_);
+    if (books_.size() >= book_cache_limit && !books_.contains(key)) dropped.swap(books_);
+    auto at = books_.try_emplace(key).first;
+    std::swap(at->second, entry);  // `entry` now holds what was replaced
+  }
   return book;
 }
 

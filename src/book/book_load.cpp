@@ -96,7 +96,7 @@ struct PageLinkMemo {
 
 struct RenderingMemo {
   FileMark own;
-  OwnFacts facts;
+  std::shared_ptr<const OwnFacts> facts;  // shared with the load that read them
   FileMark shown;
   std::vector<std::pair<std::filesystem::path, FileMark>> dependencies;
   std::shared_ptr<const PageRendering> rendering;
@@ -196,7 +196,7 @@ using loading::OwnFacts;
 // its text when this load read it.
 struct OwnText {
   FileMark mark;
-  OwnFacts facts;
+  std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
 };
@@ -580,7 +580,7 @@ void BookLoader::build_pages() {
     const std::string& id = ids_[i];
     auto linked_at = linked_of_file_.find(file.native());
     const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-    const OwnFacts& facts = own_[i].facts;
+    const OwnFacts& facts = *own_[i].facts;
 
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
@@ -589,11 +589,8 @@ void BookLoader::build_pages() {
     page.id = id;
     page.path = file;
     page.hash = rendering.hash;
-    FrontMatter front_matter = rendering.front_matter;
-    if (linked) {
-      front_matter = facts.front_matter;
-      page.hash += facts.hash;
-    }
+    const FrontMatter& front_matter = linked ? facts.front_matter : rendering.front_matter;
+    if (linked) page.hash += facts.hash;
     if (auto slash = id.rfind('/'); slash != std::string::npos) page.section = id.substr(0, slash);
 
     if (front_matter.title) {
@@ -831,11 +828,11 @@ LoadedBook BookLoader::load() {
     auto& own = own_[to_read[k]];
     own.text = read_text_file(page_files_[to_read[k]]);
     own.read = true;
-    own.facts = facts_of(own.text);
+    own.facts = std::make_shared<const OwnFacts>(facts_of(own.text));
   });
   std::vector<std::optional<std::string>> linked_files;
   linked_files.reserve(own_.size());
-  for (const auto& own : own_) linked_files.push_back(own.facts.linked_file);
+  for (const auto& own : own_) linked_files.push_back(own.facts->linked_file);
   linked_ = linked_pages_of(book_.dir, page_files_, linked_files, diagnostics_);
   for (std::size_t i = 0; i < linked_.size(); ++i) linked_of_file_.emplace(linked_[i].page_file.native(), i);
 
