@@ -3,23 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "book/book_read.hpp"
+#include "book/work_pool.hpp"
 #include "plugin/page_walk.hpp"
 
 namespace zenip::book {
 
 namespace {
-
-void append_little_endian(std::string& buffer, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) {
-    buffer.push_back(static_cast<char>(static_cast<unsigned char>(value & 0xFF)));
-    value >>= 8;
-  }
-}
 
 // Nanoseconds since 1970 as a 128-bit number (low and high halves); 0 before 1970.
 std::pair<std::uint64_t, std::uint64_t> nanoseconds_since_epoch(const struct timespec& time) {
@@ -35,50 +30,154 @@ std::pair<std::uint64_t, std::uint64_t> nanoseconds_since_epoch(const struct tim
   return {with_fraction, high};
 }
 
-void append_stat_stamp(std::string& buffer, std::string_view path, const struct stat* st) {
-  buffer.append(path);
-  if (!st) {
-    buffer.push_back('\0');
-    return;
+// Where stamp bytes go: hashed as they come, and appended to a buffer when one is given.
+// A fingerprint needs no buffer, which saves growing (and giving back) tens of kilobytes
+// on every cache hit.
+class StampSink {
+ public:
+  explicit StampSink(std::string* buffer = nullptr) : buffer_(buffer) {}
+  void add(std::string_view bytes) {
+    hash_.add(bytes);
+    if (buffer_) buffer_->append(bytes);
   }
-  append_little_endian(buffer, static_cast<std::uint64_t>(st->st_size));
-  auto [low, high] = nanoseconds_since_epoch(st->st_mtim);
-  append_little_endian(buffer, low);
-  append_little_endian(buffer, high);
+  void add_little_endian(std::uint64_t value) {
+    char bytes[8];
+    for (auto& byte : bytes) {
+      byte = static_cast<char>(static_cast<unsigned char>(value & 0xFF));
+      value >>= 8;
+    }
+    add(std::string_view(bytes, sizeof bytes));
+  }
+  std::uint64_t value() const { return hash_.value(); }
+
+ private:
+  std::string* buffer_;
+  Fnv64 hash_;
+};
+
+// What a stamp reads of a file: its size, modification time, type and identity.
+// statx with only these asks the file system for less than stat.
+struct StampStatus {
+  std::uint64_t size = 0;
+  struct timespec modified {};
+  bool folder = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+bool read_stamp_status(int dir_fd, const char* name, int flags, StampStatus& out) {
+  struct statx sx {};
+  if (::statx(dir_fd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO, &sx) != 0)
+    return false;
+  out.size = sx.stx_size;
+  out.modified.tv_sec = static_cast<time_t>(sx.stx_mtime.tv_sec);
+  out.modified.tv_nsec = static_cast<long>(sx.stx_mtime.tv_nsec);
+  out.folder = S_ISDIR(sx.stx_mode);
+  out.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  out.inode = static_cast<ino_t>(sx.stx_ino);
+  return true;
 }
 
+void add_status_stamp(StampSink& sink, std::string_view path, const StampStatus* status) {
+  sink.add(path);
+  if (!status) {
+    sink.add(std::string_view("\0", 1));
+    return;
+  }
+  sink.add_little_endian(status->size);
+  auto [low, high] = nanoseconds_since_epoch(status->modified);
+  sink.add_little_endian(low);
+  sink.add_little_endian(high);
+}
+
+// The entries of the folders a stamp walk is inside, kept from call to call on each
+// thread: the names in one buffer (entries point into it by offset, so it may grow),
+// each entry with what its metadata gave.
+struct StampEntry {
+  std::uint32_t name_at = 0;
+  std::uint32_t name_size = 0;
+  bool known = false;
+  StampStatus status;
+};
+
+struct StampScratch {
+  std::string names;
+  std::vector<StampEntry> entries;
+};
+
+thread_local StampScratch stamp_scratch;
+
+// Folders with at least this many entries have their metadata read with help.
+constexpr std::size_t helped_stamp_entries = 128;
+
 // The tree stamp of the open folder `fd` whose path is `path`.
-void stamp_folder(std::string& buffer, int fd, std::string& path, plugin::FolderTrail& trail) {
+void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrail& trail) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
     return;
   }
-  std::vector<std::string> names;
+  StampScratch& scratch = stamp_scratch;
+  const std::size_t names_base = scratch.names.size();
+  const std::size_t first = scratch.entries.size();
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name.starts_with('.') || plugin::is_never_walked_name(name)) continue;  // also "." and ".."
-    names.emplace_back(name);
+    StampEntry& e = scratch.entries.emplace_back();
+    e.name_at = static_cast<std::uint32_t>(scratch.names.size());
+    e.name_size = static_cast<std::uint32_t>(name.size());
+    scratch.names.append(name);
+    scratch.names.push_back('\0');  // a C string for the metadata call
   }
-  std::sort(names.begin(), names.end());
+  const std::size_t count = scratch.entries.size() - first;
+  auto name_of = [&](const StampEntry& e) { return std::string_view(scratch.names).substr(e.name_at, e.name_size); };
+  std::sort(scratch.entries.begin() + static_cast<std::ptrdiff_t>(first), scratch.entries.end(),
+            [&](const StampEntry& a, const StampEntry& b) { return name_of(a) < name_of(b); });
+  const int dir_fd = ::dirfd(dir);
+  auto stat_entry = [&, dir_fd](std::size_t i) {
+    StampEntry& e = scratch.entries[first + i];
+    e.known = read_stamp_status(dir_fd, scratch.names.c_str() + e.name_at, 0, e.status);
+  };
+  if (count >= helped_stamp_entries) {
+    helped_for(count, stat_entry);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) stat_entry(i);
+  }
   const std::size_t base = path.size();
-  for (const auto& name : names) {
+  for (std::size_t i = 0; i < count; ++i) {
+    // By index: the walk below adds entries, which may move them.
+    const StampEntry e = scratch.entries[first + i];
     path.resize(base);
     if (base == 0 || path.back() != '/') path.push_back('/');
-    path.append(name);
-    struct stat st {};
-    bool known = ::fstatat(::dirfd(dir), name.c_str(), &st, 0) == 0;
-    if (known && S_ISDIR(st.st_mode) && trail.enter(st.st_dev, st.st_ino)) {
-      buffer.append(path);
-      int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (child >= 0) stamp_folder(buffer, child, path, trail);
+    path.append(name_of(e));
+    if (e.known && e.status.folder && trail.enter(e.status.device, e.status.inode)) {
+      sink.add(path);
+      int child = ::openat(dir_fd, scratch.names.c_str() + e.name_at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (child >= 0) stamp_folder(sink, child, path, trail);
       trail.leave();
     } else {
-      append_stat_stamp(buffer, path, known ? &st : nullptr);
+      add_status_stamp(sink, path, e.known ? &e.status : nullptr);
     }
   }
   path.resize(base);
+  scratch.entries.resize(first);
+  scratch.names.resize(names_base);
   ::closedir(dir);
+}
+
+void stamp_tree(StampSink& sink, const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  plugin::FolderTrail trail;
+  StampStatus status;
+  if (read_stamp_status(fd, "", AT_EMPTY_PATH, status)) trail.enter(status.device, status.inode);
+  std::string path = folder.native();
+  stamp_folder(sink, fd, path, trail);
+}
+
+void stamp_file(StampSink& sink, const std::filesystem::path& path) {
+  StampStatus status;
+  add_status_stamp(sink, path.native(), read_stamp_status(AT_FDCWD, path.c_str(), 0, status) ? &status : nullptr);
 }
 
 // The cache key of a root: its components, so "a//b" and "a/b/" are "a/b".
@@ -93,56 +192,44 @@ std::string root_key(const std::filesystem::path& root) {
   return key;
 }
 
-std::uint64_t fingerprint_of(const std::string& buffer) {
-  Fnv64 hash;
-  hash.add(buffer);
-  return hash.value();
-}
-
 std::uint64_t generation_of(const BookLoadInputs& inputs) {
   return inputs.plugin_generation ? inputs.plugin_generation->load(std::memory_order_relaxed) : 0;
 }
 
 std::uint64_t stamped_files_fingerprint(const Book& book) {
-  std::string buffer;
-  for (const auto& file : book.files) append_file_stamp(buffer, file);
-  for (const auto& file : book.unwalked_files) append_file_stamp(buffer, file);
-  return fingerprint_of(buffer);
+  StampSink sink;
+  for (const auto& file : book.files) stamp_file(sink, file);
+  for (const auto& file : book.unwalked_files) stamp_file(sink, file);
+  return sink.value();
 }
 
 }  // namespace
 
 void append_file_stamp(std::string& buffer, const std::filesystem::path& path) {
-  struct stat st {};
-  append_stat_stamp(buffer, path.native(), ::stat(path.c_str(), &st) == 0 ? &st : nullptr);
+  StampSink sink(&buffer);
+  stamp_file(sink, path);
 }
 
 void append_tree_stamp(std::string& buffer, const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  plugin::FolderTrail trail;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) trail.enter(st.st_dev, st.st_ino);
-  std::string path = folder.native();
-  stamp_folder(buffer, fd, path, trail);
+  StampSink sink(&buffer);
+  stamp_tree(sink, folder);
 }
 
 std::uint64_t root_fingerprint(const std::filesystem::path& root) {
-  std::string buffer;
-  struct stat st {};
-  if (::stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    buffer.reserve(64 * 1024);
-    append_tree_stamp(buffer, root);
+  StampSink sink;
+  StampStatus status;
+  if (read_stamp_status(AT_FDCWD, root.c_str(), 0, status) && status.folder) {
+    stamp_tree(sink, root);
   } else {
-    append_file_stamp(buffer, root);
+    stamp_file(sink, root);
   }
-  return fingerprint_of(buffer);
+  return sink.value();
 }
 
 std::uint64_t files_fingerprint(const std::vector<std::filesystem::path>& files) {
-  std::string buffer;
-  for (const auto& file : files) append_file_stamp(buffer, file);
-  return fingerprint_of(buffer);
+  StampSink sink;
+  for (const auto& file : files) stamp_file(sink, file);
+  return sink.value();
 }
 
 std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, const BookLoadInputs& inputs) {
@@ -164,9 +251,15 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   auto loaded = load_book_reusing(root, inputs, earlier.get());
   auto book = std::make_shared<const Book>(std::move(loaded.book));
   CachedBook entry{book, tree, stamped_files_fingerprint(*book), generation_of(inputs), std::move(loaded.renderings)};
-  std::lock_guard guard(lock_);
-  if (books_.size() >= book_cache_limit && !books_.contains(key)) books_.clear();
-  books_.insert_or_assign(key, std::move(entry));
+  // What the insertion replaces is freed after the lock is released: freeing a whole
+  // book is no work to hold the lock for.
+  std::unordered_map<std::string, CachedBook> dropped;
+  {
+    std::lock_guard guard(lock_);
+    if (books_.size() >= book_cache_limit && !books_.contains(key)) dropped.swap(books_);
+    auto at = books_.try_emplace(key).first;
+    std::swap(at->second, entry);  // `entry` now holds what was replaced
+  }
   return book;
 }
 

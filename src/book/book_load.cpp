@@ -85,18 +85,29 @@ struct OwnFacts {
   bool empty = true;                        // nothing but front matter, a title and blank lines
 };
 
+// The links a load found in a page. They follow from the page's rendering, whether it
+// shows another file, the pages of the book (`PageRenderings::link_book`) and the
+// answers of the file system to `probes`; while all of these hold, a reload takes them.
+struct PageLinkMemo {
+  bool linked = false;
+  std::optional<LinkMap> links;  // none: no text of the page holds a link
+  std::vector<render::LinkProbe> probes;
+};
+
 struct RenderingMemo {
   FileMark own;
-  OwnFacts facts;
+  std::shared_ptr<const OwnFacts> facts;  // shared with the load that read them
   FileMark shown;
   std::vector<std::pair<std::filesystem::path, FileMark>> dependencies;
   std::shared_ptr<const PageRendering> rendering;
+  std::shared_ptr<const PageLinkMemo> links;
 };
 
 }  // namespace loading
 
 struct PageRenderings {
   std::uint64_t context = 0;
+  std::uint64_t link_book = 0;  // the fingerprint of what page links were resolved against
   std::unordered_map<std::string, loading::RenderingMemo> by_file;  // by the page file's path
 };
 
@@ -104,9 +115,75 @@ struct PageRenderings {
 namespace {
 
 using loading::FileMark;
+using loading::PageLinkMemo;
 using loading::PageRendering;
 using loading::RenderingMemo;
 using loading::file_mark;
+
+// One page's part of the book's links: what they are read from, and what an earlier
+// load found when the page's rendering was reused.
+struct PageLinkJob {
+  std::size_t page = 0;  // index into the loader's page files
+  std::string id;
+  bool linked = false;
+  const PageRendering* rendering = nullptr;
+  std::vector<model::PropertyEntry> properties;
+  std::shared_ptr<const PageLinkMemo> earlier;
+};
+
+// The texts of a page that may hold links: the shown text, then its property values and
+// questions blocks.
+std::vector<LinkSource> page_link_sources(const PageLinkJob& job) {
+  const PageRendering& rendering = *job.rendering;
+  std::vector<LinkSource> sources;
+  if (!rendering.link_text.empty()) sources.push_back({rendering.shown_file, rendering.link_text});
+  for (auto& text : link_texts_of_page(job.properties, rendering.questions_sources, rendering.shown_file))
+    sources.push_back(std::move(text));
+  return sources;
+}
+
+// The diagram files of each page id, as relative slash paths: those of the first page
+// of the id.
+using DiagramFiles = std::unordered_map<std::string, std::vector<std::string>>;
+
+// What page links resolve against besides the file system: the pages in book order
+// (id, file, linked file, diagram files) and the ids archived pages had.
+render::LinkBook link_book_of(const std::filesystem::path& dir, const std::vector<Page>& pages,
+                              const DiagramFiles& diagram_files, std::vector<std::string> archived_ids) {
+  render::LinkBook book;
+  book.root = dir;
+  book.pages.reserve(pages.size());
+  for (const auto& page : pages) {
+    render::LinkBookPage entry{page.id, page.path, page.file, {}};
+    if (auto diagrams = diagram_files.find(page.id); diagrams != diagram_files.end()) entry.diagram_files = diagrams->second;
+    book.pages.push_back(std::move(entry));
+  }
+  book.archived_ids = std::move(archived_ids);
+  return book;
+}
+
+// The fingerprint of the same, without making it.
+std::uint64_t link_book_fingerprint(const std::filesystem::path& dir, const std::vector<Page>& pages,
+                                    const DiagramFiles& diagram_files, const std::vector<std::string>& archived_ids) {
+  Fnv64 hash;
+  auto add = [&](std::string_view piece) {
+    hash.add(piece);
+    hash.add(std::string_view("\0", 1));
+  };
+  add(dir.native());
+  for (const auto& page : pages) {
+    add(page.id);
+    add(page.path.native());
+    add(page.file ? "linked" : "own");
+    if (page.file) add(page.file->native());
+    if (auto diagrams = diagram_files.find(page.id); diagrams != diagram_files.end())
+      for (const auto& diagram : diagrams->second) add(diagram);
+    add("end");
+  }
+  add("archived");
+  for (const auto& id : archived_ids) add(id);
+  return hash.value();
+}
 
 bool is_folder(const std::filesystem::path& path) {
   struct stat st {};
@@ -119,7 +196,7 @@ using loading::OwnFacts;
 // its text when this load read it.
 struct OwnText {
   FileMark mark;
-  OwnFacts facts;
+  std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
 };
@@ -218,8 +295,8 @@ class BookLoader {
   void add_dependency(const std::filesystem::path& file);
   void read_book_resources();
   void add_view_fingerprints(const std::vector<PageViews>& views);
-  void add_page_links(const std::vector<std::pair<std::string, std::vector<LinkSource>>>& sources,
-                      const std::unordered_map<std::string, std::vector<std::string>>& diagram_files);
+  void add_page_links(std::vector<PageLinkJob>& jobs,
+                      const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
   std::size_t threads_for(std::size_t count) const { return count < 8 ? 1 : inputs_.threads; }
 
@@ -475,16 +552,15 @@ void BookLoader::build_pages() {
   std::vector<RenderingMemo> memos(count);
   std::vector<std::shared_ptr<const PageRendering>> renderings(count);
   std::vector<std::size_t> to_render;
+  std::vector<bool> reused(count, false);
   for (std::size_t i = 0; i < count; ++i) {
-    if (!reuse(i, memos[i], renderings[i])) to_render.push_back(i);
+    reused[i] = reuse(i, memos[i], renderings[i]);
+    if (!reused[i]) to_render.push_back(i);
   }
   parallel_for(to_render.size(), threads_for(to_render.size()), [&](std::size_t k) {
     std::size_t i = to_render[k];
     renderings[i] = render(i, memos[i]);
   });
-  for (std::size_t i = 0; i < count; ++i) {
-    kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
-  }
 
   std::unordered_map<std::string, std::uint64_t> listed;
   for (std::size_t k = 0; k < config_.order.size(); ++k)
@@ -495,7 +571,8 @@ void BookLoader::build_pages() {
   std::unordered_map<std::string, std::string> parents;
   const std::vector<model::PageBlock>* glossary_blocks = nullptr;
   std::vector<PageViews> views;
-  std::vector<std::pair<std::string, std::vector<LinkSource>>> link_sources;
+  std::vector<PageLinkJob> link_jobs;
+  link_jobs.reserve(count);
   std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
   for (std::size_t i = 0; i < count; ++i) {
     const auto& file = page_files_[i];
@@ -503,7 +580,7 @@ void BookLoader::build_pages() {
     const std::string& id = ids_[i];
     auto linked_at = linked_of_file_.find(file.native());
     const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-    const OwnFacts& facts = own_[i].facts;
+    const OwnFacts& facts = *own_[i].facts;
 
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
@@ -512,11 +589,8 @@ void BookLoader::build_pages() {
     page.id = id;
     page.path = file;
     page.hash = rendering.hash;
-    FrontMatter front_matter = rendering.front_matter;
-    if (linked) {
-      front_matter = facts.front_matter;
-      page.hash += facts.hash;
-    }
+    const FrontMatter& front_matter = linked ? facts.front_matter : rendering.front_matter;
+    if (linked) page.hash += facts.hash;
     if (auto slash = id.rfind('/'); slash != std::string::npos) page.section = id.substr(0, slash);
 
     if (front_matter.title) {
@@ -574,11 +648,13 @@ void BookLoader::build_pages() {
     }
 
     if (!rendering.view_sources.empty()) views.push_back({id, rendering.view_sources});
-    std::vector<LinkSource> sources;
-    if (!rendering.link_text.empty()) sources.push_back({rendering.shown_file, rendering.link_text});
-    for (auto& text : link_texts_of_page(page.properties, rendering.questions_sources, rendering.shown_file))
-      sources.push_back(std::move(text));
-    if (!sources.empty()) link_sources.emplace_back(id, std::move(sources));
+    PageLinkJob& job = link_jobs.emplace_back();
+    job.page = i;
+    job.id = id;
+    job.linked = linked != nullptr;
+    job.rendering = &rendering;
+    job.properties = page.properties;
+    if (reused[i]) job.earlier = memos[i].links;
     auto& diagrams = diagram_files.try_emplace(id).first->second;
     if (diagrams.empty()) {
       for (const auto& diagram : rendering.hashed_files) diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
@@ -633,7 +709,8 @@ void BookLoader::build_pages() {
   read_book_resources();
   outline.properties = build_property_declarations(config_.properties, outline.pages);
   add_view_fingerprints(views);
-  add_page_links(link_sources, diagram_files);
+  add_page_links(link_jobs, diagram_files, memos);
+  for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
 }
 
 void BookLoader::read_book_resources() {
@@ -657,26 +734,55 @@ void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
   }
 }
 
-void BookLoader::add_page_links(const std::vector<std::pair<std::string, std::vector<LinkSource>>>& sources,
-                                const std::unordered_map<std::string, std::vector<std::string>>& diagram_files) {
+void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFiles& diagram_files,
+                                std::vector<RenderingMemo>& memos) {
   auto& outline = book_.outline;
-  if (sources.empty()) return;
+  std::vector<std::string> archived_ids(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
+  std::sort(archived_ids.begin(), archived_ids.end());
+  kept_->link_book = link_book_fingerprint(book_.dir, outline.pages, diagram_files, archived_ids);
+  // A page whose rendering was reused takes its earlier links while nothing they were
+  // resolved against changed; the others are resolved now, in parallel.
+  const bool same_book = earlier_ && earlier_->link_book == kept_->link_book && earlier_->context == kept_->context;
+  std::vector<std::size_t> to_resolve;
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    const auto& earlier = jobs[k].earlier;
+    if (same_book && earlier && earlier->linked == jobs[k].linked && render::link_probes_hold(earlier->probes)) {
+      memos[jobs[k].page].links = earlier;
+    } else {
+      to_resolve.push_back(k);
+    }
+  }
   render::LinkBook book;
-  book.root = book_.dir;
-  for (const auto& page : outline.pages) {
-    render::LinkBookPage entry{page.id, page.path, page.file, {}};
-    if (auto diagrams = diagram_files.find(page.id); diagrams != diagram_files.end()) entry.diagram_files = diagrams->second;
-    book.pages.push_back(std::move(entry));
+  if (!to_resolve.empty()) {
+    book = link_book_of(book_.dir, outline.pages, diagram_files, std::move(archived_ids));
+    render::index_link_pages(book);
   }
-  book.archived_ids.assign(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
-  std::sort(book.archived_ids.begin(), book.archived_ids.end());
-  render::index_link_pages(book);
-  auto maps = collect_page_links(book, sources, threads_for(sources.size()));
-  std::unordered_map<std::string, Page*> first_of_id;
-  for (auto& page : outline.pages) first_of_id.try_emplace(page.id, &page);
-  for (auto& [id, links] : maps) {
-    if (auto page = first_of_id.find(id); page != first_of_id.end()) page->second->links = std::move(links);
+  parallel_for(to_resolve.size(), threads_for(to_resolve.size()), [&](std::size_t n) {
+    const PageLinkJob& job = jobs[to_resolve[n]];
+    auto memo = std::make_shared<PageLinkMemo>();
+    memo->linked = job.linked;
+    auto sources = page_link_sources(job);
+    if (!sources.empty()) memo->links = page_links_of_sources(book, sources, &memo->probes);
+    memos[job.page].links = std::move(memo);
+  });
+  // Gathered in page order: of two pages with one id, the later one's links win, and
+  // they go to the first page of that id.
+  std::unordered_map<std::string_view, const LinkMap*> links_of_id;
+  for (const auto& job : jobs) {
+    const auto& memo = memos[job.page].links;
+    if (memo && memo->links) links_of_id.insert_or_assign(job.id, &*memo->links);
   }
+  std::vector<std::pair<Page*, const LinkMap*>> copies;
+  for (auto& page : outline.pages) {
+    if (links_of_id.empty()) break;
+    auto found = links_of_id.find(page.id);
+    if (found == links_of_id.end()) continue;
+    copies.emplace_back(&page, found->second);
+    links_of_id.erase(found);
+  }
+  // Copies, since the memos keep their maps for the next load: thousands of small
+  // allocations, which the helpers share when they can.
+  helped_for(copies.size(), [&](std::size_t n) { copies[n].first->links = *copies[n].second; });
 }
 
 LoadedBook BookLoader::load() {
@@ -722,11 +828,11 @@ LoadedBook BookLoader::load() {
     auto& own = own_[to_read[k]];
     own.text = read_text_file(page_files_[to_read[k]]);
     own.read = true;
-    own.facts = facts_of(own.text);
+    own.facts = std::make_shared<const OwnFacts>(facts_of(own.text));
   });
   std::vector<std::optional<std::string>> linked_files;
   linked_files.reserve(own_.size());
-  for (const auto& own : own_) linked_files.push_back(own.facts.linked_file);
+  for (const auto& own : own_) linked_files.push_back(own.facts->linked_file);
   linked_ = linked_pages_of(book_.dir, page_files_, linked_files, diagnostics_);
   for (std::size_t i = 0; i < linked_.size(); ++i) linked_of_file_.emplace(linked_[i].page_file.native(), i);
 

@@ -10,7 +10,8 @@
 // Pages are read and rendered in parallel; the result is the same for any number of
 // threads (same order, same fields, same diagnostics). A load may reuse the renderings
 // of an earlier load for pages whose files and book-wide link lookups are unchanged,
-// which gives the same book as rendering them again.
+// and their link maps while the book's pages and the files those links name are
+// unchanged too, which gives the same book as rendering them again.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
+#include "book/work_pool.hpp"
 #include "plugin/page_walk.hpp"
 #include "render/page_paths.hpp"
 
@@ -54,8 +55,33 @@ bool walk_book_folder(const std::filesystem::path& folder, const std::filesystem
 // Both walks at once: pages as the page walk lists them, folders as the folder walk
 // does. Entries are looked at relative to the open folder, which saves a path lookup
 // per entry.
+// Folders with at least this many entries have their metadata read with help.
+constexpr std::size_t helped_walk_entries = 128;
+
+// The last names of the excluded paths: an entry whose name is none of them needs no
+// comparison of whole paths, which costs more than reading the entry's metadata.
+struct ExcludedPaths {
+  const std::vector<std::filesystem::path>& paths;
+  std::vector<std::string> last_names;
+
+  explicit ExcludedPaths(const std::vector<std::filesystem::path>& excluded) : paths(excluded) {
+    for (const auto& path : excluded) {
+      std::string last;
+      for (const auto& part : path)
+        if (!part.empty()) last = part.native();
+      last_names.push_back(std::move(last));
+    }
+  }
+
+  bool holds(std::string_view name, const std::filesystem::path& entry) const {
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (last_names[i] == name && paths[i] == entry) return true;
+    return false;
+  }
+};
+
 bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::filesystem::path& book_folder,
-                      const std::vector<std::filesystem::path>& excluded, std::vector<WalkedFile>& pages,
+                      const ExcludedPaths& excluded, std::vector<WalkedFile>& pages,
                       std::vector<std::string>& folders, plugin::FolderTrail& trail) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
@@ -68,15 +94,39 @@ bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::fi
     if (name != "." && name != "..") names.emplace_back(name);
   }
   std::sort(names.begin(), names.end());
+  // The entries' metadata first, with help for a large folder: those calls are most
+  // of the walk's time.
+  struct Listed {
+    std::filesystem::path entry;
+    const std::string* name = nullptr;
+    bool known = false;
+    struct stat st {};
+  };
+  std::vector<Listed> listed;
+  listed.reserve(names.size());
   bool hidden_only = true;
-  bool found = false;
   for (const auto& name : names) {
     if (name.starts_with('.')) continue;
     hidden_only = false;
     std::filesystem::path entry = folder / name;
-    if (std::find(excluded.begin(), excluded.end(), entry) != excluded.end()) continue;
-    struct stat st {};
-    bool known = ::fstatat(::dirfd(dir), name.c_str(), &st, 0) == 0;
+    if (excluded.holds(name, entry)) continue;
+    listed.push_back({std::move(entry), &name});
+  }
+  const int dir_fd = ::dirfd(dir);
+  auto read_status = [&](std::size_t i) {
+    listed[i].known = ::fstatat(dir_fd, listed[i].name->c_str(), &listed[i].st, 0) == 0;
+  };
+  if (listed.size() >= helped_walk_entries) {
+    helped_for(listed.size(), read_status);
+  } else {
+    for (std::size_t i = 0; i < listed.size(); ++i) read_status(i);
+  }
+  bool found = false;
+  for (auto& item : listed) {
+    const std::string& name = *item.name;
+    std::filesystem::path& entry = item.entry;
+    const struct stat& st = item.st;
+    const bool known = item.known;
     if (known && S_ISDIR(st.st_mode)) {
       if (plugin::holds_plugin_manifest(entry) || plugin::is_never_walked_name(name)) continue;
       if (!trail.enter(st.st_dev, st.st_ino)) continue;
@@ -164,7 +214,7 @@ void walk_book_tree(const std::filesystem::path& book_folder, const std::vector<
   plugin::FolderTrail trail;
   struct stat st {};
   if (::fstat(fd, &st) == 0) trail.enter(st.st_dev, st.st_ino);
-  walk_tree_folder(fd, book_folder, book_folder, excluded, pages, folders, trail);
+  walk_tree_folder(fd, book_folder, book_folder, ExcludedPaths(excluded), pages, folders, trail);
 }
 
 bool is_home_page_name(std::string_view page_id) {

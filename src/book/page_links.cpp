@@ -28,18 +28,21 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
   return out;
 }
 
-LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text) {
+LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
+                           std::vector<render::LinkProbe>* probes) {
   LinkMap out;
   for (const auto& target : render::message_link_targets(text))
-    out.insert_or_assign(target, render::link_target_of(book, base, target));
+    out.insert_or_assign(target, render::link_target_of(book, base, target, probes));
   return out;
 }
 
-LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources) {
+LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
+                              std::vector<render::LinkProbe>* probes) {
   LinkMap out;
   for (const auto& source : sources) {
     const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
-    for (auto& [target, link] : page_links_of_text(book, base, source.text)) out.insert_or_assign(target, std::move(link));
+    for (auto& [target, link] : page_links_of_text(book, base, source.text, probes))
+      out.insert_or_assign(target, std::move(link));
   }
   return out;
 }

@@ -34,11 +34,14 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
                                            const std::filesystem::path& shown_file);
 
 // The targets of one text resolved against `base`; a target written twice has one entry.
-LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text);
+// What the resolution asked of the file system goes to `probes` when given.
+LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
+                           std::vector<render::LinkProbe>* probes = nullptr);
 
 // The targets of several sources, each read against its file's folder (the book folder
 // when it has none); for a target two sources share, the later source's entry wins.
-LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources);
+LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
+                              std::vector<render::LinkProbe>* probes = nullptr);
 
 // One map per page id; a later entry with the same id replaces the earlier one. The
 // pages are read on up to `threads` threads; the result does not depend on how many.

@@ -15,4 +15,12 @@ std::size_t default_thread_count();
 // and the first exception is thrown again here.
 void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work);
 
+// Runs `work(i)` for every i in [0, count) on the calling thread, with a few helper
+// threads joining in as the system runs them; returns when all are done. Meant for
+// short pieces of blocking work, such as reading the metadata of many files: help is
+// offered, never awaited, so a loaded machine costs no more than doing it alone. The
+// helpers start at the first call and live as long as the process. `work` must not
+// throw.
+void helped_for(std::size_t count, const std::function<void(std::size_t)>& work);
+
 }  // namespace zenip::book

@@ -23,6 +23,61 @@ std::pair<std::uint32_t, std::uint32_t> block_lines(const ParsedMarkdown& parsed
   return {start, std::max(start, end)};
 }
 
+// The same for the blocks of one pass, which come in page order: the line search goes
+// on from where the last one ended, a few lines at most, instead of over the page.
+class BlockLines {
+ public:
+  explicit BlockLines(const ParsedMarkdown& parsed) : parsed_(parsed), starts_(parsed.line_starts()) {}
+
+  std::pair<std::uint32_t, std::uint32_t> of(const Event& e) {
+    std::uint32_t start = line_of(e.begin);
+    std::uint32_t end = e.end > e.begin ? line_of(e.end - 1) : start;
+    return {start, std::max(start, end)};
+  }
+
+ private:
+  std::uint32_t line_of(std::uint32_t offset) {
+    if (starts_[at_] > offset) return parsed_.line_of(offset);  // behind: search the page
+    for (int steps = 0; at_ + 1 < starts_.size() && starts_[at_ + 1] <= offset; ++steps) {
+      if (steps == 8) {
+        at_ = parsed_.line_of(offset) - 1;  // far ahead: search the rest
+        break;
+      }
+      ++at_;
+    }
+    return static_cast<std::uint32_t>(at_ + 1);
+  }
+
+  const ParsedMarkdown& parsed_;
+  const std::vector<std::uint32_t>& starts_;
+  std::size_t at_ = 0;  // the line (0-based) of the last offset looked up
+};
+
+// How many blocks the pass below can make of the events at most: each top-level element
+// and each item of a top-level list. Room for them all at once saves moving the page's
+// (large) blocks as their list grows.
+std::size_t most_blocks(const std::vector<Event>& events) {
+  std::size_t blocks = 0;
+  int depth = 0;
+  bool in_list = false;
+  for (const auto& e : events) {
+    if (e.kind == EventKind::start) {
+      if (depth == 0) {
+        in_list = e.tag == Tag::list;
+        if (!in_list) ++blocks;
+      } else if (depth == 1 && in_list && e.tag == Tag::item) {
+        ++blocks;
+      }
+      ++depth;
+    } else if (e.kind == EventKind::end) {
+      --depth;
+    } else if (depth == 0) {
+      ++blocks;
+    }
+  }
+  return blocks;
+}
+
 // `last_heading`: the index of the last heading block rendered so far, if any.
 PendingChecklist open_checklist(const RenderedPage& page, std::optional<std::size_t> last_heading, std::uint32_t line) {
   PendingChecklist p;
@@ -200,7 +255,8 @@ RenderedPage read_columns(const PageSource& source) {
 
   ParsedMarkdown parsed = parse_markdown(source.text);
   const auto& events = parsed.events();
-  page.blocks.reserve(events.size() / 12 + 4);
+  BlockLines lines(parsed);
+  page.blocks.reserve(most_blocks(events));
 
   std::vector<Event> buffer;
   std::size_t block_begin = 0;  // index of the block's first event in `events`
@@ -235,7 +291,7 @@ RenderedPage read_columns(const PageSource& source) {
           if (made_up.ordered) made_up.number = list_start.number + items_rendered;
           buffer.push_back(made_up);
           buffer.push_back(e);
-          std::tie(start_line, end_line) = block_lines(parsed, e);
+          std::tie(start_line, end_line) = lines.of(e);
           depth = 2;
         } else if (e.ends(Tag::list)) {
           close_checklist(checklist, checklist_counts, page);
@@ -265,10 +321,10 @@ RenderedPage read_columns(const PageSource& source) {
         checklist = open_checklist(page, last_heading, parsed.line_of(e.begin));
       } else if (e.kind == EventKind::start) {
         block_begin = i;
-        std::tie(start_line, end_line) = block_lines(parsed, e);
+        std::tie(start_line, end_line) = lines.of(e);
         depth = 1;
       } else if (e.kind != EventKind::end) {
-        auto [s, l] = block_lines(parsed, e);
+        auto [s, l] = lines.of(e);
         render_page_html(page, std::span<const Event>(&events[i], 1), s, l, context, state);
       }
       continue;

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/html_safety.hpp"
 
 namespace zenip::render {
@@ -16,34 +20,45 @@ std::uint32_t FootnoteNumbers::number(std::string_view name) {
   return n;
 }
 
+namespace {
+
+// The offset of the first of & < > " at or after `from`, or the text's size. Sixteen
+// bytes at a time where the processor has the instructions for it: most text holds
+// none of the four, and this scan is most of escaping it.
+std::size_t next_special(std::string_view text, std::size_t from) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i gt = _mm_set1_epi8('>');
+  const __m128i quot = _mm_set1_epi8('"');
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+    if (int mask = _mm_movemask_epi8(hits)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i) {
+    char c = p[i];
+    if (c == '&' || c == '<' || c == '>' || c == '"') return i;
+  }
+  return n;
+}
+
+}  // namespace
+
 void append_escaped(std::string& out, std::string_view text) {
-  static const auto special = [] {
-    std::array<bool, 256> t{};
-    for (unsigned char c : {'&', '<', '>', '"'}) t[c] = true;
-    return t;
-  }();
-  // Eight bytes at a time past the runs that hold none of the four characters.
-  auto has_byte = [](std::uint64_t w, unsigned char c) {
-    std::uint64_t x = w ^ (0x0101010101010101ULL * c);
-    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
-  };
   std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    while (i + 8 <= text.size()) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, text.data() + i, 8);
-      if (has_byte(w, '&') || has_byte(w, '<') || has_byte(w, '>') || has_byte(w, '"')) break;
-      i += 8;
-    }
-    if (i >= text.size()) break;
-    char c = text[i];
-    if (!special[static_cast<unsigned char>(c)]) continue;
+  for (std::size_t i = next_special(text, 0); i < text.size(); i = next_special(text, i + 1)) {
     out.append(text.data() + from, i - from);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += "&quot;"; break;
+    switch (text[i]) {
+      case '&': out.append("&amp;", 5); break;
+      case '<': out.append("&lt;", 4); break;
+      case '>': out.append("&gt;", 4); break;
+      default: out.append("&quot;", 6); break;
     }
     from = i + 1;
   }

@@ -131,9 +131,11 @@ LinkFileKind link_file_kind(const fs::path& path) {
   return LinkFileKind::file;
 }
 
-bool link_file_exists(const fs::path& path) {
+bool link_file_exists(const fs::path& path, std::vector<LinkProbe>* probes) {
   std::error_code error;
-  return fs::exists(path, error);
+  bool exists = fs::exists(path, error);
+  if (probes) probes->push_back({path, exists});
+  return exists;
 }
 
 model::LinkTarget broken_link(std::string_view what, const std::string& rel) {
@@ -182,7 +184,13 @@ void index_link_pages(LinkBook& book) {
   }
 }
 
-model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std::string_view target) {
+bool link_probes_hold(const std::vector<LinkProbe>& probes) {
+  return std::all_of(probes.begin(), probes.end(),
+                     [](const LinkProbe& probe) { return link_file_exists(probe.path, nullptr) == probe.exists; });
+}
+
+model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std::string_view target,
+                                 std::vector<LinkProbe>* probes) {
   auto [path, fragment] = resolve_book_link(target, base);
   const std::string rel = relative_slash_path(path, book.root);
   model::LinkTarget result;
@@ -221,12 +229,12 @@ model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std
           return result;
         }
       }
-      if (!link_file_exists(path)) return broken_link("diagram", rel);
+      if (!link_file_exists(path, probes)) return broken_link("diagram", rel);
       result.file = rel;
       return result;
     }
     case LinkFileKind::file:
-      if (!link_file_exists(path)) return broken_link("file", rel);
+      if (!link_file_exists(path, probes)) return broken_link("file", rel);
       result.file = rel;
       result.fragment = std::move(fragment);
       return result;

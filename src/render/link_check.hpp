@@ -50,8 +50,20 @@ struct BookLink {
 // the file system) and its decoded fragment.
 BookLink resolve_book_link(std::string_view target, const std::filesystem::path& base);
 
+// A question a link check asked the file system: whether `path` exists, and the answer
+// it got. A result that asked nothing depends on the book alone.
+struct LinkProbe {
+  std::filesystem::path path;
+  bool exists = false;
+};
+
 // What the target names in the book; `broken` says why when it names nothing. Asks the
-// file system only whether a file or folder exists.
-model::LinkTarget link_target_of(const LinkBook& book, const std::filesystem::path& base, std::string_view target);
+// file system only whether a file or folder exists; each such question is added to
+// `probes` when given.
+model::LinkTarget link_target_of(const LinkBook& book, const std::filesystem::path& base, std::string_view target,
+                                 std::vector<LinkProbe>* probes = nullptr);
+
+// Whether the file system still answers every probe as it did.
+bool link_probes_hold(const std::vector<LinkProbe>& probes);
 
 }  // namespace zenip::render

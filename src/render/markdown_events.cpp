@@ -8,6 +8,7 @@
 #include <cmark-gfm/node.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -86,6 +87,7 @@ bool md_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 // parsed text so that the parser keeps definitions nothing refers to.
 std::vector<std::string_view> md_footnote_labels(std::string_view body) {
   std::vector<std::string_view> labels;
+  if (body.find("[^") == std::string_view::npos) return labels;  // most pages: one quick search
   std::size_t at = 0;
   while (at < body.size()) {
     std::size_t eol = body.find('\n', at);
@@ -148,6 +150,32 @@ bool read_heading_attributes(std::string_view inner, std::string_view& id, Headi
     any = true;
   }
   return any;
+}
+
+enum class TablePart : std::uint8_t { table, row, cell };
+
+// What a node of the table extension is. The extension registers its node types when
+// it loads; each is named once and remembered, rather than naming every node.
+TablePart table_part(cmark_node* n) {
+  struct Known {
+    std::uint16_t type = 0;
+    TablePart part = TablePart::cell;
+  };
+  thread_local std::array<Known, 4> known{};
+  const auto type = static_cast<std::uint16_t>(n->type);
+  for (const auto& k : known)
+    if (k.type == type) return k.part;
+  std::string_view name = cmark_node_get_type_string(n);
+  TablePart part = name == "table"                                  ? TablePart::table
+                   : name == "table_row" || name == "table_header" ? TablePart::row
+                                                                     : TablePart::cell;
+  for (auto& k : known) {
+    if (k.type == 0) {
+      k = {type, part};
+      break;
+    }
+  }
+  return part;
 }
 
 // The parser's own tree iterator, inlined: the same enter and exit events in the same
@@ -215,10 +243,31 @@ class TreeCursor {
   cmark_node* node_ = nullptr;
 };
 
+struct AdapterRange {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+};
+
+// The adapter's working lists, kept from page to page on each thread: growing them
+// anew for every page cost an allocation per doubling.
+struct AdapterScratch {
+  std::vector<std::uint32_t> fed_starts;
+  std::vector<AdapterRange> ranges;
+  std::vector<bool> in_head;
+  std::vector<cmark_node*> skip;
+  std::vector<std::pair<cmark_node*, std::string_view>> overrides;
+};
+
+thread_local AdapterScratch adapter_scratch;
+
 class Adapter {
  public:
   Adapter(std::string_view text, std::vector<Event>& events, ParsedMarkdown::Storage& storage)
-      : text_(text), events_(events), storage_(storage) {}
+      : text_(text), events_(events), storage_(storage) {
+    fed_starts_.clear();
+    skip_.clear();
+    overrides_.clear();
+  }
 
   // Parses `body`, which starts at `offset` of the text.
   void run(std::string_view body, std::uint32_t offset) {
@@ -303,7 +352,7 @@ class Adapter {
   }
 
   // A 1-based line and column of the parsed text as an offset into it, clamped.
-  std::size_t position(int line, int column) const {
+  [[gnu::always_inline]] std::size_t position(int line, int column) const {
     if (line < 1) return 0;
     if (static_cast<std::size_t>(line) > fed_starts_.size()) return fed_size_;
     std::size_t start = fed_starts_[static_cast<std::size_t>(line) - 1];
@@ -334,10 +383,7 @@ class Adapter {
     }
   }
 
-  struct Range {
-    std::uint32_t begin = 0;
-    std::uint32_t end = 0;
-  };
+  using Range = AdapterRange;
 
   // The one conversion from the parser's positions to byte ranges of the page text.
   Range range_of(cmark_node* n, const Range& parent, bool block) const {
@@ -453,8 +499,10 @@ class Adapter {
   void walk(cmark_node* doc) {
     const auto& ext = md_extensions();
     TreeCursor iter(doc);
-    std::vector<Range> ranges{Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)}};
-    std::vector<bool> in_head;  // per table row: whether it is the head row
+    std::vector<Range>& ranges = adapter_scratch.ranges;
+    ranges.assign(1, Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)});
+    std::vector<bool>& in_head = adapter_scratch.in_head;  // per table row: whether it is the head row
+    in_head.clear();
     cmark_node* task_paragraph = nullptr;
     bool task_checked = false;
     cmark_event_type ev;
@@ -567,14 +615,14 @@ class Adapter {
           } else if (e && e == ext.strikethrough) {
             push_tag(EventKind::start, Tag::strikethrough, r);
           } else if (e && e == ext.table) {
-            std::string_view kind = cmark_node_get_type_string(n);
-            if (kind == "table") {
+            TablePart kind = table_part(n);
+            if (kind == TablePart::table) {
               std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
               auto columns = cmark_gfm_extensions_get_table_columns(n);
               const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
               for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
               push_tag(EventKind::start, Tag::table, r).text = aligns;
-            } else if (kind == "table_row" || kind == "table_header") {
+            } else if (kind == TablePart::row) {
               bool head = cmark_gfm_extensions_get_table_row_is_header(n) != 0;
               in_head.push_back(head);
               push_tag(EventKind::start, head ? Tag::table_head : Tag::table_row, r);
@@ -611,10 +659,10 @@ class Adapter {
         } else if (e && e == ext.strikethrough) {
           push_tag(EventKind::end, Tag::strikethrough, r);
         } else if (e && e == ext.table) {
-          std::string_view kind = cmark_node_get_type_string(n);
-          if (kind == "table") {
+          TablePart kind = table_part(n);
+          if (kind == TablePart::table) {
             push_tag(EventKind::end, Tag::table, r);
-          } else if (kind == "table_row" || kind == "table_header") {
+          } else if (kind == TablePart::row) {
             bool head = !in_head.empty() && in_head.back();
             if (!in_head.empty()) in_head.pop_back();
             push_tag(EventKind::end, head ? Tag::table_head : Tag::table_row, r);
@@ -632,10 +680,10 @@ class Adapter {
   ParsedMarkdown::Storage& storage_;
   std::uint32_t offset_ = 0;
   std::size_t body_size_ = 0;
-  std::vector<std::uint32_t> fed_starts_;
+  std::vector<std::uint32_t>& fed_starts_ = adapter_scratch.fed_starts;
   std::size_t fed_size_ = 0;
-  std::vector<cmark_node*> skip_;
-  std::vector<std::pair<cmark_node*, std::string_view>> overrides_;  // text pieces cut short
+  std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
+  std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
 };
 
 }  // namespace
@@ -644,6 +692,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   if (text.size() > 0xFFFFFFF0u) text = text.substr(0, 0xFFFFFFF0u);
   ParsedMarkdown out;
   out.storage_ = std::make_shared<ParsedMarkdown::Storage>();
+  out.line_starts_.reserve(text.size() / 32 + 8);
   out.line_starts_.push_back(0);
   for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
     out.line_starts_.push_back(static_cast<std::uint32_t>(at + 1));

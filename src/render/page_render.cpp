@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 #include "core/text.hpp"
 #include "render/fence_block.hpp"
@@ -101,7 +105,23 @@ bool already_joined(std::string_view piece) {
   constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr std::uint64_t spaces8 = 0x2020202020202020ULL;
   std::size_t i = 0;
-  std::uint64_t prev_spaces = 0;  // the space marks of the eight bytes before
+#if defined(__SSE2__)
+  // Sixteen bytes at a time first, where the processor has the instructions for it.
+  {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i first_printable = _mm_set1_epi8(0x20);
+    unsigned carry = 0;  // whether the byte before the chunk is a space
+    for (; i + 16 <= piece.size(); i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + i));
+      // Bytes from 0x80 up count as negative, so this finds them and the control bytes.
+      if (_mm_movemask_epi8(_mm_cmplt_epi8(v, first_printable)) != 0) break;
+      auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
+      if (spaces & ((spaces << 1) | carry)) return false;
+      carry = (spaces >> 15) & 1u;
+    }
+  }
+#endif
+  std::uint64_t prev_spaces = i > 0 && piece[i - 1] == ' ' ? std::uint64_t{0x80} << 56 : 0;  // the space marks of the eight bytes before
   // The shifts below take the first byte of the piece as the lowest of the word.
   static_assert(std::endian::native == std::endian::little);
   for (; i + 8 <= piece.size(); i += 8) {
@@ -219,9 +239,12 @@ void render_heading(RenderedPage& page, std::span<const Event> events, const Ren
   state.section_number = 0;
   std::uint8_t level = events.front().level;
   if (level == 1 && !page.first_heading) page.first_heading = text;
-  if (level <= 3 && !(level == 1 && page.blocks.empty())) page.toc.push_back({slug, text, level});
-  // The element's id is the slug, whatever id the page's attributes gave it.
-  std::vector<Event> own(events.begin(), events.end());
+  const bool first_block = &page.blocks.front() == &block;
+  if (level <= 3 && !(level == 1 && first_block)) page.toc.push_back({slug, text, level});
+  // The element's id is the slug, whatever id the page's attributes gave it. The copy
+  // of the events is kept from heading to heading on this thread.
+  thread_local std::vector<Event> own;
+  own.assign(events.begin(), events.end());
   own.front().text = slug;
   block.kind = model::BlockKind::heading;
   block.key = slug;
@@ -330,10 +353,14 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
     write_html(out, events, state.footnotes);
     return out;
   }
-  // The link mapper: targets that lie in the book become their addresses.
-  std::vector<Event> mapped(events.begin(), events.end());
-  std::vector<std::string> targets;
-  targets.reserve(targets_count);  // never grows past this, so the views stay valid
+  // The link mapper: targets that lie in the book become their addresses. The copy of
+  // the events and the new targets are kept from block to block on this thread; the
+  // targets never grow past their reserve while they are written, so views stay valid.
+  thread_local std::vector<Event> mapped;
+  thread_local std::vector<std::string> targets;
+  mapped.assign(events.begin(), events.end());
+  targets.clear();
+  targets.reserve(targets_count);
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
                   context.is_diagram_extension ? &context.is_diagram_extension : nullptr};
   for (auto& e : mapped) {
@@ -373,7 +400,9 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
     return;
   }
   std::optional<std::string> own_inline_id = events.size() > 1 ? inline_id(events) : std::nullopt;
-  model::PageBlock block;
+  // Rendered in its place: a page block is large, and moving it in cost more than
+  // writing most of them.
+  model::PageBlock& block = page.blocks.emplace_back();
   block.start_line = start_line;
   block.end_line = end_line;
   dispatch_block(page, events, context, state, block);
@@ -386,7 +415,6 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
   } else if (block.plugin) {
     block.id = fence_own_id(block.plugin->source);
   }
-  page.blocks.push_back(std::move(block));
 }
 
 }  // namespace zenip::render

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "book/book_cache.hpp"
@@ -116,6 +120,49 @@ TEST(BookCache, FolderLinkLoopsEndAndStillStamp) {
   EXPECT_EQ(stamp.find((b.root / "guide/up/index.md").string()), std::string::npos);
 }
 
+TEST(BookCache, ALargeFolderStampsEachEntryInNameOrder) {
+  // Enough entries that their metadata is read on several threads; the stamp is still
+  // each file's stamp in byte order of the names, a folder as its path and its tree.
+  TempDir dir;
+  const auto root = dir / "book";
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("p" + std::to_string(i * 7919 % 1000) + ".md");
+    write_text(root / names.back(), std::string(static_cast<std::size_t>(i), 'x'));
+  }
+  write_text(root / "sub/inner.md", "# Inner\n");
+  names.push_back("sub");
+  write_text(root / ".hidden/skip.md", "# Skipped\n");
+  std::sort(names.begin(), names.end());
+  std::string expected;
+  for (const auto& name : names) {
+    if (name == "sub") {
+      expected += (root / "sub").string();
+      append_file_stamp(expected, root / "sub/inner.md");
+    } else {
+      append_file_stamp(expected, root / name);
+    }
+  }
+  std::string stamp;
+  append_tree_stamp(stamp, root);
+  EXPECT_EQ(stamp, expected);
+  // One file's stamp: its path, then its size and modification time in nanoseconds,
+  // little-endian.
+  struct stat st {};
+  ASSERT_EQ(::stat((root / names[0]).c_str(), &st), 0);
+  std::string one = (root / names[0]).string();
+  auto put = [&](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i, value >>= 8) one.push_back(static_cast<char>(static_cast<unsigned char>(value & 0xFF)));
+  };
+  put(static_cast<std::uint64_t>(st.st_size));
+  put(static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+  put(0);  // the high half of the 128-bit time
+  EXPECT_EQ(stamp.substr(0, one.size()), one);
+  const auto fingerprint = root_fingerprint(root);
+  touch(root / names[150]);
+  EXPECT_NE(root_fingerprint(root), fingerprint);
+}
+
 TEST(BookCache, AMissingRootIsCachedLikeAnyOther) {
   TempDir dir;
   BookCache cache;
@@ -192,6 +239,74 @@ TEST(BookReload, ReusingUnchangedPagesGivesTheBookOfAFullLoad) {
   auto fourth = load_book_reusing(root, cache_inputs(), third.renderings.get());
   EXPECT_EQ(fourth.rendered, 15u);
   EXPECT_EQ(fourth.book, load_book(root, cache_inputs()));
+}
+
+// Changes that alter the links of pages whose own files stay as they were: a reload
+// that takes those pages' earlier renderings and links must still give the book a full
+// load gives.
+struct LinkChange {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> apply;
+};
+
+void write_linking_book(const std::filesystem::path& root) {
+  write_text(root / "a.md",
+             "# A\n\n[to b](b.md) [to c](c.md#part) [notes](notes.txt) [flow](flow.mmd) [new](new.md)\n");
+  write_text(root / "b.md", "# B\n\n[back](a.md)\n");
+  write_text(root / "c.md", "---\nsee: \"[a](a.md)\"\n---\n# C\n\n## Part\n");
+  write_text(root / "shows.md", "# Shows\n\n![flow](flow.mmd)\n");
+  write_text(root / "flow.mmd", "flowchart TD\n  A-->B\n");
+  write_text(root / "linked.md", "---\nfile: ../outside.md\n---\n");
+  write_text(root.parent_path() / "outside.md", "# Outside\n\n[a](book/a.md) [b](book/b.md)\n");
+}
+
+TEST(BookReload, LinksOfUnchangedPagesFollowChangesElsewhere) {
+  namespace fs = std::filesystem;
+  const std::vector<LinkChange> changes = {
+      {"a page added that a link names", [](const fs::path& r) { write_text(r / "new.md", "# New\n"); }},
+      {"a page removed that links name", [](const fs::path& r) { fs::remove(r / "b.md"); }},
+      {"a page renamed", [](const fs::path& r) { fs::rename(r / "c.md", r / "c2.md"); }},
+      {"a title changed that others link by",
+       [](const fs::path& r) { write_text(r / "b.md", "---\ntitle: Bee\n---\n# B\n\n[back](a.md)\n"); }},
+      {"a linked file appears", [](const fs::path& r) { write_text(r / "notes.txt", "notes\n"); }},
+      {"a diagram no page shows any more",
+       [](const fs::path& r) { write_text(r / "shows.md", "# Shows\n\nNo picture.\n"); }},
+      {"a page becomes a linked page",
+       [](const fs::path& r) { write_text(r / "b.md", "---\nfile: ../outside.md\n---\n"); }},
+      {"the outside file of a linked page changes",
+       [](const fs::path& r) { write_text(r.parent_path() / "outside.md", "# Outside\n\n[c](book/c.md)\n"); }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    TempDir dir;
+    const auto root = dir / "book";
+    write_linking_book(root);
+    auto first = load_book_reusing(root, cache_inputs(), nullptr);
+    change.apply(root);
+    auto reloaded = load_book_reusing(root, cache_inputs(), first.renderings.get());
+    const Book full = load_book(root, cache_inputs());
+    EXPECT_EQ(reloaded.book, full);
+    // And once more from the reload, with nothing changed: everything is taken.
+    auto again = load_book_reusing(root, cache_inputs(), reloaded.renderings.get());
+    EXPECT_EQ(again.book, full);
+  }
+}
+
+TEST(BookReload, AnUnchangedBookTakesEveryPageAndItsLinks) {
+  TempDir dir;
+  const auto root = dir / "book";
+  write_linking_book(root);
+  auto first = load_book_reusing(root, cache_inputs(), nullptr);
+  auto second = load_book_reusing(root, cache_inputs(), first.renderings.get());
+  EXPECT_LE(second.rendered, 1u);  // the page that shows a diagram written just now may render again
+  EXPECT_EQ(second.book, first.book);
+  const auto& pages = second.book.outline.pages;
+  auto a = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.id == "a"; });
+  ASSERT_NE(a, pages.end());
+  EXPECT_EQ(a->links.at("b.md").page, "b");
+  EXPECT_EQ(a->links.at("c.md#part").fragment, "part");
+  EXPECT_EQ(a->links.at("notes.txt").broken, "there is no file `notes.txt` in the book");
+  EXPECT_EQ(a->links.at("flow.mmd").page, "shows");
 }
 
 }  // namespace

@@ -22,6 +22,32 @@ TEST(PageRender, BlockText) {
   EXPECT_EQ(text_of("`  spaced  code  ` end\n"), "spaced code end");
 }
 
+TEST(PageRender, BlockTextJoinsWhiteSpaceAnywhereInALongPiece) {
+  // A code span keeps its white space as written: a double space, a tab or a
+  // non-breaking space at each place of a 48-byte piece becomes one space.
+  for (std::size_t at = 1; at + 2 < 48; ++at) {
+    for (std::string white : {"  ", "\t", "\u00A0"}) {
+      std::string piece(48, 'x');
+      for (std::size_t i = 5; i < piece.size(); i += 6) piece[i] = ' ';
+      piece.replace(at, 1, white);
+      std::string expected;
+      bool space = false;
+      for (std::size_t i = 0; i < piece.size(); ++i) {
+        bool is_white = piece[i] == ' ' || piece[i] == '\t' || piece.compare(i, 2, "\u00A0") == 0;
+        if (is_white) {
+          if (piece.compare(i, 2, "\u00A0") == 0) ++i;
+          space = true;
+          continue;
+        }
+        if (space && !expected.empty()) expected += ' ';
+        space = false;
+        expected += piece[i];
+      }
+      EXPECT_EQ(text_of("`" + piece + "`\n"), expected) << at;
+    }
+  }
+}
+
 TEST(PageRender, DirectiveIds) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {"<!-- zenip: id rechte -->", "rechte"},
