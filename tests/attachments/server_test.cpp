@@ -146,7 +146,9 @@ TEST(AttachmentAdd, OverRpcRefusesWhatItMustNotRead) {
     auto answer = rpc(server, "attachment.add", c.params);
     ASSERT_TRUE(answer.as_object().contains("error")) << json::to_compact(answer);
     EXPECT_EQ(answer.at("error").at("code").as_string(), c.code);
-    if (!c.message.empty()) EXPECT_EQ(answer.at("error").at("message").as_string(), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(answer.at("error").at("message").as_string(), c.message);
+    }
   }
 }
 

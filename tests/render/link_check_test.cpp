@@ -65,7 +65,8 @@ TEST(LinkTargetOf, WhatTargetsName) {
   LinkBook book{root,
                 {{"spec/15-vergleich", root / "spec" / "15-vergleich.md", std::nullopt, {"assets/flow.mmd"}},
                  {"linked/notes", root / "notes-link.md", root.parent_path() / "notes.md", {}}},
-                {"old/page"}};
+                {"old/page"},
+                {}};
   struct Row {
     const char* target;
     const char* json;
