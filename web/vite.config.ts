@@ -13,6 +13,10 @@ export default defineConfig({
     assetsDir: "assets",
     emptyOutDir: true,
     reportCompressedSize: false,
+    // Mermaid and its diagram kinds are large chunks of their own, loaded on demand.
+    chunkSizeWarningLimit: 1500,
+    // The browsers that show the pages load module preloads themselves.
+    modulePreload: { polyfill: false },
     rollupOptions: {
       input: {
         index: page("index.html"),

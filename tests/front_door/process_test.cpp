@@ -67,7 +67,7 @@ TEST(ZenipServer, TheShellGreetsInABrowser) {
   ASSERT_EQ(result.exit_code, 0) << result.stdout_text << result.stderr_text;
   auto seen = json::parse(result.stdout_text);
   EXPECT_EQ(seen.at("first").as_string(), "hello");
-  EXPECT_NE(std::string(seen.at("shown").as_string()).find("hello"), std::string::npos);
+  EXPECT_EQ(seen.at("shown").as_string(), "live");
 }
 
 }  // namespace

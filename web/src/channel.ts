@@ -1,7 +1,9 @@
 // The page's one WebSocket to the server, at /api/ws beside the page (relative: the
 // server refuses other origins). The server greets with "hello", then sends "event",
 // "lagged" and "show"; the page answers a "show" carrying a request with "shown" and
-// reports its focus and visibility with "presence".
+// reports its focus and visibility with "presence" after every greeting and on every
+// change. When the connection drops the channel says so and connects again, waiting
+// longer after each failure (up to a few seconds), so a restarted server is found.
 
 export interface Hello {
   type: "hello";
@@ -15,21 +17,37 @@ export interface Show {
   request?: number;
 }
 
+export interface ServerEvent {
+  kind: string;
+  document_id?: string;
+  session_id?: string;
+  [member: string]: unknown;
+}
+
 export type ServerMessage =
   | Hello
-  | { type: "event"; event: Record<string, unknown> }
+  | { type: "event"; event: ServerEvent }
   | { type: "lagged"; missed: number; cursor: number }
   | Show;
 
 export interface ChannelHandlers {
-  onHello(hello: Hello): void;
+  onHello(hello: Hello, reconnected: boolean): void;
+  onEvent(event: ServerEvent): void;
+  onLagged(): void;
   onShow(show: Show): void;
   onClose(): void;
 }
 
+export const firstRetryMs = 250;
+export const longestRetryMs = 4000;
+
 export function channelUrl(page: Location): string {
   const scheme = page.protocol === "https:" ? "wss:" : "ws:";
   return `${scheme}//${page.host}/api/ws`;
+}
+
+export function nextRetryMs(previous: number): number {
+  return Math.min(longestRetryMs, previous * 2);
 }
 
 function readMessage(text: string): ServerMessage | undefined {
@@ -45,40 +63,67 @@ function readMessage(text: string): ServerMessage | undefined {
   return parsed as ServerMessage;
 }
 
-export function openChannel(handlers: ChannelHandlers): WebSocket {
-  const socket = new WebSocket(channelUrl(window.location));
-  const sendPresence = (): void => {
-    if (socket.readyState !== WebSocket.OPEN) return;
-    socket.send(
-      JSON.stringify({
-        type: "presence",
-        focused: document.hasFocus(),
-        visible: document.visibilityState === "visible",
-      }),
-    );
-  };
-  socket.addEventListener("message", (frame: MessageEvent<unknown>) => {
-    if (typeof frame.data !== "string") return;
-    const message = readMessage(frame.data);
-    if (message === undefined) return;
-    switch (message.type) {
-      case "hello":
-        handlers.onHello(message);
-        sendPresence();
-        break;
-      case "show":
-        handlers.onShow(message);
-        if (message.request !== undefined) {
-          socket.send(JSON.stringify({ type: "shown", request: message.request }));
-        }
-        break;
-      default:
-        break;
-    }
-  });
-  socket.addEventListener("close", () => handlers.onClose());
-  window.addEventListener("focus", sendPresence);
-  window.addEventListener("blur", sendPresence);
-  document.addEventListener("visibilitychange", sendPresence);
-  return socket;
+export class Channel {
+  private socket: WebSocket | undefined;
+  private retryMs = firstRetryMs;
+  private greetedBefore = false;
+
+  constructor(private readonly handlers: ChannelHandlers) {
+    const presence = (): void => this.sendPresence();
+    window.addEventListener("focus", presence);
+    window.addEventListener("blur", presence);
+    document.addEventListener("visibilitychange", presence);
+    this.connect();
+  }
+
+  private connect(): void {
+    const socket = new WebSocket(channelUrl(window.location));
+    this.socket = socket;
+    let greeted = false;
+    socket.addEventListener("message", (frame: MessageEvent<unknown>) => {
+      if (typeof frame.data !== "string") return;
+      const message = readMessage(frame.data);
+      if (message === undefined) return;
+      switch (message.type) {
+        case "hello":
+          greeted = true;
+          this.retryMs = firstRetryMs;
+          this.handlers.onHello(message, this.greetedBefore);
+          this.greetedBefore = true;
+          this.sendPresence();
+          break;
+        case "event":
+          this.handlers.onEvent(message.event);
+          break;
+        case "lagged":
+          this.handlers.onLagged();
+          break;
+        case "show":
+          this.handlers.onShow(message);
+          if (message.request !== undefined) this.send({ type: "shown", request: message.request });
+          break;
+        default:
+          break;
+      }
+    });
+    socket.addEventListener("close", () => {
+      if (this.socket !== socket) return;
+      this.handlers.onClose();
+      const wait = greeted ? firstRetryMs : this.retryMs;
+      this.retryMs = nextRetryMs(wait);
+      window.setTimeout(() => this.connect(), wait);
+    });
+  }
+
+  private send(message: Record<string, unknown>): void {
+    if (this.socket?.readyState === WebSocket.OPEN) this.socket.send(JSON.stringify(message));
+  }
+
+  private sendPresence(): void {
+    this.send({
+      type: "presence",
+      focused: document.hasFocus(),
+      visible: document.visibilityState === "visible",
+    });
+  }
 }

@@ -1,23 +1,413 @@
-// The application shell: connects to the server and shows that it was greeted.
-import { openChannel } from "./channel";
+// The application: one page that shows the sessions, a session's documents or a
+// document on one of its pages, chosen by the address (history API, so links and
+// reloads land on the same page), kept up to date through the server's channel.
+import "./app.css";
+import { getDocument, getPage, listSessions, MethodError } from "./api";
+import type { DocumentView, PageView, SessionRecord } from "./api";
+import { isAppPath, pathOf, placeOf } from "./address";
+import type { Place } from "./address";
+import { Channel } from "./channel";
+import type { ServerEvent } from "./channel";
+import { forgetDrawings } from "./diagrams";
+import { byId, el, isTyping } from "./dom";
+import { installMenu } from "./menu";
+import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
+import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
+import { drawHome } from "./views/home";
+import { Tabs } from "./views/tabs";
 
-const status = document.getElementById("connection");
+const view = byId("view");
+const tabSlot = byId("tabs");
+const connection = byId("connection");
 
-function setConnection(state: string, text: string): void {
-  if (status === null) return;
-  status.dataset["state"] = state;
-  status.textContent = text;
+interface OpenDocument {
+  id: string;
+  view?: DocumentView | undefined;
+  screen?: BookScreen | undefined;
+  pages: Map<string, Promise<PageView>>;
 }
 
-openChannel({
-  onHello(hello) {
-    const version = hello.status["version"];
-    setConnection("connected", typeof version === "string" ? `hello from zenip ${version}` : "hello");
+let place: Place = placeOf(window.location.pathname);
+let open: OpenDocument | undefined;
+let sessions: SessionRecord[] | undefined;
+let sessionsLoading: Promise<SessionRecord[]> | undefined;
+// Every navigation gets a number; an answer for an older one is dropped.
+let turn = 0;
+const tabs = new Tabs();
+
+function failureText(error: unknown): string {
+  if (error instanceof MethodError) return error.message;
+  return error instanceof Error ? error.message : String(error);
+}
+
+function setConnection(state: "connecting" | "connected" | "closed"): void {
+  connection.dataset["state"] = state;
+  connection.textContent =
+    state === "connected" ? "live" : state === "closed" ? "Disconnected from zenip, reconnecting…" : "connecting";
+}
+
+function loadSessions(fresh = false): Promise<SessionRecord[]> {
+  if (fresh || sessionsLoading === undefined) {
+    sessionsLoading = listSessions().then((list) => (sessions = list));
+    sessionsLoading.catch(() => (sessionsLoading = undefined));
+  }
+  return sessionsLoading;
+}
+
+function drawTabs(): void {
+  if (tabs.session === undefined) {
+    tabSlot.replaceChildren();
+    return;
+  }
+  tabSlot.replaceChildren(tabs.draw());
+}
+
+async function showTabsOf(sessionId: string | undefined): Promise<void> {
+  if (sessionId === undefined) {
+    tabs.session = undefined;
+    drawTabs();
+    return;
+  }
+  const list = sessions ?? (await loadSessions());
+  tabs.session = list.find((session) => session.id === sessionId);
+  drawTabs();
+}
+
+// --- documents
+
+function pageOf(document: OpenDocument, key: string | undefined): Promise<PageView> {
+  const cacheKey = key ?? "";
+  let pending = document.pages.get(cacheKey);
+  if (pending === undefined) {
+    pending = getPage(document.id, key);
+    document.pages.set(cacheKey, pending);
+    pending.catch(() => document.pages.delete(cacheKey));
+  }
+  return pending;
+}
+
+function prefetchNeighbours(document: OpenDocument, key: string): void {
+  const book = document.view?.book;
+  if (book === undefined) return;
+  const { previous, next } = neighboursOf(book, key);
+  for (const neighbour of [next, previous]) {
+    if (neighbour !== undefined) void pageOf(document, neighbour.id).catch(() => undefined);
+  }
+}
+
+function scrollToHash(): void {
+  const id = decodeURIComponent(window.location.hash.slice(1));
+  const target = id === "" ? null : document.getElementById(id);
+  if (target !== null) target.scrollIntoView();
+  else window.scrollTo(0, 0);
+}
+
+function titleWith(page: string | undefined, document: DocumentView | undefined): void {
+  const parts = [page, document?.title, "zenip"].filter((part): part is string => part !== undefined && part !== "");
+  window.document.title = parts.join(" · ");
+}
+
+async function showDocument(id: string, key: string | undefined, mine: number): Promise<void> {
+  if (open?.id !== id) {
+    open = { id, pages: new Map() };
+    const screen = new BookScreen(id);
+    open.screen = screen;
+    view.replaceChildren(screen.root);
+    const opened = open;
+    // The page is asked for first and the outline drawn after it: a large book's outline
+    // takes longer to answer and to draw than the page the reader waits for.
+    const firstPage = pageOf(opened, key).catch(() => undefined);
+    void Promise.all([getDocument(id), firstPage]).then(
+      ([document]) => {
+        if (open !== opened) return;
+        opened.view = document;
+        if (document.book === undefined) {
+          opened.screen = undefined;
+          view.replaceChildren(drawDiagramDocument(document));
+          titleWith(undefined, document);
+        } else {
+          screen.showBook(document.book);
+          if (screen.currentPage !== undefined) prefetchNeighbours(opened, screen.currentPage);
+        }
+        tabs.activate(document.id);
+        void showTabsOf(document.session_id);
+      },
+      (error: unknown) => {
+        if (open === opened) screen.showFailure(failureText(error));
+      },
+    );
+  }
+  const current = open;
+  const screen = current.screen;
+  if (screen === undefined) return;
+  try {
+    const page = await pageOf(current, key);
+    if (mine !== turn || current.screen !== screen) return;
+    void screen.showPage(page);
+    scrollToHash();
+    titleWith(page.title, current.view);
+    prefetchNeighbours(current, page.id);
+  } catch (error) {
+    if (mine !== turn || current.screen !== screen) return;
+    // A diagram document answers page.get with an error; its own view replaces this.
+    if (current.view !== undefined && current.view.book === undefined) return;
+    screen.showFailure(failureText(error));
+  }
+}
+
+// The document changed on disk: its outline and the shown page are fetched again and
+// drawn where the reader was.
+async function refreshDocument(): Promise<void> {
+  const current = open;
+  if (current === undefined) return;
+  current.pages.clear();
+  const screen = current.screen;
+  const key = screen?.currentPage ?? (place.kind === "document" ? place.page : undefined);
+  try {
+    const [document, page] = await Promise.all([
+      getDocument(current.id),
+      screen === undefined ? Promise.resolve(undefined) : pageOf(current, key),
+    ]);
+    if (open !== current) return;
+    current.view = document;
+    const scroll = window.scrollY;
+    if (document.book === undefined) {
+      view.replaceChildren(drawDiagramDocument(document));
+    } else if (screen !== undefined && page !== undefined) {
+      screen.showBook(document.book);
+      void screen.showPage(page);
+    }
+    window.scrollTo(0, scroll);
+    screen?.markReading();
+  } catch (error) {
+    if (open === current) screen?.showFailure(failureText(error));
+  }
+}
+
+// --- places
+
+async function showHome(mine: number): Promise<void> {
+  open = undefined;
+  tabs.session = undefined;
+  drawTabs();
+  titleWith(undefined, undefined);
+  try {
+    const list = await loadSessions(true);
+    if (mine !== turn) return;
+    view.replaceChildren(drawHome(list));
+  } catch (error) {
+    if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
+  }
+}
+
+async function showSession(id: string, mine: number): Promise<void> {
+  try {
+    const list = await loadSessions(true);
+    if (mine !== turn) return;
+    const session = list.find((entry) => entry.id === id);
+    if (session === undefined) {
+      open = undefined;
+      view.replaceChildren(el("main", { class: "failure", role: "alert" }, `unknown session \`${id}\``));
+      return;
+    }
+    tabs.session = session;
+    const first = tabs.active !== undefined && tabs.shown().some((d) => d.id === tabs.active) ? tabs.active : tabs.shown()[0]?.id;
+    if (first === undefined) {
+      open = undefined;
+      drawTabs();
+      view.replaceChildren(el("main", { class: "home-empty" }, `${session.name} shows no document.`));
+      return;
+    }
+    tabs.activate(first);
+    drawTabs();
+    await showDocument(first, undefined, mine);
+  } catch (error) {
+    if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
+  }
+}
+
+function show(): Promise<void> {
+  turn += 1;
+  const mine = turn;
+  place = placeOf(window.location.pathname);
+  document.body.dataset["place"] = place.kind;
+  switch (place.kind) {
+    case "home":
+      return showHome(mine);
+    case "session":
+      return showSession(place.session, mine);
+    case "document":
+      if (place.document !== tabs.active) {
+        tabs.activate(place.document);
+        drawTabs();
+      }
+      return showDocument(place.document, place.page, mine);
+  }
+}
+
+function go(path: string, replace = false): void {
+  const target = new URL(path, window.location.href);
+  const samePlace = target.pathname === window.location.pathname;
+  if (replace) window.history.replaceState(null, "", target);
+  else window.history.pushState(null, "", target);
+  if (samePlace && target.hash !== "") {
+    scrollToHash();
+    return;
+  }
+  void show();
+}
+
+function goToDocument(id: string): void {
+  go(pathOf({ kind: "document", document: id }));
+}
+
+// --- links, keys, menu
+
+document.addEventListener("click", (event) => {
+  if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+  const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+  if (!(link instanceof HTMLAnchorElement) || link.target !== "" || link.hasAttribute("download")) return;
+  const url = new URL(link.href);
+  if (!isAppPath(url)) return;
+  if (url.pathname === window.location.pathname && url.hash !== "") return;
+  event.preventDefault();
+  go(url.pathname + url.search + url.hash);
+});
+
+window.addEventListener("popstate", () => {
+  const next = placeOf(window.location.pathname);
+  if (next.kind === place.kind && pathOf(next) === pathOf(place)) {
+    scrollToHash();
+    return;
+  }
+  void show();
+});
+
+let scrollQueued = false;
+window.addEventListener(
+  "scroll",
+  () => {
+    if (scrollQueued) return;
+    scrollQueued = true;
+    window.requestAnimationFrame(() => {
+      scrollQueued = false;
+      open?.screen?.markReading();
+    });
   },
-  onShow(show) {
-    document.body.dataset["document"] = show.document_id;
+  { passive: true },
+);
+
+function showNeighbourPage(step: "next" | "previous"): void {
+  const book = open?.view?.book;
+  const key = open?.screen?.currentPage;
+  if (book === undefined || key === undefined || open === undefined) return;
+  const neighbour = neighboursOf(book, key)[step];
+  if (neighbour !== undefined) go(pathOf({ kind: "document", document: open.id, page: neighbour.id }));
+}
+
+function showNeighbourTab(step: 1 | -1): void {
+  const next = tabs.neighbour(step);
+  if (next !== undefined && next !== tabs.active) goToDocument(next);
+}
+
+function closeTab(): boolean {
+  const next = tabs.closeActive();
+  if (next === false) return false;
+  if (next === undefined) go("/");
+  else goToDocument(next);
+  return true;
+}
+
+const menu = installMenu({ closeTab, nextTab: () => showNeighbourTab(1), previousTab: () => showNeighbourTab(-1) });
+
+document.addEventListener("keydown", (event) => {
+  const tabKey =
+    (event.ctrlKey && event.key === "Tab") || (event.metaKey && event.shiftKey && (event.key === "]" || event.key === "["));
+  if (tabKey) {
+    event.preventDefault();
+    menu.handledTabKey();
+    showNeighbourTab(event.key === "[" || (event.key === "Tab" && event.shiftKey) ? -1 : 1);
+    return;
+  }
+  if (isTyping(event.target) || event.ctrlKey || event.metaKey || event.altKey) return;
+  switch (event.key) {
+    case "n":
+    case "]":
+      showNeighbourPage("next");
+      break;
+    case "p":
+    case "[":
+      showNeighbourPage("previous");
+      break;
+    case "g":
+      open?.screen?.focusNavigation();
+      break;
+    default:
+      return;
+  }
+  event.preventDefault();
+});
+
+// --- the channel
+
+const refreshingKinds = new Set([
+  "document_changed",
+  "page_edited",
+  "page_created",
+  "page_renamed",
+  "page_archived",
+  "folder_archived",
+  "folder_created",
+  "folder_moved",
+  "diagram_edited",
+]);
+const sessionKinds = new Set(["session_created", "session_updated", "session_closed", "document_opened", "document_closed"]);
+
+// Everything shown is fetched again: after a reconnection or when events were missed.
+function refreshAll(): void {
+  sessions = undefined;
+  sessionsLoading = undefined;
+  if (place.kind === "document" && open !== undefined) {
+    void refreshDocument();
+    void loadSessions(true).then(() => showTabsOf(tabs.session?.id ?? open?.view?.session_id));
+  } else {
+    void show();
+  }
+}
+
+function onEvent(event: ServerEvent): void {
+  if (event.kind === "settings_changed") {
+    void loadThemeSetting();
+    return;
+  }
+  if (refreshingKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
+    void refreshDocument();
+    return;
+  }
+  if (sessionKinds.has(event.kind)) {
+    if (place.kind === "home") void show();
+    else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
+  }
+}
+
+new Channel({
+  onHello(_hello, reconnected) {
+    setConnection("connected");
+    if (reconnected) refreshAll();
+  },
+  onEvent,
+  onLagged: refreshAll,
+  onShow(message) {
+    goToDocument(message.document_id);
   },
   onClose() {
-    setConnection("closed", "disconnected");
+    setConnection("closed");
   },
 });
+
+startTheme();
+onThemeChange(() => {
+  forgetDrawings();
+  if (open !== undefined) void refreshDocument();
+});
+void show();

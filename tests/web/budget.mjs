@@ -1,0 +1,88 @@
+// Measures the pages' budget against a running zenip server holding the 1,000-page
+// benchmark book and prints the figures. Usage:
+//   node budget.mjs <web folder> <server url> <book id>
+import { gzipSync } from "node:zlib";
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book] = process.argv.slice(2);
+const seen = new Observations();
+
+// The script and styles the start page loads before anything else, compressed.
+await seen.step("main_bytes_compressed", async () => {
+  const html = await (await fetch(`${url}/`)).text();
+  const assets = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+\.(?:js|css))"/g)].map((match) => match[1]);
+  let total = 0;
+  for (const asset of assets) {
+    const bytes = Buffer.from(await (await fetch(`${url}${asset}`)).arrayBuffer());
+    total += gzipSync(bytes, { level: 9 }).length;
+  }
+  return { total, assets: assets.length };
+});
+
+const browser = await launch(webFolder);
+try {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const shownAt = (key) =>
+    page.evaluate((wanted) => {
+      const marks = performance.getEntriesByName("zenip-page-shown").filter((mark) => mark.detail === wanted);
+      return marks.length === 0 ? null : marks[marks.length - 1].startTime;
+    }, key);
+
+  // From the start of the navigation to the first page standing in the document.
+  await seen.step("first_page_ms", async () => {
+    await page.goto(`${url}/d/${book}`);
+    await ready(page, "page-0000");
+    return Math.round(await shownAt("page-0000"));
+  });
+  // Where the first page's time went, for review.
+  await seen.step("first_page_parts", () =>
+    page.evaluate(() => {
+      const [navigation] = performance.getEntriesByType("navigation");
+      const parts = { html: Math.round(navigation.responseEnd), ready: Math.round(navigation.domContentLoadedEventEnd) };
+      for (const entry of performance.getEntriesByType("resource")) {
+        const name = entry.name.replace(/^.*\/(assets|api)\//, "$1/");
+        parts[name] = [Math.round(entry.startTime), Math.round(entry.responseEnd)];
+      }
+      return parts;
+    }),
+  );
+
+  await page.waitForSelector('.book-nav a.nav-page[data-page="page-0999"]', { timeout: 20000 });
+  // A switch starts from a page at rest: its diagrams drawn.
+  const settled = () =>
+    page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, {
+      timeout: 20000,
+    });
+  const switchBy = async (selector, key) => {
+    await settled();
+    const start = await page.evaluate((target) => {
+      const now = performance.now();
+      document.querySelector(target).click();
+      return now;
+    }, selector);
+    await ready(page, key);
+    return Math.round((await shownAt(key)) - start);
+  };
+
+  // Five switches of each kind; the budget holds for their median, the slowest is
+  // reported beside it (the machine is shared, one slow frame is noise).
+  const figures = (times) => {
+    const sorted = [...times].sort((a, b) => a - b);
+    return { median: sorted[Math.floor(sorted.length / 2)], slowest: sorted[sorted.length - 1], all: times };
+  };
+  await seen.step("next_page_ms", async () => {
+    const times = [];
+    for (let n = 1; n <= 5; n += 1) times.push(await switchBy("nav.pager a.pager-next", `page-000${n}`));
+    return figures(times);
+  });
+  await seen.step("far_page_ms", async () => {
+    const times = [];
+    for (const n of ["0700", "0300", "0900", "0150", "0550"]) {
+      times.push(await switchBy(`.book-nav a.nav-page[data-page="page-${n}"]`, `page-${n}`));
+    }
+    return figures(times);
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

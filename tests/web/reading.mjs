@@ -1,0 +1,228 @@
+// Reads the fixture book in a browser against a running zenip server and prints what
+// each step saw. Usage:
+//   node reading.mjs <web folder> <server url> <book id> <diagram id> <book folder>
+//                    <screenshot folder> <zenip binary> <home>
+import { spawn } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync, openSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, pathOf, ready } from "./browser.mjs";
+
+const [webFolder, url, book, diagram, bookFolder, shots, zenip, home] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const heading = (page) => page.textContent("#page article h1");
+const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((node) => node.textContent.trim()));
+
+try {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, colorScheme: "light" });
+  const page = await context.newPage();
+  const requests = [];
+  page.on("request", (request) => requests.push(request.url()));
+
+  await seen.step("session_listed", async () => {
+    await page.goto(`${url}/`);
+    await page.waitForSelector('.home-session h2 a:text("fixture")', { timeout: 10000 });
+    return {
+      sessions: await texts(page, ".home-session h2 a"),
+      documents: await texts(page, '.home-session:has(h2 a:text("fixture")) .home-document a'),
+    };
+  });
+
+  await seen.step("session_page", async () => {
+    await page.click('.home-session h2 a:text("fixture")');
+    await ready(page, "index");
+    return {
+      path: pathOf(page).replace(/[^/]+$/, "<id>"),
+      tabs: await texts(page, ".tab-bar .tab"),
+      active: await page.textContent('.tab[aria-selected="true"]'),
+    };
+  });
+  await page.goto(`${url}/`);
+  await page.waitForSelector(`.home-document a[data-document="${book}"]`);
+
+  await seen.step("opened_home_page", async () => {
+    await page.click(`.home-document a[data-document="${book}"]`);
+    await ready(page, "index");
+    return { path: pathOf(page), heading: await heading(page) };
+  });
+
+  await seen.step("navigation", async () => ({
+    pages: await texts(page, ".book-nav a.nav-page"),
+    folders: await texts(page, ".book-nav summary .nav-folder"),
+    current: await page.textContent('.book-nav a[aria-current="page"]'),
+  }));
+
+  await seen.step("contents", () => texts(page, ".page-toc a"));
+
+  await seen.step("page_parts", async () => ({
+    properties: await texts(page, ".page-properties .property"),
+    progress: await page.textContent(".page-progress span"),
+    alert: await page.getAttribute(".page-content blockquote", "class"),
+    footnote: await page.textContent(".footnote-definition p"),
+    checked: await page.$$eval(".page-content input[type=checkbox]", (boxes) => boxes.map((box) => box.checked)),
+  }));
+
+  await seen.step("code", async () => {
+    await page.waitForSelector('code.language-python[data-highlighted="yes"] .hljs-keyword', { timeout: 10000 });
+    return {
+      keyword: await page.textContent("code.language-python .hljs-keyword"),
+      copy_buttons: await page.$$eval("pre.code-block button.copy-code", (buttons) => buttons.length),
+    };
+  });
+
+  await seen.step("file_links", async () => {
+    const notes = await page.getAttribute('.page-content a:text("the notes")', "href");
+    const answer = await page.evaluate(async (address) => (await fetch(address)).text(), notes);
+    const figure = await page.getAttribute('.page-content a:text("the picture")', "href");
+    return { notes: notes.replace(/^\/api\/file\/[^/]+\//, "/api/file/<id>/"), answer, figure };
+  });
+
+  await seen.step("mermaid_not_loaded_without_diagram", () => requests.some((address) => /mermaid/i.test(address)));
+
+  await seen.step("navigation_click", async () => {
+    await page.click('.book-nav a.nav-page[data-page="guide/setup"]');
+    await ready(page, "guide/setup");
+    return { path: pathOf(page), heading: await heading(page), current: await page.textContent('.book-nav a[aria-current="page"]') };
+  });
+
+  await seen.step("link_in_page", async () => {
+    await page.click('.page-content a:text("the welcome page")');
+    await ready(page, "index");
+    return { path: pathOf(page), heading: await heading(page) };
+  });
+
+  await seen.step("next_page_key", async () => {
+    await page.keyboard.press("n");
+    await ready(page, "guide/setup");
+    return pathOf(page);
+  });
+
+  await seen.step("pager", async () => {
+    await page.click("nav.pager a.pager-next");
+    await ready(page, "guide/usage");
+    return { path: pathOf(page), previous: await page.textContent("nav.pager a.pager-previous span") };
+  });
+
+  await seen.step("back_button", async () => {
+    await page.goBack();
+    await ready(page, "guide/setup");
+    return pathOf(page);
+  });
+
+  await seen.step("keyboard_tree", async () => {
+    await page.keyboard.press("g");
+    const start = await page.evaluate(() => document.activeElement.textContent);
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    const folder = await page.evaluate(() => document.activeElement.textContent);
+    await page.keyboard.press("ArrowLeft");
+    const folded = await page.$eval('details[data-folder="section:reference"]', (details) => details.open);
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await ready(page, "reference/diagrams");
+    return { start, folder, folded, path: pathOf(page).replace(/^\/d\/[^/]+/, "") };
+  });
+
+  await seen.step("diagrams", async () => {
+    await page.waitForSelector('.diagram[data-format="mermaid"][data-state="drawn"] svg', { timeout: 20000 });
+    await page.waitForSelector('.diagram[data-format="mermaid"][data-state="error"]', { timeout: 20000 });
+    return {
+      drawn: await page.$$eval('.diagram[data-format="mermaid"][data-state="drawn"] svg', (nodes) => nodes.length),
+      labels: await texts(page, '.diagram[data-state="drawn"] svg .nodeLabel'),
+      error: (await page.textContent(".diagram-error pre")).split("\n")[0],
+      error_line: await page.getAttribute(".diagram-error", "data-line"),
+      picture: await page.$eval('.diagram[data-format="svg"] img', (image) => image.complete && image.naturalWidth),
+    };
+  });
+
+  await seen.step("reload_keeps_page", async () => {
+    await page.reload();
+    await ready(page, "reference/diagrams");
+    return { path: pathOf(page), heading: await heading(page) };
+  });
+
+  await seen.step("diagram_document", async () => {
+    await page.goto(`${url}/d/${diagram}`);
+    await page.waitForSelector('.diagram-screen .diagram[data-state="drawn"] svg', { timeout: 20000 });
+    return { heading: await page.textContent(".diagram-screen h1"), tools: await page.$$eval(".diagram-tool", (b) => b.length) };
+  });
+
+  await seen.step("menu", async () => {
+    await page.goto(`${url}/d/${book}`);
+    await ready(page, "index");
+    await page.waitForSelector(`.tab[data-document="${diagram}"]`);
+    const unknown = await page.evaluate(() => typeof window.zenipMenu("find"));
+    await page.evaluate(() => window.zenipMenu("next-tab"));
+    await page.waitForURL(`**/d/${diagram}`);
+    const afterNext = pathOf(page);
+    const closed = await page.evaluate(() => window.zenipMenu("close-tab"));
+    await ready(page, "index");
+    return { unknown, after_next: afterNext, closed, after_close: pathOf(page) };
+  });
+
+  await seen.step("shown_on_request", async () => {
+    const answer = await page.evaluate(async (document) => {
+      const response = await fetch("/api/rpc", {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ method: "ui.show", params: { document, launch: false } }),
+      });
+      return (await response.json()).result;
+    }, diagram);
+    await page.waitForURL(`**/d/${diagram}`);
+    const path = pathOf(page);
+    await page.goto(`${url}/d/${book}`);
+    await ready(page, "index");
+    return { shown: answer.shown, path };
+  });
+
+  await seen.step("screenshots", async () => {
+    mkdirSync(shots, { recursive: true });
+    const themes = {};
+    for (const scheme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.waitForFunction((wanted) => document.documentElement.dataset.theme === wanted, scheme);
+      await page.screenshot({ path: join(shots, `book-${scheme}.png`) });
+      themes[scheme] = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    }
+    await page.emulateMedia({ colorScheme: "light" });
+    return themes.light !== themes.dark;
+  });
+
+  await seen.step("live_update", async () => {
+    await page.setViewportSize({ width: 1280, height: 400 });
+    await page.goto(`${url}/d/${book}/p/index`);
+    await ready(page, "index");
+    await page.evaluate(() => window.scrollTo(0, 300));
+    await page.waitForFunction(() => Math.abs(window.scrollY - 300) < 2);
+    const file = join(bookFolder, "index.md");
+    const before = Date.now();
+    writeFileSync(file, readFileSync(file, "utf8").replace("A claim that needs a source.", "A claim changed on disk."));
+    await page.waitForSelector('.page-content p:has-text("A claim changed on disk.")', { timeout: 5000 });
+    return { within_1s: Date.now() - before <= 1000, scroll: await page.evaluate(() => Math.round(window.scrollY)) };
+  });
+
+  await seen.step("reconnects", async () => {
+    const runtime = JSON.parse(readFileSync(join(home, "runtime.json"), "utf8"));
+    process.kill(runtime.pid, "SIGTERM");
+    await page.waitForSelector('#connection[data-state="closed"]', { timeout: 10000 });
+    const notice = await page.textContent("#connection");
+    const log = openSync(join(home, "server-again.log"), "a");
+    const again = spawn(zenip, ["server", "run", "--port", String(runtime.port)], {
+      env: { ...process.env, ZENIP_HOME: home },
+      cwd: home,
+      detached: true,
+      stdio: ["ignore", log, log],
+    });
+    again.unref();
+    await page.waitForSelector('#connection[data-state="connected"]', { timeout: 20000 });
+    const file = join(bookFolder, "index.md");
+    writeFileSync(file, readFileSync(file, "utf8").replace("A claim changed on disk.", "A claim after the restart."));
+    await page.waitForSelector('.page-content p:has-text("A claim after the restart.")', { timeout: 10000 });
+    return { notice, live_again: true };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

@@ -1,0 +1,75 @@
+// A person reads the fixture book in a real browser against a real `zenip server run`:
+// the sessions, a book's navigation, contents and pages, links, reloads, diagrams,
+// live changes from disk, the desktop app's menu hook and a server restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+struct Expected {
+  std::string step;
+  std::string json;  // what the step must have seen
+};
+
+TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "fixture");
+  const std::string diagram = server.open(book_folder / "flow.mmd", "fixture");
+  // A session with newer activity is listed first.
+  zenip::testing::write_text(server.folder("later") / "index.md", "# Later\n");
+  server.open(server.folder("later"), "later");
+
+  auto seen = run_browser_script("reading.mjs", {server.url, book, diagram, book_folder.string(),
+                                                 (build_folder() / "screenshots").string(), ZENIP_BINARY,
+                                                 server.home().string()});
+  const std::string at_book = "/d/" + book;
+  const std::vector<Expected> cases = {
+      {"session_listed", R"({"sessions":["later","fixture"],"documents":["Book","Flow"]})"},
+      {"session_page", R"({"path":"/s/<id>","tabs":["Book","Flow"],"active":"Book"})"},
+      {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"#figure-picture-svg"})"},
+      {"keyboard_tree", R"({"start":"Setup","folder":"Reference","folded":false,"path":"/p/reference/diagrams"})"},
+      {"shown_on_request", R"({"shown":true,"path":"/d/)" + diagram + R"("})"},
+      {"opened_home_page", R"({"path":")" + at_book + R"(","heading":"Welcome"})"},
+      {"navigation", R"({"pages":["Welcome1/2","Setup","Usage","Diagrams"],"folders":["Guide","Reference"],"current":"Welcome1/2"})"},
+      {"contents", R"(["Tasks","Notes","Code"])"},
+      {"page_parts", R"({"properties":["statusdraft"],"progress":"1 of 2 tasks done","alert":"markdown-alert-note",)"
+                     R"("footnote":"The source of the claim.","checked":[true,false]})"},
+      {"code", R"({"keyword":"def","copy_buttons":2})"},
+      {"mermaid_not_loaded_without_diagram", "false"},
+      {"navigation_click", R"({"path":")" + at_book + R"(/p/guide/setup","heading":"Setup","current":"Setup"})"},
+      {"link_in_page", R"({"path":")" + at_book + R"(/p/index","heading":"Welcome"})"},
+      {"next_page_key", R"(")" + at_book + R"(/p/guide/setup")"},
+      {"pager", R"({"path":")" + at_book + R"(/p/guide/usage","previous":"Setup"})"},
+      {"back_button", R"(")" + at_book + R"(/p/guide/setup")"},
+      {"diagrams", R"({"drawn":1,"labels":["Start","Stop"],"error":"Parse error on line 3:","error_line":"3","picture":120})"},
+      {"reload_keeps_page", R"({"path":")" + at_book + R"(/p/reference/diagrams","heading":"Diagrams"})"},
+      {"diagram_document", R"({"heading":"Flow","tools":3})"},
+      {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","closed":true,"after_close":")" + at_book + R"("})"},
+      {"screenshots", "true"},
+      {"live_update", R"({"within_1s":true,"scroll":300})"},
+      {"reconnects", R"({"notice":"Disconnected from zenip, reconnecting…","live_again":true})"},
+  };
+  const auto& steps = seen.as_object();
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.step);
+    auto it = steps.find(expected.step);
+    ASSERT_NE(it, steps.end());
+    EXPECT_EQ(json::to_compact(it->value()), json::to_compact(json::parse(expected.json)));
+  }
+  EXPECT_TRUE(std::filesystem::exists(build_folder() / "screenshots" / "book-light.png"));
+  EXPECT_TRUE(std::filesystem::exists(build_folder() / "screenshots" / "book-dark.png"));
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

@@ -1,0 +1,129 @@
+#pragma once
+// What the browser tests share: a real `zenip server run` on a temporary home (which a
+// script may stop and start again on the same port), documents opened in it with the
+// real command line, and a Node script driving Debian's Chromium through
+// playwright-core, whose JSON answer the test reads.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/process.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::web::testing {
+
+inline std::filesystem::path web_folder() {
+  return std::filesystem::path(ZENIP_FIXTURES_DIR).parent_path().parent_path() / "web";
+}
+
+inline std::filesystem::path script_folder() { return std::filesystem::path(__FILE__).parent_path(); }
+
+// The build folder, beside this test binary: screenshots go to its `screenshots/`.
+inline std::filesystem::path build_folder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+// Why the browser tests cannot run here, or nothing when they can.
+inline std::optional<std::string> browser_missing() {
+  if (!std::filesystem::exists("/usr/bin/chromium")) return "/usr/bin/chromium is absent: scripts/deps.sh installs it";
+  auto node = process::find_program("node");
+  if (!node) return "node is absent: scripts/deps.sh installs it";
+  process::Command version;
+  version.argv = {node->string(), "-p", "process.versions.node.split('.')[0]"};
+  auto major = process::run(version).stdout_text;
+  if (std::atoi(major.c_str()) < 20) return "playwright-core needs Node 20 or later, this is Node " + major;
+  if (!std::filesystem::exists(web_folder() / "node_modules" / "playwright-core")) {
+    return "web/node_modules lacks playwright-core: run scripts/deps.sh (npm ci in web/)";
+  }
+  return std::nullopt;
+}
+
+class WebServer {
+ public:
+  WebServer() {
+    process::Command command;
+    command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
+    command.env["ZENIP_HOME"] = home().string();
+    command.env["ZENIP_URL"] = std::nullopt;
+    command.cwd = home();
+    process::spawn_detached(command, home() / "server.log");
+    for (int i = 0; i < 500 && port == 0; ++i) {
+      try {
+        auto info = json::parse(zenip::testing::read_text(home() / "runtime.json"));
+        port = static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>());
+        url = std::string(info.at("url").as_string());
+      } catch (...) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    if (port == 0) throw std::runtime_error("the server did not start: " + zenip::testing::read_text(home() / "server.log"));
+  }
+  // Stops the server that runs on the home now: the first one, or the one a script
+  // started in its place.
+  ~WebServer() {
+    try {
+      auto info = json::parse(zenip::testing::read_text(home() / "runtime.json"));
+      auto pid = static_cast<pid_t>(info.at("pid").to_number<std::int64_t>());
+      if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
+        for (int i = 0; i < 250 && ::kill(pid, 0) == 0; ++i) {
+          ::waitpid(pid, nullptr, WNOHANG);
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+    } catch (...) {
+    }
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  const std::filesystem::path& home() const { return home_.path(); }
+  std::filesystem::path folder(const std::string& name) const { return work_ / name; }
+
+  // Opens a book folder or a diagram file in a session with `zenip open`; answers the
+  // document's id.
+  std::string open(const std::filesystem::path& path, const std::string& session) const {
+    process::Command command;
+    command.argv = {ZENIP_BINARY, "--json", "open", path.string(), "--session", session, "--force"};
+    command.env["ZENIP_HOME"] = home().string();
+    command.env["ZENIP_URL"] = std::nullopt;
+    command.cwd = work_.path();
+    command.timeout = std::chrono::seconds(60);
+    auto result = process::run(command);
+    if (!result.success()) throw std::runtime_error("zenip open failed: " + result.stderr_text + result.stdout_text);
+    return std::string(json::parse(result.stdout_text).at("id").as_string());
+  }
+
+  std::uint16_t port = 0;
+  std::string url;
+
+ private:
+  zenip::testing::TempDir home_;
+  zenip::testing::TempDir work_;
+};
+
+// Runs a script of this folder with the arguments given; answers its JSON output.
+inline json::value run_browser_script(const std::string& script, const std::vector<std::string>& arguments) {
+  process::Command command;
+  command.argv = {process::find_program("node")->string(), (script_folder() / script).string(), web_folder().string()};
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  command.timeout = std::chrono::seconds(180);
+  auto result = process::run(command);
+  if (!result.success()) {
+    throw std::runtime_error(script + " failed (" + std::to_string(result.exit_code.value_or(-1)) +
+                             "): " + result.stdout_text + result.stderr_text);
+  }
+  return json::parse(result.stdout_text);
+}
+
+}  // namespace zenip::web::testing

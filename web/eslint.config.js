@@ -1,0 +1,32 @@
+// Lint of the pages' TypeScript: the recommended and type-checked rules, on top of the
+// strict compiler settings in tsconfig.json.
+import js from "@eslint/js";
+import tseslint from "typescript-eslint";
+
+export default tseslint.config(
+  { ignores: ["node_modules/**", "dist/**"] },
+  js.configs.recommended,
+  ...tseslint.configs.strictTypeChecked,
+  {
+    languageOptions: {
+      parserOptions: { projectService: { allowDefaultProject: ["vite.config.ts", "eslint.config.js"] }, tsconfigRootDir: import.meta.dirname },
+    },
+    rules: {
+      "@typescript-eslint/restrict-template-expressions": ["error", { allowNumber: true }],
+      "@typescript-eslint/no-confusing-void-expression": ["error", { ignoreArrowShorthand: true }],
+      "no-restricted-syntax": [
+        "error",
+        {
+          selector: "AssignmentExpression[left.property.name=/^(innerHTML|outerHTML)$/]:not([right.type='MemberExpression'][right.object.name='block'][right.property.name='html'])",
+          message: "Only the server's sanitized block HTML goes in as markup; build everything else from text.",
+        },
+        {
+          selector: "CallExpression[callee.property.name=/^(insertAdjacentHTML|write|writeln)$/]",
+          message: "Only the server's sanitized block HTML goes in as markup; build everything else from text.",
+        },
+      ],
+    },
+  },
+  // The build's own configuration runs in Node, whose types the pages do not load.
+  { files: ["eslint.config.js", "vite.config.ts"], ...tseslint.configs.disableTypeChecked },
+);

@@ -1,0 +1,50 @@
+// The application's addresses: the page a link or a reload lands on is named by the
+// path alone. `/` lists the sessions, `/s/<session>` shows a session's documents as
+// tabs, `/d/<document>` a document on its home page and `/d/<document>/p/<page>` on a
+// page (page keys may hold slashes).
+
+export type Place =
+  | { kind: "home" }
+  | { kind: "session"; session: string }
+  | { kind: "document"; document: string; page?: string };
+
+function decode(part: string): string {
+  try {
+    return decodeURIComponent(part);
+  } catch {
+    return part;
+  }
+}
+
+export function placeOf(path: string): Place {
+  const parts = path.split("/").filter((part) => part !== "");
+  const [head, id, ...rest] = parts;
+  if (head === "s" && id !== undefined && rest.length === 0) return { kind: "session", session: decode(id) };
+  if (head === "d" && id !== undefined) {
+    if (rest.length === 0) return { kind: "document", document: decode(id) };
+    const pageParts = rest[0] === "p" ? rest.slice(1) : rest;
+    if (pageParts.length > 0) return { kind: "document", document: decode(id), page: pageParts.map(decode).join("/") };
+    return { kind: "document", document: decode(id) };
+  }
+  return { kind: "home" };
+}
+
+export function pathOf(place: Place): string {
+  switch (place.kind) {
+    case "home":
+      return "/";
+    case "session":
+      return `/s/${encodeURIComponent(place.session)}`;
+    case "document": {
+      const base = `/d/${encodeURIComponent(place.document)}`;
+      if (place.page === undefined) return base;
+      return `${base}/p/${place.page.split("/").map(encodeURIComponent).join("/")}`;
+    }
+  }
+}
+
+// A link inside the application: same origin and one of the paths above.
+export function isAppPath(url: URL): boolean {
+  if (url.origin !== window.location.origin) return false;
+  return url.pathname === "/" || url.pathname.startsWith("/d/") || url.pathname.startsWith("/s/");
+}

@@ -1,0 +1,140 @@
+// The server's methods as the pages call them: one POST to /api/rpc per call, answered
+// with either `result` or `error` ({code, message}). The records below name only the
+// members the pages read.
+
+export interface DocumentRecord {
+  id: string;
+  path: string;
+  title: string;
+  format: string;
+  kind?: string;
+  session_id?: string;
+  updated_at: string;
+  closed: boolean;
+}
+
+export interface SessionRecord {
+  id: string;
+  name: string;
+  cwd: string;
+  created_at: string;
+  updated_at: string;
+  closed: boolean;
+  documents: DocumentRecord[];
+}
+
+export interface BookSection {
+  id: string;
+  title: string;
+  parent?: string;
+}
+
+export interface TaskCount {
+  done: number;
+  total: number;
+}
+
+export interface BookPage {
+  id: string;
+  title: string;
+  path: string;
+  section?: string;
+  parent?: string;
+  summary?: string;
+  progress?: TaskCount;
+}
+
+export interface Book {
+  title: string;
+  root: string;
+  home: string;
+  sections: BookSection[];
+  pages: BookPage[];
+}
+
+export interface DocumentView extends DocumentRecord {
+  source: string;
+  exists: boolean;
+  book?: Book;
+}
+
+export interface Block {
+  key: string;
+  kind: string;
+  html?: string;
+  text: string;
+  diagram?: string;
+}
+
+export interface Diagram {
+  id: string;
+  title: string;
+  path?: string;
+  source: string;
+  exists: boolean;
+  format: string;
+  block: string;
+  line: number;
+}
+
+export interface TocEntry {
+  id: string;
+  text: string;
+  level: number;
+}
+
+export interface Property {
+  name: string;
+  value: unknown;
+}
+
+export interface Checklist {
+  key: string;
+  title?: string;
+  done: number;
+  total: number;
+}
+
+export interface PageView {
+  document_id: string;
+  id: string;
+  title: string;
+  properties?: Property[];
+  progress?: TaskCount;
+  blocks: Block[];
+  diagrams: Diagram[];
+  toc: TocEntry[];
+  checklists?: Checklist[];
+}
+
+export class MethodError extends Error {
+  constructor(
+    readonly code: string,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+export async function call<T>(method: string, params: Record<string, unknown> = {}): Promise<T> {
+  const response = await fetch("/api/rpc", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ method, params }),
+  });
+  let answer: { result?: T; error?: { code?: string; message?: string } };
+  try {
+    answer = (await response.json()) as typeof answer;
+  } catch {
+    throw new MethodError("bad_answer", `${method}: the server answered ${response.status} without JSON`);
+  }
+  if (answer.error !== undefined) {
+    throw new MethodError(answer.error.code ?? "error", answer.error.message ?? `${method} failed`);
+  }
+  return answer.result as T;
+}
+
+export const listSessions = (): Promise<SessionRecord[]> => call("session.list");
+export const getDocument = (id: string): Promise<DocumentView> => call("document.get", { target: id });
+export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
+  call("page.get", page === undefined ? { document } : { document, page, archived: page.startsWith("archive/") });

@@ -1,0 +1,149 @@
+// Diagrams in pages and diagram documents. Mermaid (the same release the server checks
+// diagrams with) is fetched only when a page shows a Mermaid diagram; its SVG is kept
+// by source and theme, so a page drawn again after a change on disk shows the diagrams
+// it already had at once and keeps its height. An invalid diagram shows Mermaid's own
+// error and the line it names; an SVG file is shown as the picture it is, through an
+// image, so none of its scripts run.
+import { el } from "./dom";
+import { panZoom } from "./panzoom";
+
+type MermaidApi = typeof import("mermaid").default;
+
+export interface DiagramSource {
+  format: string;
+  source: string;
+  title: string;
+  // The line of the page on which the diagram's first line stands, when in a page.
+  pageLine?: number;
+}
+
+let mermaidPromise: Promise<MermaidApi> | undefined;
+let mermaidTheme = "";
+let counter = 0;
+const drawn = new Map<string, string>();
+
+export function currentTheme(): "dark" | "light" {
+  return document.documentElement.dataset["theme"] === "dark" ? "dark" : "light";
+}
+
+async function loadMermaid(): Promise<MermaidApi> {
+  mermaidPromise ??= import("mermaid").then((module) => module.default);
+  const mermaid = await mermaidPromise;
+  const theme = currentTheme();
+  if (mermaidTheme !== theme) {
+    mermaid.initialize({
+      startOnLoad: false,
+      securityLevel: "strict",
+      theme: theme === "dark" ? "dark" : "default",
+    });
+    mermaidTheme = theme;
+  }
+  return mermaid;
+}
+
+export interface MermaidFailure {
+  message: string;
+  line?: number;
+}
+
+// Mermaid's parse errors name their line in the message ("Parse error on line 3:")
+// and, from its generated parsers, in `hash.loc`.
+export function failureOf(error: unknown): MermaidFailure {
+  const message = error instanceof Error ? error.message : String(error);
+  const hash = (error as { hash?: { loc?: { first_line?: unknown }; line?: unknown } } | null)?.hash;
+  const fromHash = hash?.loc?.first_line;
+  if (typeof fromHash === "number") return { message, line: fromHash };
+  const match = /line (\d+)/i.exec(message);
+  return match?.[1] === undefined ? { message } : { message, line: Number(match[1]) };
+}
+
+function svgNode(text: string): Element | undefined {
+  const parsed = new DOMParser().parseFromString(text, "image/svg+xml");
+  const root = parsed.documentElement;
+  if (root.nodeName !== "svg") return undefined;
+  return document.importNode(root, true);
+}
+
+function errorBox(diagram: DiagramSource, failure: MermaidFailure): HTMLElement {
+  const where =
+    failure.line === undefined
+      ? undefined
+      : diagram.pageLine === undefined
+        ? `line ${failure.line}`
+        : `line ${failure.line} of the diagram, line ${diagram.pageLine + failure.line} of the page`;
+  return el(
+    "div",
+    { class: "diagram-error", role: "alert", "data-line": failure.line === undefined ? undefined : String(failure.line) },
+    el("strong", {}, "This diagram does not draw"),
+    where === undefined ? null : el("span", { class: "diagram-error-line" }, ` (${where})`),
+    el("pre", {}, failure.message),
+    el("details", {}, el("summary", {}, "Source"), el("pre", { class: "diagram-source" }, diagram.source)),
+  );
+}
+
+async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
+  const key = `${currentTheme()}\n${diagram.source}`;
+  let svg = drawn.get(key);
+  if (svg === undefined) {
+    const mermaid = await loadMermaid();
+    try {
+      await mermaid.parse(diagram.source);
+      counter += 1;
+      const id = `zenip-mermaid-${counter}`;
+      try {
+        svg = (await mermaid.render(id, diagram.source)).svg;
+      } finally {
+        document.getElementById(`d${id}`)?.remove();
+        document.getElementById(id)?.remove();
+      }
+      drawn.set(key, svg);
+    } catch (error) {
+      place.replaceChildren(errorBox(diagram, failureOf(error)));
+      place.dataset["state"] = "error";
+      return;
+    }
+  }
+  const node = svgNode(svg);
+  if (node === undefined) {
+    place.replaceChildren(errorBox(diagram, { message: "Mermaid drew no SVG" }));
+    place.dataset["state"] = "error";
+    return;
+  }
+  place.replaceChildren(panZoom(node));
+  place.dataset["state"] = "drawn";
+}
+
+function drawSvgFile(diagram: DiagramSource, place: HTMLElement): void {
+  const url = URL.createObjectURL(new Blob([diagram.source], { type: "image/svg+xml" }));
+  const image = el("img", { class: "diagram-picture", src: url, alt: diagram.title });
+  image.addEventListener("load", () => URL.revokeObjectURL(url), { once: true });
+  place.replaceChildren(panZoom(image));
+  place.dataset["state"] = "drawn";
+}
+
+// A placeholder for one diagram; `draw` fills it. A Mermaid diagram whose SVG is kept
+// is drawn at once.
+export function diagramPlace(diagram: DiagramSource): HTMLElement {
+  const place = el("div", { class: "diagram", "data-format": diagram.format, "data-state": "pending" });
+  place.style.minHeight = "4rem";
+  return place;
+}
+
+export async function draw(diagram: DiagramSource, place: HTMLElement): Promise<void> {
+  if (diagram.format === "mermaid") {
+    await drawMermaid(diagram, place);
+  } else if (diagram.format === "svg") {
+    drawSvgFile(diagram, place);
+  } else {
+    place.replaceChildren(
+      el("p", { class: "diagram-note" }, `${diagram.title}: ${diagram.format} diagrams are not drawn in the browser yet.`),
+      el("pre", { class: "diagram-source" }, diagram.source),
+    );
+    place.dataset["state"] = "source";
+  }
+  place.style.minHeight = "";
+}
+
+export function forgetDrawings(): void {
+  drawn.clear();
+}

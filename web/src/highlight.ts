@@ -1,0 +1,124 @@
+// Code blocks coloured by their language class (`language-<name>` as the server writes
+// it). The highlighter's core is small and ships with the main script; each grammar is
+// a chunk of its own, fetched the first time a page shows code in that language; the
+// core too waits for the first page with code. The highlighter escapes the code it
+// colours, so its output is no untrusted markup.
+import type { HLJSApi, LanguageFn } from "highlight.js";
+
+type GrammarLoader = () => Promise<{ default: LanguageFn }>;
+
+const grammars: Record<string, GrammarLoader> = {
+  bash: () => import("highlight.js/lib/languages/bash"),
+  c: () => import("highlight.js/lib/languages/c"),
+  cpp: () => import("highlight.js/lib/languages/cpp"),
+  csharp: () => import("highlight.js/lib/languages/csharp"),
+  css: () => import("highlight.js/lib/languages/css"),
+  diff: () => import("highlight.js/lib/languages/diff"),
+  dockerfile: () => import("highlight.js/lib/languages/dockerfile"),
+  go: () => import("highlight.js/lib/languages/go"),
+  graphql: () => import("highlight.js/lib/languages/graphql"),
+  http: () => import("highlight.js/lib/languages/http"),
+  ini: () => import("highlight.js/lib/languages/ini"),
+  java: () => import("highlight.js/lib/languages/java"),
+  javascript: () => import("highlight.js/lib/languages/javascript"),
+  json: () => import("highlight.js/lib/languages/json"),
+  kotlin: () => import("highlight.js/lib/languages/kotlin"),
+  lua: () => import("highlight.js/lib/languages/lua"),
+  makefile: () => import("highlight.js/lib/languages/makefile"),
+  markdown: () => import("highlight.js/lib/languages/markdown"),
+  php: () => import("highlight.js/lib/languages/php"),
+  plaintext: () => import("highlight.js/lib/languages/plaintext"),
+  python: () => import("highlight.js/lib/languages/python"),
+  ruby: () => import("highlight.js/lib/languages/ruby"),
+  rust: () => import("highlight.js/lib/languages/rust"),
+  scss: () => import("highlight.js/lib/languages/scss"),
+  shell: () => import("highlight.js/lib/languages/shell"),
+  sql: () => import("highlight.js/lib/languages/sql"),
+  swift: () => import("highlight.js/lib/languages/swift"),
+  typescript: () => import("highlight.js/lib/languages/typescript"),
+  xml: () => import("highlight.js/lib/languages/xml"),
+  yaml: () => import("highlight.js/lib/languages/yaml"),
+};
+
+// Names writers use for the grammars above.
+const aliases: Record<string, string> = {
+  sh: "bash",
+  zsh: "bash",
+  console: "shell",
+  "c++": "cpp",
+  cc: "cpp",
+  hpp: "cpp",
+  h: "c",
+  cs: "csharp",
+  js: "javascript",
+  jsx: "javascript",
+  mjs: "javascript",
+  ts: "typescript",
+  tsx: "typescript",
+  py: "python",
+  rb: "ruby",
+  rs: "rust",
+  golang: "go",
+  kt: "kotlin",
+  yml: "yaml",
+  toml: "ini",
+  html: "xml",
+  svg: "xml",
+  md: "markdown",
+  text: "plaintext",
+  txt: "plaintext",
+  docker: "dockerfile",
+  make: "makefile",
+  patch: "diff",
+};
+
+const loading = new Map<string, Promise<boolean>>();
+let core: Promise<HLJSApi> | undefined;
+
+function highlighter(): Promise<HLJSApi> {
+  core ??= import("highlight.js/lib/core").then((module) => module.default);
+  return core;
+}
+
+export function grammarName(language: string): string | undefined {
+  const name = language.toLowerCase();
+  const known = aliases[name] ?? name;
+  return known in grammars ? known : undefined;
+}
+
+function loadGrammar(name: string): Promise<boolean> {
+  let pending = loading.get(name);
+  if (pending === undefined) {
+    const loader = grammars[name];
+    pending =
+      loader === undefined
+        ? Promise.resolve(false)
+        : Promise.all([highlighter(), loader()]).then(
+            ([hljs, module]) => {
+              hljs.registerLanguage(name, module.default);
+              return true;
+            },
+            () => false,
+          );
+    loading.set(name, pending);
+  }
+  return pending;
+}
+
+function languageOf(code: HTMLElement): string | undefined {
+  for (const name of code.classList) {
+    if (name.startsWith("language-")) return name.slice("language-".length);
+  }
+  return undefined;
+}
+
+export async function highlightCode(code: HTMLElement): Promise<void> {
+  const language = languageOf(code);
+  if (language === undefined) return;
+  const name = grammarName(language);
+  if (name === undefined || !(await loadGrammar(name))) return;
+  const hljs = await highlighter();
+  if (!code.isConnected || code.dataset["highlighted"] === "yes") return;
+  hljs.highlightElement(code);
+  code.dataset["highlighted"] = "yes";
+}

@@ -1,0 +1,45 @@
+// Light and dark: the appearance setting `appearance.theme` ("system", "light" or
+// "dark") decides; "system", an unreadable setting or a server without the method
+// follows the system's colour scheme, and changes with it.
+import { call } from "./api";
+
+export type ThemeChoice = "system" | "light" | "dark";
+
+const darkQuery = window.matchMedia("(prefers-color-scheme: dark)");
+let choice: ThemeChoice = "system";
+const listeners: (() => void)[] = [];
+
+export function themeFor(chosen: ThemeChoice, systemDark: boolean): "light" | "dark" {
+  if (chosen === "system") return systemDark ? "dark" : "light";
+  return chosen;
+}
+
+function apply(): void {
+  const theme = themeFor(choice, darkQuery.matches);
+  const root = document.documentElement;
+  if (root.dataset["theme"] === theme) return;
+  root.dataset["theme"] = theme;
+  root.style.colorScheme = theme;
+  for (const listener of listeners) listener();
+}
+
+export function onThemeChange(listener: () => void): void {
+  listeners.push(listener);
+}
+
+export async function loadThemeSetting(): Promise<void> {
+  try {
+    const entry = await call<{ value?: unknown }>("config.get", { key: "appearance.theme" });
+    const value = entry.value;
+    choice = value === "light" || value === "dark" ? value : "system";
+  } catch {
+    choice = "system";
+  }
+  apply();
+}
+
+export function startTheme(): void {
+  apply();
+  darkQuery.addEventListener("change", apply);
+  void loadThemeSetting();
+}

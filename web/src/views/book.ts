@@ -1,0 +1,165 @@
+// A document on screen: a book with its navigation, the page and its contents, and
+// previous/next at the bottom; or a diagram document drawn on its own.
+import type { Book, DocumentView, PageView } from "../api";
+import { pathOf } from "../address";
+import { diagramPlace, draw } from "../diagrams";
+import { el } from "../dom";
+import { drawNavigation } from "./nav";
+import { drawPage } from "./page";
+import { drawToc, markReading } from "./toc";
+
+export const pageHref =
+  (document: string) =>
+  (page: string): string =>
+    pathOf({ kind: "document", document, page });
+
+export interface Neighbours {
+  previous?: { id: string; title: string };
+  next?: { id: string; title: string };
+}
+
+export function neighboursOf(book: Book, page: string): Neighbours {
+  const at = book.pages.findIndex((entry) => entry.id === page);
+  if (at < 0) return {};
+  const previous = book.pages[at - 1];
+  const next = book.pages[at + 1];
+  return {
+    ...(previous === undefined ? {} : { previous: { id: previous.id, title: previous.title } }),
+    ...(next === undefined ? {} : { next: { id: next.id, title: next.title } }),
+  };
+}
+
+function pager(document: string, neighbours: Neighbours): HTMLElement {
+  const href = pageHref(document);
+  const { previous, next } = neighbours;
+  return el(
+    "nav",
+    { class: "pager", "aria-label": "Previous and next page" },
+    previous === undefined
+      ? el("span", {})
+      : el(
+          "a",
+          { class: "pager-previous", rel: "prev", href: href(previous.id), "data-page": previous.id },
+          el("small", {}, "Previous"),
+          el("span", {}, previous.title),
+        ),
+    next === undefined
+      ? el("span", {})
+      : el(
+          "a",
+          { class: "pager-next", rel: "next", href: href(next.id), "data-page": next.id },
+          el("small", {}, "Next"),
+          el("span", {}, next.title),
+        ),
+  );
+}
+
+// The three columns of a book; their contents are replaced as pages change.
+export class BookScreen {
+  readonly root: HTMLElement;
+  private readonly navSlot = el("div", { class: "nav-slot" });
+  private readonly pageSlot = el("main", { class: "page-slot", id: "page", "data-state": "loading" });
+  private readonly tocSlot = el("div", { class: "toc-slot" });
+  private toc: HTMLElement | undefined;
+  private book: Book | undefined;
+  private page: PageView | undefined;
+
+  constructor(readonly document: string) {
+    this.root = el("div", { class: "book-screen" }, this.navSlot, this.pageSlot, this.tocSlot);
+  }
+
+  get currentPage(): string | undefined {
+    return this.page?.id;
+  }
+
+  get outline(): Book | undefined {
+    return this.book;
+  }
+
+  showBook(book: Book): void {
+    this.book = book;
+    this.drawNavigation();
+    this.drawPager();
+  }
+
+  // Draws the page; resolves once its diagrams are drawn. Kept diagrams draw at once,
+  // so a caller restoring the scroll position may do so as soon as this returns.
+  showPage(page: PageView): Promise<void> {
+    this.page = page;
+    const drawn = drawPage(page);
+    this.pageSlot.replaceChildren(drawn.node);
+    this.pageSlot.dataset["page"] = page.id;
+    this.pageSlot.dataset["state"] = "ready";
+    this.toc = drawToc(page.toc);
+    this.tocSlot.replaceChildren(this.toc);
+    this.drawPager();
+    this.markCurrentInNavigation();
+    const finished = drawn.finish();
+    this.markReading();
+    // Lets the budget test read when the page stood on screen.
+    performance.mark("zenip-page-shown", { detail: page.id });
+    return finished;
+  }
+
+  showFailure(message: string): void {
+    this.page = undefined;
+    this.pageSlot.dataset["state"] = "failed";
+    this.pageSlot.replaceChildren(el("div", { class: "failure", role: "alert" }, message));
+    this.tocSlot.replaceChildren();
+  }
+
+  markReading(): void {
+    if (this.toc !== undefined) markReading(this.toc);
+  }
+
+  focusNavigation(): void {
+    const current = this.navSlot.querySelector<HTMLElement>('a[aria-current="page"]');
+    current?.focus();
+  }
+
+  // Moving the mark is cheaper than drawing a large book's navigation again.
+  private markCurrentInNavigation(): void {
+    const nav = this.navSlot.querySelector("nav.book-nav");
+    if (nav === null || this.page === undefined) {
+      this.drawNavigation();
+      return;
+    }
+    nav.querySelector('a[aria-current="page"]')?.removeAttribute("aria-current");
+    const link = Array.from(nav.querySelectorAll<HTMLAnchorElement>("a.nav-page")).find(
+      (candidate) => candidate.dataset["page"] === this.page?.id,
+    );
+    if (link === undefined) return;
+    link.setAttribute("aria-current", "page");
+    for (let up = link.closest("details"); up !== null; up = up.parentElement?.closest("details") ?? null) up.open = true;
+    const box = link.getBoundingClientRect();
+    const slot = this.navSlot.getBoundingClientRect();
+    if (box.top < slot.top || box.bottom > slot.bottom) link.scrollIntoView({ block: "nearest" });
+  }
+
+  private drawNavigation(): void {
+    if (this.book === undefined) return;
+    const scroll = this.navSlot.scrollTop;
+    this.navSlot.replaceChildren(drawNavigation(this.book, pageHref(this.document), this.page?.id ?? this.book.home));
+    this.navSlot.scrollTop = scroll;
+  }
+
+  private drawPager(): void {
+    const article = this.pageSlot.querySelector("article.page");
+    if (this.book === undefined || this.page === undefined || article === null) return;
+    article.querySelector(":scope > nav.pager")?.remove();
+    article.appendChild(pager(this.document, neighboursOf(this.book, this.page.id)));
+  }
+}
+
+// A diagram document: the diagram on its own, as large as the window allows.
+export function drawDiagramDocument(view: DocumentView): HTMLElement {
+  const source = { format: view.format, source: view.source, title: view.title };
+  const place = diagramPlace(source);
+  void draw(source, place);
+  return el(
+    "main",
+    { class: "diagram-screen", id: "page", "data-state": "ready", "data-document": view.id },
+    el("h1", {}, view.title),
+    place,
+  );
+}

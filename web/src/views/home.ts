@@ -1,0 +1,71 @@
+// The start page: the sessions with their documents, the one with the newest activity
+// first.
+import type { DocumentRecord, SessionRecord } from "../api";
+import { pathOf } from "../address";
+import { el } from "../dom";
+
+export function lastActivity(session: SessionRecord): string {
+  let newest = session.updated_at;
+  for (const document of session.documents) if (document.updated_at > newest) newest = document.updated_at;
+  return newest;
+}
+
+const newestFirst = (a: string, b: string): number => (a < b ? 1 : a > b ? -1 : 0);
+
+// Equal activity (documents are often stamped together) falls back to the session's own
+// stamp, then to its start.
+export function byNewestActivity(sessions: SessionRecord[]): SessionRecord[] {
+  return sessions
+    .filter((session) => !session.closed)
+    .map((session) => ({ session, at: lastActivity(session) }))
+    .sort(
+      (a, b) =>
+        newestFirst(a.at, b.at) ||
+        newestFirst(a.session.updated_at, b.session.updated_at) ||
+        newestFirst(a.session.created_at, b.session.created_at),
+    )
+    .map((entry) => entry.session);
+}
+
+function when(timestamp: string): string {
+  const date = new Date(timestamp);
+  return Number.isNaN(date.getTime()) ? timestamp : date.toLocaleString();
+}
+
+function documentItem(document: DocumentRecord): HTMLElement {
+  const kind = document.format === "book" ? "book" : (document.kind ?? document.format);
+  return el(
+    "li",
+    { class: "home-document" },
+    el("a", { href: pathOf({ kind: "document", document: document.id }), "data-document": document.id }, document.title),
+    el("span", { class: "home-kind" }, kind),
+    el("span", { class: "home-path" }, document.path),
+  );
+}
+
+export function drawHome(sessions: SessionRecord[]): HTMLElement {
+  const shown = byNewestActivity(sessions);
+  const main = el("main", { class: "home", id: "home" }, el("h1", {}, "Sessions"));
+  if (shown.length === 0) {
+    main.appendChild(
+      el("p", { class: "home-empty" }, "No session yet. An agent opens one with `zenip open <folder> --session <name>`."),
+    );
+    return main;
+  }
+  const cards = shown.map((session) =>
+    el(
+      "section",
+      { class: "home-session", "data-session": session.id },
+      el(
+        "h2",
+        {},
+        el("a", { href: pathOf({ kind: "session", session: session.id }) }, session.name),
+        el("span", { class: "home-when" }, when(lastActivity(session))),
+      ),
+      el("p", { class: "home-path" }, session.cwd),
+      el("ul", { class: "home-documents" }, ...session.documents.filter((d) => !d.closed).map(documentItem)),
+    ),
+  );
+  main.append(...cards);
+  return main;
+}

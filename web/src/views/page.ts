@@ -1,0 +1,131 @@
+// One page of a book: its front matter properties and task progress above the blocks,
+// each block's HTML as the server rendered and sanitized it, diagrams drawn in place,
+// code coloured with a copy button. Everything else is built from text nodes.
+import type { Block, Diagram, PageView, Property } from "../api";
+import { diagramPlace, draw } from "../diagrams";
+import { el } from "../dom";
+import { highlightCode } from "../highlight";
+
+function propertyText(value: unknown): string {
+  if (Array.isArray(value)) return value.map(propertyText).join(", ");
+  if (value === null || value === undefined) return "";
+  if (typeof value === "string") return value;
+  if (typeof value === "number" || typeof value === "boolean") return String(value);
+  return JSON.stringify(value);
+}
+
+function propertiesOf(properties: Property[] | undefined): HTMLElement | null {
+  if (properties === undefined || properties.length === 0) return null;
+  const rows = properties.map((property) =>
+    el(
+      "div",
+      { class: "property", "data-name": property.name },
+      el("dt", {}, property.name),
+      el("dd", {}, propertyText(property.value)),
+    ),
+  );
+  return el("dl", { class: "page-properties" }, ...rows);
+}
+
+function progressOf(page: PageView): HTMLElement | null {
+  const progress = page.progress;
+  if (progress === undefined || progress.total === 0) return null;
+  const meter = el("progress", { max: String(progress.total), value: String(progress.done) });
+  return el(
+    "div",
+    { class: "page-progress" },
+    meter,
+    el("span", {}, `${progress.done} of ${progress.total} tasks done`),
+  );
+}
+
+// A diagram file linked from a page is reached as "#figure-" and a slug of its path.
+export function figureSlug(path: string): string {
+  return path
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-+|-+$/g, "");
+}
+
+function copyButton(code: HTMLElement): HTMLButtonElement {
+  const button = el("button", { type: "button", class: "copy-code", "aria-label": "Copy the code" }, "Copy");
+  button.addEventListener("click", () => {
+    const text = code.textContent;
+    void navigator.clipboard.writeText(text).then(
+      () => {
+        button.textContent = "Copied";
+        window.setTimeout(() => (button.textContent = "Copy"), 1500);
+      },
+      () => {
+        button.textContent = "Copy failed";
+      },
+    );
+  });
+  return button;
+}
+
+function dressCode(block: HTMLElement): void {
+  for (const pre of block.querySelectorAll("pre")) {
+    const code = pre.querySelector("code");
+    if (code === null) continue;
+    pre.classList.add("code-block");
+    pre.appendChild(copyButton(code));
+    void highlightCode(code);
+  }
+}
+
+function dressLinks(block: HTMLElement): void {
+  for (const link of block.querySelectorAll("a[href]")) {
+    const href = link.getAttribute("href");
+    if (href !== null && /^[a-z][a-z0-9+.-]*:/i.test(href)) {
+      link.setAttribute("target", "_blank");
+      link.setAttribute("rel", "noopener noreferrer");
+    }
+  }
+}
+
+function blockNode(block: Block, diagrams: Map<string, Diagram>, later: (() => Promise<void>)[]): HTMLElement {
+  const node = el("div", { class: `block block-${block.kind}`, "data-block": block.key });
+  if (block.diagram !== undefined) {
+    const diagram = diagrams.get(block.diagram);
+    if (diagram === undefined) return node;
+    node.id = diagram.format === "mermaid" ? `diagram-${diagram.id}` : `figure-${figureSlug(diagram.id)}`;
+    const source = { format: diagram.format, source: diagram.source, title: diagram.title, pageLine: diagram.line };
+    const place = diagramPlace(source);
+    node.append(place, el("div", { class: "diagram-title" }, diagram.title));
+    later.push(() => draw(source, place));
+    return node;
+  }
+  if (block.html !== undefined) {
+    // The server's sanitized HTML of the block, inserted as it came.
+    node.innerHTML = block.html;
+    dressLinks(node);
+    if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node);
+  }
+  return node;
+}
+
+export interface DrawnPage {
+  node: HTMLElement;
+  // Draws the diagrams; resolves once all are drawn or failed.
+  finish(): Promise<void>;
+}
+
+export function drawPage(page: PageView): DrawnPage {
+  const diagrams = new Map(page.diagrams.map((diagram) => [diagram.id, diagram]));
+  const later: (() => Promise<void>)[] = [];
+  const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, diagrams, later)));
+  const node = el(
+    "article",
+    { class: "page", "data-page": page.id },
+    propertiesOf(page.properties),
+    progressOf(page),
+    content,
+  );
+  return {
+    node,
+    finish: async () => {
+      await Promise.all(later.map((job) => job()));
+    },
+  };
+}

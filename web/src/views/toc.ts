@@ -1,0 +1,38 @@
+// The page's table of contents at the side, the heading under the scroll position
+// marked as the reader scrolls.
+import type { TocEntry } from "../api";
+import { el } from "../dom";
+
+// A heading counts as the one being read once its top passes this line of the window.
+const readingLine = 96;
+
+export function drawToc(entries: TocEntry[]): HTMLElement {
+  const aside = el("aside", { class: "page-toc", "aria-label": "On this page" });
+  if (entries.length === 0) return aside;
+  const top = Math.min(...entries.map((entry) => entry.level));
+  const links = entries.map((entry) =>
+    el(
+      "li",
+      { class: `toc-level-${Math.min(entry.level - top, 3)}` },
+      el("a", { href: `#${encodeURIComponent(entry.id)}`, "data-heading": entry.id }, entry.text),
+    ),
+  );
+  aside.append(el("h2", { class: "toc-title" }, "On this page"), el("ul", { class: "toc-list" }, ...links));
+  return aside;
+}
+
+// Marks the entry of the last heading above the reading line; the first when none is.
+export function markReading(aside: HTMLElement): void {
+  const links = Array.from(aside.querySelectorAll<HTMLAnchorElement>("a[data-heading]"));
+  let reading: HTMLAnchorElement | undefined = links[0];
+  for (const link of links) {
+    const heading = document.getElementById(link.dataset["heading"] ?? "");
+    if (heading === null) continue;
+    if (heading.getBoundingClientRect().top <= readingLine) reading = link;
+    else break;
+  }
+  for (const link of links) {
+    if (link === reading) link.setAttribute("aria-current", "true");
+    else link.removeAttribute("aria-current");
+  }
+}
