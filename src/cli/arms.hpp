@@ -33,6 +33,8 @@ void run_config(client::ServerConnection& connection, const ConfigCommand& comma
 void run_session(client::ServerConnection& connection, const SessionCommand& command);
 void run_document(client::ServerConnection& connection, const DocumentCommand& command);
 void run_clock(client::ServerConnection& connection, const ClockArgs& args);
+void run_comment(client::ServerConnection& connection, const CommentCommand& command);
+void run_export(client::ServerConnection& connection, const ExportArgs& args);
 
 // The pure parts of the arms, for the tests: the parameter objects in their key order.
 json::object wait_params(const WaitArgs& args);
@@ -42,6 +44,15 @@ json::value document_params(const DocumentCommand& command);
 std::string_view config_method(const ConfigCommand& command);
 std::string_view session_method(const SessionCommand& command);
 std::string_view document_method(const DocumentCommand& command);
+
+// The comment family's requests other than `add` and `reply`, and `export`'s.
+std::string_view comment_method(const CommentCommand& command);
+json::value comment_params(const CommentCommand& command);
+json::object export_params(const ExportArgs& args);
+// Writes the `broken_links` and `questions_warnings` of a comment answer to stderr.
+void print_answer_warnings(const json::value& answer);
+// The resolve hint and the note of a held-back reply, added to `comment reply`'s answer.
+void annotate_reply_answer(json::value& answer, const comment::Reply& reply);
 
 // `document show` prints the answer without the archived pages of a book.
 void drop_archived(json::value& answer);

@@ -79,6 +79,10 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::send_and_print(connection, "formats.list", nullptr);
         } else if constexpr (std::is_same_v<T, ClockArgs>) {
           arms::run_clock(connection, args);
+        } else if constexpr (std::is_same_v<T, CommentCommand>) {
+          arms::run_comment(connection, args);
+        } else if constexpr (std::is_same_v<T, ExportArgs>) {
+          arms::run_export(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -100,7 +104,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<ConfigCommand>(command) || std::holds_alternative<SessionCommand>(command) ||
          std::holds_alternative<DocumentCommand>(command) ||
          std::holds_alternative<Status>(command) ||
-         std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command);
+         std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
+         std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command);
 }
 
 void run_commands(const Cli& cli) {

@@ -39,6 +39,8 @@ const MethodTable& method_table() {
     add_integration_methods(t);
     add_plugin_methods(t);
     add_diagram_methods(t);
+    add_comment_methods(t);
+    add_attachment_methods(t);
     return t;
   }();
   return table;

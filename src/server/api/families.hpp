@@ -16,6 +16,8 @@ void add_settings_methods(MethodTable& table);   // config.*, settings.set, sett
 void add_integration_methods(MethodTable& table); // integration.*, settings.integration.*
 void add_plugin_methods(MethodTable& table);      // plugins.trust
 void add_diagram_methods(MethodTable& table);    // diagram.validate
+void add_comment_methods(MethodTable& table);   // comment.add, reply, edit, list, seen, export and the thread changes
+void add_attachment_methods(MethodTable& table);  // attachment.add
 
 }  // namespace zenip::server::api
 

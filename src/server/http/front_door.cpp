@@ -2,6 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "server/http/attachment_upload.hpp"
 #include "server/http/book_files.hpp"
 #include "server/http/guard.hpp"
 #include "server/http/page_channel.hpp"
@@ -23,6 +24,11 @@ FrontDoor::Admission FrontDoor::admit(const HttpRequest& head) const {
     admission.answer = std::move(*admission.choice.refusal);
     admission.choice.refusal.reset();
     add_guard_headers(*admission.answer);
+  } else if (admission.choice.head_check) {
+    if (auto refusal = (*admission.choice.head_check)(head)) {
+      admission.answer = std::move(*refusal);
+      add_guard_headers(*admission.answer);
+    }
   }
   return admission;
 }
@@ -49,6 +55,7 @@ std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state
   });
   router.add("GET", "/api/file/{document}/{*path}", serve_book_file);
   router.add("GET", "/api/resource/{document}/{index}/{*name}", serve_book_resource);
+  router.add("POST", "/api/attachments", serve_attachment_upload, upload_body_limit, refuse_upload_head);
   router.set_fallback([assets](RouteCall call) -> async::Task<HttpResponse> {
     co_return serve_web_assets(assets, call.request);
   });

@@ -61,8 +61,9 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-void Router::add(std::string method, std::string_view path_template, Handler handler, std::size_t body_limit) {
-  Route route{std::move(method), {}, std::move(handler), body_limit};
+void Router::add(std::string method, std::string_view path_template, Handler handler, std::size_t body_limit,
+                 HeadCheck head_check) {
+  Route route{std::move(method), {}, std::move(handler), body_limit, std::move(head_check)};
   for (auto part : split_segments(path_template)) {
     if (part.size() > 3 && part.starts_with("{*") && part.ends_with('}')) {
       route.segments.push_back({Segment::Kind::rest, std::string(part.substr(2, part.size() - 3))});
@@ -117,6 +118,7 @@ RouteChoice Router::choose(std::string_view method, std::string_view path) const
       choice.handler = &route.handler;
       choice.params = std::move(*params);
       choice.body_limit = route.body_limit;
+      if (route.head_check) choice.head_check = &route.head_check;
     } else {
       choice.refusal = method_not_allowed(allow_of(route.method));
     }

@@ -47,6 +47,9 @@ struct RouteCall {
 };
 
 using Handler = std::function<async::Task<HttpResponse>(RouteCall)>;
+// A route's look at the request's head before its body is read: a refusal ends the
+// request there (the body is never read).
+using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest& head)>;
 
 // Where a request goes, decided from its method and path before its body is read.
 struct RouteChoice {
@@ -54,12 +57,13 @@ struct RouteChoice {
   std::map<std::string, std::string, std::less<>> params;
   std::size_t body_limit = default_body_limit;
   std::optional<HttpResponse> refusal;  // 405 with `allow`
+  const HeadCheck* head_check = nullptr;  // the route's, when it has one
 };
 
 class Router {
  public:
   void add(std::string method, std::string_view path_template, Handler handler,
-           std::size_t body_limit = default_body_limit);
+           std::size_t body_limit = default_body_limit, HeadCheck head_check = {});
   // Takes over the routes of `other` (after this router's own); its fallback is dropped.
   void merge(Router other);
   // The GET-only handler of every path that no template names.
@@ -77,6 +81,7 @@ class Router {
     std::vector<Segment> segments;
     Handler handler;
     std::size_t body_limit;
+    HeadCheck head_check;
   };
   static std::optional<std::map<std::string, std::string, std::less<>>> match(const Route& route,
                                                                               std::string_view path);

@@ -1,0 +1,58 @@
+#pragma once
+// The parts a new message (a thread's first message or a reply) is made of before it is
+// stored, shared by adding and replying: its body, its attachments, its references
+// with the pages they name, and the checks an agent's text passes. Each reads the
+// state with short lookups; nothing here changes it.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "model/attachment.hpp"
+#include "model/document.hpp"
+#include "model/reference.hpp"
+#include "server/state/conversations.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+// The trimmed body joined with the text of its embeds. Embeds are refused: showing
+// blocks of pages below a message is not part of this build.
+std::string message_body(std::string_view body, const std::vector<EmbedInput>& embeds);
+
+// The attachments of those ids, in order; fails "unknown attachment `<id>`, upload it
+// first" for the first id that names none.
+std::vector<model::Attachment> message_attachments(ServerState& state, const std::vector<std::string>& ids);
+
+// What an agent's text must pass: its questions blocks read.
+void check_agent_text(std::string_view body);
+
+// The places a message points at, resolved against its document and numbered from 1.
+struct MessageTargets {
+  model::Anchor anchor = model::AnchorDocument{};
+  std::optional<std::string> page;
+  std::optional<std::string> diagram;
+  std::optional<std::string> marked;
+  std::optional<std::filesystem::path> file;
+  std::optional<std::filesystem::path> root;
+  bool excerpt = false;
+  bool from_flags = false;  // the anchor fields name a place
+  // New marks of a reply on the thread's picture (`picture`), one place each.
+  std::vector<model::Region> regions;
+  std::optional<model::Reference> picture;
+  std::vector<model::RefInput> refs;
+};
+std::vector<model::Reference> message_references(ServerState& state, const model::Document& document,
+                                                 bool agent_author, const MessageTargets& targets);
+
+// The links of a message's text that lead nowhere in the document's book, as the
+// answer lists them: {link, problem}.
+json::array broken_message_links(ServerState& state, const model::Document& document, std::string_view message_id,
+                                 std::string_view text);
+
+// The page a reference names for a thread's context: a view card's page, then its own.
+std::vector<std::string> reference_pages(const model::Reference& reference);
+
+}  // namespace zenip::server
