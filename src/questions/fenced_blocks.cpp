@@ -8,7 +8,7 @@ namespace zenip::questions {
 
 namespace {
 
-struct Fence {
+struct MarkdownFence {
   char mark = '`';
   std::size_t length = 0;
 };
@@ -20,10 +20,10 @@ bool is_info_char(char c) {
 }
 
 // The fence a line opens and its info word; none when it opens none.
-std::optional<std::pair<Fence, std::string>> opening_fence(std::string_view line) {
+std::optional<std::pair<MarkdownFence, std::string>> opening_fence(std::string_view line) {
   std::string_view trimmed = format::trim_start(line);
   if (trimmed.empty() || (trimmed.front() != '`' && trimmed.front() != '~')) return std::nullopt;
-  Fence fence{trimmed.front(), 0};
+  MarkdownFence fence{trimmed.front(), 0};
   while (fence.length < trimmed.size() && trimmed[fence.length] == fence.mark) ++fence.length;
   if (fence.length < 3) return std::nullopt;
   std::string_view rest = format::trim_start(trimmed.substr(fence.length));
@@ -37,7 +37,7 @@ std::optional<std::pair<Fence, std::string>> opening_fence(std::string_view line
   return std::make_pair(fence, std::string(word));
 }
 
-bool closes(std::string_view line, const Fence& fence) {
+bool closes_fence(std::string_view line, const MarkdownFence& fence) {
   std::string_view trimmed = format::trim_start(line);
   while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t' || trimmed.back() == '\r')) {
     trimmed.remove_suffix(1);
@@ -53,7 +53,7 @@ bool closes(std::string_view line, const Fence& fence) {
 
 std::vector<FencedBlock> find_fenced_blocks(std::string_view text) {
   std::vector<FencedBlock> blocks;
-  std::optional<Fence> open;
+  std::optional<MarkdownFence> open;
   FencedBlock current;
   std::uint32_t number = 0;
   while (!text.empty()) {
@@ -64,7 +64,7 @@ std::vector<FencedBlock> find_fenced_blocks(std::string_view text) {
     std::string_view bare = line;
     if (bare.ends_with('\n')) bare.remove_suffix(1);
     if (open) {
-      if (closes(bare, *open)) {
+      if (closes_fence(bare, *open)) {
         current.last = number;
         blocks.push_back(std::move(current));
         current = {};

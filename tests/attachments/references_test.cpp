@@ -19,15 +19,6 @@ namespace {
 using model::AnchorBlock;
 using model::Region;
 
-std::string error_of(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const Error& error) {
-    return error.message();
-  }
-  return "(no error)";
-}
-
 std::vector<model::RefInput> refs_of(const std::string& json_text) {
   return record::from_value<std::vector<model::RefInput>>(json::parse(json_text));
 }
@@ -214,7 +205,8 @@ TEST_F(References, APlaceInAPageGetsItsPositionAndMarkedPicture) {
   ASSERT_TRUE(references[2].position);
   EXPECT_EQ(references[2].position->block, "third-quarter/2");
   EXPECT_EQ(references[2].position->text, "mermaid-1");
-  EXPECT_EQ(references[2].position->after, std::nullopt);
+  ASSERT_TRUE(references[2].position->after);
+  EXPECT_EQ(references[2].position->after->key, "third-quarter/3");
   EXPECT_EQ(references[2].diagram, "mermaid-1");
 }
 
@@ -346,7 +338,8 @@ TEST_F(References, LinksOfAMessageNameThePagesOfItsBook) {
   EXPECT_EQ(links.at("index.md#top").fragment, "top");
   EXPECT_EQ(links.at("nowhere.md").broken, "there is no page `nowhere.md` in the book");
   EXPECT_TRUE(links.at("../../../../etc/passwd").broken);
-  EXPECT_EQ(links.at("plans/flow.mmd").file, "plans/flow.mmd");
+  EXPECT_EQ(links.at("plans/flow.mmd").page, "plans/q3");
+  EXPECT_EQ(links.at("plans/flow.mmd").diagram, "plans/flow.mmd");
   EXPECT_TRUE(message_page_links(*home.state, book, "c1", "no links here").empty());
 }
 

@@ -2,15 +2,27 @@
 // A server state on a temporary home, with the fixture book copied into a temporary
 // folder and opened as a document of the store.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/error.hpp"
 #include "model/document.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server::testing {
+
+// The message of the error the work throws; "(no error)" when it throws none.
+inline std::string error_of(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const Error& error) {
+    return error.message();
+  }
+  return "(no error)";
+}
 
 class StateHome {
  public:

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/error.hpp"
@@ -21,15 +22,6 @@ namespace {
 
 using zenip::testing::read_text;
 using zenip::testing::write_text;
-
-std::string error_of(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const Error& error) {
-    return error.message();
-  }
-  return "(no error)";
-}
 
 TEST(AttachmentNames, AreCleanedToOneSafeComponent) {
   struct Case {
@@ -147,6 +139,35 @@ TEST(AttachmentStore, AFolderThatCannotBeMadeRecordsNothing) {
   auto store = home.state->lock_store();
   EXPECT_TRUE(store->attachments.empty());
   EXPECT_EQ(store->counters.attachment, 0u);
+}
+
+TEST(AttachmentStore, CallsAtOnceWithTheSameBytesKeepOneRecord) {
+  StateHome home;
+  std::vector<std::string> ids(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    threads.emplace_back([&, i] { ids[i] = add_attachment(*home.state, "same.txt", std::nullopt, "same bytes").id; });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& id : ids) EXPECT_EQ(id, "a1");
+  auto store = home.state->lock_store();
+  EXPECT_EQ(store->attachments.size(), 1u);
+  EXPECT_EQ(store->counters.attachment, 1u);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(home.home() / "attachments")) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(AttachmentStore, RecordsSurviveARestart) {
+  StateHome home;
+  auto first = add_attachment(*home.state, "a.txt", std::nullopt, "one");
+  auto restarted = new_server_state(home.home() / "state.json");
+  EXPECT_EQ(attachment_by_id(*restarted, "a1"), first);
+  EXPECT_EQ(add_attachment(*restarted, "a.txt", std::nullopt, "one"), first);
+  EXPECT_EQ(add_attachment(*restarted, "b.txt", std::nullopt, "two").id, "a2");
 }
 
 TEST(AttachmentLookup, FindsTheExactIdOnly) {

@@ -563,7 +563,22 @@ std::map<std::string, model::LinkTarget> message_page_links(ServerState& state, 
     old_links = store->old_links;
   }
   auto book = place_book_of(state, document);
-  return message_page_links(link_book_of(*book), old_links, message_id, text);
+  render::LinkBook links = link_book_of(*book);
+  // Which page shows a diagram file is known only from its rendering: pages are
+  // rendered only when the message links a diagram.
+  bool names_diagram = false;
+  for (const auto& target : render::message_link_targets(text)) {
+    names_diagram = names_diagram || is_diagram_name(render::resolve_book_link(target, book->dir).path.filename().string());
+  }
+  if (names_diagram) {
+    for (std::size_t at = 0; at < links.pages.size() && at < book->outline.pages.size(); ++at) {
+      auto view = render_page(*book, book->outline.pages[at], document.id, state.formats);
+      for (const auto& diagram : view.diagrams) {
+        if (diagram.path) links.pages[at].diagram_files.push_back(render::relative_slash_path(*diagram.path, book->dir));
+      }
+    }
+  }
+  return message_page_links(links, old_links, message_id, text);
 }
 
 }  // namespace zenip::server
