@@ -1,7 +1,11 @@
 // Lint of the pages' TypeScript: the recommended and type-checked rules, on top of the
 // strict compiler settings in tsconfig.json.
+import { URL, fileURLToPath } from "node:url";
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
+
+// Node 18 has no import.meta.dirname.
+const here = fileURLToPath(new URL(".", import.meta.url));
 
 export default tseslint.config(
   { ignores: ["node_modules/**", "dist/**"] },
@@ -9,7 +13,7 @@ export default tseslint.config(
   ...tseslint.configs.strictTypeChecked,
   {
     languageOptions: {
-      parserOptions: { projectService: { allowDefaultProject: ["vite.config.ts", "eslint.config.js"] }, tsconfigRootDir: import.meta.dirname },
+      parserOptions: { projectService: { allowDefaultProject: ["vite.config.ts", "eslint.config.js"] }, tsconfigRootDir: here },
     },
     rules: {
       "@typescript-eslint/restrict-template-expressions": ["error", { allowNumber: true }],

@@ -21,6 +21,11 @@ await seen.step("main_bytes_compressed", async () => {
 
 const browser = await launch(webFolder);
 try {
+  // A first page in a context of its own starts the browser's renderer; the measured
+  // page then starts with an empty cache of its own, as a new reader's would.
+  const warmup = await browser.newContext();
+  await (await warmup.newPage()).goto(`${url}/`);
+  await warmup.close();
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const shownAt = (key) =>
     page.evaluate((wanted) => {

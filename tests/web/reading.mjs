@@ -18,6 +18,13 @@ try {
   const page = await context.newPage();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
+  // The frames of the page's latest connection to the channel, both ways, in order.
+  const frames = [];
+  page.on("websocket", (socket) => {
+    frames.length = 0;
+    socket.on("framereceived", (frame) => frames.push(["in", JSON.parse(String(frame.payload)).type]));
+    socket.on("framesent", (frame) => frames.push(["out", JSON.parse(String(frame.payload)).type]));
+  });
 
   await seen.step("session_listed", async () => {
     await page.goto(`${url}/`);
@@ -40,6 +47,16 @@ try {
   await page.goto(`${url}/`);
   await page.waitForSelector(`.home-document a[data-document="${book}"]`);
 
+  await seen.step("channel_opening", async () => {
+    await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
+    const before = frames.length;
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    for (let waited = 0; frames.length === before && waited < 5000; waited += 20) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return { first: frames[0], second: frames[1], on_blur: frames[before] };
+  });
+
   await seen.step("opened_home_page", async () => {
     await page.click(`.home-document a[data-document="${book}"]`);
     await ready(page, "index");
@@ -61,6 +78,8 @@ try {
     footnote: await page.textContent(".footnote-definition p"),
     checked: await page.$$eval(".page-content input[type=checkbox]", (boxes) => boxes.map((box) => box.checked)),
   }));
+
+  await seen.step("checklist_progress", () => texts(page, ".page-content .checklist-progress"));
 
   await seen.step("code", async () => {
     await page.waitForSelector('code.language-python[data-highlighted="yes"] .hljs-keyword', { timeout: 10000 });
@@ -145,7 +164,21 @@ try {
   await seen.step("diagram_document", async () => {
     await page.goto(`${url}/d/${diagram}`);
     await page.waitForSelector('.diagram-screen .diagram[data-state="drawn"] svg', { timeout: 20000 });
-    return { heading: await page.textContent(".diagram-screen h1"), tools: await page.$$eval(".diagram-tool", (b) => b.length) };
+    await page.click('.diagram-tool[title="Zoom in"]');
+    const zoomed = await page.getAttribute(".diagram-viewport", "data-zoom");
+    await page.click('.diagram-tool[title="Reset the view"]');
+    return {
+      heading: await page.textContent(".diagram-screen h1"),
+      zoomed,
+      reset: await page.getAttribute(".diagram-viewport", "data-zoom"),
+    };
+  });
+
+  await seen.step("diagram_document_live", async () => {
+    const file = join(bookFolder, "flow.mmd");
+    writeFileSync(file, readFileSync(file, "utf8").replace("a note", "a changed note"));
+    await page.waitForSelector('.diagram-screen svg :text("a changed note")', { timeout: 10000 });
+    return true;
   });
 
   await seen.step("menu", async () => {
@@ -154,14 +187,51 @@ try {
     await page.waitForSelector(`.tab[data-document="${diagram}"]`);
     const unknown = await page.evaluate(() => typeof window.zenipMenu("find"));
     await page.evaluate(() => window.zenipMenu("next-tab"));
-    await page.waitForURL(`**/d/${diagram}`);
+    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`the menu's next-tab stayed at ${pathOf(page)}`);
+    });
     const afterNext = pathOf(page);
+    await page.keyboard.press("Control+Tab");
+    await page.waitForURL(`**/d/${book}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`Control+Tab stayed at ${pathOf(page)}`);
+    });
+    const afterKey = pathOf(page);
+    // The app's own next-tab item right after the page handled the key moves nothing:
+    // the key and the item come in one task, so a slow machine cannot part them.
+    await page.evaluate(() => {
+      const key = { key: "}", code: "BracketRight", metaKey: true, shiftKey: true, bubbles: true, cancelable: true };
+      document.body.dispatchEvent(new KeyboardEvent("keydown", key));
+      window.zenipMenu("next-tab");
+    });
+    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`the bracket key stayed at ${pathOf(page)}`);
+    });
+    // Past the quiet time the item works again.
+    await page.waitForTimeout(400);
+    const afterKeyAndMenu = pathOf(page);
+    await page.evaluate(() => window.zenipMenu("next-tab"));
+    await page.waitForURL(`**/d/${book}`, { timeout: 5000 }).catch(() => {
+      throw new Error(`the later next-tab stayed at ${pathOf(page)}`);
+    });
+    const afterQuiet = pathOf(page);
+    // Closing the book's tab shows the tab used before it.
     const closed = await page.evaluate(() => window.zenipMenu("close-tab"));
-    await ready(page, "index");
-    return { unknown, after_next: afterNext, closed, after_close: pathOf(page) };
+    await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 });
+    return {
+      unknown,
+      after_next: afterNext,
+      after_key: afterKey,
+      after_key_and_menu: afterKeyAndMenu,
+      after_quiet: afterQuiet,
+      closed,
+      after_close: pathOf(page),
+      tabs: await texts(page, ".tab-bar .tab"),
+    };
   });
 
   await seen.step("shown_on_request", async () => {
+    await page.goto(`${url}/d/${book}`);
+    await ready(page, "index");
     const answer = await page.evaluate(async (document) => {
       const response = await fetch("/api/rpc", {
         method: "POST",
@@ -190,10 +260,23 @@ try {
     return themes.light !== themes.dark;
   });
 
-  await seen.step("live_update", async () => {
+  await seen.step("unknown_document", async () => {
+    await page.goto(`${url}/d/nothing-here`);
+    await page.waitForSelector('#page[data-state="failed"]');
+    return page.textContent("#page .failure");
+  });
+
+  await seen.step("contents_follow_scroll", async () => {
     await page.setViewportSize({ width: 1280, height: 400 });
     await page.goto(`${url}/d/${book}/p/index`);
     await ready(page, "index");
+    const top = await page.textContent('.page-toc a[aria-current="true"]');
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await page.waitForFunction(() => document.querySelector('.page-toc a[aria-current="true"]').textContent === "Code");
+    return { top, bottom: await page.textContent('.page-toc a[aria-current="true"]') };
+  });
+
+  await seen.step("live_update", async () => {
     await page.evaluate(() => window.scrollTo(0, 300));
     await page.waitForFunction(() => Math.abs(window.scrollY - 300) < 2);
     const file = join(bookFolder, "index.md");

@@ -40,11 +40,13 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"#figure-picture-svg"})"},
       {"keyboard_tree", R"({"start":"Setup","folder":"Reference","folded":false,"path":"/p/reference/diagrams"})"},
       {"shown_on_request", R"({"shown":true,"path":"/d/)" + diagram + R"("})"},
+      {"channel_opening", R"({"first":["in","hello"],"second":["out","presence"],"on_blur":["out","presence"]})"},
       {"opened_home_page", R"({"path":")" + at_book + R"(","heading":"Welcome"})"},
       {"navigation", R"({"pages":["Welcome1/2","Setup","Usage","Diagrams"],"folders":["Guide","Reference"],"current":"Welcome1/2"})"},
       {"contents", R"(["Tasks","Notes","Code"])"},
       {"page_parts", R"({"properties":["statusdraft"],"progress":"1 of 2 tasks done","alert":"markdown-alert-note",)"
                      R"("footnote":"The source of the claim.","checked":[true,false]})"},
+      {"checklist_progress", R"(["1/2"])"},
       {"code", R"({"keyword":"def","copy_buttons":2})"},
       {"mermaid_not_loaded_without_diagram", "false"},
       {"navigation_click", R"({"path":")" + at_book + R"(/p/guide/setup","heading":"Setup","current":"Setup"})"},
@@ -52,11 +54,16 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"next_page_key", R"(")" + at_book + R"(/p/guide/setup")"},
       {"pager", R"({"path":")" + at_book + R"(/p/guide/usage","previous":"Setup"})"},
       {"back_button", R"(")" + at_book + R"(/p/guide/setup")"},
-      {"diagrams", R"({"drawn":1,"labels":["Start","Stop"],"error":"Parse error on line 3:","error_line":"3","picture":120})"},
+      {"diagrams", R"({"drawn":1,"labels":["Starthere","Stop"],"error":"Parse error on line 3:","error_line":"3","picture":120})"},
       {"reload_keeps_page", R"({"path":")" + at_book + R"(/p/reference/diagrams","heading":"Diagrams"})"},
-      {"diagram_document", R"({"heading":"Flow","tools":3})"},
-      {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","closed":true,"after_close":")" + at_book + R"("})"},
+      {"diagram_document", R"({"heading":"Flow","zoomed":"1.25","reset":"1.00"})"},
+      {"diagram_document_live", "true"},
+      {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","after_key":")" + at_book +
+                   R"(","after_key_and_menu":"/d/)" + diagram + R"(","after_quiet":")" + at_book +
+                   R"(","closed":true,"after_close":"/d/)" + diagram + R"(","tabs":["Flow"]})"},
       {"screenshots", "true"},
+      {"unknown_document", R"("unknown document `nothing-here`")"},
+      {"contents_follow_scroll", R"({"top":"Tasks","bottom":"Code"})"},
       {"live_update", R"({"within_1s":true,"scroll":300})"},
       {"reconnects", R"({"notice":"Disconnected from zenip, reconnecting…","live_again":true})"},
   };

@@ -57,10 +57,12 @@ export function failureOf(error: unknown): MermaidFailure {
   return match?.[1] === undefined ? { message } : { message, line: Number(match[1]) };
 }
 
+// Mermaid writes its SVG as HTML text (labels hold HTML such as <br>), so it is read
+// with the HTML parser, in a document of its own where nothing runs.
 function svgNode(text: string): Element | undefined {
-  const parsed = new DOMParser().parseFromString(text, "image/svg+xml");
-  const root = parsed.documentElement;
-  if (root.nodeName !== "svg") return undefined;
+  const parsed = new DOMParser().parseFromString(text, "text/html");
+  const root = parsed.body.firstElementChild;
+  if (root === null || root.nodeName.toLowerCase() !== "svg") return undefined;
   return document.importNode(root, true);
 }
 

@@ -76,13 +76,22 @@ async function showTabsOf(sessionId: string | undefined): Promise<void> {
 
 // --- documents
 
+// Pages kept per document: enough for going back and forth, bounded for long readings.
+const keptPages = 64;
+
 function pageOf(document: OpenDocument, key: string | undefined): Promise<PageView> {
   const cacheKey = key ?? "";
   let pending = document.pages.get(cacheKey);
   if (pending === undefined) {
     pending = getPage(document.id, key);
-    document.pages.set(cacheKey, pending);
     pending.catch(() => document.pages.delete(cacheKey));
+  } else {
+    document.pages.delete(cacheKey);
+  }
+  document.pages.set(cacheKey, pending);
+  for (const oldest of document.pages.keys()) {
+    if (document.pages.size <= keptPages) break;
+    document.pages.delete(oldest);
   }
   return pending;
 }
@@ -161,6 +170,7 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
 async function refreshDocument(): Promise<void> {
   const current = open;
   if (current === undefined) return;
+  const mine = turn;
   current.pages.clear();
   const screen = current.screen;
   const key = screen?.currentPage ?? (place.kind === "document" ? place.page : undefined);
@@ -176,7 +186,8 @@ async function refreshDocument(): Promise<void> {
       view.replaceChildren(drawDiagramDocument(document));
     } else if (screen !== undefined && page !== undefined) {
       screen.showBook(document.book);
-      void screen.showPage(page);
+      // A reader who went to another page meanwhile keeps it; its own fetch shows it.
+      if (mine === turn) void screen.showPage(page);
     }
     window.scrollTo(0, scroll);
     screen?.markReading();
@@ -275,6 +286,18 @@ document.addEventListener("click", (event) => {
   go(url.pathname + url.search + url.hash);
 });
 
+// A page of the open document is fetched as soon as the pointer rests on a link to it.
+document.addEventListener("pointerover", (event) => {
+  const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+  if (!(link instanceof HTMLAnchorElement) || open?.screen === undefined) return;
+  const url = new URL(link.href);
+  if (!isAppPath(url)) return;
+  const target = placeOf(url.pathname);
+  if (target.kind === "document" && target.document === open.id && target.page !== undefined) {
+    void pageOf(open, target.page).catch(() => undefined);
+  }
+});
+
 window.addEventListener("popstate", () => {
   const next = placeOf(window.location.pathname);
   if (next.kind === place.kind && pathOf(next) === pathOf(place)) {
@@ -322,12 +345,13 @@ function closeTab(): boolean {
 const menu = installMenu({ closeTab, nextTab: () => showNeighbourTab(1), previousTab: () => showNeighbourTab(-1) });
 
 document.addEventListener("keydown", (event) => {
-  const tabKey =
-    (event.ctrlKey && event.key === "Tab") || (event.metaKey && event.shiftKey && (event.key === "]" || event.key === "["));
+  // Shift changes the bracket's `key` on most layouts, so the brackets go by `code`.
+  const bracket = event.code === "BracketRight" ? 1 : event.code === "BracketLeft" ? -1 : 0;
+  const tabKey = (event.ctrlKey && event.key === "Tab") || (event.metaKey && event.shiftKey && bracket !== 0);
   if (tabKey) {
     event.preventDefault();
     menu.handledTabKey();
-    showNeighbourTab(event.key === "[" || (event.key === "Tab" && event.shiftKey) ? -1 : 1);
+    showNeighbourTab(bracket === -1 || (event.key === "Tab" && event.shiftKey) ? -1 : 1);
     return;
   }
   if (isTyping(event.target) || event.ctrlKey || event.metaKey || event.altKey) return;
@@ -387,7 +411,8 @@ function onEvent(event: ServerEvent): void {
     void refreshDocument();
     return;
   }
-  if (sessionKinds.has(event.kind)) {
+  const inTabs = tabs.session?.documents.some((document) => document.id === event.document_id) ?? false;
+  if (sessionKinds.has(event.kind) || (event.kind === "document_changed" && inTabs)) {
     if (place.kind === "home") void show();
     else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
   }

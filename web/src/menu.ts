@@ -40,3 +40,8 @@ export function installMenu(actions: MenuActions, now: () => number = () => perf
     },
   };
 }
+
+// Pages without tabs still answer the app's menu ids: none of them has an action there.
+export function installEmptyMenu(): void {
+  window.zenipMenu = (): unknown => undefined;
+}

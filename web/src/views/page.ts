@@ -105,6 +105,20 @@ function blockNode(block: Block, diagrams: Map<string, Diagram>, later: (() => P
   return node;
 }
 
+// Each task list's progress beside the heading of its section.
+function markChecklists(content: HTMLElement, page: PageView): void {
+  for (const list of page.checklists ?? []) {
+    if (list.total === 0) continue;
+    const block = Array.from(content.children).find(
+      (node) => node instanceof HTMLElement && node.dataset["block"] === list.key,
+    );
+    const heading = block?.querySelector("h1, h2, h3, h4, h5, h6");
+    if (heading === null || heading === undefined) continue;
+    const state = list.done === list.total ? "done" : "open";
+    heading.appendChild(el("span", { class: "checklist-progress", "data-state": state }, `${list.done}/${list.total}`));
+  }
+}
+
 export interface DrawnPage {
   node: HTMLElement;
   // Draws the diagrams; resolves once all are drawn or failed.
@@ -115,6 +129,7 @@ export function drawPage(page: PageView): DrawnPage {
   const diagrams = new Map(page.diagrams.map((diagram) => [diagram.id, diagram]));
   const later: (() => Promise<void>)[] = [];
   const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, diagrams, later)));
+  markChecklists(content, page);
   const node = el(
     "article",
     { class: "page", "data-page": page.id },
