@@ -159,6 +159,8 @@ TEST_F(References, PlacesInPagesAreRefusedInTheirOrder) {
       {block_place("index", timed(5, std::nullopt, "welcome/9")),
        "page `index` has no block `welcome/9`. `zenip page show d1 index` lists them"},
       {block_place("nowhere", timed(5, std::nullopt)), "d1 has no page `nowhere`"},
+      {block_place("../../../../etc/passwd", marked(Region{0.5, 0.5, std::nullopt, std::nullopt})),
+       "d1 has no page `../../../../etc/passwd`"},
       {block_place("index", marked(Region{1.0, 0.0, 0.1, 0.1})),
        "the mark at 1,0 reaches outside the picture: every number is a share from 0 to 1"},
       {block_place("index", marked(Region{0.5, 0.25, std::nullopt, 0.1})),

@@ -122,6 +122,16 @@ TEST(AttachmentStore, OtherNamesOrBytesGiveOtherRecords) {
   EXPECT_EQ(read_text(c.path), "other");
 }
 
+TEST(AttachmentStore, ALongNameOfWideLettersIsStoredWhenItFits) {
+  StateHome home;
+  // 79 three-byte letters: 237 bytes, 254 with the hash, the most a file name holds.
+  std::string name;
+  for (int i = 0; i < 79; ++i) name += "語";
+  auto stored = add_attachment(*home.state, name, std::nullopt, "bytes");
+  EXPECT_EQ(stored.name, name);
+  EXPECT_EQ(read_text(stored.path), "bytes");
+}
+
 TEST(AttachmentStore, AFileAlreadyThereIsNeverReplaced) {
   StateHome home;
   const auto path = home.home() / "attachments" / attachment_file_name("new bytes", "note.txt");

@@ -119,7 +119,6 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"integration", "install", "codex"}, 2, "[possible values: claude, opencode]"},
       {{"watch", "d1", "--block", "k"}, 2, "--page <PAGE>"},
       {{"http"}, 2, "Usage: zenip http"},
-      {{"comment", "list"}, 1, "is not part of this build yet"},
       {{"queue", "show"}, 1, "is not part of this build yet"},
       {{"watch", "list"}, 1, "is not part of this build yet"},
       {{"http", "last", "api.http"}, 1, "is not part of this build yet"},

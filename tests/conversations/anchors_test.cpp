@@ -74,7 +74,9 @@ TEST(ConversationAnchors, EveryKindRoundTripsThroughAddListAndTheDocument) {
     const json::value& ref = answer.at("refs").at(0);
     EXPECT_EQ(ref.at("n").to_number<std::uint64_t>(), 1u);
     EXPECT_EQ(ref.at("anchor").at("type").as_string(), c.type);
-    if (c.expected_anchor != nullptr) EXPECT_EQ(json::to_compact(ref.at("anchor")), c.expected_anchor);
+    if (c.expected_anchor != nullptr) {
+      EXPECT_EQ(json::to_compact(ref.at("anchor")), c.expected_anchor);
+    }
     added.emplace_back(text_at(answer, "id"), answer.at("refs"));
   }
   // Marks on the picture carry the picture's checksum and the place in the page.

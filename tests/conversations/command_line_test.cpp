@@ -136,3 +136,60 @@ TEST(CommentCommandLine, AReplyHeldBackIsAnnotated) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(CommentCommandLine, AnchorOptionsBecomeOnePlace) {
+  ConversationServer server("conversations/book");
+  const fs::path home = server.home();
+  write_text(server.dir() / "main.rs", "fn main() {\n    run();\n}\n");
+  auto [file, file_out] = run_zenip(home, {"comment", "add", "d1", "These lines [1]", "--file",
+                                           (server.dir() / "main.rs").string(), "--lines", "1-2"});
+  ASSERT_EQ(file, 0) << file_out;
+  EXPECT_TRUE(holds(file_out, "\"type\": \"source\"")) << file_out;
+  EXPECT_TRUE(holds(file_out, "\"start_line\": 1")) << file_out;
+  EXPECT_TRUE(holds(file_out, "main.rs\"")) << file_out;
+
+  auto [edge, edge_out] = run_zenip(home, {"comment", "add", "d1", "This arrow [1]", "--page", "index", "--diagram",
+                                           "mermaid-1", "--edge", "A..B#2"});
+  ASSERT_EQ(edge, 0) << edge_out;
+  EXPECT_TRUE(holds(edge_out, "\"type\": \"edge\",\n        \"from\": \"A\",\n        \"to\": \"B\",\n        \"index\": 1"))
+      << edge_out;
+
+  auto [quote, quote_out] = run_zenip(home, {"comment", "add", "d1", "x", "--quote", "words"});
+  EXPECT_NE(quote, 0);
+  EXPECT_TRUE(holds(quote_out, "--quote goes with --block or --message, or with --file and --lines")) << quote_out;
+  auto [bad_edge, bad_edge_out] = run_zenip(home, {"comment", "add", "d1", "x", "--edge", "AB"});
+  EXPECT_NE(bad_edge, 0);
+  EXPECT_TRUE(holds(bad_edge_out, "--edge expects `From..To`, got `AB`")) << bad_edge_out;
+  EXPECT_EQ(server.call("comment.list", params({})).as_array().size(), 2u);  // the refused ones sent nothing
+
+  auto [plain, plain_out] = run_zenip(home, {"comment", "reply", "c1", "No place"});
+  ASSERT_EQ(plain, 0) << plain_out;
+  json::value thread = server.call("comment.list", params({})).at(0);
+  EXPECT_FALSE(thread.at("replies").at(0).as_object().contains("refs")) << thread;
+}
+
+}  // namespace
+}  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(CommentCommandLine, ZenipWaitReturnsWhenTheHumanComments) {
+  ConversationServer server("conversations/book");
+  const std::string since = std::to_string(server.call("status", nullptr).at("cursor").to_number<std::uint64_t>());
+  ServerProcess wait(server.home(), {{"ZENIP_NO_BROWSER", "1"}},
+                     {"wait", "--session", "work", "--since", since, "--kind", "comment_added", "--timeout", "60000"});
+  json::value added = server.rpc(json::object{
+      {"method", "comment.add"},
+      {"params", params({{"document", "d1"}, {"body", "Over to you"}, {"author", "user"}, {"page", "index"}})}});
+  ASSERT_TRUE(added.as_object().contains("result")) << added;
+  ASSERT_EQ(wait.wait_exit(), 0) << wait.log();
+  EXPECT_TRUE(holds(wait.log(), "\"kind\": \"comment_added\"")) << wait.log();
+  EXPECT_TRUE(holds(wait.log(), "\"body\": \"Over to you\"")) << wait.log();
+}
+
+}  // namespace
+}  // namespace zenip::testing

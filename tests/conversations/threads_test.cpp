@@ -101,9 +101,18 @@ TEST(Conversations, AddRefusesWhatCannotBeAMessage) {
       EXPECT_TRUE(message.starts_with("the questions block q does not read, line")) << message;
     }
   }
+  const std::string embed = "See:\n\n```embed\nsrc: index.md#nowhere\n```\n";
+  std::string refused(server.error("comment.add", params({{"document", "d1"}, {"body", json::value(embed)}}))
+                          .at("message")
+                          .as_string());
+  EXPECT_TRUE(refused.starts_with("the embed block on line 3: ")) << refused;
+  EXPECT_TRUE(refused.ends_with("In a message `src` counts from the book's folder.")) << refused;
   // Nothing was stored and no number was used up.
   EXPECT_EQ(server.call("comment.list", params({})).as_array().size(), 0u);
   EXPECT_EQ(text_at(server.call("comment.add", agent_comment("ok")), "id"), "c1");
+  // The human's pages write no embed blocks that need checking.
+  EXPECT_EQ(text_at(server.call("comment.add", params({{"document", "d1"}, {"body", json::value(embed)}, {"author", "user"}})), "id"),
+            "c2");
 }
 
 TEST(Conversations, ContextKeepsEachPageOnceAndAHumanOpenPageOnlyWhenUnchosen) {
@@ -313,6 +322,7 @@ TEST(Conversations, SeenMovesForwardOnlyAndCutsTheFutureToThePresent) {
   ConversationServer server;
   server.call("comment.add", agent_comment("one"));
   server.call("comment.add", agent_comment("two"));
+  const std::uint64_t before = cursor(server);
   json::value future = server.call("comment.seen", params({{"comments", json::array{"c1", "c9"}}, {"until", "2030-01-01T00:00:00Z"}}));
   ASSERT_EQ(future.at("seen").as_array().size(), 1u);
   const std::string stored = text_at(future.at("seen").at(0), "seen_at");
@@ -325,6 +335,10 @@ TEST(Conversations, SeenMovesForwardOnlyAndCutsTheFutureToThePresent) {
   EXPECT_EQ(text_at(whole.at("seen").at(0), "comment"), "c2");
   EXPECT_EQ(text_at(whole.at("seen").at(0), "seen_at"), "2026-12-17T08:30:00Z");
   EXPECT_EQ(server.error("comment.seen", params({{"until", "tomorrow"}})).at("code"), "invalid_params");
+  EXPECT_EQ(cursor(server), before);  // read marks reach the pages but never the log
+  server.start();
+  json::value kept = server.call("comment.list", params({}));
+  EXPECT_EQ(text_at(kept.at(1), "seen_at"), "2026-12-17T08:30:00Z");
 }
 
 TEST(Conversations, AnAgentWaitingWakesOnTheHumansCommentOverHttp) {
@@ -343,6 +357,89 @@ TEST(Conversations, AnAgentWaitingWakesOnTheHumansCommentOverHttp) {
   ASSERT_EQ(events.size(), 1u) << woke;
   EXPECT_EQ(text_at(events.at(0), "kind"), "comment_added");
   EXPECT_EQ(text_at(events.at(0).at("comment"), "body"), "Hello agent");
+}
+
+}  // namespace
+}  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(Conversations, ADiagramOpenedOnItsOwnIsTheContextOfItsThreads) {
+  ConversationServer server;
+  write_text(server.dir() / "flow.mmd", "flowchart LR\n  A --> B\n");
+  json::value opened = server.call("document.open", params({{"path", json::value((server.dir() / "flow.mmd").string())},
+                                                            {"session", "work"}}));
+  const std::string id = text_at(opened, "id");
+  json::value added = server.call("comment.add", params({{"document", json::value(id)}, {"body", "This arrow?"}}));
+  EXPECT_EQ(json::to_compact(added.at("context")), R"([{"diagram":"flow.mmd"}])");
+  json::value replied = server.call("comment.reply", params({{"comment", "c1"}, {"body", "Yes"}, {"author", "user"}}));
+  EXPECT_EQ(replied.at("replies").as_array().size(), 1u);
+  EXPECT_EQ(server.error("comment.context", params({{"comment", "c1"}, {"add", json::array{"index"}}})).at("message"),
+            "a diagram has no pages to add");
+  json::value removed = server.call("comment.context", params({{"comment", "c1"}, {"remove", json::array{"index"}}}));
+  EXPECT_EQ(json::to_compact(removed.at("context")), R"([{"diagram":"flow.mmd"}])");
+  const std::string markdown = text_at(server.call("comment.export", params({{"document", json::value(id)}})), "markdown");
+  EXPECT_NE(markdown.find("## c1 · open · This arrow?\n\nAbout diagram flow.mmd.\n\n"), std::string::npos) << markdown;
+}
+
+}  // namespace
+}  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(Conversations, ExportNamesThreadsAndCountsThem) {
+  ConversationServer server;
+  json::value empty = server.call("comment.export", params({{"session", "work"}}));
+  EXPECT_EQ(empty.at("threads").to_number<std::uint64_t>(), 0u);
+  EXPECT_TRUE(text_at(empty, "markdown").ends_with(" · 0 open, 0 resolved · exported 2026-12-17 09:00 UTC\n\nNo threads.\n\n"))
+      << empty;
+
+  server.call("comment.add", params({{"document", "d1"}, {"body", json::value(std::string(61, 'x'))},
+                                     {"pages", json::array{"index", "docs/spec"}},
+                                     {"agent", json::object{{"label", "Codex"}}}}));
+  server.call("comment.add", params({{"document", "d1"}, {"body", "resolved one"}, {"author", "user"}}));
+  server.call("comment.add", params({{"document", "d1"}, {"body", "pending"}, {"author", "user"}, {"pending", true}}));
+  server.call("comment.resolve", params({{"target", "c2"}}));
+  json::value open = server.call("comment.export", params({{"document", "d1"}}));
+  EXPECT_EQ(open.at("threads").to_number<std::uint64_t>(), 1u);
+  const std::string markdown = text_at(open, "markdown");
+  EXPECT_NE(markdown.find(" · 1 open, 0 resolved · "), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("## c1 · open · " + std::string(60, 'x') + "...\n\nAbout pages index, docs/spec.\n\n**Agent "
+                          "(Codex):** " + std::string(61, 'x') + "\n\n"),
+            std::string::npos)
+      << markdown;
+  json::value all = server.call("comment.export", params({{"include_resolved", true}}));
+  EXPECT_EQ(all.at("threads").to_number<std::uint64_t>(), 2u);
+  EXPECT_EQ(text_at(all, "markdown").find("pending"), std::string::npos);
+  EXPECT_EQ(server.error("comment.export", params({{"session", "gone"}})).at("code"), "not_found");
+  EXPECT_EQ(server.error("comment.export", params({{"document", "d5"}})).at("message"), "unknown document `d5`");
+}
+
+}  // namespace
+}  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(Conversations, AnAgentsCommentIsNeverHeldForAReview) {
+  ConversationServer server;
+  server.call("session.auto_resolve", params({{"target", "work"}, {"on", true}}));
+  json::value agent = server.call("comment.add", params({{"document", "d1"}, {"body", "x"}, {"pending", true}}));
+  EXPECT_EQ(text_at(agent, "status"), "open");
+  EXPECT_FALSE(agent.as_object().contains("auto_resolve"));
+  json::value human = server.call("comment.add", params({{"document", "d1"}, {"body", "x"}, {"author", "user"}}));
+  EXPECT_TRUE(human.at("auto_resolve").as_bool());
+
+  write_text(server.dir() / "alone.mmd", "flowchart LR\n  A --> B\n");
+  json::value alone = server.call("document.open", params({{"path", json::value((server.dir() / "alone.mmd").string())}}));
+  json::value refused = server.reply("comment.add", params({{"document", alone.at("id")}, {"body", "x"},
+                                                            {"to", json::array{"claude"}}}));
+  EXPECT_EQ(refused.at("error").at("message"), "--to needs a document that belongs to a session");
+  json::value outside = server.call("comment.add", params({{"document", alone.at("id")}, {"body", "x"}}));
+  EXPECT_FALSE(outside.as_object().contains("session_id"));
+  EXPECT_EQ(server.call("comment.list", params({{"session", "work"}})).as_array().size(), 2u);
 }
 
 }  // namespace

@@ -59,9 +59,13 @@ void attachment_write_all(int fd, std::string_view bytes, const std::filesystem:
 // linked under the final name: link() never replaces an existing name, and the name
 // appears only once the file is whole. The temporary is removed in every case.
 bool create_attachment_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary = path;
+  // The same bytes under the same name are there already: not written again.
+  struct stat there {};
+  if (::lstat(path.c_str(), &there) == 0) return false;
+  // A short hidden name, so the temporary fits wherever the final name fits.
   static std::atomic<std::uint64_t> counter{0};
-  temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  const std::filesystem::path temporary =
+      path.parent_path() / (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
   AttachFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (fd.get() < 0) throw Error("writing " + path.string(), Error::from_errno(errno));
   struct Cleanup {
@@ -82,6 +86,12 @@ bool create_attachment_file(const std::filesystem::path& path, std::string_view 
 // does not wait for a FIFO's writer.
 std::string read_regular_file(const std::filesystem::path& path) {
   const std::string context = "reading " + path.string();
+  // Looked at before it is opened, so a device or a FIFO is never opened at all; the
+  // open descriptor is checked again below.
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0) throw Error(context, Error::from_errno(errno));
+  if (S_ISDIR(seen.st_mode)) throw Error(context, Error::from_errno(EISDIR));
+  if (!S_ISREG(seen.st_mode)) throw Error(context, Error("it is no regular file"));
   AttachFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) throw Error(context, Error::from_errno(errno));
   struct stat info {};

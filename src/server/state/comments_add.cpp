@@ -79,7 +79,7 @@ CommentResult handle_comment_add(ServerState& state, const CommentAddParams& par
   thread.body = message_body(params.body, params.embeds);
   thread.attachments = message_attachments(state, params.attachments);
   if (thread.body.empty() && thread.attachments.empty()) throw Error("comment body is empty");
-  if (agent_author) check_agent_text(thread.body);
+  if (agent_author) check_agent_text(state, *document, thread.body);
   thread.suggestions = check_suggestions(agent_author, params.suggestions);
 
   MessageAddressees addressees = resolve_message_addressees(state, document->session_id, agent_author, params.agent,

@@ -146,6 +146,7 @@ std::vector<model::Comment> handle_comment_list(ServerState& state, const Commen
   if (params.document) document_id = found_document_id(state, *params.document);
   std::vector<model::Comment> listed;
   auto store = state.lock_store();
+  listed.reserve(store->comments.size());
   for (const auto& thread : store->comments) {
     if (!status_listed(thread, params.include_resolved) || thread_is_archive_only(thread)) continue;
     if (session_id && thread.session_id != session_id) continue;

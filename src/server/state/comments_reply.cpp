@@ -167,7 +167,7 @@ CommentResult handle_comment_reply(ServerState& state, const CommentReplyParams&
 
   reply.body = append_paragraph(std::move(body), message_body("", params.embeds));
   if (reply.body.empty() && reply.attachments.empty() && reply.refs.empty()) throw Error("reply body is empty");
-  if (agent_author) check_agent_text(reply.body);
+  if (agent_author) check_agent_text(state, *document, reply.body);
   reply.suggestions = check_suggestions(agent_author, params.suggestions);
 
   MessageAddressees addressees = resolve_message_addressees(state, thread->session_id, agent_author, params.agent,

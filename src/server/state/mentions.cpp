@@ -1,6 +1,7 @@
 #include "server/state/mentions.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "format/chars.hpp"
 
@@ -82,8 +83,7 @@ std::vector<std::string> find_mentions(std::string_view text, const std::vector<
                    [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
 
   std::optional<std::string> fence;  // the first three characters of the opening line
-  while (!text.empty() || fence) {
-    if (text.empty()) break;
+  while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);

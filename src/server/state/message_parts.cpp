@@ -26,7 +26,10 @@ std::vector<model::Attachment> message_attachments(ServerState& state, const std
   return found;
 }
 
-void check_agent_text(std::string_view body) { check_message_questions_blocks(body); }
+void check_agent_text(ServerState& state, const model::Document& document, std::string_view body) {
+  check_message_questions_blocks(body);
+  check_message_embeds(state, document, true, body);
+}
 
 std::vector<model::Reference> message_references(ServerState& state, const model::Document& document,
                                                  bool agent_author, const MessageTargets& targets) {

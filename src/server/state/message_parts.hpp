@@ -26,8 +26,9 @@ std::string message_body(std::string_view body, const std::vector<EmbedInput>& e
 // first" for the first id that names none.
 std::vector<model::Attachment> message_attachments(ServerState& state, const std::vector<std::string>& ids);
 
-// What an agent's text must pass: its questions blocks read.
-void check_agent_text(std::string_view body);
+// What an agent's text must pass: its questions blocks read and its embed blocks name
+// blocks of the book.
+void check_agent_text(ServerState& state, const model::Document& document, std::string_view body);
 
 // The places a message points at, resolved against its document and numbered from 1.
 struct MessageTargets {
