@@ -233,6 +233,20 @@ try {
     await page.waitForSelector(`${openThread("c1")}[data-status="resolved"]`);
     return page.$$eval(".zc-thread", (nodes) => nodes.map((node) => `${node.dataset.thread} ${node.dataset.status}`));
   });
+
+  // The address the server gives a thread opens it on its page.
+  await seen.step("thread_address", async () => {
+    await page.goto(`${url}/d/${book}/c/c3`);
+    await page.waitForSelector(`${openThread("c3")}.zc-open`, { timeout: 10000 });
+    return {
+      path: new URL(page.url()).pathname,
+      open: await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread)),
+      mark_in_view: await page.$eval('.zc-node-number[data-thread="c3"]', (mark) => {
+        const box = mark.getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= window.innerHeight;
+      }),
+    };
+  });
 } finally {
   await browser.close();
 }

@@ -47,6 +47,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"menu_and_reload", R"({"draft":"A thought for later","on":"this page","marks_kept":true,)"
                           R"("marks":["1","2","3","4","5"]})"},
       {"panel_order", R"(["c2 open","c3 open","c4 open","c5 open","c1 resolved"])"},
+      {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
   };
   const auto& steps = seen.as_object();
   for (const auto& expected : cases) {

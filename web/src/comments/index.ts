@@ -43,6 +43,8 @@ class Conversations {
   private readonly selectionButton: HTMLButtonElement;
   private newAfterLoad = false;
   private readonly choosers = new WeakMap<Element, () => Spot | undefined>();
+  // A thread asked for by its address, opened once its document's threads are known.
+  private wanted: ThreadAddress | undefined;
 
   constructor() {
     const close = el("button", { type: "button", class: "zc-close", "aria-label": "Close the conversations" }, "×");
@@ -86,6 +88,7 @@ class Conversations {
       if (this.shown !== shown) return;
       this.drawAll();
       performance.mark("zenip-marks-shown", { detail: view.id });
+      if (this.wanted?.document === document && this.showWanted()) return;
       const draft = loadNewDraft(document, view.id);
       if (draft !== undefined) this.openNew(draft.spot, draft.body, false);
       else if (this.newAfterLoad) this.openNew(undefined, "", true);
@@ -132,6 +135,35 @@ class Conversations {
     } else if (document.querySelector('#page[data-state="loading"]') !== null) {
       this.newAfterLoad = true;
     }
+  }
+
+  // ---- threads by address
+
+  // `shownNext`: the reading pages are about to show the document by themselves.
+  goToThread(address: ThreadAddress, shownNext = false): void {
+    this.wanted = address;
+    if (this.shown?.document === address.document) void this.loading.then(() => this.showWanted());
+    else if (!shownNext) navigate(`/d/${encodeURIComponent(address.document)}`);
+  }
+
+  // Shows the wanted thread: on its page, opened, its mark in view. Answers whether it
+  // moved to another page, which then opens the thread once shown.
+  private showWanted(): boolean {
+    const wanted = this.wanted;
+    const shown = this.shown;
+    if (wanted === undefined || shown === undefined || this.list === undefined) return false;
+    const thread = this.list.threads.get(wanted.thread);
+    const page = thread === undefined ? undefined : firstPageOf(thread);
+    if (page !== undefined && page !== shown.view.id) {
+      navigate(`/d/${encodeURIComponent(wanted.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`, true);
+      return true;
+    }
+    this.wanted = undefined;
+    if (thread !== undefined) {
+      this.drawAll();
+      this.openThread(thread.id);
+    }
+    return false;
   }
 
   // ---- drawing
@@ -386,7 +418,18 @@ class Conversations {
       return true;
     };
     document.addEventListener("click", (event) => {
-      if (openFrom(event.target)) event.stopPropagation();
+      if (openFrom(event.target)) {
+        event.stopPropagation();
+        return;
+      }
+      const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+      if (!(link instanceof HTMLAnchorElement) || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey) return;
+      const url = new URL(link.href);
+      const address = url.origin === window.location.origin ? threadAddressOf(url.pathname) : undefined;
+      if (address === undefined) return;
+      event.preventDefault();
+      event.stopPropagation();
+      this.goToThread(address);
     }, true);
     document.addEventListener("keydown", (event) => {
       if ((event.key === "Enter" || event.key === " ") && !isTyping(event.target) && openFrom(event.target)) {
@@ -435,11 +478,45 @@ class Conversations {
 
 let conversations: Conversations | undefined;
 
+export interface ThreadAddress {
+  document: string;
+  thread: string;
+}
+
+// "/d/<document>/c/<thread>": the address the server gives every thread.
+export function threadAddressOf(path: string): ThreadAddress | undefined {
+  const match = /^\/d\/([^/]+)\/c\/([^/]+)\/?$/.exec(path);
+  if (match?.[1] === undefined || match[2] === undefined) return undefined;
+  try {
+    return { document: decodeURIComponent(match[1]), thread: decodeURIComponent(match[2]) };
+  } catch {
+    return undefined;
+  }
+}
+
+function firstPageOf(thread: Thread): string | undefined {
+  return thread.refs?.find((ref) => ref.page !== undefined)?.page ?? thread.context?.find((entry) => entry.page)?.page;
+}
+
+// Moves the reading pages to an address as the back button would.
+function navigate(path: string, replace = false): void {
+  if (replace) window.history.replaceState(null, "", path);
+  else window.history.pushState(null, "", path);
+  window.dispatchEvent(new PopStateEvent("popstate"));
+}
+
 // Starts the conversations of the pages and answers the app's menu id
 // "new-conversation"; the other ids go to the menu installed before.
 export function startConversations(): Conversations {
   conversations ??= new Conversations();
   const started = conversations;
+  // A thread's address shows its document, then the thread on its page; the reading
+  // pages see the document's address from the start.
+  const address = threadAddressOf(window.location.pathname);
+  if (address !== undefined) {
+    window.history.replaceState(null, "", `/d/${encodeURIComponent(address.document)}`);
+    started.goToThread(address, true);
+  }
   const previous = window.zenipMenu;
   window.zenipMenu = (id: string): unknown => {
     if (id === "new-conversation") {
