@@ -104,6 +104,20 @@ try {
     return { replies, resolved, reopened: thread("c1").status };
   });
 
+  // A mark opens its thread, by the mouse and by the keyboard.
+  await seen.step("marks_open_threads", async () => {
+    await page.click(`${openThread("c1")} .zc-heading`);
+    await page.waitForSelector(`${openThread("c1")}:not(.zc-open)`);
+    await page.click('mark.zc-mark[data-thread="c1"][data-number]');
+    const byMouse = await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread));
+    await page.focus('.zc-badge[data-thread="c2"]');
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(`${openThread("c2")}.zc-open`);
+    const byKeyboard = await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread));
+    await page.click(`${openThread("c1")} .zc-heading`);
+    return { by_mouse: byMouse, by_keyboard: byKeyboard };
+  });
+
   await seen.step("edit_and_title", async () => {
     await page.click(`${openThread("c1")} .zc-message[data-author="user"]:has-text("settles it") .zc-edit`);
     await page.fill(".zc-edit-form textarea", "Thanks, that settles it for now.");
@@ -176,6 +190,13 @@ try {
     const box = `${openThread("c1")} .zc-composer textarea`;
     await page.$$eval(`${openThread("c1")} .zc-upload[data-state="refused"]`, (chips) => chips.forEach((chip) => chip.remove()));
     await page.focus(box);
+    // The upload waits at the gate, so its progress stands on screen until let through.
+    let open;
+    const gate = new Promise((resolve) => (open = resolve));
+    await page.route("**/api/attachments*", async (route) => {
+      await gate;
+      await route.continue();
+    });
     await page.evaluate(
       ({ selector, bytes }) => {
         const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
@@ -185,14 +206,19 @@ try {
       },
       { selector: box, bytes: readFileSync(picture).toString("base64") },
     );
+    const progress = await page
+      .waitForSelector(`${openThread("c1")} .zc-upload[data-state="uploading"] progress`, { timeout: 5000 })
+      .then(() => true, () => false);
+    open();
     await page.waitForSelector(`${openThread("c1")} .zc-upload[data-state="done"] img.zc-preview`, { timeout: 5000 });
+    await page.unroute("**/api/attachments*");
     await page.fill(box, "Here is a picture.");
     await page.keyboard.press("Control+Enter");
     await page.waitForSelector(`${openThread("c1")} .zc-message:has-text("Here is a picture.") img.zc-picture`, { timeout: 5000 });
     const shown = await page.$eval(`${openThread("c1")} .zc-message:has-text("Here is a picture.") img.zc-picture`, (img) => img.naturalWidth);
     const stored = thread("c1");
     const [attachment] = stored.replies[stored.replies.length - 1].attachments;
-    return { name: attachment.name, mime: attachment.mime, size: attachment.size, width: shown };
+    return { progress, name: attachment.name, mime: attachment.mime, size: attachment.size, width: shown };
   });
 
   // A thread the human has not seen since the agent wrote is marked, until opened.

@@ -37,12 +37,13 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"agent_reply_live", R"({"within_1s":true,"typing_kept":"half typed","author":"Agent"})"},
       {"human_reply_resolve_reopen", R"({"replies":["agent: Yes, the old mill by the bridge.","user: Thanks, that settles it."],)"
                                      R"("resolved":{"status":"resolved","marks":0},"reopened":"open"})"},
+      {"marks_open_threads", R"({"by_mouse":["c1"],"by_keyboard":["c2"]})"},
       {"edit_and_title", R"({"title":"The mill","edited":"Thanks, that settles it for now."})"},
       {"mermaid_node", R"({"anchor":{"type":"node","key":"Review"},"diagram":true})"},
       {"mermaid_edge", R"({"anchor":{"type":"edge","from":"Review","to":"Publish"}})"},
       {"picture_region", R"({"type":"block","regions":[[0.25,0.2,0.5,0.4]]})"},
       {"upload_refused", "true"},
-      {"pasted_picture", R"({"name":"pasted.png","mime":"image/png","size":78,"width":16})"},
+      {"pasted_picture", R"({"progress":true,"name":"pasted.png","mime":"image/png","size":78,"width":16})"},
       {"unread", R"({"marked_in_page":true,"seen_after_agent":true})"},
       {"menu_and_reload", R"({"draft":"A thought for later","on":"this page","marks_kept":true,)"
                           R"("marks":["1","2","3","4","5"]})"},
