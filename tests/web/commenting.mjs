@@ -173,6 +173,18 @@ try {
     return { type: anchor.type, regions: anchor.regions.map((r) => [share(r.x), share(r.y), share(r.w), share(r.h)]) };
   });
 
+  await seen.step("picture_region_by_keyboard", async () => {
+    await page.focus(".zc-picture-frame");
+    for (const key of ["Enter", "ArrowRight", "ArrowRight", "ArrowDown", "Shift+ArrowRight", "Enter"]) await page.keyboard.press(key);
+    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
+    await page.keyboard.type("And the bridge here.");
+    await page.keyboard.press("Control+Enter");
+    await page.waitForSelector('.zc-picture-frame .zc-region[data-number="6"]', { timeout: 5000 });
+    const added = threads().find((entry) => entry.body === "And the bridge here.");
+    const anchor = added.refs[0].anchor;
+    return anchor.regions.map((r) => [share(r.x), share(r.y), share(r.w), share(r.h)]);
+  });
+
   // An upload the server cannot keep is refused where the human sees it.
   await seen.step("upload_refused", async () => {
     writeFileSync(join(home, "attachments"), "in the way");

@@ -333,21 +333,65 @@ class Conversations {
     frame.addEventListener("pointermove", (event) => {
       if (start === undefined) return;
       const now = share(event);
-      rubber.hidden = false;
-      rubber.style.left = `${Math.min(start.x, now.x) * 100}%`;
-      rubber.style.top = `${Math.min(start.y, now.y) * 100}%`;
-      rubber.style.width = `${Math.abs(now.x - start.x) * 100}%`;
-      rubber.style.height = `${Math.abs(now.y - start.y) * 100}%`;
+      drawRubber(Math.min(start.x, now.x), Math.min(start.y, now.y), Math.abs(now.x - start.x), Math.abs(now.y - start.y));
     });
-    frame.addEventListener("pointerup", (event) => {
-      if (start === undefined) return;
-      const end = share(event);
-      const region = regionOf(start.x, start.y, end.x, end.y);
-      start = undefined;
+    const choose = (x0: number, y0: number, x1: number, y1: number): void => {
+      const region = regionOf(x0, y0, x1, y1);
       rubber.hidden = true;
       const label = region.w === undefined ? "a point of the picture" : "a region of the picture";
       const spot = this.spotHere({ type: "block", block: key, regions: [region] }, label);
       if (spot !== undefined) this.openNew(spot, "", true);
+    };
+    const drawRubber = (x: number, y: number, w: number, h: number): void => {
+      rubber.hidden = false;
+      rubber.style.left = `${x * 100}%`;
+      rubber.style.top = `${y * 100}%`;
+      rubber.style.width = `${w * 100}%`;
+      rubber.style.height = `${h * 100}%`;
+    };
+    frame.addEventListener("pointerup", (event) => {
+      if (start === undefined) return;
+      const end = share(event);
+      const from = start;
+      start = undefined;
+      choose(from.x, from.y, end.x, end.y);
+    });
+    // The keyboard's way: Enter puts a frame in the middle, the arrows move it, with
+    // Shift they size it, Enter comments on it and Escape drops it.
+    frame.tabIndex = 0;
+    frame.setAttribute("role", "button");
+    frame.setAttribute("aria-label", "Mark a region of the picture: Enter, then the arrows (with Shift to size), then Enter");
+    let keyed: { x: number; y: number; w: number; h: number } | undefined;
+    const step = 0.05;
+    frame.addEventListener("keydown", (event) => {
+      if (event.target !== frame) return;
+      const moves: Record<string, [number, number]> = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] };
+      const move = moves[event.key];
+      if (event.key === "Enter") {
+        if (keyed === undefined) keyed = { x: 0.4, y: 0.4, w: 0.2, h: 0.2 };
+        else {
+          const { x, y, w, h } = keyed;
+          keyed = undefined;
+          choose(x, y, x + w, y + h);
+          event.preventDefault();
+          return;
+        }
+      } else if (event.key === "Escape" && keyed !== undefined) {
+        keyed = undefined;
+        rubber.hidden = true;
+        event.preventDefault();
+        return;
+      } else if (move !== undefined && keyed !== undefined) {
+        if (event.shiftKey) {
+          keyed.w = Math.min(1 - keyed.x, Math.max(step, keyed.w + move[0]));
+          keyed.h = Math.min(1 - keyed.y, Math.max(step, keyed.h + move[1]));
+        } else {
+          keyed.x = clampShare(Math.min(1 - keyed.w, keyed.x + move[0]));
+          keyed.y = clampShare(Math.min(1 - keyed.h, keyed.y + move[1]));
+        }
+      } else return;
+      event.preventDefault();
+      drawRubber(keyed.x, keyed.y, keyed.w, keyed.h);
     });
   }
 
