@@ -3,7 +3,7 @@
 // Usage:
 //   node commenting.mjs <web folder> <server url> <book id> <zenip binary> <home> <picture>
 import { spawnSync } from "node:child_process";
-import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, ready } from "./browser.mjs";
 
@@ -170,7 +170,12 @@ try {
     await page.waitForSelector(".zc-picture-frame .zc-region[data-number]", { timeout: 5000 });
     const added = threads().find((entry) => entry.body === "The tollhouse is here.");
     const anchor = added.refs[0].anchor;
-    return { type: anchor.type, regions: anchor.regions.map((r) => [share(r.x), share(r.y), share(r.w), share(r.h)]) };
+    const marked = added.refs[0].marked;
+    return {
+      type: anchor.type,
+      regions: anchor.regions.map((r) => [share(r.x), share(r.y), share(r.w), share(r.h)]),
+      marked: `${marked.name} ${marked.mime}`,
+    };
   });
 
   await seen.step("picture_region_by_keyboard", async () => {
@@ -187,6 +192,7 @@ try {
 
   // An upload the server cannot keep is refused where the human sees it.
   await seen.step("upload_refused", async () => {
+    renameSync(join(home, "attachments"), join(home, "attachments.kept"));
     writeFileSync(join(home, "attachments"), "in the way");
     await page.click(`${openThread("c1")} .zc-heading`).catch(() => undefined);
     await page.waitForSelector(`${openThread("c1")}.zc-open`);
@@ -194,6 +200,7 @@ try {
     await page.waitForSelector(`${openThread("c1")} .zc-upload[data-state="refused"]`, { timeout: 5000 });
     const message = await page.textContent(`${openThread("c1")} .zc-refusal`);
     rmSync(join(home, "attachments"));
+    renameSync(join(home, "attachments.kept"), join(home, "attachments"));
     return message.startsWith("creating ");
   });
 
@@ -276,6 +283,7 @@ try {
   await seen.step("thread_address", async () => {
     await page.goto(`${url}/d/${book}/c/c3`);
     await page.waitForSelector(`${openThread("c3")}.zc-open`, { timeout: 10000 });
+    await page.waitForSelector('.zc-node-number[data-thread="c3"]', { state: "attached", timeout: 15000 });
     return {
       path: new URL(page.url()).pathname,
       open: await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread)),

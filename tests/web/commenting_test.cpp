@@ -41,7 +41,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"edit_and_title", R"({"title":"The mill","edited":"Thanks, that settles it for now."})"},
       {"mermaid_node", R"({"anchor":{"type":"node","key":"Review"},"diagram":true})"},
       {"mermaid_edge", R"({"anchor":{"type":"edge","from":"Review","to":"Publish"}})"},
-      {"picture_region", R"({"type":"block","regions":[[0.25,0.2,0.5,0.4]]})"},
+      {"picture_region", R"({"type":"block","regions":[[0.25,0.2,0.5,0.4]],"marked":"map-marked.png image/png"})"},
       {"picture_region_by_keyboard", "[[0.5,0.45,0.25,0.2]]"},
       {"upload_refused", "true"},
       {"pasted_picture", R"({"progress":true,"name":"pasted.png","mime":"image/png","size":78,"width":16})"},

@@ -9,6 +9,7 @@ import type { ServerEvent } from "../channel";
 import { el, isTyping } from "../dom";
 import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
+import { uploadMarkedCopy } from "./marked";
 import { drawMarks, markOf } from "./marks";
 import { blockOf, clampShare, diagramEdges, diagramNodes, edgeAnchor, regionOf, wordsOfSelection } from "./places";
 import type { Spot, Thread } from "./threads";
@@ -45,6 +46,7 @@ class Conversations {
   private readonly choosers = new WeakMap<Element, () => Spot | undefined>();
   // A thread asked for by its address, opened once its document's threads are known.
   private wanted: ThreadAddress | undefined;
+  private scrollPending: string | undefined;
 
   constructor() {
     const close = el("button", { type: "button", class: "zc-close", "aria-label": "Close the conversations" }, "×");
@@ -98,7 +100,11 @@ class Conversations {
       if (this.shown !== shown) return;
       this.decorateDiagrams(article);
       void this.loading.then(() => {
-        if (this.shown === shown) this.drawMarks();
+        if (this.shown !== shown) return;
+        this.drawMarks();
+        const pending = this.scrollPending;
+        this.scrollPending = undefined;
+        if (pending !== undefined) markOf(shown.article, pending)?.scrollIntoView({ block: "center" });
       });
     });
   }
@@ -229,6 +235,8 @@ class Conversations {
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
     const mark = this.shown === undefined ? null : markOf(this.shown.article, thread.id);
     mark?.scrollIntoView({ block: "center" });
+    // A mark in a diagram still drawing is scrolled to once it stands.
+    this.scrollPending = mark === null ? thread.id : undefined;
     if (isUnread(thread)) {
       void markSeen([thread.id]).then(() => this.refreshThreadSeen(thread.id), () => undefined);
     }
@@ -262,7 +270,10 @@ class Conversations {
       body,
       onInput: (text) => saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body: text }),
       onSend: async (text, attachments) => {
-        const thread = await startThread(documentId, spot, view.id, text, attachments);
+        const regions = spot?.anchor.regions ?? [];
+        const marked =
+          spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
+        const thread = await startThread(documentId, spot, view.id, text, attachments, marked);
         saveNewDraft(documentId, view.id, undefined);
         this.newSlot.replaceChildren();
         this.changed(thread);
@@ -340,7 +351,7 @@ class Conversations {
       rubber.hidden = true;
       const label = region.w === undefined ? "a point of the picture" : "a region of the picture";
       const spot = this.spotHere({ type: "block", block: key, regions: [region] }, label);
-      if (spot !== undefined) this.openNew(spot, "", true);
+      if (spot !== undefined) this.openNew({ ...spot, picture: image.src }, "", true);
     };
     const drawRubber = (x: number, y: number, w: number, h: number): void => {
       rubber.hidden = false;

@@ -78,6 +78,8 @@ export interface Thread extends Message {
 export interface Spot {
   page: string;
   diagram?: string;
+  // The address of the picture a region lies on, for its marked copy.
+  picture?: string;
   anchor: Anchor;
   label: string;
 }
@@ -85,12 +87,20 @@ export interface Spot {
 export const listThreads = (document: string): Promise<Thread[]> =>
   call("comment.list", { document, include_resolved: true });
 
-export function startThread(document: string, spot: Spot | undefined, page: string, body: string, attachments: string[]) {
+export function startThread(
+  document: string,
+  spot: Spot | undefined,
+  page: string,
+  body: string,
+  attachments: string[],
+  marked?: string,
+) {
   const params: Record<string, unknown> = { document, body, author: "user", page, attachments };
   if (spot === undefined) params["open_page"] = true;
   else {
     params["anchor"] = spot.anchor;
     if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
+    if (marked !== undefined) params["marked"] = marked;
   }
   return call<Thread>("comment.add", params);
 }
