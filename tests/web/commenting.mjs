@@ -29,6 +29,9 @@ try {
   await ready(page, "index");
   const newField = ".zc-new-thread textarea";
   const openThread = (id) => `.zc-thread[data-thread="${id}"]`;
+  const ensureOpen = async (id) => {
+    if ((await page.$(`${openThread(id)}.zc-open`)) === null) await page.click(`${openThread(id)} .zc-heading`);
+  };
 
   // Words chosen with the mouse's selection, a comment written, and its mark.
   await seen.step("words", async () => {
@@ -255,6 +258,8 @@ try {
 
   // The app's menu opens a new conversation on the page; a reload keeps it and the marks.
   await seen.step("menu_and_reload", async () => {
+    await ensureOpen("c2");
+    await page.fill(`${openThread("c2")} .zc-composer textarea`, "A reply for later");
     await page.evaluate(() => window.zenipMenu("new-conversation"));
     await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
     await page.keyboard.type("A thought for later");
@@ -264,8 +269,10 @@ try {
     await page.waitForSelector(newField, { timeout: 5000 });
     await page.waitForSelector('.diagram[data-state="drawn"] g.zc-marked', { timeout: 15000 });
     const marksAfter = await page.$$eval("[data-number]", (nodes) => nodes.map((node) => node.getAttribute("data-number")).sort());
+    await ensureOpen("c2");
     return {
       draft: await page.inputValue(newField),
+      reply_draft: await page.inputValue(`${openThread("c2")} .zc-composer textarea`),
       on: await page.textContent(".zc-new-thread q"),
       marks_kept: JSON.stringify(marksBefore) === JSON.stringify(marksAfter),
       marks: marksAfter,

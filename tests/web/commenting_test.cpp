@@ -46,7 +46,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"upload_refused", "true"},
       {"pasted_picture", R"({"progress":true,"name":"pasted.png","mime":"image/png","size":78,"width":16})"},
       {"unread", R"({"marked_in_page":true,"seen_after_agent":true})"},
-      {"menu_and_reload", R"({"draft":"A thought for later","on":"this page","marks_kept":true,)"
+      {"menu_and_reload", R"({"draft":"A thought for later","reply_draft":"A reply for later","on":"this page","marks_kept":true,)"
                           R"("marks":["1","2","3","4","5","6"]})"},
       {"panel_order", R"(["c2 open","c3 open","c4 open","c5 open","c6 open","c1 resolved"])"},
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
