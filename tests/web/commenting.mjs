@@ -124,14 +124,19 @@ try {
   await seen.step("edit_and_title", async () => {
     await page.click(`${openThread("c1")} .zc-message[data-author="user"]:has-text("settles it") .zc-edit`);
     await page.fill(".zc-edit-form textarea", "Thanks, that settles it for now.");
+    // An agent's message arriving meanwhile leaves the edit as it is.
+    cli("comment", "reply", "c1", "Noted.");
+    await page.waitForSelector(`${openThread("c1")}[data-messages="4"]`, { state: "attached" });
+    const editKept = await page.inputValue(".zc-edit-form textarea");
     await page.click('.zc-edit-form button:text("Save")');
     await page.waitForSelector(`${openThread("c1")} .zc-message:has-text("for now")`);
+    await page.waitForSelector(`${openThread("c1")} .zc-message[data-author="agent"]:has-text("Noted.")`);
     await page.click(`${openThread("c1")} button.zc-title`);
     await page.fill(".zc-title-field", "The mill");
     await page.press(".zc-title-field", "Enter");
     await page.waitForSelector(`${openThread("c1")} .zc-name:text("The mill")`);
     const stored = thread("c1");
-    return { title: stored.title, edited: stored.replies[stored.replies.length - 1].body };
+    return { edit_kept: editKept, title: stored.title, edited: stored.replies.find((reply) => reply.author === "user").body };
   });
 
   await seen.step("mermaid_node", async () => {

@@ -38,7 +38,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"human_reply_resolve_reopen", R"({"replies":["agent: Yes, the old mill by the bridge.","user: Thanks, that settles it."],)"
                                      R"("resolved":{"status":"resolved","marks":0},"reopened":"open"})"},
       {"marks_open_threads", R"({"by_mouse":["c1"],"by_keyboard":["c2"]})"},
-      {"edit_and_title", R"({"title":"The mill","edited":"Thanks, that settles it for now."})"},
+      {"edit_and_title", R"({"edit_kept":"Thanks, that settles it for now.","title":"The mill","edited":"Thanks, that settles it for now."})"},
       {"mermaid_node", R"({"anchor":{"type":"node","key":"Review"},"diagram":true})"},
       {"mermaid_edge", R"({"anchor":{"type":"edge","from":"Review","to":"Publish"}})"},
       {"picture_region", R"({"type":"block","regions":[[0.25,0.2,0.5,0.4]],"marked":"map-marked.png image/png"})"},

@@ -87,6 +87,7 @@ export class ThreadView {
   update(thread: Thread): void {
     this.thread = thread;
     this.root.dataset["status"] = thread.status;
+    this.root.dataset["messages"] = String(1 + thread.replies.length);
     this.root.classList.toggle("zc-unread", isUnread(thread));
     this.heading.replaceChildren(
       el("span", { class: "zc-number" }, threadNumber(thread)),
@@ -94,8 +95,15 @@ export class ThreadView {
     );
     if (isUnread(thread)) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
     if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));
+    // A message being edited or a title being written stays as it is; the messages are
+    // drawn again when the edit ends.
+    if (this.messages.querySelector(".zc-edit-form") === null) this.drawMessages();
+    if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
+  }
+
+  private drawMessages(): void {
+    const thread = this.thread;
     this.messages.replaceChildren(...[thread, ...thread.replies].map((message) => this.messageNode(message)));
-    if (this.isOpen) this.drawTools();
   }
 
   private ensureComposer(): Composer {
@@ -167,14 +175,19 @@ export class ThreadView {
     const cancel = el("button", { type: "button" }, "Cancel");
     const form = el("div", { class: "zc-edit-form" }, field, save, cancel);
     const close = (): void => {
-      form.replaceWith(bodyNode);
-      button.hidden = false;
-      button.focus();
+      form.remove();
+      this.drawMessages();
+      const again = Array.from(this.messages.querySelectorAll<HTMLElement>(".zc-message")).find(
+        (node) => node.dataset["message"] === message.id,
+      );
+      again?.querySelector<HTMLButtonElement>(".zc-edit")?.focus();
     };
     const submit = async (): Promise<void> => {
       try {
         const reply = message.id === this.thread.id ? undefined : message.id;
-        this.actions.changed(await editMessage(this.thread.id, reply, field.value));
+        const answer = await editMessage(this.thread.id, reply, field.value);
+        form.remove();
+        this.actions.changed(answer);
       } catch (error) {
         this.status.textContent = failureOf(error);
       }
@@ -218,7 +231,10 @@ export class ThreadView {
   private async run(change: () => Promise<Thread>): Promise<void> {
     this.status.textContent = "";
     try {
-      this.actions.changed(await change());
+      const answer = await change();
+      this.tools.replaceChildren();
+      this.actions.changed(answer);
+      if (this.isOpen) this.drawTools();
     } catch (error) {
       this.status.textContent = failureOf(error);
     }
