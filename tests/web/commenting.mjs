@@ -1,13 +1,13 @@
 // The human's half of the conversations in a real browser against a running zenip
 // server, the agent's half through the real command line. Prints what each step saw.
 // Usage:
-//   node commenting.mjs <web folder> <server url> <book id> <zenip binary> <home> <picture>
+//   node commenting.mjs <web folder> <server url> <book id> <zenip binary> <home> <picture> <book folder>
 import { spawnSync } from "node:child_process";
-import { readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, ready } from "./browser.mjs";
 
-const [webFolder, url, book, zenip, home, picture] = process.argv.slice(2);
+const [webFolder, url, book, zenip, home, picture, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
 
 function cli(...args) {
@@ -267,7 +267,12 @@ try {
     await page.fill(`${openThread("c2")} .zc-composer textarea`, "A reply for later");
     await page.evaluate(() => window.zenipMenu("new-conversation"));
     await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
-    await page.keyboard.type("A thought for later");
+    await page.keyboard.type("A thought for");
+    // The page changes on disk and is drawn again; the writing goes on where it was.
+    appendFileSync(join(bookFolder, "index.md"), "\nA paragraph added on disk.\n");
+    await page.waitForSelector('.page-content [data-block]:has-text("A paragraph added on disk.")', { timeout: 10000 });
+    await page.keyboard.type(" later");
+    const keptWhileRedrawn = await page.evaluate(() => document.activeElement?.matches(".zc-new-thread textarea") === true);
     const marksBefore = await page.$$eval("[data-number]", (nodes) => nodes.map((node) => node.getAttribute("data-number")).sort());
     await page.reload();
     await ready(page, "index");
@@ -276,6 +281,7 @@ try {
     const marksAfter = await page.$$eval("[data-number]", (nodes) => nodes.map((node) => node.getAttribute("data-number")).sort());
     await ensureOpen("c2");
     return {
+      kept_while_redrawn: keptWhileRedrawn,
       draft: await page.inputValue(newField),
       reply_draft: await page.inputValue(`${openThread("c2")} .zc-composer textarea`),
       on: await page.textContent(".zc-new-thread q"),

@@ -28,7 +28,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
   const std::string book = server.open(book_folder, "plans");
 
   auto seen = run_browser_script("commenting.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
-                                                    (fixtures / "pasted.png").string()});
+                                                    (fixtures / "pasted.png").string(), book_folder.string()});
   const std::vector<CommentStep> cases = {
       {"words", R"({"mark":"old mill","number":"1","shown_as_text":"Is this <b>the</b> right mill?","no_markup":0,)"
                 R"("anchor":{"type":"block","block":"plans/1","quote":"old mill","prefix":". Every boat pays a toll at the ",)"
@@ -46,7 +46,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"upload_refused", "true"},
       {"pasted_picture", R"({"progress":true,"name":"pasted.png","mime":"image/png","size":78,"width":16})"},
       {"unread", R"({"marked_in_page":true,"seen_after_agent":true})"},
-      {"menu_and_reload", R"({"draft":"A thought for later","reply_draft":"A reply for later","on":"this page","marks_kept":true,)"
+      {"menu_and_reload", R"({"kept_while_redrawn":true,"draft":"A thought for later","reply_draft":"A reply for later","on":"this page","marks_kept":true,)"
                           R"("marks":["1","2","3","4","5","6"]})"},
       {"panel_order", R"(["c2 open","c3 open","c4 open","c5 open","c6 open","c1 resolved"])"},
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},

@@ -84,8 +84,10 @@ class Conversations {
     }
     const diagrams = new Map(view.blocks.filter((b) => b.diagram !== undefined).map((b) => [b.diagram ?? "", b.key]));
     const shown: ShownPage = { document, view, article, diagrams };
+    // The same page drawn again (its file changed) keeps the new conversation being written.
+    const samePage = this.shown?.document === document && this.shown.view.id === view.id;
     this.shown = shown;
-    this.newSlot.replaceChildren();
+    if (!samePage) this.newSlot.replaceChildren();
     this.decorateBlocks(article);
     void this.loading.then(() => {
       if (this.shown !== shown) return;
@@ -93,7 +95,7 @@ class Conversations {
       performance.mark("zenip-marks-shown", { detail: view.id });
       if (this.wanted?.document === document && this.showWanted()) return;
       const draft = loadNewDraft(document, view.id);
-      if (draft !== undefined) this.openNew(draft.spot, draft.body, false);
+      if (draft !== undefined && this.newSlot.childElementCount === 0) this.openNew(draft.spot, draft.body, false);
       else if (this.newAfterLoad) this.openNew(undefined, "", true);
       this.newAfterLoad = false;
     });
