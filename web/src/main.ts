@@ -8,6 +8,7 @@ import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { Channel } from "./channel";
 import type { ServerEvent } from "./channel";
+import { conversationsEvent, refreshConversations, startConversations } from "./comments/index";
 import { forgetDrawings } from "./diagrams";
 import { byId, el, isTyping } from "./dom";
 import { installMenu } from "./menu";
@@ -389,6 +390,7 @@ const sessionKinds = new Set(["session_created", "session_updated", "session_clo
 
 // Everything shown is fetched again: after a reconnection or when events were missed.
 function refreshAll(): void {
+  refreshConversations();
   sessions = undefined;
   sessionsLoading = undefined;
   if (place.kind === "document" && open !== undefined) {
@@ -400,6 +402,7 @@ function refreshAll(): void {
 }
 
 function onEvent(event: ServerEvent): void {
+  conversationsEvent(event);
   if (event.kind === "settings_changed") {
     void loadThemeSetting();
     return;
@@ -430,6 +433,7 @@ new Channel({
   },
 });
 
+startConversations();
 startTheme();
 onThemeChange(() => {
   forgetDrawings();

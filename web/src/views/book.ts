@@ -2,6 +2,7 @@
 // previous/next at the bottom; or a diagram document drawn on its own.
 import type { Book, DocumentView, PageView } from "../api";
 import { pathOf } from "../address";
+import { conversationsPageShown } from "../comments/index";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawNavigation } from "./nav";
@@ -95,6 +96,7 @@ export class BookScreen {
     this.drawPager();
     this.markCurrentInNavigation();
     const finished = drawn.finish();
+    conversationsPageShown(this.document, page, drawn.node, finished);
     this.markReading();
     // Lets the budget test read when the page stood on screen.
     performance.mark("zenip-page-shown", { detail: page.id });

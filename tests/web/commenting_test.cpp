@@ -1,0 +1,64 @@
+// The human comments on places of a page in a real browser against a real `zenip server
+// run`, while an agent answers through the real command line: words, a block, a
+// diagram node and arrow, a picture region; replies live, resolve, reopen, edit, title,
+// attachments pasted and refused, unread threads, the app's menu and a reload.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+struct CommentStep {
+  std::string step;
+  std::string json;  // what the step must have seen
+};
+
+TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto fixtures = std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "comments";
+  const auto book_folder = server.folder("plans");
+  std::filesystem::copy(fixtures / "book", book_folder, std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "plans");
+
+  auto seen = run_browser_script("commenting.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
+                                                    (fixtures / "pasted.png").string(), book_folder.string()});
+  const std::vector<CommentStep> cases = {
+      {"words", R"({"mark":"old mill","number":"1","shown_as_text":"Is this <b>the</b> right mill?","no_markup":0,)"
+                R"("anchor":{"type":"block","block":"plans/1","quote":"old mill","prefix":". Every boat pays a toll at the ",)"
+                R"("suffix":" before the bridge.\n"},"page":"index","author":"user"})"},
+      {"block_by_keyboard", R"({"anchor":{"type":"block","quote":null},"marked":true})"},
+      {"agent_reply_live", R"({"within_1s":true,"typing_kept":"half typed","author":"Agent"})"},
+      {"human_reply_resolve_reopen", R"({"replies":["agent: Yes, the old mill by the bridge.","user: Thanks, that settles it."],)"
+                                     R"("resolved":{"status":"resolved","marks":0},"reopened":"open"})"},
+      {"marks_open_threads", R"({"by_mouse":["c1"],"by_keyboard":["c2"]})"},
+      {"edit_and_title", R"({"edit_kept":"Thanks, that settles it for now.","title":"The mill","edited":"Thanks, that settles it for now."})"},
+      {"mermaid_node", R"({"anchor":{"type":"node","key":"Review"},"diagram":true})"},
+      {"mermaid_edge", R"({"anchor":{"type":"edge","from":"Review","to":"Publish"}})"},
+      {"picture_region", R"({"type":"block","regions":[[0.25,0.2,0.5,0.4]],"marked":"map-marked.png image/png"})"},
+      {"picture_region_by_keyboard", "[[0.5,0.45,0.25,0.2]]"},
+      {"upload_refused", "true"},
+      {"pasted_picture", R"({"progress":true,"name":"pasted.png","mime":"image/png","size":78,"width":16})"},
+      {"unread", R"({"marked_in_page":true,"seen_after_agent":true})"},
+      {"menu_and_reload", R"({"kept_while_redrawn":true,"draft":"A thought for later","reply_draft":"A reply for later","on":"this page","marks_kept":true,)"
+                          R"("marks":["1","2","3","4","5","6"]})"},
+      {"panel_order", R"(["c2 open","c3 open","c4 open","c5 open","c6 open","c1 resolved"])"},
+      {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
+  };
+  const auto& steps = seen.as_object();
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.step);
+    auto it = steps.find(expected.step);
+    ASSERT_NE(it, steps.end());
+    EXPECT_EQ(json::to_compact(it->value()), json::to_compact(json::parse(expected.json)));
+  }
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

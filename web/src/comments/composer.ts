@@ -1,0 +1,132 @@
+// The box the human writes a message in: a text field, files attached by a button or
+// pasted as pictures (each uploaded at once, with its progress and any refusal shown),
+// and a send button. Control+Enter sends, Escape cancels. The text is kept as a draft
+// on every keystroke by the owner's `onInput`.
+import { el } from "../dom";
+import type { Attachment } from "./threads";
+import { rememberPicture, upload } from "./upload";
+
+export interface ComposerOptions {
+  label: string;
+  send: string;
+  body: string;
+  onInput(body: string): void;
+  onSend(body: string, attachments: string[]): Promise<void>;
+  onCancel?: () => void;
+}
+
+export class Composer {
+  readonly root: HTMLElement;
+  readonly field: HTMLTextAreaElement;
+  private readonly chips = el("ul", { class: "zc-attachments" });
+  private readonly status = el("p", { class: "zc-status", role: "status" });
+  private readonly sendButton: HTMLButtonElement;
+  private readonly attached: Attachment[] = [];
+  private uploading = 0;
+
+  constructor(private readonly options: ComposerOptions) {
+    this.field = el("textarea", { class: "zc-field", rows: "3", "aria-label": options.label, placeholder: options.label });
+    this.field.value = options.body;
+    this.field.addEventListener("input", () => options.onInput(this.field.value));
+    this.field.addEventListener("keydown", (event) => {
+      if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+        event.preventDefault();
+        void this.send();
+      } else if (event.key === "Escape" && options.onCancel !== undefined) {
+        event.preventDefault();
+        options.onCancel();
+      }
+    });
+    this.field.addEventListener("paste", (event) => {
+      const files = Array.from(event.clipboardData?.files ?? []);
+      if (files.length === 0) return;
+      event.preventDefault();
+      for (const file of files) void this.attach(file);
+    });
+    const picker = el("input", { type: "file", class: "zc-file", multiple: "", hidden: "" });
+    picker.addEventListener("change", () => {
+      for (const file of Array.from(picker.files ?? [])) void this.attach(file);
+      picker.value = "";
+    });
+    const attachButton = el("button", { type: "button", class: "zc-attach" }, "Attach a file");
+    attachButton.addEventListener("click", () => picker.click());
+    this.sendButton = el("button", { type: "button", class: "zc-send" }, options.send);
+    this.sendButton.addEventListener("click", () => void this.send());
+    const buttons = el("div", { class: "zc-buttons" }, attachButton, picker, this.sendButton);
+    if (options.onCancel !== undefined) {
+      const cancel = el("button", { type: "button", class: "zc-cancel" }, "Cancel");
+      cancel.addEventListener("click", () => options.onCancel?.());
+      buttons.append(cancel);
+    }
+    this.root = el("div", { class: "zc-composer" }, this.field, this.chips, this.status, buttons);
+  }
+
+  focus(): void {
+    this.field.focus();
+  }
+
+  private async attach(file: File): Promise<void> {
+    const chip = el("li", { class: "zc-upload", "data-state": "uploading" });
+    const meter = el("progress", { max: "1", value: "0", "aria-label": `Uploading ${file.name || "the picture"}` });
+    const name = el("span", { class: "zc-upload-name" }, file.name || "pasted picture");
+    chip.append(name, meter);
+    if (file.type.startsWith("image/")) {
+      const preview = el("img", { class: "zc-preview", alt: file.name || "pasted picture" });
+      preview.src = URL.createObjectURL(file);
+      chip.prepend(preview);
+    }
+    this.chips.append(chip);
+    this.uploading += 1;
+    try {
+      const attachment = await upload(file, ({ loaded, total }) => {
+        meter.value = total === 0 ? 1 : loaded / total;
+      });
+      this.attached.push(attachment);
+      rememberPicture(attachment.id, file);
+      meter.remove();
+      chip.dataset["state"] = "done";
+      chip.dataset["attachment"] = attachment.id;
+      name.textContent = attachment.name;
+      const remove = el("button", { type: "button", class: "zc-remove", "aria-label": `Remove ${attachment.name}` }, "×");
+      remove.addEventListener("click", () => {
+        const at = this.attached.indexOf(attachment);
+        if (at >= 0) this.attached.splice(at, 1);
+        chip.remove();
+      });
+      chip.append(remove);
+    } catch (error) {
+      meter.remove();
+      chip.dataset["state"] = "refused";
+      chip.append(el("span", { class: "zc-refusal", role: "alert" }, error instanceof Error ? error.message : String(error)));
+    } finally {
+      this.uploading -= 1;
+    }
+  }
+
+  private async send(): Promise<void> {
+    if (this.uploading > 0) {
+      this.status.textContent = "Wait for the upload to finish.";
+      return;
+    }
+    const body = this.field.value;
+    if (body.trim() === "" && this.attached.length === 0) {
+      this.status.textContent = "Write something first.";
+      return;
+    }
+    this.sendButton.disabled = true;
+    this.status.textContent = "";
+    try {
+      await this.options.onSend(
+        body,
+        this.attached.map((attachment) => attachment.id),
+      );
+      this.field.value = "";
+      this.attached.length = 0;
+      this.chips.replaceChildren();
+    } catch (error) {
+      this.status.textContent = error instanceof Error ? error.message : String(error);
+    } finally {
+      this.sendButton.disabled = false;
+    }
+  }
+}

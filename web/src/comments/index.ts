@@ -1,0 +1,521 @@
+// Conversations in the pages: the marks of the open threads in the shown page, the side
+// panel with the page's threads (open first, then resolved), and starting a new one on
+// selected words, a block (its margin button), a diagram node or arrow, a region of a
+// picture, or the whole page (`window.zenipMenu("new-conversation")`). The threads of
+// the shown document are fetched once and kept current by the server's events.
+import "./comments.css";
+import type { PageView } from "../api";
+import type { ServerEvent } from "../channel";
+import { el, isTyping } from "../dom";
+import { Composer } from "./composer";
+import { loadNewDraft, saveNewDraft } from "./drafts";
+import { uploadMarkedCopy } from "./marked";
+import { drawMarks, markOf } from "./marks";
+import { framePicture } from "./picture_frame";
+import { blockOf, diagramEdges, diagramNodes, edgeAnchor, wordsOfSelection } from "./places";
+import type { Spot, Thread } from "./threads";
+import { ThreadList, isUnread, listThreads, markSeen, ordered, pagesOf, startThread, threadEventKinds } from "./threads";
+import { ThreadView } from "./thread_view";
+
+interface ShownPage {
+  document: string;
+  view: PageView;
+  article: HTMLElement;
+  // diagram id -> key of the block that shows it
+  diagrams: Map<string, string>;
+}
+
+function spotLabel(spot: Spot | undefined): string {
+  if (spot === undefined) return "this page";
+  const anchor = spot.anchor;
+  if (anchor.type === "node") return `node ${anchor.key ?? ""}`;
+  if (anchor.type === "edge") return `arrow ${anchor.from ?? ""} → ${anchor.to ?? ""}`;
+  return spot.label;
+}
+
+class Conversations {
+  private list: ThreadList | undefined;
+  private loading: Promise<void> = Promise.resolve();
+  private shown: ShownPage | undefined;
+  private readonly views = new Map<string, ThreadView>();
+  private readonly panel: HTMLElement;
+  private readonly toggle: HTMLButtonElement;
+  private readonly newSlot = el("div", { class: "zc-new" });
+  private readonly threadSlot = el("div", { class: "zc-threads" });
+  private readonly selectionButton: HTMLButtonElement;
+  private newAfterLoad = false;
+  private readonly choosers = new WeakMap<Element, () => Spot | undefined>();
+  // A thread asked for by its address, opened once its document's threads are known.
+  private wanted: ThreadAddress | undefined;
+  private scrollPending: string | undefined;
+
+  constructor() {
+    const close = el("button", { type: "button", class: "zc-close", "aria-label": "Close the conversations" }, "×");
+    close.addEventListener("click", () => this.setPanel(false));
+    this.panel = el(
+      "aside",
+      { class: "zc-panel", id: "conversations", "aria-label": "Conversations", hidden: "" },
+      el("header", { class: "zc-panel-head" }, el("h2", {}, "Conversations"), close),
+      this.newSlot,
+      this.threadSlot,
+    );
+    this.toggle = el("button", { type: "button", class: "zc-toggle", "aria-controls": "conversations", hidden: "" });
+    this.toggle.addEventListener("click", () => this.setPanel(this.panel.hidden));
+    this.selectionButton = el("button", { type: "button", class: "zc-comment-selection", hidden: "" }, "Comment");
+    // Keeps the selection while the button is pressed.
+    this.selectionButton.addEventListener("mousedown", (event) => event.preventDefault());
+    this.selectionButton.addEventListener("click", () => this.commentOnSelection());
+    document.body.append(this.panel, this.toggle, this.selectionButton);
+    this.listen();
+  }
+
+  // ---- hooks of the reading pages
+
+  pageShown(document: string, view: PageView, article: HTMLElement, drawn: Promise<void>): void {
+    if (this.list?.document !== document) {
+      const list = new ThreadList(document);
+      this.list = list;
+      this.views.clear();
+      this.threadSlot.replaceChildren();
+      this.loading = listThreads(document).then(
+        (threads) => list.replaceAll(threads),
+        () => undefined,
+      );
+    }
+    const diagrams = new Map(view.blocks.filter((b) => b.diagram !== undefined).map((b) => [b.diagram ?? "", b.key]));
+    const shown: ShownPage = { document, view, article, diagrams };
+    // The same page drawn again (its file changed) keeps the new conversation being written.
+    const samePage = this.shown?.document === document && this.shown.view.id === view.id;
+    this.shown = shown;
+    if (!samePage) this.newSlot.replaceChildren();
+    this.decorateBlocks(article);
+    void this.loading.then(() => {
+      if (this.shown !== shown) return;
+      this.drawAll();
+      performance.mark("zenip-marks-shown", { detail: view.id });
+      if (this.wanted?.document === document && this.showWanted()) return;
+      const draft = loadNewDraft(document, view.id);
+      if (draft !== undefined && this.newSlot.childElementCount === 0) this.openNew(draft.spot, draft.body, false);
+      else if (this.newAfterLoad) this.openNew(undefined, "", true);
+      this.newAfterLoad = false;
+    });
+    void drawn.then(() => {
+      if (this.shown !== shown) return;
+      this.decorateDiagrams(article);
+      void this.loading.then(() => {
+        if (this.shown !== shown) return;
+        this.drawMarks();
+        const pending = this.scrollPending;
+        this.scrollPending = undefined;
+        if (pending !== undefined) markOf(shown.article, pending)?.scrollIntoView({ block: "center" });
+      });
+    });
+  }
+
+  onEvent(event: ServerEvent): void {
+    if (!threadEventKinds.has(event.kind) || this.list === undefined) return;
+    const changed = this.list.apply(event);
+    if (changed.length === 0) return;
+    this.drawAll();
+    // A message that arrives in the thread the human has open is read as it comes.
+    const seenNow = changed.filter((id) => {
+      const thread = this.list?.threads.get(id);
+      return thread !== undefined && isUnread(thread) && this.views.get(id)?.isOpen === true;
+    });
+    if (seenNow.length > 0 && document.visibilityState === "visible") void markSeen(seenNow).catch(() => undefined);
+  }
+
+  refresh(): void {
+    const list = this.list;
+    if (list === undefined) return;
+    this.loading = listThreads(list.document).then(
+      (threads) => {
+        list.replaceAll(threads);
+        if (this.list === list) this.drawAll();
+      },
+      () => undefined,
+    );
+  }
+
+  // The app's menu: a new conversation on the page shown, its field focused.
+  newConversation(): void {
+    if (this.shown !== undefined && document.querySelector("article.page") === this.shown.article) {
+      this.openNew(undefined, loadNewDraft(this.shown.document, this.shown.view.id)?.body ?? "", true);
+    } else if (document.querySelector('#page[data-state="loading"]') !== null) {
+      this.newAfterLoad = true;
+    }
+  }
+
+  // ---- threads by address
+
+  // `shownNext`: the reading pages are about to show the document by themselves.
+  goToThread(address: ThreadAddress, shownNext = false): void {
+    this.wanted = address;
+    if (this.shown?.document === address.document) void this.loading.then(() => this.showWanted());
+    else if (!shownNext) navigate(`/d/${encodeURIComponent(address.document)}`);
+  }
+
+  // Shows the wanted thread: on its page, opened, its mark in view. Answers whether it
+  // moved to another page, which then opens the thread once shown.
+  private showWanted(): boolean {
+    const wanted = this.wanted;
+    const shown = this.shown;
+    if (wanted === undefined || shown === undefined || this.list === undefined) return false;
+    const thread = this.list.threads.get(wanted.thread);
+    const page = thread === undefined ? undefined : firstPageOf(thread);
+    if (page !== undefined && page !== shown.view.id) {
+      navigate(`/d/${encodeURIComponent(wanted.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`, true);
+      return true;
+    }
+    this.wanted = undefined;
+    if (thread !== undefined) {
+      this.drawAll();
+      this.openThread(thread.id);
+    }
+    return false;
+  }
+
+  // ---- drawing
+
+  private pageThreads(): Thread[] {
+    const shown = this.shown;
+    if (shown === undefined || this.list === undefined) return [];
+    return ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
+  }
+
+  private drawAll(): void {
+    this.drawMarks();
+    this.drawPanel();
+  }
+
+  private drawMarks(): void {
+    const shown = this.shown;
+    if (shown === undefined) return;
+    drawMarks(shown.article, shown.view.id, shown.diagrams, this.pageThreads());
+  }
+
+  private drawPanel(): void {
+    const threads = this.pageThreads();
+    const keep = new Set(threads.map((thread) => thread.id));
+    for (const id of this.views.keys()) if (!keep.has(id)) this.views.delete(id);
+    const nodes = threads.map((thread) => {
+      let view = this.views.get(thread.id);
+      if (view === undefined) {
+        view = new ThreadView(thread, {
+          toggled: (t, open) => this.threadToggled(t, open),
+          changed: (t) => this.changed(t),
+        });
+        this.views.set(thread.id, view);
+      } else view.update(thread);
+      return view.root;
+    });
+    // Moving a node that holds the focus would lose it: only reorder when needed.
+    const current = Array.from(this.threadSlot.children);
+    if (current.length !== nodes.length || current.some((node, at) => node !== nodes[at])) {
+      this.threadSlot.replaceChildren(...nodes);
+    }
+    const open = threads.filter((thread) => thread.status === "open").length;
+    const unread = threads.filter(isUnread).length;
+    this.toggle.hidden = threads.length === 0 && this.panel.hidden;
+    this.toggle.textContent = unread > 0 ? `Conversations ${open} · ${unread} unread` : `Conversations ${open}`;
+    this.toggle.classList.toggle("zc-unread", unread > 0);
+  }
+
+  private setPanel(open: boolean): void {
+    this.panel.hidden = !open;
+    document.body.classList.toggle("zc-panel-open", open);
+    this.toggle.setAttribute("aria-expanded", String(open));
+    this.toggle.hidden = false;
+  }
+
+  private changed(thread: Thread): void {
+    this.list?.put(thread);
+    this.drawAll();
+  }
+
+  private threadToggled(thread: Thread, open: boolean): void {
+    if (!open) return;
+    for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
+    const mark = this.shown === undefined ? null : markOf(this.shown.article, thread.id);
+    mark?.scrollIntoView({ block: "center" });
+    // A mark in a diagram still drawing is scrolled to once it stands.
+    this.scrollPending = mark === null ? thread.id : undefined;
+    if (isUnread(thread)) {
+      void markSeen([thread.id]).then(() => this.refreshThreadSeen(thread.id), () => undefined);
+    }
+  }
+
+  // The seen time arrives as an event too; this covers a page without a channel.
+  private refreshThreadSeen(id: string): void {
+    const thread = this.list?.threads.get(id);
+    if (thread !== undefined && isUnread(thread)) thread.seen_at = new Date().toISOString();
+    this.drawAll();
+  }
+
+  openThread(id: string): void {
+    const view = this.views.get(id);
+    if (view === undefined) return;
+    this.setPanel(true);
+    view.setOpen(true);
+    view.root.scrollIntoView({ block: "nearest" });
+    view.focusReply();
+  }
+
+  // ---- a new conversation
+
+  private openNew(spot: Spot | undefined, body: string, focus: boolean): void {
+    const shown = this.shown;
+    if (shown === undefined) return;
+    const { document: documentId, view } = shown;
+    const composer = new Composer({
+      label: "Write a new conversation",
+      send: "Start the conversation",
+      body,
+      onInput: (text) => saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body: text }),
+      onSend: async (text, attachments) => {
+        const regions = spot?.anchor.regions ?? [];
+        const marked =
+          spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
+        const thread = await startThread(documentId, spot, view.id, text, attachments, marked);
+        saveNewDraft(documentId, view.id, undefined);
+        this.newSlot.replaceChildren();
+        this.changed(thread);
+        this.openThread(thread.id);
+      },
+      onCancel: () => {
+        saveNewDraft(documentId, view.id, undefined);
+        this.newSlot.replaceChildren();
+      },
+    });
+    saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
+    this.newSlot.replaceChildren(
+      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", el("q", {}, spotLabel(spot))), composer.root),
+    );
+    this.setPanel(true);
+    if (focus) composer.focus();
+  }
+
+  private spotHere(anchor: Spot["anchor"], label: string, diagram?: string): Spot | undefined {
+    if (this.shown === undefined) return undefined;
+    return { page: this.shown.view.id, anchor, label, ...(diagram === undefined ? {} : { diagram }) };
+  }
+
+  private commentOnSelection(): void {
+    const words = wordsOfSelection(window.getSelection());
+    this.selectionButton.hidden = true;
+    if (words === undefined) return;
+    const spot = this.spotHere(words.anchor, `“${words.anchor.quote ?? ""}”`);
+    if (spot !== undefined) this.openNew(spot, "", true);
+  }
+
+  // ---- the page's places
+
+  private decorateBlocks(article: HTMLElement): void {
+    for (const block of article.querySelectorAll<HTMLElement>(".page-content > [data-block]")) {
+      const key = block.dataset["block"] ?? "";
+      const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
+      const margin = el("button", { type: "button", class: "zc-margin", "aria-label": `Comment on this ${kind}` });
+      margin.addEventListener("click", () => {
+        const spot = this.spotHere({ type: "block", block: key }, `this ${kind}`);
+        if (spot !== undefined) this.openNew(spot, "", true);
+      });
+      block.prepend(margin);
+      if (kind !== "image") continue;
+      for (const image of block.querySelectorAll("img")) {
+        framePicture(image, (region) => {
+          const label = region.w === undefined ? "a point of the picture" : "a region of the picture";
+          const spot = this.spotHere({ type: "block", block: key, regions: [region] }, label);
+          if (spot !== undefined) this.openNew({ ...spot, picture: image.src }, "", true);
+        });
+      }
+    }
+  }
+
+  // Nodes and arrows of drawn Mermaid diagrams answer clicks and Enter.
+  private decorateDiagrams(article: HTMLElement): void {
+    const shown = this.shown;
+    if (shown === undefined) return;
+    for (const [diagram, key] of shown.diagrams) {
+      const block = Array.from(article.querySelectorAll<HTMLElement>("[data-block]")).find((b) => b.dataset["block"] === key);
+      const svg = block?.querySelector(".diagram svg");
+      if (svg === undefined || svg === null) continue;
+      const nodes = diagramNodes(svg);
+      for (const [nodeKey, node] of nodes) {
+        this.makeChoosable(node, `Comment on node ${nodeKey}`, () =>
+          this.spotHere({ type: "node", key: nodeKey }, `node ${nodeKey}`, diagram),
+        );
+      }
+      const edges = diagramEdges(svg, new Set(nodes.keys()));
+      const all = edges.map((edge) => edge.ends);
+      for (const { path, ends } of edges) {
+        this.makeChoosable(path, `Comment on the arrow ${ends.from} to ${ends.to}`, () =>
+          this.spotHere(edgeAnchor(ends, all), `arrow ${ends.from} → ${ends.to}`, diagram),
+        );
+      }
+    }
+  }
+
+  private makeChoosable(node: SVGElement, label: string, spot: () => Spot | undefined): void {
+    node.classList.add("zc-choosable");
+    node.setAttribute("tabindex", "0");
+    node.setAttribute("aria-label", label);
+    this.choosers.set(node, spot);
+    node.addEventListener("keydown", (event) => {
+      if (event.key === "Enter" && event.target === node) {
+        event.preventDefault();
+        this.choose(node);
+      }
+    });
+  }
+
+  private choose(node: Element): void {
+    const chosen = this.choosers.get(node)?.();
+    if (chosen !== undefined) this.openNew(chosen, "", true);
+  }
+
+  // A drawn diagram takes the pointer for panning, so its clicks end on the frame: a
+  // press and release at one place on a node, an arrow or a number counts as a click.
+  private diagramClick(pressed: Element): void {
+    const mark = pressed.closest("[data-thread]");
+    if (mark !== null) {
+      this.openThread(mark.getAttribute("data-thread") ?? "");
+      return;
+    }
+    const node = pressed.closest(".zc-choosable");
+    if (node !== null) this.choose(node);
+  }
+
+  // ---- events of the whole page
+
+  private listen(): void {
+    const openFrom = (target: EventTarget | null): boolean => {
+      if (!(target instanceof Element)) return false;
+      const mark = target.closest("[data-thread]");
+      if (mark === null || mark.closest("article.page") === null) return false;
+      const id = mark.getAttribute("data-thread");
+      if (id === null) return false;
+      this.openThread(id);
+      return true;
+    };
+    document.addEventListener("click", (event) => {
+      if (openFrom(event.target)) {
+        event.stopPropagation();
+        return;
+      }
+      const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+      if (!(link instanceof HTMLAnchorElement) || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey) return;
+      const url = new URL(link.href);
+      const address = url.origin === window.location.origin ? threadAddressOf(url.pathname) : undefined;
+      if (address === undefined) return;
+      event.preventDefault();
+      event.stopPropagation();
+      this.goToThread(address);
+    }, true);
+    document.addEventListener("keydown", (event) => {
+      if ((event.key === "Enter" || event.key === " ") && !isTyping(event.target) && openFrom(event.target)) {
+        event.preventDefault();
+        event.stopPropagation();
+        return;
+      }
+      if (event.key === "c" && !isTyping(event.target) && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        if (wordsOfSelection(window.getSelection()) !== undefined) {
+          event.preventDefault();
+          this.commentOnSelection();
+        }
+      }
+    }, true);
+    let pressed: { target: Element; x: number; y: number } | undefined;
+    document.addEventListener("pointerdown", (event) => {
+      const target = event.target instanceof Element ? event.target : null;
+      pressed = target?.closest("article.page .diagram svg") ? { target, x: event.clientX, y: event.clientY } : undefined;
+    }, true);
+    document.addEventListener("pointerup", (event) => {
+      const start = pressed;
+      pressed = undefined;
+      if (start !== undefined && Math.hypot(event.clientX - start.x, event.clientY - start.y) < 5) this.diagramClick(start.target);
+    }, true);
+    const placeButton = (): void => {
+      const selection = window.getSelection();
+      const words = wordsOfSelection(selection);
+      if (words === undefined || selection === null) {
+        this.selectionButton.hidden = true;
+        return;
+      }
+      const box = selection.getRangeAt(0).getBoundingClientRect();
+      this.selectionButton.style.left = `${Math.round(box.left + window.scrollX)}px`;
+      this.selectionButton.style.top = `${Math.round(box.bottom + window.scrollY + 4)}px`;
+      this.selectionButton.hidden = false;
+    };
+    document.addEventListener("selectionchange", () => {
+      if (blockOf(window.getSelection()?.anchorNode ?? null) === null) this.selectionButton.hidden = true;
+    });
+    document.addEventListener("mouseup", () => window.setTimeout(placeButton, 0));
+    document.addEventListener("keyup", (event) => {
+      if (event.shiftKey) placeButton();
+    });
+  }
+}
+
+let conversations: Conversations | undefined;
+
+export interface ThreadAddress {
+  document: string;
+  thread: string;
+}
+
+// "/d/<document>/c/<thread>": the address the server gives every thread.
+export function threadAddressOf(path: string): ThreadAddress | undefined {
+  const match = /^\/d\/([^/]+)\/c\/([^/]+)\/?$/.exec(path);
+  if (match?.[1] === undefined || match[2] === undefined) return undefined;
+  try {
+    return { document: decodeURIComponent(match[1]), thread: decodeURIComponent(match[2]) };
+  } catch {
+    return undefined;
+  }
+}
+
+function firstPageOf(thread: Thread): string | undefined {
+  return thread.refs?.find((ref) => ref.page !== undefined)?.page ?? thread.context?.find((entry) => entry.page)?.page;
+}
+
+// Moves the reading pages to an address as the back button would.
+function navigate(path: string, replace = false): void {
+  if (replace) window.history.replaceState(null, "", path);
+  else window.history.pushState(null, "", path);
+  window.dispatchEvent(new PopStateEvent("popstate"));
+}
+
+// Starts the conversations of the pages and answers the app's menu id
+// "new-conversation"; the other ids go to the menu installed before.
+export function startConversations(): Conversations {
+  conversations ??= new Conversations();
+  const started = conversations;
+  // A thread's address shows its document, then the thread on its page; the reading
+  // pages see the document's address from the start.
+  const address = threadAddressOf(window.location.pathname);
+  if (address !== undefined) {
+    window.history.replaceState(null, "", `/d/${encodeURIComponent(address.document)}`);
+    started.goToThread(address, true);
+  }
+  const previous = window.zenipMenu;
+  window.zenipMenu = (id: string): unknown => {
+    if (id === "new-conversation") {
+      started.newConversation();
+      return undefined;
+    }
+    return previous?.(id);
+  };
+  return started;
+}
+
+export function conversationsPageShown(document: string, view: PageView, article: HTMLElement, drawn: Promise<void>): void {
+  conversations?.pageShown(document, view, article, drawn);
+}
+
+export function conversationsEvent(event: ServerEvent): void {
+  conversations?.onEvent(event);
+}
+
+export function refreshConversations(): void {
+  conversations?.refresh();
+}

@@ -1,0 +1,178 @@
+// Marks of the open conversations in the drawn page: highlighted words, a marked block,
+// a marked diagram node or arrow, a framed region of a picture, each with the thread's
+// number. A mark is focusable; clicking it or pressing Enter on it opens its thread.
+import { el } from "../dom";
+import { diagramEdges, diagramNodes, edgeAnchor, quoteOffset, wrapText } from "./places";
+import type { Anchor, Reference, Thread } from "./threads";
+import { isUnread, threadNumber } from "./threads";
+
+const svgNamespace = "http://www.w3.org/2000/svg";
+
+export function clearMarks(article: HTMLElement): void {
+  for (const mark of article.querySelectorAll("mark.zc-mark")) {
+    const parent = mark.parentNode;
+    if (parent === null) continue;
+    mark.replaceWith(...Array.from(mark.childNodes));
+    parent.normalize();
+  }
+  for (const node of article.querySelectorAll(".zc-region, .zc-block-badges, .zc-node-number")) node.remove();
+  for (const node of article.querySelectorAll(".zc-marked")) {
+    node.classList.remove("zc-marked", "zc-unread");
+    node.removeAttribute("data-threads");
+  }
+}
+
+function markAttributes(node: Element, thread: Thread): void {
+  node.setAttribute("data-thread", thread.id);
+  node.setAttribute("data-number", threadNumber(thread));
+  node.setAttribute("tabindex", "0");
+  node.setAttribute("role", "button");
+  node.setAttribute("aria-label", `Conversation ${threadNumber(thread)}`);
+  if (isUnread(thread)) node.classList.add("zc-unread");
+}
+
+function addThreadTo(node: Element, thread: Thread): void {
+  const list = (node.getAttribute("data-threads") ?? "").split(" ").filter((id) => id !== "");
+  if (!list.includes(thread.id)) list.push(thread.id);
+  node.setAttribute("data-threads", list.join(" "));
+  node.classList.add("zc-marked");
+  if (isUnread(thread)) node.classList.add("zc-unread");
+}
+
+function blockBadge(block: HTMLElement, thread: Thread): void {
+  let badges = block.querySelector<HTMLElement>(":scope > .zc-block-badges");
+  if (badges === null) {
+    badges = el("span", { class: "zc-block-badges" });
+    block.prepend(badges);
+  }
+  const badge = el("span", { class: "zc-badge" });
+  markAttributes(badge, thread);
+  badges.append(badge);
+  addThreadTo(block, thread);
+}
+
+function markWords(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
+  const quote = anchor.quote ?? "";
+  const at = quoteOffset(block.textContent, quote, anchor.prefix, anchor.suffix);
+  if (at === undefined) return false;
+  const pieces = wrapText(block, at, at + quote.length, () => el("mark", { class: "zc-mark" }));
+  pieces.forEach((piece, index) => {
+    piece.setAttribute("data-thread", thread.id);
+    if (isUnread(thread)) piece.classList.add("zc-unread");
+    if (index === pieces.length - 1) markAttributes(piece, thread);
+  });
+  return pieces.length > 0;
+}
+
+function pictureFrame(block: HTMLElement): HTMLElement | null {
+  return block.querySelector<HTMLElement>(".zc-picture-frame");
+}
+
+function markRegions(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
+  const frame = pictureFrame(block);
+  if (frame === null) return false;
+  for (const region of anchor.regions ?? []) {
+    const box = el("span", { class: region.w === undefined ? "zc-region zc-point" : "zc-region" });
+    box.style.left = `${region.x * 100}%`;
+    box.style.top = `${region.y * 100}%`;
+    if (region.w !== undefined) box.style.width = `${region.w * 100}%`;
+    if (region.h !== undefined) box.style.height = `${region.h * 100}%`;
+    markAttributes(box, thread);
+    frame.append(box);
+  }
+  return true;
+}
+
+// The thread's number drawn beside a node or on an arrow; the number is the mark that
+// opens the thread, the node itself still starts a new conversation.
+function numberInDiagram(shape: SVGGraphicsElement, x: number, y: number, thread: Thread): void {
+  addThreadTo(shape, thread);
+  const label = document.createElementNS(svgNamespace, "text");
+  label.setAttribute("class", "zc-node-number");
+  label.setAttribute("x", String(x));
+  label.setAttribute("y", String(y));
+  label.textContent = threadNumber(thread);
+  markAttributes(label, thread);
+  (shape instanceof SVGGElement ? shape : (shape.parentNode ?? shape)).appendChild(label);
+}
+
+function markDiagram(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
+  const svg = block.querySelector(".diagram svg");
+  if (svg === null) return false;
+  const nodes = diagramNodes(svg);
+  if (anchor.type === "node") {
+    const node = nodes.get(anchor.key ?? "");
+    if (node === undefined) return false;
+    const box = node.getBBox();
+    numberInDiagram(node, box.x + box.width, box.y, thread);
+    return true;
+  }
+  if (anchor.type === "edge") {
+    const edges = diagramEdges(svg, new Set(nodes.keys()));
+    const all = edges.map((edge) => edge.ends);
+    const edge = edges.find((candidate) => sameEdge(edgeAnchor(candidate.ends, all), anchor));
+    if (edge === undefined) return false;
+    const middle = edge.path.getPointAtLength(edge.path.getTotalLength() / 2);
+    numberInDiagram(edge.path, middle.x, middle.y - 4, thread);
+    return true;
+  }
+  return false;
+}
+
+function sameEdge(a: Anchor, b: Anchor): boolean {
+  return a.from === b.from && a.to === b.to && (a.index ?? 0) === (b.index ?? 0);
+}
+
+// The block a reference names in this page, by key.
+function blockNamed(article: HTMLElement, key: string): HTMLElement | null {
+  for (const block of article.querySelectorAll<HTMLElement>("[data-block]")) if (block.dataset["block"] === key) return block;
+  return null;
+}
+
+// The diagram block of a page that shows the diagram of that id.
+function diagramBlock(article: HTMLElement, diagrams: Map<string, string>, diagram: string): HTMLElement | null {
+  const key = diagrams.get(diagram);
+  return key === undefined ? null : blockNamed(article, key);
+}
+
+function markReference(article: HTMLElement, diagrams: Map<string, string>, ref: Reference, thread: Thread): boolean {
+  const anchor = ref.anchor;
+  if (anchor.type === "block") {
+    const block = blockNamed(article, anchor.block ?? "");
+    if (block === null) return false;
+    const blockAnchor = anchor;
+    if (blockAnchor.quote !== undefined && markWords(block, blockAnchor, thread)) return true;
+    if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread)) return true;
+    blockBadge(block, thread);
+    return true;
+  }
+  if ((anchor.type === "node" || anchor.type === "edge") && ref.diagram !== undefined) {
+    const block = diagramBlock(article, diagrams, ref.diagram);
+    if (block === null) return false;
+    if (markDiagram(block, anchor, thread)) return true;
+    blockBadge(block, thread);
+    return true;
+  }
+  return false;
+}
+
+// Draws the marks of the open threads that point into this page. `diagrams` maps a
+// diagram's id to the key of the block that shows it.
+export function drawMarks(article: HTMLElement, page: string, diagrams: Map<string, string>, threads: Thread[]): void {
+  clearMarks(article);
+  for (const thread of threads) {
+    if (thread.status !== "open") continue;
+    for (const ref of thread.refs ?? []) {
+      if (ref.page === page) markReference(article, diagrams, ref, thread);
+    }
+  }
+}
+
+// The element to scroll to for a thread: its first mark in the page.
+export function markOf(article: HTMLElement, thread: string): Element | null {
+  for (const node of article.querySelectorAll("[data-thread], [data-threads]")) {
+    if (node.getAttribute("data-thread") === thread) return node;
+    if ((node.getAttribute("data-threads") ?? "").split(" ").includes(thread)) return node;
+  }
+  return null;
+}

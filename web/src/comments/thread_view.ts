@@ -1,0 +1,242 @@
+// One conversation in the side panel: its heading (number, title, unread and resolved
+// state), its messages with their authors and times, and, while it is open, the
+// human's tools: reply, edit of their own messages, title, resolve and reopen. An
+// update from the server redraws the messages only, so the reply being typed stays.
+import { el } from "../dom";
+import { Composer } from "./composer";
+import { loadReplyDraft, saveReplyDraft } from "./drafts";
+import type { Message, Thread } from "./threads";
+import { editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
+import { localPicture } from "./upload";
+
+export interface ThreadActions {
+  // The human opened or closed the thread; opening scrolls to its mark and marks it seen.
+  toggled(thread: Thread, open: boolean): void;
+  // The server answered a change with the whole thread.
+  changed(thread: Thread): void;
+}
+
+export function authorName(message: Message): string {
+  if (message.author === "user") return "You";
+  return message.collaborator ?? message.agent?.label ?? message.agent?.kind ?? "Agent";
+}
+
+function timeText(stamp: string): string {
+  const date = new Date(stamp);
+  return Number.isNaN(date.getTime()) ? stamp : date.toLocaleString();
+}
+
+// The thread's name: its title, else the first words of its first message.
+export function threadName(thread: Thread): string {
+  if (thread.title !== undefined && thread.title !== "") return thread.title;
+  const words = thread.body.replace(/\s+/g, " ").trim();
+  if (words === "") return thread.attachments?.[0]?.name ?? "Attachment";
+  return words.length > 60 ? `${words.slice(0, 60)}…` : words;
+}
+
+function failureOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export class ThreadView {
+  readonly root: HTMLElement;
+  private readonly heading: HTMLButtonElement;
+  private readonly messages = el("ol", { class: "zc-messages" });
+  private readonly tools = el("div", { class: "zc-tools" });
+  private readonly status = el("p", { class: "zc-status", role: "status" });
+  private readonly body: HTMLElement;
+  private composer: Composer | undefined;
+  private thread: Thread;
+
+  constructor(
+    thread: Thread,
+    private readonly actions: ThreadActions,
+  ) {
+    this.thread = thread;
+    this.heading = el("button", { type: "button", class: "zc-heading", "aria-expanded": "false" });
+    this.heading.addEventListener("click", () => this.setOpen(!this.isOpen));
+    this.body = el("div", { class: "zc-thread-body", hidden: "" }, this.messages, this.status, this.tools);
+    this.root = el("section", { class: "zc-thread", "data-thread": thread.id }, this.heading, this.body);
+    this.update(thread);
+  }
+
+  get id(): string {
+    return this.thread.id;
+  }
+
+  get isOpen(): boolean {
+    return !this.body.hidden;
+  }
+
+  setOpen(open: boolean, quiet = false): void {
+    if (open === this.isOpen) return;
+    this.body.hidden = !open;
+    this.heading.setAttribute("aria-expanded", String(open));
+    this.root.classList.toggle("zc-open", open);
+    if (open) {
+      this.drawTools();
+      this.ensureComposer();
+    }
+    if (!quiet) this.actions.toggled(this.thread, open);
+  }
+
+  focusReply(): void {
+    this.ensureComposer().focus();
+  }
+
+  update(thread: Thread): void {
+    this.thread = thread;
+    this.root.dataset["status"] = thread.status;
+    this.root.dataset["messages"] = String(1 + thread.replies.length);
+    this.root.classList.toggle("zc-unread", isUnread(thread));
+    this.heading.replaceChildren(
+      el("span", { class: "zc-number" }, threadNumber(thread)),
+      el("span", { class: "zc-name" }, threadName(thread)),
+    );
+    if (isUnread(thread)) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
+    if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));
+    // A message being edited or a title being written stays as it is; the messages are
+    // drawn again when the edit ends.
+    if (this.messages.querySelector(".zc-edit-form") === null) this.drawMessages();
+    if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
+  }
+
+  private drawMessages(): void {
+    const thread = this.thread;
+    this.messages.replaceChildren(...[thread, ...thread.replies].map((message) => this.messageNode(message)));
+  }
+
+  private ensureComposer(): Composer {
+    if (this.composer !== undefined) return this.composer;
+    const id = this.thread.id;
+    this.composer = new Composer({
+      label: "Reply",
+      send: "Send reply",
+      body: loadReplyDraft(id),
+      onInput: (body) => saveReplyDraft(id, body),
+      onSend: async (body, attachments) => {
+        const answer = await replyTo(id, body, attachments);
+        saveReplyDraft(id, "");
+        this.actions.changed(answer);
+      },
+    });
+    this.body.append(this.composer.root);
+    return this.composer;
+  }
+
+  private messageNode(message: Message): HTMLElement {
+    const own = message.author === "user";
+    const bodyNode = el("div", { class: "zc-text" }, message.body);
+    const item = el(
+      "li",
+      { class: "zc-message", "data-message": message.id, "data-author": message.author },
+      el(
+        "header",
+        {},
+        el("span", { class: "zc-author" }, authorName(message)),
+        " ",
+        el("time", { datetime: message.created_at }, timeText(message.created_at)),
+        message.edited_at === undefined ? null : el("span", { class: "zc-edited" }, " (edited)"),
+      ),
+      bodyNode,
+      this.attachmentList(message),
+    );
+    if (message.waiting !== undefined) item.append(el("p", { class: "zc-waiting" }, `waits for ${message.waiting}`));
+    if (own) {
+      const edit = el("button", { type: "button", class: "zc-edit" }, "Edit");
+      edit.addEventListener("click", () => this.editInPlace(message, bodyNode, edit));
+      item.append(edit);
+    }
+    return item;
+  }
+
+  private attachmentList(message: Message): HTMLElement | null {
+    const attachments = message.attachments ?? [];
+    if (attachments.length === 0) return null;
+    return el(
+      "ul",
+      { class: "zc-message-attachments" },
+      ...attachments.map((attachment) => {
+        const picture = localPicture(attachment.id);
+        return el(
+          "li",
+          { "data-attachment": attachment.id },
+          picture === undefined ? null : el("img", { class: "zc-picture", src: picture, alt: attachment.name }),
+          el("span", {}, attachment.name),
+        );
+      }),
+    );
+  }
+
+  private editInPlace(message: Message, bodyNode: HTMLElement, button: HTMLButtonElement): void {
+    const field = el("textarea", { class: "zc-field", rows: "3", "aria-label": "Edit your message" });
+    field.value = message.body;
+    const save = el("button", { type: "button" }, "Save");
+    const cancel = el("button", { type: "button" }, "Cancel");
+    const form = el("div", { class: "zc-edit-form" }, field, save, cancel);
+    const close = (): void => {
+      form.remove();
+      this.drawMessages();
+      const again = Array.from(this.messages.querySelectorAll<HTMLElement>(".zc-message")).find(
+        (node) => node.dataset["message"] === message.id,
+      );
+      again?.querySelector<HTMLButtonElement>(".zc-edit")?.focus();
+    };
+    const submit = async (): Promise<void> => {
+      try {
+        const reply = message.id === this.thread.id ? undefined : message.id;
+        const answer = await editMessage(this.thread.id, reply, field.value);
+        form.remove();
+        this.actions.changed(answer);
+      } catch (error) {
+        this.status.textContent = failureOf(error);
+      }
+    };
+    save.addEventListener("click", () => void submit());
+    cancel.addEventListener("click", close);
+    field.addEventListener("keydown", (event) => {
+      if (event.key === "Escape") close();
+      if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) void submit();
+    });
+    bodyNode.replaceWith(form);
+    button.hidden = true;
+    field.focus();
+  }
+
+  private drawTools(): void {
+    const thread = this.thread;
+    const resolve = el("button", { type: "button", class: "zc-resolve" }, thread.status === "resolved" ? "Reopen" : "Resolve");
+    resolve.addEventListener("click", () => void this.run(() => setResolved(thread.id, thread.status !== "resolved")));
+    const title = el("button", { type: "button", class: "zc-title" }, "Title");
+    title.addEventListener("click", () => this.editTitle(title));
+    this.tools.replaceChildren(title, resolve);
+  }
+
+  private editTitle(button: HTMLButtonElement): void {
+    const field = el("input", { type: "text", class: "zc-title-field", "aria-label": "Title of the conversation" });
+    field.value = this.thread.title ?? "";
+    field.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") {
+        event.preventDefault();
+        void this.run(() => retitle(this.thread.id, field.value.trim()));
+      } else if (event.key === "Escape") {
+        this.drawTools();
+        button.focus();
+      }
+    });
+    this.tools.replaceChildren(field);
+    field.focus();
+  }
+
+  private async run(change: () => Promise<Thread>): Promise<void> {
+    this.status.textContent = "";
+    try {
+      const answer = await change();
+      this.tools.replaceChildren();
+      this.actions.changed(answer);
+      if (this.isOpen) this.drawTools();
+    } catch (error) {
+      this.status.textContent = failureOf(error);
+    }
+  }
+}

@@ -1,0 +1,194 @@
+// The conversations of a document as the pages hold them: the records the comment
+// methods answer, the calls the pages make (the human writes as `user`), and the list
+// kept up to date by the server's comment events, so a page switch reads it at once.
+import { call } from "../api";
+import type { ServerEvent } from "../channel";
+
+// An anchor as the server writes it: `type` names the variant (block, node, edge,
+// document, ...) and the fields present are that variant's.
+export interface Anchor {
+  type: string;
+  block?: string;
+  quote?: string;
+  prefix?: string;
+  suffix?: string;
+  regions?: Region[];
+  key?: string;
+  from?: string;
+  to?: string;
+  label?: string;
+  index?: number;
+  part?: string;
+}
+
+export interface Region {
+  x: number;
+  y: number;
+  w?: number;
+  h?: number;
+}
+
+export interface Attachment {
+  id: string;
+  name: string;
+  path: string;
+  mime: string;
+  size: number;
+}
+
+export interface Reference {
+  n: number;
+  page?: string;
+  diagram?: string;
+  anchor: Anchor;
+}
+
+export interface AgentIdentity {
+  label?: string;
+  kind?: string;
+  name?: string;
+}
+
+export interface Message {
+  id: string;
+  author: "user" | "agent";
+  body: string;
+  created_at: string;
+  edited_at?: string;
+  attachments?: Attachment[];
+  refs?: Reference[];
+  agent?: AgentIdentity;
+  collaborator?: string;
+  working?: boolean;
+  waiting?: string;
+}
+
+export interface Thread extends Message {
+  document_id: string;
+  context?: { page?: string; diagram?: string }[];
+  title?: string;
+  status: "open" | "resolved" | "pending";
+  updated_at?: string;
+  seen_at?: string;
+  replies: Message[];
+}
+
+// A place the human chose in the page: where the anchor lies and, for the composer,
+// the words or thing it names.
+export interface Spot {
+  page: string;
+  diagram?: string;
+  // The address of the picture a region lies on, for its marked copy.
+  picture?: string;
+  anchor: Anchor;
+  label: string;
+}
+
+export const listThreads = (document: string): Promise<Thread[]> =>
+  call("comment.list", { document, include_resolved: true });
+
+export function startThread(
+  document: string,
+  spot: Spot | undefined,
+  page: string,
+  body: string,
+  attachments: string[],
+  marked?: string,
+) {
+  const params: Record<string, unknown> = { document, body, author: "user", page, attachments };
+  if (spot === undefined) params["open_page"] = true;
+  else {
+    params["anchor"] = spot.anchor;
+    if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
+    if (marked !== undefined) params["marked"] = marked;
+  }
+  return call<Thread>("comment.add", params);
+}
+
+export const replyTo = (thread: string, body: string, attachments: string[]): Promise<Thread> =>
+  call("comment.reply", { comment: thread, body, author: "user", attachments });
+
+export const editMessage = (thread: string, reply: string | undefined, body: string): Promise<Thread> =>
+  call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" });
+
+export const retitle = (thread: string, title: string): Promise<Thread> =>
+  call("comment.title", { target: thread, title: title === "" ? null : title });
+
+export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
+  call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });
+
+export const markSeen = (threads: string[]): Promise<unknown> => call("comment.seen", { comments: threads });
+
+// The number the human and the agents name a thread by: c12 is 12.
+export function threadNumber(thread: Thread): string {
+  return thread.id.replace(/^c/, "");
+}
+
+export function lastMessage(thread: Thread): Message {
+  return thread.replies[thread.replies.length - 1] ?? thread;
+}
+
+// Unread: an agent wrote after the human last looked.
+export function isUnread(thread: Thread): boolean {
+  const latestAgent = [thread, ...thread.replies].filter((message) => message.author === "agent").pop();
+  if (latestAgent === undefined) return false;
+  if (thread.seen_at === undefined) return true;
+  return Date.parse(latestAgent.edited_at ?? latestAgent.created_at) > Date.parse(thread.seen_at);
+}
+
+export function pagesOf(thread: Thread): Set<string> {
+  const pages = new Set<string>();
+  for (const entry of thread.context ?? []) if (entry.page !== undefined) pages.add(entry.page);
+  for (const ref of thread.refs ?? []) if (ref.page !== undefined) pages.add(ref.page);
+  return pages;
+}
+
+// Open threads first, then resolved ones; each group oldest first, as the store keeps them.
+export function ordered(threads: Iterable<Thread>): Thread[] {
+  const list = [...threads].filter((thread) => thread.status !== "pending");
+  return [...list.filter((t) => t.status === "open"), ...list.filter((t) => t.status === "resolved")];
+}
+
+export const threadEventKinds = new Set([
+  "comment_added",
+  "comment_replied",
+  "comment_resolved",
+  "comment_updated",
+  "comment_discarded",
+  "comments_seen",
+]);
+
+// The threads of one document, in store order.
+export class ThreadList {
+  readonly threads = new Map<string, Thread>();
+
+  constructor(readonly document: string) {}
+
+  replaceAll(list: Thread[]): void {
+    this.threads.clear();
+    for (const thread of list) if (thread.document_id === this.document) this.threads.set(thread.id, thread);
+  }
+
+  put(thread: Thread): void {
+    if (thread.document_id === this.document) this.threads.set(thread.id, thread);
+  }
+
+  // Answers the ids of the threads the event changed.
+  apply(event: ServerEvent): string[] {
+    if (event.kind === "comments_seen") {
+      const changed: string[] = [];
+      for (const entry of (event["seen"] as { comment: string; seen_at: string }[] | undefined) ?? []) {
+        const thread = this.threads.get(entry.comment);
+        if (thread === undefined) continue;
+        thread.seen_at = entry.seen_at;
+        changed.push(thread.id);
+      }
+      return changed;
+    }
+    const thread = event["comment"] as Thread | undefined;
+    if (thread === undefined || thread.document_id !== this.document) return [];
+    if (event.kind === "comment_discarded") this.threads.delete(thread.id);
+    else this.threads.set(thread.id, thread);
+    return [thread.id];
+  }
+}
