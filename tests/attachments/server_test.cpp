@@ -61,6 +61,25 @@ TEST(AttachmentUpload, StoresTheCleanNameAndRepeatsTheIdForTheSameBytes) {
   EXPECT_EQ(read_text(stored), "root:x:0:0");
 }
 
+TEST(AttachmentFile, ServesTheStoredCopyByIdAndNothingElse) {
+  FrontServer server;
+  auto stored = upload(server, "/api/attachments?name=shot.png", "picture bytes");
+  ASSERT_EQ(stored.status, 200u) << stored.body;
+  const std::string id(json::parse(stored.body).at("result").at("id").as_string());
+
+  auto file = send_request(server.port(), "GET", "/api/attachments/" + id);
+  EXPECT_EQ(file.status, 200u);
+  EXPECT_EQ(file.body, "picture bytes");
+  EXPECT_EQ(file.header("content-type"), "image/png");
+
+  for (const char* target : {"/api/attachments/a99", "/api/attachments/..%2Fstate.json", "/api/attachments/passwd"}) {
+    SCOPED_TRACE(target);
+    auto missing = send_request(server.port(), "GET", target);
+    EXPECT_EQ(missing.status, 404u);
+    EXPECT_EQ(missing.body, "no such attachment");
+  }
+}
+
 TEST(AttachmentUpload, TakesTheMediaTypeTheQueryAndTheHeaderGive) {
   FrontServer server;
   struct Case {

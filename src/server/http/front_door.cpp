@@ -2,6 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "server/http/attachment_file.hpp"
 #include "server/http/attachment_upload.hpp"
 #include "server/http/book_files.hpp"
 #include "server/http/guard.hpp"
@@ -56,6 +57,7 @@ std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state
   router.add("GET", "/api/file/{document}/{*path}", serve_book_file);
   router.add("GET", "/api/resource/{document}/{index}/{*name}", serve_book_resource);
   router.add("POST", "/api/attachments", serve_attachment_upload, upload_body_limit, refuse_upload_head);
+  router.add("GET", "/api/attachments/{id}", serve_attachment);
   router.set_fallback([assets](RouteCall call) -> async::Task<HttpResponse> {
     co_return serve_web_assets(assets, call.request);
   });

@@ -4,7 +4,7 @@
 // on every keystroke by the owner's `onInput`.
 import { el } from "../dom";
 import type { Attachment } from "./threads";
-import { rememberPicture, upload } from "./upload";
+import { upload } from "./upload";
 
 export interface ComposerOptions {
   label: string;
@@ -82,7 +82,6 @@ export class Composer {
         meter.value = total === 0 ? 1 : loaded / total;
       });
       this.attached.push(attachment);
-      rememberPicture(attachment.id, file);
       meter.remove();
       chip.dataset["state"] = "done";
       chip.dataset["attachment"] = attachment.id;

@@ -7,7 +7,6 @@ import { Composer } from "./composer";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
 import { editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
-import { localPicture } from "./upload";
 
 export interface ThreadActions {
   // The human opened or closed the thread; opening scrolls to its mark and marks it seen.
@@ -157,12 +156,15 @@ export class ThreadView {
       "ul",
       { class: "zc-message-attachments" },
       ...attachments.map((attachment) => {
-        const picture = localPicture(attachment.id);
+        const address = `/api/attachments/${encodeURIComponent(attachment.id)}`;
+        const picture = attachment.mime.startsWith("image/")
+          ? el("img", { class: "zc-picture", src: address, alt: attachment.name })
+          : null;
         return el(
           "li",
           { "data-attachment": attachment.id },
-          picture === undefined ? null : el("img", { class: "zc-picture", src: picture, alt: attachment.name }),
-          el("span", {}, attachment.name),
+          picture,
+          el("a", { href: address, target: "_blank", rel: "noopener" }, attachment.name),
         );
       }),
     );

@@ -47,13 +47,3 @@ export function upload(file: File, onProgress: (progress: UploadProgress) => voi
     request.send(file);
   });
 }
-
-// Pictures the human attached in this page's life, shown from their own bytes in the
-// messages that carry them.
-const pictures = new Map<string, string>();
-
-export function rememberPicture(attachment: string, file: File): void {
-  if (file.type.startsWith("image/") && !pictures.has(attachment)) pictures.set(attachment, URL.createObjectURL(file));
-}
-
-export const localPicture = (attachment: string): string | undefined => pictures.get(attachment);
