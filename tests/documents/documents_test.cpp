@@ -105,6 +105,64 @@ TEST_F(Documents, AMarkdownFileOpensAsABook) {
   EXPECT_EQ(text_of(opened, "title"), "Plan");
 }
 
+TEST_F(Documents, TheViewOfABookSaysWhereEachLinkOfEachPageLeads) {
+  const auto book = work() / "linked";
+  write_text(book / "alone.md", "# Alone\n\nNo links here.\n");
+  auto plain = result_of(open(book));
+  EXPECT_FALSE(plain.as_object().contains("links")) << json::to_compact(plain);
+  EXPECT_FALSE(plain.as_object().contains("statuses"));  // wait conditions are off
+
+  write_text(book / "guide.md",
+             "# Guide\n\nSee [the start](alone.md), [its text](alone.md#alone) and [nothing](gone.md).\n");
+  auto view = result_of(call("document.get", {{"target", text_of(plain, "id")}}));
+  const auto* links = view.as_object().if_contains("links");
+  ASSERT_TRUE(links) << json::to_compact(view);
+  EXPECT_FALSE(links->as_object().contains("alone"));  // a page without links has no entry
+  const auto& guide = links->as_object().at("guide").as_object();
+  EXPECT_EQ(json::to_compact(guide.at("alone.md")), R"({"page":"alone"})");
+  EXPECT_EQ(json::to_compact(guide.at("alone.md#alone")), R"({"page":"alone","fragment":"alone"})");
+  EXPECT_TRUE(guide.at("gone.md").as_object().contains("broken")) << json::to_compact(guide);
+  EXPECT_FALSE(guide.at("gone.md").as_object().contains("page"));
+}
+
+// The status line of a plain GET to the server's own address.
+std::string status_of_get(const std::string& url, const std::string& target) {
+  const auto port_at = url.rfind(':');
+  const auto port = static_cast<std::uint16_t>(std::stoul(url.substr(port_at + 1)));
+  LineClient http(port);
+  http.send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\nConnection: close\r\n\r\n");
+  auto line = http.read_line();
+  return line ? *line : std::string("(no answer)");
+}
+
+TEST_F(Documents, TheFileRouteServesTheFilesABookShowsFromOutsideIt) {
+  const auto book = work() / "shelf";
+  write_text(book / "story.md", "---\nfile: ../outside/story.md\ntitle: Story\n---\n");
+  write_text(work() / "outside" / "story.md", "# Story\n\n![plan](plan.png)\n");
+  write_text(work() / "outside" / "plan.png", "png");
+  write_text(work() / "outside" / "secret.txt", "not shown");
+  auto opened = result_of(open(book));
+  const auto id = text_of(opened, "id");
+  // The url is the server's address, "/d/" and the id.
+  const auto url = text_of(opened, "url");
+  const auto base = url.substr(0, url.rfind("/d/"));
+  struct Case {
+    std::string target;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"/api/file/" + id + "/@up/outside/story.md", "HTTP/1.1 200 OK\r"},
+      {"/api/file/" + id + "/@up/outside/plan.png", "HTTP/1.1 200 OK\r"},
+      {"/api/file/" + id + "/@up/outside/secret.txt", "HTTP/1.1 404 Not Found\r"},
+      {"/api/file/" + id + "/story.md", "HTTP/1.1 200 OK\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(status_of_get(base, c.target), c.status);
+  }
+}
+
 TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
   const fs::path flow = work() / "new" / "flow.mmd";
   auto opened = result_of(open(flow, {{"scaffold", true}, {"kind", "flowchart"}}));

@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -58,7 +59,14 @@ std::optional<std::filesystem::path> book_resource_file(ServerState& state, std:
 }
 
 async::Task<HttpResponse> serve_book_file(RouteCall call) {
-  auto file = book_file(*call.state, call.param("document"), call.param("path"));
+  // The lookup tests files and, for a file outside the book folder, loads the book:
+  // blocking work, kept off the threads that serve requests.
+  std::optional<std::filesystem::path> file;
+  auto state = call.state;
+  const std::string document(call.param("document"));
+  const std::string path(call.param("path"));
+  std::function<void()> work = [&] { file = book_file(*state, document, path); };
+  co_await call.runtime->run_blocking(std::move(work));
   if (!file) co_return text_response(404, "no such file in this book");
   co_return co_await serve_file(*call.runtime, *file, call.request);
 }
@@ -66,7 +74,11 @@ async::Task<HttpResponse> serve_book_file(RouteCall call) {
 async::Task<HttpResponse> serve_book_resource(RouteCall call) {
   auto index = index_number(call.param("index"));
   if (!index) co_return text_response(400, "the resource number is no unsigned decimal number");
-  auto file = book_resource_file(*call.state, call.param("document"), *index);
+  std::optional<std::filesystem::path> file;
+  auto state = call.state;
+  const std::string document(call.param("document"));
+  std::function<void()> work = [&] { file = book_resource_file(*state, document, *index); };
+  co_await call.runtime->run_blocking(std::move(work));
   if (!file) co_return text_response(404, "no such resource in this book");
   co_return co_await serve_file(*call.runtime, *file, call.request);
 }

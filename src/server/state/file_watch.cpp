@@ -6,6 +6,7 @@
 #include "book/book_cache.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
+#include "server/dictation/book_terms.hpp"
 #include "server/state/book_lookups.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -197,6 +198,49 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
     }
     return ids;
   });
+}
+
+std::vector<BookTerms> books_of_changed_markdown(ServerState& state, const std::filesystem::path& changed) {
+  if (changed.extension().native() != ".md") return {};
+  const auto path = normalize_changed_path(changed);
+  // The holding test under the lock sees the folders; the files a book shows from
+  // outside need the book, which is loaded after the lock is released.
+  std::vector<std::pair<std::filesystem::path, bool>> books;
+  {
+    auto store = state.lock_store();
+    for (const auto& document : store->documents) {
+      if (document.closed || document.format != "book") continue;
+      books.emplace_back(document.path, book_contains_path(document.path, path));
+    }
+  }
+  std::vector<BookTerms> found;
+  for (const auto& [folder, holds] : books) {
+    const bool seen = std::any_of(found.begin(), found.end(), [&](const BookTerms& entry) { return entry.folder == folder; });
+    if (seen) continue;
+    if (!holds) {
+      const auto outside = outside_files(state, folder);
+      if (std::find(outside.begin(), outside.end(), path) == outside.end()) continue;
+    }
+    found.push_back({folder, dictation::collect_book_terms(state, folder)});
+  }
+  return found;
+}
+
+std::vector<BookToIndex> open_books_for_dictation(ServerState& state) {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& document : open_book_documents(state, true)) {
+    if (std::find(folders.begin(), folders.end(), document.path) == folders.end()) folders.push_back(document.path);
+  }
+  std::vector<BookToIndex> books;
+  for (auto& folder : folders) {
+    auto book = book::load_book_cached(state.books, folder, server_book_inputs(state));
+    BookToIndex entry;
+    for (const auto& page : book->outline.pages) entry.files.push_back(page.file.value_or(page.path));
+    entry.terms = dictation::collect_book_terms(state, folder);
+    entry.root = std::move(folder);
+    books.push_back(std::move(entry));
+  }
+  return books;
 }
 
 bool document_has_watch(ServerState& state, std::string_view document_id) {

@@ -2,7 +2,8 @@
 // What the state tells the document file watcher: which folders to watch for the open
 // documents, one path per open document to check again after changes may have been
 // missed, whether a changed file belongs to a book, and the reload of the documents a
-// changed file belongs to (one `document_changed` each). Closed documents are never
+// changed file belongs to (one `document_changed` each), and the books whose
+// dictation words a changed page may have changed. Closed documents are never
 // watched or reloaded. Nothing here fails: a file-system error means "not there".
 #include <filesystem>
 #include <string>
@@ -43,6 +44,31 @@ std::vector<std::string> reload_changed_documents(ServerState& state, const std:
 // many of its files changed (a checkout of a thousand files is one reload per book).
 std::vector<std::string> reload_changed_documents(ServerState& state,
                                                   const std::vector<std::filesystem::path>& changed);
+
+// An open book whose dictation words may have changed, with the book's own names.
+struct BookTerms {
+  std::filesystem::path folder;
+  std::vector<std::string> terms;
+  bool operator==(const BookTerms&) const = default;
+};
+
+// The open books that hold a changed markdown page (extension exactly "md"; ".MD" and
+// ".markdown" give nothing), each book folder once in document order, with the names
+// the book defines for dictation.
+std::vector<BookTerms> books_of_changed_markdown(ServerState& state, const std::filesystem::path& changed);
+
+// An open book as the dictation dictionary is built from it: its folder, the file each
+// page shows (a linked page's file, else the page's own), in the book's page order, and
+// the names the book defines.
+struct BookToIndex {
+  std::filesystem::path root;
+  std::vector<std::filesystem::path> files;
+  std::vector<std::string> terms;
+  bool operator==(const BookToIndex&) const = default;
+};
+
+// Every open book, each folder once in document order; empty when no book is open.
+std::vector<BookToIndex> open_books_for_dictation(ServerState& state);
 
 // Whether any watch of any session names the document (its id, byte for byte); the
 // watch timers check the watches again after such a document changed.
