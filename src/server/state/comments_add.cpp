@@ -10,6 +10,7 @@
 #include "server/state/addressees.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/conversation_text.hpp"
+#include "server/state/embeds.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/message_parts.hpp"
@@ -37,13 +38,15 @@ void add_candidate_page(std::vector<model::ContextEntry>& context, std::string_v
 }
 
 std::vector<model::ContextEntry> thread_context(const CommentAddParams& params, const model::Document& document,
-                                                const std::vector<model::Reference>& refs) {
+                                                const std::vector<model::Reference>& refs,
+                                                const std::vector<std::string>& embedded_pages) {
   std::vector<model::ContextEntry> context;
   if (params.page) add_candidate_page(context, *params.page);
   for (const auto& page : params.pages) add_candidate_page(context, page);
   for (const auto& ref : refs) {
     for (const auto& page : reference_pages(ref)) add_candidate_page(context, page);
   }
+  for (const auto& page : embedded_pages) add_candidate_page(context, page);
   if (context.empty() && document.format != "book") {
     std::string name = document.path.filename().string();
     context.push_back(model::ContextDiagram{name.empty() ? document.path.string() : name});
@@ -75,8 +78,9 @@ CommentResult handle_comment_add(ServerState& state, const CommentAddParams& par
   if (!document) throw unknown_document_error(params.document);
   const bool agent_author = params.author == model::Author::agent;
 
+  EmbedText embedded = embed_block_text(state, *document, params.embeds, agent_author);
   model::Comment thread;
-  thread.body = message_body(params.body, params.embeds);
+  thread.body = message_body(params.body, embedded.text);
   thread.attachments = message_attachments(state, params.attachments);
   if (thread.body.empty() && thread.attachments.empty()) throw Error("comment body is empty");
   if (agent_author) check_agent_text(state, *document, thread.body);
@@ -96,7 +100,7 @@ CommentResult handle_comment_add(ServerState& state, const CommentAddParams& par
   targets.from_flags = !params.file && (!bare_document_anchor(params.anchor) || params.diagram);
   targets.refs = params.refs;
   thread.refs = message_references(state, *document, agent_author, targets);
-  thread.context = thread_context(params, *document, thread.refs);
+  thread.context = thread_context(params, *document, thread.refs, embedded.pages);
   thread.open_page = unchosen_open_page(params, thread.refs);
 
   thread.document_id = document->id;
