@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "questions/fenced_blocks.hpp"
+#include "server/state/book_file_writes.hpp"
 #include "server/state/embeds.hpp"
 #include "server/state/message_references.hpp"
 #include "server/state/page_rendering.hpp"
@@ -142,6 +143,39 @@ TEST(BlockIdMarkers, GoAboveTheBlockOrJoinTheDirectiveAboveIt) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(insert_block_id(c.text, c.first_line, "a-1"), c.expected);
   }
+}
+
+TEST(BookFileWrites, MergeIntoWhatTheFileHoldsNow) {
+  struct Case {
+    const char* name;
+    std::string on_disk;
+    std::string before;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"unchanged since read", "a\nb\n", "a\nb\n", "a\nX\nb\n", "a\nX\nb\n"},
+      {"changed elsewhere since read", "a\nb\nc\nd\n", "a\nb\nc\n", "Z\na\nb\nc\n", "Z\na\nb\nc\nd\n"},
+      {"blank start, new text added below", "kept  \n\n", "", "new", "kept\n\nnew"},
+      {"blank start, blank text", "kept\n", " ", "", "kept\n"},
+      {"blank start, same text", "kept\n", "", "kept\n", "kept\n"},
+      {"crlf file stays crlf", "a\r\nb\r\n", "a\r\nb\r\n", "a\r\nX\nb\r\n", "a\r\nX\r\nb\r\n"},
+  };
+  StateHome home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = home.scratch("page.md");
+    zenip::testing::write_text(file, c.on_disk);
+    write_book_file_merged(*home.state, file, c.before, c.text);
+    EXPECT_EQ(zenip::testing::read_text(file), c.expected);
+  }
+  try {
+    write_book_file_merged(*home.state, home.scratch("missing.md"), "", "x");
+    ADD_FAILURE() << "a missing file was written";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot read " + home.scratch("missing.md").string());
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.scratch("missing.md")));
 }
 
 }  // namespace
