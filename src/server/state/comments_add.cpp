@@ -14,6 +14,8 @@
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/message_parts.hpp"
+#include "server/state/page_rendering.hpp"
+#include "server/state/review_pages.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/thread_store.hpp"
 #include "server/store/ids.hpp"
@@ -71,12 +73,72 @@ bool session_auto_resolve(ServerState& state, const std::optional<std::string>& 
   return session && session->auto_resolve;
 }
 
+// The review the comment's page describes; a page that does not render or is no review
+// page gives none, which is no failure.
+std::optional<ReviewPage> review_of_comment_page(ServerState& state, const model::Document& document,
+                                                 const std::optional<std::string>& page) {
+  if (document.format != "book" || !page) return std::nullopt;
+  try {
+    return review_page_properties(get_book_page(state, document.id, *page).entry);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+// The comment as a reply in the review's conversation.
+CommentReplyParams review_reply_params(const CommentAddParams& params, const std::string& thread_id) {
+  CommentReplyParams reply;
+  reply.comment = thread_id;
+  reply.body = params.body;
+  reply.attachments = params.attachments;
+  reply.page = params.page;
+  reply.diagram = params.diagram;
+  reply.marked = params.marked;
+  reply.refs = params.refs;
+  reply.file = params.file;
+  reply.root = params.root;
+  reply.excerpt = params.excerpt;
+  reply.author = params.author;
+  reply.agent = params.agent;
+  reply.to = params.to;
+  reply.reply_to = params.reply_to;
+  reply.suggestions = params.suggestions;
+  reply.as = params.as;
+  reply.embeds = params.embeds;
+  if (!bare_document_anchor(params.anchor) || params.file) reply.anchor = params.anchor;
+  return reply;
+}
+
 }  // namespace
 
 CommentResult handle_comment_add(ServerState& state, const CommentAddParams& params) {
   auto document = find_document_copy(state, params.document);
   if (!document) throw unknown_document_error(params.document);
   const bool agent_author = params.author == model::Author::agent;
+
+  // A comment on a review page: a pending one on a pull request's review is sent at
+  // once; a pending one on a branch review stays a plain pending comment.
+  std::optional<ReviewPage> review = review_of_comment_page(state, *document, params.page);
+  bool pending = params.pending;
+  if (pending && review) {
+    if (review->kind == ReviewKind::pull) {
+      pending = false;
+    } else {
+      review.reset();
+    }
+  }
+  // The review's conversation takes the message as a reply, unless it still waits for
+  // its review to be submitted.
+  if (review && review->conversation) {
+    auto conversation = comment_by_id(state, *review->conversation);
+    if (conversation && conversation->status != model::CommentStatus::pending) {
+      if (conversation->status == model::CommentStatus::resolved && agent_author) {
+        handle_comment_resolve(state, conversation->id, false);
+      }
+      CommentReplyParams reply = review_reply_params(params, conversation->id);
+      return handle_comment_reply(state, reply);
+    }
+  }
 
   EmbedText embedded = embed_block_text(state, *document, params.embeds, agent_author);
   model::Comment thread;
@@ -106,7 +168,7 @@ CommentResult handle_comment_add(ServerState& state, const CommentAddParams& par
   thread.document_id = document->id;
   thread.session_id = document->session_id;
   thread.author = params.author;
-  thread.status = params.pending && !agent_author ? model::CommentStatus::pending : model::CommentStatus::open;
+  thread.status = pending && !agent_author ? model::CommentStatus::pending : model::CommentStatus::open;
   thread.auto_resolve = !agent_author && session_auto_resolve(state, document->session_id);
   thread.revision = document->revision;
   thread.agent = std::move(addressees.identity);
