@@ -28,6 +28,18 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
   }
 }
 
+TEST(CommentCommandLine, AnEmbedShowsTheBlockBelowTheMessage) {
+  ConversationServer server("conversations/book");
+  auto [added, out] = run_zenip(server.home(), {"comment", "add", "d1", "Look", "--embed", "index#welcome/1"});
+  ASSERT_EQ(added, 0) << out;
+  EXPECT_TRUE(holds(out, R"("body": "Look\n\n```embed\nsrc: index.md#welcome-1\n```")")) << out;
+  EXPECT_TRUE(holds(read_text(server.book() / "index.md"), "<!-- zenip: id welcome-1 -->\nThe first words")) << out;
+  auto [missing, missing_out] = run_zenip(server.home(), {"comment", "add", "d1", "Look", "--embed", "index#nothing"});
+  EXPECT_NE(missing, 0);
+  EXPECT_TRUE(holds(missing_out, "`index` has no block, key or heading `nothing`, `zenip page show d1 index` lists them"))
+      << missing_out;
+}
+
 TEST(CommentCommandLine, AConversationFromTheCommandLineToTheReviewNotes) {
   ConversationServer server("conversations/book");
   const fs::path home = server.home();

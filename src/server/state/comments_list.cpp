@@ -7,6 +7,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
+#include "core/text.hpp"
 #include "model/event_comment.hpp"
 #include "server/state/attachments.hpp"
 #include "server/state/clock.hpp"

@@ -10,6 +10,7 @@
 #include "server/state/addressees.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/conversation_text.hpp"
+#include "server/state/embeds.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/message_parts.hpp"
@@ -67,6 +68,7 @@ void refuse_wait_conditions(bool agent_author, const std::vector<std::string>& u
 
 struct PreparedReply {
   model::Reply reply;
+  std::vector<std::string> embedded_pages;  // pages the reply's embed blocks show
   std::optional<model::Activity> activity;  // an agent's reply: what it does now
 };
 
@@ -91,6 +93,7 @@ model::Comment commit_comment_reply(ServerState& state, const std::string& threa
     model::Comment* found = thread_in_store(store, thread_id);
     if (found == nullptr) throw unknown_comment_error(thread_id);
     model::Comment& thread = *found;
+    for (const auto& page : prepared.embedded_pages) add_context_page(thread, page);
     if (reply.author == model::Author::agent && !reply.to.empty() && agent_relay_count(thread) > 1) {
       model::Notice notice;
       notice.kind = model::NoticeKind::withheld;
@@ -165,7 +168,9 @@ CommentResult handle_comment_reply(ServerState& state, const CommentReplyParams&
   targets.refs = params.refs;
   reply.refs = message_references(state, *document, agent_author, targets);
 
-  reply.body = append_paragraph(std::move(body), message_body("", params.embeds));
+  EmbedText embedded = embed_block_text(state, *document, params.embeds, agent_author);
+  reply.body = message_body(body, embedded.text);
+  prepared.embedded_pages = std::move(embedded.pages);
   if (reply.body.empty() && reply.attachments.empty() && reply.refs.empty()) throw Error("reply body is empty");
   if (agent_author) check_agent_text(state, *document, reply.body);
   reply.suggestions = check_suggestions(agent_author, params.suggestions);

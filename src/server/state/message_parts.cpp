@@ -11,9 +11,8 @@
 
 namespace zenip::server {
 
-std::string message_body(std::string_view body, const std::vector<EmbedInput>& embeds) {
-  if (!embeds.empty()) throw Error("showing blocks of pages below a message is not part of this build yet");
-  return trimmed(body);
+std::string message_body(std::string_view body, std::string_view embed_text) {
+  return append_paragraph(trimmed(body), embed_text);
 }
 
 std::vector<model::Attachment> message_attachments(ServerState& state, const std::vector<std::string>& ids) {

@@ -18,9 +18,9 @@ namespace zenip::server {
 
 class ServerState;
 
-// The trimmed body joined with the text of its embeds. Embeds are refused: showing
-// blocks of pages below a message is not part of this build.
-std::string message_body(std::string_view body, const std::vector<EmbedInput>& embeds);
+// The trimmed body and the text of its embed blocks, an empty line between when both
+// are there.
+std::string message_body(std::string_view body, std::string_view embed_text);
 
 // The attachments of those ids, in order; fails "unknown attachment `<id>`, upload it
 // first" for the first id that names none.
