@@ -95,9 +95,15 @@ inline void put_string(Cursor& cursor, std::string_view text) {
   // (the room of one word more lets the last store run past), then their tail.
   const std::size_t size = text.size();
   const char* in = text.data();
-  char* out = cursor.room(size + 2 + 8);
+  char* out = cursor.room(size + 2 + 16);
   *out++ = '"';
   std::size_t plain = 0;
+  if constexpr (scan::has_blocks) {
+    for (; plain + 16 <= size; plain += 16) {
+      if (scan::block_specials(in + plain) != 0) break;
+      std::memcpy(out + plain, in + plain, 16);
+    }
+  }
   for (; plain + 8 <= size; plain += 8) {
     std::uint64_t word;
     std::memcpy(&word, in + plain, sizeof word);

@@ -5,13 +5,17 @@
 //
 // Most strings hold none of these bytes, so the scan tests eight bytes at a time: a
 // 64-bit word is loaded and each of its bytes compared at once with plain integer
-// arithmetic (the compiler's own instructions, no intrinsics).
+// arithmetic; where SSE2 is at hand, sixteen bytes at a time.
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zenip::json::scan {
 
@@ -40,12 +44,52 @@ inline constexpr auto special_table = [] {
 
 constexpr bool is_special(char byte) { return special_table[static_cast<unsigned char>(byte)]; }
 
+// Sixteen bytes at a time where the processor has SSE2 (every x86-64 one does):
+// block_specials gives one bit per byte of the block at `p`, set for each special
+// byte; block_high one bit per byte above 0x7F. Long strings (messages, bodies) then
+// take half the steps of the word scan.
+#if defined(__SSE2__)
+inline constexpr bool has_blocks = true;
+inline unsigned block_specials(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+  // Unsigned bytes at most 0x1F: those equal to their maximum with 0x1F.
+  const __m128i low = _mm_set1_epi8(0x1F);
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, low), low);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+}
+inline unsigned block_high(const char* p) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+#else
+inline constexpr bool has_blocks = false;
+inline unsigned block_specials(const char*) { return 0; }
+inline unsigned block_high(const char*) { return 0; }
+#endif
+
 // The number of plain bytes from `first` on, up to the first special byte or `last`.
 // `above_ascii` becomes true when one of those plain bytes is above 0x7F. A word at a
 // time while eight bytes remain (the text goes on to `last`, so the loads stay inside
 // it), then byte by byte.
 inline std::size_t plain_run(const char* first, const char* last, bool& above_ascii) {
   const char* p = first;
+  if constexpr (has_blocks) {
+    unsigned high = 0;  // per block: the bytes above 0x7F among the plain ones
+    while (last - p >= 16) {
+      const unsigned found = block_specials(p);
+      const unsigned above = block_high(p);
+      if (found != 0) {
+        const int plain = std::countr_zero(found);
+        high |= above & ((1u << plain) - 1);
+        above_ascii |= high != 0;
+        return static_cast<std::size_t>(p + plain - first);
+      }
+      high |= above;
+      p += 16;
+    }
+    above_ascii |= high != 0;
+  }
   std::uint64_t seen = 0;  // the plain bytes ORed together
   while (last - p >= 8) {
     std::uint64_t word;

@@ -28,6 +28,7 @@
 // Presence comes from the member's type, or an option:
 //   plain member          required: missing fails "missing field `x`", null is refused
 //   std::optional<T>      absent or null reads as none (also missing from the array form)
+//   Boxed<T>              the same, the value held on the heap (core/boxed.hpp)
 //   defaulted             absent takes the member's initializer; null is refused
 //   json::value member    any JSON kept whole; absent reads as null
 //   flatten               a record or tagged union whose keys stand in this object
@@ -95,6 +96,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/boxed.hpp"
 #include "core/json.hpp"
 #include "core/record_source.hpp"
 #include "core/time.hpp"
@@ -254,6 +256,8 @@ template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_optional<Boxed<T>> : std::true_type {};  // read and written as an optional
 template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>

@@ -49,7 +49,7 @@ struct Comment {
   time::Timestamp created_at;
   time::Timestamp updated_at;
   std::uint64_t revision = 0;  // the document's revision when the conversation started
-  std::optional<AgentIdentity> agent;
+  Boxed<AgentIdentity> agent;  // rarely present: on the heap
   std::optional<std::string> collaborator;
   std::vector<std::string> to;
   std::optional<std::string> reply_to;

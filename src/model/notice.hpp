@@ -35,10 +35,10 @@ struct Notice {
   std::string agent;  // the agent it is about; empty for learned and not_learned
   std::optional<std::string> to;       // forwarded, redirected: who got it
   std::optional<std::string> message;  // the message concerned, "c412" or "r87"
-  std::optional<PermissionRequest> permission;  // as it stood once decided
+  Boxed<PermissionRequest> permission;  // as it stood once decided; on the heap
   std::optional<time::Timestamp> released;      // withheld: when the human delivered it anyway
   std::vector<dictation::Replacement> rules;    // learned, not_learned
-  std::optional<Change> change;                 // switched, stopped, not_switched
+  Boxed<Change> change;                 // switched, stopped, not_switched; on the heap
   time::Timestamp at;
   bool operator==(const Notice&) const = default;
 };

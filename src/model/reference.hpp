@@ -53,9 +53,10 @@ struct Reference {
   std::optional<std::string> page;
   std::optional<std::string> diagram;
   Anchor anchor;
-  std::optional<Position> position;
-  std::optional<Attachment> marked;  // the picture with the marks drawn in
-  std::optional<FileRef> file;
+  // The rarely present parts are held on the heap: a reference stands in every message.
+  Boxed<Position> position;
+  Boxed<Attachment> marked;  // the picture with the marks drawn in
+  Boxed<FileRef> file;
   bool excerpt = false;  // show the lines the way a diff does, not as a chip
   bool operator==(const Reference&) const = default;
 };

@@ -34,7 +34,7 @@ struct Reply {
   std::vector<Attachment> attachments;
   std::vector<Reference> refs;
   std::vector<CodeMark> code_marks;
-  std::optional<AgentIdentity> agent;
+  Boxed<AgentIdentity> agent;  // rarely present: on the heap
   std::optional<std::string> collaborator;
   std::vector<std::string> to;  // empty: the lead gets it
   std::optional<std::string> reply_to;
