@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
@@ -135,8 +137,18 @@ TEST(ServerLife, TakesAnotherPortWhen4488IsTaken) {
   address.sin_family = AF_INET;
   address.sin_port = htons(4488);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // When another program holds it already, it is taken all the same.
-  if (::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) ::listen(holder, 1);
+  // Servers of other tests running at the same time take 4488 too, for a moment each:
+  // wait until this test holds it itself, so that nobody lets it go halfway through.
+  bool held = false;
+  for (int attempt = 0; attempt < 300 && !held; ++attempt) {
+    held = ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!held) {
+    ::close(holder);
+    GTEST_SKIP() << "port 4488 stayed taken by another program for 30 s";
+  }
+  ::listen(holder, 1);
 
   Home home;
   ServerProcess server(home.path);
