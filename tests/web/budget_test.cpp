@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "core/json.hpp"
-#include "core/process.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -21,14 +20,10 @@ std::uint64_t whole(const json::value& value) { return value.to_number<std::uint
 
 TEST(PageBudget, TheBenchmarkBookOpensAndTurnsWithinBudget) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
-  const auto generator = std::filesystem::path(ZENIP_TESTDATA_DIR).parent_path() / "tools" / "gen-book.py";
+  const auto generator = benchmark_book_generator();
   if (!std::filesystem::exists(generator)) GTEST_SKIP() << generator << " is absent: the benchmark book cannot be made";
   WebServer server;
-  const auto folder = server.folder("bench");
-  process::Command make;
-  make.argv = {"python3", generator.string(), folder.string(), "1000"};
-  ASSERT_TRUE(process::run(make).success());
-  const std::string book = server.open(folder, "budget");
+  const std::string book = open_benchmark_book(server);
 
   auto seen = run_browser_script("budget.mjs", {server.url, book});
   std::cout << "page budget: " << json::to_compact(seen) << "\n";

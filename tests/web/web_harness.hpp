@@ -126,4 +126,19 @@ inline json::value run_browser_script(const std::string& script, const std::vect
   return json::parse(result.stdout_text);
 }
 
+// The generator of the 1,000-page benchmark book, beside the shared test data.
+inline std::filesystem::path benchmark_book_generator() {
+  return std::filesystem::path(ZENIP_TESTDATA_DIR).parent_path() / "tools" / "gen-book.py";
+}
+
+// Makes the 1,000-page benchmark book in the server's work folder and opens it; answers
+// the document's id.
+inline std::string open_benchmark_book(WebServer& server) {
+  const auto folder = server.folder("bench");
+  process::Command make;
+  make.argv = {"python3", benchmark_book_generator().string(), folder.string(), "1000"};
+  if (!process::run(make).success()) throw std::runtime_error("the benchmark book could not be made");
+  return server.open(folder, "budget");
+}
+
 }  // namespace zenip::web::testing

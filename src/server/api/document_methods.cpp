@@ -8,6 +8,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
+#include "server/api/params.hpp"
 #include "server/state/documents.hpp"
 #include "server/state/server_state.hpp"
 
@@ -25,16 +26,6 @@ const record::Struct& describe(record::Tag<DocumentGetParams>) {
       record::field<&DocumentGetParams::target>("target"),
       record::field<&DocumentGetParams::known>("known"),
   });
-  return s;
-}
-
-struct DocumentTargetParams {
-  std::string target;
-  bool operator==(const DocumentTargetParams&) const = default;
-};
-const record::Struct& describe(record::Tag<DocumentTargetParams>) {
-  static const record::Struct s =
-      record::structure("TargetParams", {record::field<&DocumentTargetParams::target>("target")});
   return s;
 }
 
@@ -111,7 +102,7 @@ async::Task<json::value> document_list(Call& call) {
 
 Handler closing_method(bool close) {
   return [close](Call& call) -> async::Task<json::value> {
-    auto params = read_params<DocumentTargetParams>(call.params);
+    auto params = read_params<TargetParams>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
       if (close) {

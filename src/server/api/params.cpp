@@ -69,6 +69,11 @@ const Struct& describe(Tag<SetParams>) {
   return s;
 }
 
+const Struct& describe(Tag<TargetParams>) {
+  static const Struct s = structure("TargetParams", {field<&TargetParams::target>("target")});
+  return s;
+}
+
 const Struct& describe(Tag<GetParams>) {
   static const Struct s = structure("GetParams", {field<&GetParams::key>("key")});
   return s;

@@ -78,6 +78,13 @@ struct SetParams {
 };
 const record::Struct& describe(record::Tag<SetParams>);
 
+// Methods that name one session or document: `session.close`, `document.close`, ...
+struct TargetParams {
+  std::string target;
+  bool operator==(const TargetParams&) const = default;
+};
+const record::Struct& describe(record::Tag<TargetParams>);
+
 // `config.get`.
 struct GetParams {
   std::string key;

@@ -7,6 +7,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
+#include "server/api/params.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/session_agents.hpp"
 #include "server/state/sessions.hpp"
@@ -14,16 +15,6 @@
 namespace zenip::server::api {
 
 namespace {
-
-struct SessionTargetParams {
-  std::string target;
-  bool operator==(const SessionTargetParams&) const = default;
-};
-const record::Struct& describe(record::Tag<SessionTargetParams>) {
-  static const record::Struct s =
-      record::structure("TargetParams", {record::field<&SessionTargetParams::target>("target")});
-  return s;
-}
 
 struct SessionListParams {
   bool include_closed = false;
@@ -116,7 +107,7 @@ async::Task<json::value> session_create(Call& call) {
 }
 
 async::Task<json::value> session_get(Call& call) {
-  auto params = read_params<SessionTargetParams>(call.params);
+  auto params = read_params<TargetParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found,
                                     [&] { return write_result(handle_session_get(*state, params.target)); });
@@ -162,7 +153,7 @@ void add_session_methods(MethodTable& table) {
             }));
   table.add("session.probe", agent_reach_method<ProbeParams>(probe_agent));
   table.add("session.reveal", agent_reach_method<RevealParams>(reveal_agent));
-  table.add("session.close", setting_method<SessionTargetParams>([](ServerState& state, const SessionTargetParams& p) {
+  table.add("session.close", setting_method<TargetParams>([](ServerState& state, const TargetParams& p) {
               return handle_session_close(state, p.target);
             }));
 }
