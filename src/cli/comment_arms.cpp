@@ -151,6 +151,22 @@ void print_answer(const json::value& answer) {
   print_json(answer);
 }
 
+// The members a comment and a reply send alike, in their order: the file the place
+// lies in, the excerpt, the writer, the addressees, suggestions, embeds and the name.
+template <typename Message>
+void put_message_fields(json::object& params, const BuiltAnchor& anchor, const Message& message) {
+  params["file"] = path_or_null(anchor.file, false);
+  params["root"] = path_or_null(anchor.file, true);
+  params["excerpt"] = message.excerpt;
+  params["author"] = author_word(message.author);
+  params["agent"] = identity_for(message.author);
+  params["to"] = strings(message.to);
+  params["reply_to"] = text_or_null(message.reply_to);
+  params["suggestions"] = strings(message.suggest);
+  params["embeds"] = embed_records(message.embed, message.read_only);
+  params["as"] = text_or_null(message.as_name);
+}
+
 json::value send_add(client::ServerConnection& connection, const comment::Add& add) {
   AnchorOptions options{add.file, add.lines,  add.quote, add.root,    add.message, add.block, add.part,
                         add.region, add.time, add.node,  add.edge, add.line,    add.side,  add.commit};
@@ -170,16 +186,7 @@ json::value send_add(client::ServerConnection& connection, const comment::Add& a
   params["diagram"] = text_or_null(add.diagram);
   params["attachments"] = std::move(attachments);
   params["anchor"] = record::to_value(*anchor.anchor);
-  params["file"] = path_or_null(anchor.file, false);
-  params["root"] = path_or_null(anchor.file, true);
-  params["excerpt"] = add.excerpt;
-  params["author"] = author_word(add.author);
-  params["agent"] = identity_for(add.author);
-  params["to"] = strings(add.to);
-  params["reply_to"] = text_or_null(add.reply_to);
-  params["suggestions"] = strings(add.suggest);
-  params["embeds"] = embed_records(add.embed, add.read_only);
-  params["as"] = text_or_null(add.as_name);
+  put_message_fields(params, anchor, add);
   return client::send_request(connection, "comment.add", std::move(params));
 }
 
@@ -217,16 +224,7 @@ json::value send_reply(client::ServerConnection& connection, const comment::Repl
   params["at"] = text_or_null(reply.at);
   params["regions"] = std::move(regions);
   params["refs"] = std::move(refs);
-  params["file"] = path_or_null(anchor.file, false);
-  params["root"] = path_or_null(anchor.file, true);
-  params["excerpt"] = reply.excerpt;
-  params["author"] = author_word(reply.author);
-  params["agent"] = identity_for(reply.author);
-  params["to"] = strings(reply.to);
-  params["reply_to"] = text_or_null(reply.reply_to);
-  params["suggestions"] = strings(reply.suggest);
-  params["embeds"] = embed_records(reply.embed, reply.read_only);
-  params["as"] = text_or_null(reply.as_name);
+  put_message_fields(params, anchor, reply);
   return client::send_request(connection, "comment.reply", std::move(params));
 }
 
