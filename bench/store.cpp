@@ -136,6 +136,18 @@ void BM_StoreSave(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_StoreSaveCompact(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    record::write_compact(out, f.store);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(BM_StoreSaveCompact)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_BoostSerialize(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) benchmark::DoNotOptimize(boost::json::serialize(f.value));

@@ -130,13 +130,16 @@ struct Field {
   std::string_view key;
   std::array<std::string_view, 2> aliases{};
   const Codec* codec = nullptr;
-  void* (*member)(void* record) = nullptr;
+  std::size_t offset = 0;  // where the member lies in its record
   Presence presence = Presence::required;
   Written written = Written::always;
   bool (*omit)(const void* record) = nullptr;  // Written::when
   bool array_default = false;                  // may be missing at the end of the array form
   void (*absent)(void* member) = nullptr;      // absent_empty: what an absent key leaves
   std::uint32_t quoted_at = 0;                 // where Struct::quoted_keys holds `"key":`
+
+  void* member(void* record) const { return static_cast<char*>(record) + offset; }
+  const void* member(const void* record) const { return static_cast<const char*>(record) + offset; }
 };
 
 enum class Form : std::uint8_t { record, variant, unit_variant };
@@ -239,10 +242,14 @@ struct member_traits<T R::*> {
   using type = T;
 };
 
+// Where a member lies in its record, measured once on a sample record: every record of
+// the type has it at the same place, and reaching it by offset costs no call.
 template <auto Member>
-void* access(void* record) {
+std::size_t member_offset() {
   using R = typename member_traits<decltype(Member)>::record;
-  return &(static_cast<R*>(record)->*Member);
+  const R sample{};
+  return static_cast<std::size_t>(reinterpret_cast<const char*>(&(sample.*Member)) -
+                                  reinterpret_cast<const char*>(&sample));
 }
 
 template <class F>
@@ -350,7 +357,7 @@ Field field(std::string_view key, Options... options) {
   constexpr bool strict_array = (std::is_same_v<Options, ArrayRequired> || ...);
   Field f;
   f.key = key;
-  f.member = &detail::access<Member>;
+  f.offset = detail::member_offset<Member>();
   f.codec = &codec_of<T, as_usize ? detail::Flavor::usize : detail::Flavor::plain>();
   if constexpr (detail::is_optional<T>::value) {
     f.presence = Presence::optional;
@@ -566,7 +573,7 @@ Codec make_codec() {
   } else if constexpr (std::is_enum_v<T>) {
     static_assert(described<T>, "an enumeration needs `const record::Enum& describe(record::Tag<E>)`");
     c.read = [](Source& s, void* out) { *static_cast<T*>(out) = static_cast<T>(s.read_enum(describe(Tag<T>{}))); };
-    c.write = [](Sink& k, const void* in) { k.string(spelling(*static_cast<const T*>(in))); };
+    c.write = [](Sink& k, const void* in) { k.plain_string(spelling(*static_cast<const T*>(in))); };
   } else {
     static_assert(described<T>, "a record needs `const record::Struct& describe(record::Tag<T>)`");
     if constexpr (std::is_same_v<descriptor_t<T>, Struct>) {

@@ -114,6 +114,9 @@ class Sink {
   virtual void i64(std::int64_t n) = 0;
   virtual void f64(double n) = 0;
   virtual void string(std::string_view s) = 0;
+  // Text the writer made itself and knows needs no escape (valid UTF-8 without quotes,
+  // backslashes or control characters): times, spellings of enumerations.
+  virtual void plain_string(std::string_view s) { string(s); }
   virtual void begin_object() = 0;
   // The key of the next member; its value follows.
   virtual void key(std::string_view k) = 0;

@@ -47,6 +47,15 @@ class TextSink final : public Sink {
     before_value();
     json::out::put_string(cursor_, s);
   }
+  void plain_string(std::string_view s) override {
+    before_value();
+    char* p = cursor_.room(s.size() + 2);
+    *p++ = '"';
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+    *p++ = '"';
+    cursor_.commit(p);
+  }
   void begin_object() override {
     before_value();
     cursor_.put('{');
@@ -200,9 +209,8 @@ void write_struct(Sink& sink, const Struct& s, const void* in) {
 }
 
 void write_struct_members(Sink& sink, const Struct& s, const void* in) {
-  void* record = const_cast<void*>(in);  // members are only read
   for (const Field& f : s.fields) {
-    const void* member = f.member(record);
+    const void* member = f.member(in);
     if (f.presence == Presence::flatten) {
       f.codec->write_members(sink, member);
       continue;
@@ -239,10 +247,8 @@ void write_path(Sink& sink, const std::filesystem::path& path) {
 }
 
 void write_timestamp(Sink& sink, time::Timestamp t) {
-  thread_local std::string text;  // longer than a short string's room: kept between calls
-  text.clear();
-  time::append_rfc3339(text, t);
-  sink.string(text);
+  char text[time::rfc3339_room];
+  sink.plain_string({text, time::format_rfc3339(text, t)});
 }
 
 void write_text(std::string& out, bool pretty, const Codec& codec, const void* in) {

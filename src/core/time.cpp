@@ -1,5 +1,7 @@
 #include "core/time.hpp"
 
+#include <array>
+#include <cstring>
 #include <ctime>
 #include <fmt/format.h>
 #include <limits>
@@ -172,7 +174,30 @@ Timestamp Timestamp::now() {
   return {static_cast<std::int64_t>(ts.tv_sec), static_cast<std::uint32_t>(ts.tv_nsec)};
 }
 
-void append_rfc3339(std::string& out, Timestamp t) {
+namespace {
+// "00" to "99" in a row: a time is written two digits at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// `value` in exactly `width` digits, zeros in front.
+char* put_digits(char* out, std::uint64_t value, int width) {
+  char* p = out + width;
+  for (; p - out >= 2; value /= 100) {
+    p -= 2;
+    std::memcpy(p, &digit_pairs[value % 100 * 2], 2);
+  }
+  if (p != out) *--p = static_cast<char>('0' + value % 10);
+  return out + width;
+}
+}  // namespace
+
+char* format_rfc3339(char* out, Timestamp t) {
   const std::int64_t days = floor_div(t.seconds, 86400);
   const std::int64_t in_day = t.seconds - days * 86400;
   const CivilDate date = civil_from_days(days);
@@ -182,39 +207,40 @@ void append_rfc3339(std::string& out, Timestamp t) {
     second += 1;
     nanos -= 1'000'000'000;
   }
+  // Every stored record carries times: the usual form is written digit by digit.
+  char* p = out;
   if (date.year >= 0 && date.year <= 9999) {
-    // Every stored record carries times: the usual form is written digit by digit.
-    char text[19];  // YYYY-MM-DDTHH:MM:SS
-    auto put = [&](int at, std::int64_t value, int width) {
-      for (int i = width - 1; i >= 0; --i, value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
-    };
-    put(0, date.year, 4);
-    text[4] = '-';
-    put(5, date.month, 2);
-    text[7] = '-';
-    put(8, date.day, 2);
-    text[10] = 'T';
-    put(11, in_day / 3600, 2);
-    text[13] = ':';
-    put(14, in_day / 60 % 60, 2);
-    text[16] = ':';
-    put(17, second, 2);
-    out.append(text, sizeof text);
+    p = put_digits(p, static_cast<std::uint64_t>(date.year), 4);
   } else {
-    fmt::format_to(std::back_inserter(out), "{:+05}", date.year);
-    fmt::format_to(std::back_inserter(out), "-{:02}-{:02}T{:02}:{:02}:{:02}", date.month, date.day, in_day / 3600,
-                   in_day / 60 % 60, second);
+    p = fmt::format_to(p, "{:+05}", date.year);
   }
+  *p++ = '-';
+  p = put_digits(p, date.month, 2);
+  *p++ = '-';
+  p = put_digits(p, date.day, 2);
+  *p++ = 'T';
+  p = put_digits(p, static_cast<std::uint64_t>(in_day / 3600), 2);
+  *p++ = ':';
+  p = put_digits(p, static_cast<std::uint64_t>(in_day / 60 % 60), 2);
+  *p++ = ':';
+  p = put_digits(p, static_cast<std::uint64_t>(second), 2);
   if (nanos != 0) {
+    *p++ = '.';
     if (nanos % 1'000'000 == 0) {
-      fmt::format_to(std::back_inserter(out), ".{:03}", nanos / 1'000'000);
+      p = put_digits(p, nanos / 1'000'000, 3);
     } else if (nanos % 1'000 == 0) {
-      fmt::format_to(std::back_inserter(out), ".{:06}", nanos / 1'000);
+      p = put_digits(p, nanos / 1'000, 6);
     } else {
-      fmt::format_to(std::back_inserter(out), ".{:09}", nanos);
+      p = put_digits(p, nanos, 9);
     }
   }
-  out += 'Z';
+  *p++ = 'Z';
+  return p;
+}
+
+void append_rfc3339(std::string& out, Timestamp t) {
+  char text[rfc3339_room];
+  out.append(text, format_rfc3339(text, t));
 }
 
 std::string to_rfc3339(Timestamp t) {

@@ -7,6 +7,7 @@
 // Read leniently: `T`, `t` or a blank between date and time, white space before
 // numbers and the zone, short numbers, any number of fraction digits, and `Z`, `z`,
 // `UTC` (any case) or an offset such as +02:00 / -0530, converted to UTC.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -26,6 +27,12 @@ struct Timestamp {
   auto operator<=>(const Timestamp&) const = default;
 };
 
+// The longest text format_rfc3339 writes: a signed year of up to twelve digits (as
+// far as 64-bit seconds reach), the rest of the date and time, nine fraction digits, Z.
+inline constexpr std::size_t rfc3339_room = 48;
+// Writes `t` at `out`, which has rfc3339_room bytes; returns the end. The text never
+// needs a JSON escape.
+char* format_rfc3339(char* out, Timestamp t);
 void append_rfc3339(std::string& out, Timestamp t);
 std::string to_rfc3339(Timestamp t);
 

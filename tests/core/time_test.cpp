@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/time.hpp"
 
 namespace zenip::time {
@@ -20,6 +22,7 @@ TEST(Timestamp, Writing) {
       {utc(2025, 1, 1, 9, 5, 1, 250'300'000), "2025-01-01T09:05:01.250300Z"},
       {utc(2025, 1, 1, 9, 5, 1, 7), "2025-01-01T09:05:01.000000007Z"},
       {utc(2025, 1, 1, 9, 5, 1, 1'000), "2025-01-01T09:05:01.000001Z"},
+      {utc(2025, 1, 1, 9, 5, 1, 123'456'789), "2025-01-01T09:05:01.123456789Z"},
       {{0, 0}, "1970-01-01T00:00:00Z"},
       {{-1, 0}, "1969-12-31T23:59:59Z"},
       {utc(2024, 2, 29, 23, 59, 59), "2024-02-29T23:59:59Z"},
@@ -30,6 +33,11 @@ TEST(Timestamp, Writing) {
       {utc(2016, 12, 31, 23, 59, 59, 1'500'000'000), "2016-12-31T23:59:60.500Z"},  // a leap second
   };
   for (const auto& c : cases) EXPECT_EQ(to_rfc3339(c.t), c.text);
+}
+
+TEST(Timestamp, TheLongestTextFitsItsRoom) {
+  const std::string longest = to_rfc3339({std::numeric_limits<std::int64_t>::max(), 123'456'789});
+  EXPECT_LT(longest.size(), rfc3339_room) << longest;
 }
 
 TEST(Timestamp, CivilDaysRoundTrip) {
