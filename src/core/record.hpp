@@ -121,6 +121,10 @@ struct Codec {
   // Tagged unions: their descriptor, so that a flattened one reads the members its
   // record gathered for it without copying them again.
   const Union* (*tagged_union)() = nullptr;
+  // Texts and times, present or optional, are most of what stored records hold: the
+  // record writer handles them in line instead of calling through the codec.
+  enum class Shape : std::uint8_t { other, string, optional_string, timestamp, optional_timestamp };
+  Shape shape = Shape::other;
 };
 
 enum class Presence : std::uint8_t { required, optional, defaulted, any, flatten };
@@ -483,6 +487,7 @@ Codec make_codec() {
     c.read = [](Source& s, void* out) { read_string(s, *static_cast<std::string*>(out)); };
     c.write = [](Sink& k, const void* in) { k.string(*static_cast<const std::string*>(in)); };
     c.empty = [](const void* in) { return static_cast<const std::string*>(in)->empty(); };
+    c.shape = Codec::Shape::string;
   } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
     c.read = [](Source& s, void* out) { read_path(s, *static_cast<std::filesystem::path*>(out)); };
     c.write = [](Sink& k, const void* in) { write_path(k, *static_cast<const std::filesystem::path*>(in)); };
@@ -490,6 +495,7 @@ Codec make_codec() {
   } else if constexpr (std::is_same_v<T, time::Timestamp>) {
     c.read = [](Source& s, void* out) { read_timestamp(s, *static_cast<time::Timestamp*>(out)); };
     c.write = [](Sink& k, const void* in) { write_timestamp(k, *static_cast<const time::Timestamp*>(in)); };
+    c.shape = Codec::Shape::timestamp;
   } else if constexpr (std::is_same_v<T, json::value>) {
     c.read = [](Source& s, void* out) { *static_cast<json::value*>(out) = s.read_value(); };
     c.write = [](Sink& k, const void* in) { k.value(*static_cast<const json::value*>(in)); };
@@ -513,6 +519,8 @@ Codec make_codec() {
       }
     };
     c.empty = [](const void* in) { return !static_cast<const T*>(in)->has_value(); };
+    if constexpr (std::is_same_v<T, std::optional<std::string>>) c.shape = Codec::Shape::optional_string;
+    if constexpr (std::is_same_v<T, std::optional<time::Timestamp>>) c.shape = Codec::Shape::optional_timestamp;
   } else if constexpr (is_vector<T>::value || is_deque<T>::value) {
     using U = typename T::value_type;
     c.read = [](Source& s, void* out) {

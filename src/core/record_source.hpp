@@ -126,6 +126,11 @@ class Sink {
     (void)quoted;
     key(k);
   }
+  // A record field whose value is text: its key as table_key takes it, then the text.
+  virtual void member_string(std::string_view k, const char* quoted, std::string_view s) {
+    table_key(k, quoted);
+    string(s);
+  }
   virtual void end_object() = 0;
   virtual void begin_array() = 0;
   virtual void end_array() = 0;

@@ -1,6 +1,8 @@
 // The generic record writer and its three outputs: compact text, indented text and
 // an in-memory json::value.
+#include <array>
 #include <cstring>
+#include <optional>
 #include <fmt/format.h>
 #include <stdexcept>
 
@@ -67,18 +69,13 @@ class TextSink final : public Sink {
     cursor_.put(pretty_ ? std::string_view(": ") : std::string_view(":"));
     after_key_ = true;
   }
-  // The separator, line break, indent, quoted key and colon in one piece, the key
-  // copied a block at a time from its padded form.
   void table_key(std::string_view k, const char* quoted) override {
-    const std::size_t length = k.size() + 3;
-    char* p = cursor_.room(length + 32 + lead_in_room());
-    p = lead_in(p);
-    std::memcpy(p, quoted, 16);  // most keys: one block
-    for (std::size_t i = 16; i < length; i += 16) std::memcpy(p + i, quoted + i, 16);
-    p += length;
-    if (pretty_) *p++ = ' ';
-    cursor_.commit(p);
+    put_table_key(k, quoted);
     after_key_ = true;
+  }
+  void member_string(std::string_view k, const char* quoted, std::string_view s) override {
+    put_table_key(k, quoted);
+    json::out::put_string(cursor_, s);
   }
   void end_object() override { close('}'); }
   void begin_array() override {
@@ -90,6 +87,19 @@ class TextSink final : public Sink {
   void value(const json::value& v) override;
 
  private:
+  // The separator, line break, indent, quoted key and colon in one piece, the key
+  // copied a block at a time from its padded form.
+  void put_table_key(std::string_view k, const char* quoted) {
+    const std::size_t length = k.size() + 3;
+    char* p = cursor_.room(length + 32 + lead_in_room());
+    p = lead_in(p);
+    std::memcpy(p, quoted, 16);  // most keys: one block
+    for (std::size_t i = 16; i < length; i += 16) std::memcpy(p + i, quoted + i, 16);
+    p += length;
+    if (pretty_) *p++ = ' ';
+    cursor_.commit(p);
+  }
+
   // What lead_in and line may write: the indent is written 32 spaces at a time.
   std::size_t lead_in_room() const { return pretty_ ? open_.size() * 2 + 34 : 1; }
 
@@ -208,6 +218,46 @@ void write_struct(Sink& sink, const Struct& s, const void* in) {
   sink.end_object();
 }
 
+namespace {
+// The commonest members, tested and written here rather than through their codec.
+bool is_empty(const Codec& codec, const void* member) {
+  switch (codec.shape) {
+    case Codec::Shape::string: return static_cast<const std::string*>(member)->empty();
+    case Codec::Shape::optional_string: return !static_cast<const std::optional<std::string>*>(member)->has_value();
+    case Codec::Shape::optional_timestamp:
+      return !static_cast<const std::optional<time::Timestamp>*>(member)->has_value();
+    case Codec::Shape::timestamp:
+    case Codec::Shape::other: break;
+  }
+  return codec.empty(member);
+}
+
+using TimeText = std::array<char, time::rfc3339_room>;
+
+// The text such a member writes; nothing for an absent one or another kind.
+std::optional<std::string_view> text_of(const Codec& codec, const void* member, TimeText& room) {
+  switch (codec.shape) {
+    case Codec::Shape::string: return *static_cast<const std::string*>(member);
+    case Codec::Shape::optional_string: {
+      const auto& text = *static_cast<const std::optional<std::string>*>(member);
+      if (text) return *text;
+      break;
+    }
+    case Codec::Shape::timestamp: {
+      const auto t = *static_cast<const time::Timestamp*>(member);
+      return std::string_view(room.data(), time::format_rfc3339(room.data(), t));
+    }
+    case Codec::Shape::optional_timestamp: {
+      const auto& t = *static_cast<const std::optional<time::Timestamp>*>(member);
+      if (t) return std::string_view(room.data(), time::format_rfc3339(room.data(), *t));
+      break;
+    }
+    case Codec::Shape::other: break;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 void write_struct_members(Sink& sink, const Struct& s, const void* in) {
   for (const Field& f : s.fields) {
     const void* member = f.member(in);
@@ -215,9 +265,15 @@ void write_struct_members(Sink& sink, const Struct& s, const void* in) {
       f.codec->write_members(sink, member);
       continue;
     }
-    if (f.written == Written::omitted && f.codec->empty(member)) continue;
+    if (f.written == Written::omitted && is_empty(*f.codec, member)) continue;
     if (f.written == Written::when && f.omit(in)) continue;
-    sink.table_key(f.key, s.quoted_keys.data() + f.quoted_at);
+    const char* quoted = s.quoted_keys.data() + f.quoted_at;
+    TimeText room;
+    if (auto text = text_of(*f.codec, member, room)) {
+      sink.member_string(f.key, quoted, *text);
+      continue;
+    }
+    sink.table_key(f.key, quoted);
     f.codec->write(sink, member);
   }
 }
