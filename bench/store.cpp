@@ -4,7 +4,9 @@
 //
 //   BM_StoreSave          the file's bytes from the Store (our pretty writer through
 //                         the record tables)
+//   BM_StoreSaveCompact   the Store written compactly: the same bytes Boost writes
 //   BM_BoostSerialize     boost::json::serialize of the same file parsed into a value
+//                         (compact: Boost.JSON has no indented writer)
 //   BM_StoreLoad          the file's bytes to the Store as the loader reads a file in
 //                         the current layout: every record straight from the text
 //   BM_StoreLoadTree      the loader's path for other files: our parse into the tree,
