@@ -119,6 +119,18 @@ inline void put_string(Cursor& cursor, std::string_view text) {
       plain = size;
     }
   }
+  if (size >= 4 && size < 8) {
+    // Four to seven bytes (most ids): the first and the last four, overlapping, as one word.
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, in, sizeof head);
+    std::memcpy(&tail, in + size - 4, sizeof tail);
+    if (scan::special_bytes(head | std::uint64_t{tail} << 32) == 0) {
+      std::memcpy(out, &head, sizeof head);
+      std::memcpy(out + size - 4, &tail, sizeof tail);
+      plain = size;
+    }
+  }
   while (plain < size && !scan::is_special(in[plain])) {
     out[plain] = in[plain];
     ++plain;
