@@ -7,9 +7,11 @@
 // Reading is measured as a server pays it at start: into memory it has never
 // touched. Before each timed pass the previous pass's result is freed and the freed
 // memory given back to the system (malloc_trim), so every pass takes fresh pages as
-// the first read of a new process does, page faults included; `faults` counts them
-// per pass (minor faults, from getrusage). Keeping freed memory in the process, or a
-// warm pass before the timed ones, would measure a reading no server ever does.
+// the first read of a new process does, page faults included. `faults` counts them
+// per pass (minor faults, from getrusage); `MB_held` is the memory the result keeps.
+// Keeping freed memory in the process, or a warm pass before the timed ones, would
+// measure a reading no server ever does. (The first pass of a process and the later
+// ones measure alike: `--benchmark_min_time=0.0001` runs the first alone.)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -173,20 +175,24 @@ template <class Result, class Read>
 void cold_passes(benchmark::State& state, std::size_t bytes, Read read) {
   Result result{};
   long faults = 0;
+  std::size_t held = 0;  // bytes the result keeps allocated
   for (auto _ : state) {
     state.PauseTiming();
     result = Result{};
     malloc_trim(0);
     const long before = minor_faults();
+    const std::size_t used_before = mallinfo2().uordblks;
     state.ResumeTiming();
     result = read();
     benchmark::DoNotOptimize(&result);
     state.PauseTiming();
     faults += minor_faults() - before;
+    held = mallinfo2().uordblks - used_before;
     state.ResumeTiming();
   }
   count(state, bytes);
   state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+  state.counters["MB_held"] = static_cast<double>(held) / 1e6;
 }
 
 // The loader's path: the file into a value, then each event from it.
