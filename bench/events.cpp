@@ -1,11 +1,22 @@
 // Writing and reading an event log of 100,000 mixed events, as the store keeps it in
 // "state.json" (indented text, comment events with their reduced conversation) and as
-// the loader reads it back (the file parsed into a value, each event read from it).
+// the loader reads it back (the file parsed into a value, each event read from it, or
+// every event read straight from the text), into the store's own `std::deque<Event>`.
 // Items are events: the events per second the store's load and save rest on.
+//
+// Reading is measured as a server pays it at start: into memory it has never
+// touched. Before each timed pass the previous pass's result is freed and the freed
+// memory given back to the system (malloc_trim), so every pass takes fresh pages as
+// the first read of a new process does, page faults included. `faults` counts them
+// per pass (minor faults, from getrusage); `MB_held` is the memory the result keeps.
+// Keeping freed memory in the process, or a warm pass before the timed ones, would
+// measure a reading no server ever does. (The first pass of a process and the later
+// ones measure alike: `--benchmark_min_time=0.0001` runs the first alone.)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
-#include <climits>
+#include <deque>
 
 #include <boost/json/parse.hpp>
 #include <fmt/format.h>
@@ -25,22 +36,9 @@ using namespace zenip::model;
 
 constexpr int event_count = 100'000;
 
-// Freed memory stays in the process, as it does in a server that has been running a
-// while. The events read take about 280 MB in memory (an event is 2.8 KB, its text
-// under 0.5 KB), and glibc gives blocks that large back to the system when they are
-// freed; on the virtual machines we measure on, the first touch of each fresh page
-// costs some 30 microseconds, so every pass would measure the system's page faults
-// (over 2 s for the result alone) rather than the reading. Each reading benchmark
-// reads once before it is timed to pay them.
-[[maybe_unused]] const bool freed_memory_kept = [] {
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  return true;
-}();
-
 // The log as the store file holds it, under its key `events`.
 struct Log {
-  std::vector<Event> events;
+  std::deque<Event> events;  // as the store keeps its log
 };
 const record::Struct& describe(record::Tag<Log>) {
   static const record::Struct s = record::structure("Log", {record::field<&Log::events>("events")});
@@ -119,7 +117,6 @@ EventPayload payload(int i) {
 const Log& log() {
   static const Log all = [] {
     Log l;
-    l.events.reserve(event_count);
     for (int i = 0; i < event_count; ++i) {
       Event e{.seq = static_cast<std::uint64_t>(i + 1), .ts = moment(i), .session_id = fmt::format("s{}", i % 5),
               .document_id = fmt::format("d{}", i % 7), .payload = payload(i)};
@@ -166,51 +163,70 @@ void write_values(benchmark::State& state) {
 }
 BENCHMARK(write_values)->Name("events_to_value")->Unit(benchmark::kMillisecond);
 
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Times `read` into memory the process has not touched: `result` (the previous
+// pass's) is emptied and the freed memory returned to the system outside the timing.
+template <class Result, class Read>
+void cold_passes(benchmark::State& state, std::size_t bytes, Read read) {
+  Result result{};
+  long faults = 0;
+  std::size_t held = 0;  // bytes the result keeps allocated
+  for (auto _ : state) {
+    state.PauseTiming();
+    result = Result{};
+    malloc_trim(0);
+    const long before = minor_faults();
+    const std::size_t used_before = mallinfo2().uordblks;
+    state.ResumeTiming();
+    result = read();
+    benchmark::DoNotOptimize(&result);
+    state.PauseTiming();
+    faults += minor_faults() - before;
+    held = mallinfo2().uordblks - used_before;
+    state.ResumeTiming();
+  }
+  count(state, bytes);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+  state.counters["MB_held"] = static_cast<double>(held) / 1e6;
+}
+
 // The loader's path: the file into a value, then each event from it.
-std::vector<Event> parse_then_value(const std::string& text) {
+std::deque<Event> parse_then_value(const std::string& text) {
   json::value file = json::parse(text);
-  std::vector<Event> events;
-  const json::array& list = file.at("events").as_array();
-  events.reserve(list.size());
-  for (const json::value& v : list) events.push_back(record::from_value<Event>(v));
+  std::deque<Event> events;
+  for (const json::value& v : file.at("events").as_array()) events.push_back(record::from_value<Event>(v));
   return events;
 }
 
 void read_through_value(benchmark::State& state) {
   const std::string& text = log_text();
-  parse_then_value(text);  // untimed: the memory it takes stays for the timed passes
-  for (auto _ : state) {
-    std::vector<Event> events = parse_then_value(text);
-    benchmark::DoNotOptimize(events.data());
-  }
-  count(state, text.size());
+  cold_passes<std::deque<Event>>(state, text.size(), [&] { return parse_then_value(text); });
 }
 BENCHMARK(read_through_value)->Name("log_read_parse_then_value")->Unit(benchmark::kMillisecond);
 
 // The first half of the loader's path alone, beside Boost.JSON's parser on the same text.
 void parse_log(benchmark::State& state) {
   const std::string& text = log_text();
-  for (auto _ : state) benchmark::DoNotOptimize(json::parse(text));
-  count(state, text.size());
+  cold_passes<json::value>(state, text.size(), [&] { return json::parse(text); });
 }
 BENCHMARK(parse_log)->Name("log_parse")->Unit(benchmark::kMillisecond);
 
 void parse_log_boost(benchmark::State& state) {
   const std::string& text = log_text();
-  for (auto _ : state) benchmark::DoNotOptimize(boost::json::parse(text));
-  count(state, text.size());
+  cold_passes<boost::json::value>(state, text.size(), [&] { return boost::json::parse(text); });
 }
 BENCHMARK(parse_log_boost)->Name("log_parse_boost")->Unit(benchmark::kMillisecond);
 
-// The whole log straight from the text.
+// The whole log straight from the text: the store loader's path for a file in the
+// current layout.
 void read_text(benchmark::State& state) {
   const std::string& text = log_text();
-  record::from_text<Log>(text);  // untimed: the memory it takes stays for the timed passes
-  for (auto _ : state) {
-    Log l = record::from_text<Log>(text);
-    benchmark::DoNotOptimize(l.events.data());
-  }
-  count(state, text.size());
+  cold_passes<Log>(state, text.size(), [&] { return record::from_text<Log>(text); });
 }
 BENCHMARK(read_text)->Name("log_read_text")->Unit(benchmark::kMillisecond);
 

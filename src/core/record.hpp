@@ -29,6 +29,7 @@
 //   plain member          required: missing fails "missing field `x`", null is refused
 //   std::optional<T>      absent or null reads as none (also missing from the array form)
 //   Boxed<T>              the same, the value held on the heap (core/boxed.hpp)
+//   Held<T>               exactly as a T member, the value held on the heap (core/held.hpp)
 //   defaulted             absent takes the member's initializer; null is refused
 //   json::value member    any JSON kept whole; absent reads as null
 //   flatten               a record or tagged union whose keys stand in this object
@@ -97,6 +98,7 @@
 #include <vector>
 
 #include "core/boxed.hpp"
+#include "core/held.hpp"
 #include "core/json.hpp"
 #include "core/record_source.hpp"
 #include "core/time.hpp"
@@ -270,6 +272,21 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 struct is_optional<Boxed<T>> : std::true_type {};  // read and written as an optional
 template <class T>
+struct is_held : std::false_type {};
+template <class T>
+struct is_held<Held<T>> : std::true_type {};
+// The type whose rules a member follows: a Held<T> member follows T's.
+template <class T>
+struct unheld {
+  using type = T;
+};
+template <class T>
+struct unheld<Held<T>> {
+  using type = T;
+};
+template <class T>
+using unheld_t = typename unheld<T>::type;
+template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
@@ -363,9 +380,9 @@ Field field(std::string_view key, Options... options) {
   f.key = key;
   f.offset = detail::member_offset<Member>();
   f.codec = &codec_of<T, as_usize ? detail::Flavor::usize : detail::Flavor::plain>();
-  if constexpr (detail::is_optional<T>::value) {
+  if constexpr (detail::is_optional<detail::unheld_t<T>>::value) {
     f.presence = Presence::optional;
-  } else if constexpr (std::is_same_v<T, json::value>) {
+  } else if constexpr (std::is_same_v<detail::unheld_t<T>, json::value>) {
     f.presence = Presence::any;
   }
   (detail::apply(f, options), ...);
@@ -521,6 +538,18 @@ Codec make_codec() {
     c.empty = [](const void* in) { return !static_cast<const T*>(in)->has_value(); };
     if constexpr (std::is_same_v<T, std::optional<std::string>>) c.shape = Codec::Shape::optional_string;
     if constexpr (std::is_same_v<T, std::optional<time::Timestamp>>) c.shape = Codec::Shape::optional_timestamp;
+  } else if constexpr (is_held<T>::value) {
+    // The held value's own codec; reading makes the value, writing an empty Held
+    // writes the default value it stands for.
+    using U = typename T::value_type;
+    c.read = [](Source& s, void* out) { codec_of<U, F>().read(s, &**static_cast<T*>(out)); };
+    c.write = [](Sink& k, const void* in) { codec_of<U, F>().write(k, &**static_cast<const T*>(in)); };
+    c.empty = [](const void* in) { return codec_of<U, F>().empty(&**static_cast<const T*>(in)); };
+    if (codec_of<U, F>().write_members != nullptr) {
+      c.write_members = [](Sink& k, const void* in) {
+        codec_of<U, F>().write_members(k, &**static_cast<const T*>(in));
+      };
+    }
   } else if constexpr (is_vector<T>::value || is_deque<T>::value) {
     using U = typename T::value_type;
     c.read = [](Source& s, void* out) {

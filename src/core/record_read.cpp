@@ -78,6 +78,12 @@ void read_object_form(Source& src, const Struct& s, void* out) {
         throw ReadError(fmt::format("unknown field `{}`, expected {}", *key, s.key_list));
       }
       if (s.object_only) {
+        if (rest.keys.empty()) {
+          // A flattened part has a few keys: room for them at once rather than
+          // growing both lists key by key.
+          rest.keys.reserve(8);
+          rest.items.reserve(8);
+        }
         rest.keys.emplace_back(*key);
         rest.items.push_back(src.read_content());
       } else {

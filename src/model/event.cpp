@@ -64,7 +64,7 @@ const Struct& describe(Tag<Event>) {
 Event logged_copy(Event event) {
   std::visit(
       [](auto& payload) {
-        if constexpr (requires { payload.comment; }) reduce_for_log(payload.comment);
+        if constexpr (requires { payload.comment; }) reduce_for_log(*payload.comment);
       },
       event.payload);
   return event;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/held.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
 #include "model/http_exchange.hpp"
@@ -69,7 +70,7 @@ const record::Struct& describe(record::Tag<WatchFired>);
 
 // "http_sent" (transient): the runner sent a request and stored its exchange.
 struct HttpSent {
-  http::Exchange exchange;
+  zenip::Held<http::Exchange> exchange;
   bool operator==(const HttpSent&) const = default;
 };
 const record::Struct& describe(record::Tag<HttpSent>);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/held.hpp"
 #include "core/record.hpp"
 #include "model/comment.hpp"
 #include "model/question.hpp"
@@ -16,36 +17,36 @@ namespace zenip::model {
 
 // "comment_added": a conversation was opened with its first message.
 struct CommentAdded {
-  Comment comment;
+  zenip::Held<Comment> comment;
   bool operator==(const CommentAdded&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentAdded>);
 
 // "comment_replied": the conversation after the reply, and the reply.
 struct CommentReplied {
-  Comment comment;
-  Reply reply;
+  zenip::Held<Comment> comment;
+  zenip::Held<Reply> reply;
   bool operator==(const CommentReplied&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentReplied>);
 
 // "comment_resolved": resolved or opened again; `comment.status` tells which.
 struct CommentResolved {
-  Comment comment;
+  zenip::Held<Comment> comment;
   bool operator==(const CommentResolved&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentResolved>);
 
 // "comment_updated": anything else about a conversation changed.
 struct CommentUpdated {
-  Comment comment;
+  zenip::Held<Comment> comment;
   bool operator==(const CommentUpdated&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentUpdated>);
 
 // "comment_discarded": a pending comment left the store, as it was.
 struct CommentDiscarded {
-  Comment comment;
+  zenip::Held<Comment> comment;
   bool operator==(const CommentDiscarded&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentDiscarded>);
@@ -63,10 +64,11 @@ struct QuestionsAnswered {
   std::string block;  // the block's key; in a message its number among the message's blocks
   std::string id;     // the block's own id
   std::filesystem::path path;  // the page's file; empty for a block in a message
-  std::optional<std::string> thread;    // the conversation of the message holding the block
-  std::optional<std::string> message;   // that message
-  std::optional<std::string> to;        // the agent the answers are for
-  std::optional<std::string> reply_in;  // where the agent is to say what it did
+  // Held: each event of the log takes the room of its largest kind.
+  zenip::Held<std::optional<std::string>> thread;    // the conversation of the message holding the block
+  zenip::Held<std::optional<std::string>> message;   // that message
+  zenip::Held<std::optional<std::string>> to;        // the agent the answers are for
+  zenip::Held<std::optional<std::string>> reply_in;  // where the agent is to say what it did
   bool again = false;  // answers sent before were changed; `answers` holds the changed ones
   std::vector<Answered> answers;
   bool operator==(const QuestionsAnswered&) const = default;

@@ -1,6 +1,7 @@
 #pragma once
 // Event payloads about the documents of a session. Each is a variant of EventPayload
 // (model/event.hpp).
+#include "core/held.hpp"
 #include "core/record.hpp"
 #include "model/document.hpp"
 
@@ -8,14 +9,14 @@ namespace zenip::model {
 
 // "document_opened": a document joined the session with a fresh id.
 struct DocumentOpened {
-  Document document;
+  zenip::Held<Document> document;
   bool operator==(const DocumentOpened&) const = default;
 };
 const record::Struct& describe(record::Tag<DocumentOpened>);
 
 // "document_changed": its files or its record changed, or it was opened again.
 struct DocumentChanged {
-  Document document;
+  zenip::Held<Document> document;
   bool operator==(const DocumentChanged&) const = default;
 };
 const record::Struct& describe(record::Tag<DocumentChanged>);

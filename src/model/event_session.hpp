@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/held.hpp"
 #include "core/record.hpp"
 #include "model/session.hpp"
 
@@ -12,14 +13,14 @@ namespace zenip::model {
 
 // "session_created": a session was made.
 struct SessionCreated {
-  Session session;
+  zenip::Held<Session> session;
   bool operator==(const SessionCreated&) const = default;
 };
 const record::Struct& describe(record::Tag<SessionCreated>);
 
 // "session_updated" (transient): the whole session after a change of its record.
 struct SessionUpdated {
-  Session session;
+  zenip::Held<Session> session;
   bool operator==(const SessionUpdated&) const = default;
 };
 const record::Struct& describe(record::Tag<SessionUpdated>);

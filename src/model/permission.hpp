@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/held.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
 #include "model/enums.hpp"
@@ -62,14 +63,14 @@ inline constexpr std::int64_t permission_lifetime_secs = 86'400;
 
 // Payload of the event kind "permission_requested": the request just added, open.
 struct PermissionRequested {
-  PermissionRequest request;
+  zenip::Held<PermissionRequest> request;
   bool operator==(const PermissionRequested&) const = default;
 };
 const record::Struct& describe(record::Tag<PermissionRequested>);
 
 // Payload of the event kind "permission_decided": the request as settled.
 struct PermissionDecided {
-  PermissionRequest request;
+  zenip::Held<PermissionRequest> request;
   bool operator==(const PermissionDecided&) const = default;
 };
 const record::Struct& describe(record::Tag<PermissionDecided>);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/held.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
 
@@ -79,14 +80,14 @@ const record::Struct& describe(record::Tag<ProgressRun>);
 
 // Payload of the event kind "progress_updated".
 struct ProgressUpdated {
-  ProgressRun run;
+  zenip::Held<ProgressRun> run;
   bool operator==(const ProgressUpdated&) const = default;
 };
 const record::Struct& describe(record::Tag<ProgressUpdated>);
 
 // Payload of the event kind "progress_ended".
 struct ProgressEnded {
-  ProgressRun run;
+  zenip::Held<ProgressRun> run;
   std::optional<std::string> by;  // who stopped the run
   bool operator==(const ProgressEnded&) const = default;
 };

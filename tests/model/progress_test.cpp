@@ -229,7 +229,7 @@ TEST(ProgressRecords, EndedPayloadCarriesNoLines) {
   EXPECT_EQ(record::to_compact(progress_ended(run)).find("\"by\""), std::string::npos);
   // Read back, the run has no lines and no `by` means none.
   ProgressEnded back = record::from_text<ProgressEnded>("{\"run\":{" + required_six + "}}");
-  EXPECT_TRUE(back.run.lines.empty());
+  EXPECT_TRUE(back.run->lines.empty());
   EXPECT_FALSE(back.by.has_value());
 }
 

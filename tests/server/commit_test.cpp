@@ -117,10 +117,10 @@ TEST(EventLog, LogsConversationsReducedAndBroadcastsThemWhole) {
   StateDriver driver;
   auto events = driver.commit({model::CommentAdded{thread("c1", "hello")}});
   ASSERT_EQ(events.size(), 1u);
-  const auto& sent = std::get<model::CommentAdded>(events[0].payload).comment;
+  const model::Comment& sent = *std::get<model::CommentAdded>(events[0].payload).comment;
   EXPECT_EQ(sent.body, "hello");
   EXPECT_EQ(sent.replies.size(), 1u);
-  const auto& logged = std::get<model::CommentAdded>(driver.state->lock_store()->events[0].payload).comment;
+  const model::Comment& logged = *std::get<model::CommentAdded>(driver.state->lock_store()->events[0].payload).comment;
   EXPECT_EQ(logged.body, "");
   EXPECT_TRUE(logged.replies.empty());
 }
@@ -135,7 +135,7 @@ TEST(EventLog, ReplyOfACommentRepliedEventStaysWhole) {
   number_and_log(store, changes);
   const auto& logged = std::get<model::CommentReplied>(store.events[0].payload);
   EXPECT_EQ(logged.reply, reply);
-  EXPECT_EQ(logged.comment.body, "");
+  EXPECT_EQ(logged.comment->body, "");
 }
 
 TEST(PageRename, FavoritesAndReadingFollowTheNewKey) {

@@ -60,9 +60,9 @@ TEST(EventsSince, GivesLaterLoggedEventsWithTheThreadAsItIsNow) {
   }
   auto events = events_since(*driver.state, 0, {});
   ASSERT_EQ(seqs_of(events), (std::vector<std::uint64_t>{1, 2}));
-  EXPECT_EQ(std::get<model::CommentAdded>(events[0].payload).comment.replies.size(), 2u);
-  EXPECT_EQ(std::get<model::CommentAdded>(events[0].payload).comment.body, "first");
-  EXPECT_EQ(std::get<model::CommentAdded>(events[1].payload).comment.body, "") << "a gone thread stays reduced";
+  EXPECT_EQ(std::get<model::CommentAdded>(events[0].payload).comment->replies.size(), 2u);
+  EXPECT_EQ(std::get<model::CommentAdded>(events[0].payload).comment->body, "first");
+  EXPECT_EQ(std::get<model::CommentAdded>(events[1].payload).comment->body, "") << "a gone thread stays reduced";
   EXPECT_TRUE(events_since(*driver.state, 2, {}).empty());
   EXPECT_TRUE(events_since(*driver.state, 0, {{"agent_status"}, {}, {}}).empty());
 }
@@ -235,7 +235,7 @@ TEST(DeliveredReplies, TrailingAgentRepliesHeldBackByAWithheldNotice) {
   driver.commit({page_edited()});
   auto events = delivery_events(*driver.state, c, {"r2", "r3"});
   EXPECT_EQ(seqs_of(events), (std::vector<std::uint64_t>{1, 1}));
-  EXPECT_EQ(std::get<model::CommentReplied>(events[1].payload).reply.id, "r3");
+  EXPECT_EQ(std::get<model::CommentReplied>(events[1].payload).reply->id, "r3");
 }
 
 TEST(CommentNotices, PostIntoKnownThreadsOnly) {
@@ -245,7 +245,7 @@ TEST(CommentNotices, PostIntoKnownThreadsOnly) {
   add_comment_notices(store, changes, {{"claude", "c1"}, {"codex", std::nullopt}, {"gemini", "c1"}, {"x", "c9"}},
                       time::Timestamp::from_unix(5));
   ASSERT_EQ(changes.events.size(), 2u);
-  EXPECT_EQ(std::get<model::CommentUpdated>(changes.events[1].payload).comment.notices.size(), 2u);
+  EXPECT_EQ(std::get<model::CommentUpdated>(changes.events[1].payload).comment->notices.size(), 2u);
   EXPECT_EQ(store.comments[0].notices[0].kind, model::NoticeKind::left);
 }
 

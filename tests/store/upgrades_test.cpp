@@ -57,9 +57,9 @@ TEST(CompactStore, KeepsTheLoggedEventsWithSlimCommentsAndClosesChannelsOfThoseW
   EXPECT_EQ(store.events[1].seq, 5u);
   EXPECT_EQ(store.cursor, 9u);
   const auto& added = std::get<model::CommentAdded>(store.events[0].payload);
-  EXPECT_TRUE(added.comment.body.empty() && added.comment.replies.empty() && added.comment.attachments.empty());
-  EXPECT_EQ(added.comment.id, "c1");
-  EXPECT_EQ(std::get<model::CommentReplied>(store.events[1].payload).reply.body, "kept");
+  EXPECT_TRUE(added.comment->body.empty() && added.comment->replies.empty() && added.comment->attachments.empty());
+  EXPECT_EQ(added.comment->id, "c1");
+  EXPECT_EQ(std::get<model::CommentReplied>(store.events[1].payload).reply->body, "kept");
   EXPECT_FALSE(store.sessions[0].collaborators[0].channel);
   EXPECT_TRUE(store.sessions[0].collaborators[1].channel);
   EXPECT_TRUE(store.compact_log);

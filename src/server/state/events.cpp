@@ -14,7 +14,9 @@ model::Comment* carried_comment(model::EventPayload& payload) {
   return std::visit(
       [](auto& p) -> model::Comment* {
         if constexpr (requires { p.comment; }) {
-          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(p.comment)>, model::Comment>) return &p.comment;
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(p.comment)>, zenip::Held<model::Comment>>) {
+            return &*p.comment;
+          }
         }
         return nullptr;
       },

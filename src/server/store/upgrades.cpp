@@ -48,7 +48,7 @@ void compact_store(Store& store) {
   for (model::Event& event : store.events) {
     std::visit(
         [](auto& payload) {
-          if constexpr (requires { payload.comment; }) strip_comment_copy(payload.comment);
+          if constexpr (requires { payload.comment; }) strip_comment_copy(*payload.comment);
         },
         event.payload);
   }
