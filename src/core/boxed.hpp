@@ -27,6 +27,13 @@ class Boxed {
   Boxed(std::nullopt_t) noexcept {}
   Boxed(const T& value) : held_(std::make_unique<T>(value)) {}
   Boxed(T&& value) : held_(std::make_unique<T>(std::move(value))) {}
+  // Whatever converts to a T implicitly converts to a Boxed<T> as well, as it does to
+  // a std::optional<T>: `.to = "lead"` for a Boxed<std::string>.
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Boxed> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> && std::is_convertible_v<U &&, T>)
+  Boxed(U&& value) : held_(std::make_unique<T>(std::forward<U>(value))) {}
   Boxed(const std::optional<T>& value) {
     if (value) held_ = std::make_unique<T>(*value);
   }

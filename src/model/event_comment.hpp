@@ -64,11 +64,11 @@ struct QuestionsAnswered {
   std::string block;  // the block's key; in a message its number among the message's blocks
   std::string id;     // the block's own id
   std::filesystem::path path;  // the page's file; empty for a block in a message
-  // Held: each event of the log takes the room of its largest kind.
-  zenip::Held<std::optional<std::string>> thread;    // the conversation of the message holding the block
-  zenip::Held<std::optional<std::string>> message;   // that message
-  zenip::Held<std::optional<std::string>> to;        // the agent the answers are for
-  zenip::Held<std::optional<std::string>> reply_in;  // where the agent is to say what it did
+  // On the heap: each event of the log takes the room of its largest kind.
+  zenip::Boxed<std::string> thread;    // the conversation of the message holding the block
+  zenip::Boxed<std::string> message;   // that message
+  zenip::Boxed<std::string> to;        // the agent the answers are for
+  zenip::Boxed<std::string> reply_in;  // where the agent is to say what it did
   bool again = false;  // answers sent before were changed; `answers` holds the changed ones
   std::vector<Answered> answers;
   bool operator==(const QuestionsAnswered&) const = default;
