@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fmt/format.h>
 #include <limits>
+#include <optional>
 
 namespace zenip::time {
 namespace {
@@ -249,42 +250,93 @@ std::string to_rfc3339(Timestamp t) {
   return out;
 }
 
+namespace {
+struct Fields {
+  std::int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  std::uint32_t nanos = 0;
+  std::int64_t offset = 0;  // seconds east
+};
+
+// The moment the fields name, or the range failure.
+std::expected<Timestamp, std::string_view> moment_of(const Fields& f) {
+  if (f.year < min_year || f.year > max_year || f.month < 1 || f.month > 12 || f.day < 1 ||
+      f.day > days_in_month(f.year, static_cast<unsigned>(f.month))) {
+    return std::unexpected(out_of_range);
+  }
+  if (f.hour > 23 || f.minute > 59 || f.second > 60 || f.offset <= -86400 || f.offset >= 86400) {
+    return std::unexpected(out_of_range);
+  }
+  Timestamp t;
+  t.seconds = days_from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day)) * 86400 +
+              f.hour * 3600 + f.minute * 60 + (f.second == 60 ? 59 : f.second) - f.offset;
+  t.nanos = f.nanos + (f.second == 60 ? 1'000'000'000u : 0u);
+  return t;
+}
+
+// The form format_rfc3339 writes, "YYYY-MM-DDTHH:MM:SS[.fraction]Z", read at its fixed
+// places: what every stored time looks like. Anything else is left to the general
+// reading, which also words the failure.
+std::optional<Fields> written_form(std::string_view text) {
+  if (text.size() < 20 || text.size() > 30 || text.back() != 'Z') return std::nullopt;
+  const char* p = text.data();
+  bool digits_ok = true;
+  auto digits = [&](std::size_t at, std::size_t count) {
+    std::int64_t n = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      digits_ok &= p[i] >= '0' && p[i] <= '9';
+      n = n * 10 + (p[i] - '0');
+    }
+    return n;
+  };
+  Fields f;
+  f.year = digits(0, 4);
+  f.month = digits(5, 2);
+  f.day = digits(8, 2);
+  f.hour = digits(11, 2);
+  f.minute = digits(14, 2);
+  f.second = digits(17, 2);
+  if (p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':') return std::nullopt;
+  if (text.size() > 20) {
+    const std::size_t count = text.size() - 21;  // between the '.' and the Z
+    if (p[19] != '.' || count == 0) return std::nullopt;
+    std::int64_t fraction = digits(20, count);
+    for (std::size_t k = count; k < 9; ++k) fraction *= 10;
+    f.nanos = static_cast<std::uint32_t>(fraction);
+  }
+  if (!digits_ok) return std::nullopt;
+  return f;
+}
+}  // namespace
+
 std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text) {
+  if (auto fields = written_form(text)) {
+    if (auto t = moment_of(*fields)) return t;
+  }
   Scanner in(text);
-  const std::int64_t year = in.year();
+  Fields f;
+  f.year = in.year();
   in.literal('-');
-  const std::int64_t month = in.number(1, 2);
+  f.month = in.number(1, 2);
   in.literal('-');
-  const std::int64_t day = in.number(1, 2);
+  f.day = in.number(1, 2);
   if (in.failed()) return std::unexpected(in.error());
   std::string_view rest = in.rest();
   if (rest.empty()) return std::unexpected(too_short);  // a date alone: the time is missing
   if (rest.front() != 'T' && rest.front() != 't' && rest.front() != ' ') return std::unexpected(invalid);
 
   Scanner clock(rest.substr(1));
-  const std::int64_t hour = clock.number(1, 2);
-  if (!clock.failed() && hour > 23) return std::unexpected(out_of_range);
+  f.hour = clock.number(1, 2);
+  if (!clock.failed() && f.hour > 23) return std::unexpected(out_of_range);
   clock.literal(':');
-  const std::int64_t minute = clock.number(1, 2);
+  f.minute = clock.number(1, 2);
   clock.literal(':');
-  const std::int64_t second = clock.number(1, 2);
-  const std::uint32_t nanos = clock.fraction();
-  const std::int64_t offset = clock.zone();
+  f.second = clock.number(1, 2);
+  f.nanos = clock.fraction();
+  f.offset = clock.zone();
   if (clock.failed()) return std::unexpected(clock.error());
   clock.skip_space();
   if (!clock.rest().empty()) return std::unexpected(too_long);
-
-  if (year < min_year || year > max_year || month < 1 || month > 12 || day < 1 ||
-      day > days_in_month(year, static_cast<unsigned>(month))) {
-    return std::unexpected(out_of_range);
-  }
-  if (minute > 59 || second > 60 || offset <= -86400 || offset >= 86400) return std::unexpected(out_of_range);
-
-  Timestamp t;
-  t.seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-              hour * 3600 + minute * 60 + (second == 60 ? 59 : second) - offset;
-  t.nanos = nanos + (second == 60 ? 1'000'000'000u : 0u);
-  return t;
+  return moment_of(f);
 }
 
 }  // namespace zenip::time

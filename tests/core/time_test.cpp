@@ -40,6 +40,17 @@ TEST(Timestamp, TheLongestTextFitsItsRoom) {
   EXPECT_LT(longest.size(), rfc3339_room) << longest;
 }
 
+TEST(Timestamp, WhatIsWrittenReadsBackTheSame) {
+  for (std::int64_t seconds = -3'000'000'000; seconds <= 9'000'000'000; seconds += 86'399'997) {
+    for (std::uint32_t nanos : {0u, 250'000'000u, 123'456'000u, 7u}) {
+      const Timestamp t{seconds, nanos};
+      auto back = parse_rfc3339(to_rfc3339(t));
+      ASSERT_TRUE(back) << to_rfc3339(t);
+      EXPECT_EQ(*back, t) << to_rfc3339(t);
+    }
+  }
+}
+
 TEST(Timestamp, CivilDaysRoundTrip) {
   for (std::int64_t days = -800000; days <= 800000; days += 997) {
     CivilDate d = civil_from_days(days);
@@ -87,6 +98,8 @@ TEST(Timestamp, LenientReading) {
       {"2025-01-01X10:00:00Z", "input contains invalid characters"},
       {"2025/01/01T10:00:00Z", "input contains invalid characters"},
       {"2025-01-01T10:00:00.Z", "input contains invalid characters"},
+      {"2025-01-01T10:00:0aZ", "input contains invalid characters"},
+      {"2025-01-01T10:0a:00.5Z", "input contains invalid characters"},
       {"2025-01-01T10:00:00UT", "input contains invalid characters"},
       {"2025-01-01T10:00:00+x2:00", "input contains invalid characters"},
       {"today", "input contains invalid characters"},
