@@ -200,7 +200,10 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
 }  // namespace
 
 struct HttpListener::Impl {
-  Impl(async::Runtime& runtime) : runtime(runtime), acceptor(runtime.context()) {}
+  // On a strand: the accept loop and the closing (posted by stop, which runs twice at
+  // shutdown: once when serving ends and again from the destructor) run on any of the
+  // runtime's threads, and an acceptor must never be touched by two at once.
+  Impl(async::Runtime& runtime) : runtime(runtime), acceptor(asio::make_strand(runtime.context())) {}
   async::Runtime& runtime;
   tcp::acceptor acceptor;
 };
