@@ -11,10 +11,11 @@
 // (two empty boxes are equal), moving moves the box. The record framework reads and
 // writes a Boxed<T> member exactly as it does a std::optional<T> one.
 #include <compare>
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+#include "core/heap_copy.hpp"
 
 namespace zenip {
 
@@ -25,58 +26,34 @@ class Boxed {
 
   Boxed() noexcept = default;
   Boxed(std::nullopt_t) noexcept {}
-  Boxed(const T& value) : held_(std::make_unique<T>(value)) {}
-  Boxed(T&& value) : held_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const T& value) { held_.emplace(value); }
+  Boxed(T&& value) { held_.emplace(std::move(value)); }
   // Whatever converts to a T implicitly converts to a Boxed<T> as well, as it does to
   // a std::optional<T>: `.to = "lead"` for a Boxed<std::string>.
   template <class U>
     requires(!std::is_same_v<std::remove_cvref_t<U>, Boxed> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
              !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
              !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> && std::is_convertible_v<U &&, T>)
-  Boxed(U&& value) : held_(std::make_unique<T>(std::forward<U>(value))) {}
+  Boxed(U&& value) {
+    held_.emplace(std::forward<U>(value));
+  }
   Boxed(const std::optional<T>& value) {
-    if (value) held_ = std::make_unique<T>(*value);
+    if (value) held_.emplace(*value);
   }
   Boxed(std::optional<T>&& value) {
-    if (value) held_ = std::make_unique<T>(std::move(*value));
+    if (value) held_.emplace(std::move(*value));
   }
-  Boxed(const Boxed& other) {
-    if (other.held_) held_ = std::make_unique<T>(*other.held_);
-  }
-  Boxed(Boxed&&) noexcept = default;
-  ~Boxed() = default;
 
-  // Reuses the held value's own storage when both hold one.
-  Boxed& operator=(const Boxed& other) {
-    if (this == &other) return *this;
-    if (!other.held_) {
-      held_.reset();
-    } else if (held_) {
-      *held_ = *other.held_;
-    } else {
-      held_ = std::make_unique<T>(*other.held_);
-    }
-    return *this;
-  }
-  Boxed& operator=(Boxed&&) noexcept = default;
   Boxed& operator=(std::nullopt_t) noexcept {
     held_.reset();
     return *this;
   }
   Boxed& operator=(const T& value) {
-    if (held_) {
-      *held_ = value;
-    } else {
-      held_ = std::make_unique<T>(value);
-    }
+    held_.assign(value);
     return *this;
   }
   Boxed& operator=(T&& value) {
-    if (held_) {
-      *held_ = std::move(value);
-    } else {
-      held_ = std::make_unique<T>(std::move(value));
-    }
+    held_.assign(std::move(value));
     return *this;
   }
   Boxed& operator=(const std::optional<T>& value) {
@@ -90,54 +67,53 @@ class Boxed {
     return *this;
   }
 
-  bool has_value() const noexcept { return held_ != nullptr; }
-  explicit operator bool() const noexcept { return held_ != nullptr; }
+  bool has_value() const noexcept { return held_.get() != nullptr; }
+  explicit operator bool() const noexcept { return has_value(); }
 
   // Unchecked, as std::optional's: the caller knows a value is held.
-  T& operator*() noexcept { return *held_; }
-  const T& operator*() const noexcept { return *held_; }
+  T& operator*() noexcept { return *held_.get(); }
+  const T& operator*() const noexcept { return *held_.get(); }
   T* operator->() noexcept { return held_.get(); }
   const T* operator->() const noexcept { return held_.get(); }
 
   // Checked: throws std::bad_optional_access when empty.
   T& value() {
-    if (!held_) throw std::bad_optional_access();
-    return *held_;
+    if (!has_value()) throw std::bad_optional_access();
+    return **this;
   }
   const T& value() const {
-    if (!held_) throw std::bad_optional_access();
-    return *held_;
+    if (!has_value()) throw std::bad_optional_access();
+    return **this;
   }
   template <class U>
   T value_or(U&& fallback) const {
-    return held_ ? *held_ : static_cast<T>(std::forward<U>(fallback));
+    return has_value() ? **this : static_cast<T>(std::forward<U>(fallback));
   }
 
   template <class... Args>
   T& emplace(Args&&... args) {
-    held_ = std::make_unique<T>(std::forward<Args>(args)...);
-    return *held_;
+    return held_.emplace(std::forward<Args>(args)...);
   }
   void reset() noexcept { held_.reset(); }
 
   // A std::optional copy, for code that keeps the value apart from its record or
   // takes an optional; copies the held value.
-  std::optional<T> optional() const { return held_ ? std::optional<T>(*held_) : std::nullopt; }
+  std::optional<T> optional() const { return has_value() ? std::optional<T>(**this) : std::nullopt; }
   operator std::optional<T>() const { return optional(); }
 
   friend bool operator==(const Boxed& a, const Boxed& b) {
-    if (!a.held_ || !b.held_) return !a.held_ && !b.held_;
-    return *a.held_ == *b.held_;
+    if (!a || !b) return !a && !b;
+    return *a == *b;
   }
-  friend bool operator==(const Boxed& a, std::nullopt_t) noexcept { return !a.held_; }
-  friend bool operator==(const Boxed& a, const T& b) { return a.held_ && *a.held_ == b; }
+  friend bool operator==(const Boxed& a, std::nullopt_t) noexcept { return !a; }
+  friend bool operator==(const Boxed& a, const T& b) { return a && *a == b; }
   friend bool operator==(const Boxed& a, const std::optional<T>& b) {
-    if (!a.held_ || !b) return !a.held_ && !b;
-    return *a.held_ == *b;
+    if (!a || !b) return !a && !b;
+    return *a == *b;
   }
 
  private:
-  std::unique_ptr<T> held_;
+  HeapCopy<T> held_;
 };
 
 }  // namespace zenip

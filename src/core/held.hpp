@@ -15,9 +15,10 @@
 // value's own storage, moving moves the pointer, comparison compares values (an
 // empty Held equals one holding `T{}`). The record framework reads and writes a
 // Held<T> member exactly as it does a T one. The optional sibling is core/boxed.hpp.
-#include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "core/heap_copy.hpp"
 
 namespace zenip {
 
@@ -27,47 +28,23 @@ class Held {
   using value_type = T;
 
   Held() noexcept = default;
-  Held(const T& value) : held_(std::make_unique<T>(value)) {}
-  Held(T&& value) : held_(std::make_unique<T>(std::move(value))) {}
+  Held(const T& value) { held_.emplace(value); }
+  Held(T&& value) { held_.emplace(std::move(value)); }
   // Whatever converts to a T implicitly converts to a Held<T> as well, as it does to
   // a std::optional<T>: `.to = "lead"` for a Held<std::optional<std::string>>.
   template <class U>
     requires(!std::is_same_v<std::remove_cvref_t<U>, Held> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
              std::is_convertible_v<U &&, T>)
-  Held(U&& value) : held_(std::make_unique<T>(std::forward<U>(value))) {}
-  Held(const Held& other) {
-    if (other.held_) held_ = std::make_unique<T>(*other.held_);
+  Held(U&& value) {
+    held_.emplace(std::forward<U>(value));
   }
-  Held(Held&&) noexcept = default;
-  ~Held() = default;
 
-  // Reuses the held value's own storage when both hold one.
-  Held& operator=(const Held& other) {
-    if (this == &other) return *this;
-    if (!other.held_) {
-      held_.reset();
-    } else if (held_) {
-      *held_ = *other.held_;
-    } else {
-      held_ = std::make_unique<T>(*other.held_);
-    }
-    return *this;
-  }
-  Held& operator=(Held&&) noexcept = default;
   Held& operator=(const T& value) {
-    if (held_) {
-      *held_ = value;
-    } else {
-      held_ = std::make_unique<T>(value);
-    }
+    held_.assign(value);
     return *this;
   }
   Held& operator=(T&& value) {
-    if (held_) {
-      *held_ = std::move(value);
-    } else {
-      held_ = std::make_unique<T>(std::move(value));
-    }
+    held_.assign(std::move(value));
     return *this;
   }
 
@@ -75,24 +52,21 @@ class Held {
   // it lands in this Held rather than in the shared default.
   T& operator*() { return made(); }
   T* operator->() { return &made(); }
-  const T& operator*() const { return held_ ? *held_ : fresh(); }
-  const T* operator->() const { return held_ ? held_.get() : &fresh(); }
+  const T& operator*() const { return held_.get() ? *held_.get() : fresh(); }
+  const T* operator->() const { return &**this; }
 
   friend bool operator==(const Held& a, const Held& b) { return *a == *b; }
   friend bool operator==(const Held& a, const T& b) { return *a == b; }
 
  private:
-  T& made() {
-    if (!held_) held_ = std::make_unique<T>();
-    return *held_;
-  }
+  T& made() { return held_.get() ? *held_.get() : held_.emplace(); }
   // What an empty Held reads as; made on first use, never changed.
   static const T& fresh() {
     static const T value{};
     return value;
   }
 
-  std::unique_ptr<T> held_;
+  HeapCopy<T> held_;
 };
 
 }  // namespace zenip

@@ -8,6 +8,7 @@
 
 #include "core/boxed.hpp"
 #include "core/record.hpp"
+#include "core/record_outcomes.hpp"
 #include "support/record_suite.hpp"
 
 namespace zenip::boxed_samples {
@@ -68,22 +69,6 @@ const Struct& describe(Tag<Held>) {
 
 namespace {
 
-// What each source makes of the text: the record written back (compact, indented,
-// as a value) or the error.
-template <class T>
-std::vector<std::string> outcomes(const std::string& input) {
-  auto run = [](auto read) {
-    return test::error_of([&] {
-      T record = read();
-      throw Error("compact " + record::to_compact(record) + " pretty " + record::to_pretty(record) + " value " +
-                  boost::json::serialize(record::to_value(record)));
-    });
-  };
-  return {run([&] { return record::from_text<T>(input); }),
-          run([&] { return record::from_value<T>(json::parse(input)); }),
-          run([&] { return record::from_content<T>(json::parse_content(input)); })};
-}
-
 TEST(BoxedRecord, ReadsAndWritesAsAnOptionalDoes) {
   const std::vector<std::string> inputs = {
       R"({"id":"a"})",
@@ -101,8 +86,8 @@ TEST(BoxedRecord, ReadsAndWritesAsAnOptionalDoes) {
   };
   for (const auto& input : inputs) {
     SCOPED_TRACE(input);
-    auto expected = outcomes<Inline>(input);
-    EXPECT_EQ(outcomes<Held>(input), expected);
+    auto expected = test::outcomes<Inline>(input);
+    EXPECT_EQ(test::outcomes<Held>(input), expected);
     EXPECT_FALSE(expected[0].empty());
   }
 }

@@ -8,6 +8,7 @@
 
 #include "core/held.hpp"
 #include "core/record.hpp"
+#include "core/record_outcomes.hpp"
 #include "support/record_suite.hpp"
 
 namespace zenip::held_samples {
@@ -72,22 +73,6 @@ const Struct& describe(Tag<OnHeap>) {
 
 namespace {
 
-// What each source makes of the text: the record written back (compact, indented,
-// as a value) or the error.
-template <class T>
-std::vector<std::string> outcomes(const std::string& input) {
-  auto run = [](auto read) {
-    return test::error_of([&] {
-      T record = read();
-      throw Error("compact " + record::to_compact(record) + " pretty " + record::to_pretty(record) + " value " +
-                  boost::json::serialize(record::to_value(record)));
-    });
-  };
-  return {run([&] { return record::from_text<T>(input); }),
-          run([&] { return record::from_value<T>(json::parse(input)); }),
-          run([&] { return record::from_content<T>(json::parse_content(input)); })};
-}
-
 TEST(HeldRecord, ReadsAndWritesAsThePlainMemberDoes) {
   const std::vector<std::string> inputs = {
       R"({"id":"a","part":{"name":"x"}})",
@@ -107,11 +92,11 @@ TEST(HeldRecord, ReadsAndWritesAsThePlainMemberDoes) {
   };
   for (const auto& input : inputs) {
     SCOPED_TRACE(input);
-    auto expected = outcomes<Plain>(input);
-    EXPECT_EQ(outcomes<OnHeap>(input), expected);
+    auto expected = test::outcomes<Plain>(input);
+    EXPECT_EQ(test::outcomes<OnHeap>(input), expected);
     EXPECT_FALSE(expected[0].empty());
   }
-  EXPECT_EQ(outcomes<OnHeap>(R"({"id":"a"})")[0], "missing field `part` at line 1 column 10");
+  EXPECT_EQ(test::outcomes<OnHeap>(R"({"id":"a"})")[0], "missing field `part` at line 1 column 10");
 }
 
 TEST(HeldRecord, AnEmptyHeldWritesTheDefaultValue) {
