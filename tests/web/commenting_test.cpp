@@ -14,11 +14,6 @@
 namespace zenip::web::testing {
 namespace {
 
-struct CommentStep {
-  std::string step;
-  std::string json;  // what the step must have seen
-};
-
 TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -29,7 +24,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
 
   auto seen = run_browser_script("commenting.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
                                                     (fixtures / "pasted.png").string(), book_folder.string()});
-  const std::vector<CommentStep> cases = {
+  const std::vector<StepSeen> cases = {
       {"words", R"({"mark":"old mill","number":"1","shown_as_text":"Is this <b>the</b> right mill?","no_markup":0,)"
                 R"("anchor":{"type":"block","block":"plans/1","quote":"old mill","prefix":". Every boat pays a toll at the ",)"
                 R"("suffix":" before the bridge.\n"},"page":"index","author":"user"})"},
@@ -51,13 +46,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"panel_order", R"(["c2 open","c3 open","c4 open","c5 open","c6 open","c1 resolved"])"},
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
   };
-  const auto& steps = seen.as_object();
-  for (const auto& expected : cases) {
-    SCOPED_TRACE(expected.step);
-    auto it = steps.find(expected.step);
-    ASSERT_NE(it, steps.end());
-    EXPECT_EQ(json::to_compact(it->value()), json::to_compact(json::parse(expected.json)));
-  }
+  expect_steps(seen, cases);
 }
 
 }  // namespace

@@ -13,11 +13,6 @@
 namespace zenip::web::testing {
 namespace {
 
-struct Expected {
-  std::string step;
-  std::string json;  // what the step must have seen
-};
-
 TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
@@ -34,7 +29,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
                                                  (build_folder() / "screenshots").string(), ZENIP_BINARY,
                                                  server.home().string()});
   const std::string at_book = "/d/" + book;
-  const std::vector<Expected> cases = {
+  const std::vector<StepSeen> cases = {
       {"session_listed", R"({"sessions":["later","fixture"],"documents":["Book","Flow"]})"},
       {"session_page", R"({"path":"/s/<id>","tabs":["Book","Flow"],"active":"Book"})"},
       {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"#figure-picture-svg"})"},
@@ -67,13 +62,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"live_update", R"({"within_1s":true,"scroll":300})"},
       {"reconnects", R"({"notice":"Disconnected from zenip, reconnecting…","live_again":true})"},
   };
-  const auto& steps = seen.as_object();
-  for (const auto& expected : cases) {
-    SCOPED_TRACE(expected.step);
-    auto it = steps.find(expected.step);
-    ASSERT_NE(it, steps.end());
-    EXPECT_EQ(json::to_compact(it->value()), json::to_compact(json::parse(expected.json)));
-  }
+  expect_steps(seen, cases);
   EXPECT_TRUE(std::filesystem::exists(build_folder() / "screenshots" / "book-light.png"));
   EXPECT_TRUE(std::filesystem::exists(build_folder() / "screenshots" / "book-dark.png"));
 }

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/scoped.hpp"
@@ -139,6 +141,23 @@ inline std::string open_benchmark_book(WebServer& server) {
   make.argv = {"python3", benchmark_book_generator().string(), folder.string(), "1000"};
   if (!process::run(make).success()) throw std::runtime_error("the benchmark book could not be made");
   return server.open(folder, "budget");
+}
+
+// One named step of a browser script and what it must have seen, as compact JSON.
+struct StepSeen {
+  std::string step;
+  std::string json;
+};
+
+// Every expected step is among the script's answers with exactly that value.
+inline void expect_steps(const json::value& seen, const std::vector<StepSeen>& expected_steps) {
+  const auto& steps = seen.as_object();
+  for (const auto& expected : expected_steps) {
+    SCOPED_TRACE(expected.step);
+    auto it = steps.find(expected.step);
+    ASSERT_NE(it, steps.end());
+    EXPECT_EQ(json::to_compact(it->value()), json::to_compact(json::parse(expected.json)));
+  }
 }
 
 }  // namespace zenip::web::testing
