@@ -385,6 +385,29 @@ void TextReader::escape(std::string& out) {
 }
 
 std::string_view TextReader::string() {
+  // Most strings are short, plain ASCII and end inside a few blocks: those are
+  // returned as they stand, and anything else is left to the general reading.
+  if constexpr (scan::has_blocks) {
+    const char* data = text_.data();
+    unsigned earlier_high = 0;  // bytes above ASCII in the blocks passed
+    for (std::size_t at = pos_; text_.size() - at >= 16; at += 16) {
+      const unsigned found = scan::block_specials(data + at);
+      const unsigned high = scan::block_high(data + at);
+      if (found == 0) {
+        earlier_high |= high;
+        continue;
+      }
+      const auto plain = static_cast<unsigned>(std::countr_zero(found));
+      if (data[at + plain] != '"' || earlier_high != 0 || (high & ((1u << plain) - 1)) != 0) break;
+      std::string_view result(data + pos_, at + plain - pos_);
+      pos_ = at + plain + 1;
+      return result;
+    }
+  }
+  return general_string();
+}
+
+std::string_view TextReader::general_string() {
   const char* data = text_.data();
   const std::size_t size = text_.size();
   const std::size_t opened = pos_;

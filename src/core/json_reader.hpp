@@ -156,6 +156,8 @@ class TextReader {
   Position position_of(std::size_t index) const;
   // The spaces that indent a line of pretty text, a word at a time.
   void skip_indent();
+  // string() for the strings its quick scan does not settle.
+  std::string_view general_string();
   std::uint16_t hex_escape();
   void escape(std::string& out);
   void skip_string();

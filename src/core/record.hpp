@@ -123,6 +123,11 @@ struct Codec {
   // Tagged unions: their descriptor, so that a flattened one reads the members its
   // record gathered for it without copying them again.
   const Union* (*tagged_union)() = nullptr;
+  // Records: their descriptor, so that the variant of a flattened union can be read
+  // in place from the keys of the record around it.
+  const Struct* (*record)() = nullptr;
+  // Makes the value at `out` a fresh one, for a reading started again from the top.
+  void (*reset)(void* out) = nullptr;
   // Texts and times, present or optional, are most of what stored records hold: the
   // record writer handles them in line instead of calling through the codec.
   enum class Shape : std::uint8_t { other, string, optional_string, timestamp, optional_timestamp };
@@ -474,6 +479,7 @@ template <class T, Flavor F>
 Codec make_codec() {
   Codec c;
   c.empty = [](const void*) { return false; };
+  c.reset = [](void* out) { *static_cast<T*>(out) = T{}; };
   if constexpr (std::is_same_v<T, bool>) {
     c.read = [](Source& s, void* out) { *static_cast<bool*>(out) = read_bool(s); };
     c.write = [](Sink& k, const void* in) { k.boolean(*static_cast<const bool*>(in)); };
@@ -617,6 +623,7 @@ Codec make_codec() {
       c.read = [](Source& s, void* out) { read_struct(s, describe(Tag<T>{}), out); };
       c.write = [](Sink& k, const void* in) { write_struct(k, describe(Tag<T>{}), in); };
       c.write_members = [](Sink& k, const void* in) { write_struct_members(k, describe(Tag<T>{}), in); };
+      c.record = []() -> const Struct* { return &describe(Tag<T>{}); };
     } else {
       static_assert(std::is_same_v<descriptor_t<T>, Union>);
       c.read = [](Source& s, void* out) { read_union(s, describe(Tag<T>{}), out); };

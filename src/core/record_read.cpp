@@ -56,56 +56,159 @@ std::string unknown_variant(std::string_view text, const std::string& expected) 
   return fmt::format("unknown variant `{}`, expected {}", text, expected);
 }
 
-void read_object_form(Source& src, const Struct& s, void* out) {
-  std::bitset<max_fields> seen;
-  json::Content rest = json::Content::of_object();  // what a flattened part reads
-  // Files written by the record writer hold the keys in declared order, some left
-  // out: the fields after the last one found are tried first.
-  std::size_t next = 0;
-  while (auto key = src.next_key()) {
-    int i = -1;
-    for (std::size_t j = next; j < s.fields.size(); ++j) {
-      if (s.fields[j].key == *key && s.fields[j].presence != Presence::flatten) {
-        i = static_cast<int>(j);
-        break;
-      }
+// One record's object form read key by key: each known key's value into its field,
+// then the fields that did not appear. Files written by the record writer hold the
+// keys in declared order, some left out: the fields after the last one found are
+// tried first.
+class MemberReading {
+ public:
+  MemberReading(const Struct& s, void* out) : s_(&s), out_(out) {}
+
+  const Struct& record() const { return *s_; }
+  void* out() const { return out_; }
+  bool seen(std::size_t i) const { return seen_[i]; }
+
+  // The field `key` names (flattened parts aside), or -1.
+  int find(std::string_view key) const {
+    for (std::size_t j = next_; j < s_->fields.size(); ++j) {
+      if (s_->fields[j].key == key && s_->fields[j].presence != Presence::flatten) return static_cast<int>(j);
     }
-    if (i < 0) i = s.find(*key);
-    if (i >= 0) next = static_cast<std::size_t>(i) + 1;
-    if (i < 0) {
-      if (s.refuse_unknown) {
-        if (s.key_list.empty()) throw ReadError(fmt::format("unknown field `{}`, there are no fields", *key));
-        throw ReadError(fmt::format("unknown field `{}`, expected {}", *key, s.key_list));
-      }
-      if (s.object_only) {
-        if (rest.keys.empty()) {
-          // A flattened part has a few keys: room for them at once rather than
-          // growing both lists key by key.
-          rest.keys.reserve(8);
-          rest.items.reserve(8);
-        }
-        rest.keys.emplace_back(*key);
-        rest.items.push_back(src.read_content());
-      } else {
-        src.skip();
-      }
-      continue;
-    }
-    const Field& f = s.fields[static_cast<std::size_t>(i)];
-    if (seen[static_cast<std::size_t>(i)]) throw ReadError(duplicate_field(f.key));
-    seen[static_cast<std::size_t>(i)] = true;
+    return s_->find(key);
+  }
+
+  void read(Source& src, int index, std::string_view key) {
+    const auto i = static_cast<std::size_t>(index);
+    const Field& f = s_->fields[i];
+    next_ = i + 1;
+    if (seen_[i]) throw ReadError(duplicate_field(f.key));
+    seen_[i] = true;
     src.field = f.key;
     if (src.tracker) [[unlikely]] {
-      detail::tracked_step(src, PathStep::Kind::key, *key, 0, [&] { f.codec->read(src, f.member(out)); });
+      detail::tracked_step(src, PathStep::Kind::key, key, 0, [&] { f.codec->read(src, f.member(out_)); });
     } else {
-      f.codec->read(src, f.member(out));
+      f.codec->read(src, f.member(out_));
+    }
+  }
+
+  // A field that did not appear: the first missing required one fails.
+  void settle(const Field& f) const {
+    if (f.presence == Presence::required) throw ReadError(missing_field(f.key));
+    if (f.absent != nullptr) f.absent(f.member(out_));
+  }
+
+  // Settles every field that did not appear, for a record with no flattened part.
+  void settle_all() const {
+    for (std::size_t i = 0; i < s_->fields.size(); ++i) {
+      if (!seen_[i]) settle(s_->fields[i]);
+    }
+  }
+
+ private:
+  const Struct* s_;
+  void* out_;
+  std::bitset<max_fields> seen_;
+  std::size_t next_ = 0;
+};
+
+[[noreturn]] void refuse_unknown_key(const Struct& s, std::string_view key) {
+  if (s.key_list.empty()) throw ReadError(fmt::format("unknown field `{}`, there are no fields", key));
+  throw ReadError(fmt::format("unknown field `{}`, expected {}", key, s.key_list));
+}
+
+// A record's one flattened part when it is a tagged union whose tag `key` is, else null.
+const Field* flattened_union_tagged_by(const Struct& s, std::string_view key) {
+  const Field* found = nullptr;
+  for (const Field& f : s.fields) {
+    if (f.presence != Presence::flatten) continue;
+    if (found != nullptr) return nullptr;
+    found = &f;
+  }
+  if (found == nullptr || found->codec->tagged_union == nullptr) return nullptr;
+  const Union& u = *found->codec->tagged_union();
+  return !u.untagged() && u.tag == key ? found : nullptr;
+}
+
+// The variant a flattened union's tag names, made in the record and ready to read in
+// place; nothing when the tag is no known name or the variant must be gathered (it
+// is no record, or it has flattened parts of its own).
+std::optional<MemberReading> variant_in_place(const Union& u, const json::Content& tag, void* member) {
+  if (tag.kind != json::Content::Kind::string) return std::nullopt;
+  std::optional<std::size_t> index = u.find(tag.text);
+  if (!index) return std::nullopt;
+  const Codec& alternative = *u.alternatives[*index];
+  if (alternative.record == nullptr || alternative.record()->object_only) return std::nullopt;
+  return MemberReading(*alternative.record(), u.emplace(member, *index));
+}
+
+// A key of a record whose flattened variant is read in place, that the record does
+// not know: the variant's. What the variant does not know either is read as the
+// gathered reading reads it, and left.
+void read_variant_key(Source& src, MemberReading& variant, std::string_view tag, std::string_view key) {
+  if (key == tag) throw ReadError(duplicate_field(tag));
+  if (int i = variant.find(key); i >= 0) {
+    variant.read(src, i, key);
+    return;
+  }
+  if (variant.record().refuse_unknown) refuse_unknown_key(variant.record(), key);
+  src.read_content();
+}
+
+// Adds a member to what a flattened part reads.
+void gather(json::Content& rest, std::string key, json::Content value) {
+  if (rest.keys.empty()) {
+    // A flattened part has a few keys: room for them at once rather than growing
+    // both lists key by key.
+    rest.keys.reserve(8);
+    rest.items.reserve(8);
+  }
+  rest.keys.push_back(std::move(key));
+  rest.items.push_back(std::move(value));
+}
+
+void read_object_form(Source& src, const Struct& s, void* out) {
+  MemberReading reading(s, out);
+  json::Content rest = json::Content::of_object();  // what a flattened part reads
+  std::optional<MemberReading> variant;             // a flattened variant read in place
+  std::string_view variant_tag;
+  while (auto key = src.next_key()) {
+    if (int i = reading.find(*key); i >= 0) {
+      reading.read(src, i, *key);
+      continue;
+    }
+    if (s.refuse_unknown) refuse_unknown_key(s, *key);
+    if (!s.object_only) {
+      src.skip();
+      continue;
+    }
+    if (variant) {
+      read_variant_key(src, *variant, variant_tag, *key);
+      continue;
+    }
+    const Field* f = rest.keys.empty() && src.may_read_in_place ? flattened_union_tagged_by(s, *key) : nullptr;
+    if (f == nullptr) {
+      std::string name(*key);  // the key's view may end with its value's reading
+      gather(rest, std::move(name), src.read_content());
+      continue;
+    }
+    const Union& u = *f->codec->tagged_union();
+    json::Content tag = src.read_content();
+    variant = variant_in_place(u, tag, f->member(out));
+    if (variant) {
+      src.went_in_place = true;
+      variant_tag = u.tag;
+    } else {
+      gather(rest, std::string(u.tag), std::move(tag));
     }
   }
   // Settle what did not appear, in declared order: the first missing required key fails.
   for (std::size_t i = 0; i < s.fields.size(); ++i) {
-    if (seen[i]) continue;
+    if (reading.seen(i)) continue;
     const Field& f = s.fields[i];
-    if (f.presence == Presence::flatten) {
+    if (f.presence != Presence::flatten) {
+      reading.settle(f);
+    } else if (variant) {
+      variant->settle_all();
+    } else {
       const Union* u = f.codec->tagged_union ? f.codec->tagged_union() : nullptr;
       bool last_flattened = std::none_of(s.fields.begin() + static_cast<std::ptrdiff_t>(i) + 1, s.fields.end(),
                                          [](const Field& g) { return g.presence == Presence::flatten; });
@@ -114,10 +217,6 @@ void read_object_form(Source& src, const Struct& s, void* out) {
       } else {
         detail::read_from_content(rest, *f.codec, f.member(out));
       }
-    } else if (f.presence == Presence::required) {
-      throw ReadError(missing_field(f.key));
-    } else if (f.absent != nullptr) {
-      f.absent(f.member(out));
     }
   }
 }

@@ -103,6 +103,12 @@ class Source {
   Tracker* tracker = nullptr;
   // False when a key's view may not survive the reading of its value.
   bool keys_outlive_values = true;
+  // Whether the variant of a flattened union whose tag comes before its other keys is
+  // read straight from this source rather than gathered first (record_read.cpp).
+  // Its failures are worded by the gathered reading: a source that allows it reads
+  // again without it when a reading that went in place fails.
+  bool may_read_in_place = false;
+  bool went_in_place = false;
 };
 
 class Sink {

@@ -230,20 +230,36 @@ class TextSource final : public Source {
   bool pending_colon_ = false;
 };
 
+// One reading of `text` into `out`. False, instead of the failure, when a reading
+// that may go in place did so and failed.
+bool read_once(std::string_view text, const Codec& codec, void* out, bool may_read_in_place) {
+  json::TextReader reader(text);
+  TextSource source(reader);
+  source.may_read_in_place = may_read_in_place;
+  try {
+    codec.read(source, out);
+    reader.finish();
+    return true;
+  } catch (ReadError& error) {
+    if (source.went_in_place) return false;
+    reader.place(error);
+    throw Error(error.text());
+  } catch (const Error&) {
+    if (source.went_in_place) return false;
+    throw;
+  }
+}
+
 }  // namespace
 
 namespace detail {
 
 void read_text(std::string_view text, const Codec& codec, void* out) {
-  json::TextReader reader(text);
-  TextSource source(reader);
-  try {
-    codec.read(source, out);
-    reader.finish();
-  } catch (ReadError& error) {
-    reader.place(error);
-    throw Error(error.text());
-  }
+  // The first reading takes flattened variants in place. When it fails after doing
+  // so, the reading that gathers them decides what the failure is and where.
+  if (read_once(text, codec, out, true)) return;
+  codec.reset(out);
+  read_once(text, codec, out, false);
 }
 
 void read_text_tracked(std::string_view text, const Codec& codec, void* out, Tracker& tracker) {

@@ -194,13 +194,17 @@ TEST(JsonRead, LongerStringsFoundWordByWord) {
                 "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
                     std::to_string(at + 2));
 
-      std::string accented = plain;
-      accented.replace(at, 1, "\xC3\xA9");
-      ASSERT_EQ(parse("\"" + accented + "\"").get_string(), accented);
-      std::string broken = plain;
-      broken[at] = '\xC3';
-      ASSERT_EQ(parse_error("\"" + broken + "\""),
-                "invalid unicode code point at line 1 column " + std::to_string(length + 2));
+      // Text after the string lets the reader scan whole blocks past its end.
+      for (std::string after : {"", "                    "}) {
+        std::string accented = plain;
+        accented.replace(at, 1, "\xC3\xA9");
+        ASSERT_EQ(parse("\"" + accented + "\"" + after).get_string(), accented);
+        std::string broken = plain;
+        broken[at] = '\xC3';
+        ASSERT_EQ(parse_error("\"" + broken + "\"" + after),
+                  "invalid unicode code point at line 1 column " + std::to_string(length + 2));
+        ASSERT_EQ(parse("[\"" + plain + "\"" + after + ",\"\xC3\xA9\"]").get_array()[0].get_string(), plain);
+      }
       ASSERT_EQ(parse_error("\"" + plain), "EOF while parsing a string at line 1 column " + std::to_string(length + 1));
     }
   }

@@ -245,7 +245,40 @@ TEST(RecordRead, FlattenedUnion) {
       {three<Condition>, R"({"text":"t","kind":"main","extra":{"x":1}})", R"(wrote {"text":"t","kind":"main"})"},
       {three<Condition>, R"({"text":"t","kind":"time","at":5})",
        "invalid type: integer `5`, expected an RFC 3339 formatted date and time string"},
+      // The tag first: the variant's keys and the record's own ones mixed after it.
+      {three<Condition>, R"({"kind":"queue","queue":"q","text":"t"})", R"(wrote {"text":"t","kind":"queue","queue":"q"})"},
+      {three<Condition>, R"({"kind":"main","text":"t","extra":[1,{"x":null}]})", R"(wrote {"text":"t","kind":"main"})"},
+      {three<Condition>, R"({"kind":"queue","queue":5,"text":"t"})", "invalid type: integer `5`, expected a string"},
+      {three<Condition>, R"({"kind":"time","text":"t"})", "missing field `at`"},
+      {three<Condition>, R"({"kind":"main","text":"t","text":"u"})", "duplicate field `text`",
+       R"(wrote {"text":"u","kind":"main"})", "duplicate field `text`"},
+      {three<Condition>, R"({"kind":"queue","queue":"q","kind":"time","text":"t"})", "duplicate field `kind`",
+       "missing field `at`", "duplicate field `kind`"},
+      {three<Condition>, R"({"kind":"queue","queue":"q","extra":1e999,"text":"t"})", "number out of range",
+       "number out of range at line 1 column 41"},
+      {three<Condition>, R"({"kind":"nope","text":"t"})",
+       "unknown variant `nope`, expected one of `queue`, `time`, `main`"},
   });
+}
+
+TEST(RecordRead, FlattenedUnionFailuresStandAfterTheRecord) {
+  // However the variant was read, its failures are found once the whole record is in.
+  const std::pair<std::string, std::string> cases[] = {
+      {R"([{"kind":"queue","queue":5,"text":"t"}])", "invalid type: integer `5`, expected a string at line 1 column 38"},
+      {R"([{"kind":"queue","queue":5,"text":"t","text":"u"}])", "duplicate field `text` at line 1 column 44"},
+      {R"([{"kind":"time","text":"t"} ])", "missing field `at` at line 1 column 27"},
+      {R"([{"kind":"main","text":"t"},{"kind":"queue","text":"t"}])", "missing field `queue` at line 1 column 55"},
+      {R"([{"kind":"main","text":"t"},{"kind":"main","text":5}])",
+       "invalid type: integer `5`, expected a string at line 1 column 51"},
+      {R"([{"kind":"main","text":"t"},{"kind":"queue","queue":"q","text":"t"} x])",
+       "expected `,` or `]` at line 1 column 69"},
+      {"[{\"kind\":\"main\",\n  \"text\":\"t\",\n  \"extra\":1e999}]", "number out of range at line 3 column 15"},
+      {R"([{"kind":"main","text":"t"},{"kind":"main","text":"t"}])", ""},
+  };
+  for (const auto& [input, error] : cases) {
+    EXPECT_EQ(test::error_of([&] { record::from_text<std::vector<Condition>>(input); }), error.empty() ? "(ok)" : error)
+        << input;
+  }
 }
 
 TEST(RecordRead, UntaggedUnions) {
