@@ -17,7 +17,6 @@
 namespace zenip::json {
 namespace {
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Whether the raw bytes of a string are UTF-8; its ASCII start needs no decoding.
 bool valid_utf8(std::string_view raw) { return text::is_valid_utf8(raw.substr(scan::ascii_prefix(raw))); }
@@ -244,7 +243,7 @@ void TextReader::ident(std::string_view rest) {
   }
 }
 
-Number TextReader::number(bool positive) {
+Number TextReader::general_number(bool positive) {
   const std::size_t start = positive ? pos_ : pos_ - 1;
   if (pos_ >= text_.size()) fail(msg::eof_value);
   const char lead = text_[pos_++];
@@ -382,29 +381,6 @@ void TextReader::escape(std::string& out) {
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
   append_utf8(out, code);
-}
-
-std::string_view TextReader::string() {
-  // Most strings are short, plain ASCII and end inside a few blocks: those are
-  // returned as they stand, and anything else is left to the general reading.
-  if constexpr (scan::has_blocks) {
-    const char* data = text_.data();
-    unsigned earlier_high = 0;  // bytes above ASCII in the blocks passed
-    for (std::size_t at = pos_; text_.size() - at >= 16; at += 16) {
-      const unsigned found = scan::block_specials(data + at);
-      const unsigned high = scan::block_high(data + at);
-      if (found == 0) {
-        earlier_high |= high;
-        continue;
-      }
-      const auto plain = static_cast<unsigned>(std::countr_zero(found));
-      if (data[at + plain] != '"' || earlier_high != 0 || (high & ((1u << plain) - 1)) != 0) break;
-      std::string_view result(data + pos_, at + plain - pos_);
-      pos_ = at + plain + 1;
-      return result;
-    }
-  }
-  return general_string();
 }
 
 std::string_view TextReader::general_string() {

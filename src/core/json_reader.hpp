@@ -7,6 +7,7 @@
 // Positions follow one rule: an error found at a byte that was read names that
 // byte; an error found while looking ahead at the next byte names the next byte.
 // Lines and columns count from 1; the column counts bytes.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_scan.hpp"
 
 namespace zenip::json {
 
@@ -109,8 +111,8 @@ class TextReader {
   // Skips white space (space, tab, CR, LF) and returns the next byte, or -1 at the end.
   int peek_ws() {
     while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+      const auto c = static_cast<unsigned char>(text_[pos_]);
+      if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
       ++pos_;
       if (c == '\n') skip_indent();
     }
@@ -123,9 +125,43 @@ class TextReader {
   // After the first letter was eaten: the rest of null, true or false.
   void ident(std::string_view rest);
   // At the first digit; for a negative number the `-` is eaten and `positive` is false.
-  Number number(bool positive);
+  Number number(bool positive) {
+    // Most numbers are integers of a few digits, read here at once; the others, and
+    // every malformed one, are left to the general reading.
+    const char* first = text_.data() + pos_;
+    const char* last = text_.data() + text_.size();
+    const char* p = first;
+    std::uint64_t magnitude = 0;
+    while (p < last && p - first < 19 && is_digit(*p)) magnitude = magnitude * 10 + static_cast<unsigned>(*p++ - '0');
+    const auto digits = static_cast<std::size_t>(p - first);
+    const bool whole = digits > 0 && digits < 19 && (digits == 1 || *first != '0');
+    if (!whole || (p < last && (*p == '.' || *p == 'e' || *p == 'E' || is_digit(*p)))) return general_number(positive);
+    pos_ += digits;  // fewer than 19 digits: the magnitude is below 2^63
+    return positive ? Number::of_u64(magnitude) : Number::of_i64(-static_cast<std::int64_t>(magnitude));
+  }
   // After the opening quote was eaten. The view lives until the next string is read.
-  std::string_view string();
+  std::string_view string() {
+    // Most strings are short, plain ASCII and end inside a few blocks: those are
+    // returned as they stand, and anything else is left to the general reading.
+    if constexpr (scan::has_blocks) {
+      const char* data = text_.data();
+      unsigned earlier_high = 0;  // bytes above ASCII in the blocks passed
+      for (std::size_t at = pos_; text_.size() - at >= 16; at += 16) {
+        const unsigned found = scan::block_specials(data + at);
+        const unsigned high = scan::block_high(data + at);
+        if (found == 0) {
+          earlier_high |= high;
+          continue;
+        }
+        const auto plain = static_cast<unsigned>(std::countr_zero(found));
+        if (data[at + plain] != '"' || earlier_high != 0 || (high & ((1u << plain) - 1)) != 0) break;
+        std::string_view result(data + pos_, at + plain - pos_);
+        pos_ = at + plain + 1;
+        return result;
+      }
+    }
+    return general_string();
+  }
 
   // ---- whole values
   value read_value();
@@ -156,7 +192,9 @@ class TextReader {
   Position position_of(std::size_t index) const;
   // The spaces that indent a line of pretty text, a word at a time.
   void skip_indent();
-  // string() for the strings its quick scan does not settle.
+  static bool is_digit(int c) { return c >= '0' && c <= '9'; }
+  // number() and string() for what their quick reading does not settle.
+  Number general_number(bool positive);
   std::string_view general_string();
   std::uint16_t hex_escape();
   void escape(std::string& out);
