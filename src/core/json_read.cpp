@@ -615,52 +615,8 @@ void TextReader::invalid_type(std::string_view expecting) {
 
 // ---- containers
 
-bool TextReader::next_element(bool& first) {
-  int c = peek_ws();
-  if (c == ']') return false;
-  if (c == ',' && !first) {
-    eat();
-    c = peek_ws();
-  } else if (c >= 0) {
-    if (!first) fail_at_peek(msg::expected_list_comma);
-    first = false;
-  } else {
-    fail_at_peek(msg::eof_list);
-  }
-  if (c == ']') fail_at_peek(msg::trailing_comma);
-  if (c < 0) fail_at_peek(msg::eof_value);
-  return true;
-}
 
-std::optional<std::string_view> TextReader::next_key(bool& first) {
-  int c = peek_ws();
-  if (c == '}') return std::nullopt;
-  if (c == ',' && !first) {
-    eat();
-    c = peek_ws();
-  } else if (c >= 0) {
-    if (!first) fail_at_peek(msg::expected_object_comma);
-    first = false;
-  } else {
-    fail_at_peek(msg::eof_object);
-  }
-  if (c == '"') {
-    eat();
-    return string();
-  }
-  if (c == '}') fail_at_peek(msg::trailing_comma);
-  if (c >= 0) fail_at_peek(msg::key_must_be_string);
-  fail_at_peek(msg::eof_value);
-}
 
-void TextReader::colon() {
-  int c = peek_ws();
-  if (c == ':') {
-    eat();
-    return;
-  }
-  fail_at_peek(c < 0 ? msg::eof_object : msg::expected_colon);
-}
 
 void TextReader::end_array() {
   int c = peek_ws();

@@ -180,10 +180,51 @@ class TextReader {
   }
   void leave() { ++depth_left_; }
   // True when another element follows (not yet read). `first` starts true.
-  bool next_element(bool& first);
+  bool next_element(bool& first) {
+    int c = peek_ws();
+    if (c == ']') return false;
+    if (c == ',' && !first) {
+      eat();
+      c = peek_ws();
+    } else if (c >= 0) {
+      if (!first) fail_at_peek(msg::expected_list_comma);
+      first = false;
+    } else {
+      fail_at_peek(msg::eof_list);
+    }
+    if (c == ']') fail_at_peek(msg::trailing_comma);
+    if (c < 0) fail_at_peek(msg::eof_value);
+    return true;
+  }
   // The next key, or nothing at the closing brace. The `:` is read by colon().
-  std::optional<std::string_view> next_key(bool& first);
-  void colon();
+  std::optional<std::string_view> next_key(bool& first) {
+    int c = peek_ws();
+    if (c == '}') return std::nullopt;
+    if (c == ',' && !first) {
+      eat();
+      c = peek_ws();
+    } else if (c >= 0) {
+      if (!first) fail_at_peek(msg::expected_object_comma);
+      first = false;
+    } else {
+      fail_at_peek(msg::eof_object);
+    }
+    if (c == '"') {
+      eat();
+      return string();
+    }
+    if (c == '}') fail_at_peek(msg::trailing_comma);
+    if (c >= 0) fail_at_peek(msg::key_must_be_string);
+    fail_at_peek(msg::eof_value);
+  }
+  void colon() {
+    int c = peek_ws();
+    if (c == ':') {
+      eat();
+      return;
+    }
+    fail_at_peek(c < 0 ? msg::eof_object : msg::expected_colon);
+  }
   // The closing bracket (or the errors of what stands in its place).
   void end_array();
   void end_object();
