@@ -1,5 +1,6 @@
 // The JSON text tokenizer and the builders of `value` and `Content` on top of it.
 #include <algorithm>
+#include <array>
 #include <boost/json/value_stack.hpp>
 #include <bit>
 #include <charconv>
@@ -243,35 +244,43 @@ void TextReader::ident(std::string_view rest) {
   }
 }
 
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> exact_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 Number TextReader::general_number(bool positive) {
   const std::size_t start = positive ? pos_ : pos_ - 1;
   if (pos_ >= text_.size()) fail(msg::eof_value);
   const char lead = text_[pos_++];
+  // The digits read so far as one integer, while they fit 64 bits.
   std::uint64_t significand = 0;
   bool nonzero = false;  // some digit of the mantissa is not 0
-  bool big = false;      // the integer part does not fit 64 bits
+  bool big = false;      // the digits do not fit 64 bits
+  auto take_digit = [&](int digit) {
+    nonzero |= digit != 0;
+    if (!big && significand > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(digit)) / 10) big = true;
+    if (!big) significand = significand * 10 + static_cast<unsigned>(digit);
+  };
   if (lead == '0') {
     if (is_digit(peek())) fail_at_peek(msg::invalid_number);
   } else if (lead >= '1' && lead <= '9') {
-    significand = static_cast<std::uint64_t>(lead - '0');
-    nonzero = true;
-    while (is_digit(peek())) {
-      auto digit = static_cast<std::uint64_t>(text_[pos_++] - '0');
-      if (!big && significand > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) big = true;
-      if (!big) significand = significand * 10 + digit;
-    }
+    take_digit(lead - '0');
+    while (is_digit(peek())) take_digit(text_[pos_++] - '0');
   } else {
     fail(msg::invalid_number);
   }
 
   bool is_float = false;
+  std::int64_t scale = 0;  // the value is significand * 10^scale while nothing was dropped
   if (peek() == '.') {
     ++pos_;
     is_float = true;
     std::size_t digits = 0;
     while (is_digit(peek())) {
-      nonzero |= text_[pos_++] != '0';
+      take_digit(text_[pos_++] - '0');
       ++digits;
+      if (!big) --scale;
     }
     if (digits == 0) fail_at_peek(peek() < 0 ? msg::eof_value : msg::invalid_number);
   }
@@ -299,6 +308,7 @@ Number TextReader::general_number(bool positive) {
       }
       exponent = exponent * 10 + digit;
     }
+    scale += positive_exponent ? exponent : -exponent;
   }
 
   if (!is_float && !big) {
@@ -306,6 +316,16 @@ Number TextReader::general_number(bool positive) {
     constexpr std::uint64_t min_magnitude = std::uint64_t{1} << 63;
     if (significand < min_magnitude) return Number::of_i64(-static_cast<std::int64_t>(significand));
     if (significand == min_magnitude) return Number::of_i64(std::numeric_limits<std::int64_t>::min());
+  }
+  // A significand a double holds exactly, scaled by a power of ten it holds exactly:
+  // one multiplication or division rounds correctly, as the full conversion would.
+  constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
+  constexpr auto max_scale = static_cast<std::int64_t>(exact_powers_of_ten.size()) - 1;
+  if (!big && significand <= exact_limit && scale >= -max_scale && scale <= max_scale) {
+    double magnitude = static_cast<double>(significand);
+    magnitude = scale < 0 ? magnitude / exact_powers_of_ten[static_cast<std::size_t>(-scale)]
+                          : magnitude * exact_powers_of_ten[static_cast<std::size_t>(scale)];
+    return Number::of_f64(positive ? magnitude : -magnitude);
   }
   return Number::of_f64(to_double(start, positive));
 }

@@ -155,6 +155,19 @@ TEST(JsonRead, FloatsAreCorrectlyRounded) {
     double expected = std::strtod(text, nullptr);
     EXPECT_EQ(parse(text).get_double(), expected) << text;
   }
+  // Short decimals, with and without exponents, at the edges of 2^53 and of the
+  // powers of ten a double holds exactly.
+  for (std::string mantissa : {"0.125", "1.7976931348623157", "9007199254740992", "9007199254740993",
+                               "900719925474099.3", "123456789.987654321", "0.000001", "5", "-3.25", "-0.0"}) {
+    for (std::string exponent : {"", "e0", "e22", "e23", "e-22", "e-23", "E+5", "e-300", "e290"}) {
+      std::string text = mantissa + exponent;
+      if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+      const double expected = std::strtod(text.c_str(), nullptr);
+      const double got = parse(text).get_double();
+      EXPECT_EQ(got, expected) << text;
+      EXPECT_EQ(std::signbit(got), std::signbit(expected)) << text;
+    }
+  }
   // The largest double written out in full, 309 digits.
   std::string longest = "17976931348623157" + std::string(292, '0') + ".0";
   EXPECT_EQ(parse(longest).get_double(), std::numeric_limits<double>::max());
