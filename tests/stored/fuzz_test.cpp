@@ -3,7 +3,8 @@
 // records turned into their array form, elements dropped and repeated, bytes of the
 // text changed), must read or fail with an error, never crash or hang; a tracked
 // reading fails exactly when the plain one does, with the same message and a path that
-// leads to a value of the file; and what reads is written back and read again alike.
+// leads to a value of the file; the reading straight from text agrees with both; and
+// what reads is written back and read again alike.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -150,6 +151,25 @@ bool leads_to_a_value(const json::value& root, const record::Path& path) {
   return true;
 }
 
+// The value's text reads straight from the text (flattened parts in place) as the
+// value read: to the same store, or failing. (Some failures are worded apart: a text
+// names the byte where a malformed enumeration stops.)
+void check_text_reading(const json::value& root, const Store& store, const std::string& plain_error) {
+  std::string text_error;
+  Store from_text;
+  try {
+    from_text = record::from_text<Store>(json::to_pretty(root));
+  } catch (const Error& error) {
+    text_error = error.message();
+  }
+  if (plain_error.empty()) {
+    EXPECT_EQ(text_error, "");
+    EXPECT_EQ(from_text, store);
+  } else {
+    EXPECT_NE(text_error, "") << plain_error;
+  }
+}
+
 // Reads `root` plainly and tracked, checks they agree, and writes back what reads.
 // Returns true when the store read.
 bool check_store_value(const json::value& root) {
@@ -161,6 +181,7 @@ bool check_store_value(const json::value& root) {
     plain_error = error.message();
     EXPECT_FALSE(plain_error.empty());
   }
+  check_text_reading(root, store, plain_error);
   auto tracked = record::tracked_from_value<Store>(root);
   if (plain_error.empty()) {
     EXPECT_TRUE(tracked.has_value()) << tracked.error().message;
