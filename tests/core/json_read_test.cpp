@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -127,6 +129,52 @@ TEST(JsonRead, NestingLimit) {
   EXPECT_EQ(parse_error(objects(128)), "recursion limit exceeded at line 1 column 636");
   // Deep text never overflows the stack: it stops at the limit.
   EXPECT_EQ(parse_error(std::string(100000, '[')), "recursion limit exceeded at line 1 column 128");
+}
+
+TEST(JsonRead, RandomNumbersReadAsTheStandardConversions) {
+  // Seeded random numbers of every shape: integers read exactly while they fit 64
+  // bits, everything else as strtod converts it; beyond the largest double, refused.
+  std::mt19937 random(20261217);
+  auto digits = [&](std::size_t count, bool lead) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+      out += static_cast<char>('0' + (lead && i == 0 ? 1 + random() % 9 : random() % 10));
+    }
+    return out;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const bool negative = random() % 2 == 0;
+    const std::size_t whole = 1 + random() % 24;
+    std::string text = std::string(negative ? "-" : "") + (whole == 1 ? digits(1, false) : digits(whole, true));
+    const bool fraction = random() % 2 == 0;
+    const bool exponent = random() % 3 == 0;
+    if (fraction) text += "." + digits(1 + random() % 20, false);
+    if (exponent) text += (random() % 2 ? "e" : "E-") + std::to_string(random() % 330);
+    SCOPED_TRACE(text);
+    if (!fraction && !exponent) {
+      std::uint64_t magnitude = 0;
+      const char* first = text.data() + (negative ? 1 : 0);
+      auto [end, ec] = std::from_chars(first, text.data() + text.size(), magnitude);
+      constexpr std::uint64_t min_magnitude = std::uint64_t{1} << 63;
+      if (ec == std::errc() && !negative) {
+        ASSERT_EQ(parse(text).get_uint64(), magnitude);
+        continue;
+      }
+      if (ec == std::errc() && magnitude <= min_magnitude) {
+        ASSERT_EQ(parse(text).get_int64(), static_cast<std::int64_t>(0 - magnitude));
+        continue;
+      }
+    }
+    const double expected = std::strtod(text.c_str(), nullptr);
+    if (std::isinf(expected)) {
+      ASSERT_TRUE(parse_error(text).starts_with("number out of range")) << parse_error(text);
+      continue;
+    }
+    const value got = parse(text);
+    ASSERT_TRUE(got.is_double());
+    ASSERT_EQ(got.get_double(), expected);
+    ASSERT_EQ(std::signbit(got.get_double()), std::signbit(expected));
+  }
 }
 
 TEST(JsonRead, NumbersKeepTheirKind) {
