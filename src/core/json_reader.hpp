@@ -181,39 +181,19 @@ class TextReader {
   void leave() { ++depth_left_; }
   // True when another element follows (not yet read). `first` starts true.
   bool next_element(bool& first) {
-    int c = peek_ws();
-    if (c == ']') return false;
-    if (c == ',' && !first) {
-      eat();
-      c = peek_ws();
-    } else if (c >= 0) {
-      if (!first) fail_at_peek(msg::expected_list_comma);
-      first = false;
-    } else {
-      fail_at_peek(msg::eof_list);
-    }
-    if (c == ']') fail_at_peek(msg::trailing_comma);
+    int c = separated(first, ']', msg::expected_list_comma, msg::eof_list);
+    if (c == closed) return false;
     if (c < 0) fail_at_peek(msg::eof_value);
     return true;
   }
   // The next key, or nothing at the closing brace. The `:` is read by colon().
   std::optional<std::string_view> next_key(bool& first) {
-    int c = peek_ws();
-    if (c == '}') return std::nullopt;
-    if (c == ',' && !first) {
-      eat();
-      c = peek_ws();
-    } else if (c >= 0) {
-      if (!first) fail_at_peek(msg::expected_object_comma);
-      first = false;
-    } else {
-      fail_at_peek(msg::eof_object);
-    }
+    int c = separated(first, '}', msg::expected_object_comma, msg::eof_object);
+    if (c == closed) return std::nullopt;
     if (c == '"') {
       eat();
       return string();
     }
-    if (c == '}') fail_at_peek(msg::trailing_comma);
     if (c >= 0) fail_at_peek(msg::key_must_be_string);
     fail_at_peek(msg::eof_value);
   }
@@ -234,6 +214,25 @@ class TextReader {
   // The spaces that indent a line of pretty text, a word at a time.
   void skip_indent();
   static bool is_digit(int c) { return c >= '0' && c <= '9'; }
+  // Between the elements or members of a container: `closed` when its closing byte is
+  // next, else the byte after the comma that separates the next one from the one
+  // before (none before the first), or -1 at the end of the text.
+  static constexpr int closed = -2;
+  int separated(bool& first, int close, std::string_view expected_comma, std::string_view eof) {
+    int c = peek_ws();
+    if (c == close) return closed;
+    if (c == ',' && !first) {
+      eat();
+      c = peek_ws();
+    } else if (c >= 0) {
+      if (!first) fail_at_peek(expected_comma);
+      first = false;
+    } else {
+      fail_at_peek(eof);
+    }
+    if (c == close) fail_at_peek(msg::trailing_comma);
+    return c;
+  }
   // number() and string() for what their quick reading does not settle.
   Number general_number(bool positive);
   std::string_view general_string();
