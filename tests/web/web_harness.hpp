@@ -42,7 +42,7 @@ inline std::optional<std::string> browser_missing() {
   process::Command version;
   version.argv = {node->string(), "-p", "process.versions.node.split('.')[0]"};
   auto major = process::run(version).stdout_text;
-  if (std::atoi(major.c_str()) < 20) return "playwright-core needs Node 20 or later, this is Node " + major;
+  if (std::atoi(major.c_str()) < 18) return "playwright-core needs Node 18 or later, this is Node " + major;
   if (!std::filesystem::exists(web_folder() / "node_modules" / "playwright-core")) {
     return "web/node_modules lacks playwright-core: run scripts/deps.sh (npm ci in web/)";
   }
