@@ -144,17 +144,18 @@ class TextReader {
     // Most strings are short, plain ASCII and end inside a few blocks: those are
     // returned as they stand, and anything else is left to the general reading.
     if constexpr (scan::has_blocks) {
+      // A byte above ASCII hands the string to the general reading at once, so a long
+      // text is not scanned to its end twice.
       const char* data = text_.data();
-      unsigned earlier_high = 0;  // bytes above ASCII in the blocks passed
       for (std::size_t at = pos_; text_.size() - at >= 16; at += 16) {
         const unsigned found = scan::block_specials(data + at);
         const unsigned high = scan::block_high(data + at);
         if (found == 0) {
-          earlier_high |= high;
+          if (high != 0) break;
           continue;
         }
         const auto plain = static_cast<unsigned>(std::countr_zero(found));
-        if (data[at + plain] != '"' || earlier_high != 0 || (high & ((1u << plain) - 1)) != 0) break;
+        if (data[at + plain] != '"' || (high & ((1u << plain) - 1)) != 0) break;
         std::string_view result(data + pos_, at + plain - pos_);
         pos_ = at + plain + 1;
         return result;

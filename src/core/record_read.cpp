@@ -65,7 +65,6 @@ class MemberReading {
   MemberReading(const Struct& s, void* out) : s_(&s), out_(out) {}
 
   const Struct& record() const { return *s_; }
-  void* out() const { return out_; }
   bool seen(std::size_t i) const { return seen_[i]; }
 
   // The field `key` names (flattened parts aside), or -1.
@@ -136,8 +135,9 @@ std::optional<MemberReading> variant_in_place(const Union& u, const json::Conten
   std::optional<std::size_t> index = u.find(tag.text);
   if (!index) return std::nullopt;
   const Codec& alternative = *u.alternatives[*index];
-  if (alternative.record == nullptr || alternative.record()->object_only) return std::nullopt;
-  return MemberReading(*alternative.record(), u.emplace(member, *index));
+  const Struct* variant = alternative.record != nullptr ? alternative.record() : nullptr;
+  if (variant == nullptr || variant->object_only) return std::nullopt;
+  return MemberReading(*variant, u.emplace(member, *index));
 }
 
 // A key of a record whose flattened variant is read in place, that the record does
