@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace zenip::render {
 
@@ -49,10 +50,45 @@ bool allowed_attribute(std::string_view name) {
                         "height",  "alt",     "href",    "src",     "cite",    "poster",  "colspan", "rowspan",
                         "start",   "type",    "reversed", "open",   "datetime", "span",   "scope",  "headers",
                         "abbr",    "controls", "loop",   "muted",   "preload", "rel",     "target", "hidden",
-                        "border",  "cellpadding", "cellspacing", "summary", "name", "value", "role"});
+                        "border",  "cellpadding", "cellspacing", "summary", "name", "value", "role",
+                        "srcset",  "sizes",   "media"});
 }
 
 bool address_attribute(std::string_view name) { return in_list(name, {"href", "src", "cite", "poster"}); }
+
+// One candidate of a srcset: its address and what follows it up to the next candidate.
+struct SrcsetCandidate {
+  std::string_view address;
+  std::string_view descriptors;  // " 2x", " 480w", or empty
+};
+
+// The candidates of a srcset as a browser splits them: an address is a run without
+// white space (a comma at its end ends the candidate), its descriptors run to the next
+// comma.
+std::vector<SrcsetCandidate> srcset_candidates(std::string_view value) {
+  std::vector<SrcsetCandidate> candidates;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && (html_space(value[i]) || value[i] == ',')) ++i;
+    if (i >= value.size()) break;
+    std::size_t start = i;
+    while (i < value.size() && !html_space(value[i])) ++i;
+    std::string_view address = value.substr(start, i - start);
+    SrcsetCandidate candidate;
+    if (address.ends_with(',')) {
+      while (address.ends_with(',')) address.remove_suffix(1);
+      candidate.address = address;
+      candidates.push_back(candidate);
+      continue;
+    }
+    candidate.address = address;
+    std::size_t rest = i;
+    while (i < value.size() && value[i] != ',') ++i;
+    candidate.descriptors = value.substr(rest, i - rest);
+    candidates.push_back(candidate);
+  }
+  return candidates;
+}
 
 // The named character references that can make up a scheme; any other one before the
 // scheme's ":" makes the address unsafe, as it might stand for anything.
@@ -210,6 +246,14 @@ std::optional<TagToken> read_tag(std::string_view html, std::size_t at, bool& ra
 
 bool keep_attribute(std::string_view element, const Attribute& attr) {
   if (attr.name.starts_with("on") || !allowed_attribute(attr.name)) return false;
+  if (attr.name == "srcset") {
+    // Every candidate is a picture's address and is judged as one.
+    for (const auto& candidate : srcset_candidates(attr.value)) {
+      auto scheme = decoded_scheme_part(candidate.address);
+      if (!scheme || !is_safe_address(*scheme, true)) return false;
+    }
+    return true;
+  }
   if (!address_attribute(attr.name)) return true;
   auto scheme = decoded_scheme_part(attr.value);
   if (!scheme) return false;
@@ -245,7 +289,129 @@ void append_as_text(std::string& out, std::string_view text) {
   out.append(text.substr(from));
 }
 
+bool is_picture_element(std::string_view name) { return name == "img" || name == "source"; }
+
+// An attribute value as the browser reads it, for the few references an address holds;
+// none when it holds another one (such an address is left as written).
+std::optional<std::string> plain_address(std::string_view raw) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    if (raw[i] != '&') {
+      out += raw[i++];
+      continue;
+    }
+    if (raw.substr(i, 5) == "&amp;") {
+      out += '&';
+      i += 5;
+      continue;
+    }
+    return std::nullopt;
+  }
+  return out;
+}
+
+// An address written back into a double-quoted attribute.
+void append_attribute_text(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+}
+
+std::optional<std::string> mapped_address(std::string_view raw, const PictureAddressMap& map) {
+  auto plain = plain_address(raw);
+  if (!plain) return std::nullopt;
+  return map(*plain);
+}
+
+// The new value of a src or srcset attribute, or none when no address changed.
+std::optional<std::string> mapped_attribute(const Attribute& attr, const PictureAddressMap& map) {
+  if (attr.name == "src") {
+    auto mapped = mapped_address(attr.value, map);
+    if (!mapped) return std::nullopt;
+    std::string out;
+    append_attribute_text(out, *mapped);
+    return out;
+  }
+  std::string out;
+  bool changed = false;
+  for (const auto& candidate : srcset_candidates(attr.value)) {
+    if (!out.empty()) out += ", ";
+    auto mapped = mapped_address(candidate.address, map);
+    if (mapped) {
+      append_attribute_text(out, *mapped);
+      changed = true;
+    } else {
+      out.append(candidate.address);
+    }
+    out.append(candidate.descriptors);
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
+// The tag written again with its picture addresses mapped, or none when none changed.
+std::optional<std::string> mapped_tag(const TagToken& tag, const PictureAddressMap& map) {
+  std::string out = "<";
+  out.append(tag.name);
+  bool changed = false;
+  for (const auto& attr : tag.attributes) {
+    out += ' ';
+    std::optional<std::string> value;
+    if (attr.name == "src" || attr.name == "srcset") value = mapped_attribute(attr, map);
+    if (!value) {
+      out.append(attr.source);
+      continue;
+    }
+    changed = true;
+    out.append(attr.name);
+    out += "=\"";
+    out += *value;
+    out += '"';
+  }
+  if (!changed) return std::nullopt;
+  out += tag.self_closing ? " />" : ">";
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> map_picture_addresses(std::string_view html, const PictureAddressMap& map) {
+  std::string out;
+  bool changed = false;
+  std::size_t copied = 0;
+  std::size_t i = 0;
+  while ((i = html.find('<', i)) != std::string_view::npos) {
+    char next = i + 1 < html.size() ? html[i + 1] : '\0';
+    if (next == '!' || next == '?') {
+      auto end = declaration_end(html, i);
+      if (!end) break;
+      i = *end;
+      continue;
+    }
+    bool ran_off = false;
+    auto tag = ascii_alpha(next) ? read_tag(html, i, ran_off) : std::nullopt;
+    if (!tag) {
+      if (ran_off) break;
+      ++i;
+      continue;
+    }
+    if (!tag->end_tag && is_picture_element(lowered(tag->name))) {
+      if (auto rewritten = mapped_tag(*tag, map)) {
+        out.append(html.substr(copied, i - copied));
+        out += *rewritten;
+        copied = i + tag->length;
+        changed = true;
+      }
+    }
+    i += tag->length;
+  }
+  if (!changed) return std::nullopt;
+  out.append(html.substr(copied));
+  return out;
+}
 
 bool is_safe_address(std::string_view address, bool picture) {
   std::string clean;

@@ -11,6 +11,8 @@
 // object, embed, form and its controls, ...) are dropped, script and style with their
 // content; every on* attribute is dropped. Comments stay, so the page's directive
 // comments keep working. A "<" that opens no complete tag is written as "&lt;".
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,15 @@ bool is_safe_address(std::string_view address, bool picture);
 
 // Appends the raw HTML with everything the allow-list does not name removed.
 void append_safe_html(std::string& out, std::string_view html);
+
+// The address a picture's address written in raw HTML stands for, or none to keep it.
+using PictureAddressMap = std::function<std::optional<std::string>(std::string_view address)>;
+
+// Raw HTML with the addresses of its pictures (`src` and every candidate of `srcset`
+// on `img` and `source`) given to `map`, so that a relative one is served as the
+// Markdown pictures of the page are; none when nothing changed. Runs before
+// append_safe_html, which still judges every address.
+std::optional<std::string> map_picture_addresses(std::string_view html, const PictureAddressMap& map);
 
 // Whether an attribute of a heading (given by the page's `{key=value}`) may be written.
 bool is_safe_heading_attribute(std::string_view name);

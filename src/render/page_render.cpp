@@ -12,6 +12,7 @@
 
 #include "core/text.hpp"
 #include "render/fence_block.hpp"
+#include "render/html_safety.hpp"
 #include "render/picture_block.hpp"
 #include "render/slug.hpp"
 
@@ -337,6 +338,20 @@ std::string block_text(std::span<const Event> events) {
   return out;
 }
 
+namespace {
+
+// Raw HTML that may hold a picture's address: a cheap test before it is read as tags.
+bool may_name_pictures(const Event& e) {
+  if (e.kind != EventKind::html && e.kind != EventKind::inline_html) return false;
+  for (std::size_t at = e.text.find_first_of("sS"); at != std::string_view::npos;
+       at = e.text.find_first_of("sS", at + 1)) {
+    if (at + 2 < e.text.size() && (e.text[at + 1] | 0x20) == 'r' && (e.text[at + 2] | 0x20) == 'c') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
                        std::vector<model::Diagnostic>& warnings, std::uint32_t start_line) {
   std::string out;
@@ -346,7 +361,7 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
   std::size_t targets_count = 0;
   for (const auto& e : events) {
     bytes += e.text.size();
-    if (e.starts(Tag::link) || e.starts(Tag::image)) ++targets_count;
+    if (e.starts(Tag::link) || e.starts(Tag::image) || may_name_pictures(e)) ++targets_count;
   }
   out.reserve(bytes + bytes / 8 + events.size() * 12 + targets_count * 32 + 32);
   if (targets_count == 0) {
@@ -377,6 +392,15 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
     } else if (e.starts(Tag::image)) {
       if (auto path = resolve_link_path(e.text, context.page_folder))
         e.text = targets.emplace_back(file_address(context.document, *path, context.root));
+    } else if (may_name_pictures(e)) {
+      // Pictures written as raw HTML resolve as the page's Markdown pictures do; left
+      // alone, a relative address would resolve under the page's own address.
+      auto picture_address = [&](std::string_view address) -> std::optional<std::string> {
+        auto path = resolve_link_path(address, context.page_folder);
+        if (!path) return std::nullopt;
+        return file_address(context.document, *path, context.root);
+      };
+      if (auto html = map_picture_addresses(e.text, picture_address)) e.text = targets.emplace_back(std::move(*html));
     }
   }
   write_html(out, mapped, state.footnotes);

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "core/json.hpp"
+#include "server/state/documents.hpp"
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
 
@@ -163,6 +164,51 @@ TEST_F(Documents, TheFileRouteServesTheFilesABookShowsFromOutsideIt) {
   }
 }
 
+// Pictures written as raw HTML in a page of a sub folder resolve through the file route
+// as the page's Markdown pictures do; an address under /d/ that names no page of the
+// book is 404, never the application page.
+TEST_F(Documents, RawHtmlPicturesResolveThroughTheFileRouteAndUnknownAddressesAre404) {
+  const auto book = work() / "guide";
+  write_text(book / "index.md", "# Guide\n");
+  write_text(book / "_assets" / "x.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  write_text(book / "part" / "intro.md",
+             "# Intro\n\n<p align=\"center\"><img src=\"../_assets/x.svg\" alt=\"x\"></p>\n\n"
+             "<picture><source srcset=\"../_assets/x.svg 1x, https://example.com/y.png 2x\">"
+             "<img src='../_assets/x.svg' width=\"40\"></picture>\n");
+  auto opened = result_of(open(book));
+  const auto id = text_of(opened, "id");
+  auto page = result_of(call("page.get", {{"document", id}, {"page", "part/intro"}}));
+  std::string html;
+  for (const auto& block : page.as_object().at("blocks").as_array()) html += text_of(block, "html");
+  const std::string served = "/api/file/" + id + "/_assets/x.svg";
+  EXPECT_NE(html.find("<img src=\"" + served + "\" alt=\"x\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("srcset=\"" + served + " 1x, https://example.com/y.png 2x\""), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"" + served + "\" width=\"40\">"), std::string::npos) << html;
+  EXPECT_EQ(html.find("../_assets"), std::string::npos) << html;
+
+  const auto url = text_of(opened, "url");
+  const auto base = url.substr(0, url.rfind("/d/"));
+  struct Case {
+    std::string target;
+    const char* status;
+  };
+  const Case cases[] = {
+      {served, "HTTP/1.1 200 OK\r"},
+      {"/d/" + id, "HTTP/1.1 200 OK\r"},
+      {"/d/" + id + "/p/part/intro", "HTTP/1.1 200 OK\r"},
+      {"/d/" + id + "/c/c1", "HTTP/1.1 200 OK\r"},
+      {"/d/" + id + "/p/_assets/x.svg", "HTTP/1.1 404 Not Found\r"},
+      {"/d/" + id + "/p/part/_assets/x.svg", "HTTP/1.1 404 Not Found\r"},
+      {"/d/" + id + "/_assets/x.svg", "HTTP/1.1 404 Not Found\r"},
+      {"/d/d99", "HTTP/1.1 404 Not Found\r"},
+      {"/s/s1", "HTTP/1.1 200 OK\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(status_of_get(base, c.target), c.status);
+  }
+}
+
 TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
   const fs::path flow = work() / "new" / "flow.mmd";
   auto opened = result_of(open(flow, {{"scaffold", true}, {"kind", "flowchart"}}));
@@ -184,6 +230,34 @@ TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
   auto empty = result_of(open(work() / "later.mmd"));
   EXPECT_FALSE(empty.as_object().at("exists").as_bool());
   EXPECT_FALSE(fs::exists(work() / "later.mmd"));
+}
+
+// A new document starts at revision 1, and so do the conversations on it; a title made
+// from a file name keeps the name's case.
+TEST_F(Documents, ANewDocumentStartsAtRevisionOneWithItsFileNameAsTitle) {
+  auto opened = result_of(open(work() / "release-notes_final.mmd"));
+  EXPECT_EQ(text_of(opened, "title"), "release notes final");
+  EXPECT_EQ(number_of(opened, "revision"), 1u);
+  const auto cursor = number_of(opened, "cursor");
+  auto events = result_of(call("events.wait", {{"since", cursor - 1}, {"timeout_ms", 1000}}));
+  EXPECT_EQ(events.at_pointer("/events/0/kind").as_string(), "document_opened") << json::to_compact(events);
+  EXPECT_EQ(events.at_pointer("/events/0/document/revision").to_number<std::uint64_t>(), 1u);
+
+  auto thread = result_of(call("comment.add", {{"document", text_of(opened, "id")}, {"body", "A first thought."}}));
+  EXPECT_EQ(thread.at_pointer("/revision").to_number<std::uint64_t>(), 1u) << json::to_compact(thread);
+
+  auto scaffolded = result_of(open(work() / "my-sequence_x.mmd", {{"scaffold", true}, {"kind", "sequence"}}));
+  EXPECT_EQ(text_of(scaffolded, "title"), "my sequence x");
+  EXPECT_TRUE(text_of(scaffolded, "source").starts_with("---\ntitle: my sequence x\n---\n"))
+      << text_of(scaffolded, "source");
+  EXPECT_EQ(number_of(scaffolded, "revision"), 1u);
+
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {{"/w/read_me.tar.gz", "read me.tar"}, {"/w/.env", ".env"}, {"/w/Big-Plan.MMD", "Big Plan"},
+               {"/w/my_book/", "my book"}, {"/", "Untitled"}, {"/w/_.mmd", " "}};
+  for (const auto& c : cases) EXPECT_EQ(server::default_document_title(c.path), c.title) << c.path;
 }
 
 TEST_F(Documents, LookupsFindTheOpenDocumentByIdOrAnySpellingOfItsPath) {

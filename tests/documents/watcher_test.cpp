@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -148,6 +149,48 @@ TEST_F(Watcher, AResourceFileOutsideTheBookReloadsIt) {
   EXPECT_EQ(changes_since_start(300), 0u);
   save(work() / "notes" / "plan.txt", "plan, changed\n");
   EXPECT_EQ(changes_since_start(3000), 1u);
+}
+
+// Opening a document rebuilds the watch set; that alone reloads nothing. Afterwards a
+// changed file reloads exactly the document it belongs to.
+TEST_F(Watcher, OpeningAnotherDocumentReloadsNoneAndAnEditReloadsOnlyItsOwn) {
+  fs::create_directories(work() / "diagrams");
+  fs::create_directories(work() / "more");
+  fs::create_directories(work() / "notes");
+  save(work() / "notes" / "plan.md", "# Plan\n");
+  save(work() / "diagrams" / "flow.mmd", "flowchart TD\n  A --> B\n");
+  save(work() / "more" / "states.mmd", "stateDiagram-v2\n  [*] --> Idle\n");
+  // A one-file book counts the pictures and diagrams of its folder as its own: it
+  // stands apart from the diagrams here.
+  for (const auto& path : {work() / "diagrams" / "flow.mmd", work() / "notes" / "plan.md"}) {
+    client_->call("document.open", json::object{{"path", path.string()}});
+  }
+  settle();
+  auto revisions = [&] {
+    std::map<std::string, std::uint64_t> by_id;
+    auto listed = client_->call("document.list", json::object{});
+    for (const auto& entry : listed.at_pointer("/result").as_array()) {
+      by_id[std::string(entry.at_pointer("/id").as_string())] = entry.at_pointer("/revision").to_number<std::uint64_t>();
+    }
+    return by_id;
+  };
+  const auto before = revisions();
+  ASSERT_EQ(before.size(), 3u);
+  for (const auto& [id, revision] : before) EXPECT_EQ(revision, 1u) << id;
+
+  auto fourth = client_->call("document.open", json::object{{"path", (work() / "more" / "states.mmd").string()}});
+  cursor_ = fourth.at_pointer("/result/cursor").to_number<std::uint64_t>();
+  EXPECT_EQ(changes_since_start(1000), 0u);
+  auto after = revisions();
+  after.erase("d4");
+  EXPECT_EQ(after, before);
+
+  save(work() / "diagrams" / "flow.mmd", "flowchart TD\n  A --> C\n");
+  auto changed = wait_for("document_changed");
+  ASSERT_FALSE(changed.is_null());
+  EXPECT_EQ(changed.at_pointer("/document_id").as_string(), "d2") << json::to_compact(changed);
+  settle();
+  EXPECT_EQ(changes_since_start(300), 0u);
 }
 
 // A page whose property files it into a folder is moved there with the links to it;

@@ -83,5 +83,43 @@ TEST(HtmlSafety, UnclosedTagsAreReadOnce) {
   EXPECT_EQ(got.find('<'), std::string::npos);
 }
 
+// A srcset is kept only when every candidate is a safe picture address.
+TEST(HtmlSafety, SrcsetCandidatesAreEachJudged) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<img srcset=\"a.png 1x, b.png 2x\" sizes=\"50vw\">", "<img srcset=\"a.png 1x, b.png 2x\" sizes=\"50vw\">"},
+      {"<img srcset=\"a.png 1x, javascript:alert(1) 2x\">", "<img>"},
+      {"<source srcset=\"data:image/png;base64,AA\" media=\"(min-width: 1px)\">",
+       "<source srcset=\"data:image/png;base64,AA\" media=\"(min-width: 1px)\">"},
+      {"<source srcset=\"data:text/html,x\">", "<source>"},
+  };
+  for (const auto& [html, kept] : cases) {
+    std::string out;
+    append_safe_html(out, html);
+    EXPECT_EQ(out, kept) << html;
+  }
+}
+
+// Picture addresses of img and source, in src and every srcset candidate, go through
+// the map; other elements, other attributes and comments stay as written.
+TEST(HtmlSafety, PictureAddressesAreMapped) {
+  const PictureAddressMap map = [](std::string_view address) -> std::optional<std::string> {
+    if (address.starts_with("http") || address.empty()) return std::nullopt;
+    return "/api/file/d1/" + std::string(address);
+  };
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"<img src=\"x.svg\" alt=\"a\">", "<img src=\"/api/file/d1/x.svg\" alt=\"a\">"},
+      {"<IMG SRC=x.png />", "<IMG src=\"/api/file/d1/x.png\" />"},
+      {"<img src='a&amp;b.png'>", "<img src=\"/api/file/d1/a&amp;b.png\">"},
+      {"<source srcset=\"a.png, b.png 2x,https://e.com/c.png 3x\">",
+       "<source srcset=\"/api/file/d1/a.png, /api/file/d1/b.png 2x, https://e.com/c.png 3x\">"},
+      {"<img src=\"https://e.com/x.png\">", std::nullopt},
+      {"<a href=\"x.md\">x</a><video src=\"v.mp4\"></video>", std::nullopt},
+      {"<!-- <img src=\"x.png\"> -->", std::nullopt},
+      {"text <img src=\"q\"\"", std::nullopt},
+      {"<p>a</p>\n<img src=\"y.png\"> after", "<p>a</p>\n<img src=\"/api/file/d1/y.png\"> after"},
+  };
+  for (const auto& [html, mapped] : cases) EXPECT_EQ(map_picture_addresses(html, map), mapped) << html;
+}
+
 }  // namespace
 }  // namespace zenip::render

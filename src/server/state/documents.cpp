@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "book/book_cache.hpp"
-#include "book/book_paths.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/log.hpp"
@@ -41,10 +40,6 @@ bool is_book_path(const std::filesystem::path& path) {
   return extension == ".md" || extension == ".markdown";
 }
 
-std::string title_from_file_name(const std::filesystem::path& path) {
-  return book::page_title_from_file_name(text::from_utf8_lossy(path.stem().native()));
-}
-
 model::RenderOptions render_of(const format::RenderSpec& spec) { return {spec.engine, spec.options}; }
 
 std::string unread_count_session_key(const std::optional<std::string>& id) { return id.value_or(""); }
@@ -73,6 +68,23 @@ const record::Struct& describe(record::Tag<DocumentListParams>) {
       field<&P::include_closed>("include_closed", defaulted),
   });
   return s;
+}
+
+std::string default_document_title(const std::filesystem::path& path) {
+  // The last named component: a folder given with a trailing separator counts by its name.
+  std::string name;
+  for (const auto& component : path) {
+    const auto& text = component.native();
+    if (!text.empty() && text != "/" && text != "." && text != "..") name = text;
+    else if (text == "..") name.clear();
+  }
+  if (name.empty()) return "Untitled";
+  const auto dot = name.rfind('.');
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  stem = text::from_utf8_lossy(stem);
+  // Only the separators become spaces: the file's own letters and spacing stay.
+  std::replace_if(stem.begin(), stem.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+  return stem.empty() ? "Untitled" : stem;
 }
 
 bool create_file_exclusive(const std::filesystem::path& path, std::string_view text) {
@@ -130,6 +142,7 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
     document.session_id = session_id;
     document.created_at = now;
     document.updated_at = now;
+    document.revision = 1;
     store.documents.push_back(document);
     if (session_id) {
       for (auto& session : store.sessions) {
@@ -241,7 +254,7 @@ model::DocumentView handle_document_open(ServerState& state, const DocumentOpenP
     }
   } else {
     auto text = read_utf8_file(path);
-    const std::string file_title = title_from_file_name(path);
+    const std::string file_title = default_document_title(path);
     if (!text && params.scaffold) {
       const format::DiagramFormat& maker = named ? *named : format::pick_format(state.formats, path, "");
       auto starting = maker.scaffold(params.kind, params.title ? *params.title : file_title);

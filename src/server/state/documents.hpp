@@ -70,6 +70,11 @@ void handle_document_folds(ServerState& state, std::string_view target, const st
                            model::PageFolds folds);
 void handle_document_reading(ServerState& state, std::string_view target, model::Reading reading);
 
+// The title of a document opened without one, from its path's last component: the
+// name without its last extension (a hidden name such as `.env` kept whole), every
+// `-` and `_` a space, nothing else changed; "Untitled" when nothing is left.
+std::string default_document_title(const std::filesystem::path& path);
+
 // Creates a file that does not exist yet with the given text; an existing file (even
 // an unreadable or binary one) is never touched: then false. Missing folders above it
 // are created. Fails with "creating <folder>" or "writing <file>" and the cause.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fmt/format.h>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "server/state/hand_edits.hpp"
 #include "server/state/pages_migration.hpp"
 #include "server/state/server_state.hpp"
+#include "server/watch/file_fingerprint.hpp"
 #include "server/watch/inotify_watcher.hpp"
 
 namespace zenip::server::watch {
@@ -114,13 +116,30 @@ class DocumentWatcher {
       bool still = std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& w) { return w.path == entry.path; });
       if (!still) inotify_->unwatch(entry.path);
     }
-    const bool had_any = !applied_.empty();
     applied_ = std::move(wanted);
-    return had_any;
+    return true;
   }
 
-  // After the watch set changed, every open document is checked again.
-  void resync() { push_all(document_watch_list(*state_)); }
+  // After the watch set changed, the file that stands for each open document is
+  // checked again: one whose bytes or presence changed since the watcher last saw it
+  // (written while its folder was not watched) is handled as a change. A path seen for
+  // the first time belongs to a document its open has just loaded: it is only noted.
+  // Rebuilding the set itself never reloads anything.
+  void resync() {
+    const auto paths = document_watch_list(*state_);
+    std::map<std::filesystem::path, FileFingerprint> seen;
+    for (const auto& path : paths) seen.emplace(path, fingerprint_of(path));
+    std::vector<std::filesystem::path> changed;
+    {
+      std::lock_guard guard(lock_);
+      for (const auto& [path, print] : seen) {
+        auto known = known_.find(path);
+        if (known != known_.end() && !known->second.same_as(print)) changed.push_back(path);
+      }
+      known_ = std::move(seen);
+    }
+    if (!changed.empty()) push_all(changed);
+  }
 
  private:
   void push(const std::filesystem::path& path) {
@@ -177,9 +196,28 @@ class DocumentWatcher {
       log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
       return;
     }
+    note_handled(batch);
     if (reloaded.empty()) return;
     log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(), fmt::join(reloaded, "\", \""));
     if (std::any_of(batch.begin(), batch.end(), touches_book_file)) follow_book_files(reloaded);
+  }
+
+  // The files of the batch that stand for documents are taken as seen now, so that the
+  // next rebuild of the watch set does not count their change a second time.
+  void note_handled(const std::vector<std::filesystem::path>& batch) {
+    std::vector<std::filesystem::path> tracked;
+    {
+      std::lock_guard guard(lock_);
+      for (const auto& path : batch) {
+        if (known_.contains(path)) tracked.push_back(path);
+      }
+    }
+    for (const auto& path : tracked) {
+      auto print = fingerprint_of(path);
+      std::lock_guard guard(lock_);
+      auto known = known_.find(path);
+      if (known != known_.end()) known->second = print;
+    }
   }
 
   // A changed page or book file may have brought a `[[pages]]` table.
@@ -211,6 +249,7 @@ class DocumentWatcher {
   std::condition_variable wake_;
   std::set<std::filesystem::path> pending_;
   NamedFiles named_;  // guarded by lock_
+  std::map<std::filesystem::path, FileFingerprint> known_;  // guarded by lock_: the files standing for documents
   bool stopping_ = false;
   std::thread loop_;
   std::set<WatchedPath> applied_;  // only the watch-list task touches it
@@ -222,6 +261,7 @@ async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::share
   std::function<void()> first = [state, watcher] {
     migrate_pages_tables_at_start(*state);
     watcher->refresh();
+    watcher->resync();
   };
   co_await runtime.run_blocking(std::move(first));
   for (;;) {

@@ -1,0 +1,68 @@
+#include "server/http/document_addresses.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <functional>
+#include <string>
+
+#include "book/book_cache.hpp"
+#include "book/book_walk.hpp"
+#include "core/error.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/page_rendering.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::http {
+
+namespace {
+
+bool book_has_page(ServerState& state, const model::Document& document, std::string_view page) {
+  if (document.format != "book" || page.empty()) return false;
+  try {
+    auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
+    for (const auto& entry : book->outline.pages) {
+      if (entry.id == page) return true;
+    }
+    for (const auto& entry : book->outline.archived) {
+      if (entry.id == page || book::archive_key_of(entry.id) == page) return true;
+    }
+  } catch (const Error&) {
+    return false;  // a book that does not load has no pages to show
+  }
+  return false;
+}
+
+std::string_view trimmed_slashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool names_document_place(ServerState& state, std::string_view document, std::string_view rest) {
+  auto found = find_document_copy(state, document);
+  if (!found) return false;
+  rest = trimmed_slashes(rest);
+  if (rest.empty()) return true;
+  if (rest.starts_with("c/")) {
+    auto thread = rest.substr(2);
+    return !thread.empty() && thread.find('/') == std::string_view::npos;
+  }
+  if (rest.starts_with("p/")) return book_has_page(state, *found, rest.substr(2));
+  return false;
+}
+
+Handler document_address_route(WebAssetTable assets) {
+  return [assets](RouteCall call) -> async::Task<HttpResponse> {
+    auto state = call.state;
+    const std::string document(call.param("document"));
+    const auto has_rest = call.params.find("rest");
+    const std::string rest = has_rest == call.params.end() ? std::string() : has_rest->second;
+    bool known = false;
+    std::function<void()> work = [&] { known = names_document_place(*state, document, rest); };
+    co_await call.runtime->run_blocking(std::move(work));
+    if (!known) co_return text_response(404, "no such page");
+    co_return serve_web_assets(assets, call.request);
+  };
+}
+
+}  // namespace zenip::server::http
