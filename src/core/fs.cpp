@@ -80,6 +80,21 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   }
 }
 
+bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    fail("creating ", path, errno);
+  }
+  int error_number = write_all(fd, bytes);
+  if (::close(fd) != 0 && error_number == 0) error_number = errno;
+  if (error_number != 0) {
+    ::unlink(path.c_str());
+    fail("creating ", path, error_number);
+  }
+  return true;
+}
+
 void create_dirs(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);

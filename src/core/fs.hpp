@@ -20,6 +20,11 @@ std::optional<std::string> read_file_if_exists(const std::filesystem::path& path
 // Fails with "writing <path>: <system text>".
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
 
+// Creates `path` only when nothing is there yet and writes `bytes` into it. False
+// when an entry already has that name (nothing is written then). A file it created
+// and could not fill is removed again. Fails with "creating <path>: <system text>".
+bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
+
 // Creates a folder and its missing parents. Fails with "creating <path>: ...".
 void create_dirs(const std::filesystem::path& path);
 

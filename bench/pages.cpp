@@ -1,0 +1,136 @@
+// Page steps on the server state, in process, with the 1,000-page benchmark book
+// (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder):
+//
+//   BM_page_facts              `page.facts` of one page: every other page read for links
+//   BM_reference_read_pages    the reference: every page file read once
+//   BM_create_and_undo         `page.create` and `page.create_undo` in the book's
+//                              1,000-page folder (the Trash in a temporary HOME); p50_ms
+//   BM_create_page_file        the reference: the new file alone (create_page_file), and
+//                              its removal
+//
+// Goals: facts at most 1.5 times the reference; create and undo p50 under 5 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "book/page_source.hpp"
+#include "core/fs.hpp"
+#include "server/pages/pages.hpp"
+#include "server/state/documents.hpp"
+#include "server/state/server_state.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zenip;
+
+struct BenchFolder {
+  fs::path root;
+  fs::path book;
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+const BenchFolder& bench_folder() {
+  static const BenchFolder folder = [] {
+    BenchFolder out;
+    out.root = fs::temp_directory_path() / ("zenip-bench-pages-" + std::to_string(::getpid()));
+    out.book = out.root / "book";
+    fs::create_directories(out.root / "home");
+    fs::create_directories(out.root / "zenip");
+    ::setenv("HOME", (out.root / "home").c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
+      fs::copy(dir, out.book, fs::copy_options::recursive);
+    } else {
+      const std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
+      if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+        std::exit(1);
+      }
+    }
+    return out;
+  }();
+  return folder;
+}
+
+struct OpenBook {
+  std::shared_ptr<server::ServerState> state;
+  std::string document;
+};
+
+OpenBook& open_book() {
+  static OpenBook open = [] {
+    OpenBook out;
+    out.state = server::new_server_state(bench_folder().root / "zenip" / "state.json");
+    out.document = server::commit_document_open(*out.state, bench_folder().book, std::nullopt, "Bench", "book",
+                                                std::nullopt);
+    return out;
+  }();
+  return open;
+}
+
+void BM_page_facts(benchmark::State& run) {
+  auto& open = open_book();
+  for (auto _ : run) benchmark::DoNotOptimize(server::pages::handle_page_facts(*open.state, {open.document, "page-0500"}));
+}
+
+void BM_reference_read_pages(benchmark::State& run) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(bench_folder().book)) files.push_back(entry.path());
+  std::size_t bytes = 0;
+  for (auto _ : run) {
+    for (const auto& file : files) {
+      auto text = zenip::fs::read_file(file);
+      bytes += text.size();
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void report_p50(benchmark::State& run, std::vector<double>& millis) {
+  if (millis.empty()) return;
+  std::sort(millis.begin(), millis.end());
+  run.counters["p50_ms"] = millis[millis.size() / 2];
+  run.counters["p95_ms"] = millis[millis.size() * 95 / 100];
+}
+
+void BM_create_and_undo(benchmark::State& run) {
+  auto& open = open_book();
+  std::vector<double> millis;
+  for (auto _ : run) {
+    const auto start = std::chrono::steady_clock::now();
+    auto made = server::pages::handle_page_create(*open.state, {open.document, std::nullopt, std::nullopt});
+    server::pages::handle_page_create_undo(*open.state, {open.document, made.page});
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  report_p50(run, millis);
+}
+
+void BM_create_page_file(benchmark::State& run) {
+  std::vector<double> millis;
+  for (auto _ : run) {
+    const auto start = std::chrono::steady_clock::now();
+    auto file = book::create_page_file(bench_folder().book, "untitled", "# Untitled\n");
+    fs::remove(file);
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  report_p50(run, millis);
+}
+
+BENCHMARK(BM_page_facts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_read_pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_create_and_undo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_create_page_file)->Unit(benchmark::kMillisecond);
+
+}  // namespace

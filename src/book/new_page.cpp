@@ -1,0 +1,101 @@
+#include "book/new_page.hpp"
+
+#include <system_error>
+
+#include "book/book_file.hpp"
+#include "book/book_walk.hpp"
+#include "book/front_matter.hpp"
+#include "book/front_matter_edit.hpp"
+#include "config/toml.hpp"
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/text.hpp"
+
+namespace zenip::book {
+namespace {
+
+std::string read_book_file_text(const std::filesystem::path& root) {
+  try {
+    return fs::read_file_if_exists(root / book_file_name).value_or("");
+  } catch (const Error&) {
+    return {};
+  }
+}
+
+void raise(std::optional<std::int64_t>& greatest, std::optional<std::int64_t> order) {
+  if (order && (!greatest || *order > *greatest)) greatest = order;
+}
+
+}  // namespace
+
+std::string new_page_source(const std::optional<std::string>& parent, std::optional<std::int64_t> order) {
+  std::string text = "# Untitled\n";
+  if (order) text = set_front_matter_order_number(text, *order);
+  if (parent) text = set_front_matter_property(text, "parent", model::PropertyValue(*parent));
+  return text;
+}
+
+std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file) {
+  std::optional<std::string> text;
+  try {
+    text = fs::read_file(file);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!text::is_valid_utf8(*text)) return std::nullopt;
+  const auto lines = split_lines(*text);
+  const auto span = find_front_matter(lines);
+  if (!span.found) return std::nullopt;
+  const std::vector<std::string_view> content(lines.begin() + 1, lines.begin() + static_cast<long>(span.closing_line));
+  for (const auto& entry : parse_front_matter_entries(content)) {
+    if (!text::equals_ascii_caseless(text::trim(entry.key), "order")) continue;
+    if (!entry.value) return std::nullopt;
+    const auto* one = std::get_if<std::string>(&*entry.value);
+    return one ? parse_order_number(text::trim(*one)) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> section_order_in_book_file(std::string_view book_file_text, std::string_view folder) {
+  auto parsed = toml::parse(book_file_text);
+  if (!parsed) return std::nullopt;
+  const auto* sections = parsed->find("sections");
+  if (sections == nullptr || sections->kind() != toml::Kind::array) return std::nullopt;
+  for (const auto& table : sections->as_array()) {
+    if (table.kind() != toml::Kind::table) continue;
+    const auto* id = table.find("id");
+    if (id == nullptr || id->kind() != toml::Kind::string || id->as_string() != folder) continue;
+    const auto* order = table.find("order");
+    if (order == nullptr || order->kind() != toml::Kind::integer) return std::nullopt;
+    return order->as_integer();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> next_order_in_folder(const Book& book, const std::optional<std::string>& folder) {
+  std::optional<std::int64_t> greatest;
+  for (const auto& page : book.outline.pages) {
+    if (page.parent || page.section != folder) continue;
+    raise(greatest, front_matter_order(page.path));
+  }
+  const std::string book_file = read_book_file_text(book.outline.root);
+  for (const auto& section : book.outline.sections) {
+    if (section.parent != folder) continue;
+    raise(greatest, section_order_in_book_file(book_file, section.id));
+  }
+  if (!greatest) return std::nullopt;
+  return *greatest + 1;
+}
+
+void remove_gitkeep_files(const std::filesystem::path& root, const std::filesystem::path& file) {
+  for (auto folder = file.parent_path(); folder != root && path_within(folder, root) && folder.has_relative_path();
+       folder = folder.parent_path()) {
+    std::error_code error;
+    const auto keep = folder / ".gitkeep";
+    const auto status = std::filesystem::symlink_status(keep, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+      std::filesystem::remove(keep, error);
+  }
+}
+
+}  // namespace zenip::book

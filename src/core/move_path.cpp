@@ -1,0 +1,68 @@
+#include "core/move_path.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+
+namespace zenip::fs {
+namespace {
+
+[[noreturn]] void fail_move(const std::string& context, int error_number) {
+  throw Error(context, Error::from_errno(error_number));
+}
+
+[[noreturn]] void taken(const std::filesystem::path& to) { throw Error(to.string() + " exists already"); }
+
+bool entry_exists(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Renames without replacing: 0, or the errno of the failure. A file system without
+// RENAME_NOREPLACE gets a hard link and an unlink for files, which refuses a taken
+// target just the same.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int error_number = errno;
+  if (error_number != EINVAL && error_number != ENOSYS) return error_number;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+void move_file_by_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::string context = "cannot move " + from.string() + " to " + to.string();
+  struct stat status {};
+  if (::stat(from.c_str(), &status) != 0) fail_move(context, errno);
+  if (S_ISDIR(status.st_mode)) fail_move(context, EXDEV);
+  const std::string bytes = with_context(context, [&] { return read_file(from); });
+  const bool created =
+      with_context(context, [&] { return create_new_file(to, bytes, status.st_mode & 07777); });
+  if (!created) taken(to);
+  if (::unlink(from.c_str()) != 0) fail_move("cannot remove " + from.string(), errno);
+}
+
+void move_path(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (entry_exists(to)) taken(to);
+  if (to.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(to.parent_path(), error);
+    if (error) fail_move("cannot make " + to.parent_path().string(), error.value());
+  }
+  const int error_number = rename_no_replace(from, to);
+  if (error_number == 0) return;
+  if (error_number == EEXIST) taken(to);
+  if (error_number != EXDEV) fail_move("cannot move " + from.string() + " to " + to.string(), error_number);
+  move_file_by_copy(from, to);
+}
+
+}  // namespace zenip::fs

@@ -1,0 +1,121 @@
+#include "model/page_params.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<PageTargetParams>) {
+  static const Struct s = structure("PageTargetParams", {
+      field<&PageTargetParams::document>("document"),
+      field<&PageTargetParams::page>("page"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageUndoParams>) {
+  static const Struct s = structure("PageUndoParams", {field<&PageUndoParams::token>("token")});
+  return s;
+}
+
+const Struct& describe(Tag<PageCreateParams>) {
+  static const Struct s = structure("PageCreateParams", {
+      field<&PageCreateParams::document>("document"),
+      field<&PageCreateParams::parent>("parent"),
+      field<&PageCreateParams::folder>("folder"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageTemplateParams>) {
+  static const Struct s = structure("PageTemplateParams", {
+      field<&PageTemplateParams::document>("document"),
+      field<&PageTemplateParams::page>("page"),
+      field<&PageTemplateParams::template_name>("template"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageSubpageParams>) {
+  using P = PageSubpageParams;
+  static const Struct s = structure("PageSubpageParams", {
+      field<&P::document>("document"),
+      field<&P::parent>("parent"),
+      field<&P::title>("title"),
+      field<&P::quote>("quote"),
+      field<&P::anchor>("anchor"),
+      field<&P::template_name>("template"),
+      field<&P::content>("content"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageSubpageUndoParams>) {
+  static const Struct s = structure("PageSubpageUndoParams", {
+      field<&PageSubpageUndoParams::document>("document"),
+      field<&PageSubpageUndoParams::parent>("parent"),
+      field<&PageSubpageUndoParams::page>("page"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageBrowseParams>) {
+  static const Struct s = structure("PageBrowseParams", {
+      field<&PageBrowseParams::document>("document"),
+      field<&PageBrowseParams::dir>("dir"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageResult>) {
+  using R = PageResult;
+  static const Struct s = structure("PageResult", {
+      field<&R::page>("page"),
+      field<&R::title>("title"),
+      field<&R::links>("links"),
+      field<&R::threads>("threads"),
+      field<&R::sub_pages>("sub_pages"),
+      field<&R::undo>("undo", omit_absent),
+      field<&R::deleted>("deleted", defaulted, omit_false),
+      field<&R::link>("link", omit_absent),
+      field<&R::renamed>("renamed", omit_absent),
+      field<&R::filed>("filed", omit_absent),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageFacts>) {
+  using F = PageFacts;
+  static const Struct s = structure("PageFacts", {
+      field<&F::page>("page"),
+      field<&F::title>("title"),
+      field<&F::path>("path"),
+      field<&F::threads>("threads"),
+      field<&F::sub_pages>("sub_pages"),
+      field<&F::links>("links"),
+      field<&F::linked_from>("linked_from"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<BrowseEntry>) {
+  using E = BrowseEntry;
+  static const Struct s = structure("BrowseEntry", {
+      field<&E::name>("name"),
+      field<&E::path>("path"),
+      field<&E::folder>("folder"),
+      field<&E::in_book>("in_book"),
+      field<&E::linked>("linked"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageBrowseResult>) {
+  static const Struct s = structure("PageBrowseResult", {
+      field<&PageBrowseResult::dir>("dir"),
+      field<&PageBrowseResult::parent>("parent", omit_absent),
+      field<&PageBrowseResult::entries>("entries"),
+  });
+  return s;
+}
+
+}  // namespace zenip::model

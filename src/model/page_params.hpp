@@ -1,0 +1,129 @@
+#pragma once
+// The parameter and result records of the page methods that make, take away and
+// bring back pages (`page.create`, `page.template`, `page.subpage`, `page.archive`,
+// `page.restore`, `page.delete`, `page.undelete`, `page.facts`, `page.browse`), shared
+// by the server, the command line and the tests. Read by key from an object or by
+// position from an array, fields in declared order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/record.hpp"
+
+namespace zenip::model {
+
+// A page of a book: `page.facts`, `page.archive`, `page.restore`, `page.delete`,
+// `page.create_undo` and `page.reveal`.
+struct PageTargetParams {
+  std::string document;  // a document id or the book folder's path
+  std::string page;      // a page key
+  bool operator==(const PageTargetParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageTargetParams>);
+
+// `page.undelete`: the token an earlier answer gave.
+struct PageUndoParams {
+  std::string token;
+  bool operator==(const PageUndoParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageUndoParams>);
+
+// `page.create`: under a page, at the top of a folder, or at the top of the book.
+struct PageCreateParams {
+  std::string document;
+  std::optional<std::string> parent;  // a page key; the folder is not looked at then
+  std::optional<std::string> folder;  // a folder path in the book; "" counts as none
+  bool operator==(const PageCreateParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageCreateParams>);
+
+// `page.template`.
+struct PageTemplateParams {
+  std::string document;
+  std::string page;
+  std::string template_name;  // "template": meeting, meeting.md
+  bool operator==(const PageTemplateParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageTemplateParams>);
+
+// `page.subpage`: a sub page made of words selected in its parent.
+struct PageSubpageParams {
+  std::string document;
+  std::string parent;
+  std::string title;
+  std::optional<std::string> quote;
+  std::optional<std::string> anchor;
+  std::optional<std::string> template_name;  // "template"
+  std::optional<std::string> content;
+  bool operator==(const PageSubpageParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageSubpageParams>);
+
+// `page.subpage_undo`.
+struct PageSubpageUndoParams {
+  std::string document;
+  std::string parent;
+  std::string page;
+  bool operator==(const PageSubpageUndoParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageSubpageUndoParams>);
+
+// `page.browse`: one folder of the file system, for "Link a file".
+struct PageBrowseParams {
+  std::string document;
+  std::optional<std::string> dir;  // an absolute folder path; none: the book's repository
+  bool operator==(const PageBrowseParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageBrowseParams>);
+
+// The answer of most page methods (`PageChange`): the page and what went with it.
+struct PageResult {
+  std::string page;
+  std::string title;
+  std::uint64_t links = 0;
+  std::uint64_t threads = 0;
+  std::uint64_t sub_pages = 0;
+  std::optional<std::string> undo;  // `page.undelete` takes it as `token`
+  bool deleted = false;
+  std::optional<std::string> link;
+  std::optional<std::string> renamed;
+  std::optional<std::string> filed;
+  bool operator==(const PageResult&) const = default;
+};
+const record::Struct& describe(record::Tag<PageResult>);
+
+// `page.facts`: what a step on the page would touch.
+struct PageFacts {
+  std::string page;
+  std::string title;
+  std::string path;  // relative to the book root, "/" between names
+  std::uint64_t threads = 0;
+  std::uint64_t sub_pages = 0;
+  std::uint64_t links = 0;
+  std::vector<std::string> linked_from;  // titles, in book order, each once
+  bool operator==(const PageFacts&) const = default;
+};
+const record::Struct& describe(record::Tag<PageFacts>);
+
+// One entry of a listed folder.
+struct BrowseEntry {
+  std::string name;
+  std::string path;
+  bool folder = false;
+  bool in_book = false;
+  bool linked = false;
+  bool operator==(const BrowseEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<BrowseEntry>);
+
+// `page.browse`'s answer (`FolderListing`).
+struct PageBrowseResult {
+  std::string dir;
+  std::optional<std::string> parent;
+  std::vector<BrowseEntry> entries;
+  bool operator==(const PageBrowseResult&) const = default;
+};
+const record::Struct& describe(record::Tag<PageBrowseResult>);
+
+}  // namespace zenip::model

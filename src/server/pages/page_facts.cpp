@@ -1,0 +1,81 @@
+// What a step on a page would touch: its sub pages, its conversations and the links of
+// other pages that lead to it.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "book/archive_folders.hpp"
+#include "book/link_move.hpp"
+#include "core/error.hpp"
+#include "render/page_paths.hpp"
+#include "server/pages/page_files.hpp"
+#include "server/pages/pages.hpp"
+#include "server/pages/sub_pages.hpp"
+#include "server/state/file_changes.hpp"
+#include "server/state/page_rendering.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::pages {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::size_t threads_about(ServerState& state, std::string_view document_id, const std::vector<std::string>& keys) {
+  auto store = state.lock_store();
+  return static_cast<std::size_t>(std::count_if(store->comments.begin(), store->comments.end(), [&](const auto& thread) {
+    if (thread.document_id != document_id) return false;
+    return std::any_of(thread.context.begin(), thread.context.end(), [&](const auto& entry) {
+      const auto* page = std::get_if<model::ContextPage>(&entry);
+      return page && std::find(keys.begin(), keys.end(), page->page) != keys.end();
+    });
+  }));
+}
+
+// The links of a text that lead to `place`, resolved from the folder of its file: the
+// link rewriting counts them when the place moves (its text is not kept).
+std::size_t links_to(std::string_view text, const stdfs::path& folder, const stdfs::path& place) {
+  const auto normal = place.lexically_normal();
+  const stdfs::path probe = normal.string() + ".moved";
+  const book::MovedFiles moved = [&](const stdfs::path& path) -> std::optional<stdfs::path> {
+    if (path.lexically_normal() == normal) return probe;
+    return std::nullopt;
+  };
+  return book::rewrite_links_for_move(text, folder, folder, moved).changed;
+}
+
+}  // namespace
+
+model::PageFacts handle_page_facts(ServerState& state, const model::PageTargetParams& params) {
+  auto [document, book] = document_with_book(state, params.document);
+  const auto& root = book->outline.root;
+  const std::vector<book::Page>* list = &book->outline.pages;
+  const book::Page* page = find_page_by_key(*list, params.page);
+  if (page == nullptr) {
+    list = &book->outline.archived;
+    page = find_page_by_key(*list, params.page);
+  }
+  if (page == nullptr) throw Error(fmt::format("the archive has no page `{}`", params.page));
+  const auto sub_pages = collect_sub_pages(*list, page->id);
+  std::vector<std::string> keys{page->id};
+  for (const auto& sub : sub_pages) keys.push_back(sub.id);
+
+  model::PageFacts facts;
+  facts.page = page->id;
+  facts.title = page->title;
+  facts.path = render::relative_slash_path(page->path, root);
+  facts.threads = threads_about(state, document.id, keys);
+  facts.sub_pages = sub_pages.size();
+  const auto place = book::restore_place_of_archived_file(root, page->path);
+  for (const auto& other : book->outline.pages) {
+    if (std::find(keys.begin(), keys.end(), other.id) != keys.end()) continue;
+    const stdfs::path& file = other.file ? *other.file : other.path;
+    const std::string text = read_utf8_file(file).value_or("");
+    const std::size_t count = links_to(text, file.has_parent_path() ? file.parent_path() : root, place);
+    if (count == 0) continue;
+    facts.links += count;
+    facts.linked_from.push_back(other.title);
+  }
+  return facts;
+}
+
+}  // namespace zenip::server::pages

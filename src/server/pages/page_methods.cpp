@@ -1,0 +1,41 @@
+// The page methods that make, take away and bring back pages. Each reads its record,
+// runs its operation on the blocking pool (they read and move files) and writes the
+// result; a failure answers `invalid_request` with the operation's sentence.
+#include <boost/asio/awaitable.hpp>
+
+#include "model/page_params.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/families.hpp"
+#include "server/pages/pages.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+namespace {
+
+template <class Params, class Result>
+Handler page_method(Result (*operation)(ServerState&, const Params&)) {
+  return [operation](Call& call) -> async::Task<json::value> {
+    auto params = read_params<Params>(call.params);
+    auto state = call.state;
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                      [&] { return write_result(operation(*state, params)); });
+  };
+}
+
+}  // namespace
+
+void add_page_methods(MethodTable& table) {
+  table.add("page.create", page_method(&pages::handle_page_create));
+  table.add("page.create_undo", page_method(&pages::handle_page_create_undo));
+  table.add("page.template", page_method(&pages::handle_page_template));
+  table.add("page.subpage", page_method(&pages::handle_page_subpage));
+  table.add("page.subpage_undo", page_method(&pages::handle_page_subpage_undo));
+  table.add("page.browse", page_method(&pages::handle_page_browse));
+  table.add("page.archive", page_method(&pages::handle_page_archive));
+  table.add("page.restore", page_method(&pages::handle_page_restore));
+  table.add("page.delete", page_method(&pages::handle_page_delete));
+  table.add("page.undelete", page_method(&pages::handle_page_undelete));
+  table.add("page.facts", page_method(&pages::handle_page_facts));
+}
+
+}  // namespace zenip::server::api

@@ -1,0 +1,56 @@
+#pragma once
+// The page operations of a book that make, take away and bring back pages: create
+// (and its undo), templates, sub pages (and their undo), browsing for files to link,
+// archive, restore, delete, undelete and the facts shown before such a step.
+//
+// Every operation copies the document and loads its book first (document_with_book:
+// the state lock only for the lookup), does its file work without the state lock and
+// changes the store, where it does, in one commit at the end. Failures are errors
+// whose message is the sentence the human reads.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "book/book.hpp"
+#include "model/document.hpp"
+#include "model/page_params.hpp"
+
+namespace zenip::server {
+class ServerState;
+}
+
+namespace zenip::server::pages {
+
+// Where a new page goes and what it starts as; nothing is written yet.
+struct NewPage {
+  std::filesystem::path folder;
+  std::string stem;  // the file takes the first free name stem.md, stem-2.md, ...
+  std::string text;
+};
+
+// Under `parent` (beside its file, sorted after its sub pages, `parent` in its front
+// matter), else at the top of `folder`, else at the top of the book. Fails with "the
+// book has no page `x`" or "the book has no folder `x`".
+NewPage prepare_new_page(const book::Book& book, const std::optional<std::string>& parent,
+                         const std::optional<std::string>& folder, std::string_view stem);
+
+model::PageResult handle_page_create(ServerState& state, const model::PageCreateParams& params);
+model::PageResult handle_page_create_undo(ServerState& state, const model::PageTargetParams& params);
+model::PageResult handle_page_template(ServerState& state, const model::PageTemplateParams& params);
+model::PageResult handle_page_subpage(ServerState& state, const model::PageSubpageParams& params);
+model::PageResult handle_page_subpage_undo(ServerState& state, const model::PageSubpageUndoParams& params);
+model::PageBrowseResult handle_page_browse(ServerState& state, const model::PageBrowseParams& params);
+model::PageResult handle_page_archive(ServerState& state, const model::PageTargetParams& params);
+model::PageResult handle_page_restore(ServerState& state, const model::PageTargetParams& params);
+model::PageResult handle_page_delete(ServerState& state, const model::PageTargetParams& params);
+model::PageResult handle_page_undelete(ServerState& state, const model::PageUndoParams& params);
+model::PageFacts handle_page_facts(ServerState& state, const model::PageTargetParams& params);
+
+// A bare page (the book marks it empty, no sub pages, no conversation) goes to the
+// Trash with an undo record: the answer with `deleted` and `undo`. None when the page
+// holds more (nothing is done then).
+std::optional<model::PageResult> trash_bare_page(ServerState& state, const model::Document& document,
+                                                 const book::Book& book, const book::Page& page);
+
+}  // namespace zenip::server::pages

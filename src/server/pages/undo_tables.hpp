@@ -1,0 +1,118 @@
+#pragma once
+// What a delete needs to be taken back, kept for 30 seconds. A step that moves pages
+// or folders into the Trash (or elsewhere) keeps its record here under a token it
+// answers with; the undo method takes the record back by that token. The tables live
+// in memory only, each under a lock of its own that is held just to purge, insert or
+// take a record, never with the state lock and never over file work.
+//
+//   auto token = page_undos().insert(page_undo_token(document_id), std::move(record));
+//   if (auto record = page_undos().take(token)) ...   // none: unknown, used or too old
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/comment.hpp"
+
+namespace zenip::server::pages {
+
+using UndoClock = std::chrono::steady_clock;
+// A record is honoured while fewer than this many whole seconds have passed.
+inline constexpr auto undo_lifetime = std::chrono::seconds(30);
+
+// Whether a record made at `at` is too old at `now` (a clock that stands before `at`
+// counts as no time passed).
+inline bool undo_expired(UndoClock::time_point at, UndoClock::time_point now) {
+  return now > at && now - at >= undo_lifetime;
+}
+
+// Makes the token of a record from the wall-clock microseconds since 1970.
+using TokenMaker = std::function<std::string(std::int64_t micros)>;
+
+template <class Record>
+class UndoTable {
+ public:
+  explicit UndoTable(std::function<UndoClock::time_point()> clock = UndoClock::now) : clock_(std::move(clock)) {}
+
+  // Purges the records 30 seconds old, then keeps `record` under the first token the
+  // maker gives for the current microsecond or, when that is taken, a later one: two
+  // records made in one microsecond never replace each other.
+  std::string insert(const TokenMaker& token_of, Record record) {
+    std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    std::lock_guard guard(lock_);
+    const auto now = clock_();
+    std::erase_if(records_, [&](const auto& entry) { return undo_expired(entry.second.at, now); });
+    std::string token = token_of(micros);
+    while (records_.contains(token)) token = token_of(++micros);
+    records_.emplace(token, Kept{std::move(record), now});
+    return token;
+  }
+
+  // The record under the token, removed; none when there is none or it is too old
+  // (then it is gone for good).
+  std::optional<Record> take(std::string_view token) {
+    std::lock_guard guard(lock_);
+    auto found = records_.find(std::string(token));
+    if (found == records_.end()) return std::nullopt;
+    Kept kept = std::move(found->second);
+    records_.erase(found);
+    if (undo_expired(kept.at, clock_())) return std::nullopt;
+    return std::move(kept.record);
+  }
+
+  std::size_t size() {
+    std::lock_guard guard(lock_);
+    return records_.size();
+  }
+
+  // Tests move time on their own clock.
+  void set_clock(std::function<UndoClock::time_point()> clock) {
+    std::lock_guard guard(lock_);
+    clock_ = std::move(clock);
+  }
+
+ private:
+  struct Kept {
+    Record record;
+    UndoClock::time_point at;
+  };
+  std::mutex lock_;
+  std::function<UndoClock::time_point()> clock_;
+  std::map<std::string, Kept, std::less<>> records_;
+};
+
+// One file a delete took away: `from` is where it lies now (in the Trash), `to` where
+// it lay in the book.
+struct TrashedFile {
+  std::filesystem::path from;
+  std::filesystem::path to;
+  bool operator==(const TrashedFile&) const = default;
+};
+
+// What `page.undelete` puts back: the files in the order they went, and the
+// conversations removed with them in their order in the store.
+struct PageUndo {
+  std::vector<TrashedFile> moves;
+  std::vector<model::Comment> threads;
+};
+
+// The process's table of page deletes.
+UndoTable<PageUndo>& page_undos();
+
+// "<document id>-<microseconds>".
+TokenMaker page_undo_token(std::string document_id);
+
+// Keeps a page delete's record and gives its token.
+std::string record_page_undo(std::string_view document_id, std::vector<TrashedFile> moves,
+                             std::vector<model::Comment> threads);
+
+}  // namespace zenip::server::pages

@@ -1,0 +1,100 @@
+// The page methods through a real `zenip server run` on a temporary home: the local
+// socket and POST /api/rpc, files in a temporary book, the Trash in the temporary HOME,
+// archive stamps on the fixed clock ZENIP_NOW in UTC.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/json.hpp"
+#include "socket/harness.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::server::pages {
+namespace {
+
+namespace stdfs = std::filesystem;
+using zenip::testing::LineClient;
+using zenip::testing::read_text;
+using zenip::testing::ServerProcess;
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
+
+class PageMethods : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stdfs::create_directories(dir_ / "zenip");
+    write_text(book() / "readme.md", "# Read me\n\nText.\n");
+    server_ = std::make_unique<ServerProcess>(
+        dir_ / "zenip", std::map<std::string, std::string>{{"HOME", (dir_ / "home").string()},
+                                                            {"XDG_DATA_HOME", ""},
+                                                            {"TZ", "UTC"},
+                                                            {"ZENIP_NO_BROWSER", "1"},
+                                                            {"ZENIP_NOW", "2026-06-17T10:00:00Z"}});
+    ASSERT_TRUE(server_->wait_listening()) << server_->log();
+    client_ = std::make_unique<LineClient>(LineClient::to(dir_ / "zenip"));
+    const auto opened = client_->call("document.open", json::object{{"path", book().string()}});
+    document_ = std::string(opened.at_pointer("/result/id").as_string());
+  }
+  stdfs::path book() const { return dir_ / "book"; }
+  json::value result(std::string_view method, json::object params) {
+    params["document"] = document_;
+    const auto reply = client_->call(method, params);
+    EXPECT_TRUE(reply.as_object().contains("result")) << json::to_compact(reply);
+    return reply.as_object().contains("result") ? reply.at("result") : json::value();
+  }
+  std::string error(std::string_view method, json::object params) {
+    if (!params.contains("token")) params["document"] = document_;
+    const auto reply = client_->call(method, params);
+    if (!reply.as_object().contains("error")) return "(no error) " + json::to_compact(reply);
+    return std::string(reply.at_pointer("/error/message").as_string());
+  }
+
+  std::string result_of_undelete(const std::string& token) {
+    const auto reply = client_->call("page.undelete", json::object{{"token", token}});
+    EXPECT_TRUE(reply.as_object().contains("result")) << json::to_compact(reply);
+    return reply.as_object().contains("result") ? json::to_compact(reply.at("result")) : std::string();
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<LineClient> client_;
+  std::string document_;
+};
+
+TEST_F(PageMethods, CreateUndoUndeleteArchiveRestoreDelete) {
+  EXPECT_EQ(json::to_compact(result("page.create", {})),
+            R"({"page":"untitled","title":"Untitled","links":0,"threads":0,"sub_pages":0})");
+  EXPECT_EQ(result("page.create", {}).at("page"), "untitled-2");
+  EXPECT_EQ(result("page.create", {}).at("page"), "untitled-3");
+
+  const auto undone = result("page.create_undo", {{"page", "untitled-3"}});
+  EXPECT_EQ(undone.at("deleted"), true);
+  const std::string token(undone.at("undo").as_string());
+  const auto trash = dir_ / "home" / ".local" / "share" / "Trash";
+  EXPECT_TRUE(stdfs::exists(trash / "files" / "untitled-3.md"));
+  EXPECT_TRUE(stdfs::exists(trash / "info" / "untitled-3.md.trashinfo"));
+  EXPECT_EQ(result_of_undelete(token), R"({"page":"","title":"","links":0,"threads":0,"sub_pages":0})");
+  EXPECT_TRUE(stdfs::exists(book() / "untitled-3.md"));
+  EXPECT_EQ(error("page.undelete", {{"token", token}}), "that delete can no longer be undone");
+
+  write_text(book() / "untitled.md", "# Plan\n");
+  EXPECT_EQ(error("page.create_undo", {{"page", "untitled"}}), "the page has a title of its own now");
+  EXPECT_EQ(error("page.template", {{"page", "untitled"}, {"template", "../notes"}}),
+            "the book has no template `../notes`: a template is a file of the templates folder");
+
+  write_text(book() / "setup.md", "# Setup\n\nText.\n");
+  write_text(book() / "other.md", "# Other\n\nText.\n");
+  EXPECT_EQ(result("page.archive", {{"page", "setup"}}).at("page"), "archive/2026-06-17-100000/setup");
+  EXPECT_EQ(result("page.archive", {{"page", "other"}}).at("page"), "archive/2026-06-17-100000-2/other");
+  write_text(book() / "setup.md", "# New setup\n\nText.\n");
+  EXPECT_EQ(result("page.restore", {{"page", "archive/2026-06-17-100000/setup"}}).at("page"), "setup-2");
+  EXPECT_EQ(error("page.delete", {{"page", "readme"}}), "the archive has no page `readme`");
+  const auto deleted = result("page.delete", {{"page", "archive/2026-06-17-100000-2/other"}});
+  EXPECT_FALSE(stdfs::exists(book() / "archive"));
+  result_of_undelete(std::string(deleted.at("undo").as_string()));
+  EXPECT_TRUE(stdfs::exists(book() / "archive" / "2026-06-17-100000-2" / "other.md"));
+}
+
+}  // namespace
+}  // namespace zenip::server::pages
