@@ -35,9 +35,13 @@ void run_document(client::ServerConnection& connection, const DocumentCommand& c
 void run_clock(client::ServerConnection& connection, const ClockArgs& args);
 void run_comment(client::ServerConnection& connection, const CommentCommand& command);
 void run_export(client::ServerConnection& connection, const ExportArgs& args);
+void run_ui(client::ServerConnection& connection, const UiArgs& args);
 
 // The pure parts of the arms, for the tests: the parameter objects in their key order.
 json::object wait_params(const WaitArgs& args);
+json::object ui_params(const UiArgs& args);
+// The `url` of `ui.url`'s answer when it is a string, else "" (then nothing is opened).
+std::string answer_url(const json::value& answer);
 json::value config_params(const ConfigCommand& command);
 json::value session_params(const SessionCommand& command);
 json::value document_params(const DocumentCommand& command);

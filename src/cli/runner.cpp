@@ -83,6 +83,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_comment(connection, args);
         } else if constexpr (std::is_same_v<T, ExportArgs>) {
           arms::run_export(connection, args);
+        } else if constexpr (std::is_same_v<T, UiArgs>) {
+          arms::run_ui(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -105,7 +107,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<DocumentCommand>(command) ||
          std::holds_alternative<Status>(command) ||
          std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
-         std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command);
+         std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
+         std::holds_alternative<UiArgs>(command);
 }
 
 void run_commands(const Cli& cli) {

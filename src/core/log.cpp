@@ -3,6 +3,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -126,8 +127,10 @@ std::string choose_filter() {
 
 void init_logging() {
   auto filter = Filter::parse(choose_filter());
+  // Colour only on a terminal: the background server's log is a file that people read
+  // and search, where escape codes are noise.
   const char* no_color = std::getenv("NO_COLOR");
-  bool colour = no_color == nullptr || *no_color == '\0';
+  bool colour = (no_color == nullptr || *no_color == '\0') && ::isatty(STDOUT_FILENO) == 1;
   auto sink = std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(colour ? spdlog::color_mode::always
                                                                                : spdlog::color_mode::never);
   auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);

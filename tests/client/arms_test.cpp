@@ -55,6 +55,18 @@ TEST(StatusText, NoListensOnLineWhenTheLocalUrlIsTheUrlOrEmpty) {
   EXPECT_EQ(status_text(status).find("listens on"), std::string::npos);
 }
 
+// `ui` sends its two names, null when absent, and opens only an answer's string `url`.
+TEST(UiArm, ParametersAndTheAddressToOpen) {
+  UiArgs args;
+  EXPECT_EQ(compact(arms::ui_params(args)), R"({"session":null,"document":null})");
+  args.document = "d3";
+  EXPECT_EQ(compact(arms::ui_params(args)), R"({"session":null,"document":"d3"})");
+  EXPECT_EQ(arms::answer_url(json::object{{"url", "http://127.0.0.1:4488/d/d3"}}), "http://127.0.0.1:4488/d/d3");
+  EXPECT_EQ(arms::answer_url(json::object{}), "");
+  EXPECT_EQ(arms::answer_url(json::object{{"url", 4}}), "");
+  EXPECT_EQ(arms::answer_url(nullptr), "");
+}
+
 TEST(ShortenHome, OnlyPathsUnderHome) {
   ScopedEnv home("HOME", "/users/ann/");
   EXPECT_EQ(shorten_home_path("/users/ann/x/y"), "~/x/y");

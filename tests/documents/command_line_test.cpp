@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
@@ -49,6 +53,38 @@ TEST(CommandLine, OpenSessionAndDocumentCommandsReachTheServer) {
   auto [closed, closed_out] = run_zenip(home, {"session", "close", "work"});
   EXPECT_EQ(closed, 0) << closed_out;
   EXPECT_NE(closed_out.find("\"closed\": true"), std::string::npos) << closed_out;
+}
+
+// `zenip ui --print` prints `ui.url`'s answer and opens nothing; without `--print` the
+// address goes to `xdg-open` (a stand-in here that records its arguments).
+TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
+  TempDir dir;
+  const fs::path home = dir / "home";
+  const fs::path bin = dir / "bin";
+  fs::create_directories(home);
+  fs::create_directories(bin);
+  const fs::path calls = dir / "calls.txt";
+  write_text(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + calls.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  ServerProcess server(home);
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+
+  ServerProcess printed(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}}, {"ui", "--print", "--document", "d3"});
+  EXPECT_EQ(printed.wait_exit(), 0) << printed.log();
+  EXPECT_NE(printed.log().find("\"url\": \"http://127.0.0.1:"), std::string::npos) << printed.log();
+  EXPECT_NE(printed.log().find("/d/d3\""), std::string::npos) << printed.log();
+
+  ServerProcess opened(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}}, {"ui", "--session", "s1"});
+  EXPECT_EQ(opened.wait_exit(), 0) << opened.log();
+  std::string recorded;
+  for (int i = 0; i < 100 && recorded.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (fs::exists(calls)) recorded = read_text(calls);
+  }
+  EXPECT_TRUE(recorded.starts_with("http://127.0.0.1:")) << recorded;
+  EXPECT_TRUE(recorded.ends_with("/s/s1\n")) << recorded;
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;  // nothing from --print
 }
 
 }  // namespace

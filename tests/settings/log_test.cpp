@@ -5,6 +5,7 @@
 
 #include "core/log.hpp"
 #include "settings/home_fixture.hpp"
+#include "support/scoped.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::log {
@@ -96,6 +97,32 @@ TEST(LoggingDeathTest, InstalledLoggerWritesFilteredLines) {
       ::testing::ExitedWithCode(0),
       // Consecutive lines: the info event between them was filtered out.
       "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z DEBUG zenip::x: shown 2\n[^\n]*Z  WARN zenip::other: also shown\n");
+}
+
+// A log written into a file (the background server's zenip-server.log) is plain text:
+// colour is only for a terminal, even when NO_COLOR is not set.
+TEST(LoggingDeathTest, AFileGetsNoColourEscapes) {
+  // Forked without re-running the test, so the child writes into this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  zenip::testing::TempDir dir;
+  const std::filesystem::path log_file = dir / "zenip-server.log";
+  EXPECT_EXIT(
+      {
+        int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::setenv("ZENIP_LOG", "info", 1);
+        ::unsetenv("NO_COLOR");
+        init_logging();
+        info("zenip::x", "plain");
+        warn("zenip::x", "plain too");
+        std::fflush(stdout);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string logged = fs::read_file(log_file);
+  EXPECT_NE(logged.find("Z  INFO zenip::x: plain\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Z  WARN zenip::x: plain too\n"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
 }
 
 using ConfigWarningDeathTest = settings::testing::HomeTest;
