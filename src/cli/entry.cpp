@@ -12,6 +12,9 @@
 #include "cli/runner.hpp"
 #include "core/build_info.hpp"
 #include "core/embedded.hpp"
+#include "hook/hook.hpp"
+#include "settings/integrations/neighbours.hpp"
+#include "skill/skill.hpp"
 #include "integration/hooks.hpp"
 #include "integration/report.hpp"
 
@@ -66,14 +69,40 @@ bool run_integration(const IntegrationCommand& command) {
   return false;
 }
 
+// `install-skill`: one line per agent, "claude   Installed  <path>".
+void run_install_skill(const InstallSkillArgs& args) {
+  if (args.print) return print_skill();
+  for (const auto& row : skill::install_skill(args.agent.size(), args.force)) {
+    std::string line = fmt::format("{:<8} {}  {}", row.agent, skill::status_name(row.status), row.path.string());
+    if (row.status == skill::SkillStatus::modified) {
+      line += "  (left alone, it was edited by hand; use --force to overwrite)";
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  std::fflush(stdout);
+}
+
 // The commands the entry runs itself without a server; the others go to the command runner.
-bool runs_locally(const Command& command) {
-  return std::holds_alternative<Hook>(command) || std::holds_alternative<TourCommand>(command) ||
-         std::holds_alternative<InstallSkillArgs>(command);
+bool runs_locally(const Command& command) { return std::holds_alternative<TourCommand>(command); }
+
+// A hook exits 0 with nothing on standard error, whatever happened; it leaves at once,
+// without running destructors, because its input reader may still be blocked on a
+// standard input the agent tool keeps open.
+[[noreturn]] void run_hook_and_exit(const Hook& hook) {
+  try {
+    hook::run_hook(enum_name(hook.event));
+  } catch (...) {
+    // Nothing to report to: the agent tool goes on as without the hook.
+  }
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 void run_command(const Cli& cli) {
   const Command& command = *cli.command;
+  if (const auto* hook = std::get_if<Hook>(&command)) run_hook_and_exit(*hook);
+  if (const auto* install = std::get_if<InstallSkillArgs>(&command)) return run_install_skill(*install);
   if (std::holds_alternative<Version>(command)) return print_version();
   if (const auto* completion = std::get_if<Completion>(&command)) return print_completion(completion->shell);
   if (const auto* validate = std::get_if<ValidateArgs>(&command)) return print_validation(validate_command(*validate));
@@ -93,10 +122,22 @@ void write_text(const std::string& text, bool to_stderr) {
   std::fflush(stream);
 }
 
+// The skill is installed from the settings' integration switch as well.
+void register_skill_install() {
+  settings::integrations::check_neighbours().install_skill = [](std::uint32_t count, bool force) {
+    std::vector<settings::integrations::SkillInstallRow> rows;
+    for (const auto& row : skill::install_skill(count, force)) {
+      rows.push_back({row.agent, row.path, std::string(skill::status_name(row.status))});
+    }
+    return rows;
+  };
+}
+
 }  // namespace
 
 int run_entry(int argc, const char* const* argv) {
   home_from_userprofile();
+  register_skill_install();
   ParseOutcome parsed = parse_command_line(std::vector<std::string>(argv, argv + argc));
   if (!parsed.cli) {
     write_text(parsed.text, parsed.to_stderr);

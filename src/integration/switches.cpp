@@ -1,5 +1,7 @@
 #include "integration/switches.hpp"
 
+#include "skill/skill.hpp"
+
 #include <cstdlib>
 
 #include "core/error.hpp"
@@ -25,17 +27,7 @@ bool skill_installed() {
 
 }  // namespace
 
-std::filesystem::path skill_dir() {
-  std::filesystem::path base;
-  if (const char* dir = std::getenv("CLAUDE_CONFIG_DIR")) {
-    base = dir;
-  } else if (const char* home = std::getenv("HOME")) {
-    base = std::filesystem::path(home) / ".claude";
-  } else {
-    throw Error("HOME is not set");
-  }
-  return base / "skills" / "zenip" / "SKILL.md";
-}
+std::filesystem::path skill_dir() { return skill::skill_path(); }
 
 bool integration_enabled(const config::Config& config, std::string_view id) {
   if (id == "jev") return enabled_in(config.jev);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -26,7 +27,11 @@ inline constexpr const char* fixed_now = "2026-12-17T09:00:00Z";
 class ConversationServer {
  public:
   // `fixture`: the book to copy, under the fixtures folder.
-  explicit ConversationServer(std::string_view fixture = "documents/book") {
+  // `env`: more variables for the server (ZENIP_NOW is always fixed).
+  explicit ConversationServer(std::string_view fixture = "documents/book",
+                              std::map<std::string, std::string> env = {})
+      : env_(std::move(env)) {
+    env_.emplace("ZENIP_NOW", fixed_now);
     std::filesystem::create_directories(dir_ / "home");
     std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / fixture, book(),
                           std::filesystem::copy_options::recursive);
@@ -39,16 +44,17 @@ class ConversationServer {
   std::filesystem::path book() const { return dir_ / "book"; }
   const TempDir& dir() const { return dir_; }
 
-  // The server started (again) on the same home.
-  void start() {
+  // The server started (again) on the same home; `while_stopped` runs between the
+  // stop and the start (to change state.json, say).
+  void start(const std::function<void()>& while_stopped = {}) {
     if (client_ && server_) {
       reply("server.stop", nullptr);
       server_->wait_exit();
     }
     client_.reset();
     server_.reset();
-    server_ = std::make_unique<ServerProcess>(home(), std::map<std::string, std::string>{{"ZENIP_NOW", fixed_now}},
-                                              std::vector<std::string>{"server", "run", "--port", "0"});
+    if (while_stopped) while_stopped();
+    server_ = std::make_unique<ServerProcess>(home(), env_, std::vector<std::string>{"server", "run", "--port", "0"});
     if (!server_->wait_listening()) throw std::runtime_error("the server did not start: " + server_->log());
     client_ = std::make_unique<LineClient>(LineClient::to(home()));
   }
@@ -100,6 +106,7 @@ class ConversationServer {
   std::string log() const { return server_ ? server_->log() : std::string(); }
 
  private:
+  std::map<std::string, std::string> env_;
   TempDir dir_;
   std::unique_ptr<ServerProcess> server_;
   std::unique_ptr<LineClient> client_;

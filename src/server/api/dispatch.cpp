@@ -42,6 +42,7 @@ const MethodTable& method_table() {
     add_diagram_methods(t);
     add_comment_methods(t);
     add_attachment_methods(t);
+    add_permission_methods(t);
     return t;
   }();
   return table;

@@ -19,6 +19,7 @@ void add_plugin_methods(MethodTable& table);      // plugins.trust
 void add_diagram_methods(MethodTable& table);    // diagram.validate
 void add_comment_methods(MethodTable& table);   // comment.add, reply, edit, list, seen, export and the thread changes
 void add_attachment_methods(MethodTable& table);  // attachment.add
+void add_permission_methods(MethodTable& table);  // permission.ask, list, decide, withdraw (server/permissions/)
 
 }  // namespace zenip::server::api
 

@@ -30,6 +30,7 @@
 #include "server/socket/socket_file.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/saver.hpp"
+#include "server/notify/notifier.hpp"
 #include "server/state/server_state.hpp"
 #include "settings/home.hpp"
 #include "settings/migrate.hpp"
@@ -228,6 +229,7 @@ void run_server(const RunOptions& options) {
   StopGate stop(runtime.context(), state);
   stop.arm();
   start_store_saver(state, runtime);
+  notify::start_notifier(state, runtime);
   watch::start_document_watcher(state, runtime);
   adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);

@@ -16,7 +16,9 @@
 //   listeners          callers of `events.wait` now waiting
 //   tabs               the pages connected over /api/ws; its own lock
 //   own_writes         the own-writes lock; never held with the state lock
-// Lock order: save_lock before the state lock; the state lock before the URL lock.
+//   permission_watches the watches lock; taken before the state lock, never while it is held
+// Lock order: save_lock before the state lock; the state lock before the URL lock;
+// the watches lock before the state lock.
 //
 // A subsystem that keeps state for the life of the server adds one member here and one
 // line to new_server_state (server_state.cpp).
@@ -36,6 +38,7 @@
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
 #include "server/http/tabs.hpp"
+#include "server/permissions/watches.hpp"
 #include "server/state/own_writes.hpp"
 #include "server/state/store.hpp"
 
@@ -87,6 +90,8 @@ class ServerState {
   // The server's recent writes of book files (own_writes.hpp); its own lock, never
   // held together with the state lock.
   OwnWrites own_writes;
+  // How many calls wait for each permission request (permissions/watches.hpp).
+  permissions::PermissionWatches permission_watches;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

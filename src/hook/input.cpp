@@ -1,0 +1,76 @@
+#include "hook/input.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "agent/probe.hpp"
+#include "core/error.hpp"
+#include "core/text.hpp"
+
+namespace zenip::hook {
+
+namespace {
+
+// The one-shot channel between the reader thread and the hook.
+struct InputChannel {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::optional<std::string> text;
+  bool closed = false;
+};
+
+void read_all_stdin(const std::shared_ptr<InputChannel>& channel) {
+  std::string text;
+  char chunk[16384];
+  for (;;) {
+    ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (!text::is_valid_utf8(text)) text.clear();
+  std::lock_guard hold(channel->mutex);
+  channel->text = std::move(text);
+  channel->closed = true;
+  channel->arrived.notify_all();
+}
+
+}  // namespace
+
+std::optional<json::value> read_hook_input(std::chrono::milliseconds deadline) {
+  auto channel = std::make_shared<InputChannel>();
+  try {
+    std::thread(read_all_stdin, channel).detach();
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  std::optional<std::string> text;
+  {
+    std::unique_lock hold(channel->mutex);
+    channel->arrived.wait_for(hold, deadline, [&] { return channel->closed; });
+    if (!channel->closed || !channel->text) return std::nullopt;
+    text = std::move(channel->text);
+  }
+  try {
+    return json::parse(*text);
+  } catch (const Error&) {
+    return json::value(nullptr);
+  }
+}
+
+model::AgentIdentity hook_caller() {
+  model::AgentIdentity caller;
+  auto pane = agent::env_text("HERDR_PANE_ID");
+  if (!pane) return caller;
+  const char* herdr = std::getenv("HERDR_ENV");
+  if (herdr != nullptr && std::string_view(herdr) == "1") caller.pane = std::move(pane);
+  return caller;
+}
+
+}  // namespace zenip::hook

@@ -1,0 +1,109 @@
+#include "hook/stop.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/record.hpp"
+#include "hook/input.hpp"
+#include "hook/output.hpp"
+#include "hook/server_call.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::hook {
+
+namespace {
+
+struct UnansweredThread {
+  std::string id;
+  std::optional<std::string> title;
+  std::optional<std::string> waited;
+};
+
+struct HeldThreads {
+  std::string session;
+  std::string name;
+  std::vector<UnansweredThread> threads;
+};
+
+std::optional<std::string> optional_text(const json::object& object, std::string_view key, bool& bad) {
+  const auto* member = object.if_contains(key);
+  if (member == nullptr || member->is_null()) return std::nullopt;
+  if (!member->is_string()) bad = true;
+  return member->is_string() ? std::optional<std::string>(std::string(member->get_string())) : std::nullopt;
+}
+
+std::optional<HeldThreads> read_held(const json::value& value) {
+  const auto* object = value.if_object();
+  if (object == nullptr) return std::nullopt;
+  const auto* session = object->if_contains("session");
+  const auto* name = object->if_contains("name");
+  const auto* threads = object->if_contains("threads");
+  if (!session || !session->is_string() || !name || !name->is_string() || !threads || !threads->is_array()) {
+    return std::nullopt;
+  }
+  HeldThreads held{std::string(session->get_string()), std::string(name->get_string()), {}};
+  for (const auto& entry : threads->get_array()) {
+    const auto* thread = entry.if_object();
+    const auto* id = thread ? thread->if_contains("id") : nullptr;
+    if (id == nullptr || !id->is_string()) return std::nullopt;
+    bool bad = false;
+    UnansweredThread read{std::string(id->get_string()), optional_text(*thread, "title", bad),
+                          optional_text(*thread, "waited", bad)};
+    if (bad) return std::nullopt;
+    held.threads.push_back(std::move(read));
+  }
+  return held;
+}
+
+std::string thread_entry(const UnansweredThread& thread, bool wait_conditions) {
+  const std::string title = thread.title ? " \"" + *thread.title + "\"" : "";
+  const std::string waited =
+      thread.waited ? " You said you wait for " + *thread.waited + "; you have worked since, so that wait is over."
+                    : "";
+  const std::string hint =
+      wait_conditions
+          ? fmt::format("or, when you end your turn to wait for something, say what, in a form zenip checks and "
+                        "pushes you once it comes true:\n  zenip comment reply {} \"...\" --until \"run e2e\"\n  "
+                        "`zenip comment reply --help` lists the forms; for anything else --waiting \"what\"",
+                        thread.id)
+          : fmt::format("or, when you end your turn to wait for something, a command in the background or a "
+                        "review, say what:\n  zenip comment reply {} \"...\" --waiting \"e2e tests\"",
+                        thread.id);
+  return fmt::format("- {}{} has no answer yet.{} Answer it:\n  zenip comment reply {} \"...\"\n  {}", thread.id, title,
+                     waited, thread.id, hint);
+}
+
+}  // namespace
+
+std::optional<std::string> stop_reason(const json::value& answer, bool wait_conditions) {
+  auto held = read_held(answer);
+  if (!held || held->threads.empty()) return std::nullopt;
+  std::string reason = fmt::format(
+      "You work for the zenip session `{}` as `{}`. Before you end your turn, settle {}: your last message there "
+      "says you work on it, and the human reads that you stopped without an answer.",
+      held->session, held->name, held->threads.size() == 1 ? "this thread" : "these threads");
+  for (const auto& thread : held->threads) reason += "\n\n" + thread_entry(thread, wait_conditions);
+  return reason;
+}
+
+void stop_hook() {
+  auto input = read_hook_input(report_input_deadline);
+  if (!input) return;
+  const auto* fields = input->if_object();
+  if (fields != nullptr) {
+    const auto* active = fields->if_contains("stop_hook_active");
+    if (active != nullptr && active->is_bool() && active->get_bool()) return;
+  }
+  const auto* session = fields ? fields->if_contains("session_id") : nullptr;
+  json::object params{{"caller", record::to_value(hook_caller())},
+                      {"session_id", session && session->is_string() ? *session : json::value(nullptr)}};
+  CallResult call = call_server("agent.unanswered", params, Clock::now() + hook_request_limit);
+  if (call.outcome != CallOutcome::answered) return;
+  auto reason = stop_reason(call.result, settings::flag_enabled("wait_conditions"));
+  if (!reason) return;
+  print_output_line(json::object{{"decision", "block"}, {"reason", *reason}});
+}
+
+}  // namespace zenip::hook

@@ -1,0 +1,46 @@
+#include "model/permission_params.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<PermissionAskParams>) {
+  using P = PermissionAskParams;
+  static const Struct s = structure("AskParams", {
+      field<&P::caller>("caller", defaulted),
+      field<&P::session_id>("session_id"),
+      field<&P::agent_id>("agent_id"),
+      field<&P::key>("key"),
+      field<&P::tool>("tool"),
+      field<&P::summary>("summary"),
+      field<&P::input>("input", defaulted),
+      field<&P::options>("options"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PermissionListParams>) {
+  using P = PermissionListParams;
+  static const Struct s = structure("ListParams", {
+      field<&P::session>("session"),
+      field<&P::caller>("caller", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PermissionDecideParams>) {
+  using P = PermissionDecideParams;
+  static const Struct s = structure("DecideParams", {
+      field<&P::id>("id"),
+      field<&P::option>("option"),
+      field<&P::message>("message"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<WithdrawParams>) {
+  static const Struct s = structure("WithdrawParams", {field<&WithdrawParams::key>("key")});
+  return s;
+}
+
+}  // namespace zenip::model

@@ -1,0 +1,92 @@
+// The permission family: `permission.ask` files an agent tool's request and waits for
+// the decision as a coroutine; `permission.list` lists a session's open requests;
+// `permission.decide` is the human's answer (human-only, refused on the socket);
+// `permission.withdraw` is the hook taking its request back.
+#include <boost/asio/awaitable.hpp>
+
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "model/permission_params.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/families.hpp"
+#include "server/permissions/requests.hpp"
+#include "server/permissions/wait.hpp"
+#include "server/state/agent_sessions.hpp"
+#include "server/state/server_state.hpp"
+#include "server/state/sessions.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+json::value request_answer(const std::optional<model::PermissionRequest>& request) {
+  return json::object{{"request", request ? write_result(*request) : json::value(nullptr)}};
+}
+
+// The answer once the wait ended: `handled` false also when the caller went away
+// (nobody reads it then).
+json::value ask_answer(const std::optional<model::PermissionRequest>& decided) {
+  if (!decided) return json::object{{"handled", false}};
+  return json::object{{"handled", true}, {"request", write_result(*decided)}};
+}
+
+async::Task<json::value> permission_ask(Call& call) {
+  auto ask = permissions::prepare_ask(read_params<model::PermissionAskParams>(call.params));
+  auto state = call.state;
+  std::optional<permissions::FiledRequest> filed;
+  co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    filed = permissions::handle_permission_ask(*state, ask);
+    return json::value();
+  });
+  if (!filed) co_return ask_answer(std::nullopt);
+  auto decided = co_await permissions::wait_for_permission_decision(state, std::move(*filed), call.caller_gone);
+  co_return ask_answer(decided);
+}
+
+async::Task<json::value> permission_list(Call& call) {
+  auto params = read_params<model::PermissionListParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    std::optional<std::string> session_id;
+    if (params.session) {
+      session_id = resolve_session_id(*state, *params.session);
+    } else {
+      session_id = session_of_agent(*state, params.caller);
+      if (!session_id) session_id = resolve_session_target(*state, std::nullopt);
+    }
+    json::array list;
+    for (const auto& request : permissions::handle_permission_list(*state, *session_id)) {
+      list.push_back(write_result(request));
+    }
+    return json::value(json::object{{"permissions", std::move(list)}});
+  });
+}
+
+async::Task<json::value> permission_decide(Call& call) {
+  auto params = read_params<model::PermissionDecideParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return request_answer(permissions::handle_permission_decide(*state, params.id, params.option, params.message));
+  });
+}
+
+async::Task<json::value> permission_withdraw(Call& call) {
+  auto params = read_params<model::WithdrawParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(
+      call, FailureCode::invalid_request,
+      [&] { return request_answer(permissions::handle_permission_withdraw(*state, params.key)); });
+}
+
+}  // namespace
+
+void add_permission_methods(MethodTable& table) {
+  table.add("permission.ask", permission_ask);
+  table.add("permission.list", permission_list);
+  table.add("permission.decide", permission_decide);
+  table.add("permission.withdraw", permission_withdraw);
+}
+
+}  // namespace zenip::server::api

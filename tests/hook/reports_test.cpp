@@ -1,0 +1,198 @@
+// The reporting hooks and the stop hook as agent tools run them: the real `zenip hook`
+// against no server, against a stand-in server that records what it is sent and
+// answers as told, and with a standard input that never closes.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "client/socket_path.hpp"
+#include "hook/hook_run.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One connection on a loopback port published in the home's socket file: it reads the
+// token line and one request, keeps them, waits `delay` and answers `reply` (as the
+// result of the request's id).
+class StandInServer {
+ public:
+  StandInServer(const std::filesystem::path& home, json::value reply, std::chrono::milliseconds delay = 0ms)
+      : reply_(std::move(reply)), delay_(delay) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    ScopedEnv env("ZENIP_HOME", home.string());
+    auto file = client::socket_path();
+    write_text(file, std::to_string(ntohs(address.sin_port)) + " secret-token\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~StandInServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  // The lines received: the token, then the request.
+  std::vector<std::string> lines() {
+    std::lock_guard hold(mutex_);
+    return lines_;
+  }
+
+ private:
+  void serve() {
+    int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    std::string buffer;
+    char chunk[4096];
+    while (std::count(buffer.begin(), buffer.end(), '\n') < 2) {
+      ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+    std::vector<std::string> lines;
+    for (std::size_t at; (at = buffer.find('\n')) != std::string::npos; buffer.erase(0, at + 1)) {
+      lines.push_back(buffer.substr(0, at));
+    }
+    {
+      std::lock_guard hold(mutex_);
+      lines_ = lines;
+    }
+    std::this_thread::sleep_for(delay_);
+    if (lines.size() == 2) {
+      std::string answer =
+          json::to_compact(json::object{{"id", json::parse(lines[1]).at("id")}, {"result", reply_}}) + "\n";
+      ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+    ::close(fd);
+  }
+
+  json::value reply_;
+  std::chrono::milliseconds delay_;
+  int listener_ = -1;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+json::value request_of(StandInServer& server) {
+  auto lines = server.lines();
+  if (lines.size() != 2) throw std::runtime_error("no request came");
+  EXPECT_EQ(lines[0], "secret-token");
+  return json::parse(lines[1]);
+}
+
+TEST(ReportingHooks, WithoutAServerEveryEventEndsQuietlyAndStartsNone) {
+  TempDir home;
+  for (std::string event : {"subagent-start", "subagent-stop", "context", "permission-request", "permission-ask",
+                            "ask-question", "stop", "file-written", "tool-used"}) {
+    HookRun run = run_hook(home.path(), event, R"({"tool_name":"Bash","tool_input":{"command":"ls"}})");
+    EXPECT_EQ(run.exit_code, 0) << event;
+    EXPECT_EQ(run.out, "") << event;
+    EXPECT_EQ(run.err, "") << event;
+    EXPECT_LT(run.took, 2000ms) << event;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "runtime.json"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "zenip-server.log"));
+}
+
+TEST(ReportingHooks, ToolUseSendsOnlyTheReducedInputWithThePane) {
+  TempDir home;
+  StandInServer server(home.path(), json::object{});
+  HookRun run = run_hook(home.path(), "tool-used",
+                         R"({"tool_name":"Edit","session_id":"s1","tool_input":{"file_path":"/r/a.md",
+                             "old_string":"secret"},"tool_response":"done"})");
+  EXPECT_EQ(run.out, "");
+  json::value request = request_of(server);
+  EXPECT_EQ(request.at("method"), json::value("agent.hook"));
+  EXPECT_EQ(request.at("params").at("event"), json::value("tool-used"));
+  EXPECT_EQ(json::to_compact(request.at("params").at("caller")), R"({"pane":"w1:p7"})");
+  const json::value& input = request.at("params").at("input");
+  EXPECT_EQ(input.as_object().size(), 4u);
+  EXPECT_EQ(json::to_compact(input.at("tool_input")), R"({"file_path":"/r/a.md","notebook_path":null})");
+  EXPECT_EQ(json::to_compact(request).find("secret"), std::string::npos);
+}
+
+TEST(ReportingHooks, FileWrittenForwardsTheWholeInputAndACallerOnlyInsideHerdr) {
+  TempDir home;
+  StandInServer server(home.path(), json::object{});
+  run_hook(home.path(), "file-written", R"({"tool_input":{"file_path":"/r/a.md","content":"x"}})",
+           {{"HERDR_ENV", "true"}});
+  json::value request = request_of(server);
+  EXPECT_EQ(json::to_compact(request.at("params").at("input")),
+            R"({"tool_input":{"file_path":"/r/a.md","content":"x"}})");
+  EXPECT_EQ(json::to_compact(request.at("params").at("caller")), "{}");
+}
+
+TEST(ReportingHooks, AServerSlowerThanTheLimitIsLeftBehind) {
+  TempDir home;
+  StandInServer server(home.path(), json::object{}, 2500ms);
+  HookRun run = run_hook(home.path(), "context", R"({"session_id":"s","tokens":1,"limit":2})");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_LT(run.took, 2400ms);
+}
+
+TEST(ReportingHooks, AStandardInputLeftOpenStillEndsTheHookQuickly) {
+  TempDir home;
+  // The pipe's writer (sleep) keeps standard input open for 2 seconds; the hook
+  // gives up after 300 ms and leaves, its reader thread still blocked.
+  process::Command command;
+  command.argv = {"sh", "-c",
+                  "sleep 2 | { s=$(date +%s%N); \"$0\" hook tool-used >out 2>err; echo $? $(( ($(date +%s%N) - s) / "
+                  "1000000 )); }",
+                  ZENIP_BINARY};
+  command.env = {{"ZENIP_HOME", home.path().string()}};
+  command.cwd = home.path();
+  process::Result result = process::run(command);
+  std::istringstream words(result.stdout_text);
+  int code = -1;
+  long ms = -1;
+  words >> code >> ms;
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(ms, 250);
+  EXPECT_LT(ms, 1500);
+  EXPECT_EQ(read_text(home.path() / "out"), "");
+  EXPECT_EQ(read_text(home.path() / "err"), "");
+}
+
+TEST(StopHook, HoldsTheAgentBackNamingTheThreadOnce) {
+  TempDir home;
+  {
+    StandInServer server(home.path(), json::parse(R"({"session":"work","name":"lead","threads":[{"id":"c1"}]})"));
+    HookRun run = run_hook(home.path(), "stop", R"({"session_id":"cc-1","stop_hook_active":false})");
+    json::value request = request_of(server);
+    EXPECT_EQ(request.at("method"), json::value("agent.unanswered"));
+    EXPECT_EQ(json::to_compact(request.at("params")), R"({"caller":{"pane":"w1:p7"},"session_id":"cc-1"})");
+    json::value output = json::parse(run.out);
+    EXPECT_EQ(output.at("decision"), json::value("block"));
+    EXPECT_NE(std::string(output.at("reason").as_string()).find("- c1 has no answer yet. Answer it:"),
+              std::string::npos);
+  }
+  // Once held back, it stops: no request at all.
+  StandInServer server(home.path(), json::parse(R"({"session":"work","name":"lead","threads":[{"id":"c1"}]})"));
+  HookRun run = run_hook(home.path(), "stop", R"({"stop_hook_active":true})");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(server.lines().empty());
+}
+
+TEST(StopHook, InputThatIsNoJsonStillAsksWithANullSession) {
+  TempDir home;
+  StandInServer server(home.path(), json::parse(R"({"session":"work","name":"lead","threads":[]})"));
+  HookRun run = run_hook(home.path(), "stop", "not json");
+  EXPECT_EQ(json::to_compact(request_of(server).at("params").at("session_id")), "null");
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace zenip::testing

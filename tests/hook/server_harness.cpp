@@ -1,0 +1,2 @@
+// The real-server harness of the socket tests, built into this binary too.
+#include "socket/harness.cpp"
