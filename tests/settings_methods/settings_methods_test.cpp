@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -103,9 +105,9 @@ TEST(ConfigSet, AnAgentOutsideASessionNeedsPermissionForWhatSendsDataAway) {
   EXPECT_NE(server.config_text().find("external_images = \"ask\""), std::string::npos) << server.config_text();
 }
 
-// Inside a live session the human would be asked in the agent's thread; this server
-// files no permission requests yet, so the change is refused there too, and the
-// refusal says so instead of claiming the caller has no session.
+// Inside a live session the human is asked in the agent's thread: the change files a
+// permission request and waits; Deny refuses it, Allow lets it through. Outside one
+// it is refused at once, with nothing filed.
 TEST(ConfigSet, WhoCountsAsAnAgentOfALiveSession) {
   const std::string state = R"({"sessions":[
     {"id":"s1","name":"work","cwd":"/work","created_at":"2024-05-01T10:00:00Z","updated_at":"2024-05-01T10:00:00Z",
@@ -123,27 +125,62 @@ TEST(ConfigSet, WhoCountsAsAnAgentOfALiveSession) {
   struct Case {
     std::string caller;
     std::string code;
+    std::string collaborator;  // who the request is filed for, when one is
   };
   const std::vector<Case> cases = {
-      {"{}", "permission_needed"},
-      {R"({"pane":"w1:p9"})", "invalid_request"},
-      {R"({"session":"abc"})", "invalid_request"},
-      {R"({"pane":"w9:p9","session":"abc"})", "invalid_request"},  // the tool's session when no pane matches
-      {R"({"pane":"w1:p3"})", "permission_needed"},                  // that agent left
-      {R"({"pane":"w2:p1"})", "permission_needed"},                  // its session is closed
+      {"{}", "permission_needed", ""},
+      {R"({"pane":"w1:p9"})", "permission_denied", "lead"},
+      {R"({"session":"abc"})", "permission_denied", "helper"},
+      {R"({"pane":"w9:p9","session":"abc"})", "permission_denied", "helper"},  // the tool's session when no pane matches
+      {R"({"pane":"w1:p3"})", "permission_needed", ""},                        // that agent left
+      {R"({"pane":"w2:p1"})", "permission_needed", ""},                        // its session is closed
   };
+  int filed = 0;
   for (const auto& c : cases) {
     json::value params = params_of("github.enabled", true);
     params.as_object()["caller"] = json::parse(c.caller);
-    auto [code, message] = outcome(server.socket_call("config.set", params));
+    auto asked = std::async(std::launch::async, [&] { return server.socket_call("config.set", params); });
+    if (!c.collaborator.empty()) {
+      const std::string id = "p" + std::to_string(++filed);
+      json::value request;
+      for (int i = 0; i < 500; ++i) {
+        json::value open = server.socket_call("permission.list", json::object{{"session", "work"}}).at("result");
+        if (!open.at("permissions").as_array().empty()) {
+          request = open.at("permissions").at(0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_TRUE(request.is_object()) << c.caller;
+      EXPECT_EQ(request.at("id").as_string(), id);
+      EXPECT_EQ(request.at("collaborator").as_string(), c.collaborator);
+      EXPECT_EQ(request.at("tool").as_string(), "zenip config set");
+      EXPECT_EQ(request.at("summary").as_string(), "github.enabled = true, sends to GitHub");
+      EXPECT_EQ(json::to_compact(request.at("input")), R"({"key":"github.enabled","value":true})");
+      EXPECT_EQ(json::to_compact(request.at("options")),
+                R"([{"id":"once","label":"Allow","behavior":"allow"},{"id":"deny","label":"Deny","behavior":"deny"}])");
+      server.page_call("permission.decide", json::object{{"id", id}, {"option", "deny"}});
+    }
+    auto [code, message] = outcome(asked.get());
     EXPECT_EQ(code, c.code) << c.caller << " " << message;
-    if (code == "invalid_request") {
-      EXPECT_EQ(message,
-                "asking the human about github.enabled = true (sends to GitHub): this server cannot file permission "
-                "requests yet; set it in the settings page");
+    if (code == "permission_denied") {
+      EXPECT_EQ(message, "the human did not allow github.enabled = true");
     }
   }
   EXPECT_EQ(server.config_text().find("[github]"), std::string::npos) << server.config_text();
+
+  // Allowed, the change goes through.
+  json::value params = params_of("github.enabled", true);
+  params.as_object()["caller"] = json::parse(R"({"pane":"w1:p9"})");
+  auto asked = std::async(std::launch::async, [&] { return server.socket_call("config.set", params); });
+  for (int i = 0; i < 500; ++i) {
+    json::value open = server.socket_call("permission.list", json::object{{"session", "work"}}).at("result");
+    if (!open.at("permissions").as_array().empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  server.page_call("permission.decide", json::object{{"id", "p4"}, {"option", "once"}});
+  EXPECT_EQ(outcome(asked.get()).first, "ok");
+  EXPECT_NE(server.config_text().find("[github]"), std::string::npos) << server.config_text();
 }
 
 TEST(ConfigSet, TheSettingsPageChangesWhatSendsDataAwayWithoutAsking) {

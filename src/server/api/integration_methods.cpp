@@ -21,6 +21,10 @@
 #include "settings/integrations/check.hpp"
 #include "settings/migrate.hpp"
 
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace zenip::server::api {
 namespace {
 
@@ -46,8 +50,9 @@ json::value apply_enable(ServerState& state, const EnableParams& params) {
   return integrations_answer();
 }
 
-// An agent's form: the checks must all pass, and the human must allow what sends data away.
-json::value checked_enable(ServerState& state, const EnableParams& params) {
+// An agent's form: the checks must all pass (on the pool), and the human must allow
+// what sends data away (a wait for their decision) before anything changes.
+void run_enable_checks(const EnableParams& params) {
   settings::integrations::CheckInputs inputs(params.inputs.begin(), params.inputs.end());
   std::vector<settings::integrations::CheckResult> results;
   {
@@ -59,10 +64,19 @@ json::value checked_enable(ServerState& state, const EnableParams& params) {
       throw api_error_text("check_failed", fmt::format("{} failed at {}: {}", params.id, result.step, result.out));
     }
   }
-  if (auto party = settings::integration_sends_to(params.id)) {
-    ask_setting_consent(state, params.caller, params.id + ".enabled", json::value(true), *party);
-  }
-  return apply_enable(state, params);
+}
+
+async::Task<json::value> checked_enable(Call& call) {
+  auto params = read_params<EnableParams>(call.params);
+  auto state = call.state;
+  std::optional<std::string> party;
+  co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    run_enable_checks(params);
+    party = settings::integration_sends_to(params.id);
+    return json::value();
+  });
+  if (party) co_await ask_setting_consent(call, params.caller, params.id + ".enabled", json::value(true), *party);
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return apply_enable(*state, params); });
 }
 
 json::value apply_disable(ServerState& state, const DisableParams& params) {
@@ -108,7 +122,7 @@ void add_integration_methods(MethodTable& table) {
   table.add("integration.list", integration_list);
   table.add("integration.detect", integration_detect);
   table.add("integration.check", integration_check);
-  table.add("integration.enable", integration_on_pool<EnableParams>(checked_enable));
+  table.add("integration.enable", checked_enable);
   table.add("settings.integration.enable", integration_on_pool<EnableParams>(apply_enable));
   table.add("integration.disable", integration_on_pool<DisableParams>(apply_disable));
   table.add("settings.integration.disable", integration_on_pool<DisableParams>(apply_disable));

@@ -6,26 +6,25 @@
 
 #include "core/json.hpp"
 #include "model/agent.hpp"
-
-namespace zenip::server {
-class ServerState;
-}
+#include "server/async/task.hpp"
 
 namespace zenip::server::api {
+
+struct Call;
 
 // The value as a person reads it in a summary: a text as it is, anything else as
 // its compact JSON ("true", "3").
 std::string consent_value_text(const json::value& value);
 
-// Asks the human in the caller's thread whether `key` may become `value`, which
-// sends data to `party`. Fails without changing anything:
+// Asks the human in the caller's thread whether `key` may become `value`, which sends
+// data to `party`: files a permission request ("zenip config set", options Allow and
+// Deny) and waits for the decision as a coroutine, holding no lock. Returns when the
+// human allowed; fails without changing anything:
 //   `permission_needed` "<key> sends to <party>; an agent turns it on only with the
-//   human's permission, ..." when the caller works in no live session;
-//   `invalid_request` when the request cannot be filed: this server keeps no
-//   permission requests of agents yet, so a caller inside a session is told so
-//   rather than let through.
-// Takes the state lock briefly; call it from the blocking pool.
-void ask_setting_consent(ServerState& state, const model::AgentIdentity& caller, std::string_view key,
-                         const json::value& value, std::string_view party);
+//   human's permission, ..." at once when the caller works in no live session;
+//   `permission_denied` "the human did not allow <key> = <value>" when the human
+//   denied, the request went, the server stopped or the caller left.
+async::Task<void> ask_setting_consent(Call& call, model::AgentIdentity caller, std::string key, json::value value,
+                                      std::string party);
 
 }  // namespace zenip::server::api

@@ -23,6 +23,10 @@
 #include "settings/offers.hpp"
 #include "settings/settings.hpp"
 
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace zenip::server::api {
 
 namespace {
@@ -88,31 +92,35 @@ bool names_an_offer(std::string_view name) {
 
 std::string agent_command_key(std::string_view name) { return "agents." + std::string(name) + ".command"; }
 
-// One path for the four changes; the method's name says which: ".unset" takes the
-// setting out, "config." is an agent's form, which asks before sending data away.
-json::value change_setting(ServerState& state, std::string_view method, const SetParams& params) {
-  const bool unset = method.ends_with(".unset");
-  const bool agent_form = method.starts_with("config.");
-  std::optional<settings::SettingValue> new_value;
-  if (!unset) {
-    settings::check_setting_gate(settings::read_config_table(), params.key);
-    new_value = settings::check_setting_value(params.key, params.value, names_an_offer);
-    std::optional<settings::AgentOffer> offer;
-    if (const auto* text = std::get_if<std::string>(&*new_value)) {
-      offer = settings::missing_offer(params.key, json::value(*text));
-    }
-    if (agent_form) {
-      std::optional<std::string> party =
-          offer ? std::optional<std::string>(offer->provider) : settings::consent_notice(params.key, *new_value);
-      if (party) {
-        ask_setting_consent(state, params.caller, params.key, params.value, *party);
-      }
-    }
-    if (offer) settings::set_setting(agent_command_key(offer->name), settings::SettingValue{offer->command});
+// One path for the four changes, in two steps around the consent; the method's name
+// says which: ".unset" takes the setting out, "config." is an agent's form, which asks
+// the human before sending data away.
+struct PlannedChange {
+  std::optional<settings::SettingValue> new_value;  // none: unset
+  std::optional<settings::AgentOffer> offer;
+  std::optional<std::string> party;  // whom the new value sends data to, when an agent asks
+};
+
+PlannedChange plan_change(std::string_view method, const SetParams& params) {
+  PlannedChange plan;
+  if (method.ends_with(".unset")) return plan;
+  settings::check_setting_gate(settings::read_config_table(), params.key);
+  plan.new_value = settings::check_setting_value(params.key, params.value, names_an_offer);
+  if (const auto* text = std::get_if<std::string>(&*plan.new_value)) {
+    plan.offer = settings::missing_offer(params.key, json::value(*text));
   }
-  settings::set_setting(params.key, new_value);
+  if (method.starts_with("config.")) {
+    plan.party = plan.offer ? std::optional<std::string>(plan.offer->provider)
+                            : settings::consent_notice(params.key, *plan.new_value);
+  }
+  return plan;
+}
+
+json::value apply_change(ServerState& state, const SetParams& params, const PlannedChange& plan) {
+  if (plan.offer) settings::set_setting(agent_command_key(plan.offer->name), settings::SettingValue{plan.offer->command});
+  settings::set_setting(params.key, plan.new_value);
   if (params.key == "server.start_at_login") {
-    const bool* on = new_value ? std::get_if<bool>(&*new_value) : nullptr;
+    const bool* on = plan.new_value ? std::get_if<bool>(&*plan.new_value) : nullptr;
     settings::set_start_at_login(on != nullptr && *on);
   }
   broadcast_settings_changed(state);
@@ -124,8 +132,14 @@ Handler change_method() {
     auto params = read_params<SetParams>(call.params);
     auto state = call.state;
     std::string method = call.method;
+    PlannedChange plan;
+    co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+      plan = plan_change(method, params);
+      return json::value();
+    });
+    if (plan.party) co_await ask_setting_consent(call, params.caller, params.key, params.value, *plan.party);
     co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                      [&] { return change_setting(*state, method, params); });
+                                      [&] { return apply_change(*state, params, plan); });
   };
 }
 
