@@ -44,12 +44,19 @@ export interface BookPage {
   progress?: TaskCount;
 }
 
+export interface BookTemplate {
+  id: string;
+  title: string;
+}
+
 export interface Book {
   title: string;
   root: string;
   home: string;
   sections: BookSection[];
   pages: BookPage[];
+  templates?: BookTemplate[];
+  archived?: BookPage[];
 }
 
 export interface DocumentView extends DocumentRecord {
@@ -138,3 +145,39 @@ export const listSessions = (): Promise<SessionRecord[]> => call("session.list")
 export const getDocument = (id: string): Promise<DocumentView> => call("document.get", { target: id });
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
   call("page.get", page === undefined ? { document } : { document, page, archived: page.startsWith("archive/") });
+
+// The answer of the page steps (`PageChange`).
+export interface PageChange {
+  page: string;
+  title: string;
+  links: number;
+  threads: number;
+  sub_pages: number;
+  undo?: string;
+  deleted?: boolean;
+  link?: string;
+}
+
+export interface PageFacts {
+  page: string;
+  title: string;
+  path: string;
+  threads: number;
+  sub_pages: number;
+  links: number;
+  linked_from: string[];
+}
+
+export interface BrowseEntry {
+  name: string;
+  path: string;
+  folder: boolean;
+  in_book: boolean;
+  linked: boolean;
+}
+
+export interface FolderListing {
+  dir: string;
+  parent?: string;
+  entries: BrowseEntry[];
+}

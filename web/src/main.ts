@@ -120,7 +120,10 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
 async function showDocument(id: string, key: string | undefined, mine: number): Promise<void> {
   if (open?.id !== id) {
     open = { id, pages: new Map() };
-    const screen = new BookScreen(id);
+    const screen = new BookScreen(id, (page) =>
+      go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
+      () => void refreshOutline(id),
+    );
     open.screen = screen;
     view.replaceChildren(screen.root);
     const opened = open;
@@ -163,6 +166,15 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
     if (current.view !== undefined && current.view.book === undefined) return;
     screen.showFailure(failureText(error));
   }
+}
+
+// The book's outline alone fetched and drawn again (after a page step in its archive).
+async function refreshOutline(id: string): Promise<void> {
+  const document = await getDocument(id).catch(() => undefined);
+  const current = open;
+  if (document === undefined || current?.id !== id) return;
+  current.view = document;
+  if (document.book !== undefined) current.screen?.showBook(document.book);
 }
 
 // The document changed on disk: its outline and the shown page are fetched again and
@@ -352,6 +364,10 @@ document.addEventListener("keydown", (event) => {
     event.preventDefault();
     menu.handledTabKey();
     showNeighbourTab(bracket === -1 || (event.key === "Tab" && event.shiftKey) ? -1 : 1);
+    return;
+  }
+  if ((event.ctrlKey || event.metaKey) && !event.shiftKey && event.key === "z" && !isTyping(event.target)) {
+    if (open?.screen?.undoKey() === true) event.preventDefault();
     return;
   }
   if (isTyping(event.target) || event.ctrlKey || event.metaKey || event.altKey) return;

@@ -6,7 +6,9 @@ import { conversationsPageShown } from "../comments/index";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawNavigation } from "./nav";
-import { drawPage } from "./page";
+import { drawPage, pageMenu, selectionStep } from "./page";
+import { pageShown, undoNewPage } from "./page_steps";
+import type { StepHost } from "./page_steps";
 import { drawToc, markReading } from "./toc";
 
 export const pageHref =
@@ -65,8 +67,28 @@ export class BookScreen {
   private book: Book | undefined;
   private page: PageView | undefined;
 
-  constructor(readonly document: string) {
+  // The page steps reach the book, the shown page and the navigation through this.
+  readonly steps: StepHost;
+
+  constructor(
+    readonly document: string,
+    navigate: (page: string | undefined) => void,
+    refresh: () => void,
+  ) {
     this.root = el("div", { class: "book-screen" }, this.navSlot, this.pageSlot, this.tocSlot);
+    this.steps = {
+      document,
+      book: () => this.book,
+      currentPage: () => this.page?.id,
+      showPage: navigate,
+      refresh,
+    };
+    selectionStep(this.pageSlot, this.steps);
+  }
+
+  // The undo key right after "+" takes the new page back; false when it did nothing.
+  undoKey(): boolean {
+    return undoNewPage(this.steps);
   }
 
   get currentPage(): string | undefined {
@@ -86,8 +108,10 @@ export class BookScreen {
   // Draws the page; resolves once its diagrams are drawn. Kept diagrams draw at once,
   // so a caller restoring the scroll position may do so as soon as this returns.
   showPage(page: PageView): Promise<void> {
+    pageShown(this.document, page.id);
     this.page = page;
     const drawn = drawPage(page);
+    drawn.node.prepend(pageMenu(page.id, this.steps));
     this.pageSlot.replaceChildren(drawn.node);
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";
@@ -141,7 +165,7 @@ export class BookScreen {
   private drawNavigation(): void {
     if (this.book === undefined) return;
     const scroll = this.navSlot.scrollTop;
-    this.navSlot.replaceChildren(drawNavigation(this.book, pageHref(this.document), this.page?.id ?? this.book.home));
+    this.navSlot.replaceChildren(drawNavigation(this.book, pageHref(this.document), this.page?.id ?? this.book.home, this.steps));
     this.navSlot.scrollTop = scroll;
   }
 

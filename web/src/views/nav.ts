@@ -3,6 +3,8 @@
 // keys move through the visible entries; left and right fold and unfold a folder.
 import type { Book, BookPage, BookSection } from "../api";
 import { el } from "../dom";
+import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
+import type { StepHost } from "./page_steps";
 
 interface PageNode {
   page: BookPage;
@@ -53,9 +55,28 @@ export function bookTree(book: Book): Entry[] {
 
 export type PageHref = (page: string) => string;
 
+// A small button inside the tree; it never opens or folds the folder it stands in.
+function stepButton(label: string, title: string, attributes: Record<string, string>, act: () => void): HTMLButtonElement {
+  // The label is drawn by the style sheet, so the tree's texts stay the pages' own.
+  const button = el("button", { type: "button", class: "nav-step", title, "aria-label": title, "data-label": label, ...attributes });
+  button.addEventListener("click", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    act();
+  });
+  return button;
+}
+
+// The Archive group stays open once the reader opened it, while the page lives.
+let archiveOpen = false;
+
+// Set while a book is drawn with its steps.
+let steps: StepHost | undefined;
+
 function pageLink(node: PageNode, href: PageHref, current: string): HTMLAnchorElement {
   const link = el("a", { class: "nav-page", href: href(node.page.id), "data-page": node.page.id }, node.page.title);
   if (node.page.id === current) link.setAttribute("aria-current", "page");
+
   const progress = node.page.progress;
   if (progress !== undefined && progress.total > 0) {
     link.appendChild(el("span", { class: "nav-progress" }, `${progress.done}/${progress.total}`));
@@ -73,8 +94,16 @@ function pageHolds(node: PageNode, current: string): boolean {
   return node.page.id === current || node.children.some((child) => pageHolds(child, current));
 }
 
-function foldable(key: string, summary: HTMLElement, body: HTMLElement, open: boolean): HTMLElement {
-  const details = el("details", { "data-folder": key }, el("summary", {}, summary), body);
+// "+" beside a page: a new sub page of it (shown on the open page and on hover).
+function addUnder(node: PageNode): HTMLButtonElement | null {
+  const host = steps;
+  if (host === undefined) return null;
+  const parent = node.page.id;
+  return stepButton("+", "New sub page", { "data-add-parent": parent }, () => void newPage(host, { parent }));
+}
+
+function foldable(key: string, summary: HTMLElement, body: HTMLElement, open: boolean, extra: HTMLElement | null = null): HTMLElement {
+  const details = el("details", { "data-folder": key }, el("summary", {}, summary, extra), body);
   details.open = open && !folded.has(key);
   details.addEventListener("toggle", () => {
     if (details.open) folded.delete(key);
@@ -88,27 +117,72 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
     if ("folder" in entry) {
       const { section } = entry.folder;
       const key = `section:${section.id}`;
+      const host = steps;
       const label = el("span", { class: "nav-folder" }, section.title);
+      const add =
+        host === undefined
+          ? null
+          : stepButton("+", "New page in this folder", { "data-add-folder": section.id }, () =>
+              void newPage(host, { folder: section.id }),
+            );
       const body = list(entry.folder.entries, href, current);
       const open = holdsPage(entry.folder.entries, current) || !folded.has(key);
-      return el("li", {}, foldable(key, label, body, open));
+      return el("li", {}, foldable(key, label, body, open, add));
     }
     const node = entry.page;
-    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current));
+    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), addUnder(node));
     const key = `page:${node.page.id}`;
     const body = list(
       node.children.map((page) => ({ page })),
       href,
       current,
     );
-    return el("li", {}, foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key)));
+    return el(
+      "li",
+      {},
+      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), addUnder(node)),
+    );
   });
   return el("ul", { class: "nav-list" }, ...items);
 }
 
-export function drawNavigation(book: Book, href: PageHref, current: string): HTMLElement {
-  const nav = el("nav", { class: "book-nav", "aria-label": "Pages" }, el("h2", { class: "nav-title" }, book.title));
+// The archived pages, each with Restore and Delete…
+function archiveGroup(book: Book, href: PageHref, current: string, host: StepHost): HTMLElement | null {
+  const archived = book.archived ?? [];
+  if (archived.length === 0) return null;
+  const items = archived.map((page) => {
+    const link = el("a", { class: "nav-page", href: href(page.id), "data-page": page.id }, page.title);
+    if (page.id === current) link.setAttribute("aria-current", "page");
+    return el(
+      "li",
+      { class: "nav-archived" },
+      link,
+      stepButton("Restore", "Restore", { "data-restore": page.id }, () => void restorePage(host, page.id)),
+      stepButton("Delete…", "Delete…", { "data-delete": page.id }, () => void deletePage(host, page.id)),
+    );
+  });
+  const key = "archive";
+  const open = archiveOpen || archived.some((page) => page.id === current);
+  const group = foldable(key, el("span", { class: "nav-folder" }, "Archive"), el("ul", { class: "nav-list" }, ...items), open);
+  group.addEventListener("toggle", () => (archiveOpen = (group as HTMLDetailsElement).open));
+  return group;
+}
+
+export function drawNavigation(book: Book, href: PageHref, current: string, host?: StepHost): HTMLElement {
+  steps = host;
+  const nav = el(
+    "nav",
+    { class: "book-nav", "aria-label": "Pages" },
+    el("h2", { class: "nav-title" }, book.title),
+    host === undefined ? null : stepButton("+", "New page", { "data-add-book": "" }, () => void newPage(host, {})),
+  );
   nav.appendChild(list(bookTree(book), href, current));
+  if (host !== undefined) {
+    const archive = archiveGroup(book, href, current, host);
+    if (archive !== null) nav.appendChild(archive);
+    nav.appendChild(stepButton("Link a file…", "Link a file…", { "data-link-file": "" }, () => void linkFile(host)));
+  }
+  steps = undefined;
   nav.addEventListener("keydown", (event) => moveInTree(nav, event));
   return nav;
 }

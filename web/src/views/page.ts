@@ -5,6 +5,8 @@ import type { Block, Diagram, PageView, Property } from "../api";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { highlightCode } from "../highlight";
+import { archivePage, chooseTemplate, deletePage, restorePage, subPageOfSelection } from "./page_steps";
+import type { StepHost } from "./page_steps";
 
 function propertyText(value: unknown): string {
   if (Array.isArray(value)) return value.map(propertyText).join(", ");
@@ -143,4 +145,57 @@ export function drawPage(page: PageView): DrawnPage {
       await Promise.all(later.map((job) => job()));
     },
   };
+}
+
+// The page's own menu: a book page can take a template or go to the archive; an
+// archived page can come back or be deleted.
+export function pageMenu(page: string, host: StepHost): HTMLElement {
+  const item = (label: string, act: () => void): HTMLButtonElement => {
+    const button = el("button", { type: "button", class: "page-step", "data-step": label }, label);
+    button.addEventListener("click", act);
+    return button;
+  };
+  const items = page.startsWith("archive/")
+    ? [item("Restore", () => void restorePage(host, page)), item("Delete…", () => void deletePage(host, page))]
+    : [item("Apply template…", () => void chooseTemplate(host, page)), item("Archive", () => void archivePage(host, page))];
+  return el("div", { class: "page-menu", role: "toolbar", "aria-label": "Page" }, ...items);
+}
+
+// The heading slug of the block a node stands in, for the link back to the selection.
+function anchorOf(node: Node | null): string | undefined {
+  const element = node instanceof Element ? node : node?.parentElement;
+  const block = element?.closest<HTMLElement>("[data-block]");
+  const key = block?.dataset["block"];
+  if (key === undefined) return undefined;
+  const slash = key.lastIndexOf("/");
+  const slug = slash < 0 ? key : key.slice(0, slash);
+  return slug === "" ? undefined : slug;
+}
+
+// Selected words of the page offer "Make a sub page".
+export function selectionStep(slot: HTMLElement, host: StepHost): void {
+  const button = el("button", { type: "button", class: "subpage-step" }, "Make a sub page");
+  let chosen: { quote: string; anchor: string | undefined } | undefined;
+  button.addEventListener("mousedown", (event) => event.preventDefault());
+  button.addEventListener("click", () => {
+    button.remove();
+    if (chosen !== undefined) void subPageOfSelection(host, chosen.quote, chosen.anchor);
+  });
+  slot.addEventListener("mouseup", () => {
+    window.setTimeout(() => {
+      const selection = window.getSelection();
+      const text = selection?.toString() ?? "";
+      if (selection === null || selection.rangeCount === 0 || text.trim() === "" || host.currentPage()?.startsWith("archive/")) {
+        button.remove();
+        return;
+      }
+      const range = selection.getRangeAt(0);
+      if (!slot.contains(range.commonAncestorContainer)) return;
+      chosen = { quote: text, anchor: anchorOf(range.startContainer) };
+      const box = range.getBoundingClientRect();
+      button.style.top = `${window.scrollY + box.bottom + 6}px`;
+      button.style.left = `${window.scrollX + box.left}px`;
+      document.body.appendChild(button);
+    }, 0);
+  });
 }

@@ -1,0 +1,129 @@
+// A person makes, archives, deletes and brings back pages of a book in a browser
+// against a running zenip server, and prints what each step saw. Usage:
+//   node pages.mjs <web folder> <server url> <book id> <book folder>
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, pathOf, ready as readyOnly } from "./browser.mjs";
+
+const [webFolder, url, book, bookFolder] = process.argv.slice(2);
+const seen = new Observations();
+// Waits for the page; a page that never comes says where the browser stands instead.
+const ready = async (page, key) => {
+  try {
+    await readyOnly(page, key);
+  } catch {
+    const slot = await page.$eval("#page", (node) => `${node.dataset.state} ${node.dataset.page} ${node.textContent.slice(0, 120)}`);
+    throw new Error(`no page ${key} at ${pathOf(page)}: ${slot}`);
+  }
+};
+const browser = await launch(webFolder);
+const heading = (page) => page.textContent("#page article h1");
+const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((node) => node.textContent.trim()));
+const at = (key) => `/d/${book}${key === undefined ? "" : `/p/${key}`}`;
+const navPage = (key) => `.book-nav a.nav-page[data-page="${key}"]`;
+const gone = (page, selector) => page.waitForSelector(selector, { state: "detached", timeout: 10000 });
+
+try {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(`${url}${at("index")}`);
+  await ready(page, "index");
+  await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
+
+  await seen.step("plus_on_the_book", async () => {
+    await page.click(".book-nav [data-add-book]");
+    await ready(page, "untitled");
+    await page.waitForSelector(navPage("untitled"), { timeout: 10000 });
+    return { path: pathOf(page), heading: await heading(page), file: readFileSync(join(bookFolder, "untitled.md"), "utf8") };
+  });
+
+  await seen.step("undo_key_takes_it_back", async () => {
+    await page.keyboard.press("Control+z");
+    await ready(page, "index");
+    await gone(page, navPage("untitled"));
+    return {
+      path: pathOf(page),
+      file: existsSync(join(bookFolder, "untitled.md")),
+      notice: await page.textContent(".step-notice span"),
+      undo: await page.isVisible(".step-notice .step-undo"),
+    };
+  });
+
+  await seen.step("plus_on_a_folder", async () => {
+    await page.click('.book-nav [data-add-folder="guide"]');
+    await ready(page, "guide/untitled");
+    await page.waitForSelector(navPage("guide/untitled"), { timeout: 10000 });
+    return pathOf(page);
+  });
+
+  await seen.step("plus_on_the_open_page", async () => {
+    await page.click(navPage("guide/setup"));
+    await ready(page, "guide/setup");
+    await page.click('.book-nav [data-add-parent="guide/setup"]');
+    await ready(page, "guide/untitled-2");
+    return { path: pathOf(page), file: readFileSync(join(bookFolder, "guide", "untitled-2.md"), "utf8") };
+  });
+
+  await seen.step("sub_page_of_selected_words", async () => {
+    await page.click(navPage("guide/usage"));
+    await ready(page, "guide/usage");
+    const words = page.locator('.page-content p:has-text("Reading pages")').first();
+    await words.click({ clickCount: 3 });
+    await page.click(".subpage-step");
+    await ready(page, "guide/reading-pages-one-after-the-other");
+    return { heading: await heading(page), quote: await page.textContent(".page-content blockquote") };
+  });
+
+  await seen.step("apply_template", async () => {
+    await page.click(navPage("guide/usage"));
+    await ready(page, "guide/usage");
+    await page.click('.page-menu [data-step="Apply template…"]');
+    await page.click('.template-dialog [data-template="meeting"]');
+    await page.waitForSelector('.page-content p:has-text("Agenda for Usage")', { timeout: 10000 });
+    return texts(page, ".page-content h2");
+  });
+
+  await seen.step("archive", async () => {
+    await page.click('.page-menu [data-step="Archive"]');
+    await gone(page, navPage("guide/usage"));
+    await page.click('.book-nav summary:has-text("Archive")');
+    return texts(page, ".nav-archived a.nav-page");
+  });
+
+  await seen.step("delete_shows_the_facts_then_undo", async () => {
+    const archived = await page.getAttribute(".nav-archived a.nav-page", "data-page");
+    await page.click(`.book-nav [data-delete="${archived}"]`);
+    const facts = await page.textContent(".step-dialog p");
+    await page.click(".step-dialog .step-confirm");
+    await gone(page, `.book-nav [data-delete="${archived}"]`);
+    const notice = await page.textContent(".step-notice span");
+    await page.click(".step-notice .step-undo");
+    await page.waitForSelector(`.book-nav [data-delete="${archived}"]`, { state: "attached", timeout: 10000 });
+    return { facts, notice, back: true };
+  });
+
+  await seen.step("restore", async () => {
+    const archived = await page.getAttribute(".nav-archived a.nav-page", "data-page");
+    await page.click(`.book-nav [data-restore="${archived}"]`);
+    await ready(page, "guide/usage");
+    return pathOf(page);
+  });
+
+  await seen.step("link_a_file_walks_folders", async () => {
+    await page.click(".book-nav [data-link-file]");
+    await page.waitForSelector(".browse-dialog .browse-dir");
+    const top = await page.textContent(".browse-dialog .browse-dir");
+    const folders = await texts(page, ".browse-dialog .browse-folder");
+    await page.click('.browse-dialog .browse-folder:has-text("guide/")');
+    await page.waitForFunction((previous) => document.querySelector(".browse-dialog .browse-dir").textContent !== previous, top);
+    return {
+      top: top === bookFolder,
+      folders,
+      inside: (await texts(page, ".browse-dialog .browse-file")).slice(0, 2),
+      in_book: await page.getAttribute(".browse-dialog .browse-file", "data-in-book"),
+    };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

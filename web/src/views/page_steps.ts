@@ -1,0 +1,271 @@
+// The steps that make, take away and bring back pages: "+" on the book, a folder or the
+// open page; a sub page of selected words; a page's menu (Apply template…, Archive);
+// Restore and Delete… in the Archive group; "Link a file…". Each step calls one page
+// method; a step that can be taken back offers "Undo" for 30 seconds. The pages learn
+// of the files that changed through the channel and draw the book again.
+import { call, MethodError } from "../api";
+import type { Book, FolderListing, PageChange, PageFacts } from "../api";
+import { el } from "../dom";
+
+// How long "Undo" stays on offer after a step; the server keeps its record as long.
+export const undoMs = 30_000;
+
+export interface StepHost {
+  readonly document: string;
+  book(): Book | undefined;
+  currentPage(): string | undefined;
+  // Shows a page of the open document.
+  showPage(page: string | undefined): void;
+  // Fetches the book and the shown page again: the archive's files change where the
+  // file watcher does not look.
+  refresh(): void;
+}
+
+function failureText(error: unknown): string {
+  if (error instanceof MethodError) return error.message;
+  return error instanceof Error ? error.message : String(error);
+}
+
+// One line at the bottom of the window: a message, and "Undo" while it is on offer.
+export function notice(text: string, undo?: () => Promise<void>, ms = undoMs): void {
+  document.querySelector(".step-notice")?.remove();
+  const bar = el("div", { class: "step-notice", role: "status" }, el("span", {}, text));
+  if (undo !== undefined) {
+    const button = el("button", { type: "button", class: "step-undo" }, "Undo");
+    button.addEventListener("click", () => {
+      bar.remove();
+      undo().catch((error: unknown) => notice(failureText(error)));
+    });
+    bar.appendChild(button);
+  }
+  document.body.appendChild(bar);
+  window.setTimeout(() => bar.remove(), ms);
+}
+
+async function run<T>(step: () => Promise<T>): Promise<T | undefined> {
+  try {
+    return await step();
+  } catch (error) {
+    notice(failureText(error));
+    return undefined;
+  }
+}
+
+// The page made last by "+", until the human edits it or goes elsewhere: the undo key
+// takes it back.
+let justMade: { document: string; page: string; from: string | undefined } | undefined;
+
+export async function newPage(host: StepHost, where: { parent?: string; folder?: string }): Promise<void> {
+  const from = host.currentPage();
+  const made = await run(() => call<PageChange>("page.create", { document: host.document, ...where }));
+  if (made === undefined) return;
+  justMade = { document: host.document, page: made.page, from };
+  host.showPage(made.page);
+}
+
+// Ctrl+Z (Cmd+Z) right after "+": the page goes again, while it holds only its heading.
+export function undoNewPage(host: StepHost): boolean {
+  const made = justMade;
+  if (made === undefined || made.document !== host.document || host.currentPage() !== made.page) return false;
+  justMade = undefined;
+  void run(async () => {
+    const undone = await call<PageChange>("page.create_undo", { document: made.document, page: made.page });
+    host.showPage(made.from);
+    const token = undone.undo;
+    notice(
+      "The new page went to the trash.",
+      token === undefined
+        ? undefined
+        : async () => {
+            await call<PageChange>("page.undelete", { token });
+            host.showPage(made.page);
+          },
+    );
+  });
+  return true;
+}
+
+// A page was shown: the undo key no longer takes back a page the human left.
+export function pageShown(document: string, page: string): void {
+  if (justMade !== undefined && (justMade.document !== document || justMade.page !== page)) justMade = undefined;
+}
+
+export async function subPageOfSelection(host: StepHost, quote: string, anchor: string | undefined): Promise<void> {
+  const parent = host.currentPage();
+  if (parent === undefined) return;
+  const words = quote.trim();
+  const title = words.length > 0 && words.length <= 80 && !words.includes("\n") ? words : "Untitled";
+  const templates = host.book()?.templates ?? [];
+  const only = templates.length === 1 ? templates[0] : undefined;
+  const made = await run(() =>
+    call<PageChange>("page.subpage", {
+      document: host.document,
+      parent,
+      title,
+      quote: words,
+      ...(anchor === undefined ? {} : { anchor }),
+      ...(only === undefined ? {} : { template: only.id }),
+    }),
+  );
+  if (made === undefined) return;
+  notice(`Made the sub page ${made.title}.`, async () => {
+    await call<PageChange>("page.subpage_undo", { document: host.document, parent, page: made.page });
+  });
+  host.showPage(made.page);
+}
+
+export async function applyTemplate(host: StepHost, page: string, template: string): Promise<void> {
+  await run(() => call<PageChange>("page.template", { document: host.document, page, template }));
+}
+
+export async function archivePage(host: StepHost, page: string): Promise<void> {
+  const done = await run(() => call<PageChange>("page.archive", { document: host.document, page }));
+  if (done === undefined) return;
+  host.showPage(undefined);
+  const token = done.undo;
+  if (done.deleted === true && token !== undefined) {
+    notice("The page held nothing and went to the trash.", async () => {
+      await call<PageChange>("page.undelete", { token });
+      host.showPage(page);
+    });
+  } else {
+    notice(`Archived ${done.title}.`);
+  }
+}
+
+export async function restorePage(host: StepHost, page: string): Promise<void> {
+  const done = await run(() => call<PageChange>("page.restore", { document: host.document, page }));
+  if (done === undefined) return;
+  host.refresh();
+  host.showPage(done.page);
+}
+
+function factsText(facts: PageFacts): string {
+  const parts = [`${facts.title} goes to the trash`];
+  if (facts.sub_pages > 0) parts.push(`with ${facts.sub_pages} sub page${facts.sub_pages === 1 ? "" : "s"}`);
+  if (facts.threads > 0) parts.push(`and ${facts.threads} conversation${facts.threads === 1 ? "" : "s"}`);
+  let text = parts.join(" ") + ".";
+  if (facts.links > 0) text += ` ${facts.links} link${facts.links === 1 ? "" : "s"} from ${facts.linked_from.join(", ")} will lead nowhere.`;
+  return text;
+}
+
+// "Delete…": what goes with the page first, then the delete, then "Undo" for 30 s.
+export async function deletePage(host: StepHost, page: string): Promise<void> {
+  const facts = await run(() => call<PageFacts>("page.facts", { document: host.document, page }));
+  if (facts === undefined) return;
+  const confirmed = await confirmStep(factsText(facts), "Delete");
+  if (!confirmed) return;
+  const done = await run(() => call<PageChange>("page.delete", { document: host.document, page }));
+  if (done === undefined) return;
+  if (host.currentPage() === page) host.showPage(undefined);
+  host.refresh();
+  const token = done.undo;
+  notice(
+    `Deleted ${done.title}.`,
+    token === undefined
+      ? undefined
+      : async () => {
+          await call<PageChange>("page.undelete", { token });
+          host.refresh();
+        },
+  );
+}
+
+// A small dialog of our own: the text, the action and Cancel.
+export function confirmStep(text: string, action: string): Promise<boolean> {
+  return new Promise((resolve) => {
+    const yes = el("button", { type: "button", class: "step-confirm" }, action);
+    const no = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const dialog = el("dialog", { class: "step-dialog" }, el("p", {}, text), el("div", {}, no, yes));
+    const close = (answer: boolean): void => {
+      dialog.close();
+      dialog.remove();
+      resolve(answer);
+    };
+    yes.addEventListener("click", () => close(true));
+    no.addEventListener("click", () => close(false));
+    dialog.addEventListener("cancel", () => close(false));
+    document.body.appendChild(dialog);
+    dialog.showModal();
+  });
+}
+
+// "Apply template…": the book's templates to choose from.
+export async function chooseTemplate(host: StepHost, page: string): Promise<void> {
+  const templates = host.book()?.templates ?? [];
+  if (templates.length === 0) {
+    notice("The book has no templates: put markdown files into its templates folder.");
+    return;
+  }
+  const chosen = await new Promise<string | undefined>((resolve) => {
+    const dialog = el("dialog", { class: "step-dialog template-dialog" }, el("p", {}, "Apply a template"));
+    const done = (id: string | undefined): void => {
+      dialog.close();
+      dialog.remove();
+      resolve(id);
+    };
+    for (const template of templates) {
+      const button = el("button", { type: "button", class: "template-choice", "data-template": template.id }, template.title);
+      button.addEventListener("click", () => done(template.id));
+      dialog.appendChild(button);
+    }
+    const cancel = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    cancel.addEventListener("click", () => done(undefined));
+    dialog.appendChild(cancel);
+    dialog.addEventListener("cancel", () => done(undefined));
+    document.body.appendChild(dialog);
+    dialog.showModal();
+  });
+  if (chosen !== undefined) await applyTemplate(host, page, chosen);
+}
+
+// "Link a file…": walks the file system one folder at a time, from the book's repository.
+export async function linkFile(host: StepHost): Promise<void> {
+  const dialog = el("dialog", { class: "step-dialog browse-dialog" });
+  const close = (): void => {
+    dialog.close();
+    dialog.remove();
+  };
+  dialog.addEventListener("cancel", close);
+  const show = async (dir: string | undefined): Promise<void> => {
+    const listing = await run(() =>
+      call<FolderListing>("page.browse", { document: host.document, ...(dir === undefined ? {} : { dir }) }),
+    );
+    if (listing === undefined) return;
+    const rows = listing.entries.map((entry) => {
+      const button = el(
+        "button",
+        {
+          type: "button",
+          class: entry.folder ? "browse-folder" : "browse-file",
+          "data-path": entry.path,
+          ...(entry.in_book ? { "data-in-book": "true" } : {}),
+          ...(entry.linked ? { "data-linked": "true" } : {}),
+        },
+        entry.folder ? `${entry.name}/` : entry.name,
+      );
+      button.addEventListener("click", () => {
+        if (entry.folder) {
+          void show(entry.path);
+          return;
+        }
+        void run(async () => {
+          const parent = host.currentPage();
+          await call("page.link", { document: host.document, path: entry.path, ...(parent === undefined ? {} : { parent }) });
+          close();
+        });
+      });
+      return el("li", {}, button);
+    });
+    const up = el("button", { type: "button", class: "browse-up" }, "..");
+    const parent = listing.parent;
+    if (parent === undefined) up.disabled = true;
+    else up.addEventListener("click", () => void show(parent));
+    const cancel = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    cancel.addEventListener("click", close);
+    dialog.replaceChildren(el("p", { class: "browse-dir" }, listing.dir), up, el("ul", { class: "browse-list" }, ...rows), cancel);
+  };
+  document.body.appendChild(dialog);
+  dialog.showModal();
+  await show(undefined);
+}
