@@ -185,7 +185,8 @@ async function refreshDocument(): Promise<void> {
   const mine = turn;
   current.pages.clear();
   const screen = current.screen;
-  const key = screen?.currentPage ?? (place.kind === "document" ? place.page : undefined);
+  // The page the address names: a page the reader is going to wins over the one still shown.
+  const key = place.kind === "document" && place.document === current.id ? place.page : screen?.currentPage;
   try {
     const [document, page] = await Promise.all([
       getDocument(current.id),
@@ -204,7 +205,7 @@ async function refreshDocument(): Promise<void> {
     window.scrollTo(0, scroll);
     screen?.markReading();
   } catch (error) {
-    if (open === current) screen?.showFailure(failureText(error));
+    if (open === current && mine === turn) screen?.showFailure(failureText(error));
   }
 }
 
