@@ -214,6 +214,8 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
+std::atomic<std::uint64_t> children_started{0};
+
 pid_t spawn(const Command& command, const FileActions& actions, const SpawnAttributes& attributes) {
   std::string file = resolve_program(command);
   std::vector<std::string> argv_texts = command.argv;
@@ -223,6 +225,7 @@ pid_t spawn(const Command& command, const FileActions& actions, const SpawnAttri
   pid_t pid = -1;
   int result = ::posix_spawn(&pid, file.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
   if (result != 0) fail_errno(command.argv[0], result);
+  children_started.fetch_add(1, std::memory_order_relaxed);
   return pid;
 }
 
@@ -435,6 +438,8 @@ std::optional<std::filesystem::path> find_program(const std::string& program) {
   }
   return search_path(program, process_path());
 }
+
+std::uint64_t started_children() { return children_started.load(std::memory_order_relaxed); }
 
 Result run(const Command& command) {
   FileActions actions;

@@ -7,6 +7,7 @@
 // The API blocks the calling thread; the server calls it from its blocking pool.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -59,5 +60,8 @@ int spawn_detached(const Command& command, const std::optional<std::filesystem::
 // The executable file `program` names: a path with '/' as it stands, or a name
 // found on our PATH (made absolute). None when there is no such executable.
 std::optional<std::filesystem::path> find_program(const std::string& program);
+
+// How many children this process has started so far (tests check that a path starts none).
+std::uint64_t started_children();
 
 }  // namespace zenip::process

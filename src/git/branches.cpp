@@ -1,32 +1,21 @@
 #include "git/branches.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 #include "book/book_paths.hpp"
 #include "core/error.hpp"
-#include "core/process.hpp"
+#include "git/choice.hpp"
+#include "git/queries.hpp"
 
 namespace zenip::git {
 
 namespace {
 
-constexpr std::chrono::seconds git_time_limit{10};
-
-// Git's standard output, or none when it cannot start or fails.
-std::optional<std::string> git_output(const std::filesystem::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string()};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  command.timeout = git_time_limit;
-  command.env.emplace("GIT_TERMINAL_PROMPT", std::optional<std::string>(std::in_place, 1, '0'));
-  try {
-    auto result = process::run(command);
-    if (!result.success()) return std::nullopt;
-    return std::move(result.stdout_text);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
+// A repository named by a link is a folder beside the book's repository: one plain
+// segment. An absolute name or ".." would let a page run git in any folder.
+bool is_plain_segment(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -34,11 +23,11 @@ std::optional<std::string> git_output(const std::filesystem::path& folder, std::
 std::optional<std::filesystem::path> repository_root_of(const std::filesystem::path& folder) {
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
-  auto out = git_output(folder, {"rev-parse", "--show-toplevel"});
-  if (!out) return std::nullopt;
-  while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
-  if (out->empty()) return std::nullopt;
-  return std::filesystem::path(*out);
+  try {
+    return repository_folders(*current_git(), folder).top;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<std::filesystem::path> book_repository_root(const std::filesystem::path& book_dir,
@@ -50,25 +39,17 @@ std::optional<std::filesystem::path> link_repository_root(const std::optional<st
                                                           const std::optional<std::filesystem::path>& book_root) {
   if (!book_root) return std::nullopt;
   if (!link_repository) return book_root;
+  if (!is_plain_segment(*link_repository)) return std::nullopt;
   if (!book_root->has_parent_path() || book_root->parent_path() == *book_root) return std::nullopt;
   return repository_root_of(book_root->parent_path() / *link_repository);
 }
 
 std::vector<std::string> list_local_branches(const std::filesystem::path& root) {
-  auto out = git_output(root, {"for-each-ref", "--sort=-committerdate",
-                               "--format=%(refname:short)%1f%(objectname)%1f%(committerdate:unix)%1f%(worktreepath)",
-                               "refs/heads"});
   std::vector<std::string> names;
-  if (!out) return names;
-  std::size_t start = 0;
-  while (start < out->size()) {
-    auto end = out->find('\n', start);
-    if (end == std::string::npos) end = out->size();
-    std::string_view line(out->data() + start, end - start);
-    auto field_end = line.find('\x1f');
-    auto name = line.substr(0, field_end);
-    if (!name.empty()) names.emplace_back(name);
-    start = end + 1;
+  try {
+    for (auto& branch : branches(*current_git(), root)) names.push_back(std::move(branch.name));
+  } catch (const Error&) {
+    names.clear();
   }
   return names;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The little of git that links into branches need: the repository that holds a folder,
 // the local branches of a repository, and which branch a path inside a branch link
-// begins with. Answered by the git program; a failing git call reads as no repository
-// or no branches, never as an error.
+// begins with. Answered by the git choice (the git program or the built-in reader); a
+// failure reads as no repository or no branches, never as an error.
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -23,7 +23,8 @@ std::optional<std::filesystem::path> book_repository_root(const std::filesystem:
 
 // The repository a branch link reads: none without a book repository; the book's when
 // the link names no repository; else the one in the folder of that name beside the
-// book's repository root (none when the root has no parent or that folder holds none).
+// book's repository root (none when the root has no parent, the name is not one plain
+// folder name, or that folder holds none).
 std::optional<std::filesystem::path> link_repository_root(const std::optional<std::string>& link_repository,
                                                           const std::optional<std::filesystem::path>& book_root);
 

@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 
+#include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
+#include "git/choice.hpp"
+#include "git/find.hpp"
+#include "git/run.hpp"
 #include "settings/change.hpp"
 
 namespace zenip::git {
@@ -30,12 +34,7 @@ std::string with_home_expanded(const std::string& path) {
   return path;
 }
 
-// Metadata readable and not a folder.
-bool passes_file_test(const std::filesystem::path& path) {
-  std::error_code error;
-  auto status = std::filesystem::status(path, error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
+bool passes_file_test(const std::filesystem::path& path) { return passes_git_file_test(path); }
 
 std::string refusal_sentence(const RefusedGit& refused) {
   if (refused.reason == "no_file") return "No file there. zenip looked for " + refused.looked_for.string() + ".";
@@ -74,6 +73,8 @@ std::optional<std::string> git_version_line(const std::filesystem::path& program
   // namesake found on PATH).
   command.argv = {std::filesystem::absolute(program).string(), "--version"};
   command.stderr_mode = process::Output::null;
+  command.env["GIT_TERMINAL_PROMPT"] = std::optional<std::string>("0");
+  command.timeout = version_time_limit;
   process::Result result;
   try {
     result = process::run(command);
@@ -123,6 +124,7 @@ json::value choose_git_program(std::string_view typed) {
   const auto& chosen = std::get<ChosenGit>(checked);
   std::string path = path_text(chosen.program);
   settings::set_setting("git.path", settings::SettingValue{path});
+  forget_git_choice();
   out["ok"] = true;
   out["path"] = path;
   auto version = parse_git_version(chosen.answer);

@@ -111,3 +111,28 @@ TEST(BranchLinks, LongestBranchPrefixWins) {
 
 }  // namespace
 }  // namespace zenip::book
+
+namespace zenip::book {
+namespace {
+
+// A link names a repository beside the book's: ".." would reach any folder above it.
+TEST(BranchLinks, ARepositoryNameIsOnePlainFolderName) {
+  TempDir dir;
+  const auto outer = dir / "outer";
+  write_text(outer / "a.txt", "x\n");
+  git(outer, {"init", "-q", "-b", "secret"});
+  git(outer, {"add", "."});
+  git(outer, {"commit", "-q", "-m", "first"});
+  const auto repo = outer / "inner" / "repo";
+  write_text(repo / "book/index.md", "# Home\n");
+  git(repo, {"init", "-q", "-b", "main"});
+  git(repo, {"add", "."});
+  git(repo, {"commit", "-q", "-m", "first"});
+  auto book = load_book(repo / "book", {});
+  BranchLinkChecker checker(book);
+  EXPECT_EQ(checker.check("branch:..@secret/a.txt"), "the link to `branch:..@secret/a.txt` finds no git repository");
+  EXPECT_EQ(checker.check("branch:.@main/a.txt"), "the link to `branch:.@main/a.txt` finds no git repository");
+}
+
+}  // namespace
+}  // namespace zenip::book

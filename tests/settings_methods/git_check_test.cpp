@@ -64,5 +64,28 @@ TEST(GitCheck, StoresAProgramThatAnswersLikeGitAndRefusesOthers) {
   EXPECT_EQ(outcome(server.page_call("settings.git_check", json::object{})).first, "invalid_params");
 }
 
+// The settings page reads the git report from `config.list`; the program a path check
+// stores is started by every later git run, so agents on the socket cannot set it.
+TEST(GitReport, ListedOverThePageAndChosenOnlyThere) {
+  SettingsServer server;
+  write_script(server.dir / "tools" / "git", "git version 2.39.5");
+  json::object params;
+  params["path"] = (server.dir / "tools" / "git").string();
+  EXPECT_EQ(outcome(server.socket_call("settings.git_check", params)).first, "forbidden");
+  EXPECT_EQ(server.config_text().find("[git]"), std::string::npos);
+  ASSERT_EQ(outcome(server.page_call("settings.git_check", params)).first, "ok");
+  json::value list = server.page_call("config.list").at("result");
+  ASSERT_TRUE(list.as_object().contains("git")) << json::to_compact(list);
+  const auto& report = list.at("git").as_object();
+  std::vector<std::string> keys;
+  for (const auto& member : report) keys.emplace_back(member.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"state", "mode", "program", "found", "chosen", "reads_too", "candidates",
+                                            "reads", "diffs", "writes", "install"}));
+  EXPECT_EQ(report.at("state"), json::value("chosen"));
+  EXPECT_EQ(report.at("mode"), json::value("auto"));
+  EXPECT_EQ(report.at("program").at("version"), json::value("2.39.5"));
+  EXPECT_EQ(report.at("writes"), json::value((server.dir / "tools" / "git").string()));
+}
+
 }  // namespace
 }  // namespace zenip::testing

@@ -263,7 +263,7 @@ TEST(ConfigList, ListsEverythingInItsOrder) {
   json::value list = server.socket_call("config.list").at("result");
   std::vector<std::string> keys;
   for (const auto& member : list.as_object()) keys.emplace_back(member.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"settings", "flags", "agents", "offers", "pending", "path"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"settings", "flags", "agents", "offers", "pending", "path", "git"}));
   EXPECT_EQ(list.at("path").as_string(), (server.home / "config.toml").string());
   EXPECT_EQ(list.at("pending"), json::value(false));
   EXPECT_EQ(list.at("settings").at(0).at("key").as_string(), "url");

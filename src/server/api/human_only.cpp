@@ -47,7 +47,9 @@ bool is_human_only_method(std::string_view method, const json::value& params) {
 }
 
 bool refused_on_socket(std::string_view method) {
-  return method == "settings.set" || method == "settings.unset" || method == "settings.integration.enable";
+  // settings.git_check stores the program every later git run starts.
+  return method == "settings.set" || method == "settings.unset" || method == "settings.integration.enable" ||
+         method == "settings.git_check";
 }
 
 }  // namespace zenip::server::api

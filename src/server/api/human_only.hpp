@@ -16,7 +16,7 @@ namespace zenip::server::api {
 bool is_human_only_method(std::string_view method, const json::value& params);
 
 // The settings pages' own forms (`settings.set`, `settings.unset`,
-// `settings.integration.enable`) change settings without the permission flow that
+// `settings.integration.enable`, `settings.git_check`) change settings without the permission flow that
 // agents go through (`config.*`, `integration.*`): never served on the local socket.
 bool refused_on_socket(std::string_view method);
 

@@ -9,6 +9,7 @@
 
 #include "flags/flags.hpp"
 #include "git/git_check.hpp"
+#include "git/status_report.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
@@ -72,6 +73,7 @@ json::value settings_overview() {
   } catch (const Error&) {
     out["path"] = nullptr;
   }
+  out["git"] = git::git_status_report();
   return out;
 }
 

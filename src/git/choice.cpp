@@ -1,0 +1,112 @@
+#include "git/choice.hpp"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "git/find.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::git {
+
+namespace {
+
+using ConfigTime = std::optional<std::filesystem::file_time_type>;
+
+struct ChoiceCache {
+  std::mutex lock;
+  bool filled = false;
+  ConfigTime key;
+  std::shared_ptr<const GitChoice> choice;
+};
+
+ChoiceCache& choice_cache() {
+  static ChoiceCache cache;
+  return cache;
+}
+
+// "No time" when there is no home folder or config.toml does not exist.
+ConfigTime config_time() {
+  try {
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(settings::config_path(), error);
+    if (error) return std::nullopt;
+    return time;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::filesystem::path> configured_path(const std::optional<std::string>& value) {
+  if (!value || text::trim(*value).empty()) return std::nullopt;
+  if (value->starts_with("~/")) {
+    if (const char* home = std::getenv("HOME"); home != nullptr) {
+      return std::filesystem::path(home) / value->substr(2);
+    }
+  }
+  return std::filesystem::path(*value);
+}
+
+}  // namespace
+
+std::string_view mode_text(GitMode mode) {
+  switch (mode) {
+    case GitMode::builtin:
+      return "builtin";
+    case GitMode::system:
+      return "system";
+    case GitMode::auto_:
+      break;
+  }
+  return "auto";
+}
+
+GitMode parse_git_mode(const std::optional<std::string>& text) {
+  if (text == "system" || text == "path") return GitMode::system;
+  if (text == "builtin") return GitMode::builtin;
+  return GitMode::auto_;
+}
+
+GitChoice make_git_choice(GitMode mode, const std::optional<std::filesystem::path>& found) {
+  GitChoice choice;
+  choice.mode = mode;
+  if (mode == GitMode::builtin) return choice;
+  if (mode == GitMode::system) choice.reads = found;
+  choice.diffs = found;
+  choice.writes = found;
+  return choice;
+}
+
+GitSettings load_git_settings() {
+  config::Config config = settings::load_config_or_default();
+  GitSettings out;
+  if (config.git) {
+    out.mode = parse_git_mode(config.git->mode);
+    out.path = configured_path(config.git->path);
+  }
+  return out;
+}
+
+std::shared_ptr<const GitChoice> current_git() {
+  ConfigTime key = config_time();
+  auto& cache = choice_cache();
+  std::lock_guard guard(cache.lock);
+  if (cache.filled && cache.key == key) return cache.choice;
+  GitSettings settings = load_git_settings();
+  std::optional<std::filesystem::path> found;
+  if (settings.mode != GitMode::builtin) found = find_git_program(settings.path);
+  cache.choice = std::make_shared<const GitChoice>(make_git_choice(settings.mode, found));
+  cache.key = key;
+  cache.filled = true;
+  return cache.choice;
+}
+
+void forget_git_choice() {
+  auto& cache = choice_cache();
+  std::lock_guard guard(cache.lock);
+  cache.filled = false;
+  cache.choice.reset();
+}
+
+}  // namespace zenip::git

@@ -1,0 +1,51 @@
+#pragma once
+// Which git the server uses: a git program found on the computer, or the built-in
+// repository reader. Worked out from the `git` table of config.toml and kept in one
+// process-wide cache keyed by config.toml's modification time, so the many callers
+// get the same shared, read-only choice for a metadata read and a lock.
+//
+//   auto choice = git::current_git();
+//   if (choice->reads) { /* run *choice->reads */ } else { /* built-in reader */ }
+//
+// Mode auto: the built-in reader reads; a found program makes diffs and does what
+// only git can (worktrees, branches, fetches). Mode system: the found program also
+// reads. Mode builtin: no program is ever searched for or started.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zenip::git {
+
+enum class GitMode { auto_, builtin, system };
+// "auto", "builtin" or "system".
+std::string_view mode_text(GitMode mode);
+// The text of git.mode: "system" and the older "path" give system, "builtin" gives
+// builtin, anything else (case matters) and no value give auto.
+GitMode parse_git_mode(const std::optional<std::string>& text);
+
+struct GitSettings {
+  GitMode mode = GitMode::auto_;
+  std::optional<std::filesystem::path> path;  // git.path, "~/" under HOME; blank counts as absent
+};
+
+struct GitChoice {
+  std::optional<std::filesystem::path> reads;   // the program that also reads repositories
+  std::optional<std::filesystem::path> diffs;   // the program that makes review diffs
+  std::optional<std::filesystem::path> writes;  // the program for what only git can do
+  GitMode mode = GitMode::auto_;
+};
+
+// The choice's paths for a mode and a found program (none in mode builtin).
+GitChoice make_git_choice(GitMode mode, const std::optional<std::filesystem::path>& found);
+
+// The `git` table of config.toml (an unreadable file gives the defaults, logged).
+GitSettings load_git_settings();
+
+// The shared choice; worked out again when config.toml's modification time changed
+// or after forget_git_choice. Never fails. Blocks while the choice is worked out.
+std::shared_ptr<const GitChoice> current_git();
+void forget_git_choice();
+
+}  // namespace zenip::git

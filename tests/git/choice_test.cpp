@@ -1,0 +1,150 @@
+// The git choice: git.mode and git.path read from config.toml, the search along PATH
+// (Linux form: ":" separated, absolute folders, executable "git"), the cache, and the
+// status report of the settings page.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/process.hpp"
+#include "git/choice.hpp"
+#include "git/find.hpp"
+#include "git/status_report.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A home with its own config.toml and a PATH of the test's choosing.
+struct ChoiceHome {
+  TempDir dir;
+  fs::path home = dir / "zenip";
+  fs::path bin = dir / "bin";
+  ScopedEnv zenip_home{"ZENIP_HOME", home.string()};
+  ScopedEnv user_home{"HOME", (dir / "user").string()};
+  ScopedEnv path{"PATH", bin.string()};
+  ChoiceHome() {
+    fs::create_directories(home);
+    fs::create_directories(bin);
+    git::forget_git_choice();
+  }
+  ~ChoiceHome() { git::forget_git_choice(); }
+  void config(const std::string& text) {
+    write_text(home / "config.toml", text);
+    // A new modification time even within the file system's time resolution.
+    fs::last_write_time(home / "config.toml", fs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
+  }
+  fs::path fake_git(const fs::path& folder, const std::string& version = "git version 2.39.5") {
+    write_program(folder / "git", "#!/bin/sh\necho '" + version + "'\n");
+    return folder / "git";
+  }
+
+ private:
+  int bumps_ = 0;
+};
+
+TEST(GitMode, TextsAreComparedExactly) {
+  using git::GitMode;
+  const std::vector<std::pair<std::optional<std::string>, GitMode>> cases = {
+      {"system", GitMode::system}, {"path", GitMode::system},  {"builtin", GitMode::builtin},
+      {"SYSTEM", GitMode::auto_},  {"Builtin", GitMode::auto_}, {std::nullopt, GitMode::auto_}};
+  for (const auto& [text, mode] : cases) EXPECT_EQ(git::parse_git_mode(text), mode) << text.value_or("none");
+}
+
+TEST(FindGit, PathIsSplitAtColonsAndOnlyExecutableFilesInAbsoluteFoldersCount) {
+  ChoiceHome h;
+  auto plain = h.dir / "plain";
+  write_text(plain / "git", "not executable");
+  fs::create_directories(h.dir / "folder" / "git");
+  auto good = h.fake_git(h.dir / "good");
+  h.fake_git(h.dir / "relative");
+  ScopedEnv path("PATH", ":relative:" + plain.string() + ":" + (h.dir / "folder").string() + "::" +
+                             (h.dir / "good").string());
+  ScopedEnv cwd_guard("PWD", h.dir.path().string());
+  EXPECT_EQ(git::find_git_program(std::nullopt), good);
+  // A chosen path that is gone falls back to PATH; one that is there wins.
+  EXPECT_EQ(git::find_git_program(h.dir / "gone" / "git"), good);
+  auto chosen = h.fake_git(h.dir / "chosen");
+  EXPECT_EQ(git::find_git_program(chosen), chosen);
+  ScopedEnv empty_path("PATH", "");
+  EXPECT_EQ(git::find_git_program(std::nullopt), std::nullopt);
+}
+
+TEST(GitChoice, FilledByModeAndCachedUntilConfigChanges) {
+  ChoiceHome h;
+  auto found = h.fake_git(h.bin);
+  auto first = git::current_git();
+  EXPECT_EQ(first->mode, git::GitMode::auto_);
+  EXPECT_EQ(first->reads, std::nullopt);
+  EXPECT_EQ(first->diffs, found);
+  EXPECT_EQ(first->writes, found);
+  EXPECT_EQ(git::current_git().get(), first.get());  // the same shared choice
+  h.config("[git]\nmode = \"system\"\n");
+  auto system = git::current_git();
+  EXPECT_EQ(system->reads, found);
+  h.config("[git]\nmode = \"builtin\"\npath = \"" + found.string() + "\"\n");
+  auto builtin = git::current_git();
+  EXPECT_FALSE(builtin->reads || builtin->diffs || builtin->writes);
+  h.config("[git]\npath = \"   \"\n");
+  EXPECT_EQ(git::load_git_settings().path, std::nullopt);
+  h.config("[git]\npath = \"~/tools/git\"\n");
+  EXPECT_EQ(git::load_git_settings().path, h.dir / "user" / "tools" / "git");
+  h.config("[git]\npath = \"~\\\\tools\"\n");
+  EXPECT_EQ(git::load_git_settings().path, fs::path("~\\tools"));
+}
+
+TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
+  ChoiceHome h;
+  h.fake_git(h.bin);
+  git::current_git();
+  h.config("[git]\nmode = \"system\"\n");
+  std::shared_ptr<const git::GitChoice> a;
+  std::shared_ptr<const git::GitChoice> b;
+  std::thread one([&] { a = git::current_git(); });
+  std::thread two([&] { b = git::current_git(); });
+  one.join();
+  two.join();
+  EXPECT_EQ(a.get(), b.get());
+}
+
+TEST(GitStatusReport, NoGitAnywhere) {
+  ChoiceHome h;
+  EXPECT_EQ(json::to_compact(git::git_status_report()),
+            R"({"state":"none","mode":"auto","program":null,"found":null,"chosen":null,"reads_too":false,)"
+            R"("candidates":[],"reads":null,"diffs":null,"writes":null,"install":"https://git-scm.com/download/linux"})");
+}
+
+TEST(GitStatusReport, StatesOfTheChoice) {
+  ChoiceHome h;
+  auto found = h.fake_git(h.bin, "git version 2.47.1.windows.2");
+  ScopedEnv path("PATH", h.bin.string() + ":" + h.bin.string());
+  const std::string described = R"({"path":")" + found.string() + R"(","version":"2.47.1","line":"git version 2.47.1.windows.2"})";
+  auto report = git::git_status_report();
+  EXPECT_EQ(report.at("state"), json::value("found"));
+  EXPECT_EQ(json::to_compact(report.at("candidates")), "[" + described + "]");  // listed once
+  EXPECT_EQ(json::to_compact(report.at("program")), described);
+  h.config("[git]\nmode = \"system\"\n");
+  report = git::git_status_report();
+  EXPECT_EQ(report.at("reads_too"), json::value(true));
+  EXPECT_EQ(report.at("reads"), json::value(found.string()));
+  EXPECT_EQ(report.at("writes"), json::value(found.string()));
+  h.config("[git]\npath = \"" + (h.dir / "removed" / "git").string() + "\"\n");
+  report = git::git_status_report();
+  EXPECT_EQ(report.at("state"), json::value("chosen_missing"));
+  EXPECT_EQ(report.at("chosen"), json::value((h.dir / "removed" / "git").string()));
+  EXPECT_EQ(json::to_compact(report.at("found")), described);
+  h.config("[git]\nmode = \"builtin\"\n");
+  report = git::git_status_report();
+  EXPECT_EQ(report.at("state"), json::value("builtin"));
+  EXPECT_EQ(report.at("program"), json::value(nullptr));
+  EXPECT_EQ(report.at("writes"), json::value(nullptr));
+  EXPECT_EQ(json::to_compact(report.at("found")), described);
+  // The answers are cached: an unchanged program is not asked again.
+  auto before = process::started_children();
+  git::git_status_report();
+  EXPECT_EQ(process::started_children(), before);
+}
+
+}  // namespace
+}  // namespace zenip::testing
