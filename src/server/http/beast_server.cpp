@@ -7,12 +7,19 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <list>
+#include <mutex>
 #include <vector>
 
 #include "core/error.hpp"
@@ -20,6 +27,8 @@
 #include "server/async/runtime.hpp"
 #include "server/http/http_server.hpp"
 #include "server/http/page_channel.hpp"
+#include "server/socket/accept_failures.hpp"
+#include "server/socket/peer.hpp"
 
 namespace zenip::server::http {
 
@@ -34,6 +43,106 @@ using Stream = beast::tcp_stream;
 using Parser = bhttp::request_parser<bhttp::string_body>;
 
 constexpr auto use_nothrow = asio::as_tuple(asio::use_awaitable);
+constexpr const char* http_log_target = "zenip::server::http";
+
+// How long a connection may take to send a request's head (and, kept alive, to start
+// its next request): ZENIP_HEADER_WAIT_MS, 30 seconds unless set.
+std::chrono::milliseconds header_wait() {
+  if (const char* text = std::getenv("ZENIP_HEADER_WAIT_MS"); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (end != nullptr && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
+  }
+  return std::chrono::seconds(30);
+}
+
+// Half the descriptors the process may open go to HTTP connections (within 16 and
+// 4096); the rest stay for the local socket, files and children.
+std::size_t connection_cap() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), 16, 4096);
+}
+
+// The open HTTP connections. Past the cap, a new connection closes the one that has
+// waited longest for its next request; when none waits, the new one is closed.
+class OpenConnections {
+ public:
+  struct Entry {
+    explicit Entry(asio::any_io_executor on) : executor(std::move(on)) {}
+    asio::any_io_executor executor;  // the connection's strand
+    Stream* stream = nullptr;        // touched on that strand only; none once it is gone or upgraded
+    bool idle = false;               // waiting for a request's head (under the table's lock)
+    std::chrono::steady_clock::time_point idle_since;
+  };
+
+  explicit OpenConnections(std::size_t cap) : cap_(cap) {}
+
+  // Registers `entry`; gives the connection to close to make room, if one must go.
+  std::shared_ptr<Entry> add(std::shared_ptr<Entry> entry) {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<Entry> victim;
+    if (open_.size() >= cap_) {
+      auto oldest = open_.end();
+      for (auto it = open_.begin(); it != open_.end(); ++it) {
+        if ((*it)->idle && (oldest == open_.end() || (*it)->idle_since < (*oldest)->idle_since)) oldest = it;
+      }
+      if (oldest == open_.end()) return entry;
+      victim = *oldest;
+      victim->idle = false;
+      open_.erase(oldest);
+    }
+    open_.push_back(std::move(entry));
+    return victim;
+  }
+  void set_idle(Entry& entry, bool idle) {
+    std::lock_guard lock(mutex_);
+    entry.idle = idle;
+    if (idle) entry.idle_since = std::chrono::steady_clock::now();
+  }
+  void remove(const std::shared_ptr<Entry>& entry) {
+    std::lock_guard lock(mutex_);
+    open_.remove(entry);
+  }
+
+  // Closes a connection from any thread: the close runs on its strand.
+  static void close(std::shared_ptr<Entry> entry) {
+    asio::post(entry->executor, [entry] {
+      if (entry->stream != nullptr) entry->stream->close();
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<std::shared_ptr<Entry>> open_;
+  std::size_t cap_;
+};
+
+// The connection's part of the table for as long as it is served.
+struct Registration {
+  Registration(std::shared_ptr<OpenConnections> table, std::shared_ptr<OpenConnections::Entry> entry)
+      : table(std::move(table)), entry(std::move(entry)) {}
+  ~Registration() {
+    entry->stream = nullptr;
+    table->remove(entry);
+  }
+  std::shared_ptr<OpenConnections> table;
+  std::shared_ptr<OpenConnections::Entry> entry;
+};
+
+// Whether the peer belongs to the server's own user; read on the blocking pool.
+asio::awaitable<bool> peer_is_welcome(tcp::socket& socket, async::Runtime& runtime) {
+  beast::error_code error;
+  auto peer = socket.remote_endpoint(error);
+  if (error) co_return false;
+  auto own = socket.local_endpoint(error);
+  if (error) co_return false;
+  bool welcome = false;
+  co_await runtime.run_blocking([&welcome, peer_port = peer.port(), own_port = own.port()] {
+    welcome = zenip::server::socket::peer_is_own_user(peer_port, own_port);
+  });
+  co_return welcome;
+}
 
 class BeastPageSocket final : public PageSocket {
  public:
@@ -121,7 +230,20 @@ asio::awaitable<void> lingering_close(Stream& stream) {
   stream.socket().close(ignored);
 }
 
-asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const FrontDoor> door) {
+struct ConnectionContext {
+  std::shared_ptr<const FrontDoor> door;
+  std::shared_ptr<OpenConnections> open;
+  async::Runtime* runtime = nullptr;
+  std::chrono::milliseconds header_wait{};
+};
+
+asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext context) {
+  // Other users of this computer are no clients of the server: closed unread.
+  if (!co_await peer_is_welcome(socket, *context.runtime)) {
+    log::debug(http_log_target, "http connection closed: the peer is not this server's user");
+    co_return;
+  }
+  const auto& door = context.door;
   std::optional<Peer> peer;
   {
     beast::error_code error;
@@ -129,14 +251,26 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
     if (!error) peer = Peer{endpoint.address().to_string(), endpoint.port()};
   }
   Stream stream(std::move(socket));
+  auto entry = std::make_shared<OpenConnections::Entry>(stream.get_executor());
+  entry->stream = &stream;
+  context.open->set_idle(*entry, true);
+  Registration registered(context.open, entry);
+  if (auto victim = context.open->add(entry)) {
+    if (victim == entry) co_return;  // full of busy connections: the newcomer goes
+    OpenConnections::close(std::move(victim));
+  }
   beast::flat_buffer buffer;
   for (;;) {
     Parser parser;
     parser.header_limit(64 * 1024);
     parser.body_limit(boost::none);  // each route's own limit is set once its head is read
+    context.open->set_idle(*entry, true);
+    stream.expires_after(context.header_wait);
     auto [head_error, head_size] = co_await bhttp::async_read_header(stream, buffer, parser, use_nothrow);
     (void)head_size;
+    context.open->set_idle(*entry, false);
     if (head_error) co_return;
+    stream.expires_never();
     HttpRequest request = request_head(parser, peer);
     const unsigned version = parser.get().version();
     const bool head_only = request.method == "HEAD";
@@ -183,6 +317,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const
 
     if (response.status == 101 && response.upgrade_is_app) {
       bool is_app = *response.upgrade_is_app;
+      entry->stream = nullptr;  // the channel owns it now; it counts as busy until it ends
       auto page = std::make_shared<BeastPageSocket>(std::move(stream));
       auto [accept_error] = co_await page->ws().async_accept(parser.release(), use_nothrow);
       if (accept_error) co_return;
@@ -203,9 +338,13 @@ struct HttpListener::Impl {
   // On a strand: the accept loop and the closing (posted by stop, which runs twice at
   // shutdown: once when serving ends and again from the destructor) run on any of the
   // runtime's threads, and an acceptor must never be touched by two at once.
-  Impl(async::Runtime& runtime) : runtime(runtime), acceptor(asio::make_strand(runtime.context())) {}
+  Impl(async::Runtime& runtime)
+      : runtime(runtime),
+        acceptor(asio::make_strand(runtime.context())),
+        open(std::make_shared<OpenConnections>(connection_cap())) {}
   async::Runtime& runtime;
   tcp::acceptor acceptor;
+  std::shared_ptr<OpenConnections> open;
 };
 
 HttpListener::HttpListener(async::Runtime& runtime, std::uint16_t port) : impl_(std::make_shared<Impl>(runtime)) {
@@ -238,14 +377,23 @@ std::uint16_t HttpListener::port() const {
 
 void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
   auto accept_loop = [](std::shared_ptr<Impl> impl, std::shared_ptr<const FrontDoor> door) -> asio::awaitable<void> {
+    ConnectionContext context{door, impl->open, &impl->runtime, header_wait()};
+    zenip::server::socket::AcceptFailures failures(http_log_target);
     for (;;) {
       auto [error, socket] = co_await impl->acceptor.async_accept(asio::make_strand(impl->runtime.context()),
                                                                   use_nothrow);
       if (error == asio::error::operation_aborted || !impl->acceptor.is_open()) co_return;
-      if (error) continue;
+      if (error) {
+        // Out of descriptors, most often: wait for connections to close instead of
+        // asking again at once (the listener stays readable, so that would spin).
+        failures.note(error.message());
+        asio::steady_timer pause(impl->acceptor.get_executor(), zenip::server::socket::accept_pause);
+        co_await pause.async_wait(use_nothrow);
+        continue;
+      }
       socket.set_option(tcp::no_delay(true), error);
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, serve_connection(std::move(socket), door), asio::detached);
+      asio::co_spawn(executor, serve_connection(std::move(socket), context), asio::detached);
     }
   };
   asio::co_spawn(impl_->acceptor.get_executor(), accept_loop(impl_, std::move(door)), asio::detached);

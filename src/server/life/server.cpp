@@ -2,6 +2,7 @@
 #include "server/life/server.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -131,6 +133,17 @@ socket::Fd bind_http_port(std::uint16_t wanted) {
   }
 }
 
+// Every connection takes a descriptor: the soft limit (often 1,024) goes up to what
+// the system allows this process. A failure leaves the limit as it was.
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    log::warn(life_target, "could not raise the open file limit: {}", std::strerror(errno));
+  }
+}
+
 void remove_quietly(const std::filesystem::path& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -194,6 +207,7 @@ std::string resolve_server_url(const std::optional<std::string>& configured, std
 
 void run_server(const RunOptions& options) {
   read_clock_override();
+  raise_descriptor_limit();
   const std::filesystem::path home = ensure_home_dir();
   const std::filesystem::path socket_file = client::socket_path();
   client::prepare_socket_folder(socket_file);

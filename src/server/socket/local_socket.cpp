@@ -25,6 +25,7 @@
 #include "server/api/human_only.hpp"
 #include "server/api/rpc.hpp"
 #include "server/async/runtime.hpp"
+#include "server/socket/accept_failures.hpp"
 #include "server/socket/peer.hpp"
 #include "server/socket/socket_file.hpp"
 #include "server/state/server_state.hpp"
@@ -44,11 +45,16 @@ constexpr const char* log_target = "zenip::server::socket";
 // Requests read whose reply is not yet written (or dropped).
 std::atomic<std::int64_t> replies_pending{0};
 
+// Bytes of request lines not finished yet, over every connection: a few clients that
+// never end their lines cannot together hold the server's memory.
+std::atomic<std::size_t> unfinished_line_bytes{0};
+
 // One accepted connection. Its socket is touched only on its strand: the reading
 // loop runs there and so does the writer, which sends the queued reply lines whole
 // (several at once when they queue up). Request tasks run anywhere and only queue.
 struct Connection : std::enable_shared_from_this<Connection> {
-  Connection(tcp::socket s, Strand st) : strand(std::move(st)), socket(std::move(s)) {}
+  Connection(tcp::socket s, Strand st)
+      : strand(std::move(st)), socket(std::move(s)), drained(strand, asio::steady_timer::time_point::max()) {}
 
   Strand strand;
   tcp::socket socket;
@@ -57,6 +63,32 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool writing = false;
   bool broken = false;  // a write failed: replies are dropped from now on
   std::int64_t queued_lines = 0;
+  std::size_t unsent = 0;  // bytes of replies queued or being written
+  // The reader waits on it (on the strand) while too many reply bytes are unsent; the
+  // writer (on the strand too) wakes it once they have drained.
+  asio::steady_timer drained;
+  bool reader_waits = false;
+
+  std::size_t unsent_bytes() {
+    std::lock_guard lock(queue_mutex);
+    return unsent;
+  }
+
+  // Suspends the reader until the unsent replies fall to half the limit.
+  asio::awaitable<void> wait_for_drain() {
+    while (unsent_bytes() > longest_reply_backlog) {
+      reader_waits = true;
+      drained.expires_at(asio::steady_timer::time_point::max());
+      boost::system::error_code woken;
+      co_await drained.async_wait(asio::redirect_error(asio::use_awaitable, woken));
+      reader_waits = false;
+    }
+  }
+
+  // On the strand, after a write.
+  void wake_reader_if_drained() {
+    if (reader_waits && unsent_bytes() <= longest_reply_backlog / 2) drained.cancel();
+  }
 
   // Queues one whole reply line and makes sure a writer runs.
   void send(std::string line) {
@@ -66,6 +98,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
         replies_pending.fetch_sub(1);
         return;
       }
+      unsent += line.size();
       queued += line;
       ++queued_lines;
       if (writing) return;
@@ -92,14 +125,23 @@ struct Connection : std::enable_shared_from_this<Connection> {
       co_await asio::async_write(self->socket, asio::buffer(out), asio::redirect_error(asio::use_awaitable, failed));
       replies_pending.fetch_sub(lines);
       if (failed) {
-        std::lock_guard lock(self->queue_mutex);
-        self->broken = true;
-        replies_pending.fetch_sub(self->queued_lines);
-        self->queued_lines = 0;
-        self->queued.clear();
-        self->writing = false;
+        {
+          std::lock_guard lock(self->queue_mutex);
+          self->broken = true;
+          replies_pending.fetch_sub(self->queued_lines);
+          self->queued_lines = 0;
+          self->queued.clear();
+          self->unsent = 0;
+          self->writing = false;
+        }
+        self->wake_reader_if_drained();
         co_return;
       }
+      {
+        std::lock_guard lock(self->queue_mutex);
+        self->unsent -= out.size();
+      }
+      self->wake_reader_if_drained();
     }
   }
 };
@@ -208,14 +250,83 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
 
 enum class DesktopApp { unknown, yes, no };
 
+// Whether the peer belongs to the server's own user; the kernel's table is read on the
+// blocking pool. Other users never get as far as the token.
+asio::awaitable<bool> peer_is_welcome(tcp::socket& socket, async::Runtime* runtime) {
+  boost::system::error_code failed;
+  auto peer = socket.remote_endpoint(failed);
+  if (failed) co_return false;
+  auto own = socket.local_endpoint(failed);
+  if (failed) co_return false;
+  bool welcome = false;
+  co_await runtime->run_blocking(
+      [&welcome, peer_port = peer.port(), own_port = own.port()] { welcome = peer_is_own_user(peer_port, own_port); });
+  co_return welcome;
+}
+
+// Keeps this connection's share of the bytes held in unfinished lines, over all
+// connections, in step with its buffer; gives it back when the connection ends.
+class UnfinishedShare {
+ public:
+  ~UnfinishedShare() { unfinished_line_bytes.fetch_sub(held_); }
+  // The total over every connection after this one's update.
+  std::size_t update(std::size_t now_held) {
+    std::size_t total = unfinished_line_bytes.fetch_add(now_held) + now_held;
+    unfinished_line_bytes.fetch_sub(held_);
+    total -= held_;
+    held_ = now_held;
+    return total;
+  }
+
+ private:
+  std::size_t held_ = 0;
+};
+
+// Why an unfinished line is not read any further, if it is not.
+std::optional<std::string> unfinished_line_refusal(std::size_t held, std::size_t total) {
+  if (held > longest_request_line) {
+    return fmt::format("the request line is longer than {} bytes", longest_request_line);
+  }
+  if (held > read_chunk && total > most_unfinished_line_bytes) {
+    return std::string("the server holds too many unfinished request lines; send the request again");
+  }
+  return std::nullopt;
+}
+
+// After the reply to a refused line: the client may still be sending its line. Its
+// bytes are read and dropped for a short while, so that it reads the reply instead of
+// losing it to a reset connection.
+asio::awaitable<void> drop_rest_of_line(Connection& connection) {
+  using namespace asio::experimental::awaitable_operators;
+  asio::steady_timer limit(connection.strand, std::chrono::seconds(2));
+  auto drain = [&connection]() -> asio::awaitable<void> {
+    co_await connection.wait_for_drain();
+    std::array<char, 65536> scratch{};
+    for (std::size_t dropped = 0; dropped < longest_request_line;) {
+      boost::system::error_code failed;
+      dropped += co_await connection.socket.async_read_some(asio::buffer(scratch),
+                                                             asio::redirect_error(asio::use_awaitable, failed));
+      if (failed) break;
+    }
+  };
+  co_await (drain() || limit.async_wait(asio::use_awaitable));
+}
+
 asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connection, std::string token,
                                               std::shared_ptr<ServerState> state, async::Runtime* runtime) {
   using namespace asio::experimental::awaitable_operators;
+  if (!co_await peer_is_welcome(connection->socket, runtime)) {
+    log::debug(log_target, "socket connection ended: the peer is not this server's user");
+    boost::system::error_code ignored;
+    connection->socket.close(ignored);
+    co_return;
+  }
   LineBuffer buffer;
   asio::steady_timer limit(connection->strand, token_time_limit);
   auto token_line = co_await (read_token_line(connection->socket, buffer) || limit.async_wait(asio::use_awaitable));
   std::string ended;
   std::uint16_t peer_port = 0;
+  std::uint16_t own_port = 0;
   if (token_line.index() == 1) {
     ended = "no token";
   } else if (auto& line = std::get<0>(token_line); !line) {
@@ -227,6 +338,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
     auto peer = connection->socket.remote_endpoint(failed);
     if (failed) ended = failed.message();
     peer_port = peer.port();
+    own_port = connection->socket.local_endpoint(failed).port();
   }
   if (!ended.empty()) {
     log::debug(log_target, "socket connection ended: {}", ended);
@@ -238,7 +350,9 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
   DesktopApp desktop_app = DesktopApp::unknown;
   // Weak: a request that finished drops its own; the list is pruned as it grows.
   std::vector<std::weak_ptr<api::CallerGone>> ending_with_caller;
+  UnfinishedShare unfinished;
   bool reading = true;
+  bool refused_line = false;
   while (reading) {
     while (auto line = buffer.next_line()) {
       std::string_view text = *line;
@@ -252,7 +366,8 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
       bool app_key = parsed && parsed->method == "app.key";
       if (app_key && desktop_app == DesktopApp::unknown) {
         bool yes = false;
-        co_await runtime->run_blocking([&yes, peer_port] { yes = peer_is_desktop_app(peer_port); });
+        co_await runtime->run_blocking(
+            [&yes, peer_port, own_port] { yes = peer_is_desktop_app(peer_port, own_port); });
         desktop_app = yes ? DesktopApp::yes : DesktopApp::no;
       }
       // A waiting permission request ends with its connection; so does an event
@@ -274,15 +389,26 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
                      asio::detached);
     }
     if (!reading) break;
-    if (buffer.pending() > longest_request_line) {
-      log::warn(log_target, "request line longer than {} bytes: connection closed", longest_request_line);
+    if (auto refusal = unfinished_line_refusal(buffer.pending(), unfinished.update(buffer.pending()))) {
+      log::warn(log_target, "request line refused, connection closed: {}", *refusal);
+      replies_pending.fetch_add(1);
+      std::string reply;
+      api::write_rpc_response(reply, "0", api::DispatchResult(std::unexpected(ErrorBody{"invalid_request", *refusal})));
+      connection->send(reply + "\n");
+      buffer = LineBuffer{};
+      unfinished.update(0);
+      refused_line = true;
       break;
     }
+    // A client that sends requests but does not read their replies is not read
+    // either, until it has taken most of them.
+    co_await connection->wait_for_drain();
     if (co_await read_more(connection->socket, buffer) == 0) break;
   }
   for (auto& weak : ending_with_caller) {
     if (auto gone = weak.lock()) gone->fire();
   }
+  if (refused_line) co_await drop_rest_of_line(*connection);
   // Reading stops here; replies of running requests still go out, and the socket
   // closes with the last of them.
   boost::system::error_code ignored;
@@ -291,12 +417,19 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
 
 asio::awaitable<void> accept_socket_connections(tcp::acceptor acceptor, std::string token,
                                                 std::shared_ptr<ServerState> state, async::Runtime* runtime) {
+  AcceptFailures failures(log_target);
   for (;;) {
     boost::system::error_code failed;
     Strand strand = asio::make_strand(runtime->context());
     tcp::socket socket(strand);
     co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, failed));
     if (failed == asio::error::would_block || failed == asio::error::try_again) continue;
+    if (failed && failed.category() == boost::system::system_category() && is_passing_shortage(failed.value())) {
+      failures.note(failed.message());
+      asio::steady_timer pause(acceptor.get_executor(), accept_pause);
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, failed));
+      continue;
+    }
     if (failed) {
       log::error(log_target, "accept failed: {}", failed.message());
       co_return;

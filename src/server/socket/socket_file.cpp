@@ -124,18 +124,6 @@ std::uint16_t local_port(int fd) {
   return ntohs(address.sin_port);
 }
 
-Fd probe_socket_file(const std::filesystem::path& path) {
-  SocketAddress target = read_socket_file(path);
-  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) throw Error::from_errno(errno);
-  sockaddr_in address = loopback(target.port);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    throw Error::from_errno(errno);
-  }
-  write_all(fd.get(), target.token + "\n");
-  return fd;
-}
-
 void write_socket_file(const std::filesystem::path& path, std::uint16_t port, std::string_view token) {
   // Written beside it and renamed over it, so a client never reads half a file; the
   // rename replaces a symbolic link planted there instead of following it.
@@ -175,15 +163,8 @@ Claim claim_socket_file(const std::filesystem::path& socket_path, const std::fil
   Claim claim;
   claim.lock = open_lock_file(home / "server.lock");
   while (!try_lock(claim.lock)) pause_or_refuse();
-  for (;;) {
-    if (!file_is_there(socket_path)) break;
-    try {
-      Fd answered = probe_socket_file(socket_path);
-    } catch (const Error&) {
-      break;
-    }
-    pause_or_refuse();
-  }
+  // The lock decides: every server holds it for its life, so with the lock ours no
+  // server owns the socket file, whoever may answer at the port it names now.
   if (file_is_there(socket_path)) {
     std::error_code failed;
     std::filesystem::remove(socket_path, failed);

@@ -5,10 +5,11 @@
 //
 // The claim: an exclusive lock on `server.lock` in the home folder, held for the
 // server's life, closes the window in which two servers starting at the same moment
-// could both find no live server. While another server holds the lock or answers
-// on the socket, a starting server waits up to 10 seconds (it may be shutting down)
-// and then fails with "another zenip server is already listening on <path>". A file
-// no server answers for is stale: removed and rewritten.
+// could both find no live server. While another server holds the lock, a starting
+// server waits up to 10 seconds (it may be shutting down) and then fails with
+// "another zenip server is already listening on <path>". The lock decides: once it is
+// taken, a socket file left behind is stale (whatever now listens at the port it
+// names) and is removed and rewritten at once.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -53,10 +54,6 @@ class Fd {
 // A listening TCP socket on 127.0.0.1 at `port` (0: the system chooses), non-blocking.
 Fd listen_loopback(std::uint16_t port);
 std::uint16_t local_port(int fd);
-
-// Connects to the server the file names and sends its token line; the caller closes
-// the connection at once.
-Fd probe_socket_file(const std::filesystem::path& path);
 
 struct Claim {
   Fd lock;      // held for the server's life
