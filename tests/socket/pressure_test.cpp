@@ -1,7 +1,8 @@
 // The server under pressure from clients: more connections than it has descriptors,
 // connections that never finish their request head, a stale socket file naming a
 // port another program listens on, clients that never read their replies and lines
-// that never end. It keeps serving through all of them.
+// that never end (one line over the limit: protocol_test). It keeps serving through
+// all of them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -236,29 +237,6 @@ TEST(Pressure, AClientThatNeverReadsIsNotReadEither) {
   }
   writer.join();
   EXPECT_EQ(replies, requests);
-}
-
-TEST(Pressure, AnOverlongLineGetsItsErrorBeforeTheClose) {
-  TempDir dir;
-  auto home = dir / "home";
-  ServerProcess server(home);
-  ASSERT_TRUE(server.wait_listening()) << server.log();
-  auto client = LineClient::to(home);
-  std::string line(server::socket::longest_request_line + 65536, 'x');
-  std::thread writer([&] {
-    try {
-      client.send(line);
-    } catch (...) {
-      // closed by the server once the reply is out
-    }
-  });
-  auto reply = client.read_line(30s);
-  writer.join();
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(*reply, R"({"id":"0","error":{"code":"invalid_request","message":"the request line is longer than )" +
-                        std::to_string(server::socket::longest_request_line) + R"( bytes"}})");
-  EXPECT_TRUE(client.closed_by_server(10s));
-  EXPECT_NO_THROW(LineClient::to(home).call("status"));
 }
 
 TEST(Pressure, UnfinishedLinesOverAllConnectionsAreCapped) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "server/socket/socket_file.hpp"
+#include "server/socket/local_socket.hpp"
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
 
@@ -137,7 +138,7 @@ TEST_F(LocalSocket, InvalidUtf8EndsReadingAfterEarlierRequestsAnswer) {
   EXPECT_FALSE(client.read_line(std::chrono::milliseconds(500)).has_value());
 }
 
-TEST_F(LocalSocket, AnOverlongLineClosesTheConnectionAndTheServerGoesOn) {
+TEST_F(LocalSocket, AnOverlongLineGetsItsErrorThenTheConnectionClosesAndTheServerGoesOn) {
   auto client = LineClient::to(home());
   std::string chunk(1 << 20, ' ');
   try {
@@ -145,8 +146,11 @@ TEST_F(LocalSocket, AnOverlongLineClosesTheConnectionAndTheServerGoesOn) {
   } catch (const std::exception&) {
     // Closed while sending: that is the point.
   }
-  EXPECT_TRUE(client.closed_by_server() || !client.read_line(std::chrono::seconds(1)));
-  EXPECT_TRUE(logged("request line longer than"));
+  EXPECT_EQ(client.read_line().value_or(""),
+            R"({"id":"0","error":{"code":"invalid_request","message":"the request line is longer than )" +
+                std::to_string(server::socket::longest_request_line) + R"( bytes"}})");
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_TRUE(logged("request line refused, connection closed: the request line is longer than"));
   EXPECT_NO_THROW(LineClient::to(home()).call("status"));
 }
 

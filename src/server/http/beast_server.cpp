@@ -130,18 +130,14 @@ struct Registration {
   std::shared_ptr<OpenConnections::Entry> entry;
 };
 
-// Whether the peer belongs to the server's own user; read on the blocking pool.
-asio::awaitable<bool> peer_is_welcome(tcp::socket& socket, async::Runtime& runtime) {
+// Whether the peer belongs to the server's own user. Asked on the I/O thread: the
+// kernel answers for one connection at once.
+bool peer_is_welcome(tcp::socket& socket) {
   beast::error_code error;
   auto peer = socket.remote_endpoint(error);
-  if (error) co_return false;
+  if (error) return false;
   auto own = socket.local_endpoint(error);
-  if (error) co_return false;
-  bool welcome = false;
-  co_await runtime.run_blocking([&welcome, peer_port = peer.port(), own_port = own.port()] {
-    welcome = zenip::server::socket::peer_is_own_user(peer_port, own_port);
-  });
-  co_return welcome;
+  return !error && zenip::server::socket::peer_is_own_user(peer.port(), own.port());
 }
 
 class BeastPageSocket final : public PageSocket {
@@ -233,13 +229,12 @@ asio::awaitable<void> lingering_close(Stream& stream) {
 struct ConnectionContext {
   std::shared_ptr<const FrontDoor> door;
   std::shared_ptr<OpenConnections> open;
-  async::Runtime* runtime = nullptr;
   std::chrono::milliseconds header_wait{};
 };
 
 asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext context) {
   // Other users of this computer are no clients of the server: closed unread.
-  if (!co_await peer_is_welcome(socket, *context.runtime)) {
+  if (!peer_is_welcome(socket)) {
     log::debug(http_log_target, "http connection closed: the peer is not this server's user");
     co_return;
   }
@@ -377,7 +372,7 @@ std::uint16_t HttpListener::port() const {
 
 void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
   auto accept_loop = [](std::shared_ptr<Impl> impl, std::shared_ptr<const FrontDoor> door) -> asio::awaitable<void> {
-    ConnectionContext context{door, impl->open, &impl->runtime, header_wait()};
+    ConnectionContext context{door, impl->open, header_wait()};
     zenip::server::socket::AcceptFailures failures(http_log_target);
     for (;;) {
       auto [error, socket] = co_await impl->acceptor.async_accept(asio::make_strand(impl->runtime.context()),

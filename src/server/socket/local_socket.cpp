@@ -250,18 +250,14 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
 
 enum class DesktopApp { unknown, yes, no };
 
-// Whether the peer belongs to the server's own user; the kernel's table is read on the
-// blocking pool. Other users never get as far as the token.
-asio::awaitable<bool> peer_is_welcome(tcp::socket& socket, async::Runtime* runtime) {
+// Whether the peer belongs to the server's own user. Asked on the I/O thread: the
+// kernel answers for one connection at once. Other users never get as far as the token.
+bool peer_is_welcome(tcp::socket& socket) {
   boost::system::error_code failed;
   auto peer = socket.remote_endpoint(failed);
-  if (failed) co_return false;
+  if (failed) return false;
   auto own = socket.local_endpoint(failed);
-  if (failed) co_return false;
-  bool welcome = false;
-  co_await runtime->run_blocking(
-      [&welcome, peer_port = peer.port(), own_port = own.port()] { welcome = peer_is_own_user(peer_port, own_port); });
-  co_return welcome;
+  return !failed && peer_is_own_user(peer.port(), own.port());
 }
 
 // Keeps this connection's share of the bytes held in unfinished lines, over all
@@ -315,7 +311,7 @@ asio::awaitable<void> drop_rest_of_line(Connection& connection) {
 asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connection, std::string token,
                                               std::shared_ptr<ServerState> state, async::Runtime* runtime) {
   using namespace asio::experimental::awaitable_operators;
-  if (!co_await peer_is_welcome(connection->socket, runtime)) {
+  if (!peer_is_welcome(connection->socket)) {
     log::debug(log_target, "socket connection ended: the peer is not this server's user");
     boost::system::error_code ignored;
     connection->socket.close(ignored);

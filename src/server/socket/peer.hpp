@@ -8,8 +8,8 @@
 // Two questions are asked of it: whether the peer belongs to the server's own user
 // (every accepted connection; other users are closed out), and whether the peer is
 // the desktop app, the program `zenip_app` in the folder of the running `zenip`
-// (found through the inode, the /proc/<pid>/fd links and /proc/<pid>/exe). Blocking
-// file work: run it off the I/O threads. Every failure of a lookup answers "no".
+// (found through the inode, the /proc/<pid>/fd links and /proc/<pid>/exe: a walk over
+// every process, so run it off the I/O threads). Every failure of a lookup answers "no".
 #include <sys/types.h>
 
 #include <cstdint>
