@@ -440,6 +440,16 @@ std::vector<BranchInfo> builtin_branches(const std::filesystem::path& folder) {
   return out;
 }
 
+std::optional<std::string> builtin_current_branch(const std::filesystem::path& folder) {
+  auto repository = open_repository(folder);
+  git_reference* head = nullptr;
+  if (git_repository_head(&head, repository.get()) != 0) return std::nullopt;
+  std::optional<std::string> name;
+  if (git_reference_is_branch(head)) name = git_reference_shorthand(head);
+  git_reference_free(head);
+  return name;
+}
+
 std::optional<std::string> builtin_object_kind(const std::filesystem::path& folder, std::string_view revision,
                                                std::string_view path) {
   static constexpr std::string_view empty_tree = "4b825dc642cb6eb9a060e54bf8d69288fbee4904";

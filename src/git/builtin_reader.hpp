@@ -48,6 +48,8 @@ bool builtin_path_has_history(const std::filesystem::path& folder, std::string_v
 std::optional<std::string> builtin_file_attribute(const std::filesystem::path& file, std::string_view name);
 // The local branches, newest committer date first.
 std::vector<BranchInfo> builtin_branches(const std::filesystem::path& folder);
+// The short name of the branch checked out in the folder's worktree; none when detached.
+std::optional<std::string> builtin_current_branch(const std::filesystem::path& folder);
 // "tree", "blob", "commit" or "tag" at a path (relative to the top folder) of a revision.
 std::optional<std::string> builtin_object_kind(const std::filesystem::path& folder, std::string_view revision,
                                                std::string_view path);

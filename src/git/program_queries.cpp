@@ -259,6 +259,12 @@ std::vector<BranchInfo> git_branches(const Program& git, const Folder& folder) {
   return branches;
 }
 
+std::optional<std::string> git_current_branch(const Program& git, const Folder& folder) {
+  std::string name(text::trim(git_output(git, folder, {"rev-parse", "--abbrev-ref", "HEAD"})));
+  if (name.empty() || name == "HEAD") return std::nullopt;
+  return name;
+}
+
 std::optional<std::string> git_object_type(const Program& git, const Folder& folder, std::string_view revision,
                                            std::string_view path) {
   if (looks_like_option(revision)) return std::nullopt;

@@ -44,6 +44,8 @@ std::optional<std::string> git_file_attribute(const Program& git, const std::fil
 // Local branches, newest committer date first; git's failure passes up.
 std::vector<BranchInfo> git_branches(const Program& git, const Folder& folder);
 std::optional<BranchInfo> parse_branch_line(std::string_view line);
+// The short name of the checked-out branch; none when detached. Git's failure passes up.
+std::optional<std::string> git_current_branch(const Program& git, const Folder& folder);
 // "blob", "tree", ... at revision:path; none on any failure.
 std::optional<std::string> git_object_type(const Program& git, const Folder& folder, std::string_view revision,
                                            std::string_view path);

@@ -83,6 +83,11 @@ std::string remote_url(const GitChoice& choice, const Folder& folder, std::strin
   return *url;
 }
 
+std::optional<std::string> current_branch(const GitChoice& choice, const Folder& folder) {
+  if (choice.reads) return git_current_branch(*choice.reads, folder);
+  return builtin_current_branch(folder);
+}
+
 std::vector<BranchInfo> branches(const GitChoice& choice, const Folder& folder) {
   if (choice.reads) return git_branches(*choice.reads, folder);
   return builtin_branches(folder);

@@ -39,6 +39,7 @@ std::optional<std::string> file_attribute(const GitChoice& choice, const std::fi
 std::vector<Remote> remotes(const GitChoice& choice, const Folder& folder);
 // "{} has no remote {}" for an unknown remote or an empty URL.
 std::string remote_url(const GitChoice& choice, const Folder& folder, std::string_view name);
+std::optional<std::string> current_branch(const GitChoice& choice, const Folder& folder);
 std::vector<BranchInfo> branches(const GitChoice& choice, const Folder& folder);
 std::optional<std::string> object_kind(const GitChoice& choice, const Folder& folder, std::string_view revision,
                                        std::string_view path);
