@@ -1,6 +1,8 @@
 #include "git/choice.hpp"
 
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "core/error.hpp"
@@ -13,12 +15,22 @@ namespace zenip::git {
 namespace {
 
 using ConfigTime = std::optional<std::filesystem::file_time_type>;
+using Clock = std::chrono::steady_clock;
+
+// config.toml's time is read again at most this often: a metadata read costs more than
+// a microsecond here, and the choice is asked for on many request paths. Changes made
+// through zenip's own settings methods forget the choice at once.
+constexpr auto recheck_interval = std::chrono::milliseconds(100);
+
+struct Snapshot {
+  std::shared_ptr<const GitChoice> choice;
+  ConfigTime key;
+  Clock::time_point checked;
+};
 
 struct ChoiceCache {
-  std::mutex lock;
-  bool filled = false;
-  ConfigTime key;
-  std::shared_ptr<const GitChoice> choice;
+  std::mutex lock;  // held while a choice is worked out, so callers share one search
+  std::atomic<std::shared_ptr<const Snapshot>> snapshot;
 };
 
 ChoiceCache& choice_cache() {
@@ -89,24 +101,29 @@ GitSettings load_git_settings() {
 }
 
 std::shared_ptr<const GitChoice> current_git() {
-  ConfigTime key = config_time();
   auto& cache = choice_cache();
+  auto snapshot = cache.snapshot.load(std::memory_order_acquire);
+  if (snapshot && Clock::now() - snapshot->checked < recheck_interval) return snapshot->choice;
+  ConfigTime key = config_time();
   std::lock_guard guard(cache.lock);
-  if (cache.filled && cache.key == key) return cache.choice;
-  GitSettings settings = load_git_settings();
-  std::optional<std::filesystem::path> found;
-  if (settings.mode != GitMode::builtin) found = find_git_program(settings.path);
-  cache.choice = std::make_shared<const GitChoice>(make_git_choice(settings.mode, found));
-  cache.key = key;
-  cache.filled = true;
-  return cache.choice;
+  snapshot = cache.snapshot.load(std::memory_order_acquire);
+  std::shared_ptr<const GitChoice> choice;
+  if (snapshot && snapshot->key == key) {
+    choice = snapshot->choice;
+  } else {
+    GitSettings settings = load_git_settings();
+    std::optional<std::filesystem::path> found;
+    if (settings.mode != GitMode::builtin) found = find_git_program(settings.path);
+    choice = std::make_shared<const GitChoice>(make_git_choice(settings.mode, found));
+  }
+  cache.snapshot.store(std::make_shared<const Snapshot>(Snapshot{choice, key, Clock::now()}), std::memory_order_release);
+  return choice;
 }
 
 void forget_git_choice() {
   auto& cache = choice_cache();
   std::lock_guard guard(cache.lock);
-  cache.filled = false;
-  cache.choice.reset();
+  cache.snapshot.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace zenip::git

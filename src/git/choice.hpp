@@ -44,7 +44,8 @@ GitChoice make_git_choice(GitMode mode, const std::optional<std::filesystem::pat
 GitSettings load_git_settings();
 
 // The shared choice; worked out again when config.toml's modification time changed
-// or after forget_git_choice. Never fails. Blocks while the choice is worked out.
+// (looked at no more than every 100 ms) or after forget_git_choice. Never fails.
+// Blocks while the choice is worked out.
 std::shared_ptr<const GitChoice> current_git();
 void forget_git_choice();
 

@@ -34,6 +34,12 @@ struct ChoiceHome {
     write_text(home / "config.toml", text);
     // A new modification time even within the file system's time resolution.
     fs::last_write_time(home / "config.toml", fs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
+    // As the settings methods do after a change of theirs.
+    git::forget_git_choice();
+  }
+  void config_by_hand(const std::string& text) {
+    write_text(home / "config.toml", text);
+    fs::last_write_time(home / "config.toml", fs::last_write_time(home / "config.toml") + std::chrono::seconds(++bumps_));
   }
   fs::path fake_git(const fs::path& folder, const std::string& version = "git version 2.39.5") {
     write_program(folder / "git", "#!/bin/sh\necho '" + version + "'\n");
@@ -94,11 +100,24 @@ TEST(GitChoice, FilledByModeAndCachedUntilConfigChanges) {
   EXPECT_EQ(git::load_git_settings().path, fs::path("~\\tools"));
 }
 
+TEST(GitChoice, AnEditByHandIsSeenWithinATenthOfASecond) {
+  ChoiceHome h;
+  h.fake_git(h.bin);
+  EXPECT_EQ(git::current_git()->mode, git::GitMode::auto_);
+  h.config_by_hand("[git]\nmode = \"builtin\"\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(git::current_git()->mode, git::GitMode::builtin);
+  fs::remove(h.home / "config.toml");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(git::current_git()->mode, git::GitMode::auto_);
+}
+
 TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
   ChoiceHome h;
   h.fake_git(h.bin);
   git::current_git();
-  h.config("[git]\nmode = \"system\"\n");
+  h.config_by_hand("[git]\nmode = \"system\"\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   std::shared_ptr<const git::GitChoice> a;
   std::shared_ptr<const git::GitChoice> b;
   std::thread one([&] { a = git::current_git(); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flags/flags.hpp"
+#include "git/choice.hpp"
 #include "git/git_check.hpp"
 #include "git/status_report.hpp"
 #include "server/api/answer.hpp"
@@ -121,6 +122,7 @@ PlannedChange plan_change(std::string_view method, const SetParams& params) {
 json::value apply_change(ServerState& state, const SetParams& params, const PlannedChange& plan) {
   if (plan.offer) settings::set_setting(agent_command_key(plan.offer->name), settings::SettingValue{plan.offer->command});
   settings::set_setting(params.key, plan.new_value);
+  if (params.key.starts_with("git.")) git::forget_git_choice();
   if (params.key == "server.start_at_login") {
     const bool* on = plan.new_value ? std::get_if<bool>(&*plan.new_value) : nullptr;
     settings::set_start_at_login(on != nullptr && *on);
