@@ -4,6 +4,126 @@ namespace zenip::model {
 
 using namespace record;
 
+const Struct& describe(Tag<PageGetParams>) {
+  static const Struct s = structure("PageGetParams", {
+      field<&PageGetParams::document>("document"),
+      field<&PageGetParams::page>("page"),
+      field<&PageGetParams::layers>("layers", defaulted),
+      field<&PageGetParams::archived>("archived", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageImageCopyParams>) {
+  using P = PageImageCopyParams;
+  static const Struct s = structure("PageImageCopyParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::from>("from"),
+      field<&P::path>("path"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<TaskCheckParams>) {
+  using P = TaskCheckParams;
+  static const Struct s = structure("TaskCheckParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::keys>("keys"),
+      field<&P::done>("done"),
+      field<&P::author>("author", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PagePropertyParams>) {
+  using P = PagePropertyParams;
+  static const Struct s = structure("PagePropertyParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::name>("name"),
+      field<&P::value>("value"),
+      field<&P::author>("author", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageUnlinkParams>) {
+  static const Struct s = structure("PageUnlinkParams", {
+      field<&PageUnlinkParams::document>("document"),
+      field<&PageUnlinkParams::page>("page"),
+      field<&PageUnlinkParams::path>("path"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageLinkParams>) {
+  using P = PageLinkParams;
+  static const Struct s = structure("PageLinkParams", {
+      field<&P::document>("document"),
+      field<&P::path>("path"),
+      field<&P::title>("title"),
+      field<&P::parent>("parent"),
+      field<&P::page>("page"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageSaveParams>) {
+  using P = PageSaveParams;
+  static const Struct s = structure("PageSaveParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::base>("base"),
+      field<&P::source>("source"),
+      field<&P::conflicts>("conflicts", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<Renamed>) {
+  static const Struct s = structure("Renamed", {field<&Renamed::from>("from"), field<&Renamed::to>("to")});
+  return s;
+}
+
+const Struct& describe(Tag<DiagramSaveParams>) {
+  using P = DiagramSaveParams;
+  static const Struct s = structure("DiagramSaveParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::diagram>("diagram"),
+      field<&P::base>("base"),
+      field<&P::source>("source"),
+      field<&P::renamed>("renamed", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<BlockUpdateParams>) {
+  using P = BlockUpdateParams;
+  static const Struct s = structure("BlockUpdateParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::block>("block"),
+      field<&P::base>("base"),
+      field<&P::source>("source"),
+      field<&P::whole>("whole", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<DiagramReworkParams>) {
+  using P = DiagramReworkParams;
+  static const Struct s = structure("DiagramReworkParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::diagram>("diagram"),
+      field<&P::note>("note"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<PageTargetParams>) {
   static const Struct s = structure("PageTargetParams", {
       field<&PageTargetParams::document>("document"),

@@ -5,13 +5,137 @@
 // by the server, the command line and the tests. Read by key from an object or by
 // position from an array, fields in declared order.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/record.hpp"
+#include "merge/merge.hpp"
+#include "model/diagram.hpp"
+#include "model/page_property.hpp"
+#include "model/reply.hpp"
 
 namespace zenip::model {
+
+// ---- reading and writing a page's content (the methods of other families share them)
+
+// `page.get`: a page rendered as blocks; no page: the book's home page.
+struct PageGetParams {
+  std::string document;
+  std::optional<std::string> page;
+  bool layers = false;    // fill in the layers of the page's Figma blocks
+  bool archived = false;  // `page` names an archived page
+  bool operator==(const PageGetParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageGetParams>);
+
+// `page.image_copy`: a picture of another book copied into the page's folder.
+struct PageImageCopyParams {
+  std::string document;
+  std::string page;
+  std::string from;  // the book the picture comes from
+  std::string path;  // its file in that book, as its /api/file/ address names it
+  bool operator==(const PageImageCopyParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageImageCopyParams>);
+
+// `task.check`.
+struct TaskCheckParams {
+  std::string document;
+  std::string page;
+  std::vector<std::string> keys;  // "plan/3"
+  bool done = false;
+  Author author = Author::agent;
+  bool operator==(const TaskCheckParams&) const = default;
+};
+const record::Struct& describe(record::Tag<TaskCheckParams>);
+
+// `page.property`: absent or null `value` takes the property off the page.
+struct PagePropertyParams {
+  std::string document;
+  std::string page;
+  std::string name;
+  std::optional<PropertyValue> value;
+  Author author = Author::agent;
+  bool operator==(const PagePropertyParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PagePropertyParams>);
+
+// `page.unlink`: the linked page by its key or by the file it shows.
+struct PageUnlinkParams {
+  std::string document;
+  std::optional<std::string> page;
+  std::optional<std::filesystem::path> path;
+  bool operator==(const PageUnlinkParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageUnlinkParams>);
+
+// `page.link`: a markdown file from outside shown as a page of the book.
+struct PageLinkParams {
+  std::string document;
+  std::filesystem::path path;
+  std::optional<std::string> title;
+  std::optional<std::string> parent;
+  std::optional<std::string> page;
+  bool operator==(const PageLinkParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageLinkParams>);
+
+// `page.save`.
+struct PageSaveParams {
+  std::string document;
+  std::string page;
+  std::string base;
+  std::string source;
+  std::vector<merge::Conflict> conflicts;
+  bool operator==(const PageSaveParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageSaveParams>);
+
+// One diagram renamed by a `diagram.save`.
+struct Renamed {
+  std::string from;
+  std::string to;
+  bool operator==(const Renamed&) const = default;
+};
+const record::Struct& describe(record::Tag<Renamed>);
+
+// `diagram.save`.
+struct DiagramSaveParams {
+  std::string document;
+  std::optional<std::string> page;
+  std::optional<std::string> diagram;
+  std::string base;
+  std::string source;
+  std::vector<Renamed> renamed;
+  bool operator==(const DiagramSaveParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DiagramSaveParams>);
+
+// `block.update`.
+struct BlockUpdateParams {
+  std::string document;
+  std::string page;
+  std::string block;
+  std::string base;
+  std::string source;
+  bool whole = false;
+  bool operator==(const BlockUpdateParams&) const = default;
+};
+const record::Struct& describe(record::Tag<BlockUpdateParams>);
+
+// `diagram.rework`.
+struct DiagramReworkParams {
+  std::string document;
+  std::optional<std::string> page;
+  std::optional<std::string> diagram;
+  std::optional<std::string> note;
+  bool operator==(const DiagramReworkParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DiagramReworkParams>);
+
+// ---- making, taking away and bringing back pages
 
 // A page of a book: `page.facts`, `page.archive`, `page.restore`, `page.delete`,
 // `page.create_undo` and `page.reveal`.

@@ -6,6 +6,7 @@
 
 #include "book/archive_folders.hpp"
 #include "book/link_move.hpp"
+#include "book/work_pool.hpp"
 #include "core/error.hpp"
 #include "render/page_paths.hpp"
 #include "server/pages/page_files.hpp"
@@ -34,6 +35,10 @@ std::size_t threads_about(ServerState& state, std::string_view document_id, cons
 // The links of a text that lead to `place`, resolved from the folder of its file: the
 // link rewriting counts them when the place moves (its text is not kept).
 std::size_t links_to(std::string_view text, const stdfs::path& folder, const stdfs::path& place) {
+  // A link that leads to the file spells its name, as it is or with "%" escapes: a
+  // text with neither holds no such link, and most texts are passed over at once.
+  const std::string name = place.filename().string();
+  if (text.find(name) == std::string_view::npos && text.find('%') == std::string_view::npos) return 0;
   const auto normal = place.lexically_normal();
   const stdfs::path probe = normal.string() + ".moved";
   const book::MovedFiles moved = [&](const stdfs::path& path) -> std::optional<stdfs::path> {
@@ -66,14 +71,21 @@ model::PageFacts handle_page_facts(ServerState& state, const model::PageTargetPa
   facts.threads = threads_about(state, document.id, keys);
   facts.sub_pages = sub_pages.size();
   const auto place = book::restore_place_of_archived_file(root, page->path);
-  for (const auto& other : book->outline.pages) {
-    if (std::find(keys.begin(), keys.end(), other.id) != keys.end()) continue;
+  // Every other page is read and searched for links: on every core, each page's count
+  // in its own slot, summed in book order afterwards.
+  const auto& pages = book->outline.pages;
+  std::vector<std::size_t> counts(pages.size(), 0);
+  book::parallel_for(pages.size(), 0, [&](std::size_t n) {
+    const auto& other = pages[n];
+    if (std::find(keys.begin(), keys.end(), other.id) != keys.end()) return;
     const stdfs::path& file = other.file ? *other.file : other.path;
     const std::string text = read_utf8_file(file).value_or("");
-    const std::size_t count = links_to(text, file.has_parent_path() ? file.parent_path() : root, place);
-    if (count == 0) continue;
-    facts.links += count;
-    facts.linked_from.push_back(other.title);
+    counts[n] = links_to(text, file.has_parent_path() ? file.parent_path() : root, place);
+  });
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    if (counts[n] == 0) continue;
+    facts.links += counts[n];
+    facts.linked_from.push_back(pages[n].title);
   }
   return facts;
 }

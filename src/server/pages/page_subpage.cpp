@@ -5,6 +5,7 @@
 #include "book/page_source.hpp"
 #include "book/subpage_quote.hpp"
 #include "book/new_page.hpp"
+#include "book/page_names.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -18,7 +19,6 @@
 #include "server/state/commit.hpp"
 #include "server/state/file_changes.hpp"
 #include "server/state/own_writes.hpp"
-#include "server/state/pages_migration.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {
@@ -106,7 +106,7 @@ model::PageResult handle_page_subpage(ServerState& state, const model::PageSubpa
   if (parent == nullptr) no_page(params.parent);
   std::string title(text::trim(params.title));
   if (title.empty()) title = "Untitled";
-  const std::string stem = title == "Untitled" ? "untitled" : slugify_title(title);
+  const std::string stem = title == "Untitled" ? "untitled" : book::slugify_title(title);
   const NewPage made = prepare_new_page(*book, parent->id, std::nullopt, stem);
   std::string text = made.text;
   if (params.template_name) {

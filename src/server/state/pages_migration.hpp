@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "book/page_names.hpp"
+
 namespace zenip::server {
 
 class ServerState;
@@ -24,10 +26,8 @@ class ServerState;
 // write's error.
 std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState& state, std::string_view document);
 
-// The file-name stem of a title: trimmed and lower-cased, the German letters ß, ä, ö
-// and ü written out as ss, ae, oe and ue, ASCII letters and digits kept, every other
-// character a "-" (never two in a row, none at either end); "untitled" when empty.
-std::string slugify_title(std::string_view title);
+// The file-name stem of a title (book/page_names.hpp).
+using book::slugify_title;
 
 // The stem of a new linked page for a shown file: its path in its git repository (else
 // its name) without ".md" or ".markdown", slugified; a generic name (index, readme,
