@@ -12,6 +12,7 @@ import { conversationsEvent, refreshConversations, startConversations } from "./
 import { forgetDrawings } from "./diagrams";
 import { byId, el, isTyping } from "./dom";
 import { installMenu } from "./menu";
+import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawHome } from "./views/home";
@@ -64,6 +65,7 @@ function drawTabs(): void {
 }
 
 async function showTabsOf(sessionId: string | undefined): Promise<void> {
+  showPermissionsOf(sessionId);
   if (sessionId === undefined) {
     tabs.session = undefined;
     drawTabs();
@@ -214,6 +216,7 @@ async function refreshDocument(): Promise<void> {
 async function showHome(mine: number): Promise<void> {
   open = undefined;
   tabs.session = undefined;
+  showPermissionsOf(undefined);
   drawTabs();
   titleWith(undefined, undefined);
   try {
@@ -236,6 +239,7 @@ async function showSession(id: string, mine: number): Promise<void> {
       return;
     }
     tabs.session = session;
+    showPermissionsOf(session.id);
     const first = tabs.active !== undefined && tabs.shown().some((d) => d.id === tabs.active) ? tabs.active : tabs.shown()[0]?.id;
     if (first === undefined) {
       open = undefined;
@@ -408,6 +412,7 @@ const sessionKinds = new Set(["session_created", "session_updated", "session_clo
 // Everything shown is fetched again: after a reconnection or when events were missed.
 function refreshAll(): void {
   refreshConversations();
+  refreshPermissions();
   sessions = undefined;
   sessionsLoading = undefined;
   if (place.kind === "document" && open !== undefined) {
@@ -420,6 +425,7 @@ function refreshAll(): void {
 
 function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
+  permissionsEvent(event);
   if (event.kind === "settings_changed") {
     void loadThemeSetting();
     return;
@@ -451,6 +457,7 @@ new Channel({
 });
 
 startConversations();
+startPermissions();
 startTheme();
 onThemeChange(() => {
   forgetDrawings();

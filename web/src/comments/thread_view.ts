@@ -7,6 +7,7 @@ import { Composer } from "./composer";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
 import { editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
+import { permissionSlot } from "../permissions/index";
 
 export interface ThreadActions {
   // The human opened or closed the thread; opening scrolls to its mark and marks it seen.
@@ -55,7 +56,14 @@ export class ThreadView {
     this.heading = el("button", { type: "button", class: "zc-heading", "aria-expanded": "false" });
     this.heading.addEventListener("click", () => this.setOpen(!this.isOpen));
     this.body = el("div", { class: "zc-thread-body", hidden: "" }, this.messages, this.status, this.tools);
-    this.root = el("section", { class: "zc-thread", "data-thread": thread.id }, this.heading, this.body);
+    // The agent's permission requests of this thread show also while it is closed.
+    this.root = el(
+      "section",
+      { class: "zc-thread", "data-thread": thread.id },
+      this.heading,
+      permissionSlot(thread.id),
+      this.body,
+    );
     this.update(thread);
   }
 

@@ -1,0 +1,157 @@
+// The human decides an agent's permission requests in a real browser against a running
+// zenip server; the agent's half is the real `zenip hook permission-request` and the
+// real command line, run here as the stand-in agent tool would in herdr pane w1:p7.
+// Prints what each step saw.
+// Usage:
+//   node permissions.mjs <web folder> <server url> <book id> <zenip binary> <home>
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, firstUrl, book, zenip, home] = process.argv.slice(2);
+const seen = new Observations();
+const agentEnv = { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: "w1:p7" };
+delete agentEnv.ZENIP_URL;
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+function cli(...args) {
+  const result = spawnSync(zenip, ["--json", ...args], { env: agentEnv, encoding: "utf8", timeout: 30000 });
+  if (result.status !== 0) throw new Error(`zenip ${args.join(" ")}: ${result.stderr}${result.stdout}`);
+  return result.stdout.trim() === "" ? null : JSON.parse(result.stdout);
+}
+
+// A command of the stand-in agent, run in the background: its exit code and output.
+function background(args, input) {
+  const child = spawn(zenip, args, { env: agentEnv });
+  let out = "";
+  let err = "";
+  child.stdout.on("data", (chunk) => (out += chunk));
+  child.stderr.on("data", (chunk) => (err += chunk));
+  if (input !== undefined) child.stdin.end(input);
+  return new Promise((done) => child.on("close", (code) => done({ code, out, err })));
+}
+
+async function rpc(url, method, params) {
+  const response = await fetch(`${url}/api/rpc`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ method, params }),
+  });
+  return (await response.json()).result;
+}
+
+// The lead agent of session "plans" joins in pane w1:p7, working in thread c1: written
+// into the store while the server is stopped, then the server starts again.
+async function addLeadAgent(url) {
+  const port = new URL(url).port;
+  cli("server", "stop");
+  for (let i = 0; i < 250 && existsSync(join(home, "runtime.json")); i++) await sleep(20);
+  const path = join(home, "state.json");
+  const store = JSON.parse(readFileSync(path, "utf8"));
+  store.sessions[0].collaborators = [
+    { name: "lead", role: "lead", agent: { pane: "w1:p7" }, color: "#CA8A04", thread: "c1", joined_at: "2026-12-17T09:00:00Z" },
+  ];
+  writeFileSync(path, JSON.stringify(store));
+  const server = spawn(zenip, ["server", "run", "--port", port], { env: agentEnv, detached: true, stdio: "ignore" });
+  server.unref();
+  for (let i = 0; i < 500 && !existsSync(join(home, "runtime.json")); i++) await sleep(20);
+  await sleep(100);
+}
+
+const bashFixture = JSON.stringify({
+  session_id: "cc-1",
+  hook_event_name: "PermissionRequest",
+  tool_name: "Bash",
+  tool_input: { command: "npm test", description: "Run the tests" },
+  permission_suggestions: [
+    { type: "addRules", rules: [{ toolName: "Bash", ruleContent: "npm test:*" }], behavior: "allow", destination: "localSettings" },
+  ],
+});
+
+await rpc(firstUrl, "comment.add", { document: book, body: "Please run the tests", page: "index", author: "user" });
+await addLeadAgent(firstUrl);
+const url = firstUrl;
+
+const browser = await launch(webFolder);
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  const other = await context.newPage();
+  for (const each of [page, other]) {
+    await each.goto(`${url}/d/${book}/p/index`);
+    await ready(each, "index");
+    await each.waitForSelector(".zc-toggle:not([hidden])", { timeout: 5000 });
+    if (await each.$eval("#conversations", (panel) => panel.hidden)) await each.click(".zc-toggle");
+  }
+  const waiting = "#waiting-for-you .zp-request";
+  const inThread = '.zc-thread[data-thread="c1"] .zp-request';
+
+  let hook;
+  await seen.step("request_shown", async () => {
+    hook = background(["hook", "permission-request"], bashFixture);
+    await page.waitForSelector(waiting, { timeout: 10000 });
+    await page.waitForSelector(inThread, { timeout: 5000 });
+    return {
+      agent: await page.textContent(`${waiting} .zp-agent`),
+      tool: await page.textContent(`${waiting} .zp-tool`),
+      summary: await page.textContent(`${waiting} .zp-summary`),
+      command: await page.textContent(`${waiting} pre.zp-command code`),
+      buttons: await page.$$eval(`${waiting} .zp-option`, (nodes) => nodes.map((node) => node.textContent)),
+      in_thread: await page.textContent(`${inThread} .zp-tool`),
+      heading: await page.textContent("#waiting-for-you h2"),
+    };
+  });
+
+  await seen.step("allow_once", async () => {
+    await other.waitForSelector(waiting, { timeout: 5000 });
+    await page.click(`${waiting} .zp-option[data-option="once"]`);
+    const done = await hook;
+    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 5000 });
+    return {
+      printed: done.out,
+      code: done.code,
+      stderr: done.err,
+      other_page: await other.textContent(`${inThread} .zp-decided`),
+      waiting_hidden: await other.$eval("#waiting-for-you", (node) => node.hidden),
+    };
+  });
+
+  await seen.step("agent_reply_live", async () => {
+    const before = await other.$$eval('.zc-thread[data-thread="c1"] .zc-message', (nodes) => nodes.length);
+    await other.click('.zc-thread[data-thread="c1"] .zc-heading');
+    cli("comment", "reply", "c1", "The tests pass.");
+    await other.waitForFunction(
+      (count) => document.querySelectorAll('.zc-thread[data-thread="c1"] .zc-message').length > count,
+      before,
+      { timeout: 5000 },
+    );
+    return await other.$$eval('.zc-thread[data-thread="c1"] .zc-text', (nodes) => nodes.map((node) => node.textContent));
+  });
+
+  await seen.step("deny_with_message", async () => {
+    hook = background(["hook", "permission-request"], bashFixture);
+    await page.waitForSelector(`#waiting-for-you .zp-request[data-state="open"]`, { timeout: 10000 });
+    await page.fill("#waiting-for-you .zp-deny-message", "Use the staging database instead");
+    await page.click('#waiting-for-you .zp-option[data-option="deny"]');
+    const done = await hook;
+    return JSON.parse(done.out).hookSpecificOutput.decision;
+  });
+
+  await seen.step("consent_looks_the_same", async () => {
+    const asked = background(["--json", "config", "set", "github.enabled", "true"]);
+    const open = '#waiting-for-you .zp-request[data-state="open"]';
+    await page.waitForSelector(open, { timeout: 10000 });
+    const shown = {
+      tool: await page.textContent(`${open} .zp-tool`),
+      summary: await page.textContent(`${open} .zp-summary`),
+      buttons: await page.$$eval(`${open} .zp-option`, (nodes) => nodes.map((node) => node.textContent)),
+    };
+    await page.click(`${open} .zp-option[data-option="deny"]`);
+    const done = await asked;
+    return { ...shown, code: done.code, error: JSON.parse(done.err).error };
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}

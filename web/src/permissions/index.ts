@@ -1,0 +1,118 @@
+// Permission requests in the pages. Agents ask (their tool wants to run a command,
+// edit a file, or a setting that sends data away); the human decides here. Each
+// request shows in its thread (a slot the thread view places under its messages) and
+// in the session's "waiting for you" list; every open page hears of requests and
+// decisions through the server's events and redraws both at once.
+import "./permissions.css";
+import type { ServerEvent } from "../channel";
+import { el } from "../dom";
+import type { PermissionRequest } from "./requests";
+import { listOpenRequests } from "./requests";
+import { drawRequest } from "./request_view";
+
+class Permissions {
+  private session: string | undefined;
+  // The session's requests this page knows: the open ones and those decided while shown.
+  private readonly requests = new Map<string, PermissionRequest>();
+  private readonly slots = new Map<string, HTMLElement>();
+  private readonly waiting = el(
+    "aside",
+    { class: "zp-waiting", id: "waiting-for-you", "aria-label": "Waiting for you", hidden: "" },
+  );
+
+  constructor() {
+    document.body.append(this.waiting);
+  }
+
+  showSession(session: string | undefined): void {
+    if (session === this.session) return;
+    this.session = session;
+    this.requests.clear();
+    this.redraw();
+    this.reload();
+  }
+
+  reload(): void {
+    const session = this.session;
+    if (session === undefined) return;
+    listOpenRequests(session).then(
+      (open) => {
+        if (session !== this.session) return;
+        for (const [id, request] of this.requests) {
+          if (request.decision === undefined) this.requests.delete(id);
+        }
+        for (const request of open) this.requests.set(request.id, request);
+        this.redraw();
+      },
+      () => undefined,
+    );
+  }
+
+  // The element a thread view shows under its messages; kept current from here.
+  slotOf(thread: string): HTMLElement {
+    let slot = this.slots.get(thread);
+    if (slot === undefined) {
+      slot = el("div", { class: "zp-thread-requests", "data-thread": thread });
+      this.slots.set(thread, slot);
+      this.drawSlot(thread, slot);
+    }
+    return slot;
+  }
+
+  event(event: ServerEvent): void {
+    if (event.kind !== "permission_requested" && event.kind !== "permission_decided") return;
+    if (event.session_id !== this.session) return;
+    const request = event["request"] as PermissionRequest | undefined;
+    if (request === undefined) return;
+    this.requests.set(request.id, request);
+    this.redraw();
+  }
+
+  private decided = (request: PermissionRequest): void => {
+    this.requests.set(request.id, request);
+    this.redraw();
+  };
+
+  private redraw(): void {
+    const open = [...this.requests.values()].filter((request) => request.decision === undefined);
+    this.waiting.hidden = open.length === 0;
+    this.waiting.replaceChildren(
+      el("h2", {}, `Waiting for you (${open.length})`),
+      ...open.map((request) => drawRequest(request, this.decided)),
+    );
+    for (const [thread, slot] of this.slots) this.drawSlot(thread, slot);
+  }
+
+  private drawSlot(thread: string, slot: HTMLElement): void {
+    const mine = [...this.requests.values()].filter((request) => request.thread === thread);
+    slot.replaceChildren(...mine.map((request) => drawRequest(request, this.decided)));
+  }
+}
+
+let permissions: Permissions | undefined;
+
+function controller(): Permissions {
+  permissions ??= new Permissions();
+  return permissions;
+}
+
+export function startPermissions(): void {
+  controller();
+}
+
+// The session whose requests the page shows (none on the sessions list).
+export function showPermissionsOf(session: string | undefined): void {
+  controller().showSession(session);
+}
+
+export function permissionsEvent(event: ServerEvent): void {
+  controller().event(event);
+}
+
+export function refreshPermissions(): void {
+  controller().reload();
+}
+
+export function permissionSlot(thread: string): HTMLElement {
+  return controller().slotOf(thread);
+}

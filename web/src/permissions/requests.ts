@@ -1,0 +1,71 @@
+// Permission requests as the pages hold them: the records the permission methods and
+// events carry, and the human's one call, `permission.decide`.
+import { call } from "../api";
+
+export interface PermissionOption {
+  id: string;
+  label: string;
+  behavior: "allow" | "deny";
+  rule?: string;
+  place?: string;
+}
+
+export interface PermissionDecision {
+  option?: string;
+  behavior: "allow" | "deny";
+  label?: string;
+  message?: string;
+  by: "human" | "expired" | "withdrawn" | "terminal";
+  at: string;
+}
+
+export interface PermissionRequest {
+  id: string;
+  key?: string;
+  collaborator: string;
+  thread?: string;
+  tool: string;
+  summary?: string;
+  input: unknown;
+  options?: PermissionOption[];
+  asked_at: string;
+  expires_at: string;
+  decision?: PermissionDecision;
+}
+
+export const listOpenRequests = async (session: string): Promise<PermissionRequest[]> =>
+  (await call<{ permissions: PermissionRequest[] }>("permission.list", { session })).permissions;
+
+export const decideRequest = async (id: string, option: string, message?: string): Promise<PermissionRequest> =>
+  (
+    await call<{ request: PermissionRequest }>(
+      "permission.decide",
+      message === undefined || message.trim() === "" ? { id, option } : { id, option, message },
+    )
+  ).request;
+
+// How a decided request was settled, in words.
+export function decisionText(decision: PermissionDecision): string {
+  switch (decision.by) {
+    case "human":
+      return `${decision.behavior === "allow" ? "Allowed" : "Denied"} by you${
+        decision.label === undefined ? "" : ` (${decision.label})`
+      }`;
+    case "expired":
+      return "Expired: nobody decided within a day";
+    case "withdrawn":
+      return "Withdrawn: the agent stopped waiting";
+    case "terminal":
+      return "Answered in the agent's terminal";
+  }
+}
+
+// The command of a shell tool, else the input as indented JSON.
+export function inputText(request: PermissionRequest): { code: string; command: boolean } {
+  const input = request.input;
+  if (typeof input === "object" && input !== null && "command" in input) {
+    const command = input.command;
+    if (typeof command === "string") return { code: command, command: true };
+  }
+  return { code: JSON.stringify(input, null, 2), command: false };
+}
