@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "agent/detect.hpp"
 #include "agent/identity.hpp"
 #include "cli/arms.hpp"
 #include "cli/composite.hpp"
@@ -58,7 +59,9 @@ json::value strings(const std::vector<std::string>& values) {
   return array;
 }
 
-json::value caller() { return record::to_value(::zenip::agent::caller_identity()); }
+json::value caller() {
+  return record::to_value(::zenip::agent::detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}));
+}
 
 std::string absolute_text(const std::filesystem::path& path) {
   std::string text = client::absolute_path(path).native();
@@ -124,13 +127,8 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   }
   auto info = parse_info(args.info);
   if (!info) throw Error(info.error());
-  // What the command line knows of the agent: the caller's pane and session, and what
-  // the agent says of itself.
-  model::AgentIdentity identity = ::zenip::agent::caller_identity();
-  identity.label = args.label;
-  identity.model = args.model;
-  identity.effort = args.effort;
-  identity.extra = *info;
+  // What the command line knows of the agent, with what the agent says of itself.
+  model::AgentIdentity identity = ::zenip::agent::detect_agent_identity(args.label, args.model, args.effort, *info);
   json::object params;
   params["target"] = text_or_null(args.session);
   params["agent"] = pane;

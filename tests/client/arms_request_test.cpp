@@ -2,6 +2,8 @@
 // environment, over a socket pair that answers as a server would.
 #include <gtest/gtest.h>
 
+#include "support/caller_env.hpp"
+
 #include "cli/arms.hpp"
 #include "client/socket_pair.hpp"
 #include "core/error.hpp"
@@ -100,6 +102,7 @@ TEST(Attach, InfoPairsSortedTheLastOfAKeyWinning) {
   ScopedEnv herdr("HERDR_ENV", "1");
   ScopedEnv pane("HERDR_PANE_ID", "w1:p7");
   ScopedEnv session("CLAUDE_CODE_SESSION_ID", nullptr);
+  zenip::testing::QuietCaller quiet;
   Pair pair;
   pair.answer("{\"id\":\"1\",\"result\":{}}\n");
   AttachArgs args;
@@ -110,7 +113,8 @@ TEST(Attach, InfoPairsSortedTheLastOfAKeyWinning) {
   printed([&] { arms::run_attach(*pair.client, args); });
   EXPECT_EQ(pair.received(),
             "{\"id\":\"1\",\"method\":\"session.attach\",\"params\":{\"target\":\"work\",\"agent\":\"w1:p7\","
-            "\"transport\":\"herdr\",\"kinds\":[\"comment_added\"],\"agent_info\":{\"model\":\"opus\",\"pane\":\"w1:p7\","
+            "\"transport\":\"herdr\",\"kinds\":[\"comment_added\"],\"agent_info\":{\"model\":\"opus\"," +
+                quiet.cwd_member() + ",\"pane\":\"w1:p7\","
             "\"extra\":{\"a\":\"3\",\"z\":\"1\"}},\"name\":null,\"parent\":null,\"thread\":null,\"task\":null}}\n");
 }
 
@@ -130,11 +134,12 @@ TEST(Attach, OutsideHerdrWithoutAgentFailsBeforeSending) {
 TEST(Detach, SendsTheCallerAsAgent) {
   ScopedEnv herdr("HERDR_ENV", nullptr);
   ScopedEnv session("CLAUDE_CODE_SESSION_ID", "s-1");
+  zenip::testing::QuietCaller quiet;
   Pair pair;
   pair.answer("{\"id\":\"1\",\"result\":null}\n");
   EXPECT_EQ(printed([&] { arms::run_detach(*pair.client, Detach{std::nullopt, "helper"}); }), "null\n");
   EXPECT_EQ(pair.received(), "{\"id\":\"1\",\"method\":\"session.detach\",\"params\":{\"target\":null,\"name\":\"helper\","
-                             "\"agent\":{\"session\":\"s-1\"}}}\n");
+                             "\"agent\":{" + quiet.cwd_member() + ",\"session\":\"s-1\"}}}\n");
 }
 
 TEST(DocumentSourceArm, PrintsTheSourceWithoutANewline) {

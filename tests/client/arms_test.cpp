@@ -2,6 +2,8 @@
 // answers before they are printed.
 #include <gtest/gtest.h>
 
+#include "support/caller_env.hpp"
+
 #include "cli/arms.hpp"
 #include "cli/runner.hpp"
 #include "support/scoped.hpp"
@@ -93,6 +95,8 @@ TEST(ConfigParams, TheValueRuleAndTheCaller) {
   ScopedEnv herdr("HERDR_ENV", "1");
   ScopedEnv pane("HERDR_PANE_ID", "w1:p7");
   ScopedEnv session("CLAUDE_CODE_SESSION_ID", nullptr);
+  zenip::testing::QuietCaller quiet;
+  const std::string caller = "{" + quiet.cwd_member() + ",\"pane\":\"w1:p7\"}";
   struct Case {
     std::vector<std::string> words;
     std::string value;
@@ -107,10 +111,10 @@ TEST(ConfigParams, TheValueRuleAndTheCaller) {
     ConfigCommand set = config::Set{"server.port", c.words};
     EXPECT_EQ(arms::config_method(set), "config.set");
     EXPECT_EQ(compact(arms::config_params(set)),
-              "{\"key\":\"server.port\",\"value\":" + c.value + ",\"caller\":{\"pane\":\"w1:p7\"}}");
+              "{\"key\":\"server.port\",\"value\":" + c.value + ",\"caller\":" + caller + "}");
   }
   EXPECT_EQ(compact(arms::config_params(config::Unset{"server.port"})),
-            "{\"key\":\"server.port\",\"caller\":{\"pane\":\"w1:p7\"}}");
+            "{\"key\":\"server.port\",\"caller\":" + caller + "}");
   EXPECT_EQ(compact(arms::config_params(config::Get{"server.port"})), "{\"key\":\"server.port\"}");
   EXPECT_TRUE(arms::config_params(config::List{}).is_null());
   EXPECT_TRUE(arms::config_params(config::Agents{}).is_null());
@@ -121,7 +125,9 @@ TEST(ConfigParams, PaneOnlyInsideHerdr) {
   ScopedEnv herdr("HERDR_ENV", nullptr);
   ScopedEnv pane("HERDR_PANE_ID", "w1:p7");
   ScopedEnv session("CLAUDE_CODE_SESSION_ID", "abc");
-  EXPECT_EQ(compact(arms::config_params(config::Unset{"k"})), "{\"key\":\"k\",\"caller\":{\"session\":\"abc\"}}");
+  zenip::testing::QuietCaller quiet;
+  EXPECT_EQ(compact(arms::config_params(config::Unset{"k"})),
+            "{\"key\":\"k\",\"caller\":{" + quiet.cwd_member() + ",\"session\":\"abc\"}}");
 }
 
 TEST(SessionParams, MethodsAndKeyOrder) {
