@@ -9,7 +9,9 @@
 
 #include "agent/identity.hpp"
 #include "agent/probe.hpp"
-#include "git/branches.hpp"
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "git/queries.hpp"
 
 extern char** environ;
 
@@ -46,9 +48,37 @@ std::optional<std::string> tool_version() {
   return name;
 }
 
+// The branch HEAD names in a git folder; none when detached or unreadable.
+std::optional<std::string> head_branch(const std::filesystem::path& git_dir) {
+  std::optional<std::string> head;
+  try {
+    head = fs::read_file_if_exists(git_dir / "HEAD");
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  constexpr std::string_view prefix = "ref: refs/heads/";
+  if (!head || !head->starts_with(prefix)) return std::nullopt;
+  std::string name = head->substr(prefix.size());
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' ')) name.pop_back();
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+std::optional<git::RepositoryFolders> folders_of(const std::filesystem::path& folder) {
+  try {
+    return git::repository_folders(*git::current_git(), folder);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 void fill_repository(model::AgentIdentity& identity) {
   if (!identity.cwd) return;
-  identity.repo = repository_name(*identity.cwd);
+  auto folders = folders_of(*identity.cwd);
+  if (!folders) return;
+  identity.branch = head_branch(folders->git_dir);
+  std::string name = folders->top.lexically_normal().filename().string();
+  if (!name.empty()) identity.repo = name;
 }
 
 }  // namespace
@@ -95,10 +125,9 @@ std::optional<std::filesystem::path> terminal_bundle_in(std::string_view termina
 }
 
 std::optional<std::string> repository_name(const std::filesystem::path& folder) {
-  auto root = git::repository_root_of(folder);
-  if (!root) return std::nullopt;
-  std::string name = root->lexically_normal().filename().string();
-  if (name.empty()) name = root->lexically_normal().parent_path().filename().string();
+  auto folders = folders_of(folder);
+  if (!folders) return std::nullopt;
+  std::string name = folders->top.lexically_normal().filename().string();
   if (name.empty()) return std::nullopt;
   return name;
 }

@@ -51,7 +51,7 @@ TEST(AgentIdentity, TheTerminalsBundleIsTheFirstAbsolutePieceNamingIt) {
 TEST(AgentIdentity, FromClaudeCodesVariablesAndTheWorkingFolder) {
   zenip::testing::TempDir folder;
   process::Command init;
-  init.argv = {"git", "init", "-q", (folder / "shop").string()};
+  init.argv = {"git", "init", "-q", "-b", "main", (folder / "shop").string()};
   process::run(init);
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(folder / "shop");
@@ -73,6 +73,7 @@ TEST(AgentIdentity, FromClaudeCodesVariablesAndTheWorkingFolder) {
   EXPECT_EQ(identity.pane, "w1:p7");
   EXPECT_EQ(identity.model, "opus");
   EXPECT_EQ(identity.repo, "shop");
+  EXPECT_EQ(identity.branch, "main");
   EXPECT_EQ(identity.terminal, "Ghostty");
   EXPECT_EQ(identity.extra.at("k"), "v");
   // A given label and effort win; CLAUDECODE must be exactly "1".
