@@ -15,15 +15,25 @@ namespace {
 
 constexpr std::string_view notifier_target = "zenip::notifier";
 
+// A tick that fails is logged; the next one runs all the same.
+void guarded_tick(ServerState& state) {
+  try {
+    notifier_tick(state);
+  } catch (...) {
+    log::warn(notifier_target, "a notifier step failed: {}", current_error().message());
+  }
+}
+
 async::Task<void> notifier_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
   using namespace boost::asio::experimental::awaitable_operators;
+  // No try block around a co_await here: GCC 12 destroys the temporaries of such an
+  // expression twice. The tick catches what it throws itself.
+  std::function<void()> tick = [state] { guarded_tick(*state); };
   for (;;) {
-    try {
-      co_await runtime.run_blocking([state] { notifier_tick(*state); });
-    } catch (const Error& error) {
-      log::warn(notifier_target, "a notifier step failed: {}", error.message());
-    }
-    auto woken = co_await (async::sleep_for(notifier_period) || state->shutdown.wait());
+    co_await runtime.run_blocking(tick);
+    auto sleeping = async::sleep_for(notifier_period);
+    auto stopping = state->shutdown.wait();
+    auto woken = co_await (std::move(sleeping) || std::move(stopping));
     if (woken.index() == 1) co_return;
   }
 }
