@@ -1,12 +1,13 @@
 // The application's addresses: the page a link or a reload lands on is named by the
 // path alone. `/` lists the sessions, `/s/<session>` shows a session's documents as
 // tabs, `/d/<document>` a document on its home page and `/d/<document>/p/<page>` on a
-// page (page keys may hold slashes).
+// page (page keys may hold slashes), `/settings` the settings.
 
 export type Place =
   | { kind: "home" }
   | { kind: "session"; session: string }
-  | { kind: "document"; document: string; page?: string };
+  | { kind: "document"; document: string; page?: string }
+  | { kind: "settings" };
 
 function decode(part: string): string {
   try {
@@ -19,6 +20,7 @@ function decode(part: string): string {
 export function placeOf(path: string): Place {
   const parts = path.split("/").filter((part) => part !== "");
   const [head, id, ...rest] = parts;
+  if (head === "settings" && id === undefined) return { kind: "settings" };
   if (head === "s" && id !== undefined && rest.length === 0) return { kind: "session", session: decode(id) };
   if (head === "d" && id !== undefined) {
     if (rest.length === 0) return { kind: "document", document: decode(id) };
@@ -33,6 +35,8 @@ export function pathOf(place: Place): string {
   switch (place.kind) {
     case "home":
       return "/";
+    case "settings":
+      return "/settings";
     case "session":
       return `/s/${encodeURIComponent(place.session)}`;
     case "document": {
@@ -46,5 +50,10 @@ export function pathOf(place: Place): string {
 // A link inside the application: same origin and one of the paths above.
 export function isAppPath(url: URL): boolean {
   if (url.origin !== window.location.origin) return false;
-  return url.pathname === "/" || url.pathname.startsWith("/d/") || url.pathname.startsWith("/s/");
+  return (
+    url.pathname === "/" ||
+    url.pathname === "/settings" ||
+    url.pathname.startsWith("/d/") ||
+    url.pathname.startsWith("/s/")
+  );
 }

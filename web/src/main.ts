@@ -15,6 +15,7 @@ import { installMenu } from "./menu";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
+import { drawSettings } from "./settings/index";
 import { drawHome } from "./views/home";
 import { Tabs } from "./views/tabs";
 
@@ -228,6 +229,18 @@ async function showHome(mine: number): Promise<void> {
   }
 }
 
+async function showSettings(mine: number): Promise<void> {
+  open = undefined;
+  tabs.session = undefined;
+  drawTabs();
+  titleWith(undefined, undefined);
+  try {
+    await drawSettings(() => mine === turn, view);
+  } catch (error) {
+    if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
+  }
+}
+
 async function showSession(id: string, mine: number): Promise<void> {
   try {
     const list = await loadSessions(true);
@@ -263,6 +276,8 @@ function show(): Promise<void> {
   switch (place.kind) {
     case "home":
       return showHome(mine);
+    case "settings":
+      return showSettings(mine);
     case "session":
       return showSession(place.session, mine);
     case "document":

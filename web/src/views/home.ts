@@ -45,7 +45,12 @@ function documentItem(document: DocumentRecord): HTMLElement {
 
 export function drawHome(sessions: SessionRecord[]): HTMLElement {
   const shown = byNewestActivity(sessions);
-  const main = el("main", { class: "home", id: "home" }, el("h1", {}, "Sessions"));
+  const main = el(
+    "main",
+    { class: "home", id: "home" },
+    el("h1", {}, "Sessions"),
+    el("a", { class: "home-settings", href: pathOf({ kind: "settings" }) }, "Settings"),
+  );
   if (shown.length === 0) {
     main.appendChild(
       el("p", { class: "home-empty" }, "No session yet. An agent opens one with `zenip open <folder> --session <name>`."),
