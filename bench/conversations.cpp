@@ -24,10 +24,12 @@
 
 #include "model/event_comment.hpp"
 #include "server/state/commit.hpp"
-#include "server/state/conversations.hpp"
-#include "server/state/documents.hpp"
+#include "server/conversations/params.hpp"
+#include "server/conversations/add.hpp"
+#include "server/conversations/listing.hpp"
+#include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
-#include "server/state/sessions.hpp"
+#include "server/sessions/sessions.hpp"
 #include "server/store/ids.hpp"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "book/book_load.hpp"
 #include "model/event.hpp"
 #include "server/async/runtime.hpp"
-#include "server/state/documents.hpp"
-#include "server/state/page_rendering.hpp"
+#include "server/documents/documents.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watch/document_watcher.hpp"
 

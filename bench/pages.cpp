@@ -23,7 +23,7 @@
 #include "book/page_source.hpp"
 #include "core/fs.hpp"
 #include "server/pages/pages.hpp"
-#include "server/state/documents.hpp"
+#include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "render/markdown_events.hpp"
 #include "render/page_paths.hpp"
 #include "render/view_reader.hpp"
-#include "server/api/embed_reference.hpp"
+#include "render/embed_reference.hpp"
 
 namespace zenip::format {
 
@@ -349,11 +349,11 @@ void check_embed_blocks(BookCheck& check, const CheckedPage& page, const render:
     const auto& block = rendered.blocks[index];
     if (!block.plugin || block.plugin->plugin != "embed") continue;
     const std::string& source = block.plugin->source;
-    for (const auto& finding : server::api::parse_block_reference(source)) {
+    for (const auto& finding : render::parse_block_reference(source)) {
       check.findings.push_back(
           embed_finding(page, Severity::error, block, finding.message, block.start_line + finding.line.value_or(0)));
     }
-    auto reference = server::api::read_embed_reference(source);
+    auto reference = render::read_embed_reference(source);
     if (!reference || !reference->anchor) continue;
     auto resolved = book::resolve_block_reference(*check.book, render_target, page_folder,
                                                   book::BlockReference{reference->page, reference->anchor});

@@ -8,10 +8,10 @@
 
 #include "core/error.hpp"
 #include "questions/fenced_blocks.hpp"
-#include "server/state/book_file_writes.hpp"
-#include "server/state/embeds.hpp"
-#include "server/state/message_references.hpp"
-#include "server/state/page_rendering.hpp"
+#include "server/documents/book_file_writes.hpp"
+#include "server/conversations/embeds.hpp"
+#include "server/conversations/message_references.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "state_home.hpp"
 
 namespace zenip::server::testing {

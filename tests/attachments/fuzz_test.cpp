@@ -9,8 +9,8 @@
 #include "core/text.hpp"
 #include "format/chars.hpp"
 #include "questions/fenced_blocks.hpp"
-#include "server/state/attachments.hpp"
-#include "server/state/mentions.hpp"
+#include "server/attachments/attachments.hpp"
+#include "server/conversations/mentions.hpp"
 
 namespace zenip::server::testing {
 namespace {

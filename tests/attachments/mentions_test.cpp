@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "server/state/mentions.hpp"
+#include "server/conversations/mentions.hpp"
 
 namespace zenip::server::testing {
 namespace {

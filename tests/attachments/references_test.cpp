@@ -9,8 +9,8 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "model/comment.hpp"
-#include "server/state/attachments.hpp"
-#include "server/state/message_references.hpp"
+#include "server/attachments/attachments.hpp"
+#include "server/conversations/message_references.hpp"
 #include "state_home.hpp"
 
 namespace zenip::server::testing {

@@ -14,7 +14,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
-#include "server/state/attachments.hpp"
+#include "server/attachments/attachments.hpp"
 #include "state_home.hpp"
 
 namespace zenip::server::testing {

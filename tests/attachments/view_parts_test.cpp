@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "server/state/message_references.hpp"
-#include "server/state/page_rendering.hpp"
+#include "server/conversations/message_references.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "state_home.hpp"
 
 namespace zenip::server::testing {

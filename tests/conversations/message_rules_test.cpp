@@ -9,8 +9,8 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/describe.hpp"
-#include "server/state/conversation_text.hpp"
-#include "server/state/conversations.hpp"
+#include "server/conversations/message_rules.hpp"
+#include "server/conversations/params.hpp"
 
 namespace zenip::server {
 namespace {

@@ -2,7 +2,7 @@
 // checks: keys in declared order, what each form requires, what null means.
 #include <gtest/gtest.h>
 
-#include "server/state/conversations.hpp"
+#include "server/conversations/params.hpp"
 #include "support/record_suite.hpp"
 
 namespace zenip::server {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "conversations/conversation_server.hpp"
-#include "server/state/review_pages.hpp"
+#include "server/documents/review_pages.hpp"
 
 namespace zenip::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "server/state/book_file_lookup.hpp"
+#include "server/documents/book_file_lookup.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "server/dictation/book_terms.hpp"
-#include "server/state/documents.hpp"
-#include "server/state/file_watch.hpp"
+#include "server/dictation/open_books.hpp"
+#include "server/documents/documents.hpp"
+#include "server/documents/file_watch.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 
@@ -20,6 +21,8 @@ namespace stdfs = std::filesystem;
 using testing::TempDir;
 using testing::write_text;
 using Texts = std::vector<std::string>;
+using dictation::books_of_changed_markdown;
+using dictation::open_books_for_dictation;
 
 class BookTermsTest : public ::testing::Test {
  protected:

@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "core/json.hpp"
-#include "server/state/documents.hpp"
+#include "server/documents/documents.hpp"
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
 

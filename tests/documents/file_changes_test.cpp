@@ -10,11 +10,12 @@
 
 #include "core/error.hpp"
 #include "model/event.hpp"
-#include "server/state/documents.hpp"
-#include "server/state/file_changes.hpp"
-#include "server/state/file_watch.hpp"
-#include "server/state/hand_edits.hpp"
-#include "server/state/own_writes.hpp"
+#include "server/documents/documents.hpp"
+#include "server/documents/file_changes.hpp"
+#include "server/documents/filing.hpp"
+#include "server/documents/file_watch.hpp"
+#include "server/documents/hand_edits.hpp"
+#include "server/documents/own_writes.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/event.hpp"
-#include "server/state/documents.hpp"
+#include "server/documents/documents.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::server {

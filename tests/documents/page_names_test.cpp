@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "server/state/pages_migration.hpp"
+#include "server/documents/pages_migration.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server {

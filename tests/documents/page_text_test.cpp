@@ -2,8 +2,8 @@
 // lookups of one setting of a book file.
 #include <gtest/gtest.h>
 
-#include "server/state/book_lookups.hpp"
-#include "server/state/page_text.hpp"
+#include "server/documents/book_lookups.hpp"
+#include "server/documents/page_text.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server {

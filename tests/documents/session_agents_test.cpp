@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/state/server_state.hpp"
-#include "server/state/session_agents.hpp"
+#include "server/sessions/agent_panes.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server {

@@ -1,7 +1,7 @@
 // Which events reach an attached agent's pane.
 #include <gtest/gtest.h>
 
-#include "server/state/push_filter.hpp"
+#include "server/sessions/push_filter.hpp"
 
 namespace zenip::server {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/api/start_folders.hpp"
+#include "server/folders/start_folders.hpp"
 #include "server/life/rule_book.hpp"
 #include "support/scoped.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "book/book_cache.hpp"
 #include "server/state/lookups.hpp"
-#include "server/state/page_rendering.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::dictation {

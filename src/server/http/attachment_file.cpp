@@ -3,7 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "server/http/file_response.hpp"
-#include "server/state/attachments.hpp"
+#include "server/attachments/attachments.hpp"
 
 namespace zenip::server::http {
 

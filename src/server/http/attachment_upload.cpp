@@ -8,7 +8,7 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "server/async/runtime.hpp"
-#include "server/state/attachments.hpp"
+#include "server/attachments/attachments.hpp"
 
 namespace zenip::server::http {
 

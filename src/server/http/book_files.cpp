@@ -9,7 +9,7 @@
 
 #include "book/book_file.hpp"
 #include "server/http/file_response.hpp"
-#include "server/state/book_file_lookup.hpp"
+#include "server/documents/book_file_lookup.hpp"
 #include "server/state/lookups.hpp"
 
 namespace zenip::server::http {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "server/http/router.hpp"
-#include "server/state/book_file_lookup.hpp"
+#include "server/documents/book_file_lookup.hpp"
 
 namespace zenip::server::http {
 

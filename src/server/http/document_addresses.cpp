@@ -8,7 +8,7 @@
 #include "book/book_walk.hpp"
 #include "core/error.hpp"
 #include "server/state/lookups.hpp"
-#include "server/state/page_rendering.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {

@@ -9,7 +9,7 @@
 #include "core/text.hpp"
 #include "render/slug.hpp"
 #include "server/pages/pages.hpp"
-#include "server/state/file_changes.hpp"
+#include "server/documents/file_changes.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

@@ -11,8 +11,8 @@
 #include "server/pages/pages.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/pages/page_files.hpp"
-#include "server/state/file_changes.hpp"
-#include "server/state/own_writes.hpp"
+#include "server/documents/file_changes.hpp"
+#include "server/documents/own_writes.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

@@ -12,7 +12,7 @@
 #include "server/pages/sub_pages.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "server/state/commit.hpp"
-#include "server/state/file_changes.hpp"
+#include "server/documents/file_changes.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

@@ -12,8 +12,8 @@
 #include "server/pages/page_files.hpp"
 #include "server/pages/pages.hpp"
 #include "server/pages/sub_pages.hpp"
-#include "server/state/file_changes.hpp"
-#include "server/state/page_rendering.hpp"
+#include "server/documents/file_changes.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

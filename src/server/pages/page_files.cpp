@@ -12,8 +12,9 @@
 #include "core/trash.hpp"
 #include "render/page_paths.hpp"
 #include "server/state/commit.hpp"
-#include "server/state/file_changes.hpp"
-#include "server/state/own_writes.hpp"
+#include "server/documents/file_changes.hpp"
+#include "server/documents/filing.hpp"
+#include "server/documents/own_writes.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

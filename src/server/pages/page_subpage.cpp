@@ -15,10 +15,10 @@
 #include "server/pages/pages.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/pages/undo_tables.hpp"
-#include "server/state/book_file_writes.hpp"
+#include "server/documents/book_file_writes.hpp"
 #include "server/state/commit.hpp"
-#include "server/state/file_changes.hpp"
-#include "server/state/own_writes.hpp"
+#include "server/documents/file_changes.hpp"
+#include "server/documents/own_writes.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

@@ -13,9 +13,9 @@
 #include "server/api/families.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/permissions/wait.hpp"
-#include "server/state/agent_sessions.hpp"
+#include "server/sessions/calling_agent.hpp"
 #include "server/state/server_state.hpp"
-#include "server/state/sessions.hpp"
+#include "server/sessions/sessions.hpp"
 
 namespace zenip::server::api {
 

@@ -8,7 +8,7 @@
 #include "core/text.hpp"
 #include "integration/tool_summary.hpp"
 #include "model/notice.hpp"
-#include "server/state/agent_sessions.hpp"
+#include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/events.hpp"
 #include "server/state/server_state.hpp"

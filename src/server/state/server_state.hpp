@@ -39,7 +39,7 @@
 #include "server/async/signal.hpp"
 #include "server/http/tabs.hpp"
 #include "server/permissions/watches.hpp"
-#include "server/state/own_writes.hpp"
+#include "server/documents/own_writes.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::server {

@@ -12,7 +12,7 @@
 
 #include "core/error.hpp"
 #include "model/comment.hpp"
-#include "server/state/documents.hpp"
+#include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 

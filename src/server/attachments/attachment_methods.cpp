@@ -1,0 +1,41 @@
+// The attachment family: `attachment.add`, which stores a copy of a file the caller
+// names by an absolute path (the command line makes relative paths absolute first).
+#include <boost/asio/awaitable.hpp>
+#include <functional>
+
+#include "core/record.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/attachments/attachments.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+struct AttachParams {
+  std::string path;
+};
+
+const record::Struct& describe(record::Tag<AttachParams>) {
+  using namespace record;
+  static const Struct s = structure("AttachParams", {field<&AttachParams::path>("path")});
+  return s;
+}
+
+async::Task<json::value> attachment_add(Call& call) {
+  auto params = read_params<AttachParams>(call.params);
+  auto state = call.state;
+  // Named: a temporary inside co_await would be destroyed twice (GCC 12).
+  std::function<json::value()> work = [state, path = std::move(params.path)] {
+    return write_result(attach_file(*state, path));
+  };
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
+}
+
+}  // namespace
+
+void add_attachment_methods(MethodTable& table) { table.add("attachment.add", attachment_add); }
+
+}  // namespace zenip::server::api

@@ -1,0 +1,164 @@
+// The comment family: the conversations the human and the agents hold about places in
+// a document. Each method reads its record, calls one conversation operation of the
+// state on the blocking pool and writes its result. Adding, answering and editing a
+// message also answer the problems of its questions blocks, without failing.
+#include <boost/asio/awaitable.hpp>
+
+#include "server/api/blocking_call.hpp"
+#include "server/api/families.hpp"
+#include "server/conversations/message_rules.hpp"
+#include "server/conversations/params.hpp"
+#include "server/conversations/add.hpp"
+#include "server/conversations/listing.hpp"
+#include "server/conversations/reply.hpp"
+#include "server/conversations/thread_changes.hpp"
+#include "server/state/lookups.hpp"
+#include "server/conversations/message_parts.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+struct AutoResolveParams {
+  std::string target;
+  bool on = false;
+  bool operator==(const AutoResolveParams&) const = default;
+};
+const record::Struct& describe(record::Tag<AutoResolveParams>) {
+  static const record::Struct s = record::structure(
+      "AutoResolveParams",
+      {record::field<&AutoResolveParams::target>("target"), record::field<&AutoResolveParams::on>("on")});
+  return s;
+}
+
+struct CheckInsParams {
+  std::string target;
+  bool on = false;
+  bool operator==(const CheckInsParams&) const = default;
+};
+const record::Struct& describe(record::Tag<CheckInsParams>) {
+  static const record::Struct s = record::structure(
+      "CheckInsParams", {record::field<&CheckInsParams::target>("target"), record::field<&CheckInsParams::on>("on")});
+  return s;
+}
+
+// The text of the message the answer is about: the first message for the thread's
+// own id, else the reply with that id; none when nothing matches.
+const std::string* focused_text(const model::Comment& thread, std::string_view focus) {
+  if (focus == thread.id) return &thread.body;
+  for (const auto& reply : thread.replies) {
+    if (reply.id == focus) return &reply.body;
+  }
+  return nullptr;
+}
+
+json::value thread_reply_with_warnings(ServerState& state, const CommentResult& result, std::string_view focus) {
+  json::value answer = write_result(result);
+  const std::string* text = focused_text(result.comment, focus);
+  json::array broken;
+  if (text != nullptr) {
+    if (auto document = find_document_copy(state, result.comment.document_id)) {
+      broken = broken_message_links(state, *document, focus, *text);
+    }
+  }
+  if (text != nullptr) {
+    std::vector<std::string> warnings = questions_block_warnings(*text);
+    if (!warnings.empty()) {
+      json::array list;
+      for (auto& warning : warnings) list.emplace_back(warning);
+      answer.as_object()["questions_warnings"] = std::move(list);
+    }
+  }
+  if (!broken.empty()) answer.as_object()["broken_links"] = std::move(broken);
+  return answer;
+}
+
+template <class Params>
+using Operation = std::function<json::value(ServerState&, const Params&)>;
+
+// A method whose record is read, whose operation runs on the pool, whose failure is
+// answered with `code`.
+template <class Params>
+Handler comment_method(FailureCode code, Operation<Params> operation) {
+  return [code, operation](Call& call) -> async::Task<json::value> {
+    auto params = read_params<Params>(call.params);
+    auto state = call.state;
+    co_return co_await answer_on_pool(call, code, [&] { return operation(*state, params); });
+  };
+}
+
+json::value add_answer(ServerState& state, const CommentAddParams& params) {
+  CommentResult result = handle_comment_add(state, params);
+  const std::string focus = result.comment.id;
+  return thread_reply_with_warnings(state, result, focus);
+}
+
+json::value reply_answer(ServerState& state, const CommentReplyParams& params) {
+  CommentResult result = handle_comment_reply(state, params);
+  const std::string focus = result.comment.replies.empty() ? std::string() : result.comment.replies.back().id;
+  return thread_reply_with_warnings(state, result, focus);
+}
+
+json::value edit_answer(ServerState& state, const CommentEditParams& params) {
+  CommentResult result = handle_comment_edit(state, params);
+  return thread_reply_with_warnings(state, result, params.reply.value_or(params.comment));
+}
+
+json::value seen_answer(ServerState& state, const CommentSeenParams& params) {
+  return json::object{{"seen", write_result(handle_comment_seen(state, params))}};
+}
+
+// comment.resolve and comment.reopen: with `at` nothing changes, and an unknown
+// thread is then a failed request rather than a failed lookup.
+Handler resolving_method(bool resolve) {
+  return [resolve](Call& call) -> async::Task<json::value> {
+    auto params = read_params<ResolveParams>(call.params);
+    auto state = call.state;
+    if (params.at) {
+      co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                        [&] { return write_result(ignore_resolve_at(*state, params.target)); });
+    }
+    co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+      return write_result(handle_comment_resolve(*state, params.target, resolve));
+    });
+  };
+}
+
+}  // namespace
+
+void add_comment_methods(MethodTable& table) {
+  using enum FailureCode;
+  table.add("comment.add", comment_method<CommentAddParams>(invalid_request, add_answer));
+  table.add("comment.reply", comment_method<CommentReplyParams>(invalid_request, reply_answer));
+  table.add("comment.edit", comment_method<CommentEditParams>(invalid_request, edit_answer));
+  table.add("comment.list", comment_method<CommentListParams>(not_found, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_list(s, p));
+            }));
+  table.add("comment.seen", comment_method<CommentSeenParams>(not_found, seen_answer));
+  table.add("comment.title", comment_method<CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_title(s, p.target, p.title));
+            }));
+  table.add("comment.resolve", resolving_method(true));
+  table.add("comment.reopen", resolving_method(false));
+  table.add("comment.discard", comment_method<DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_discard(s, p.comment));
+            }));
+  table.add("comment.export", comment_method<ExportParams>(not_found, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_export(s, p));
+            }));
+  table.add("comment.favorite", comment_method<FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_favorite(s, p.comment, p.favorite));
+            }));
+  table.add("comment.context", comment_method<CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_context(s, p));
+            }));
+  table.add("comment.check_ins", comment_method<CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_check_ins(s, p.target, p.on));
+            }));
+  table.add("comment.auto_resolve", comment_method<AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
+              return write_result(handle_comment_auto_resolve(s, p.target, p.on));
+            }));
+}
+
+}  // namespace zenip::server::api

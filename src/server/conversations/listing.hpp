@@ -1,0 +1,24 @@
+#pragma once
+// Reading conversations back: listing threads, marking them seen, and writing them
+// out as review notes (`comment.list`, `comment.seen`, `comment.export`).
+//
+// Every handler checks first and changes after: lookups take the state lock briefly
+// and work on copies, books load and pages render with the lock released, and the
+// change with its events happens in one hold that ends in the commit step
+// (commit.hpp). A failure leaves the store as it was and queues no event. Threads,
+// replies and attachments are found by exact id. Handlers that read books run on the
+// blocking pool.
+#include <vector>
+
+#include "server/conversations/params.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+std::vector<model::Comment> handle_comment_list(ServerState& state, const CommentListParams& params);
+std::vector<model::Seen> handle_comment_seen(ServerState& state, const CommentSeenParams& params);
+ExportResult handle_comment_export(ServerState& state, const ExportParams& params);
+
+
+}  // namespace zenip::server

@@ -1,0 +1,19 @@
+#pragma once
+// Answering in a conversation: a reply added to a thread (`comment.reply`).
+//
+// Every handler checks first and changes after: lookups take the state lock briefly
+// and work on copies, books load and pages render with the lock released, and the
+// change with its events happens in one hold that ends in the commit step
+// (commit.hpp). A failure leaves the store as it was and queues no event. Threads,
+// replies and attachments are found by exact id. Handlers that read books run on the
+// blocking pool.
+
+#include "server/conversations/params.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+CommentResult handle_comment_reply(ServerState& state, const CommentReplyParams& params);
+
+}  // namespace zenip::server

@@ -1,0 +1,282 @@
+// Operations on a whole thread: resolve and reopen, the two switches the human sets,
+// favorites, the pages it is about, a new text for a message, its title, and taking
+// back a pending one. Each changes under one hold of the state lock and commits.
+#include "server/conversations/thread_changes.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "book/book.hpp"
+#include "book/book_cache.hpp"
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "format/chars.hpp"
+#include "model/event_comment.hpp"
+#include "model/event_document.hpp"
+#include "model/event_session.hpp"
+#include "server/state/clock.hpp"
+#include "server/conversations/message_rules.hpp"
+#include "server/state/errors.hpp"
+#include "server/state/lookups.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/server_state.hpp"
+#include "server/conversations/thread_store.hpp"
+
+namespace zenip::server {
+namespace {
+
+constexpr std::string_view resolve_at_hint =
+    "--at changes nothing: a review's places are not resolved one by one. Say in the conversation what you "
+    "changed, and resolve the conversation when the human says the review is done.";
+
+bool same_agent(const model::AgentIdentity& a, const model::AgentIdentity& b) {
+  return model::agent_terminal_key(a) == model::agent_terminal_key(b);
+}
+
+// Changes one thread in one hold of the lock, queues `comment_updated` and answers it.
+template <class Change>
+CommentResult update_thread(ServerState& state, std::string_view thread_id, Change change) {
+  model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Comment& thread = stored_thread(store, thread_id);
+    change(thread);
+    thread.updated_at = server_now();
+    changes.push(thread.session_id, thread.document_id, model::CommentUpdated{thread});
+    return thread;
+  });
+  return comment_result(state, std::move(copy));
+}
+
+std::string joined_title_words(std::string_view title) { return format::collapse_white_space(title); }
+
+std::string_view author_word(model::Author author) { return author == model::Author::user ? "human" : "agent"; }
+
+}  // namespace
+
+model::Comment* thread_in_store(Store& store, std::string_view thread_id) {
+  auto it = std::find_if(store.comments.begin(), store.comments.end(),
+                         [&](const model::Comment& c) { return c.id == thread_id; });
+  return it == store.comments.end() ? nullptr : &*it;
+}
+
+model::Comment& stored_thread(Store& store, std::string_view thread_id) {
+  model::Comment* thread = thread_in_store(store, thread_id);
+  if (thread == nullptr) throw unknown_comment_error(thread_id);
+  return *thread;
+}
+
+model::Session* session_in_store(Store& store, std::string_view session_id) {
+  auto it = std::find_if(store.sessions.begin(), store.sessions.end(),
+                         [&](const model::Session& s) { return s.id == session_id; });
+  return it == store.sessions.end() ? nullptr : &*it;
+}
+
+model::Document* document_in_store(Store& store, std::string_view document_id) {
+  auto it = std::find_if(store.documents.begin(), store.documents.end(),
+                         [&](const model::Document& d) { return d.id == document_id; });
+  return it == store.documents.end() ? nullptr : &*it;
+}
+
+namespace {
+
+void replace_activities(Store& store, ChangeList& changes, const model::Comment& thread,
+                        const model::AgentIdentity* agent, std::optional<model::Activity> activity) {
+  if (!thread.session_id) return;
+  model::Session* session = session_in_store(store, *thread.session_id);
+  if (session == nullptr) return;
+  auto& activities = session->activities;
+  const std::size_t before = activities.size();
+  std::erase_if(activities, [&](const model::Activity& a) {
+    return a.comment == thread.id && (agent == nullptr || same_agent(a.agent, *agent));
+  });
+  bool changed = activities.size() != before;
+  if (activity) {
+    activities.push_back(std::move(*activity));
+    changed = true;
+  }
+  if (changed) changes.push(thread.session_id, std::nullopt, model::SessionUpdated{*session});
+}
+
+}  // namespace
+
+void update_thread_activities(Store& store, ChangeList& changes, const model::Comment& thread,
+                              std::optional<model::Activity> activity) {
+  const model::AgentIdentity* agent = activity ? &activity->agent : nullptr;
+  std::optional<model::AgentIdentity> key;
+  if (agent != nullptr) key = *agent;
+  replace_activities(store, changes, thread, key ? &*key : nullptr, std::move(activity));
+}
+
+void record_reply_activity(Store& store, ChangeList& changes, const model::Comment& thread,
+                           const model::AgentIdentity& agent, std::optional<model::Activity> activity) {
+  replace_activities(store, changes, thread, &agent, std::move(activity));
+}
+
+const model::PageEntry* book_page_entry(const book::Book& book, std::string_view key) {
+  const auto& pages = book.outline.pages;
+  auto it = std::find_if(pages.begin(), pages.end(), [&](const model::PageEntry& p) { return p.id == key; });
+  return it == pages.end() ? nullptr : &*it;
+}
+
+CommentResult comment_result(ServerState& state, model::Comment thread, std::optional<std::string> hint) {
+  CommentResult result;
+  result.url = thread_url(state, thread);
+  result.comment = std::move(thread);
+  result.hint = std::move(hint);
+  return result;
+}
+
+std::string thread_url(ServerState& state, const model::Comment& thread) {
+  return fmt::format("{}/d/{}/c/{}", state.server_url(), thread.document_id, thread.id);
+}
+
+CommentResult handle_comment_resolve(ServerState& state, std::string_view thread_id, bool resolve) {
+  model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Comment& thread = stored_thread(store, thread_id);
+    if (thread.status == model::CommentStatus::pending) {
+      throw Error(fmt::format("`{}` waits for its review to be submitted; it is neither open nor resolved yet",
+                              thread_id));
+    }
+    const time::Timestamp now = server_now();
+    thread.updated_at = now;
+    if (resolve) {
+      thread.status = model::CommentStatus::resolved;
+      thread.resolved_at = now;
+      update_thread_activities(store, changes, thread, std::nullopt);
+    } else {
+      thread.status = model::CommentStatus::open;
+      thread.resolved_at.reset();
+    }
+    changes.push(thread.session_id, thread.document_id, model::CommentResolved{thread});
+    return thread;
+  });
+  return comment_result(state, std::move(copy));
+}
+
+CommentResult ignore_resolve_at(ServerState& state, std::string_view thread_id) {
+  auto thread = comment_by_id(state, thread_id);
+  if (!thread) throw unknown_comment_error(thread_id);
+  return comment_result(state, std::move(*thread), std::string(resolve_at_hint));
+}
+
+CommentResult handle_comment_auto_resolve(ServerState& state, std::string_view thread_id, bool on) {
+  return update_thread(state, thread_id, [on](model::Comment& thread) { thread.auto_resolve = on; });
+}
+
+CommentResult handle_comment_check_ins(ServerState& state, std::string_view thread_id, bool on) {
+  return update_thread(state, thread_id, [on](model::Comment& thread) { thread.no_check_ins = !on; });
+}
+
+CommentResult handle_comment_favorite(ServerState& state, std::string_view thread_id, bool favorite) {
+  const std::string key = fmt::format("#{}", thread_id);
+  model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Comment thread = stored_thread(store, thread_id);
+    model::Document* document = document_in_store(store, thread.document_id);
+    if (document == nullptr) throw unknown_document_error(thread.document_id);
+    auto& favorites = document->favorites;
+    const bool present = std::find(favorites.begin(), favorites.end(), key) != favorites.end();
+    if (favorite && !present) {
+      favorites.push_back(key);
+    } else if (!favorite && present) {
+      std::erase(favorites, key);
+    } else {
+      changes.skip_save = true;
+      return thread;
+    }
+    changes.push(document->session_id, document->id, model::DocumentChanged{*document});
+    return thread;
+  });
+  return comment_result(state, std::move(copy));
+}
+
+CommentResult handle_comment_context(ServerState& state, const CommentContextParams& params) {
+  std::optional<model::Document> document;
+  {
+    auto store = state.lock_store();
+    const model::Comment* thread = thread_in_store(*store, params.comment);
+    if (thread != nullptr) {
+      const model::Document* found = find_document(store->documents, thread->document_id, thread->document_id);
+      if (found != nullptr) document = *found;
+    }
+  }
+  if (!document) throw unknown_comment_error(params.comment);
+  if (document->format == "book") {
+    auto book = state.books.load(document->path, server_book_inputs(state));
+    for (const auto& page : params.add) {
+      if (book_page_entry(*book, page) == nullptr) throw Error(fmt::format("the book has no page `{}`", page));
+    }
+  } else if (!params.add.empty()) {
+    throw Error("a diagram has no pages to add");
+  }
+  return update_thread(state, params.comment, [&](model::Comment& thread) {
+    for (const auto& page : params.add) add_context_page(thread, page);
+    std::erase_if(thread.context, [&](const model::ContextEntry& entry) {
+      const auto* page = std::get_if<model::ContextPage>(&entry);
+      return page && std::find(params.remove.begin(), params.remove.end(), page->page) != params.remove.end();
+    });
+    thread.open_page.reset();
+  });
+}
+
+CommentResult handle_comment_edit(ServerState& state, const CommentEditParams& params) {
+  std::string body = trimmed(params.body);
+  if (body.empty()) throw Error("the new text is empty");
+  if (params.author == model::Author::agent) check_message_questions_blocks(body);
+  model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Comment& thread = stored_thread(store, params.comment);
+    const time::Timestamp now = server_now();
+    model::Author* author = &thread.author;
+    std::string* text = &thread.body;
+    std::optional<time::Timestamp>* edited = &thread.edited_at;
+    if (params.reply) {
+      auto reply = std::find_if(thread.replies.begin(), thread.replies.end(),
+                                [&](const model::Reply& r) { return r.id == *params.reply; });
+      if (reply == thread.replies.end()) throw no_reply_error(thread.id, *params.reply);
+      author = &reply->author;
+      text = &reply->body;
+      edited = &reply->edited_at;
+    }
+    if (*author != params.author) {
+      throw Error(fmt::format("only its author changes a message; this one is by the {}", author_word(*author)));
+    }
+    *text = std::move(body);
+    *edited = now;
+    renumber_comment_marks(thread);
+    thread.updated_at = now;
+    changes.push(thread.session_id, thread.document_id, model::CommentUpdated{thread});
+    return thread;
+  });
+  return comment_result(state, std::move(copy));
+}
+
+CommentResult handle_comment_title(ServerState& state, std::string_view thread_id,
+                                   const std::optional<std::string>& title) {
+  std::optional<std::string> words;
+  if (title) {
+    std::string joined = joined_title_words(*title);
+    if (!joined.empty()) words = std::move(joined);
+  }
+  return update_thread(state, thread_id, [&](model::Comment& thread) { thread.title = words; });
+}
+
+model::Comment handle_comment_discard(ServerState& state, std::string_view thread_id) {
+  return commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Comment& stored = stored_thread(store, thread_id);
+    if (stored.status != model::CommentStatus::pending) {
+      throw Error(fmt::format(
+          "`{}` went out already; only a comment of a review not submitted yet is taken back", thread_id));
+    }
+    model::Comment thread = std::move(stored);
+    std::erase_if(store.comments, [&](const model::Comment& c) { return &c == &stored; });
+    const std::string key = "#" + thread.id;
+    if (model::Document* document = document_in_store(store, thread.document_id)) {
+      if (std::find(document->favorites.begin(), document->favorites.end(), key) != document->favorites.end()) {
+        std::erase(document->favorites, key);
+        changes.push(document->session_id, document->id, model::DocumentChanged{*document});
+      }
+    }
+    changes.push(thread.session_id, thread.document_id, model::CommentDiscarded{thread});
+    return thread;
+  });
+}
+
+}  // namespace zenip::server

@@ -1,0 +1,71 @@
+#include "server/documents/book_file_writes.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <mutex>
+
+#include "core/error.hpp"
+#include "merge/merge.hpp"
+#include "model/event_page.hpp"
+#include "server/state/commit.hpp"
+#include "server/documents/own_writes.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/saver.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server {
+namespace {
+
+bool blank_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+std::string without_trailing_space(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return std::string(text);
+}
+
+// Every bare line feed of `text` made CRLF; line feeds that already follow a carriage
+// return stay as they are.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[at]);
+  }
+  return out;
+}
+
+std::string merged_file_text(std::string_view on_disk, std::string_view before, std::string_view text) {
+  if (on_disk == before) return std::string(text);
+  if (blank_text(before) && !blank_text(on_disk)) {
+    if (blank_text(text) || text == on_disk) return std::string(on_disk);
+    return fmt::format("{}\n\n{}", without_trailing_space(on_disk), text);
+  }
+  return merge::merge_texts(before, text, on_disk, false).text;
+}
+
+}  // namespace
+
+void write_book_file_merged(ServerState& state, const std::filesystem::path& file, std::string_view before,
+                            std::string_view text) {
+  std::lock_guard writing(state.own_writes.lock);
+  auto on_disk = read_utf8_file(file);
+  if (!on_disk) throw Error(fmt::format("cannot read {}", file.string()));
+  std::string result = merged_file_text(*on_disk, before, text);
+  if (on_disk->find("\r\n") != std::string::npos) result = with_crlf(result);
+  if (result != *on_disk) write_atomically(file, result);
+  record_own_write(state.own_writes, file, *on_disk, result);
+}
+
+void commit_page_edit(ServerState& state, std::string_view page, std::string_view document_id,
+                      const std::optional<std::string>& session_id, const std::filesystem::path& file) {
+  commit_state_events(state, [&](Store&, ChangeList& changes) {
+    changes.push(session_id, std::string(document_id), model::PageEdited{std::string(page), file});
+  });
+}
+
+}  // namespace zenip::server

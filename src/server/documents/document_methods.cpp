@@ -1,0 +1,130 @@
+// The document family: open, get, list, close and reopen, and the human's folds and
+// reading place. Opening and reading load
+// books and read files, so every one runs on the blocking pool. Lookups answer
+// `not_found`; document.open's failures `invalid_request`.
+#include <boost/asio/awaitable.hpp>
+#include <map>
+
+#include "server/api/blocking_call.hpp"
+#include "server/api/families.hpp"
+#include "server/api/frame.hpp"
+#include "server/api/params.hpp"
+#include "server/documents/documents.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+struct DocumentGetParams {
+  std::string target;
+  std::optional<std::map<std::string, std::string>> known;
+  bool operator==(const DocumentGetParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentGetParams>) {
+  static const record::Struct s = record::structure("DocumentGetParams", {
+      record::field<&DocumentGetParams::target>("target"),
+      record::field<&DocumentGetParams::known>("known"),
+  });
+  return s;
+}
+
+struct FoldsParams {
+  std::string target;
+  std::string page;
+  model::PageFolds folds;
+  bool operator==(const FoldsParams&) const = default;
+};
+const record::Struct& describe(record::Tag<FoldsParams>) {
+  static const record::Struct s = record::structure("FoldsParams", {
+      record::field<&FoldsParams::target>("target"),
+      record::field<&FoldsParams::page>("page"),
+      record::field<&FoldsParams::folds>("folds"),
+  });
+  return s;
+}
+
+struct ReadingParams {
+  std::string target;
+  model::Reading reading;
+  bool operator==(const ReadingParams&) const = default;
+};
+const record::Struct& describe(record::Tag<ReadingParams>) {
+  static const record::Struct s = record::structure("ReadingParams", {
+      record::field<&ReadingParams::target>("target"),
+      record::field<&ReadingParams::reading>("reading"),
+  });
+  return s;
+}
+
+async::Task<json::value> document_folds(Call& call) {
+  auto params = read_params<FoldsParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+    handle_document_folds(*state, params.target, params.page, std::move(params.folds));
+    return json::value(json::object{{"kept", true}});
+  });
+}
+
+async::Task<json::value> document_reading(Call& call) {
+  auto params = read_params<ReadingParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+    handle_document_reading(*state, params.target, std::move(params.reading));
+    return json::value(json::object{{"kept", true}});
+  });
+}
+
+async::Task<json::value> document_open(Call& call) {
+  auto params = read_params<DocumentOpenParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return write_result(handle_document_open(*state, params)); });
+}
+
+async::Task<json::value> document_get(Call& call) {
+  auto params = read_params<DocumentGetParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+    json::value view = write_result(document_view(*state, params.target));
+    json::value* comments = view.as_object().if_contains("comments");
+    if (params.known && comments && comments->is_array()) elide_known_entries(comments->as_array(), *params.known, {});
+    return view;
+  });
+}
+
+async::Task<json::value> document_list(Call& call) {
+  auto params = read_params<DocumentListParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found,
+                                    [&] { return write_result(handle_document_list(*state, params)); });
+}
+
+Handler closing_method(bool close) {
+  return [close](Call& call) -> async::Task<json::value> {
+    auto params = read_params<TargetParams>(call.params);
+    auto state = call.state;
+    co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+      if (close) {
+        handle_document_close(*state, params.target);
+      } else {
+        handle_document_reopen(*state, params.target);
+      }
+      return json::value(json::object{{"closed", close}});
+    });
+  };
+}
+
+}  // namespace
+
+void add_document_methods(MethodTable& table) {
+  table.add("document.open", document_open);
+  table.add("document.get", document_get);
+  table.add("document.list", document_list);
+  table.add("document.close", closing_method(true));
+  table.add("document.reopen", closing_method(false));
+  table.add("document.folds", document_folds);
+  table.add("document.reading", document_reading);
+}
+
+}  // namespace zenip::server::api

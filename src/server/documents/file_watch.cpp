@@ -1,0 +1,210 @@
+#include "server/documents/file_watch.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "book/book_cache.hpp"
+#include "format/format.hpp"
+#include "model/event.hpp"
+#include "server/documents/book_lookups.hpp"
+#include "server/state/clock.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/lookups.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+bool is_folder(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+std::vector<model::Document> open_book_documents(ServerState& state, bool books_only) {
+  std::vector<model::Document> open;
+  auto store = state.lock_store();
+  for (const auto& document : store->documents) {
+    if (document.closed || (books_only && document.format != "book")) continue;
+    open.push_back(document);
+  }
+  return open;
+}
+
+// The components of `path` below `root`, or none when it does not lie under it.
+std::optional<std::vector<std::filesystem::path>> components_below(const std::filesystem::path& path,
+                                                                   const std::filesystem::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *r) return std::nullopt;
+  }
+  std::vector<std::filesystem::path> rest;
+  for (; p != path.end(); ++p) {
+    if (!p->empty()) rest.push_back(*p);
+  }
+  return rest;
+}
+
+bool extension_is_markdown(const std::filesystem::path& path) {
+  auto extension = format::path_extension(path);
+  auto raw = path.extension().native();
+  return extension && (raw == ".md" || raw == ".markdown");
+}
+
+// The files a loaded book shows from outside its folder.
+std::vector<std::filesystem::path> outside_files(ServerState& state, const std::filesystem::path& book_path) {
+  if (!is_folder(book_path)) return {};
+  auto book = book::load_book_cached(state.books, book_path, server_book_inputs(state));
+  std::vector<std::filesystem::path> files;
+  for (const auto& file : book->files) {
+    if (!components_below(file, book->dir)) files.push_back(file);
+  }
+  return files;
+}
+
+bool is_resource_file(const std::vector<std::filesystem::path>& resources, const std::filesystem::path& file) {
+  return std::any_of(resources.begin(), resources.end(), [&](const std::filesystem::path& resource) {
+    if (resource == file) return true;
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(resource, error);
+    return !error && canonical == file;
+  });
+}
+
+}  // namespace
+
+std::vector<WatchedPath> watched_paths(ServerState& state) {
+  std::vector<WatchedPath> paths;
+  for (const auto& document : open_book_documents(state, false)) {
+    if (document.format == "book" && is_folder(document.path)) {
+      for (const auto& folder : book_plugin_folders(document.path)) {
+        if (is_folder(folder)) paths.push_back({folder, true});
+      }
+      // Resource files are watched through their folders with a filter (the watcher's
+      // refresh); the other outside files through their folders here.
+      const auto resources = book_resource_files(document.path);
+      for (const auto& file : outside_files(state, document.path)) {
+        if (is_resource_file(resources, file)) continue;
+        auto folder = file.parent_path();
+        if (is_folder(folder)) {
+          paths.push_back({folder, false});
+        } else if (auto nearest = nearest_existing_folder(file)) {
+          paths.push_back({nearest->first, true});
+        }
+      }
+      paths.push_back({document.path, true});
+    } else if (document.path.has_parent_path()) {
+      paths.push_back({document.path.parent_path(), false});
+    }
+  }
+  return paths;
+}
+
+std::vector<std::filesystem::path> outside_resource_files(ServerState& state) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& document : open_book_documents(state, true)) {
+    for (auto& file : book_resource_files(document.path)) {
+      if (!components_below(file, document.path)) files.push_back(std::move(file));
+    }
+  }
+  return files;
+}
+
+std::vector<std::filesystem::path> document_watch_list(ServerState& state) {
+  std::vector<std::filesystem::path> list;
+  for (const auto& document : open_book_documents(state, false)) {
+    if (document.format == "book" && is_folder(document.path)) {
+      list.push_back(document.path / "zenip.toml");
+    } else {
+      list.push_back(document.path);
+    }
+  }
+  return list;
+}
+
+bool book_contains_path(const std::filesystem::path& book_path, const std::filesystem::path& changed) {
+  const bool folder = is_folder(book_path);
+  if (folder) {
+    for (const auto& plugins : book_plugin_folders(book_path)) {
+      if (components_below(changed, plugins)) return true;
+    }
+  }
+  const std::filesystem::path root = folder ? book_path : book_path.parent_path();
+  if (root.empty()) return false;
+  auto rest = components_below(changed, root);
+  if (!rest) return false;
+  for (const auto& part : *rest) {
+    if (!part.native().empty() && part.native()[0] == '.') return false;
+  }
+  if (folder) return true;
+  if (changed == book_path) return true;
+  if (!changed.has_extension() || changed.filename().native().find('.', 1) == std::string::npos) return true;
+  return !extension_is_markdown(changed);
+}
+
+bool book_holds_changed_file(ServerState& state, const std::filesystem::path& book_path,
+                             const std::filesystem::path& changed) {
+  const auto outside = outside_files(state, book_path);
+  return std::find(outside.begin(), outside.end(), changed) != outside.end() || book_contains_path(book_path, changed);
+}
+
+std::filesystem::path normalize_changed_path(const std::filesystem::path& changed) {
+  std::error_code error;
+  auto absolute = std::filesystem::absolute(changed, error);
+  if (error) return changed;
+  return normalize_document_path(absolute);
+}
+
+std::vector<std::string> reload_changed_documents(ServerState& state, const std::filesystem::path& changed) {
+  return reload_changed_documents(state, std::vector<std::filesystem::path>{changed});
+}
+
+std::vector<std::string> reload_changed_documents(ServerState& state,
+                                                  const std::vector<std::filesystem::path>& changed) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& path : changed) paths.push_back(normalize_changed_path(path));
+  auto book_holds_any = [&](const std::filesystem::path& book_path, const std::vector<std::filesystem::path>& outside) {
+    return std::any_of(paths.begin(), paths.end(), [&](const std::filesystem::path& path) {
+      return std::find(outside.begin(), outside.end(), path) != outside.end() || book_contains_path(book_path, path);
+    });
+  };
+  std::map<std::string, std::string> titles;
+  for (const auto& document : open_book_documents(state, true)) {
+    if (!book_holds_any(document.path, outside_files(state, document.path))) continue;
+    auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
+    titles[document.id] = book->outline.title;
+  }
+  return commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    std::vector<std::string> ids;
+    const auto now = server_now();
+    for (auto& document : store.documents) {
+      if (document.closed) continue;
+      bool matches = false;
+      if (document.format == "book") {
+        matches = titles.contains(document.id) || book_holds_any(document.path, {});
+      } else {
+        const auto own = document.path.lexically_normal();
+        matches = std::find(paths.begin(), paths.end(), own) != paths.end();
+      }
+      if (!matches) continue;
+      if (auto title = titles.find(document.id); title != titles.end()) document.title = title->second;
+      ++document.revision;
+      document.updated_at = now;
+      changes.push(document.session_id, document.id, model::DocumentChanged{document});
+      ids.push_back(document.id);
+    }
+    return ids;
+  });
+}
+
+bool document_has_watch(ServerState& state, std::string_view document_id) {
+  auto store = state.lock_store();
+  return std::any_of(store->sessions.begin(), store->sessions.end(), [&](const model::Session& session) {
+    return std::any_of(session.watches.begin(), session.watches.end(),
+                       [&](const model::Watch& watch) { return watch.document_id == document_id; });
+  });
+}
+
+}  // namespace zenip::server

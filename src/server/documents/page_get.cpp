@@ -1,0 +1,29 @@
+// `page.get`: one page of an open book as the pages show it, or one of its archived
+// pages. Rendering reads files, so it runs on the blocking pool; failures answer
+// `not_found`.
+#include <boost/asio/awaitable.hpp>
+
+#include "model/page_params.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/families.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+
+namespace {
+
+async::Task<json::value> page_get(Call& call) {
+  auto params = read_params<model::PageGetParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+    if (params.archived && params.page) return write_result(get_archived_page(*state, params.document, *params.page));
+    return write_result(get_book_page(*state, params.document, params.page));
+  });
+}
+
+}  // namespace
+
+void add_page_read_methods(MethodTable& table) { table.add("page.get", page_get); }
+
+}  // namespace zenip::server::api

@@ -1,0 +1,193 @@
+#include "server/documents/page_rendering.hpp"
+
+#include <fmt/format.h>
+
+#include "book/book_cache.hpp"
+#include "book/branch_links.hpp"
+#include "book/book_walk.hpp"
+#include "book/front_matter.hpp"
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/text.hpp"
+#include "format/validate.hpp"
+#include "render/block_pass.hpp"
+#include "render/view_block.hpp"
+#include "server/state/errors.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+render::LinkLookups lookups_of(const book::Book& book) {
+  render::LinkLookups lookups;
+  for (const auto& page : book.outline.pages) {
+    lookups.page_ids.insert(page.id);
+    if (page.file) lookups.linked_files.emplace(*page.file, page.id);
+  }
+  for (const auto& page : book.outline.archived) lookups.archived_ids.insert(book::archive_key_of(page.id));
+  return lookups;
+}
+
+// A page that shows another file hides its own text below the front matter.
+void warn_hidden_body(const model::PageEntry& page, std::vector<model::Diagnostic>& diagnostics) {
+  if (!page.file_label) return;
+  auto own = read_utf8_file(page.path);
+  if (!own) return;
+  auto split = book::split_front_matter(*own);
+  if (text::trim(split.body).empty()) return;
+  diagnostics.push_back({model::Severity::warning,
+                         fmt::format("the page shows {}; the text below its front matter is not shown and never "
+                                     "goes into the file",
+                                     *page.file_label),
+                         std::nullopt});
+}
+
+void warn_title_mismatch(const model::PageEntry& page, const render::RenderedPage& rendered,
+                         std::vector<model::Diagnostic>& diagnostics) {
+  if (page.linked || !rendered.front_matter.title || !rendered.first_heading) return;
+  auto title = text::trim(*rendered.front_matter.title);
+  auto heading = text::trim(*rendered.first_heading);
+  if (title == heading) return;
+  diagnostics.push_back({model::Severity::warning,
+                         fmt::format("`title` says \"{}\", the heading \"{}\". The heading is the title: change both, "
+                                     "or drop `title`",
+                                     title, heading),
+                         std::nullopt});
+}
+
+void prepare_diagrams(const format::FormatRegistry& formats, std::vector<model::DiagramEntry>& diagrams,
+                      std::vector<model::Diagnostic>& diagnostics) {
+  for (auto& diagram : diagrams) {
+    const format::DiagramFormat* format = nullptr;
+    if (!diagram.path) {
+      diagram.exists = true;
+      format = format::format_by_id(formats, diagram.format);
+      if (!format) format = &format::pick_format(formats, {}, diagram.source);
+    } else {
+      auto text = read_utf8_file(*diagram.path);
+      diagram.exists = text.has_value();
+      diagram.source = text.value_or("");
+      if (!text) {
+        diagnostics.push_back({model::Severity::error, fmt::format("the diagram {} is not on disk", diagram.id),
+                               diagram.line});
+      }
+      format = &format::pick_format(formats, *diagram.path, diagram.source);
+    }
+    diagram.outline = format->prepare(diagram.source);
+    auto spec = format->render_spec();
+    diagram.render = {spec.engine, spec.options};
+    diagram.format = std::string(format->id());
+    if (diagram.title.empty()) diagram.title = diagram.outline.title.value_or(diagram.id);
+    diagram.kind = diagram.outline.kind;
+    diagram.nth.reset();
+  }
+}
+
+void fill_view_blocks(const book::Book& book, const model::PageEntry& page, std::vector<model::PageBlock>& blocks) {
+  for (auto& block : blocks) {
+    if (!block.plugin || block.plugin->lang != "view") continue;
+    render::render_view_block(*block.plugin, book.outline.pages, book.outline.properties, book.outline.root, page);
+  }
+}
+
+}  // namespace
+
+bool is_diagram_extension(const format::FormatRegistry& formats, std::string_view extension) {
+  for (const auto* format : formats) {
+    if (format->id() == extension) return true;
+    for (auto known : format->extensions()) {
+      if (known == extension) return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  try {
+    std::string bytes = fs::read_file(path);
+    if (!text::is_valid_utf8(bytes)) return std::nullopt;
+    return bytes;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+book::BookLoadInputs server_book_inputs(ServerState& state) {
+  book::BookLoadInputs inputs;
+  inputs.formats = &state.formats;
+  inputs.block_plugins = format::built_in_block_plugins();
+  return inputs;
+}
+
+model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
+                            const format::FormatRegistry& formats) {
+  const auto lookups = lookups_of(book);
+  const std::filesystem::path shown = page.file ? *page.file : page.path;
+  auto text = read_utf8_file(shown);
+
+  render::PageSource source;
+  const std::string page_text = text.value_or("");
+  source.text = page_text;
+  source.file_path = shown;
+  source.root = book.dir;
+  source.document = std::string(document_id);
+  source.lookups = &lookups;
+  source.is_diagram_extension = [&formats](std::string_view extension) { return is_diagram_extension(formats, extension); };
+  source.formats = &formats;
+  source.block_plugins = format::built_in_block_plugins();
+  // Branch links are checked against the book's repository, found once per rendering.
+  book::BranchLinkChecker branch_links(book);
+  source.link_check = branch_links.as_link_check();
+  auto rendered = render::read_columns(source);
+
+  model::PageView view;
+  view.document_id = std::string(document_id);
+  view.diagnostics = std::move(rendered.diagnostics);
+  warn_hidden_body(page, view.diagnostics);
+  warn_title_mismatch(page, rendered, view.diagnostics);
+  prepare_diagrams(formats, rendered.diagrams, view.diagnostics);
+  fill_view_blocks(book, page, rendered.blocks);
+  view.blocks = std::move(rendered.blocks);
+  view.diagrams = std::move(rendered.diagrams);
+  view.toc = std::move(rendered.toc);
+  view.checklists = std::move(rendered.checklists);
+  view.source = page_text;
+  view.exists = text.has_value();
+  view.entry = std::move(page);
+  return view;
+}
+
+std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
+                                                  std::string_view document_id, const format::FormatRegistry& formats) {
+  for (const auto& page : book.outline.pages) {
+    if (page.id == key) return render_page(book, page, document_id, formats);
+  }
+  return std::nullopt;
+}
+
+model::PageView get_book_page(ServerState& state, std::string_view document, const std::optional<std::string>& key) {
+  auto found = find_document_copy(state, document);
+  if (!found) throw unknown_document_error(document);
+  if (found->format != "book") throw Error(fmt::format("{} is a diagram, not a book of pages", found->id));
+  auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
+  const std::string wanted = key ? *key : book->outline.home;
+  auto view = render_page_by_key(*book, wanted, found->id, state.formats);
+  if (!view) throw has_no_page_error(found->id, wanted);
+  return std::move(*view);
+}
+
+model::PageView get_archived_page(ServerState& state, std::string_view document, std::string_view key) {
+  auto found = find_document_copy(state, document);
+  if (!found) throw unknown_document_error(document);
+  auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
+  for (const auto& page : book->outline.archived) {
+    if (page.id == key) return render_page(*book, page, found->id, state.formats);
+  }
+  throw archive_has_no_page_error(found->id, key);
+}
+
+}  // namespace zenip::server

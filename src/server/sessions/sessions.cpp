@@ -1,0 +1,266 @@
+#include "server/sessions/sessions.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "model/event.hpp"
+#include "server/state/clock.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+Error unknown_session_error(std::string_view text) { return Error(fmt::format("unknown session `{}`", text)); }
+
+// The settings that shape a new session: auto_send on and auto_resolve off unless
+// config.toml says otherwise.
+std::pair<bool, bool> creation_settings() {
+  auto config = settings::load_config_or_default();
+  bool auto_send = true;
+  bool auto_resolve = false;
+  if (config.conversations) {
+    auto_send = config.conversations->auto_send.value_or(true);
+    auto_resolve = config.conversations->auto_resolve.value_or(false);
+  }
+  return {auto_send, auto_resolve};
+}
+
+// The name of a new session without a given name: the working folder's last
+// component, else the id.
+std::string derived_session_name(const std::filesystem::path& cwd, const std::string& id) {
+  auto last = cwd.filename();
+  if (last.empty() && cwd.has_relative_path()) last = cwd.parent_path().filename();
+  if (last.empty() || last == "." || last == "..") return id;
+  return text::from_utf8_lossy(last.native());
+}
+
+model::Session* session_in(Store& store, std::string_view id) {
+  auto it = std::find_if(store.sessions.begin(), store.sessions.end(),
+                         [&](const model::Session& s) { return s.id == id; });
+  return it == store.sessions.end() ? nullptr : &*it;
+}
+
+// The shared shape of the setting methods: resolve, change in one commit, answer.
+template <class Change>
+SessionResult change_session(ServerState& state, std::string_view target, bool closing, Change&& change) {
+  const std::string id = resolve_session_id(state, target);
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Session* session = session_in(store, id);
+    if (!session) throw unknown_session_error(id);
+    change(*session);
+    if (closing) {
+      session->closed = true;
+      for (auto& document : store.documents) {
+        if (document.session_id == id) document.closed = true;
+      }
+    }
+    session->updated_at = server_now();
+    if (closing) {
+      changes.push(id, std::nullopt, model::SessionClosed{});
+    } else {
+      changes.push(id, std::nullopt, model::SessionUpdated{*session});
+    }
+  });
+  auto result = session_result(state, id);
+  if (!result) throw unknown_session_error(target);
+  return std::move(*result);
+}
+
+}  // namespace
+
+const record::Struct& describe(record::Tag<SessionResult>) {
+  using namespace record;
+  using R = SessionResult;
+  static const Struct s = structure("SessionResult", {
+      field<&R::session>("session", flatten),
+      field<&R::url>("url"),
+      field<&R::documents>("documents"),
+      field<&R::open_comments>("open_comments"),
+      field<&R::unread_comments>("unread_comments"),
+      field<&R::listeners>("listeners"),
+      field<&R::cursor>("cursor"),
+  });
+  return s;
+}
+
+const record::Struct& describe(record::Tag<SessionCreateParams>) {
+  using namespace record;
+  using P = SessionCreateParams;
+  static const Struct s = structure("SessionCreateParams", {
+      field<&P::name>("name"),
+      field<&P::cwd>("cwd"),
+      field<&P::brief>("brief"),
+  });
+  return s;
+}
+
+UnreadMode read_unread_mode() {
+  auto config = settings::load_config_or_default();
+  if (!config.conversations || !config.conversations->unread_dot) return UnreadMode::always;
+  const auto& mode = *config.conversations->unread_dot;
+  if (mode == "never") return UnreadMode::never;
+  if (mode == "when-agents-done") return UnreadMode::when_agents_done;
+  return UnreadMode::always;
+}
+
+bool thread_is_unread(const model::Comment& thread, const model::Session*, UnreadMode mode) {
+  if (mode == UnreadMode::never) return false;
+  auto unseen = [&](const time::Timestamp& at) { return !thread.seen_at || at > *thread.seen_at; };
+  if (thread.author == model::Author::agent && unseen(thread.created_at)) return true;
+  return std::any_of(thread.replies.begin(), thread.replies.end(), [&](const model::Reply& reply) {
+    return reply.author == model::Author::agent && unseen(reply.created_at);
+  });
+}
+
+std::string relative_path_message(std::string_view path) {
+  return fmt::format(
+      "{} is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the "
+      "directory it runs in",
+      path);
+}
+
+std::string resolve_session_id(ServerState& state, std::string_view text) {
+  auto store = state.lock_store();
+  const auto& sessions = store->sessions;
+  for (const auto& session : sessions) {
+    if (session.id == text) return session.id;
+  }
+  for (const auto& session : sessions) {
+    if (!session.closed && session.name == text) return session.id;
+  }
+  for (const auto& session : sessions) {
+    if (session.name == text) return session.id;
+  }
+  throw unknown_session_error(text);
+}
+
+std::string resolve_session_target(ServerState& state, const std::optional<std::string>& text) {
+  if (text) return resolve_session_id(state, *text);
+  std::vector<std::string> live;
+  {
+    auto store = state.lock_store();
+    for (const auto& session : store->sessions) {
+      if (!session.closed) live.push_back(session.name);
+    }
+  }
+  if (live.size() == 1) return resolve_session_id(state, live.front());
+  if (live.empty()) throw Error("there is no live session to attach to");
+  std::string names;
+  for (const auto& name : live) names += (names.empty() ? "" : ", ") + name;
+  throw Error("name the session, there are several live: " + names);
+}
+
+std::optional<SessionResult> session_result(ServerState& state, std::string_view session_id) {
+  const UnreadMode mode = read_unread_mode();
+  SessionResult result;
+  {
+    auto store = state.lock_store();
+    const model::Session* session = session_in(*store, session_id);
+    if (!session) return std::nullopt;
+    result.session = *session;
+    for (const auto& document : store->documents) {
+      if (document.session_id == session->id && !document.closed) result.documents.push_back(document);
+    }
+    for (const auto& thread : store->comments) {
+      bool listed = std::any_of(result.documents.begin(), result.documents.end(),
+                                [&](const model::Document& d) { return d.id == thread.document_id; });
+      if (!listed || thread_is_archive_only(thread)) continue;
+      if (thread.status == model::CommentStatus::open) ++result.open_comments;
+      if (thread_is_unread(thread, session, mode)) ++result.unread_comments;
+    }
+    result.cursor = store->cursor;
+    result.listeners = static_cast<std::uint64_t>(std::max<std::int64_t>(0, state.listeners.load()));
+  }
+  result.url = fmt::format("{}/s/{}", state.server_url(), result.session.id);
+  return result;
+}
+
+SessionResult handle_session_create(ServerState& state, const SessionCreateParams& params) {
+  std::filesystem::path cwd;
+  if (params.cwd) {
+    std::filesystem::path given(*params.cwd);
+    if (!given.is_absolute()) throw Error(relative_path_message(*params.cwd));
+    cwd = normalize_document_path(given);
+  }
+  const std::string id = commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    ++store.counters.session;
+    std::string new_id = "s" + std::to_string(store.counters.session);
+    std::string name = params.name ? *params.name : derived_session_name(cwd, new_id);
+    bool taken = std::any_of(store.sessions.begin(), store.sessions.end(),
+                             [&](const model::Session& s) { return !s.closed && s.name == name; });
+    if (taken) throw Error(fmt::format("a live session named `{}` already exists", name));
+    const auto now = server_now();
+    auto [auto_send, auto_resolve] = creation_settings();
+    model::Session session;
+    session.id = new_id;
+    session.name = std::move(name);
+    session.cwd = cwd;
+    session.created_at = now;
+    session.updated_at = now;
+    session.brief = params.brief;
+    session.auto_send = auto_send;
+    session.auto_resolve = auto_resolve;
+    store.sessions.push_back(session);
+    changes.push(new_id, std::nullopt, model::SessionCreated{std::move(session)});
+    return new_id;
+  });
+  auto result = session_result(state, id);
+  if (!result) throw unknown_session_error(id);
+  return std::move(*result);
+}
+
+SessionResult handle_session_get(ServerState& state, std::string_view target) {
+  const std::string id = resolve_session_id(state, target);
+  auto result = session_result(state, id);
+  if (!result) throw unknown_session_error(target);
+  return std::move(*result);
+}
+
+std::vector<SessionResult> handle_session_list(ServerState& state, bool include_closed) {
+  std::vector<std::string> ids;
+  {
+    auto store = state.lock_store();
+    for (const auto& session : store->sessions) {
+      if (include_closed || !session.closed) ids.push_back(session.id);
+    }
+  }
+  std::vector<SessionResult> results;
+  for (const auto& id : ids) {
+    if (auto result = session_result(state, id)) results.push_back(std::move(*result));
+  }
+  return results;
+}
+
+SessionResult handle_session_brief(ServerState& state, std::string_view target, std::optional<std::string> brief) {
+  return change_session(state, target, false, [&](model::Session& s) { s.brief = brief; });
+}
+
+SessionResult handle_session_title(ServerState& state, std::string_view target,
+                                   const std::optional<std::string>& title) {
+  std::optional<std::string> trimmed;
+  if (title) {
+    auto kept = text::trim(*title);
+    if (!kept.empty()) trimmed = std::string(kept);
+  }
+  return change_session(state, target, false, [&](model::Session& s) { s.title = trimmed; });
+}
+
+SessionResult handle_session_auto_send(ServerState& state, std::string_view target, bool on) {
+  return change_session(state, target, false, [&](model::Session& s) { s.auto_send = on; });
+}
+
+SessionResult handle_session_auto_resolve(ServerState& state, std::string_view target, bool on) {
+  return change_session(state, target, false, [&](model::Session& s) { s.auto_resolve = on; });
+}
+
+SessionResult handle_session_close(ServerState& state, std::string_view target) {
+  return change_session(state, target, true, [](model::Session&) {});
+}
+
+}  // namespace zenip::server

@@ -1,0 +1,131 @@
+// The integration methods: `integration.list`, `integration.detect`,
+// `integration.check`, and turning integrations on and off. `integration.enable` is
+// an agent's: it runs the integration's checks first and asks the human before one
+// that sends data off this computer; `settings.integration.enable` is the settings
+// page's and does neither. Each reads config.toml or runs programs, so each runs on
+// the blocking pool.
+#include <boost/asio/awaitable.hpp>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "integration/report.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/api/params.hpp"
+#include "server/settings/setting_consent.hpp"
+#include "server/settings/settings_events.hpp"
+#include "settings/integration_switch.hpp"
+#include "settings/integrations/check.hpp"
+#include "settings/migrate.hpp"
+
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace zenip::server::api {
+namespace {
+
+json::value integrations_answer() {
+  json::object out;
+  out["integrations"] = settings::integration_entries();
+  return out;
+}
+
+json::value integration_list_answer() {
+  json::object out;
+  out["integrations"] = settings::integration_entries();
+  out["pending"] = settings::predates_settings_migration();
+  return out;
+}
+
+// Link previews keep no cache in this server yet, so there is none to forget when
+// GitHub or Jira changes.
+json::value apply_enable(ServerState& state, const EnableParams& params) {
+  settings::enable_integration(params.id, params.features,
+                               settings::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
+  broadcast_settings_changed(state);
+  return integrations_answer();
+}
+
+// An agent's form: the checks must all pass (on the pool), and the human must allow
+// what sends data away (a wait for their decision) before anything changes.
+void run_enable_checks(const EnableParams& params) {
+  settings::integrations::CheckInputs inputs(params.inputs.begin(), params.inputs.end());
+  std::vector<settings::integrations::CheckResult> results;
+  {
+    auto lock = settings::integrations::lock_integration(params.id);
+    results = settings::integrations::run_check_steps(params.id, inputs);
+  }
+  for (const auto& result : results) {
+    if (result.status == "failed") {
+      throw api_error_text("check_failed", fmt::format("{} failed at {}: {}", params.id, result.step, result.out));
+    }
+  }
+}
+
+async::Task<json::value> checked_enable(Call& call) {
+  auto params = read_params<EnableParams>(call.params);
+  auto state = call.state;
+  std::optional<std::string> party;
+  co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    run_enable_checks(params);
+    party = settings::integration_sends_to(params.id);
+    return json::value();
+  });
+  if (party) co_await ask_setting_consent(call, params.caller, params.id + ".enabled", json::value(true), *party);
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return apply_enable(*state, params); });
+}
+
+json::value apply_disable(ServerState& state, const DisableParams& params) {
+  settings::disable_integration(params.id);
+  broadcast_settings_changed(state);
+  return integrations_answer();
+}
+
+template <class Params, class Work>
+Handler integration_on_pool(Work work) {
+  return [work](Call& call) -> async::Task<json::value> {
+    auto params = read_params<Params>(call.params);
+    auto state = call.state;
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return work(*state, params); });
+  };
+}
+
+async::Task<json::value> integration_list(Call& call) {
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return integration_list_answer(); });
+}
+
+// A detection that fails is a fault of the blocking task, not of the request.
+async::Task<json::value> integration_detect(Call& call) {
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] {
+    try {
+      return json::value(integration::detect_report());
+    } catch (const Error& error) {
+      throw api_error_text("internal", error.message());
+    }
+  });
+}
+
+async::Task<json::value> integration_check(Call& call) {
+  read_params<settings::integrations::CheckParams>(call.params);
+  json::value params = call.params.is_null() ? json::value(json::object()) : call.params;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return settings::integrations::integration_check(params); });
+}
+
+}  // namespace
+
+void add_integration_methods(MethodTable& table) {
+  table.add("integration.list", integration_list);
+  table.add("integration.detect", integration_detect);
+  table.add("integration.check", integration_check);
+  table.add("integration.enable", checked_enable);
+  table.add("settings.integration.enable", integration_on_pool<EnableParams>(apply_enable));
+  table.add("integration.disable", integration_on_pool<DisableParams>(apply_disable));
+  table.add("settings.integration.disable", integration_on_pool<DisableParams>(apply_disable));
+}
+
+}  // namespace zenip::server::api

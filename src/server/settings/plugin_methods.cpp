@@ -1,0 +1,40 @@
+// The plugin methods this server answers: `plugins.trust`, the human's decision that
+// the plugins of a book folder may run. The local socket refuses it before it comes
+// here; over HTTP it needs the desktop app's key.
+#include <boost/asio/awaitable.hpp>
+#include <algorithm>
+
+#include "server/api/answer.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/api/params.hpp"
+#include "server/settings/settings_events.hpp"
+#include "settings/change.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::server::api {
+namespace {
+
+json::value trust_folder(ServerState& state, const TrustParams& params) {
+  config::Config config = settings::load_config();
+  std::vector<std::string> trusted = config.plugins ? config.plugins->trusted : std::vector<std::string>{};
+  if (std::find(trusted.begin(), trusted.end(), params.folder) == trusted.end()) trusted.push_back(params.folder);
+  settings::set_setting("plugins.trusted", settings::SettingValue{std::move(trusted)});
+  broadcast_settings_changed(state);
+  json::object out;
+  out["trusted"] = params.folder;
+  return out;
+}
+
+async::Task<json::value> plugins_trust(Call& call) {
+  auto params = read_params<TrustParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return trust_folder(*state, params); });
+}
+
+}  // namespace
+
+void add_plugin_methods(MethodTable& table) { table.add("plugins.trust", plugins_trust); }
+
+}  // namespace zenip::server::api

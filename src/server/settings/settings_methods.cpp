@@ -1,0 +1,187 @@
+// The settings methods: `config.get`, `config.list`, `config.agents`, and the four
+// changes `config.set`, `config.unset` (an agent's, through the command line) and
+// `settings.set`, `settings.unset` (the human's settings page, never asking). An
+// agent's change that turns on sending data off this computer needs the human's
+// consent first. Every branch reads config.toml anew, so each runs on the blocking pool.
+#include <boost/asio/awaitable.hpp>
+#include <optional>
+#include <string>
+
+#include "flags/flags.hpp"
+#include "git/choice.hpp"
+#include "git/git_check.hpp"
+#include "git/status_report.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/api/params.hpp"
+#include "server/settings/setting_consent.hpp"
+#include "server/settings/settings_events.hpp"
+#include "settings/change.hpp"
+#include "settings/consent.hpp"
+#include "settings/login_item.hpp"
+#include "settings/migrate.hpp"
+#include "settings/offers.hpp"
+#include "settings/settings.hpp"
+
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace zenip::server::api {
+
+namespace {
+
+json::value setting_entry(std::string_view key) {
+  return settings::to_json(settings::get_setting(settings::read_config_table(), key));
+}
+
+// The entry after a change; a key the catalogue does not know (a flag the registry
+// lacks) reads as no value from the default.
+json::value entry_after_change(const std::string& key) {
+  try {
+    return setting_entry(key);
+  } catch (const Error&) {
+    json::object fallback;
+    fallback["key"] = key;
+    fallback["value"] = nullptr;
+    fallback["source"] = "default";
+    return fallback;
+  }
+}
+
+json::array offers_json() {
+  json::array offers;
+  for (const auto& offer : settings::agent_offers()) offers.push_back(settings::to_json(offer));
+  return offers;
+}
+
+json::value settings_overview() {
+  config::Config config = settings::load_config();
+  json::object out;
+  json::array entries;
+  for (const auto& setting : settings::list_settings()) entries.push_back(settings::to_json(setting));
+  out["settings"] = std::move(entries);
+  json::array flags;
+  for (const auto& flag : flags::flags()) flags.push_back(write_result(flag));
+  out["flags"] = std::move(flags);
+  out["agents"] = settings::agent_tool_entries(config);
+  out["offers"] = offers_json();
+  out["pending"] = settings::predates_settings_migration();
+  try {
+    out["path"] = settings::config_path().string();
+  } catch (const Error&) {
+    out["path"] = nullptr;
+  }
+  out["git"] = git::git_status_report();
+  return out;
+}
+
+json::value agents_answer() {
+  config::Config config = settings::load_config();
+  json::object out;
+  out["agents"] = settings::agent_tool_entries(config);
+  out["offers"] = offers_json();
+  return out;
+}
+
+bool names_an_offer(std::string_view name) {
+  for (const auto& offer : settings::agent_offers()) {
+    if (offer.name == name) return true;
+  }
+  return false;
+}
+
+std::string agent_command_key(std::string_view name) { return "agents." + std::string(name) + ".command"; }
+
+// One path for the four changes, in two steps around the consent; the method's name
+// says which: ".unset" takes the setting out, "config." is an agent's form, which asks
+// the human before sending data away.
+struct PlannedChange {
+  std::optional<settings::SettingValue> new_value;  // none: unset
+  std::optional<settings::AgentOffer> offer;
+  std::optional<std::string> party;  // whom the new value sends data to, when an agent asks
+};
+
+PlannedChange plan_change(std::string_view method, const SetParams& params) {
+  PlannedChange plan;
+  if (method.ends_with(".unset")) return plan;
+  settings::check_setting_gate(settings::read_config_table(), params.key);
+  plan.new_value = settings::check_setting_value(params.key, params.value, names_an_offer);
+  if (const auto* text = std::get_if<std::string>(&*plan.new_value)) {
+    plan.offer = settings::missing_offer(params.key, json::value(*text));
+  }
+  if (method.starts_with("config.")) {
+    plan.party = plan.offer ? std::optional<std::string>(plan.offer->provider)
+                            : settings::consent_notice(params.key, *plan.new_value);
+  }
+  return plan;
+}
+
+json::value apply_change(ServerState& state, const SetParams& params, const PlannedChange& plan) {
+  if (plan.offer) settings::set_setting(agent_command_key(plan.offer->name), settings::SettingValue{plan.offer->command});
+  settings::set_setting(params.key, plan.new_value);
+  if (params.key.starts_with("git.")) git::forget_git_choice();
+  if (params.key == "server.start_at_login") {
+    const bool* on = plan.new_value ? std::get_if<bool>(&*plan.new_value) : nullptr;
+    settings::set_start_at_login(on != nullptr && *on);
+  }
+  broadcast_settings_changed(state);
+  return entry_after_change(params.key);
+}
+
+Handler change_method() {
+  return [](Call& call) -> async::Task<json::value> {
+    auto params = read_params<SetParams>(call.params);
+    auto state = call.state;
+    std::string method = call.method;
+    PlannedChange plan;
+    co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+      plan = plan_change(method, params);
+      return json::value();
+    });
+    if (plan.party) co_await ask_setting_consent(call, params.caller, params.key, params.value, *plan.party);
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                      [&] { return apply_change(*state, params, plan); });
+  };
+}
+
+async::Task<json::value> config_get(Call& call) {
+  auto params = read_params<GetParams>(call.params);
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return setting_entry(params.key); });
+}
+
+async::Task<json::value> config_list(Call& call) {
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return settings_overview(); });
+}
+
+async::Task<json::value> config_agents(Call& call) {
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return agents_answer(); });
+}
+
+// `settings.git_check`: the reasons a path is refused are a normal answer; only a
+// failure to store git.path fails the method.
+async::Task<json::value> settings_git_check(Call& call) {
+  auto params = read_params<GitCheckParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    json::value answer = git::choose_git_program(params.path);
+    if (answer.at("ok") == json::value(true)) broadcast_settings_changed(*state);
+    return answer;
+  });
+}
+
+}  // namespace
+
+void add_settings_methods(MethodTable& table) {
+  table.add("config.get", config_get);
+  table.add("config.list", config_list);
+  table.add("config.agents", config_agents);
+  table.add("settings.git_check", settings_git_check);
+  for (const char* name : {"config.set", "config.unset", "settings.set", "settings.unset"}) {
+    table.add(name, change_method());
+  }
+}
+
+}  // namespace zenip::server::api
