@@ -122,7 +122,7 @@ void write_text(const std::string& text, bool to_stderr) {
   std::fflush(stream);
 }
 
-// The skill is installed from the settings' integration switch as well.
+// The skill is installed and removed from the settings' integration switch as well.
 void register_skill_install() {
   settings::integrations::check_neighbours().install_skill = [](std::uint32_t count, bool force) {
     std::vector<settings::integrations::SkillInstallRow> rows;
@@ -131,6 +131,7 @@ void register_skill_install() {
     }
     return rows;
   };
+  settings::integrations::check_neighbours().remove_skill = [] { skill::remove_skill(); };
 }
 
 }  // namespace

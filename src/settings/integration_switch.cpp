@@ -203,7 +203,9 @@ void enable_integration(std::string_view id, const std::vector<std::string>& fea
 
 void disable_integration(std::string_view id) {
   if (id == "skill") {
-    throw Error(integrations::not_available("removing the agent skill"));
+    const auto& remove_skill = integrations::check_neighbours().remove_skill;
+    if (!remove_skill) throw Error(integrations::not_available("removing the agent skill"));
+    remove_skill();
   } else if (id == "command") {
     disable_command_link();
   } else if (id == "claude-hooks" || id == "opencode") {

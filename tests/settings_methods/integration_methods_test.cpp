@@ -123,5 +123,23 @@ TEST(IntegrationCheck, OneStepGivesOneResult) {
   EXPECT_EQ(outcome(server.socket_call("integration.check", json::object{})).first, "invalid_params");
 }
 
+// The skill integration writes the agent skill into Claude Code's folder and takes it
+// out again, leaving what the human put beside it.
+TEST(IntegrationSwitch, TheSkillIsInstalledAndRemoved) {
+  TempDir claude;
+  SettingsServer server({{"CLAUDE_CONFIG_DIR", claude.path().string()}});
+  const auto folder = claude.path() / "skills" / "zenip";
+  json::value on = server.page_call("settings.integration.enable", id_params("skill"));
+  ASSERT_EQ(outcome(on).first, "ok") << json::to_compact(on);
+  EXPECT_TRUE(read_text(folder / "SKILL.md").starts_with("---\nname: zenip\n"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "reference" / "books.md"));
+  write_text(folder / "mine.txt", "kept");
+  json::value off = server.page_call("settings.integration.disable", id_params("skill"));
+  ASSERT_EQ(outcome(off).first, "ok") << json::to_compact(off);
+  EXPECT_FALSE(std::filesystem::exists(folder / "SKILL.md"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "reference"));
+  EXPECT_EQ(read_text(folder / "mine.txt"), "kept");
+}
+
 }  // namespace
 }  // namespace zenip::testing

@@ -27,6 +27,8 @@ struct SkillInstallRow {
 struct CheckNeighbours {
   // Writes the agent skill for `count` agents; fails when a file cannot be read or written.
   std::function<std::vector<SkillInstallRow>(std::uint32_t count, bool force)> install_skill;
+  // Removes the agent skill's files; fails when one cannot be removed.
+  std::function<void()> remove_skill;
   // Whether an application with this bundle identifier is found by the lookup.
   std::function<bool(const integration::AppLookup& lookup, std::string_view bundle_id)> find_application;
   // Sends a request to the Jev service with the key; gives its answers or fails.
