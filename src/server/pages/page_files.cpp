@@ -44,8 +44,8 @@ std::string read_template_text(const stdfs::path& root, std::string_view name) {
   const std::string context = fmt::format("the book has no template `{}`", name);
   std::string_view stem = name;
   while (stem.ends_with(".md")) stem.remove_suffix(3);
-  if (leaves_folder(stdfs::path(std::string(stem))))
-    throw Error(context, Error("a template is a file of the templates folder"));
+  // Nothing outside the templates folder is read, so there is no read failure to name.
+  if (leaves_folder(stdfs::path(std::string(stem)))) throw Error(context);
   return with_context(context, [&] {
     const auto folder = root / book::templates_folder_name;
     const auto file = folder / (std::string(stem) + ".md");

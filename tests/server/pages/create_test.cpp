@@ -185,7 +185,7 @@ TEST_F(CreatePages, SubPagesWithBlankTitlesContentAndTemplates) {
   EXPECT_NE(text.find("Card of Notes"), std::string::npos) << text;
   EXPECT_EQ(text.find("> q"), std::string::npos) << text;
   expect_error([&] { handle_page_subpage(*state_, {d, "p", "X", "q", std::nullopt, "../card", std::nullopt}); },
-               "the book has no template `../card`: a template is a file of the templates folder");
+               "the book has no template `../card`");
   EXPECT_FALSE(stdfs::exists(book() / "x.md"));
 }
 

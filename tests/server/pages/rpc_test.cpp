@@ -81,7 +81,7 @@ TEST_F(PageMethods, CreateUndoUndeleteArchiveRestoreDelete) {
   write_text(book() / "untitled.md", "# Plan\n");
   EXPECT_EQ(error("page.create_undo", {{"page", "untitled"}}), "the page has a title of its own now");
   EXPECT_EQ(error("page.template", {{"page", "untitled"}, {"template", "../notes"}}),
-            "the book has no template `../notes`: a template is a file of the templates folder");
+            "the book has no template `../notes`");
 
   write_text(book() / "setup.md", "# Setup\n\nText.\n");
   write_text(book() / "other.md", "# Other\n\nText.\n");
