@@ -18,13 +18,17 @@ namespace {
 constexpr std::size_t repository_cache_limit = 64;
 constexpr std::size_t object_cache_budget = 8 * 1024 * 1024;
 
-void start_reader() {
+}  // namespace
+
+void start_repository_reader() {
   static std::once_flag once;
   std::call_once(once, [] {
     git_libgit2_init();
     git_libgit2_opts(GIT_OPT_SET_CACHE_MAX_SIZE, static_cast<ssize_t>(object_cache_budget));
   });
 }
+
+namespace {
 
 struct ConfigStamp {
   bool existed = false;
@@ -107,7 +111,7 @@ std::string last_reader_error(std::string_view fallback) {
 }
 
 RepositoryHandle open_repository(const std::filesystem::path& path) {
-  start_reader();
+  start_repository_reader();
   auto key = canonical_key(path);
   auto& cache = repository_cache();
   {

@@ -16,6 +16,9 @@ struct RepositoryCloser {
 };
 using RepositoryHandle = std::unique_ptr<git_repository, RepositoryCloser>;
 
+// Starts libgit2 once per process; every entry into the reader calls it first.
+void start_repository_reader();
+
 // The repository that holds `path` (the path or the nearest folder above it). Fails
 // with "{} is in no git repository" naming the canonical path.
 RepositoryHandle open_repository(const std::filesystem::path& path);

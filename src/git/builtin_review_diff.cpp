@@ -220,6 +220,7 @@ std::optional<ReviewFile> file_of(git_repository* repository, const Change& chan
 }  // namespace
 
 std::vector<ChangeRange> change_ranges(std::string_view old_text, std::string_view new_text) {
+  start_repository_reader();
   git_diff_options options = GIT_DIFF_OPTIONS_INIT;
   options.context_lines = 0;
   options.interhunk_lines = 0;

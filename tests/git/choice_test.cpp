@@ -8,6 +8,7 @@
 #include "core/process.hpp"
 #include "git/choice.hpp"
 #include "git/find.hpp"
+#include "git/queries.hpp"
 #include "git/status_report.hpp"
 #include "support/scoped.hpp"
 
@@ -129,9 +130,26 @@ TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
 
 TEST(GitStatusReport, NoGitAnywhere) {
   ChoiceHome h;
+  auto before = process::started_children();  // no program is started to look for one
   EXPECT_EQ(json::to_compact(git::git_status_report()),
             R"({"state":"none","mode":"auto","program":null,"found":null,"chosen":null,"reads_too":false,)"
             R"("candidates":[],"reads":null,"diffs":null,"writes":null,"install":"https://git-scm.com/download/linux"})");
+  EXPECT_EQ(process::started_children(), before);
+}
+
+// git.path names the program every git run starts, with the fixed prefix and environment.
+TEST(GitChoice, TheChosenProgramRunsTheQueriesInModeSystem) {
+  ChoiceHome h;
+  const fs::path fake = fs::path(ZENIP_FAKES_DIR) / "git-logging" / "git";
+  ScopedEnv log("ZENIP_FAKE_GIT_LOG", (h.dir / "log").string());
+  h.config("[git]\nmode = \"system\"\npath = \"" + fake.string() + "\"\n");
+  auto choice = git::current_git();
+  ASSERT_EQ(choice->reads, fake);
+  git::worktree_changes(*choice, h.dir.path());
+  EXPECT_EQ(read_text(h.dir / "log"),
+            "arg:-C\narg:" + h.dir.path().string() + "\narg:-c\narg:core.quotePath=false\narg:status\n"
+            "arg:--porcelain=v1\narg:-z\narg:--untracked-files=all\n"
+            "env:GIT_OPTIONAL_LOCKS=0\nenv:LC_ALL=C\nenv:GIT_TERMINAL_PROMPT=0\nstdin:\n");
 }
 
 TEST(GitStatusReport, StatesOfTheChoice) {

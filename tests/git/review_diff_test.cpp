@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "core/json.hpp"
 #include "core/process.hpp"
@@ -176,6 +177,47 @@ TEST(ReviewDiff, ChangeRangesGroupIntoHunksWithThreeLinesOfContext) {
     EXPECT_EQ(file.hunks[0].rows.front().text, "line 7");
     EXPECT_EQ(file.add, 2u);
     EXPECT_EQ(file.del, 2u);
+  }
+}
+
+// The change ranges describe a correct line diff: applying them to the old lines gives
+// the new ones, for random texts of a few repeating lines (with and without a last LF).
+TEST(ReviewDiff, ChangeRangesRebuildTheNewText) {
+  std::mt19937 random(11);
+  auto random_text = [&] {
+    std::vector<std::string> lines;
+    for (int i = int(random() % 12); i > 0; --i) lines.push_back(std::string(1, char('a' + random() % 4)) + "\n");
+    if (!lines.empty() && random() % 3 == 0) lines.back().pop_back();
+    std::string text;
+    for (const auto& line : lines) text += line;
+    return text;
+  };
+  auto split = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      auto end = text.find('\n', at);
+      std::size_t next = end == std::string::npos ? text.size() : end + 1;
+      lines.push_back(text.substr(at, next - at));
+      at = next;
+    }
+    return lines;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string old_text = random_text();
+    std::string new_text = random_text();
+    auto old_lines = split(old_text);
+    auto new_lines = split(new_text);
+    std::string rebuilt;
+    std::size_t old_at = 0;
+    for (const auto& range : git::change_ranges(old_text, new_text)) {
+      ASSERT_LE(old_at, range.old_start);
+      for (; old_at < range.old_start; ++old_at) rebuilt += old_lines[old_at];
+      for (std::size_t n = range.new_start; n < range.new_end; ++n) rebuilt += new_lines.at(n);
+      old_at = range.old_end;
+    }
+    for (; old_at < old_lines.size(); ++old_at) rebuilt += old_lines[old_at];
+    ASSERT_EQ(rebuilt, new_text) << "old:\n" << old_text << "\nnew:\n" << new_text;
   }
 }
 

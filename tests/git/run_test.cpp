@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "git/missing.hpp"
+#include "git/program_queries.hpp"
 #include "git/run.hpp"
 #include "git/fixture.hpp"
 
@@ -55,6 +56,12 @@ TEST(RunGit, FailuresBecomeGitsOwnWordsOrTheMissingError) {
               "Settings \u203a Integrations \u203a Git.");
   }
   EXPECT_EQ(git::run_git_with_input(logged.dir / "no-git", "/f", {"x"}, "in"), std::nullopt);
+  try {
+    git::git_repository_folders(logged.dir / "no-git", "/f");
+    ADD_FAILURE() << "a missing program named folders";
+  } catch (const Error& error) {
+    EXPECT_TRUE(git::is_git_missing(error)) << error.message();
+  }
   write_text(logged.dir / "not-executable", "#!/bin/sh\n");
   EXPECT_EQ(message_of([&] { git::run_git(logged.dir / "not-executable", "/f", {"x"}); }).find(
                 (logged.dir / "not-executable").string() + " could not be started: "),
