@@ -30,7 +30,7 @@
 #include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 #include "server/sessions/sessions.hpp"
-#include "server/store/ids.hpp"
+#include "server/persist/ids.hpp"
 
 namespace {
 
@@ -129,7 +129,7 @@ void BM_add_lock_hold(benchmark::State& run) {
   for (auto _ : run) {
     auto store = state->lock_store();
     const auto start = std::chrono::steady_clock::now();
-    thread.id = server::store::mint_id(store->counters, server::store::IdKind::comment);
+    thread.id = server::persist::mint_id(store->counters, server::persist::IdKind::comment);
     store->comments.push_back(thread);
     server::ChangeList changes;
     changes.push(thread.session_id, thread.document_id, model::CommentAdded{thread});

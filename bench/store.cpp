@@ -34,7 +34,7 @@
 #include "model/event_comment.hpp"
 #include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/layout.hpp"
 
 namespace {
 
@@ -122,7 +122,7 @@ Store large_store() {
 
 struct Fixture {
   Store store = large_store();
-  std::string bytes = store::write_store(store);
+  std::string bytes = persist::write_store(store);
   boost::json::value value = boost::json::parse(bytes);
 };
 
@@ -133,7 +133,7 @@ Fixture& fixture() {
 
 void BM_StoreSave(benchmark::State& state) {
   Fixture& f = fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(store::write_store(f.store));
+  for (auto _ : state) benchmark::DoNotOptimize(persist::write_store(f.store));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
 }
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -160,7 +160,7 @@ BENCHMARK(BM_BoostSerialize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_StoreLoad(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    std::optional<Store> loaded = store::read_current_layout(f.bytes);
+    std::optional<Store> loaded = persist::read_current_layout(f.bytes);
     if (!loaded) state.SkipWithError("the store was not read from its text");
     benchmark::DoNotOptimize(loaded);
   }
@@ -170,7 +170,7 @@ BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_StoreLoadTree(benchmark::State& state) {
   Fixture& f = fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(store::read_store(json::parse(f.bytes)));
+  for (auto _ : state) benchmark::DoNotOptimize(persist::read_store(json::parse(f.bytes)));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
 }
 BENCHMARK(BM_StoreLoadTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -19,7 +19,7 @@ const model::ProgressRun* find_progress_run(const std::vector<model::ProgressRun
 
 // folder/"{name}.{extension}" for each extension, in order; the name is not inspected.
 // (On Linux the program search tries the bare name with its executable bit instead;
-// see integration::agent_search_path.)
+// see integrations::agent_search_path.)
 std::vector<std::filesystem::path> candidate_program_files(std::string_view name, const std::filesystem::path& folder,
                                                            const std::vector<std::string>& extensions);
 

@@ -13,10 +13,10 @@
 #include "core/build_info.hpp"
 #include "core/embedded.hpp"
 #include "hook/hook.hpp"
-#include "settings/integrations/neighbours.hpp"
+#include "integrations/neighbours.hpp"
 #include "skill/skill.hpp"
-#include "integration/hooks.hpp"
-#include "integration/report.hpp"
+#include "integrations/hooks.hpp"
+#include "integrations/report.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -49,7 +49,7 @@ void print_completion(Shell shell) {
 // `integration install`, `uninstall` and `detect` run here, without a server; gives
 // false for the integration commands that go to the server.
 bool run_integration(const IntegrationCommand& command) {
-  namespace hooks = ::zenip::integration;
+  namespace hooks = ::zenip::integrations;
   auto agent = [](IntegrationAgent agent) {
     return agent == IntegrationAgent::Claude ? hooks::Agent::claude : hooks::Agent::opencode;
   };
@@ -124,14 +124,14 @@ void write_text(const std::string& text, bool to_stderr) {
 
 // The skill is installed and removed from the settings' integration switch as well.
 void register_skill_install() {
-  settings::integrations::check_neighbours().install_skill = [](std::uint32_t count, bool force) {
-    std::vector<settings::integrations::SkillInstallRow> rows;
+  integrations::check_neighbours().install_skill = [](std::uint32_t count, bool force) {
+    std::vector<integrations::SkillInstallRow> rows;
     for (const auto& row : skill::install_skill(count, force)) {
       rows.push_back({row.agent, row.path, std::string(skill::status_name(row.status))});
     }
     return rows;
   };
-  settings::integrations::check_neighbours().remove_skill = [] { skill::remove_skill(); };
+  integrations::check_neighbours().remove_skill = [] { skill::remove_skill(); };
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/block_checks.hpp"
-#include "http/block_check.hpp"
+#include "requests/block_check.hpp"
 #include "questions/questions_block.hpp"
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
@@ -288,7 +288,7 @@ void check_http_blocks(BookCheck& check, const CheckedPage& page, const render::
       const json::value* file = plugin.data->get_object().if_contains("file");
       if (file != nullptr && file->is_string()) request_file = book_folder / std::string_view(file->get_string());
     }
-    for (const auto& diagnostic : http::check_http_block(plugin.source, plugin.data, book_folder, page_folder)) {
+    for (const auto& diagnostic : requests::check_http_block(plugin.source, plugin.data, book_folder, page_folder)) {
       Finding finding = page_finding(page, diagnostic.severity,
                                      fmt::format("http {}: {}", block.key, diagnostic.message), std::nullopt);
       if (request_file) {

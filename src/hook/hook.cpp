@@ -7,7 +7,7 @@
 #include "hook/permission_wait.hpp"
 #include "hook/server_call.hpp"
 #include "hook/stop.hpp"
-#include "integration/tool_summary.hpp"
+#include "integrations/tool_summary.hpp"
 
 namespace zenip::hook {
 
@@ -38,7 +38,7 @@ json::value reduced_tool_use(const json::value& input) {
   return json::object{
       {"tool_name", pointer_or_null(input, "tool_name")},
       {"session_id", pointer_or_null(input, "session_id")},
-      {"fingerprint", integration::json_fingerprint(tool_input)},
+      {"fingerprint", integrations::json_fingerprint(tool_input)},
       {"tool_input", json::object{{"file_path", pointer_or_null(tool_input, "file_path")},
                                   {"notebook_path", pointer_or_null(tool_input, "notebook_path")}}},
   };

@@ -198,7 +198,7 @@ std::optional<InfoPlist> read_info_plist(const stdfs::path& app) {
   }
 }
 
-std::optional<stdfs::path> find_app(const integration::AppLookup& lookup, std::string_view bundle) {
+std::optional<stdfs::path> find_app(const integrations::AppLookup& lookup, std::string_view bundle) {
   std::vector<stdfs::path> found;
   if (!lookup.app_folders) {
     found = mdfind_candidates(bundle);
@@ -214,7 +214,7 @@ std::optional<stdfs::path> find_app(const integration::AppLookup& lookup, std::s
   return *std::min_element(found.begin(), found.end());
 }
 
-EditorInfo editor_info(const integration::AppLookup& lookup, std::string_view kind,
+EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view kind,
                        const config::EditorsConfig& editors) {
   std::vector<EditorChoice> list = candidates(kind, editors);
   const EditorChoice& first = list.front();

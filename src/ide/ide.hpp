@@ -18,7 +18,7 @@
 #include "config/records.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
-#include "integration/find_program.hpp"
+#include "integrations/find_program.hpp"
 
 namespace zenip::ide {
 
@@ -58,11 +58,11 @@ EditorChoice resolve_editor(std::string_view text);
 // The editor for a project kind: the settings' wish for the kind, the default (not
 // for rust, maven, gradle, python and android), then the kind's own list; the first
 // that is installed. Never fails.
-EditorInfo editor_info(const integration::AppLookup& lookup, std::string_view kind,
+EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view kind,
                        const config::EditorsConfig& editors);
 
 // An installed application with this bundle identifier (the first by path).
-std::optional<std::filesystem::path> find_app(const integration::AppLookup& lookup, std::string_view bundle);
+std::optional<std::filesystem::path> find_app(const integrations::AppLookup& lookup, std::string_view bundle);
 
 struct InfoPlist {
   std::optional<std::string> bundle;  // CFBundleIdentifier

@@ -8,15 +8,15 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "integration/command_link.hpp"
-#include "integration/find_program.hpp"
-#include "integration/hooks.hpp"
-#include "integration/switches.hpp"
+#include "integrations/command_link.hpp"
+#include "integrations/find_program.hpp"
+#include "integrations/hooks.hpp"
+#include "integrations/switches.hpp"
 #include "settings/agents.hpp"
 #include "settings/catalogue.hpp"
 #include "settings/change.hpp"
-#include "settings/integrations/neighbours.hpp"
-#include "settings/integrations/secrets.hpp"
+#include "integrations/neighbours.hpp"
+#include "integrations/secrets.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::settings {
@@ -59,8 +59,8 @@ bool switched_by_flag_alone(std::string_view id) {
          id == "editors" || id == "superwhisper";
 }
 
-integration::Agent hook_agent(std::string_view id) {
-  return id == "opencode" ? integration::Agent::opencode : integration::Agent::claude;
+integrations::Agent hook_agent(std::string_view id) {
+  return id == "opencode" ? integrations::Agent::opencode : integrations::Agent::claude;
 }
 
 // The recordings folder as it would be read: the override, the file, the default,
@@ -81,7 +81,7 @@ std::optional<std::filesystem::path> recordings_folder() {
 bool agent_command_runs(const config::Config& config, std::string_view name) {
   auto agent = config.agents.find(std::string(name));
   if (agent == config.agents.end() || agent->second.command.empty()) return false;
-  return integration::agent_search_path(agent->second.command.front()).has_value();
+  return integrations::agent_search_path(agent->second.command.front()).has_value();
 }
 
 void enable_agent(std::string_view id, const IntegrationInputs& inputs) {
@@ -91,16 +91,16 @@ void enable_agent(std::string_view id, const IntegrationInputs& inputs) {
 }
 
 void enable_command_link() {
-  integration::LinkOutcome outcome = integration::install_command_link();
+  integrations::LinkOutcome outcome = integrations::install_command_link();
   // Not linked is a failure the human must see, not a quiet success.
-  if (!std::holds_alternative<integration::link::Linked>(outcome)) {
-    throw Error(integration::link_outcome_message(outcome));
+  if (!std::holds_alternative<integrations::link::Linked>(outcome)) {
+    throw Error(integrations::link_outcome_message(outcome));
   }
 }
 
 void disable_command_link() {
-  if (!integration::command_link_installed()) return;
-  fs::remove_file(integration::command_link_path());
+  if (!integrations::command_link_installed()) return;
+  fs::remove_file(integrations::command_link_path());
 }
 
 }  // namespace
@@ -120,10 +120,10 @@ std::optional<std::string> integration_sends_to(std::string_view id) {
 
 bool integration_ready(const config::Config& config, std::string_view id) {
   if (secret_kept_in_keychain(id)) return integrations::read_integration_secret(id).has_value();
-  if (id == "jira" || id == "confluence") return integration::agent_search_path("acli").has_value();
-  if (id == "github") return integration::agent_search_path("gh").has_value();
-  if (id == "gitlab") return integration::agent_search_path("glab").has_value();
-  if (id == "herdr") return integration::find_herdr(config.herdr).has_value();
+  if (id == "jira" || id == "confluence") return integrations::agent_search_path("acli").has_value();
+  if (id == "github") return integrations::agent_search_path("gh").has_value();
+  if (id == "gitlab") return integrations::agent_search_path("glab").has_value();
+  if (id == "herdr") return integrations::find_herdr(config.herdr).has_value();
   if (id == "superwhisper") {
     auto folder = recordings_folder();
     std::error_code error;
@@ -140,7 +140,7 @@ json::array integration_entries() {
   json::array entries;
   for (std::string_view id : integration_ids()) {
     json::object entry;
-    bool enabled = integration::integration_enabled(config, id);
+    bool enabled = integrations::integration_enabled(config, id);
     entry["id"] = id;
     entry["enabled"] = enabled;
     entry["ready"] = enabled ? integration_ready(config, id) : true;
@@ -192,8 +192,8 @@ void enable_integration(std::string_view id, const std::vector<std::string>& fea
   } else if (id == "command") {
     enable_command_link();
   } else if (id == "claude-hooks" || id == "opencode") {
-    integration::Install install{.agent = hook_agent(id), .path = std::nullopt, .dry_run = false, .yes = true};
-    integration::install_agent_hooks(install);
+    integrations::Install install{.agent = hook_agent(id), .path = std::nullopt, .dry_run = false, .yes = true};
+    integrations::install_agent_hooks(install);
   } else if (id.starts_with("agent-")) {
     enable_agent(id, inputs);
   } else {
@@ -209,7 +209,7 @@ void disable_integration(std::string_view id) {
   } else if (id == "command") {
     disable_command_link();
   } else if (id == "claude-hooks" || id == "opencode") {
-    integration::install_agent_hooks(integration::Uninstall{.agent = hook_agent(id), .path = std::nullopt});
+    integrations::install_agent_hooks(integrations::Uninstall{.agent = hook_agent(id), .path = std::nullopt});
   } else if (secret_kept_in_keychain(id)) {
     integrations::keychain_delete(integrations::keychain_service_name(id));
     write_flag(fmt::format("{}.enabled", id), false);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "integration/find_program.hpp"
+#include "integrations/find_program.hpp"
 #include "settings/catalogue.hpp"
 #include "settings/settings.hpp"
 
@@ -60,7 +60,7 @@ json::object to_json(const AgentOffer& offer) {
 std::vector<AgentOffer> agent_offers() {
   std::vector<AgentOffer> offers;
   for (const AgentTool& tool : agent_tools()) {
-    if (!integration::agent_search_path(tool.program)) continue;
+    if (!integrations::agent_search_path(tool.program)) continue;
     for (const ToolModel& model : models_of(tool.id)) {
       AgentOffer offer;
       offer.name = model.id.empty() ? std::string(tool.id) : fmt::format("{}-{}", tool.id, model.id);
@@ -93,7 +93,7 @@ json::array agent_tool_entries(const config::Config& config) {
     entry["label"] = tool.label;
     entry["provider"] = tool.provider;
     entry["program"] = tool.program;
-    auto found = integration::agent_search_path(tool.program);
+    auto found = integrations::agent_search_path(tool.program);
     entry["path"] = found ? json::value(found->string()) : json::value(nullptr);
     entry["command"] = texts_json(one_shot_command(tool.id));
     auto configured = config.agents.find(std::string(tool.id));

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "conversations/conversation_server.hpp"
-#include "server/store/file.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/layout.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -47,7 +47,7 @@ class TwoAgents : public ::testing::Test {
     store.documents.push_back(document);
     store.counters.session = 1;
     store.counters.document = 1;
-    server::store::write_file_atomically(dir_ / "home" / "state.json", server::store::write_store(store));
+    server::persist::write_file_atomically(dir_ / "home" / "state.json", server::persist::write_store(store));
     server_ = std::make_unique<ServerProcess>(dir_ / "home", std::map<std::string, std::string>{{"ZENIP_NOW", fixed_now}},
                                               std::vector<std::string>{"server", "run", "--port", "0"});
     ASSERT_TRUE(server_->wait_listening()) << server_->log();

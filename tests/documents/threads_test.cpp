@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/json.hpp"
-#include "server/store/file.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/layout.hpp"
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
 
@@ -50,7 +50,7 @@ class Threads : public ::testing::Test {
     store.comments.push_back(thread("c2", {"archive/2026-01-01-120000/index"}, model::Author::agent));
     store.comments.push_back(thread("c3", {"archive/2026-01-01-120000/index", "docs/spec"}, model::Author::user));
     store.counters = {1, 1, 3, 0, 0, 0, 0};
-    server::store::write_file_atomically(dir_ / "home" / "state.json", server::store::write_store(store));
+    server::persist::write_file_atomically(dir_ / "home" / "state.json", server::persist::write_store(store));
     server_ = std::make_unique<ServerProcess>(dir_ / "home");
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
     client_ = std::make_unique<LineClient>(LineClient::to(dir_ / "home"));

@@ -1,4 +1,4 @@
-#include "settings/integrations/agent_cli.hpp"
+#include "integrations/agent_cli.hpp"
 
 #include <signal.h>
 
@@ -7,7 +7,7 @@
 #include "core/error.hpp"
 #include "integrations/support.hpp"
 
-namespace zenip::settings::integrations {
+namespace zenip::integrations {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -112,4 +112,4 @@ TEST_F(AgentCliTest, CancellingKillsTheTool) {
 }
 
 }  // namespace
-}  // namespace zenip::settings::integrations
+}  // namespace zenip::integrations

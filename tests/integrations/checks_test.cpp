@@ -1,15 +1,15 @@
 // The set-up checks end to end: the framework, and steps run against stand-in
 // programs on PATH (with ZENIP_PATH_ONLY set, so only PATH is searched).
-#include "settings/integrations/check.hpp"
+#include "integrations/check.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
 #include "integrations/support.hpp"
-#include "settings/integrations/local_steps.hpp"
-#include "settings/integrations/neighbours.hpp"
+#include "integrations/local_steps.hpp"
+#include "integrations/neighbours.hpp"
 
-namespace zenip::settings::integrations {
+namespace zenip::integrations {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -347,4 +347,4 @@ TEST_F(CheckFlowTest, ParamsThatDoNotFitFailTheRequest) {
 }
 
 }  // namespace
-}  // namespace zenip::settings::integrations
+}  // namespace zenip::integrations

@@ -1,11 +1,11 @@
-#include "settings/integrations/curl_probe.hpp"
+#include "integrations/curl_probe.hpp"
 
 #include <gtest/gtest.h>
 
 #include "integrations/loopback_server.hpp"
 #include "integrations/support.hpp"
 
-namespace zenip::settings::integrations {
+namespace zenip::integrations {
 namespace {
 
 using testing::ChecksTest;
@@ -109,4 +109,4 @@ TEST_F(CurlProbeTest, MissingCurlCannotStart) {
 }
 
 }  // namespace
-}  // namespace zenip::settings::integrations
+}  // namespace zenip::integrations

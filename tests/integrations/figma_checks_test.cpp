@@ -1,10 +1,10 @@
-#include "settings/integrations/figma_checks.hpp"
+#include "integrations/figma_checks.hpp"
 
 #include <gtest/gtest.h>
 
 #include "integrations/support.hpp"
 
-namespace zenip::settings::integrations {
+namespace zenip::integrations {
 namespace {
 
 using testing::ChecksTest;
@@ -103,4 +103,4 @@ TEST_F(RememberFigmaAuthTest, LeavesTheSettingAloneWhenNothingWorkedOrItAlreadyA
 }
 
 }  // namespace
-}  // namespace zenip::settings::integrations
+}  // namespace zenip::integrations

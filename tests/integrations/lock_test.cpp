@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "integrations/support.hpp"
-#include "settings/integrations/check.hpp"
-#include "settings/integrations/secrets.hpp"
+#include "integrations/check.hpp"
+#include "integrations/secrets.hpp"
 
-namespace zenip::settings::integrations {
+namespace zenip::integrations {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -69,4 +69,4 @@ TEST_F(IntegrationLockTest, ChecksOfDifferentIntegrationsRunAlongside) {
 }
 
 }  // namespace
-}  // namespace zenip::settings::integrations
+}  // namespace zenip::integrations

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace zenip::settings::integrations::testing {
+namespace zenip::integrations::testing {
 
 struct ReceivedRequest {
   std::string head;  // request line and header lines
@@ -102,4 +102,4 @@ class LoopbackServer {
   std::vector<ReceivedRequest> requests_;
 };
 
-}  // namespace zenip::settings::integrations::testing
+}  // namespace zenip::integrations::testing

@@ -1,4 +1,4 @@
-#include "settings/integrations/secrets.hpp"
+#include "integrations/secrets.hpp"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include "core/error.hpp"
 #include "integrations/support.hpp"
 
-namespace zenip::settings::integrations {
+namespace zenip::integrations {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -182,4 +182,4 @@ TEST_F(ChecksTest, WithoutTheKeychainToolReadsGiveNothingAndStoringFailsToStart)
 }
 
 }  // namespace
-}  // namespace zenip::settings::integrations
+}  // namespace zenip::integrations

@@ -12,7 +12,7 @@
 
 #include "settings/home_fixture.hpp"
 
-namespace zenip::settings::integrations::testing {
+namespace zenip::integrations::testing {
 
 namespace stdfs = std::filesystem;
 
@@ -69,4 +69,4 @@ class ChecksTest : public settings::testing::HomeTest {
   }
 };
 
-}  // namespace zenip::settings::integrations::testing
+}  // namespace zenip::integrations::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
-#include "server/store/load.hpp"
+#include "server/persist/load.hpp"
 #include "server/state_driver.hpp"
 
 namespace zenip::server::testing {
@@ -63,7 +63,7 @@ TEST(CommitStep, SkipSaveWithNothingLoggedLeavesTheFileAlone) {
 TEST(CommitStep, ChangeIsOnDiskWhenTheCommitReturns) {
   StateDriver driver;
   driver.commit({page_edited("plan")});
-  auto saved = store::load_store(driver.state_file());
+  auto saved = persist::load_store(driver.state_file());
   EXPECT_EQ(saved.cursor, 1u);
   ASSERT_EQ(saved.events.size(), 1u);
   EXPECT_EQ(std::get<model::PageEdited>(saved.events[0].payload).page, "plan");

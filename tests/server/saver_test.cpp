@@ -8,7 +8,7 @@
 #include "core/error.hpp"
 #include "server/async/runtime.hpp"
 #include "server/state/saver.hpp"
-#include "server/store/load.hpp"
+#include "server/persist/load.hpp"
 #include "server/state_driver.hpp"
 
 namespace zenip::server::testing {
@@ -75,7 +75,7 @@ TEST(StoreSaver, TwoChangesCloseTogetherAreWrittenOnce) {
   // The second change's kept wake runs one more cycle, which finds nothing to write.
   std::this_thread::sleep_for(milliseconds(2500));
   EXPECT_EQ(inode_of(driver.state_file()), first_write);
-  EXPECT_EQ(store::load_store(driver.state_file()).cursor, 2u);
+  EXPECT_EQ(persist::load_store(driver.state_file()).cursor, 2u);
 }
 
 TEST(StoreSaver, ChangeDuringACycleIsWrittenByTheNextOne) {
@@ -84,10 +84,10 @@ TEST(StoreSaver, ChangeDuringACycleIsWrittenByTheNextOne) {
   async::Runtime runtime(1, 1);
   start_store_saver(driver.state, runtime);
   for (int i = 0; i < 50; ++i) driver.commit({page_edited()});
-  for (int i = 0; i < 3000 && (driver.state->dirty || store::load_store(driver.state_file()).cursor != 50); ++i) {
+  for (int i = 0; i < 3000 && (driver.state->dirty || persist::load_store(driver.state_file()).cursor != 50); ++i) {
     std::this_thread::sleep_for(milliseconds(10));
   }
-  EXPECT_EQ(store::load_store(driver.state_file()).cursor, 50u);
+  EXPECT_EQ(persist::load_store(driver.state_file()).cursor, 50u);
 }
 
 TEST(SaveStore, FailedSaveKeepsTheStoreDirtyAndTheNextSaveWritesIt) {
@@ -100,7 +100,7 @@ TEST(SaveStore, FailedSaveKeepsTheStoreDirtyAndTheNextSaveWritesIt) {
   std::filesystem::create_directories(home / "missing");
   EXPECT_TRUE(save_store(*state));
   EXPECT_FALSE(state->dirty);
-  EXPECT_EQ(store::load_store(home / "missing" / "state.json").counters.session, 3u);
+  EXPECT_EQ(persist::load_store(home / "missing" / "state.json").counters.session, 3u);
 }
 
 TEST(SaveStore, CleanStoreWritesNothing) {

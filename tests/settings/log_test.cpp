@@ -54,7 +54,7 @@ TEST(Filter, ParseAndMatch) {
   EXPECT_TRUE(filter->enabled(Level::warn, "other"));
   EXPECT_FALSE(filter->enabled(Level::info, "other"));
   EXPECT_TRUE(filter->enabled(Level::debug, "zenip::server"));
-  EXPECT_TRUE(filter->enabled(Level::debug, "zenip::server::store"));
+  EXPECT_TRUE(filter->enabled(Level::debug, "zenip::server::persist"));
   EXPECT_FALSE(filter->enabled(Level::trace, "zenip::server"));
   EXPECT_FALSE(filter->enabled(Level::error, "zenip::server::api"));
   EXPECT_FALSE(filter->enabled(Level::warn, "zenip::config"));

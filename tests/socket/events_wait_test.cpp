@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "model/event.hpp"
-#include "server/store/file.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/layout.hpp"
 #include "socket/harness.hpp"
 #include "support/scoped.hpp"
 
@@ -21,7 +21,7 @@ class EventsWait : public ::testing::Test {
     store.events.push_back(model::Event{1, time::Timestamp::from_unix(1797000000), std::nullopt, std::nullopt,
                                         model::DocumentClosed{}});
     store.cursor = 1;
-    server::store::write_file_atomically(home() / "state.json", server::store::write_store(store));
+    server::persist::write_file_atomically(home() / "state.json", server::persist::write_store(store));
     server_ = new ServerProcess(home());
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
   }

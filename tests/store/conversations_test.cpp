@@ -1,5 +1,5 @@
 // Converting threads of the old layout into numbered references.
-#include "server/store/conversations.hpp"
+#include "server/persist/conversations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 json::value converted(const std::string& text, std::optional<std::string> document = std::nullopt) {
@@ -134,4 +134,4 @@ TEST(OldEvents, AReplyOutsideItsThreadFails) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

@@ -20,13 +20,13 @@
 #include "core/error.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
-#include "server/store/file.hpp"
-#include "server/store/ids.hpp"
-#include "server/store/load.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/ids.hpp"
+#include "server/persist/load.hpp"
 #include "store/store_files.hpp"
 #include "support/scoped.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 namespace fsys = std::filesystem;
@@ -144,4 +144,4 @@ TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

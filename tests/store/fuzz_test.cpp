@@ -9,13 +9,13 @@
 
 #include "core/error.hpp"
 #include "core/json.hpp"
-#include "server/store/layout.hpp"
-#include "server/store/load.hpp"
-#include "server/store/newer.hpp"
+#include "server/persist/layout.hpp"
+#include "server/persist/load.hpp"
+#include "server/persist/newer.hpp"
 #include "store/store_files.hpp"
 #include "support/scoped.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 json::value random_scalar(std::mt19937& random) {
@@ -100,4 +100,4 @@ TEST(StoreFuzz, LoadingDamagedBytesFailsOnlyWithAnError) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

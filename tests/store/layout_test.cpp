@@ -1,5 +1,5 @@
 // The layout of state.json and the saves that write it.
-#include "server/store/layout.hpp"
+#include "server/persist/layout.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,13 +15,13 @@
 #include "server/state/commit.hpp"
 #include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
-#include "server/store/file.hpp"
-#include "server/store/ids.hpp"
-#include "server/store/load.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/ids.hpp"
+#include "server/persist/load.hpp"
 #include "store/store_files.hpp"
 #include "support/scoped.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 namespace fsys = std::filesystem;
@@ -184,4 +184,4 @@ TEST(StoreFiles, FailuresNameTheTemporaryOrTheTarget) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

@@ -1,6 +1,6 @@
 // Loading state.json at start: a fixture per kind of file, with the backups each
 // one leaves beside the store and what the loaded store holds.
-#include "server/store/load.hpp"
+#include "server/persist/load.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 #include "core/error.hpp"
 #include "core/json.hpp"
-#include "server/store/file.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/layout.hpp"
 #include "store/store_files.hpp"
 #include "support/scoped.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 namespace fsys = std::filesystem;
@@ -262,4 +262,4 @@ TEST(LoadStore, ARepeatedKeyLoadsAsTheTreeReadsIt) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

@@ -1,6 +1,6 @@
 // Reading around values a newer version wrote: what is removed, what is listed, and
 // where the tolerant reading gives up.
-#include "server/store/newer.hpp"
+#include "server/persist/newer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "model/comment.hpp"
 #include "model/document.hpp"
 #include "model/session.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/layout.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 json::value session_json(int collaborators) {
@@ -176,4 +176,4 @@ TEST(RemoveValueAtPath, FollowsKeysAndIndexesAndRemovesNothingElse) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

@@ -13,9 +13,9 @@
 #include "model/reference.hpp"
 #include "model/session.hpp"
 #include "server/state/store.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/layout.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 // "ok" or the failure's message.
@@ -106,4 +106,4 @@ TEST(StoredReadingRules, ReadingTwiceFromOneTreeGivesTheSameStore) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zenip::server::store::testing {
+namespace zenip::server::persist::testing {
 
 inline std::filesystem::path fixture(const std::string& name) {
   return std::filesystem::path(ZENIP_FIXTURES_DIR) / "store" / name;
@@ -21,4 +21,4 @@ inline std::string file_mode(const std::filesystem::path& path) {
   return text;
 }
 
-}  // namespace zenip::server::store::testing
+}  // namespace zenip::server::persist::testing

@@ -1,5 +1,5 @@
 // The load-time upgrades and the compaction of the event log.
-#include "server/store/upgrades.hpp"
+#include "server/persist/upgrades.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
 
-namespace zenip::server::store {
+namespace zenip::server::persist {
 namespace {
 
 time::Timestamp at(const char* text) { return *time::parse_rfc3339(text); }
@@ -124,4 +124,4 @@ TEST(LoadUpgrades, CollaboratorBaseNames) {
 }
 
 }  // namespace
-}  // namespace zenip::server::store
+}  // namespace zenip::server::persist

@@ -16,7 +16,7 @@
 #include "core/json.hpp"
 #include "core/record_track.hpp"
 #include "server/state/store.hpp"
-#include "server/store/newer.hpp"
+#include "server/persist/newer.hpp"
 
 namespace zenip::stored {
 namespace {
@@ -249,8 +249,8 @@ TEST(StoredStoreFuzz, TolerantReadingEndsAndWhatItKeepsReadsPlainly) {
     SCOPED_TRACE(round);
     json::value value = original;
     for (std::size_t n = 1 + mutator.pick(3); n > 0; --n) mutator.mutate(value);
-    std::vector<server::store::Dropped> dropped;
-    auto store = server::store::read_store_tolerantly(value, dropped);
+    std::vector<server::persist::Dropped> dropped;
+    auto store = server::persist::read_store_tolerantly(value, dropped);
     for (const auto& d : dropped) EXPECT_FALSE(d.message.empty()) << d.path;
     if (store) {
       // What is left of the file reads plainly to the same store.

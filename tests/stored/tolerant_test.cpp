@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "core/json.hpp"
-#include "server/store/newer.hpp"
+#include "server/persist/newer.hpp"
 #include "stored/stored_cases.hpp"
 
 namespace zenip::stored {
 namespace {
 
-using server::store::Dropped;
+using server::persist::Dropped;
 
 struct Tolerant {
   server::Store store;
@@ -20,7 +20,7 @@ struct Tolerant {
 Tolerant read_tolerantly(const std::string& text) {
   json::value root = json::parse(text);
   Tolerant out;
-  auto store = server::store::read_store_tolerantly(root, out.dropped);
+  auto store = server::persist::read_store_tolerantly(root, out.dropped);
   EXPECT_TRUE(store.has_value()) << store.error();
   if (store) out.store = std::move(*store);
   return out;

@@ -22,7 +22,7 @@
 #include "server/documents/review_pages.hpp"
 #include "server/state/server_state.hpp"
 #include "server/conversations/thread_store.hpp"
-#include "server/store/ids.hpp"
+#include "server/persist/ids.hpp"
 
 namespace zenip::server {
 namespace {
@@ -182,7 +182,7 @@ CommentResult handle_comment_add(ServerState& state, const CommentAddParams& par
 
   model::Comment stored = commit_state_events(state, [&](Store& store, ChangeList& changes) {
     const time::Timestamp now = server_now();
-    thread.id = store::mint_id(store.counters, store::IdKind::comment);
+    thread.id = persist::mint_id(store.counters, persist::IdKind::comment);
     thread.created_at = now;
     thread.updated_at = now;
     if (!agent_author) thread.seen_at = now;

@@ -18,7 +18,7 @@
 #include "server/conversations/message_parts.hpp"
 #include "server/state/server_state.hpp"
 #include "server/conversations/thread_store.hpp"
-#include "server/store/ids.hpp"
+#include "server/persist/ids.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::server {
@@ -89,7 +89,7 @@ void place_references(model::Comment& thread, model::Reply& reply) {
 model::Comment commit_comment_reply(ServerState& state, const std::string& thread_id, PreparedReply prepared) {
   return commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Reply& reply = prepared.reply;
-    reply.id = store::mint_id(store.counters, store::IdKind::reply);
+    reply.id = persist::mint_id(store.counters, persist::IdKind::reply);
     const time::Timestamp now = server_now();
     reply.created_at = now;
     model::Comment* found = thread_in_store(store, thread_id);

@@ -6,13 +6,13 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
-#include "integration/tool_summary.hpp"
+#include "integrations/tool_summary.hpp"
 #include "model/notice.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/events.hpp"
 #include "server/state/server_state.hpp"
-#include "server/store/ids.hpp"
+#include "server/persist/ids.hpp"
 
 namespace zenip::server::permissions {
 
@@ -83,7 +83,7 @@ bool wrote_in(const model::Comment& thread, std::string_view name) {
 model::PermissionRequest file_request(Store& store, model::Session& session, const PreparedAsk& ask,
                                       std::string name, time::Timestamp now) {
   model::PermissionRequest request;
-  request.id = store::mint_id(store.counters, store::IdKind::permission);
+  request.id = persist::mint_id(store.counters, persist::IdKind::permission);
   request.key = ask.key;
   request.thread = thread_of_agent(session, store.comments, name);
   request.collaborator = std::move(name);
@@ -104,7 +104,7 @@ PreparedAsk prepare_ask(model::PermissionAskParams params) {
   if (!ask.caller.session && params.session_id && !params.session_id->empty()) ask.caller.session = params.session_id;
   if (params.agent_id && !params.agent_id->empty()) ask.agent_id = std::move(params.agent_id);
   ask.key = std::move(params.key);
-  ask.summary = params.summary ? std::move(params.summary) : integration::tool_summary(params.tool, params.input);
+  ask.summary = params.summary ? std::move(params.summary) : integrations::tool_summary(params.tool, params.input);
   ask.tool = std::move(params.tool);
   ask.input = std::move(params.input);
   ask.options = std::move(params.options);
@@ -214,7 +214,7 @@ std::vector<model::PermissionRequest> settle_agent_permission_requests(ServerSta
         for (const auto& request : session.permissions) {
           if (request.decision || request.tool != *tool) continue;
           if (std::find(askers.begin(), askers.end(), request.collaborator) == askers.end()) continue;
-          if (integration::json_fingerprint(request.input) != *fingerprint) continue;
+          if (integrations::json_fingerprint(request.input) != *fingerprint) continue;
           chosen.push_back(request.id);
           break;
         }

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "integration/report.hpp"
+#include "integrations/report.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
@@ -18,7 +18,7 @@
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
 #include "settings/integration_switch.hpp"
-#include "settings/integrations/check.hpp"
+#include "integrations/check.hpp"
 #include "settings/migrate.hpp"
 
 // GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
@@ -53,11 +53,11 @@ json::value apply_enable(ServerState& state, const EnableParams& params) {
 // An agent's form: the checks must all pass (on the pool), and the human must allow
 // what sends data away (a wait for their decision) before anything changes.
 void run_enable_checks(const EnableParams& params) {
-  settings::integrations::CheckInputs inputs(params.inputs.begin(), params.inputs.end());
-  std::vector<settings::integrations::CheckResult> results;
+  integrations::CheckInputs inputs(params.inputs.begin(), params.inputs.end());
+  std::vector<integrations::CheckResult> results;
   {
-    auto lock = settings::integrations::lock_integration(params.id);
-    results = settings::integrations::run_check_steps(params.id, inputs);
+    auto lock = integrations::lock_integration(params.id);
+    results = integrations::run_check_steps(params.id, inputs);
   }
   for (const auto& result : results) {
     if (result.status == "failed") {
@@ -102,7 +102,7 @@ async::Task<json::value> integration_list(Call& call) {
 async::Task<json::value> integration_detect(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] {
     try {
-      return json::value(integration::detect_report());
+      return json::value(integrations::detect_report());
     } catch (const Error& error) {
       throw api_error_text("internal", error.message());
     }
@@ -110,10 +110,10 @@ async::Task<json::value> integration_detect(Call& call) {
 }
 
 async::Task<json::value> integration_check(Call& call) {
-  read_params<settings::integrations::CheckParams>(call.params);
+  read_params<integrations::CheckParams>(call.params);
   json::value params = call.params.is_null() ? json::value(json::object()) : call.params;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return settings::integrations::integration_check(params); });
+                                    [&] { return integrations::integration_check(params); });
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
 #include "server/state/server_state.hpp"
-#include "server/store/file.hpp"
-#include "server/store/layout.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/layout.hpp"
 
 namespace zenip::server {
 
@@ -67,7 +67,7 @@ bool save_store(ServerState& state) {
     // held for the copy alone and the bytes are built after. The copy goes into the
     // last save's, whose memory it reuses.
     state.save_copy = *state.lock_store();
-    store::write_file_atomically(state.state_path, store::write_store(state.save_copy));
+    persist::write_file_atomically(state.state_path, persist::write_store(state.save_copy));
     return true;
   } catch (...) {
     log::error(state_target, "could not persist state: {}", current_error().message());

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "server/state/clock.hpp"
-#include "server/store/load.hpp"
+#include "server/persist/load.hpp"
 
 namespace zenip::server {
 
@@ -51,7 +51,7 @@ std::string ServerState::server_local_url() const {
 }
 
 std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {
-  Store store = store::load_store(state_path);
+  Store store = persist::load_store(state_path);
   return std::make_shared<ServerState>(state_path, std::move(store));
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
-#include "integration/tool_summary.hpp"
+#include "integrations/tool_summary.hpp"
 #include "server/permissions/expiry.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/state/clock.hpp"
@@ -171,7 +171,7 @@ TEST_F(PermissionsTest, AToolUseSettlesOnlyTheCallersOwnAndItsSubagentsRequests)
   ask(mine);                   // p1, the lead's subagent
   ask(bash_ask("w1:p8"));      // p2, another agent, same tool and input
   ask(bash_ask("w1:p7"));      // p3, the lead itself
-  const auto fingerprint = integration::json_fingerprint(json::object{{"command", "npm test"}});
+  const auto fingerprint = integrations::json_fingerprint(json::object{{"command", "npm test"}});
   // The other agent used the tool: only its own request is settled.
   auto settled = settle_agent_permission_requests(*driver.state, from_pane("w1:p8"), "Bash", fingerprint);
   ASSERT_EQ(settled.size(), 1u);

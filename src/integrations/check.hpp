@@ -1,0 +1,82 @@
+#pragma once
+// The step-by-step set-up checks of the integrations: the fixed steps of each
+// integration, the result of one step, a run of all steps that hands what one step
+// found to the next, and the lock that keeps two checks of one integration apart.
+// The steps themselves are in local_steps.cpp and service_steps.cpp.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace zenip::record {
+template <class T>
+struct Tag;
+struct Struct;
+}  // namespace zenip::record
+
+namespace zenip::integrations {
+
+// The result of one step. Problems a step finds are results with status "failed",
+// never errors. A secret is never part of a result.
+struct CheckResult {
+  std::string step{};
+  std::string status{};  // "ok", "note" or "failed"
+  std::string out{};     // what the step found, or why it failed
+  std::optional<std::string> fail{};   // the kind of failure the settings page picks its hint by
+  std::optional<std::string> note{};   // the kind of remark that goes with "note"
+  std::optional<std::string> value{};  // something found that the page may store
+  bool operator==(const CheckResult&) const = default;
+};
+// {"step", "status", "out"[, "fail"][, "note"][, "value"]}
+const record::Struct& describe(record::Tag<CheckResult>);
+json::value to_json(const CheckResult& result);
+
+CheckResult step_ok(std::string_view step, std::string out);
+CheckResult step_failed(std::string_view step, std::string_view fail, std::string out);
+CheckResult with_value(CheckResult result, std::string value);
+
+// What the human typed into the settings page, by input name.
+using CheckInputs = std::map<std::string, std::string, std::less<>>;
+// The input trimmed; a missing or blank one is none.
+std::optional<std::string> check_input(const CheckInputs& inputs, std::string_view name);
+
+// The steps of an integration in order; nothing for an id that has no checks.
+std::optional<std::span<const std::string_view>> check_steps(std::string_view id);
+
+// Holds the integration's lock: checks of one integration run one after the other,
+// checks of different integrations at the same time.
+class IntegrationLock {
+ public:
+  explicit IntegrationLock(std::mutex& mutex) : lock_(mutex) {}
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+IntegrationLock lock_integration(std::string_view id);
+
+// Runs one step. Fails with "there is no integration {id}", "{id} has no step
+// {step}, it has {steps}", or the error a step itself ends in.
+CheckResult run_check_step(std::string_view id, std::string_view step, const CheckInputs& inputs);
+
+// Runs every step in order (skipping `plan`) until one fails, filling in stored
+// values for inputs the caller left out and handing on what steps found.
+std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs& inputs);
+
+struct CheckParams {
+  std::string id;
+  std::optional<std::string> step;
+  std::optional<CheckInputs> inputs;
+};
+const record::Struct& describe(record::Tag<CheckParams>);
+
+// The method `integration.check`: reads the params, holds the integration's lock
+// for the whole check and answers {"id": ..., "results": [...]}. Blocks while the
+// steps' programs and requests run; the server calls it on its blocking pool.
+json::value integration_check(const json::value& params);
+
+}  // namespace zenip::integrations

@@ -1,0 +1,46 @@
+#pragma once
+// Operations of other parts of zenip that a few check steps call and that live
+// elsewhere: installing the agent skill, the editors' application lookup, the Jev
+// client and the Superwhisper recordings folder. Their parts register them here
+// when the program starts (before any check runs); a step whose operation is not
+// registered reports that plainly instead of guessing a result.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "integrations/find_program.hpp"
+
+namespace zenip::integrations {
+
+// One agent the skill was written for.
+struct SkillInstallRow {
+  std::string agent;
+  std::filesystem::path path;
+  std::string outcome;  // "Installed", "Updated", "Unchanged" or "Modified"
+};
+
+struct CheckNeighbours {
+  // Writes the agent skill for `count` agents; fails when a file cannot be read or written.
+  std::function<std::vector<SkillInstallRow>(std::uint32_t count, bool force)> install_skill;
+  // Removes the agent skill's files; fails when one cannot be removed.
+  std::function<void()> remove_skill;
+  // Whether an application with this bundle identifier is found by the lookup.
+  std::function<bool(const integrations::AppLookup& lookup, std::string_view bundle_id)> find_application;
+  // Sends a request to the Jev service with the key; gives its answers or fails.
+  std::function<json::object(const std::string& key, const json::value& request)> call_jev;
+  // Superwhisper's recordings folder; nothing when that integration is off.
+  std::function<std::optional<std::filesystem::path>()> superwhisper_recordings_dir;
+};
+
+// The process-wide registry. Set it up before checks run; steps only read it.
+CheckNeighbours& check_neighbours();
+
+// The message of a step whose operation is not registered.
+std::string not_available(std::string_view operation);
+
+}  // namespace zenip::integrations

@@ -1,0 +1,150 @@
+// `{{name}}` references, dynamic values and the file variables lookup.
+#include "requests/variables.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+#include "core/time.hpp"
+
+namespace zenip::requests {
+namespace {
+
+constexpr unsigned deepest_expansion = 4;  // deeper values go in as they are
+
+std::uint64_t rotate_left(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+
+// SipHash-1-3 of one 64-bit word under the two keys: the numbers behind the dynamic
+// values need no cryptographic quality, only no repeats in practice.
+std::uint64_t keyed_siphash13(std::uint64_t key0, std::uint64_t key1, std::uint64_t word) {
+  std::uint64_t v0 = key0 ^ 0x736f6d6570736575ULL;
+  std::uint64_t v1 = key1 ^ 0x646f72616e646f6dULL;
+  std::uint64_t v2 = key0 ^ 0x6c7967656e657261ULL;
+  std::uint64_t v3 = key1 ^ 0x7465646279746573ULL;
+  auto round = [&] {
+    v0 += v1;
+    v1 = rotate_left(v1, 13);
+    v1 ^= v0;
+    v0 = rotate_left(v0, 32);
+    v2 += v3;
+    v3 = rotate_left(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotate_left(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotate_left(v1, 17);
+    v1 ^= v2;
+    v2 = rotate_left(v2, 32);
+  };
+  auto compress = [&](std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  };
+  compress(word);
+  compress(std::uint64_t{8} << 56);  // the length of the message, 8 bytes
+  v2 ^= 0xff;
+  for (int i = 0; i < 3; ++i) round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+// Per-thread keys drawn once; the first grows by one on every draw.
+std::uint64_t next_random() {
+  thread_local std::array<std::uint64_t, 2> keys = [] {
+    std::random_device device;
+    auto draw = [&device] { return (std::uint64_t{device()} << 32) | device(); };
+    return std::array<std::uint64_t, 2>{draw(), draw()};
+  }();
+  ++keys[0];
+  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return keyed_siphash13(keys[0], keys[1], static_cast<std::uint64_t>(nanos.count()));
+}
+
+std::string random_uuid() {
+  std::array<unsigned char, 16> bytes{};
+  for (int half = 0; half < 2; ++half) {
+    std::uint64_t number = next_random();
+    for (int i = 0; i < 8; ++i) bytes[half * 8 + i] = static_cast<unsigned char>(number >> (56 - 8 * i));
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += fmt::format("{:02x}", bytes[i]);
+  }
+  return text;
+}
+
+std::string iso_timestamp() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  std::int64_t seconds = millis / 1000;
+  std::int64_t days = seconds / 86400;
+  std::int64_t in_day = seconds % 86400;
+  time::CivilDate date = time::civil_from_days(days);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", date.year, date.month, date.day, in_day / 3600,
+                     in_day / 60 % 60, in_day % 60, millis % 1000);
+}
+
+}  // namespace
+
+bool is_dynamic_value(std::string_view name) {
+  return name == "$uuid" || name == "$random.uuid" || name == "$timestamp" || name == "$isoTimestamp" ||
+         name == "$randomInt";
+}
+
+std::optional<std::string> dynamic_value(std::string_view name) {
+  if (name == "$uuid" || name == "$random.uuid") return random_uuid();
+  if (name == "$timestamp") {
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return std::to_string(seconds.count());
+  }
+  if (name == "$isoTimestamp") return iso_timestamp();
+  if (name == "$randomInt") return std::to_string(next_random() % 1000);
+  return std::nullopt;
+}
+
+std::string substitute_variables(std::string_view text, const VariableLookup& lookup, MissingNames& missing,
+                                 unsigned depth) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t open = text.find("{{", at);
+    if (open == std::string_view::npos) break;
+    std::size_t close = text.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(at, open - at));
+    std::string_view name = text::trim(text.substr(open + 2, close - open - 2));
+    if (auto value = lookup(name)) {
+      out += depth > deepest_expansion ? *value : substitute_variables(*value, lookup, missing, depth + 1);
+    } else if (auto made_up = dynamic_value(name)) {
+      out += *made_up;
+    } else {
+      out.append(text.substr(open, close + 2 - open));
+      if (std::ranges::find(missing, name) == missing.end()) missing.emplace_back(name);
+    }
+    at = close + 2;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+VariableLookup file_variable_lookup(const HttpFile& file) {
+  return [&file](std::string_view name) -> std::optional<std::string> {
+    for (auto variable = file.variables.rbegin(); variable != file.variables.rend(); ++variable) {
+      if (variable->name == name) return variable->value;
+    }
+    return std::nullopt;
+  };
+}
+
+}  // namespace zenip::requests

@@ -1,0 +1,35 @@
+#pragma once
+// The store's files: state.json in the home folder and the siblings persistence makes
+// beside it. Every one of them holds the human's conversations, so each is created
+// readable by its owner only (0600), and each is written whole through a temporary
+// sibling that is flushed to disk before it is renamed over the target, the folder
+// flushed after: neither a crash nor a power loss leaves a half-written or empty file.
+#include <filesystem>
+#include <string_view>
+
+namespace zenip::server::persist {
+
+inline constexpr std::string_view store_file_name = "state.json";
+
+// The home folder joined with "state.json"; fails like settings::home_folder.
+std::filesystem::path store_path();
+
+// The temporary sibling of a save: the target's extension replaced by "json.tmp"
+// (state.json.tmp).
+std::filesystem::path temporary_path(const std::filesystem::path& target);
+
+// The backups: the store file's name with ".pre-m16", ".newer" or ".pre-compact"
+// appended, in the same folder.
+std::filesystem::path backup_path(const std::filesystem::path& store, std::string_view suffix);
+
+// Replaces `target` with `bytes` through temporary_path(target): written whole
+// (interrupted writes retried), flushed, renamed, then the folder flushed. Fails with
+// "writing <temporary>" or "replacing <target>" around the system's error; a failed
+// rename leaves the temporary file for the next save to overwrite.
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Writes a backup as durably, through its own temporary sibling (its name + ".tmp").
+// Fails with "writing <backup>" around the system's error.
+void write_backup(const std::filesystem::path& backup, std::string_view bytes);
+
+}  // namespace zenip::server::persist

@@ -1,0 +1,112 @@
+#include "server/persist/upgrades.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "model/collaborator.hpp"
+#include "model/event.hpp"
+#include "model/event_comment.hpp"
+
+namespace zenip::server::persist {
+
+namespace {
+
+std::optional<model::AgentState> state_from_status(const std::optional<std::string>& status) {
+  if (!status) return std::nullopt;
+  if (*status == "working") return model::AgentState::working;
+  if (*status == "blocked") return model::AgentState::asking;
+  if (*status == "done" || *status == "idle") return model::AgentState::idle;
+  return std::nullopt;
+}
+
+std::string name_from(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+      if (gap && !out.empty()) out += '-';
+      out += c;
+      gap = false;
+    } else if (u >= 'A' && u <= 'Z') {
+      if (gap && !out.empty()) out += '-';
+      out += static_cast<char>(u - 'A' + 'a');
+      gap = false;
+    } else {
+      gap = true;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void strip_comment_copy(model::Comment& comment) { model::reduce_for_log(comment); }
+
+void compact_store(Store& store) {
+  std::erase_if(store.events, [](const model::Event& event) { return model::is_transient(event.payload); });
+  for (model::Event& event : store.events) {
+    std::visit(
+        [](auto& payload) {
+          if constexpr (requires { payload.comment; }) strip_comment_copy(*payload.comment);
+        },
+        event.payload);
+  }
+  for (model::Session& session : store.sessions) {
+    for (model::Collaborator& collaborator : session.collaborators) {
+      if (collaborator.left_at) collaborator.channel.reset();
+    }
+  }
+  store.compact_log = true;
+}
+
+void upgrade_old_links(Store& store) {
+  if (store.old_links) return;
+  store.old_links = OldLinks{store.counters.comment, store.counters.reply};
+}
+
+void upgrade_read_tracking(Store& store) {
+  if (store.read_tracking) return;
+  for (model::Comment& comment : store.comments) {
+    time::Timestamp latest = comment.created_at;
+    for (const model::Reply& reply : comment.replies) latest = std::max(latest, reply.created_at);
+    comment.seen_at = latest;
+  }
+  store.read_tracking = true;
+}
+
+void upgrade_session_notifier(model::Session& session) {
+  if (!session.collaborators.empty() || !session.notifier) return;
+  const model::Notifier& notifier = *session.notifier;
+  model::Collaborator lead;
+  lead.name = collaborator_base_name(notifier.agent);
+  lead.color = model::pick_collaborator_color(lead.name, {});
+  lead.role = model::Role::lead;
+  lead.agent = notifier.agent;
+  lead.channel = notifier;
+  lead.state = state_from_status(notifier.agent.status);
+  lead.joined_at = notifier.attached_at;
+  session.collaborators.push_back(std::move(lead));
+}
+
+std::string collaborator_base_name(const model::AgentIdentity& agent) {
+  std::string_view source;
+  if (agent.name) {
+    source = *agent.name;
+  } else if (agent.kind) {
+    source = *agent.kind;
+  } else if (agent.label) {
+    source = *agent.label;
+    source = source.substr(0, source.find(' '));
+  }
+  std::string name = name_from(source);
+  return name.empty() ? "agent" : name;
+}
+
+void apply_load_upgrades(Store& store) {
+  upgrade_old_links(store);
+  upgrade_read_tracking(store);
+  for (model::Session& session : store.sessions) upgrade_session_notifier(session);
+}
+
+}  // namespace zenip::server::persist

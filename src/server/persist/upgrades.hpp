@@ -1,0 +1,44 @@
+#pragma once
+// Bringing a loaded store up to date: the upgrades that run on every load (each does
+// nothing when its condition does not hold, so running one twice changes nothing) and
+// the one-time compaction of files that predate the slim event log.
+#include <string>
+
+#include "model/agent.hpp"
+#include "model/comment.hpp"
+#include "model/session.hpp"
+#include "server/state/store.hpp"
+
+namespace zenip::server::persist {
+
+// Empties what a comment event need not carry: text, references, code marks,
+// attachments, agent, replies, notices and rule questions. The event log applies the
+// same to every comment event it keeps.
+void strip_comment_copy(model::Comment& comment);
+
+// Drops the transient events from the log (the others keep their order and numbers,
+// the cursor stays), strips the comment copies of the comment events, takes the
+// channel from every collaborator that has left, and sets `compact_log`.
+void compact_store(Store& store);
+
+// When `old_links` is not set: the comment and reply counters as loaded.
+void upgrade_old_links(Store& store);
+
+// When `read_tracking` is false: every thread starts as read (its `seen_at` is its
+// latest message's time), then the mark is set.
+void upgrade_read_tracking(Store& store);
+
+// A session with a notifier and no collaborator at all gains one lead collaborator
+// made from the notifier.
+void upgrade_session_notifier(model::Session& session);
+
+// The collaborator name for an agent: its `name`, else its `kind`, else the first word
+// of its `label`, in lower case with every run of other characters than letters and
+// digits as one "-"; "agent" when that leaves nothing.
+std::string collaborator_base_name(const model::AgentIdentity& agent);
+
+// The upgrades of every load, in order: old links, read tracking, then each session's
+// notifier.
+void apply_load_upgrades(Store& store);
+
+}  // namespace zenip::server::persist

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/error.hpp"
+#include "ide/icon.hpp"
+#include "ide/ide.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::ide {
+namespace {
+
+using zenip::testing::ScopedEnv;
+using zenip::testing::TempDir;
+
+const std::string macos_fakes = std::string(ZENIP_FAKES_DIR) + "/macos";
+
+// A fake application folder: bundles whose Info.plist holds JSON, which the
+// stand-in plutil prints as it is.
+class Apps {
+ public:
+  // `name`.app under the folder (or `sub`/`name`.app), with the icon "icon" when asked.
+  std::filesystem::path add(const std::string& name, const std::string& bundle, bool icon = false,
+                            const std::string& sub = "") {
+    std::filesystem::path app = dir_.path() / "Applications" / sub / (name + ".app");
+    std::string plist = "{\"CFBundleIdentifier\":\"" + bundle + "\"";
+    if (icon) plist += ",\"CFBundleIconFile\":\"icon\"";
+    zenip::testing::write_text(app / "Contents/Info.plist", plist + "}");
+    if (icon) zenip::testing::write_text(app / "Contents/Resources/icon.icns", "icns");
+    return app;
+  }
+  integrations::AppLookup lookup() const {
+    return {dir_ / "icons", std::vector<std::filesystem::path>{dir_ / "Applications"}};
+  }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  ScopedEnv path_{"PATH", macos_fakes + ":/usr/bin:/bin"};
+};
+
+TEST(ResolveEditor, Texts) {
+  ScopedEnv home("HOME", "/home/ann");
+  struct Case {
+    std::string text;
+    EditorChoice choice;
+  };
+  const std::vector<Case> cases{
+      {"code", {"VS Code", "com.microsoft.VSCode", std::nullopt}},
+      {"CODE", {"VS Code", "com.microsoft.VSCode", std::nullopt}},
+      {"visual studio code", {"VS Code", "com.microsoft.VSCode", std::nullopt}},
+      {"intellij idea", {"IntelliJ IDEA", "com.jetbrains.intellij", std::nullopt}},
+      {"com.jetbrains.goland", {"GoLand", "com.jetbrains.goland", std::nullopt}},
+      {"com.jetbrains.GOLAND", {"com.jetbrains.GOLAND", "com.jetbrains.GOLAND", std::nullopt}},
+      {"dev.zed.Zed", {"dev.zed.Zed", "dev.zed.Zed", std::nullopt}},
+      {"~/Applications/Foo.app", {"Foo", std::nullopt, "/home/ann/Applications/Foo.app"}},
+      {"/Apps/Bar Baz.app", {"Bar Baz", std::nullopt, "/Apps/Bar Baz.app"}},
+      {"Qux.app", {"Qux", std::nullopt, "Qux.app"}},
+      {"", {"", "", std::nullopt}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolve_editor(c.text), c.choice) << c.text;
+}
+
+struct ChoiceCase {
+  std::string name;
+  std::vector<std::string> installed;  // editor names from the table
+  std::string kind;
+  config::EditorsConfig editors;
+  std::string chosen;
+  bool found;
+  std::optional<std::string> instead_of;
+};
+
+std::string bundle_of(const std::string& name) {
+  for (const auto& row : known_editors()) {
+    if (row.name == name) return std::string(row.bundle);
+  }
+  return name;
+}
+
+TEST(EditorInfo, Choice) {
+  config::EditorsConfig webstorm_default{std::nullopt, "WebStorm", {}};
+  const std::vector<ChoiceCase> cases{
+      {"rust ignores the default", {"WebStorm", "RustRover"}, "rust", webstorm_default, "RustRover", true, {}},
+      {"rust falls back to IntelliJ", {"WebStorm", "IntelliJ IDEA", "VS Code"}, "rust", webstorm_default,
+       "IntelliJ IDEA", true, "RustRover"},
+      {"rust falls back to VS Code", {"VS Code"}, "rust", {}, "VS Code", true, "RustRover"},
+      {"node takes the default", {"WebStorm", "VS Code"}, "node", webstorm_default, "WebStorm", true, {}},
+      {"node without its default installed", {"VS Code"}, "node", webstorm_default, "VS Code", true, "WebStorm"},
+      {"python with nothing installed", {}, "python", {}, "PyCharm", false, {}},
+      {"kinds names code in any case", {"VS Code", "PyCharm"}, "python",
+       {std::nullopt, std::nullopt, {{"python", "Code"}}}, "VS Code", true, {}},
+      {"kinds comes before the kind's own list", {"GoLand", "IntelliJ IDEA"}, "maven",
+       {std::nullopt, "IntelliJ IDEA", {{"maven", "goland"}}}, "GoLand", true, {}},
+      {"kinds names an unknown bundle", {"dev.zed.Zed"}, "go", {std::nullopt, std::nullopt, {{"go", "dev.zed.Zed"}}},
+       "dev.zed.Zed", true, {}},
+      {"android", {"Android Studio", "IntelliJ IDEA"}, "android", {}, "Android Studio", true, {}},
+      {"gradle prefers IntelliJ CE over Android Studio", {"IntelliJ IDEA CE", "Android Studio"}, "gradle", {},
+       "IntelliJ IDEA CE", true, "IntelliJ IDEA"},
+  };
+  for (const auto& c : cases) {
+    Apps apps;
+    for (const auto& name : c.installed) apps.add(name, bundle_of(name), false, name == "GoLand" ? "JetBrains" : "");
+    EditorInfo info = editor_info(apps.lookup(), c.kind, c.editors);
+    EXPECT_EQ(info.name, c.chosen) << c.name;
+    EXPECT_EQ(info.bundle, bundle_of(c.chosen)) << c.name;
+    EXPECT_EQ(info.app.has_value(), c.found) << c.name;
+    EXPECT_EQ(info.instead_of, c.instead_of) << c.name;
+    EXPECT_FALSE(info.icon) << c.name;  // no icon file in these bundles
+  }
+}
+
+TEST(EditorInfo, ApplicationPathFromTheSettings) {
+  Apps apps;
+  std::filesystem::path app = apps.add("Foo", "com.example.foo", true);
+  ScopedEnv home("HOME", apps.dir().path().string());
+  EditorInfo info = editor_info(apps.lookup(), "node", {std::nullopt, "~/Applications/Foo.app", {}});
+  EXPECT_EQ(info.name, "Foo");
+  EXPECT_EQ(info.bundle, "com.example.foo");  // read from its Info.plist
+  EXPECT_EQ(info.app, app);
+  EXPECT_FALSE(info.instead_of);
+  EXPECT_EQ(to_json(info).at("icon").as_string(), "data:image/png;base64," + base64("png 64 " + (app / "Contents/Resources/icon.icns").string()));
+
+  // A path that is no folder is passed over.
+  EditorInfo missing = editor_info(apps.lookup(), "node", {std::nullopt, "~/Applications/Gone.app", {}});
+  EXPECT_EQ(missing.name, "Gone");
+  EXPECT_FALSE(missing.app);
+  EXPECT_FALSE(missing.bundle);
+}
+
+TEST(EditorInfo, IconPicturesAreMadeOnceAndRemadeForANewerIcon) {
+  Apps apps;
+  std::filesystem::path app = apps.add("IntelliJ IDEA", "com.jetbrains.intellij", true);
+  ScopedEnv sips_log("FAKE_SIPS_LOG", (apps.dir() / "sips.log").string());
+  auto runs = [&] {
+    std::string log = zenip::testing::read_text(apps.dir() / "sips.log");
+    return std::count(log.begin(), log.end(), '\n');
+  };
+  EditorInfo info = editor_info(apps.lookup(), "maven", {});
+  ASSERT_TRUE(info.icon);
+  EXPECT_EQ(runs(), 2);
+  EXPECT_TRUE(std::filesystem::exists(apps.dir() / "icons/IntelliJ-IDEA-32.png"));
+  EXPECT_TRUE(std::filesystem::exists(apps.dir() / "icons/IntelliJ-IDEA-64.png"));
+  EXPECT_EQ(editor_info(apps.lookup(), "maven", {}).icon, info.icon);
+  EXPECT_EQ(runs(), 2);
+
+  auto icon = app / "Contents/Resources/icon.icns";
+  std::filesystem::last_write_time(icon, std::filesystem::last_write_time(icon) + std::chrono::hours(1));
+  editor_info(apps.lookup(), "maven", {});
+  EXPECT_EQ(runs(), 4);
+}
+
+TEST(FindApp, FoldersFirstByPathAndOnlyTheWantedBundle) {
+  Apps apps;
+  apps.add("Zeta", "com.example.x");
+  std::filesystem::path first = apps.add("Alpha", "com.example.x", false, "Tools");
+  apps.add("Other", "com.example.y");
+  zenip::testing::write_text(apps.dir() / "Applications/Broken.app/Contents/Info.plist", "not json");
+  EXPECT_EQ(find_app(apps.lookup(), "com.example.x"), first);
+  EXPECT_EQ(find_app(apps.lookup(), "com.example.z"), std::nullopt);
+  // Two levels down does not count.
+  apps.add("Deep", "com.example.deep", false, "a/b");
+  EXPECT_EQ(find_app(apps.lookup(), "com.example.deep"), std::nullopt);
+}
+
+TEST(FindApp, ThroughTheSystemIndex) {
+  Apps apps;
+  std::filesystem::path app = apps.add("Code", "com.microsoft.VSCode");
+  ScopedEnv log("FAKE_MDFIND_LOG", (apps.dir() / "mdfind.log").string());
+  ScopedEnv answer("FAKE_MDFIND_ANSWER", "/no/such.app\n" + app.string());
+  integrations::AppLookup lookup{apps.dir() / "icons", std::nullopt};
+  EXPECT_EQ(find_app(lookup, "com.it's.odd"), app);
+  EXPECT_EQ(zenip::testing::read_text(apps.dir() / "mdfind.log"), "kMDItemCFBundleIdentifier == 'com.its.odd'\n");
+
+  // Without mdfind (as on this platform) nothing is found.
+  ScopedEnv path("PATH", "/usr/bin:/bin");
+  EXPECT_EQ(find_app(lookup, "com.microsoft.VSCode"), std::nullopt);
+  EditorInfo info = editor_info(lookup, "python", {});
+  EXPECT_EQ(info.name, "PyCharm");
+  EXPECT_EQ(info.bundle, "com.jetbrains.pycharm");
+  EXPECT_FALSE(info.app);
+}
+
+TEST(OpenCommand, Forms) {
+  EditorInfo idea{"IntelliJ IDEA", "com.jetbrains.intellij", "/Apps/IntelliJ IDEA.app", std::nullopt, std::nullopt};
+  process::Command open = editor_open_command(idea, "/work/proj", "/work/proj/src/A.java", 12);
+  EXPECT_EQ(open.argv, (std::vector<std::string>{"open", "-nb", "com.jetbrains.intellij", "--args", "/work/proj",
+                                                 "--line", "12", "/work/proj/src/A.java"}));
+  EXPECT_EQ(open.cwd, std::filesystem::path("/work/proj"));
+  EXPECT_EQ(open.env.at("PWD"), "/work/proj");
+
+  EditorInfo foo{"Foo", std::nullopt, "/Apps/Foo.app", std::nullopt, std::nullopt};
+  EXPECT_EQ(editor_open_command(foo, "/p", "/p/f", std::nullopt).argv,
+            (std::vector<std::string>{"open", "-na", "/Apps/Foo.app", "--args", "/p", "/p/f"}));
+
+  TempDir dir;
+  std::filesystem::create_directories(dir / "first/code");  // a folder named code does not count
+  zenip::testing::write_program(dir / "second/code", "#!/bin/sh\n");
+  EditorInfo vscode{"VS Code", "com.microsoft.VSCode", "/Apps/Code.app", std::nullopt, std::nullopt};
+  {
+    ScopedEnv path("PATH", (dir / "first").string() + ":" + (dir / "second").string());
+    EXPECT_EQ(editor_open_command(vscode, "/p", "/p/f.rs", 3).argv,
+              (std::vector<std::string>{(dir / "second/code").string(), "/p", "-g", "/p/f.rs:3"}));
+  }
+  ScopedEnv path("PATH", (dir / "first").string());
+  EXPECT_EQ(editor_open_command(vscode, "/p", "/p/f.rs", std::nullopt).argv,
+            (std::vector<std::string>{"/Apps/Code.app/Contents/Resources/app/bin/code", "/p", "-g", "/p/f.rs"}));
+
+  EditorInfo missing{"PyCharm", "com.jetbrains.pycharm", std::nullopt, std::nullopt, std::nullopt};
+  try {
+    editor_open_command(missing, "/p", "/p/f.py", 1);
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message(), "PyCharm is not installed");
+  }
+}
+
+TEST(RunChecked, Failures) {
+  process::Command ok;
+  ok.argv = {"/bin/sh", "-c", "echo fine"};
+  EXPECT_EQ(run_checked(ok).stdout_text, "fine\n");
+
+  process::Command failing;
+  failing.argv = {"/bin/sh", "-c", "echo '  no such file  ' >&2; exit 1"};
+  try {
+    run_checked(failing);
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message(), "/bin/sh failed: no such file");
+  }
+
+  process::Command missing;
+  missing.argv = {"/no/such/editor"};
+  try {
+    run_checked(missing);
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.chain().at(0), "starting /no/such/editor");
+  }
+
+  // The desktop opener is a macOS program; this platform's `open` is never started.
+  TempDir dir;
+  zenip::testing::write_program(dir / "open", "#!/bin/sh\ntouch '" + (dir / "ran").string() + "'\n");
+  ScopedEnv path("PATH", dir.path().string());
+  process::Command open;
+  open.argv = {"open", "-na", "/Apps/Foo.app"};
+  EXPECT_THROW(run_checked(open), Error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+}
+
+TEST(Base64, Padding) {
+  EXPECT_EQ(base64(""), "");
+  EXPECT_EQ(base64("f"), "Zg==");
+  EXPECT_EQ(base64("fo"), "Zm8=");
+  EXPECT_EQ(base64("foo"), "Zm9v");
+  EXPECT_EQ(base64("\xff\xfe\xfd\xfc"), "//79/A==");
+}
+
+}  // namespace
+}  // namespace zenip::ide
