@@ -24,21 +24,6 @@
 namespace zenip::app {
 namespace {
 
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 void send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -54,7 +39,7 @@ int connect_socket_file(const std::filesystem::path& path) {
   auto [port, token] = client::read_socket_file(path);
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw Error::from_errno(errno);
-  Socket guard(fd);
+  fs::OwnedFd guard(fd);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -123,7 +108,7 @@ json::object app_request(const json::object& message) {
   } catch (const Error&) {
     throw Error("the zenip app does not run");
   }
-  Socket socket(fd);
+  fs::OwnedFd socket(fd);
   set_timeouts(fd);
   try {
     send_all(fd, json::to_compact(message) + "\n");

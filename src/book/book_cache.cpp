@@ -154,7 +154,6 @@ void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrai
       sink.add(path);
       int child = ::openat(dir_fd, scratch.names.c_str() + e.name_at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (child >= 0) stamp_folder(sink, child, path, trail);
-      trail.leave();
     } else {
       add_status_stamp(sink, path, e.known ? &e.status : nullptr);
     }

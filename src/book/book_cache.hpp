@@ -38,7 +38,8 @@ void append_file_stamp(std::string& buffer, const std::filesystem::path& path);
 // Appends the stamp of a folder's tree: its entries in byte order of their names, hidden
 // ones and build folders (dist, build, target, vendor, node_modules) left out; a folder
 // (links followed) as its path and its own tree stamp, anything else as its file stamp.
-// A link back into a folder the walk is inside is stamped as a file.
+// A folder stamped before (reached again through a link), and every folder past the
+// walk's limit (plugin::walk_folder_limit), is stamped as a file.
 void append_tree_stamp(std::string& buffer, const std::filesystem::path& folder);
 
 // The fingerprint of a book root: of its tree stamp when it is a folder, else of its
@@ -51,7 +52,7 @@ std::uint64_t files_fingerprint(const std::vector<std::filesystem::path>& files)
 class BookCache {
  public:
   // The book of `root`: the cached one while its stamps hold, else a newly loaded one.
-  // Never fails.
+  // Never fails, but stops (cancel::Cancelled) once the caller has gone.
   std::shared_ptr<const Book> load(const std::filesystem::path& root, const BookLoadInputs& inputs);
 
   // How many roots are cached.

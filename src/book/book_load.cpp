@@ -23,6 +23,7 @@
 #include "book/resources.hpp"
 #include "book/view_fingerprint.hpp"
 #include "book/work_pool.hpp"
+#include "core/cancel.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 #include "render/block_pass.hpp"
@@ -380,12 +381,15 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   std::string shown_text;
   bool shown_missing = false;
   std::filesystem::path shown_file = page_file;
+  std::optional<std::string> oversized;
   if (linked != linked_of_file_.end()) {
     shown_file = linked_[linked->second].target;
+    oversized = oversized_page_warning(shown_file);
     auto target_text = read_text_file(shown_file);
-    shown_missing = !target_text;
+    shown_missing = !target_text && !oversized;
     shown_text = target_text.value_or("");
   } else {
+    oversized = oversized_page_warning(page_file);
     // Read now when the facts came from the earlier load.
     if (!own_[index].read) own_[index].text = read_text_file(page_file);
     shown_text = own_[index].text.value_or("");
@@ -411,6 +415,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   }
   source.formats = formats;
   source.block_plugins = inputs_.block_plugins;
+  source.oversized = std::move(oversized);
   auto rendered = render::read_columns(source);
 
   auto rendering = std::make_shared<PageRendering>();
@@ -797,7 +802,8 @@ LoadedBook BookLoader::load() {
 
   if (opened_as_folder_) {
     std::vector<WalkedFile> walked;
-    walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
+    WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
+    for (auto& warning : walk_limit_warnings(root_, limits)) diagnostics_.push_back(std::move(warning));
     own_.resize(walked.size());
     for (std::size_t i = 0; i < walked.size(); ++i) {
       page_files_.push_back(std::move(walked[i].path));
@@ -830,6 +836,7 @@ LoadedBook BookLoader::load() {
     own.read = true;
     own.facts = std::make_shared<const OwnFacts>(facts_of(own.text));
   });
+  cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;
   linked_files.reserve(own_.size());
   for (const auto& own : own_) linked_files.push_back(own.facts->linked_file);
@@ -848,6 +855,7 @@ LoadedBook BookLoader::load() {
   for (const auto& file : book_.files) seen_dependencies_.insert(file.native());
   glossary_id_ = choose_glossary_page(config_.glossary, lookups_.page_ids);
 
+  cancel::stop_if_cancelled();
   build_pages();
 
   if (opened_as_folder_) book_.outline.templates = list_book_templates(book_.dir);

@@ -5,7 +5,11 @@
 // order of pages and folders, the home page and title, the glossary and the templates.
 //
 // Loading never fails: what cannot be read is left out or read as empty, and every
-// problem worth telling is a diagnostic (no line) in the outline's `diagnostics`.
+// problem worth telling is a diagnostic (no line) in the outline's `diagnostics`. A
+// book is bounded: each folder is walked once, whatever links lead to it, and a walk
+// stops at book_page_limit pages or plugin::walk_folder_limit folders with a warning
+// naming the limit. The one exception to never failing: a load whose caller has gone
+// stops with cancel::Cancelled (core/cancel.hpp).
 //
 // Pages are read and rendered in parallel; the result is the same for any number of
 // threads (same order, same fields, same diagnostics). A load may reuse the renderings

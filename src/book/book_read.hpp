@@ -18,13 +18,21 @@ namespace zenip::book {
 // Embedded files count only up to this size (2 MiB; a file of exactly this size counts).
 inline constexpr std::uint64_t embedded_file_limit = 2097152;
 
+// Page files larger than this (16 MiB) are not read: each renders as one warning block.
+inline constexpr std::uint64_t page_file_limit = 16777216;
+
+// For a regular file larger than page_file_limit, the warning its page shows instead of
+// its text: "<path> is larger than zenip shows (16777216 bytes)"; none otherwise.
+std::optional<std::string> oversized_page_warning(const std::filesystem::path& path);
+
 // The bytes of a regular file of at most `limit` bytes; none for anything else, for a
 // file that cannot be read, and for one larger than the limit (also when it grew while
 // it was read).
 std::optional<std::string> read_regular_file(const std::filesystem::path& path,
                                              std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
-// A regular file read as UTF-8 text; none when it cannot be read or is no UTF-8.
+// A regular file of at most page_file_limit bytes read as UTF-8 text; none when it
+// cannot be read, is larger or is no UTF-8.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
 // 64-bit FNV-1a over any number of pieces: offset basis 0xcbf29ce484222325, prime

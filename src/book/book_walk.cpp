@@ -39,7 +39,6 @@ bool walk_book_folder(const std::filesystem::path& folder, const std::filesystem
       if (!trail.enter(st.st_dev, st.st_ino)) continue;
       std::size_t mark = folders.size();
       bool qualifies = walk_book_folder(entry, book_folder, excluded, folders, trail);
-      trail.leave();
       if (qualifies) {
         folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(mark),
                        render::relative_slash_path(entry, book_folder));
@@ -80,9 +79,15 @@ struct ExcludedPaths {
   }
 };
 
+// One walk of the book's tree: the folders entered and whether a limit cut it short.
+struct TreeWalk {
+  plugin::FolderTrail trail;
+  bool pages_full = false;
+};
+
 bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::filesystem::path& book_folder,
                       const ExcludedPaths& excluded, std::vector<WalkedFile>& pages,
-                      std::vector<std::string>& folders, plugin::FolderTrail& trail) {
+                      std::vector<std::string>& folders, TreeWalk& walk) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
@@ -123,23 +128,27 @@ bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::fi
   }
   bool found = false;
   for (auto& item : listed) {
+    if (walk.pages_full) break;
     const std::string& name = *item.name;
     std::filesystem::path& entry = item.entry;
     const struct stat& st = item.st;
     const bool known = item.known;
     if (known && S_ISDIR(st.st_mode)) {
       if (plugin::holds_plugin_manifest(entry) || plugin::is_never_walked_name(name)) continue;
-      if (!trail.enter(st.st_dev, st.st_ino)) continue;
+      if (!walk.trail.enter(st.st_dev, st.st_ino)) continue;
       std::size_t mark = folders.size();
       int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      bool qualifies = child >= 0 && walk_tree_folder(child, entry, book_folder, excluded, pages, folders, trail);
-      trail.leave();
+      bool qualifies = child >= 0 && walk_tree_folder(child, entry, book_folder, excluded, pages, folders, walk);
       if (qualifies) {
         folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(mark),
                        render::relative_slash_path(entry, book_folder));
         found = true;
       }
     } else if (plugin::is_page_file_name(name)) {
+      if (pages.size() >= book_page_limit) {
+        walk.pages_full = true;
+        break;
+      }
       found = true;
       pages.push_back({std::move(entry), known ? std::optional<struct stat>(st) : std::nullopt});
     }
@@ -207,14 +216,33 @@ bool collect_book_folders(const std::filesystem::path& folder, const std::filesy
   return walk_book_folder(folder, book_folder, excluded, folders, trail);
 }
 
-void walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
-                    std::vector<WalkedFile>& pages, std::vector<std::string>& folders) {
+WalkLimits walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
+                          std::vector<WalkedFile>& pages, std::vector<std::string>& folders) {
   int fd = ::open(book_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  plugin::FolderTrail trail;
+  if (fd < 0) return {};
+  TreeWalk walk;
   struct stat st {};
-  if (::fstat(fd, &st) == 0) trail.enter(st.st_dev, st.st_ino);
-  walk_tree_folder(fd, book_folder, book_folder, ExcludedPaths(excluded), pages, folders, trail);
+  if (::fstat(fd, &st) == 0) walk.trail.enter(st.st_dev, st.st_ino);
+  walk_tree_folder(fd, book_folder, book_folder, ExcludedPaths(excluded), pages, folders, walk);
+  return {.pages_full = walk.pages_full, .folders_full = walk.trail.full()};
+}
+
+std::vector<model::Diagnostic> walk_limit_warnings(const std::filesystem::path& root, const WalkLimits& limits) {
+  std::vector<model::Diagnostic> warnings;
+  if (limits.pages_full) {
+    warnings.push_back({model::Severity::warning,
+                        root.string() + " holds more than " + std::to_string(book_page_limit) +
+                            " pages; the book shows the first " + std::to_string(book_page_limit),
+                        std::nullopt});
+  }
+  if (limits.folders_full) {
+    warnings.push_back({model::Severity::warning,
+                        root.string() + " holds more than " + std::to_string(plugin::walk_folder_limit) +
+                            " folders; the book shows the pages of the first " +
+                            std::to_string(plugin::walk_folder_limit),
+                        std::nullopt});
+  }
+  return warnings;
 }
 
 bool is_home_page_name(std::string_view page_id) {

@@ -44,7 +44,7 @@ bool is_excluded_from_book(const std::filesystem::path& book_folder, const std::
 // Appends to `folders` the slash path (relative to the book folder) of every folder below
 // `folder` that holds a page at any depth or nothing but hidden entries, each before the
 // folders inside it, siblings in byte order. True when `folder` itself so qualifies.
-// Links to folders are followed; a link back into a folder the walk is inside is not.
+// Links to folders are followed; a folder is walked once, whatever path reaches it.
 bool collect_book_folders(const std::filesystem::path& folder, const std::filesystem::path& book_folder,
                           const std::vector<std::filesystem::path>& excluded, std::vector<std::string>& folders);
 
@@ -55,11 +55,26 @@ struct WalkedFile {
   std::optional<struct stat> status;
 };
 
+// The most pages one book holds; the walk stops at the next page file.
+inline constexpr std::size_t book_page_limit = 20000;
+
+// Whether a walk stopped at a limit: the book's pages, or the folders one walk enters
+// (plugin::walk_folder_limit).
+struct WalkLimits {
+  bool pages_full = false;
+  bool folders_full = false;
+};
+
 // One pass that gives what `plugin::collect_page_files` and `collect_book_folders` give
 // for the book folder with the same exclusions: the page files in walk order (with their
-// status) and the book's folders.
-void walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
-                    std::vector<WalkedFile>& pages, std::vector<std::string>& folders);
+// status) and the book's folders, at most `book_page_limit` pages. Each folder is walked
+// once whatever path reaches it; throws cancel::Cancelled when the caller has gone.
+WalkLimits walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
+                          std::vector<WalkedFile>& pages, std::vector<std::string>& folders);
+
+// The warnings of a walk that stopped at a limit, naming it: "<root> holds more than
+// 20000 pages; the book shows the first 20000", and the same for folders.
+std::vector<model::Diagnostic> walk_limit_warnings(const std::filesystem::path& root, const WalkLimits& limits);
 
 // Whether a page opens its folder: its last segment, ASCII lower-cased, is index, readme
 // or home.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "format/chars.hpp"
 
@@ -43,18 +44,6 @@ bool read_port(std::string_view word, std::uint16_t& port) {
   return true;
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { ::close(fd_); }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::optional<Error> distrust(const struct stat& info, const std::filesystem::path& path) {
   if (S_ISLNK(info.st_mode)) return Error(path.string() + " is a symbolic link, which is not trusted");
   if (!S_ISREG(info.st_mode)) return Error(path.string() + " is not a regular file");
@@ -72,16 +61,8 @@ void check_trusted(int fd, const std::filesystem::path& path) {
 
 std::string read_all(int fd) {
   std::string text;
-  char buffer[512];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return text;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error::from_errno(errno);
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
+  if (int error_number = fs::read_all(fd, text)) throw Error::from_errno(error_number);
+  return text;
 }
 
 }  // namespace
@@ -107,7 +88,7 @@ SocketAddress read_socket_file(const std::filesystem::path& path) {
     if (errno == ELOOP) throw Error(path.string() + " is a symbolic link, which is not trusted");
     throw Error::from_errno(errno);
   }
-  FileHandle file(fd);
+  fs::OwnedFd file(fd);
   check_trusted(fd, path);
   return parse_socket_file(read_all(fd), path);
 }

@@ -1,9 +1,13 @@
 #include "core/fs.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "core/error.hpp"
@@ -15,46 +19,104 @@ namespace {
   throw Error(std::string(verb) + path.string(), Error::from_errno(error_number));
 }
 
-// Reads all of `fd`; gives errno on failure, 0 on success.
-int read_all(int fd, std::string& out) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return 0;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    out.append(buffer, static_cast<size_t>(n));
+std::optional<std::string> read_optional(const std::filesystem::path& path, bool missing_ok) {
+  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    if (missing_ok && errno == ENOENT) return std::nullopt;
+    fail("reading ", path, errno);
   }
+  std::string bytes;
+  if (int error_number = read_all(fd.get(), bytes)) fail("reading ", path, error_number);
+  return bytes;
 }
 
-int write_all(int fd, std::string_view bytes) {
+std::atomic<std::uint64_t> temporary_counter{0};
+
+// Creates the writer's temporary file: the descriptor, or the error number of the
+// last attempt. `temporary` names the file (or the last name tried).
+OwnedFd create_temporary(const std::filesystem::path& target, unsigned mode, std::filesystem::path& temporary,
+                         int& error_number) {
+  for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
+    temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
+    OwnedFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd) return fd;
+    error_number = errno;
+    if (error_number != EEXIST) break;
+  }
+  return OwnedFd();
+}
+
+// The rename reaches the disk only with its folder. A folder that cannot be opened
+// or flushed (some file systems refuse) leaves the rename as the system keeps it.
+void flush_folder_of(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  OwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.get());
+}
+
+// Renames the temporary file over the target, or, keeping what is there, only where
+// the target's name is free. False with errno set.
+bool put_in_place(const std::filesystem::path& temporary, const std::filesystem::path& target, bool keep_existing) {
+  if (!keep_existing) return ::rename(temporary.c_str(), target.c_str()) == 0;
+  int error_number = rename_no_replace(temporary, target);
+  errno = error_number;
+  return error_number == 0;
+}
+
+}  // namespace
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) reset(other.release());
+  return *this;
+}
+
+OwnedFd::~OwnedFd() { reset(); }
+
+int OwnedFd::release() noexcept {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void OwnedFd::reset(int fd) noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+int OwnedFd::close() noexcept {
+  if (fd_ < 0) return 0;
+  int result = ::close(release());
+  return result == 0 ? 0 : errno;
+}
+
+int write_all(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    bytes.remove_prefix(static_cast<size_t>(n));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
 }
 
-std::optional<std::string> read_optional(const std::filesystem::path& path, bool missing_ok) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (missing_ok && errno == ENOENT) return std::nullopt;
-    fail("reading ", path, errno);
+ssize_t read_some(int fd, void* buffer, std::size_t size) noexcept {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
   }
-  std::string bytes;
-  int error_number = read_all(fd, bytes);
-  ::close(fd);
-  if (error_number != 0) fail("reading ", path, error_number);
-  return bytes;
 }
 
-}  // namespace
+int read_all(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read_some(fd, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0) return errno;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
 
 std::string read_file(const std::filesystem::path& path) { return *read_optional(path, false); }
 
@@ -62,37 +124,76 @@ std::optional<std::string> read_file_if_exists(const std::filesystem::path& path
   return read_optional(path, true);
 }
 
-void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
-  // A hidden sibling with the process id: folder listings and watchers skip it, and two
-  // processes writing the same file never share one.
-  std::filesystem::path temporary =
-      path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) fail("writing ", path, errno);
-  int error_number = write_all(fd, bytes);
-  if (error_number == 0 && ::fchmod(fd, mode) != 0) error_number = errno;
-  if (error_number == 0 && ::fsync(fd) != 0) error_number = errno;
-  if (::close(fd) != 0 && error_number == 0) error_number = errno;
-  if (error_number == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error_number = errno;
-  if (error_number != 0) {
-    ::unlink(temporary.c_str());
-    fail("writing ", path, error_number);
+std::filesystem::path temporary_sibling(const std::filesystem::path& target, std::uint64_t number) {
+  std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path();
+  // Cut so the temporary fits wherever the target's name fits (255 bytes).
+  std::string name = target.filename().string().substr(0, 200);
+  return folder / ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(number) + ".tmp");
+}
+
+std::uint64_t temporaries_taken() { return temporary_counter.load(); }
+
+std::optional<ReplaceFailure> replace_file(const std::filesystem::path& target, std::string_view bytes,
+                                           const ReplaceOptions& options) {
+  ReplaceFailure failure;
+  OwnedFd fd = create_temporary(target, options.mode, failure.temporary, failure.error_number);
+  if (!fd) return failure;
+  int error_number = 0;
+  // A umask may have narrowed the mode; the bytes follow only once the rights are set.
+  if (options.exact_mode && ::fchmod(fd.get(), options.mode) != 0) error_number = errno;
+  if (error_number == 0) error_number = write_all(fd.get(), bytes);
+  if (error_number == 0 && options.flush && ::fsync(fd.get()) != 0) error_number = errno;
+  if (int closed = fd.close(); error_number == 0) error_number = closed;
+  if (error_number == 0 && !put_in_place(failure.temporary, target, options.keep_existing)) {
+    failure.step = ReplaceFailure::Step::replacing;
+    error_number = errno;
   }
+  if (error_number != 0 || options.keep_existing) ::unlink(failure.temporary.c_str());
+  if (error_number != 0) {
+    failure.error_number = error_number;
+    return failure;
+  }
+  if (options.flush) flush_folder_of(target);
+  return std::nullopt;
+}
+
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+  if (auto failure = replace_file(path, bytes, {.mode = mode})) fail("writing ", path, failure->error_number);
+}
+
+bool is_plain_regular_file(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error || !std::filesystem::is_regular_file(real, error)) return false;
+  auto first = ++real.begin();  // after the root "/"
+  if (first != real.end() && (*first == "proc" || *first == "sys" || *first == "dev")) return false;
+  struct statfs where {};
+  if (::statfs(real.c_str(), &where) != 0) return false;
+  return where.f_type != PROC_SUPER_MAGIC && where.f_type != SYSFS_MAGIC;
 }
 
 bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) {
+  OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd) {
     if (errno == EEXIST) return false;
     fail("creating ", path, errno);
   }
-  int error_number = write_all(fd, bytes);
-  if (::close(fd) != 0 && error_number == 0) error_number = errno;
+  int error_number = write_all(fd.get(), bytes);
+  if (int closed = fd.close(); error_number == 0) error_number = closed;
   if (error_number != 0) {
     ::unlink(path.c_str());
     fail("creating ", path, error_number);
   }
   return true;
+}
+
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int error_number = errno;
+  if (error_number != EINVAL && error_number != ENOSYS) return error_number;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
 }
 
 void create_dirs(const std::filesystem::path& path) {

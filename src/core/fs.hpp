@@ -1,6 +1,19 @@
 #pragma once
-// File operations with the contexts every failure names: "reading ", "writing ",
-// "creating ", "removing " + path, then the system's text.
+// The file-system layer: every file the system writes and every descriptor it holds
+// goes through here. File operations fail with the contexts every failure names:
+// "reading ", "writing ", "creating ", "removing " + path, then the system's text.
+//
+// The pieces:
+// - `OwnedFd`, an open descriptor closed when dropped (the one such type);
+// - `write_all` and `read_some`, the loops that retry interrupted and short calls
+//   (nothing else outside the socket and process code retries EINTR);
+// - `replace_file`, the one atomic replace: the bytes go to a temporary sibling whose
+//   name no other writer uses, created with O_CREAT|O_EXCL|O_NOFOLLOW so a file or
+//   link planted at that name is never opened, then renamed over the target.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,22 +21,104 @@
 
 namespace zenip::fs {
 
+// An open file descriptor (or none, -1) that closes itself.
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) noexcept : fd_(fd) {}
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept;
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  ~OwnedFd();
+
+  int get() const noexcept { return fd_; }
+  explicit operator bool() const noexcept { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  int release() noexcept;
+  // Closes the held descriptor (if any) and holds `fd`.
+  void reset(int fd = -1) noexcept;
+  // Closes now; the error number of the close, or 0. For writers, whose last data
+  // may fail only at the close.
+  int close() noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes all of `bytes`, retrying short and interrupted writes. The error number, or 0.
+int write_all(int fd, std::string_view bytes) noexcept;
+
+// One read, retried while interrupted; as ::read otherwise.
+ssize_t read_some(int fd, void* buffer, std::size_t size) noexcept;
+
+// Reads `fd` to its end, appending to `out`. The error number, or 0.
+int read_all(int fd, std::string& out);
+
 // The whole file. Fails with "reading <path>: <system text>".
 std::string read_file(const std::filesystem::path& path);
 
 // The whole file, or nothing when it does not exist. Other failures as read_file.
 std::optional<std::string> read_file_if_exists(const std::filesystem::path& path);
 
-// Writes `bytes` to a temporary sibling named after the process id, flushes it to
-// disk and renames it over `path`, so readers see the old or the new file, never
-// a part. `mode` sets the new file's permission bits (0600 for files with secrets).
-// Fails with "writing <path>: <system text>".
+// How `replace_file` writes.
+struct ReplaceOptions {
+  unsigned mode = 0644;      // the new file's permission bits
+  bool exact_mode = true;    // set exactly (false: narrowed by the process's umask)
+  bool flush = true;         // flushed to disk before the rename, the folder after it
+  bool keep_existing = false;  // never replace a file at the target: fails with EEXIST instead
+};
+
+// Why `replace_file` failed: writing the temporary file, or renaming it over the target.
+struct ReplaceFailure {
+  enum class Step { writing, replacing };
+  Step step = Step::writing;
+  int error_number = 0;
+  std::filesystem::path temporary;  // the name that was (to be) written
+};
+
+// Replaces `target` with `bytes` so readers see the old file or the new one, never a
+// part: a temporary sibling (`temporary_sibling`) is created exclusively and never
+// through a link, written whole, optionally flushed, and renamed over the target (the
+// rename replaces a link at the target instead of following it; with `keep_existing`
+// the new file is linked in only where nothing is). A failure removes the
+// temporary file and is returned; the target is then unchanged.
+std::optional<ReplaceFailure> replace_file(const std::filesystem::path& target, std::string_view bytes,
+                                           const ReplaceOptions& options = {});
+
+// replace_file, flushed, failing with "writing <path>: <system text>". `mode` sets the
+// new file's permission bits exactly (0600 for files with secrets).
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
 
 // Creates `path` only when nothing is there yet and writes `bytes` into it. False
 // when an entry already has that name (nothing is written then). A file it created
 // and could not fill is removed again. Fails with "creating <path>: <system text>".
+// Never through a link: one planted at `path` is an entry, so false.
 bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
+
+// Renames `from` to `to` only where `to` is free: 0, or the error number (EEXIST for a
+// taken name). A file system without RENAME_NOREPLACE gets a hard link and an unlink
+// of `from` instead, which refuses a taken name just the same.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
+
+// The temporary sibling of `target` that a writer takes as its `number`-th: hidden,
+// named after the target, the process id and the number, ending in ".tmp"
+// (.state.json.4242-7.tmp). Numbers come from one counter of the process, so no two
+// writers, in this process or another, share a name.
+std::filesystem::path temporary_sibling(const std::filesystem::path& target, std::uint64_t number);
+
+// A temporary name already taken (by a file, a link or a folder) is passed over for
+// the next number; this many taken names in a row fail the write.
+inline constexpr int temporary_attempts = 1000;
+
+// How many temporary names this process has taken so far: the next writer takes this
+// number (or a later one, when a name is already there).
+std::uint64_t temporaries_taken();
+
+// Whether `path`, links followed, is a regular file that is no view of the system: not
+// under /proc, /sys or /dev, nor on a proc or sysfs file system mounted elsewhere
+// (/proc/self/environ reads as a regular file, and holds the process's secrets).
+bool is_plain_regular_file(const std::filesystem::path& path);
 
 // Creates a folder and its missing parents. Fails with "creating <path>: ...".
 void create_dirs(const std::filesystem::path& path);

@@ -25,18 +25,6 @@ bool entry_exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-// Renames without replacing: 0, or the errno of the failure. A file system without
-// RENAME_NOREPLACE gets a hard link and an unlink for files, which refuses a taken
-// target just the same.
-int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  const int error_number = errno;
-  if (error_number != EINVAL && error_number != ENOSYS) return error_number;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
 }  // namespace
 
 void move_file_by_copy(const std::filesystem::path& from, const std::filesystem::path& to) {

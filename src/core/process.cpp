@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 
 extern char** environ;
 
@@ -33,29 +34,7 @@ constexpr std::chrono::milliseconds kill_grace{1000};
 // How often the cancel flag is looked at, and the child polled when no pidfd exists.
 constexpr std::chrono::milliseconds poll_slice{20};
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using Fd = fs::OwnedFd;
 
 [[noreturn]] void fail_errno(const std::string& what, int error_number) {
   throw Error(what, Error::from_errno(error_number));
@@ -305,7 +284,7 @@ class Child {
 
 // Reads what is there from a non-blocking pipe; closes it at end of file.
 void drain(Fd& fd, std::string& out) {
-  for (int round = 0; round < 16 && fd.open(); ++round) {
+  for (int round = 0; round < 16 && fd; ++round) {
     std::size_t old_size = out.size();
     out.resize(old_size + chunk_size);
     ssize_t n = ::read(fd.get(), out.data() + old_size, chunk_size);
@@ -319,7 +298,7 @@ void drain(Fd& fd, std::string& out) {
 
 // Writes what the pipe takes; closes it when all is written or the child stopped reading.
 void feed(Fd& fd, std::string_view text, std::size_t& offset) {
-  while (fd.open() && offset < text.size()) {
+  while (fd && offset < text.size()) {
     std::size_t size = std::min(chunk_size, text.size() - offset);
     ssize_t n = ::write(fd.get(), text.data() + offset, size);
     if (n > 0) {
@@ -377,7 +356,7 @@ void pump_once(Pumps& pumps, const Child& child, std::optional<Clock::duration> 
   pollfd fds[4];
   nfds_t count = 0;
   auto add = [&](const Fd& fd, short events) {
-    fds[count++] = pollfd{fd.open() ? fd.get() : -1, events, 0};
+    fds[count++] = pollfd{fd ? fd.get() : -1, events, 0};
   };
   add(pumps.in, POLLOUT);
   add(pumps.out, POLLIN);
@@ -405,7 +384,7 @@ void supervise(const Command& command, Child& child, Pumps& pumps, Result& resul
   std::optional<Clock::time_point> killed_at;
   while (true) {
     child.try_reap();
-    if (child.reaped() && !pumps.out.open() && !pumps.err.open()) return;
+    if (child.reaped() && !pumps.out && !pumps.err) return;
     auto now = Clock::now();
     std::optional<Clock::duration> wait;
     if (!killed_at) {
@@ -423,7 +402,7 @@ void supervise(const Command& command, Child& child, Pumps& pumps, Result& resul
       if (now >= *killed_at + kill_grace) return;
       wait = *killed_at + kill_grace - now;
     }
-    if (!child.reaped() && !child.pidfd().open()) wait = shortest(wait, poll_slice);
+    if (!child.reaped() && !child.pidfd()) wait = shortest(wait, poll_slice);
     pump_once(pumps, child, wait, result);
   }
 }

@@ -389,7 +389,14 @@ double read_f64(Source& src) {
 
 void read_string(Source& src, std::string& out) { out.assign(src.read_string("a string")); }
 
-void read_path(Source& src, std::filesystem::path& out) { out = std::string(src.read_string("path string")); }
+void read_path(Source& src, std::filesystem::path& out) {
+  std::string_view text = src.read_string("path string");
+  // The system ends a path at its first NUL: "a.bin\0x" would name a.bin.
+  if (text.find('\0') != std::string_view::npos) {
+    src.fail_value(json::invalid_value(json::describe_string(text), "a path without NUL characters"));
+  }
+  out = std::string(text);
+}
 
 void read_timestamp(Source& src, time::Timestamp& out) {
   auto parsed = time::parse_rfc3339(src.read_string("an RFC 3339 formatted date and time string"));

@@ -16,6 +16,7 @@
 #include "book/book_load.hpp"
 #include "book/code_marks.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "format/block_checks.hpp"
 #include "requests/block_check.hpp"
@@ -44,22 +45,10 @@ using model::Severity;
 
 // The whole file, or the system's description of why it cannot be read.
 std::expected<std::string, std::string> read_diagram_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::generic_category().message(errno));
+  zenip::fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(std::generic_category().message(errno));
   std::string bytes;
-  char buffer[65536];
-  while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      std::string reason = std::generic_category().message(errno);
-      ::close(fd);
-      return std::unexpected(reason);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  if (int error = zenip::fs::read_all(fd.get(), bytes)) return std::unexpected(std::generic_category().message(error));
   if (!text::is_valid_utf8(bytes)) return std::unexpected(std::string("the file is not UTF-8 text"));
   return bytes;
 }

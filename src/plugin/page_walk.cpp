@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/cancel.hpp"
+
 namespace zenip::plugin {
 
 namespace {
@@ -23,7 +25,6 @@ void walk_page_folder(const std::filesystem::path& folder, const std::vector<std
       if (holds_plugin_manifest(entry) || is_never_walked_name(name)) continue;
       if (!trail.enter(st.st_dev, st.st_ino)) continue;
       walk_page_folder(entry, excluded, pages, trail);
-      trail.leave();
     } else if (is_page_file_name(name)) {
       pages.push_back(std::move(entry));
     }
@@ -64,9 +65,13 @@ bool sorted_entry_names(const std::filesystem::path& folder, std::vector<std::st
 }
 
 bool FolderTrail::enter(dev_t device, ino_t inode) {
-  auto identity = std::make_pair(device, inode);
-  if (std::find(trail_.begin(), trail_.end(), identity) != trail_.end()) return false;
-  trail_.push_back(identity);
+  cancel::stop_if_cancelled();
+  if (entered_.contains({device, inode})) return false;
+  if (entered_.size() >= walk_folder_limit) {
+    full_ = true;
+    return false;
+  }
+  entered_.insert({device, inode});
   return true;
 }
 

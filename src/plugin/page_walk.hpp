@@ -6,9 +6,12 @@
 // folders that plugins and code projects carry, out of hidden entries, and out of the
 // folders (or files) its caller excludes.
 //
-// Links are followed: a link to a folder is walked like the folder. A link that leads
-// back to a folder the walk is already inside is not entered again (folders are known
-// by device and inode), so a loop of links ends.
+// Links are followed: a link to a folder is walked like the folder. Each folder is
+// walked once, whatever path reaches it (folders are known by device and inode): a
+// link back up ends there, and links that fan out (each level linking twice to the
+// next) cost one visit per folder, not one per path. A walk enters at most
+// `walk_folder_limit` folders, so a walk of / or /proc ends too; the caller's cancel
+// flag (core/cancel.hpp) ends it early.
 //
 // Nothing here fails or reports: a folder that cannot be listed adds nothing, an entry
 // that cannot be read is left out, and an entry whose kind cannot be read is judged by
@@ -16,9 +19,12 @@
 // its change stamps, which must agree with it about what a book is made of.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,16 +50,27 @@ bool holds_plugin_manifest(const std::filesystem::path& folder);
 // ones), "." and ".." left out. False when the folder cannot be listed.
 bool sorted_entry_names(const std::filesystem::path& folder, std::vector<std::string>& names);
 
-// The folders a walk is inside, by device and inode, from the walked folder down.
+// The most folders one walk enters.
+inline constexpr std::size_t walk_folder_limit = 10000;
+
+// The folders a walk has entered, by device and inode.
 class FolderTrail {
  public:
-  // Enters the folder with this identity; false (and nothing entered) when the walk is
-  // already inside it, which only a link back up can cause.
+  // Enters the folder with this identity; false (and nothing entered) when the walk has
+  // entered it before, by any path, or has entered `walk_folder_limit` folders already.
+  // Throws cancel::Cancelled when the caller has gone.
   bool enter(dev_t device, ino_t inode);
-  void leave() { trail_.pop_back(); }
+  // Whether a folder was refused for the limit.
+  bool full() const { return full_; }
 
  private:
-  std::vector<std::pair<dev_t, ino_t>> trail_;
+  struct IdentityHash {
+    std::size_t operator()(const std::pair<dev_t, ino_t>& id) const noexcept {
+      return std::hash<ino_t>()(id.second) * 31 + std::hash<dev_t>()(id.first);
+    }
+  };
+  std::unordered_set<std::pair<dev_t, ino_t>, IdentityHash> entered_;
+  bool full_ = false;
 };
 
 // Appends to `pages` the path of every page file below `folder` (the folder joined with

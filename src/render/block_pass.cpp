@@ -238,7 +238,27 @@ void check_columns(const std::vector<ColumnDirective>& directives, RenderedPage&
 
 }  // namespace
 
+namespace {
+
+// A page too large to parse: one paragraph that says so, and the same warning.
+RenderedPage oversized_page(const std::string& warning) {
+  RenderedPage page;
+  model::PageBlock block;
+  block.key = "top/1";
+  block.kind = model::BlockKind::paragraph;
+  block.start_line = 1;
+  block.end_line = 1;
+  block.text = warning;
+  block.html = "<p>" + escape_html(warning) + "</p>";
+  page.blocks.push_back(std::move(block));
+  page.diagnostics.push_back({model::Severity::warning, warning, 1});
+  return page;
+}
+
+}  // namespace
+
 RenderedPage read_columns(const PageSource& source) {
+  if (source.oversized) return oversized_page(*source.oversized);
   RenderedPage page;
   RenderState state;
   RenderContext context;

@@ -34,6 +34,9 @@ struct PageSource {
   // decide what a fenced block is; the registry must outlive the pass.
   const format::FormatRegistry* formats = nullptr;
   std::vector<BlockPluginFences> block_plugins;
+  // Set for a page file too large to show (book::page_file_limit): its warning, which
+  // becomes the page's one block (and a warning of the page) instead of its text.
+  std::optional<std::string> oversized;
 };
 
 RenderedPage read_columns(const PageSource& source);

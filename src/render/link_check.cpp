@@ -1,6 +1,7 @@
 #include "render/link_check.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <span>
 #include <system_error>
 
@@ -157,10 +158,13 @@ std::vector<std::string> message_link_targets(std::string_view text) {
     if (scan_line_for_links(line, fence)) scan_links(line, found);
     start = end + 1;
   }
+  // First appearance order, each target once: a set keeps this linear in the links.
   std::vector<std::string> targets;
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(found.size());
   for (auto target : found) {
     if (!is_local_target(target)) continue;
-    if (std::find(targets.begin(), targets.end(), target) != targets.end()) continue;
+    if (!seen.insert(target).second) continue;
     targets.emplace_back(target);
   }
   return targets;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/json.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
 #include "render/page_paths.hpp"
@@ -42,10 +43,10 @@ std::optional<ReadFailure> stream_regular_file(const std::filesystem::path& path
   auto too_large = [&] { return ReadFailure{true, "larger than " + std::to_string(limit) + " bytes"}; };
   if (!S_ISREG(st.st_mode)) return ReadFailure{true, "not a regular file"};
   if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return ReadFailure{false, system_error_text(errno)};
+  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return ReadFailure{false, system_error_text(errno)};
   std::optional<ReadFailure> failure;
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.get(), &st) != 0) {
     failure = ReadFailure{false, system_error_text(errno)};
   } else if (!S_ISREG(st.st_mode)) {
     failure = ReadFailure{true, "not a regular file"};
@@ -53,8 +54,7 @@ std::optional<ReadFailure> stream_regular_file(const std::filesystem::path& path
     char buffer[65536];
     std::uint64_t total = 0;
     while (!failure) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = fs::read_some(fd.get(), buffer, sizeof buffer);
       if (n < 0) {
         failure = ReadFailure{false, system_error_text(errno)};
         break;
@@ -68,7 +68,6 @@ std::optional<ReadFailure> stream_regular_file(const std::filesystem::path& path
       sink(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
   }
-  ::close(fd);
   return failure;
 }
 

@@ -171,5 +171,21 @@ TEST(AttachmentAdd, OverRpcRefusesWhatItMustNotRead) {
   }
 }
 
+TEST(AttachmentAdd, APathHoldingNulIsRefusedByTheReader) {
+  FrontServer server;
+  zenip::testing::TempDir files;
+  write_text(files / "exact.bin", "secret");
+  const std::string held = (files / "exact.bin").string() + std::string("\0x", 2);
+  for (const json::value& params : {json::value(json::object{{"path", held}}), json::value(json::array{held})}) {
+    SCOPED_TRACE(json::to_compact(params));
+    auto answer = rpc(server, "attachment.add", params);
+    ASSERT_TRUE(answer.as_object().contains("error")) << json::to_compact(answer);
+    EXPECT_EQ(answer.at("error").at("code").as_string(), "invalid_params");
+    const std::string message(answer.at("error").at("message").as_string());
+    EXPECT_NE(message.find("expected a path without NUL characters"), std::string::npos) << message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(server.home() / "attachments")) << "nothing was attached";
+}
+
 }  // namespace
 }  // namespace zenip::server::http::testing

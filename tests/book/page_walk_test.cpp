@@ -59,7 +59,8 @@ TEST(PageWalk, LinksAreFollowedAndLoopsEnd) {
   std::filesystem::create_symlink(dir / "nowhere.md", dir / "broken.md");
   std::filesystem::create_symlink(dir.path(), dir / "real/up");  // a loop back to the top
   std::filesystem::create_symlink(dir / "real", dir / "real/self");
-  EXPECT_EQ(walk(dir.path()), "broken.md link/a.md real/a.md");
+  // Each folder once, whatever path reaches it: real/ was walked as link/.
+  EXPECT_EQ(walk(dir.path()), "broken.md link/a.md");
 }
 
 TEST(PageWalk, AFolderThatCannotBeListedAddsNothing) {
@@ -77,8 +78,9 @@ TEST(PageWalk, SharedPieces) {
   FolderTrail trail;
   EXPECT_TRUE(trail.enter(1, 2));
   EXPECT_FALSE(trail.enter(1, 2));
-  trail.leave();
-  EXPECT_TRUE(trail.enter(1, 2));
+  EXPECT_TRUE(trail.enter(1, 3));
+  // Once entered, never again, whichever path leads back to it.
+  EXPECT_FALSE(trail.enter(1, 2));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 
 #include <filesystem>
 
@@ -59,6 +63,95 @@ TEST_F(FsTest, MissingFileIsNothingWhenAllowed) {
   remove_file(root_ / "none");  // no failure
   create_dirs(root_ / "a" / "b");
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "a" / "b"));
+}
+
+TEST_F(FsTest, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
+  auto target = root_ / "state.json";
+  auto victim = root_ / "victim";
+  write_file_atomic(victim, "keep", 0644);
+  // Links at the next names every writer of this process would take, and a dangling one.
+  const std::uint64_t next = temporaries_taken();
+  for (std::uint64_t i = 0; i < 40; ++i) {
+    auto planted = i == 7 ? root_ / "nowhere" : victim;
+    std::filesystem::create_symlink(planted, temporary_sibling(target, next + i));
+  }
+  for (int round = 0; round < 3; ++round) write_file_atomic(target, "mine " + std::to_string(round), 0600);
+  EXPECT_EQ(read_file(target), "mine 2");
+  EXPECT_EQ(read_file(victim), "keep");
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "the link's target keeps its rights";
+  EXPECT_FALSE(std::filesystem::exists(root_ / "nowhere"));
+  ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(FsTest, ALinkAtTheTargetIsReplacedNotFollowed) {
+  auto victim = root_ / "victim";
+  write_file_atomic(victim, "keep");
+  std::filesystem::create_symlink(victim, root_ / "state.json");
+  write_file_atomic(root_ / "state.json", "mine");
+  EXPECT_EQ(read_file(victim), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(root_ / "state.json"));
+}
+
+TEST_F(FsTest, KeepingExistingFilesRefusesATakenName) {
+  auto backup = root_ / "state.json.newer";
+  EXPECT_FALSE(replace_file(backup, "first", {.keep_existing = true}));
+  auto failure = replace_file(backup, "second", {.keep_existing = true});
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->step, ReplaceFailure::Step::replacing);
+  EXPECT_EQ(failure->error_number, EEXIST);
+  EXPECT_EQ(read_file(backup), "first");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1) << "no temporary stays";
+}
+
+TEST_F(FsTest, ModeIsExactOrLeftToTheUmask) {
+  const mode_t old = ::umask(027);
+  write_file_atomic(root_ / "exact", "x", 0644);
+  EXPECT_FALSE(replace_file(root_ / "masked", "x", {.mode = 0666, .exact_mode = false}));
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((root_ / "exact").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::stat((root_ / "masked").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FsTest, AnOwnedDescriptorClosesOnceWhereverItMoves) {
+  int raw = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(raw, 0);
+  {
+    OwnedFd first(raw);
+    OwnedFd second = std::move(first);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), raw);
+    OwnedFd third;
+    third = std::move(second);
+    EXPECT_EQ(::fcntl(raw, F_GETFD), ::fcntl(third.get(), F_GETFD));
+  }
+  EXPECT_EQ(::fcntl(raw, F_GETFD), -1) << "closed at the end of its scope";
+  OwnedFd released(::open(root_.c_str(), O_RDONLY | O_DIRECTORY));
+  int kept = released.release();
+  released.reset();
+  EXPECT_NE(::fcntl(kept, F_GETFD), -1);
+  OwnedFd closing(kept);
+  EXPECT_EQ(closing.close(), 0);
+  EXPECT_EQ(::fcntl(kept, F_GETFD), -1);
+}
+
+TEST_F(FsTest, WholeWritesAndReadsThroughAPipe) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  OwnedFd reader(ends[0]);
+  OwnedFd writer(ends[1]);
+  std::string sent(40000, 'z');  // within the pipe's buffer
+  EXPECT_EQ(write_all(writer.get(), sent), 0);
+  writer.reset();
+  std::string got;
+  EXPECT_EQ(read_all(reader.get(), got), 0);
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(write_all(-1, "x"), EBADF);
 }
 
 }  // namespace

@@ -251,6 +251,24 @@ TEST_F(BookFiles, ResourcesComeFromTheBookFile) {
   EXPECT_EQ(get("/api/resource/d3/abc/x").status, 400u);
 }
 
+TEST_F(BookFiles, ResourcesAreRegularFilesOutsideTheSystemViews) {
+  std::filesystem::create_symlink("/proc/self/environ", server.home() / "environ-link");
+  zenip::testing::write_text(book / "zenip.toml",
+                             "[[resources]]\npath = \"../outside.pdf\"\n\n"
+                             "[[resources]]\npath = \"/proc/self/environ\"\n\n"
+                             "[[resources]]\npath = \"../environ-link\"\n\n"
+                             "[[resources]]\npath = \"/sys/kernel/mm/transparent_hugepage/enabled\"\n\n"
+                             "[[resources]]\npath = \"/dev/null\"\n\n"
+                             "[[resources]]\npath = \"/proc/self/root/proc/self/environ\"\n");
+  EXPECT_EQ(get("/api/resource/d3/0/x").body, "%PDF-");
+  for (int index = 1; index <= 5; ++index) {
+    SCOPED_TRACE(index);
+    auto reply = get("/api/resource/d3/" + std::to_string(index) + "/x");
+    EXPECT_EQ(reply.status, 404u);
+    EXPECT_EQ(reply.body, "no such resource in this book");
+  }
+}
+
 json::value read_json(PageClient& page) { return json::parse(page.read()); }
 
 TEST(FrontDoorPages, HelloThenEveryEvent) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "server/async/runtime.hpp"
 #include "server/state/saver.hpp"
 #include "server/persist/load.hpp"
@@ -141,15 +142,17 @@ TEST(WriteAtomically, ReplacesTheFileThroughADotSiblingNamedAfterTheProcess) {
   write_atomically(folder / "notes.md", "one");
   write_atomically(folder / "notes.md", "two");
   EXPECT_EQ(zenip::testing::read_text(folder / "notes.md"), "two");
-  EXPECT_FALSE(std::filesystem::exists(folder / (".notes.md.zenip-" + std::to_string(::getpid()))));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary stays";
+  const std::uint64_t next = fs::temporaries_taken();
   try {
     write_atomically(folder / "gone" / "state.json", "x");
     FAIL() << "expected a failure";
   } catch (const Error& error) {
-    EXPECT_EQ(error.chain().front(),
-              "cannot write " + (folder / "gone" / (".state.json.zenip-" + std::to_string(::getpid()))).string());
+    EXPECT_EQ(error.chain().front(), "cannot write " + fs::temporary_sibling(folder / "gone" / "state.json", next).string());
     EXPECT_EQ(error.chain().size(), 2u);
   }
+  EXPECT_EQ(fs::temporary_sibling(folder / "gone" / "state.json", next).filename(),
+            ".state.json." + std::to_string(::getpid()) + "-" + std::to_string(next) + ".tmp");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ namespace {
 namespace fsys = std::filesystem;
 
 using testing::file_mode;
+using testing::temporary_names;
 using testing::fixture;
 
 time::Timestamp at(const char* text) { return *time::parse_rfc3339(text); }
@@ -143,13 +144,12 @@ TEST(StoreSave, NoFileBeforeTheFirstChangeThenAFreshStoreWithAllMarks) {
   EXPECT_EQ(json::to_compact(root["old_links"]), R"({"comment":0,"reply":0})");
   EXPECT_FALSE(root.contains("drafts") || root.contains("handed_back_at"));
   EXPECT_EQ(file_mode(state_file), "600");
-  EXPECT_FALSE(fsys::exists(temporary_path(state_file)));
+  EXPECT_TRUE(temporary_names(home.path()).empty()) << "no temporary file stays";
 }
 
 TEST(StoreFiles, WrittenPrivatelyThroughTheirTemporarySibling) {
   zenip::testing::TempDir home;
   fsys::path state_file = home.path() / "state.json";
-  EXPECT_EQ(temporary_path(state_file), home.path() / "state.json.tmp");
   EXPECT_EQ(backup_path(state_file, ".newer"), home.path() / "state.json.newer");
 
   zenip::testing::write_text(state_file, "old");
@@ -160,7 +160,7 @@ TEST(StoreFiles, WrittenPrivatelyThroughTheirTemporarySibling) {
 
   write_backup(backup_path(state_file, ".newer"), "copy");
   EXPECT_EQ(file_mode(backup_path(state_file, ".newer")), "600");
-  EXPECT_FALSE(fsys::exists(home.path() / "state.json.newer.tmp"));
+  EXPECT_TRUE(temporary_names(home.path()).empty());
 }
 
 TEST(StoreFiles, FailuresNameTheTemporaryOrTheTarget) {
@@ -170,7 +170,10 @@ TEST(StoreFiles, FailuresNameTheTemporaryOrTheTarget) {
     write_file_atomically(missing, "x");
     ADD_FAILURE();
   } catch (const Error& error) {
-    EXPECT_EQ(error.chain()[0], "writing " + temporary_path(missing).string());
+    // The temporary name is the writer's own: hidden, after the target, ending in ".tmp".
+    const std::string prefix = "writing " + (missing.parent_path() / ".state.json.").string();
+    EXPECT_TRUE(error.chain()[0].starts_with(prefix)) << error.chain()[0];
+    EXPECT_TRUE(error.chain()[0].ends_with(".tmp")) << error.chain()[0];
   }
   fsys::path target = home.path() / "state.json";
   fsys::create_directories(target / "inside");  // a folder that is not empty cannot be replaced
@@ -180,7 +183,7 @@ TEST(StoreFiles, FailuresNameTheTemporaryOrTheTarget) {
   } catch (const Error& error) {
     EXPECT_EQ(error.chain()[0], "replacing " + target.string());
   }
-  EXPECT_TRUE(fsys::exists(temporary_path(target))) << "left for the next save to overwrite";
+  EXPECT_TRUE(temporary_names(home.path()).empty()) << "a failed save removes its temporary";
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/json.hpp"
 #include "server/persist/file.hpp"
+#include "server/persist/ids.hpp"
 #include "server/persist/layout.hpp"
 #include "store/store_files.hpp"
 #include "support/scoped.hpp"
@@ -144,6 +146,45 @@ TEST(LoadStore, NewerValuesAreLeftOutAndTheFirstCopyIsKept) {
   EXPECT_EQ(zenip::testing::read_text(loaded.home.path() / "state.json.newer"), *loaded.bytes_before);
 }
 
+TEST(LoadStore, EveryNewerStoreKeepsItsOwnCopy) {
+  Loaded loaded(std::string("newer_values.json"));
+  ASSERT_TRUE(loaded.store);
+  // The newer version ran again and wrote other unknown values: a second copy beside the first.
+  std::string second = *loaded.bytes_before;
+  second.replace(second.find("\"sleeping\""), 10, "\"dreaming\"");
+  zenip::testing::write_text(loaded.state(), second);
+  load_store(loaded.state());
+  zenip::testing::write_text(loaded.state(), second + "\n");
+  load_store(loaded.state());
+  EXPECT_EQ(zenip::testing::read_text(loaded.home.path() / "state.json.newer"), *loaded.bytes_before);
+  EXPECT_EQ(zenip::testing::read_text(loaded.home.path() / "state.json.newer-2"), second);
+  EXPECT_EQ(zenip::testing::read_text(loaded.home.path() / "state.json.newer-3"), second + "\n");
+  EXPECT_TRUE(testing::temporary_names(loaded.home.path()).empty());
+}
+
+TEST(LoadStore, UnreadableCountersNeverHandOutAnIdAgain) {
+  // The counters this version cannot read are left out; the ids in the store still count.
+  std::string text = zenip::testing::read_text(fixture("layout.json"));
+  const auto from = text.find("\"counters\": {");
+  const auto to = text.find('}', from);
+  text.replace(from, to + 1 - from, R"("counters": {"comment": "many", "session": -1})");
+  zenip::testing::TempDir home;
+  zenip::testing::write_text(home.path() / "state.json", text);
+  Store store = load_store(home.path() / "state.json");
+  ASSERT_EQ(store.comments.size(), 1u);
+  ASSERT_EQ(store.comments[0].id, "c1");
+  EXPECT_EQ(mint_id(store.counters, IdKind::comment), "c2");
+  EXPECT_EQ(mint_id(store.counters, IdKind::session), "s2");
+  EXPECT_EQ(mint_id(store.counters, IdKind::document), "d2");
+}
+
+TEST(LoadStore, CountersAheadOfTheIdsStayAhead) {
+  Loaded loaded(std::string("current.json"));
+  ASSERT_TRUE(loaded.store);
+  EXPECT_EQ(loaded.store->counters.comment, 40u);
+  EXPECT_EQ(loaded.store->counters.reply, 12u);
+}
+
 TEST(LoadStore, BrokenJsonStopsTheStartNamingTheFileAndThePlace) {
   Loaded loaded(std::string("broken.json"));
   ASSERT_TRUE(loaded.error);
@@ -202,12 +243,15 @@ TEST(LoadStore, AFailedWriteBackStopsTheStart) {
   zenip::testing::TempDir home;
   fsys::path state = home.path() / "state.json";
   zenip::testing::write_text(state, "{}");
-  fsys::create_directories(home.path() / "state.json.tmp");  // the temporary cannot be created
+  // Every name the writer would try is taken: the temporary cannot be created.
+  const std::uint64_t next = fs::temporaries_taken();
+  // (The backups written first take a few numbers of their own.)
+  for (int i = 0; i < fs::temporary_attempts + 10; ++i) fsys::create_directories(fs::temporary_sibling(state, next + i));
   try {
     load_store(state);
     ADD_FAILURE();
   } catch (const Error& error) {
-    EXPECT_EQ(error.chain()[0], "writing " + (home.path() / "state.json.tmp").string());
+    EXPECT_TRUE(error.chain()[0].starts_with("writing " + (home.path() / ".state.json.").string())) << error.chain()[0];
   }
   EXPECT_EQ(zenip::testing::read_text(state), "{}");
 }

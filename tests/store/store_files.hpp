@@ -2,9 +2,11 @@
 // Helpers the store's tests share: fixture paths and file modes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zenip::server::persist::testing {
 
@@ -19,6 +21,16 @@ inline std::string file_mode(const std::filesystem::path& path) {
   char text[8];
   std::snprintf(text, sizeof text, "%03o", st.st_mode & 0777);
   return text;
+}
+
+// The names in a folder that end in ".tmp", sorted.
+inline std::vector<std::string> temporary_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().ends_with(".tmp")) names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace zenip::server::persist::testing

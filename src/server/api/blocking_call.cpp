@@ -2,6 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/cancel.hpp"
 #include "server/async/runtime.hpp"
 
 namespace zenip::server::api {
@@ -9,7 +10,10 @@ namespace zenip::server::api {
 async::Task<json::value> answer_on_pool(Call& call, FailureCode code, std::function<json::value()> work) {
   std::optional<json::value> result;
   std::optional<Error> failure;
-  std::function<void()> job = [&result, &failure, &work, code] {
+  // Long work (a book load walking a large tree) stops once the caller has hung up.
+  const std::atomic<bool>* gone = call.caller_gone ? &call.caller_gone->gone : nullptr;
+  std::function<void()> job = [&result, &failure, &work, code, gone] {
+    cancel::Scope scope(gone);
     try {
       result = work();
     } catch (const Error& error) {

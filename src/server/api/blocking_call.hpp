@@ -16,7 +16,8 @@ namespace zenip::server::api {
 enum class FailureCode { not_found, invalid_request };
 
 // Runs `work` on the blocking pool; its failure is thrown with the code above (an
-// error already carrying its own code keeps it).
+// error already carrying its own code keeps it). While it runs, the caller's flag
+// (Call::caller_gone) is the pool thread's cancel flag (core/cancel.hpp).
 async::Task<json::value> answer_on_pool(Call& call, FailureCode code, std::function<json::value()> work);
 
 }  // namespace zenip::server::api

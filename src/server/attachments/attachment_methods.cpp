@@ -1,6 +1,7 @@
 // The attachment family: `attachment.add`, which stores a copy of a file the caller
 // names by an absolute path (the command line makes relative paths absolute first).
 #include <boost/asio/awaitable.hpp>
+#include <filesystem>
 #include <functional>
 
 #include "core/record.hpp"
@@ -15,7 +16,7 @@ namespace zenip::server::api {
 namespace {
 
 struct AttachParams {
-  std::string path;
+  std::filesystem::path path;  // read as a path: one holding NUL is refused
 };
 
 const record::Struct& describe(record::Tag<AttachParams>) {
@@ -29,7 +30,7 @@ async::Task<json::value> attachment_add(Call& call) {
   auto state = call.state;
   // Named: a temporary inside co_await would be destroyed twice (GCC 12).
   std::function<json::value()> work = [state, path = std::move(params.path)] {
-    return write_result(attach_file(*state, path));
+    return write_result(attach_file(*state, path.native()));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }

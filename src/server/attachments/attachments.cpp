@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -22,21 +21,6 @@ namespace {
 
 constexpr std::size_t attachment_name_limit = 96;
 
-// Closes a descriptor at the end of a scope.
-class AttachFd {
- public:
-  explicit AttachFd(int fd) : fd_(fd) {}
-  ~AttachFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  AttachFd(const AttachFd&) = delete;
-  AttachFd& operator=(const AttachFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::u32string_view trim_name_ends(std::u32string_view chars) {
   auto trimmed = [](char32_t c) { return c == U'-' || c == U'.'; };
   while (!chars.empty() && trimmed(chars.front())) chars.remove_prefix(1);
@@ -44,41 +28,17 @@ std::u32string_view trim_name_ends(std::u32string_view chars) {
   return chars;
 }
 
-void attachment_write_all(int fd, std::string_view bytes, const std::filesystem::path& shown) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Error("writing " + shown.string(), Error::from_errno(errno));
-    written += static_cast<std::size_t>(n);
-  }
-}
-
 // Creates `path` with the bytes unless something is there already (then false, and it
-// stays untouched). The bytes go to a temporary sibling first, flushed, and are then
-// linked under the final name: link() never replaces an existing name, and the name
-// appears only once the file is whole. The temporary is removed in every case.
+// stays untouched): the one atomic replace, keeping an existing file, so the name
+// appears only once the file is whole and never replaces another.
 bool create_attachment_file(const std::filesystem::path& path, std::string_view bytes) {
   // The same bytes under the same name are there already: not written again.
   struct stat there {};
   if (::lstat(path.c_str(), &there) == 0) return false;
-  // A short hidden name, so the temporary fits wherever the final name fits.
-  static std::atomic<std::uint64_t> counter{0};
-  const std::filesystem::path temporary =
-      path.parent_path() / (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-  AttachFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (fd.get() < 0) throw Error("writing " + path.string(), Error::from_errno(errno));
-  struct Cleanup {
-    const std::filesystem::path& file;
-    ~Cleanup() { ::unlink(file.c_str()); }
-  } cleanup{temporary};
-  attachment_write_all(fd.get(), bytes, path);
-  if (::fsync(fd.get()) != 0) throw Error("writing " + path.string(), Error::from_errno(errno));
-  if (::link(temporary.c_str(), path.c_str()) != 0) {
-    if (errno == EEXIST) return false;
-    throw Error("writing " + path.string(), Error::from_errno(errno));
-  }
-  return true;
+  auto failure = fs::replace_file(path, bytes, {.mode = 0644, .exact_mode = false, .flush = true, .keep_existing = true});
+  if (!failure) return true;
+  if (failure->step == fs::ReplaceFailure::Step::replacing && failure->error_number == EEXIST) return false;
+  throw Error("writing " + path.string(), Error::from_errno(failure->error_number));
 }
 
 // Reads a regular file whole, refusing anything else (a device, a FIFO, a socket, a
@@ -92,8 +52,8 @@ std::string read_regular_file(const std::filesystem::path& path) {
   if (::stat(path.c_str(), &seen) != 0) throw Error(context, Error::from_errno(errno));
   if (S_ISDIR(seen.st_mode)) throw Error(context, Error::from_errno(EISDIR));
   if (!S_ISREG(seen.st_mode)) throw Error(context, Error("it is no regular file"));
-  AttachFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) throw Error(context, Error::from_errno(errno));
+  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) throw Error(context, Error::from_errno(errno));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) throw Error(context, Error::from_errno(errno));
   if (S_ISDIR(info.st_mode)) throw Error(context, Error::from_errno(EISDIR));
@@ -110,8 +70,7 @@ std::string read_regular_file(const std::filesystem::path& path) {
   bytes.reserve(static_cast<std::size_t>(size));
   char chunk[65536];
   for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = fs::read_some(fd.get(), chunk, sizeof chunk);
     if (n < 0) throw Error(context, Error::from_errno(errno));
     if (n == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(n));

@@ -93,24 +93,13 @@ bool create_file_exclusive(const std::filesystem::path& path, std::string_view t
   if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
     with_context("creating " + folder.string(), [&] { fs::create_dirs(folder); });
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
+  fs::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!fd) {
     if (errno == EEXIST) return false;
     throw Error("writing " + path.string(), Error::from_errno(errno));
   }
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int code = errno;
-      ::close(fd);
-      throw Error("writing " + path.string(), Error::from_errno(code));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  ::fsync(fd);
-  ::close(fd);
+  if (int code = fs::write_all(fd.get(), text)) throw Error("writing " + path.string(), Error::from_errno(code));
+  ::fsync(fd.get());
   return true;
 }
 

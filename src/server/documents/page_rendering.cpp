@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "book/book_cache.hpp"
+#include "book/book_read.hpp"
 #include "book/branch_links.hpp"
 #include "book/book_walk.hpp"
 #include "book/front_matter.hpp"
@@ -105,15 +106,7 @@ bool is_diagram_extension(const format::FormatRegistry& formats, std::string_vie
 }
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  try {
-    std::string bytes = fs::read_file(path);
-    if (!text::is_valid_utf8(bytes)) return std::nullopt;
-    return bytes;
-  } catch (const Error&) {
-    return std::nullopt;
-  }
+  return book::read_text_file(path);
 }
 
 book::BookLoadInputs server_book_inputs(ServerState& state) {
@@ -127,7 +120,9 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
                             const format::FormatRegistry& formats) {
   const auto lookups = lookups_of(book);
   const std::filesystem::path shown = page.file ? *page.file : page.path;
-  auto text = read_utf8_file(shown);
+  // A page too large to show is not read at all: it answers in little memory.
+  auto oversized = book::oversized_page_warning(shown);
+  auto text = oversized ? std::nullopt : read_utf8_file(shown);
 
   render::PageSource source;
   const std::string page_text = text.value_or("");
@@ -139,6 +134,7 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
   source.is_diagram_extension = [&formats](std::string_view extension) { return is_diagram_extension(formats, extension); };
   source.formats = &formats;
   source.block_plugins = format::built_in_block_plugins();
+  source.oversized = oversized;
   // Branch links are checked against the book's repository, found once per rendering.
   book::BranchLinkChecker branch_links(book);
   source.link_check = branch_links.as_link_check();
@@ -156,7 +152,7 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
   view.toc = std::move(rendered.toc);
   view.checklists = std::move(rendered.checklists);
   view.source = page_text;
-  view.exists = text.has_value();
+  view.exists = text.has_value() || oversized.has_value();
   view.entry = std::move(page);
   return view;
 }

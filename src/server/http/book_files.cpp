@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "book/book_file.hpp"
+#include "core/fs.hpp"
 #include "server/http/file_response.hpp"
 #include "server/documents/book_file_lookup.hpp"
 #include "server/state/lookups.hpp"
@@ -35,9 +36,12 @@ std::optional<std::uint64_t> index_number(std::string_view text) {
 std::optional<std::filesystem::path> book_file(ServerState& state, std::string_view document, std::string_view path) {
   auto book = open_book(state, document);
   if (!book) return std::nullopt;
-  if (auto inside = resolve_book_file(book->path, path, {})) return inside;
+  auto found = resolve_book_file(book->path, path, {});
   // Not inside the book: it may be a file the book shows from outside.
-  return resolve_book_file(book->path, path, files_shown_outside(state, book->path));
+  if (!found) found = resolve_book_file(book->path, path, files_shown_outside(state, book->path));
+  // A book opened at / holds /proc and /dev too; their files are never a book's.
+  if (found && !fs::is_plain_regular_file(*found)) return std::nullopt;
+  return found;
 }
 
 std::optional<std::filesystem::path> book_resource_file(ServerState& state, std::string_view document,
@@ -53,7 +57,9 @@ std::optional<std::filesystem::path> book_resource_file(ServerState& state, std:
   const auto& entry = config->resources[index];
   if (!entry.path) return std::nullopt;
   auto place = (book->path / *entry.path).lexically_normal();
-  if (is_private_env_file(place) || !std::filesystem::is_regular_file(place, error)) return std::nullopt;
+  // The book's own file names it, but the book may come from anyone: a device, a
+  // kernel file (/proc/self/environ) or a link to one is no resource.
+  if (is_private_env_file(place) || !fs::is_plain_regular_file(place)) return std::nullopt;
   if (is_private_env_file(std::filesystem::canonical(place, error))) return std::nullopt;
   return place;
 }

@@ -49,19 +49,11 @@ std::vector<model::dictation::Verdict> read_verdict_lines(const std::filesystem:
 }
 
 void write_whole(const std::filesystem::path& path, std::string_view bytes, int flags) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | flags, 0644);
-  if (fd < 0) throw Error("writing " + path.string(), Error::from_errno(errno));
-  while (!bytes.empty()) {
-    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) {
-      Error failed("writing " + path.string(), Error::from_errno(errno));
-      ::close(fd);
-      throw failed;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  fs::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | flags, 0644));
+  if (!fd) throw Error("writing " + path.string(), Error::from_errno(errno));
+  if (int error_number = fs::write_all(fd.get(), bytes)) {
+    throw Error("writing " + path.string(), Error::from_errno(error_number));
   }
-  ::close(fd);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "client/socket_path.hpp"
 #include "core/build_info.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "model/runtime.hpp"
@@ -58,17 +59,9 @@ std::optional<std::string> configured_url() {
 void write_runtime_file(const std::filesystem::path& home, const model::RuntimeInfo& info) {
   std::string text = record::to_pretty(info);
   with_context("writing runtime file in " + home.string(), [&] {
-    int fd = ::open((home / "runtime.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) throw Error::from_errno(errno);
-    socket::Fd file(fd);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      ssize_t wrote = ::write(file.get(), rest.data(), rest.size());
-      if (wrote < 0) {
-        if (errno == EINTR) continue;
-        throw Error::from_errno(errno);
-      }
-      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    // Replaced whole, so a reader never sees half of it; a link planted there is replaced.
+    if (auto failure = fs::replace_file(home / "runtime.json", text, {.mode = 0644, .flush = false})) {
+      throw Error::from_errno(failure->error_number);
     }
   });
 }

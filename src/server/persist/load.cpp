@@ -93,10 +93,8 @@ Store read_around_newer_values(const std::filesystem::path& path, const std::str
   std::vector<Dropped> dropped;
   auto store = read_store_tolerantly(root, dropped);
   if (!store) throw Error("parsing " + path.string() + ": " + store.error());
-  std::filesystem::path newer = backup_path(path, ".newer");
-  // A second start of this older version meets the same values again: the first copy
-  // is the one that still holds what the newer version wrote, so it stays.
-  if (!std::filesystem::exists(newer)) write_backup(newer, bytes);
+  // Each copy holds values only the newer version can read: none is ever replaced.
+  std::filesystem::path newer = write_new_backup(path, ".newer", bytes);
   log::warn(store_target,
             "{} holds {} values this zenip does not know, it reads it without them and kept the file as {}",
             path.string(), dropped.size(), newer.string());

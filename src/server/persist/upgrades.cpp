@@ -1,6 +1,9 @@
 #include "server/persist/upgrades.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 #include <optional>
 
 #include "model/collaborator.hpp"
@@ -103,7 +106,35 @@ std::string collaborator_base_name(const model::AgentIdentity& agent) {
   return name.empty() ? "agent" : name;
 }
 
+namespace {
+
+// The number of an id of the kind `letter` ("c12" gives 12); 0 for any other text.
+std::uint64_t id_number(std::string_view id, char letter) {
+  if (id.size() < 2 || id.front() != letter) return 0;
+  std::uint64_t number = 0;
+  auto [end, failure] = std::from_chars(id.data() + 1, id.data() + id.size(), number);
+  return failure == std::errc() && end == id.data() + id.size() ? number : 0;
+}
+
+void raise_to(std::uint64_t& counter, std::string_view id, char letter) {
+  counter = std::max(counter, id_number(id, letter));
+}
+
+}  // namespace
+
+void raise_counters_to_ids(Store& store) {
+  Counters& counters = store.counters;
+  for (const auto& session : store.sessions) raise_to(counters.session, session.id, 's');
+  for (const auto& document : store.documents) raise_to(counters.document, document.id, 'd');
+  for (const auto& comment : store.comments) {
+    raise_to(counters.comment, comment.id, 'c');
+    for (const auto& reply : comment.replies) raise_to(counters.reply, reply.id, 'r');
+  }
+  for (const auto& attachment : store.attachments) raise_to(counters.attachment, attachment.id, 'a');
+}
+
 void apply_load_upgrades(Store& store) {
+  raise_counters_to_ids(store);
   upgrade_old_links(store);
   upgrade_read_tracking(store);
   for (model::Session& session : store.sessions) upgrade_session_notifier(session);

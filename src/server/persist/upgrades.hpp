@@ -37,8 +37,13 @@ void upgrade_session_notifier(model::Session& session);
 // digits as one "-"; "agent" when that leaves nothing.
 std::string collaborator_base_name(const model::AgentIdentity& agent);
 
-// The upgrades of every load, in order: old links, read tracking, then each session's
-// notifier.
+// Raises every id counter to at least the highest number among the ids of its kind
+// in the store ("c7" counts 7 for comments), so a counter that was lost or could not
+// be read never hands out an id that a record already has.
+void raise_counters_to_ids(Store& store);
+
+// The upgrades of every load, in order: the counters raised to the ids, old links,
+// read tracking, then each session's notifier.
 void apply_load_upgrades(Store& store);
 
 }  // namespace zenip::server::persist

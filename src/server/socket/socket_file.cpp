@@ -30,14 +30,7 @@ Error system_error(std::string_view context) {
 }
 
 void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      throw Error::from_errno(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
+  if (int error_number = fs::write_all(fd, bytes)) throw Error::from_errno(error_number);
 }
 
 sockaddr_in loopback(std::uint16_t port) {
@@ -64,18 +57,6 @@ bool file_is_there(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-Fd& Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 std::string hex_encode(std::string_view bytes) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -127,18 +108,9 @@ std::uint16_t local_port(int fd) {
 void write_socket_file(const std::filesystem::path& path, std::uint16_t port, std::string_view token) {
   // Written beside it and renamed over it, so a client never reads half a file; the
   // rename replaces a symbolic link planted there instead of following it.
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  ::unlink(temporary.c_str());
-  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd) throw Error::from_errno(errno);
-  // The process's umask may have narrowed the mode further; never wider than 0600.
-  if (::fchmod(fd.get(), 0600) != 0) throw Error::from_errno(errno);
-  write_all(fd.get(), std::to_string(port) + " " + std::string(token) + "\n");
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    int error_number = errno;
-    ::unlink(temporary.c_str());
-    throw Error::from_errno(error_number);
+  const std::string line = std::to_string(port) + " " + std::string(token) + "\n";
+  if (auto failure = fs::replace_file(path, line, {.mode = 0600, .exact_mode = true, .flush = false})) {
+    throw Error::from_errno(failure->error_number);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "client/socket_file.hpp"
+#include "core/fs.hpp"
 
 namespace zenip::server::socket {
 
@@ -29,27 +30,7 @@ using SocketAddress = client::SocketAddress;
 // the ownership checks: "<path> names no port" or the file error.
 SocketAddress read_socket_file(const std::filesystem::path& path);
 
-// A plain file descriptor that closes itself.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd();
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+using Fd = fs::OwnedFd;
 
 // A listening TCP socket on 127.0.0.1 at `port` (0: the system chooses), non-blocking.
 Fd listen_loopback(std::uint16_t port);

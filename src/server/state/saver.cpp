@@ -1,11 +1,6 @@
 #include "server/state/saver.hpp"
 
-#include <map>
 #include <memory>
-#include <mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <boost/asio/awaitable.hpp>
 #include <cerrno>
@@ -17,6 +12,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
 #include "server/state/server_state.hpp"
@@ -109,48 +105,12 @@ void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime
   runtime.spawn(store_saver_task(state, runtime), "the store saver");
 }
 
-namespace {
-
-// One lock per target path, so two writers of one file in this process never share
-// the temporary name: the second waits until the first has renamed its file.
-std::shared_ptr<std::mutex> target_lock(const std::filesystem::path& path) {
-  static std::mutex guard;
-  static std::map<std::string, std::weak_ptr<std::mutex>> locks;
-  std::lock_guard hold(guard);
-  auto& slot = locks[path.lexically_normal().native()];
-  auto lock = slot.lock();
-  if (!lock) {
-    lock = std::make_shared<std::mutex>();
-    slot = lock;
-  }
-  if (locks.size() > 1024) std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
-  return lock;
-}
-
-}  // namespace
-
 void write_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  const auto lock = target_lock(path);
-  std::lock_guard writing(*lock);
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  const std::filesystem::path temporary =
-      folder / ("." + path.filename().string() + ".zenip-" + std::to_string(::getpid()));
-  const std::string write_context = "cannot write " + temporary.string();
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail_file(write_context, errno);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int error_number = errno;
-      ::close(fd);
-      fail_file(write_context, error_number);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) fail_file(write_context, errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) fail_file("cannot replace " + path.string(), errno);
+  // The book's own files: the umask decides their rights, as for any file the human makes.
+  auto failure = fs::replace_file(path, bytes, {.mode = 0644, .exact_mode = false, .flush = false});
+  if (!failure) return;
+  if (failure->step == fs::ReplaceFailure::Step::replacing) fail_file("cannot replace " + path.string(), failure->error_number);
+  fail_file("cannot write " + failure->temporary.string(), failure->error_number);
 }
 
 }  // namespace zenip::server

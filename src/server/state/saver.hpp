@@ -40,10 +40,9 @@ std::chrono::milliseconds parse_save_period(std::optional<std::string_view> valu
 // Sets saver_running and starts the saver task on the runtime; once per server.
 void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime& runtime);
 
-// Replaces a file through the temporary sibling "." + name + ".zenip-" + process id in
-// its folder and a rename. Fails with "cannot write <temporary path>" or "cannot
-// replace <path>" and the system's text; the target is never left half-written.
-// Writers of one path in this process take turns, so they never share the temporary.
+// Replaces a file through a temporary sibling only this writer uses (fs::replace_file)
+// and a rename. Fails with "cannot write <temporary path>" or "cannot replace <path>"
+// and the system's text; the target is never left half-written.
 void write_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace zenip::server

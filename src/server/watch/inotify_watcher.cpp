@@ -10,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "core/log.hpp"
+#include "plugin/page_walk.hpp"
 
 namespace zenip::server::watch {
 
@@ -70,6 +71,11 @@ int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::file
 }
 
 void InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
+  // A tree as large as / or /proc would take the user's every watch (shared by all of
+  // the user's programs) and a long while: one watch takes at most as many folders as
+  // one book walk enters.
+  if (tree_budget_ == 0) return;
+  --tree_budget_;
   if (add_one(folder, root, recursive) < 0 || !recursive) return;
   std::error_code error;
   std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
@@ -85,6 +91,7 @@ void InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) 
   int descriptor = add_one(folder, folder, recursive);
   if (descriptor < 0) throw Error::from_errno(-descriptor);
   if (!recursive) return;
+  tree_budget_ = plugin::walk_folder_limit;
   std::error_code error;
   std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -129,6 +136,7 @@ void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
       // A folder that appears inside a recursive watch is watched too, with what it holds.
       if (watched.recursive && (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
           !is_hidden(path)) {
+        tree_budget_ = plugin::walk_folder_limit;
         add_tree(path, watched.root, true);
       }
       if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) path = watched.folder;

@@ -57,6 +57,7 @@ class InotifyWatcher {
   Callback callback_;
   int fd_ = -1;
   int wake_[2] = {-1, -1};
+  std::size_t tree_budget_ = 0;  // folders the recursive watch being added may still take
   std::mutex lock_;
   std::map<int, Watched> by_descriptor_;
   bool limit_logged_ = false;

@@ -1,0 +1,128 @@
+// Books a real server must bound: a page too large to show, a page of many links,
+// folders reached through fanned links, and the system's own folders opened as books.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "core/json.hpp"
+#include "socket/harness.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A field of /proc/<pid>/status in kB ("VmHWM"), 0 when missing.
+std::uint64_t status_kb(int pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(field + ":")) return std::stoull(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// User and system CPU time of a process, in clock ticks.
+std::uint64_t cpu_ticks(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  std::uint64_t user = 0, system = 0;
+  fields >> user >> system;
+  return user + system;
+}
+
+class LargeBooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home());
+    server_ = std::make_unique<ServerProcess>(home());
+    ASSERT_TRUE(server_->wait_listening()) << server_->log();
+    client_ = std::make_unique<LineClient>(LineClient::to(home()));
+  }
+  fs::path home() const { return dir_ / "home"; }
+  json::value call(std::string_view method, json::object params) { return client_->call(method, params); }
+  const json::value& result(const json::value& reply) {
+    if (!reply.as_object().contains("result")) ADD_FAILURE() << json::to_compact(reply).substr(0, 2000);
+    return reply.as_object().at("result");
+  }
+  std::string open(const fs::path& path) {
+    const auto& opened = result(call("document.open", {{"path", path.string()}}));
+    return std::string(opened.at("id").as_string());
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<LineClient> client_;
+};
+
+TEST_F(LargeBooks, APageTooLargeToShowAnswersWithOneWarningBlockInLittleMemory) {
+  const fs::path book = dir_ / "book";
+  write_text(book / "index.md", "# Home\n");
+  {
+    std::ofstream huge(book / "huge.md", std::ios::binary);
+    const std::string line = "- [x] a task with **bold** and a [link](index.md) `code` ~~gone~~\n";
+    for (std::size_t written = 0; written < 49'000'000; written += line.size()) huge << line;
+  }
+  const std::string id = open(book);
+  const auto& page = result(call("page.get", {{"document", id}, {"page", "huge"}}));
+  const auto& blocks = page.at("blocks").as_array();
+  ASSERT_EQ(blocks.size(), 1u);
+  const std::string warning = (book / "huge.md").string() + " is larger than zenip shows (16777216 bytes)";
+  EXPECT_EQ(blocks[0].at("text").as_string(), warning);
+  EXPECT_NE(json::to_compact(page).find(warning), std::string::npos);
+  EXPECT_LT(json::to_compact(page).size(), 100'000u);
+  EXPECT_LT(status_kb(server_->pid(), "VmHWM"), 400'000u) << "the page is never held, parsed or rendered";
+}
+
+TEST_F(LargeBooks, APageOfManyDistinctLinksRenders) {
+  const fs::path book = dir_ / "links";
+  std::string text = "# Links\n\n";
+  for (int i = 0; i < 70000; ++i) text += "[see](notes/n" + std::to_string(i) + ".md) ";
+  write_text(book / "index.md", text);
+  const std::string id = open(book);
+  const auto& page = result(call("page.get", {{"document", id}, {"page", "index"}}));
+  EXPECT_GE(page.at("blocks").as_array().size(), 2u);
+}
+
+TEST_F(LargeBooks, FannedFolderLinksOpenOncePerFolder) {
+  const fs::path book = dir_ / "fanned";
+  constexpr int depth = 15;  // 2^15 paths to the last level
+  for (int level = 0; level < depth; ++level) {
+    const fs::path folder = book / ("l" + std::to_string(level));
+    write_text(folder / "page.md", "# Level " + std::to_string(level) + "\n");
+    if (level > 0) {
+      const fs::path above = book / ("l" + std::to_string(level - 1));
+      fs::create_directory_symlink(folder, above / "a");
+      fs::create_directory_symlink(folder, above / "b");
+    }
+  }
+  const auto& opened = result(call("document.open", {{"path", book.string()}}));
+  EXPECT_EQ(opened.at_pointer("/book/pages").as_array().size(), static_cast<std::size_t>(depth));
+  EXPECT_LT(status_kb(server_->pid(), "VmHWM"), 400'000u);
+}
+
+TEST_F(LargeBooks, TheSystemsFoldersOpenWithinTheLimitsAndLeaveNoWorkBehind) {
+  for (const char* root : {"/proc", "/"}) {
+    SCOPED_TRACE(root);
+    const auto& opened = result(call("document.open", {{"path", root}}));
+    EXPECT_LE(opened.at_pointer("/book/pages").as_array().size(), 20000u);
+  }
+  EXPECT_TRUE(call("status", {}).as_object().contains("result"));
+  // Nothing keeps working once the answers are in.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto before = cpu_ticks(server_->pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_LT(cpu_ticks(server_->pid()) - before, 50u) << "under a quarter of a core";
+}
+
+}  // namespace
+}  // namespace zenip::testing
