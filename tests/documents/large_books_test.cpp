@@ -50,12 +50,15 @@ class LargeBooks : public ::testing::Test {
   }
   fs::path home() const { return dir_ / "home"; }
   json::value call(std::string_view method, json::object params) { return client_->call(method, params); }
-  const json::value& result(const json::value& reply) {
-    if (!reply.as_object().contains("result")) ADD_FAILURE() << json::to_compact(reply).substr(0, 2000);
+  json::value result(const json::value& reply) {
+    if (!reply.as_object().contains("result")) {
+      ADD_FAILURE() << json::to_compact(reply).substr(0, 2000);
+      return json::object{};
+    }
     return reply.as_object().at("result");
   }
   std::string open(const fs::path& path) {
-    const auto& opened = result(call("document.open", {{"path", path.string()}}));
+    const json::value opened = result(call("document.open", {{"path", path.string()}}));
     return std::string(opened.at("id").as_string());
   }
 
@@ -73,7 +76,7 @@ TEST_F(LargeBooks, APageTooLargeToShowAnswersWithOneWarningBlockInLittleMemory) 
     for (std::size_t written = 0; written < 49'000'000; written += line.size()) huge << line;
   }
   const std::string id = open(book);
-  const auto& page = result(call("page.get", {{"document", id}, {"page", "huge"}}));
+  const json::value page = result(call("page.get", {{"document", id}, {"page", "huge"}}));
   const auto& blocks = page.at("blocks").as_array();
   ASSERT_EQ(blocks.size(), 1u);
   const std::string warning = (book / "huge.md").string() + " is larger than zenip shows (16777216 bytes)";
@@ -89,7 +92,7 @@ TEST_F(LargeBooks, APageOfManyDistinctLinksRenders) {
   for (int i = 0; i < 70000; ++i) text += "[see](notes/n" + std::to_string(i) + ".md) ";
   write_text(book / "index.md", text);
   const std::string id = open(book);
-  const auto& page = result(call("page.get", {{"document", id}, {"page", "index"}}));
+  const json::value page = result(call("page.get", {{"document", id}, {"page", "index"}}));
   EXPECT_GE(page.at("blocks").as_array().size(), 2u);
 }
 
@@ -105,23 +108,31 @@ TEST_F(LargeBooks, FannedFolderLinksOpenOncePerFolder) {
       fs::create_directory_symlink(folder, above / "b");
     }
   }
-  const auto& opened = result(call("document.open", {{"path", book.string()}}));
+  const json::value opened = result(call("document.open", {{"path", book.string()}}));
   EXPECT_EQ(opened.at_pointer("/book/pages").as_array().size(), static_cast<std::size_t>(depth));
   EXPECT_LT(status_kb(server_->pid(), "VmHWM"), 400'000u);
 }
 
 TEST_F(LargeBooks, TheSystemsFoldersOpenWithinTheLimitsAndLeaveNoWorkBehind) {
-  for (const char* root : {"/proc", "/"}) {
-    SCOPED_TRACE(root);
-    const auto& opened = result(call("document.open", {{"path", root}}));
-    EXPECT_LE(opened.at_pointer("/book/pages").as_array().size(), 20000u);
-  }
-  EXPECT_TRUE(call("status", {}).as_object().contains("result"));
-  // Nothing keeps working once the answers are in.
+  // /proc leads back to / and into every process's folders through its links.
+  const json::value proc = result(call("document.open", {{"path", "/proc"}}));
+  EXPECT_LE(proc.at_pointer("/book/pages").as_array().size(), 20000u);
+  // Nothing keeps working once the answer is in.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto before = cpu_ticks(server_->pid());
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_LT(cpu_ticks(server_->pid()) - before, 50u) << "under a quarter of a core";
+
+  // / answers within the limits too (changes anywhere below it reload it afterwards, as
+  // for any book, so its quiet is not measured on a shared machine).
+  const json::value all = result(call("document.open", {{"path", "/"}}));
+  EXPECT_LE(all.at_pointer("/book/pages").as_array().size(), 20000u);
+  bool warned = false;
+  for (const auto& diagnostic : all.at_pointer("/book/diagnostics").as_array()) {
+    warned = warned || std::string(diagnostic.at("message").as_string()).starts_with("/ holds more than 10000 folders");
+  }
+  EXPECT_TRUE(warned) << json::to_compact(all.at_pointer("/book/diagnostics")).substr(0, 2000);
+  EXPECT_TRUE(call("status", {}).as_object().contains("result"));
 }
 
 }  // namespace

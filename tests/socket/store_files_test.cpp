@@ -17,7 +17,7 @@
 namespace zenip::testing {
 namespace {
 
-std::string text_of(const std::filesystem::path& path) {
+std::string store_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -43,7 +43,7 @@ std::string stop(ServerProcess& server, const std::filesystem::path& home) {
 
 TEST(StoreFiles, UnreadableCountersNeverHandOutAnIdAgain) {
   StoreHome home;
-  std::string text = text_of(store_fixture("layout.json"));
+  std::string text = store_text(store_fixture("layout.json"));
   const auto from = text.find("\"counters\": {");
   text.replace(from, text.find('}', from) + 1 - from, R"("counters": {"session": "many", "comment": -3})");
   write_text(home.state(), text);
@@ -55,14 +55,14 @@ TEST(StoreFiles, UnreadableCountersNeverHandOutAnIdAgain) {
   EXPECT_EQ(created.at("result").at("id").as_string(), "s2") << json::to_compact(created);
   stop(server, home.home);
   // The counters saved are those the ids need.
-  json::value saved = json::parse(text_of(home.state()));
+  json::value saved = json::parse(store_text(home.state()));
   EXPECT_EQ(saved.at("counters").at("session").to_number<int>(), 2);
   EXPECT_EQ(saved.at("counters").at("comment").to_number<int>(), 1);
 }
 
 TEST(StoreFiles, EveryNewerStoreKeepsItsOwnCopyAndTheLogNamesIt) {
   StoreHome home;
-  const std::string first = text_of(store_fixture("newer_values.json"));
+  const std::string first = store_text(store_fixture("newer_values.json"));
   write_text(home.state(), first);
   {
     ServerProcess server(home.home);
@@ -80,8 +80,8 @@ TEST(StoreFiles, EveryNewerStoreKeepsItsOwnCopyAndTheLogNamesIt) {
     std::string log = stop(server, home.home);
     EXPECT_NE(log.find("kept the file as " + (home.home / "state.json.newer-2").string()), std::string::npos) << log;
   }
-  EXPECT_EQ(text_of(home.home / "state.json.newer"), first);
-  EXPECT_EQ(text_of(home.home / "state.json.newer-2"), second);
+  EXPECT_EQ(store_text(home.home / "state.json.newer"), first);
+  EXPECT_EQ(store_text(home.home / "state.json.newer-2"), second);
 }
 
 TEST(StoreFiles, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
@@ -108,12 +108,12 @@ TEST(StoreFiles, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
   for (const char* name : {"one", "two", "three"}) {
     EXPECT_TRUE(client.call("session.create", json::object{{"name", name}}).as_object().contains("result"));
   }
-  for (int waited = 0; waited < 100 && text_of(home.state()).find("three") == std::string::npos; ++waited) {
+  for (int waited = 0; waited < 100 && store_text(home.state()).find("three") == std::string::npos; ++waited) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_NE(text_of(home.state()).find("\"three\""), std::string::npos) << "saved past the planted links";
+  EXPECT_NE(store_text(home.state()).find("\"three\""), std::string::npos) << "saved past the planted links";
   stop(server, home.home);
-  EXPECT_EQ(text_of(victim), "keep");
+  EXPECT_EQ(store_text(victim), "keep");
   struct stat info {};
   ASSERT_EQ(::stat(victim.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u) << "the link's target keeps its rights";
