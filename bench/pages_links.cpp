@@ -1,17 +1,23 @@
 // One large page with many links beside a page of the same size without links, in the
 // same run: `page.get` of a book that is not cached yet (the book loaded, its links
 // resolved, the page rendered and written as the page record), for a 2.5 MB page that
-// holds 70,000 distinct links (`BM_page_with_links`) and a 2.5 MB page of plain words
-// (`BM_page_without_links`, the reference).
+// holds 70,000 distinct links (`BM_page_with_links/1`) and a 2.5 MB page of plain words
+// (`BM_page_without_links/1`, the reference). The argument scales the page: /2 is twice
+// the size and twice the links, which shows the time growing linearly.
 //
-// Goal: the page with links within 3 times the page without. Link resolution is
-// linear in the links: a page twice as large takes about twice as long.
+// cmark-gfm itself parses a page of links much slower than a page of words: its own
+// parse and HTML for the same two pages (`BM_cmark_gfm/…`) give the floor of the ratio.
+//
+// Goal: the page with links within 3 times the page without.
 #include <benchmark/benchmark.h>
+#include <cmark-gfm.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "book/book_load.hpp"
@@ -27,11 +33,11 @@ using namespace zenip;
 
 constexpr std::size_t link_count = 70000;
 
-// "[see 12345](notes/n12345.md) " once per link, the distinct targets of one page.
-std::string page_with_links() {
+// "[see note 12345](notes/note-22345.md) " once per link, the distinct targets of one page.
+std::string page_with_links(std::size_t links) {
   std::string text = "# Links\n\n";
-  for (std::size_t i = 0; i < link_count; ++i) {
-    text += "[see " + std::to_string(i) + "](notes/n" + std::to_string(10000 + i) + ".md) ";
+  for (std::size_t i = 0; i < links; ++i) {
+    text += "[see note " + std::to_string(i) + "](notes/note-" + std::to_string(10000 + i) + ".md) ";
     if (i % 8 == 7) text += "\n\n";
   }
   return text;
@@ -47,52 +53,99 @@ std::string page_without_links(std::size_t size) {
   return text;
 }
 
+// The two books of one scale: links/index.md and words/index.md.
 struct LinkBooks {
-  fs::path root;
   fs::path with_links;
   fs::path without_links;
+  std::string linked_text;
+  std::string plain_text;
+};
+
+struct BenchRoot {
+  fs::path root = fs::temp_directory_path() / ("zenip-bench-links-" + std::to_string(::getpid()));
   std::shared_ptr<server::ServerState> state;
-  LinkBooks() {
-    root = fs::temp_directory_path() / ("zenip-bench-links-" + std::to_string(::getpid()));
-    with_links = root / "links";
-    without_links = root / "words";
-    fs::create_directories(with_links);
-    fs::create_directories(without_links);
-    const std::string linked = page_with_links();
-    std::ofstream(with_links / "index.md", std::ios::binary) << linked;
-    std::ofstream(without_links / "index.md", std::ios::binary) << page_without_links(linked.size());
+  std::map<int, LinkBooks> scales;
+  BenchRoot() {
     fs::create_directories(root / "home");
     state = server::new_server_state(root / "home" / "state.json");
   }
-  ~LinkBooks() {
+  ~BenchRoot() {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
+  const LinkBooks& books(int scale) {
+    auto [it, made] = scales.try_emplace(scale);
+    if (!made) return it->second;
+    LinkBooks& books = it->second;
+    books.with_links = root / ("links-" + std::to_string(scale));
+    books.without_links = root / ("words-" + std::to_string(scale));
+    fs::create_directories(books.with_links);
+    fs::create_directories(books.without_links);
+    books.linked_text = page_with_links(link_count * static_cast<std::size_t>(scale));
+    books.plain_text = page_without_links(books.linked_text.size());
+    std::ofstream(books.with_links / "index.md", std::ios::binary) << books.linked_text;
+    std::ofstream(books.without_links / "index.md", std::ios::binary) << books.plain_text;
+    return books;
+  }
 };
 
-const LinkBooks& books() {
-  static const LinkBooks made;
+BenchRoot& bench_root() {
+  static BenchRoot made;
   return made;
 }
 
 void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
-  auto inputs = server::server_book_inputs(*books().state);
+  auto inputs = server::server_book_inputs(*bench_root().state);
   std::size_t bytes = 0;
+  using clock = std::chrono::steady_clock;
+  clock::duration load{}, render{}, write{};
   for (auto _ : run) {
+    const auto start = clock::now();
     book::Book book = book::load_book(book_folder, inputs);
-    auto view = server::render_page_by_key(book, "index", "d1", books().state->formats);
+    const auto loaded = clock::now();
+    auto view = server::render_page_by_key(book, "index", "d1", bench_root().state->formats);
+    const auto rendered = clock::now();
     std::string record = record::to_compact(*view);
+    write += clock::now() - rendered;
+    render += rendered - loaded;
+    load += loaded - start;
     bytes = record.size();
     benchmark::DoNotOptimize(record);
   }
+  // Where the time goes: the book's load (the page rendered, its links resolved), the
+  // page's rendering for the answer, the page record's writing; milliseconds per pass.
+  auto per_pass = [&](clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(run.iterations());
+  };
+  run.counters["load_ms"] = per_pass(load);
+  run.counters["render_ms"] = per_pass(render);
+  run.counters["write_ms"] = per_pass(write);
   run.counters["record_MB"] = static_cast<double>(bytes) / 1e6;
   run.counters["page_MB"] = static_cast<double>(fs::file_size(book_folder / "index.md")) / 1e6;
 }
 
-void BM_page_with_links(benchmark::State& run) { page_get_cold(run, books().with_links); }
-BENCHMARK(BM_page_with_links)->Unit(benchmark::kMillisecond);
+void BM_page_with_links(benchmark::State& run) {
+  page_get_cold(run, bench_root().books(static_cast<int>(run.range(0))).with_links);
+}
+BENCHMARK(BM_page_with_links)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void BM_page_without_links(benchmark::State& run) { page_get_cold(run, books().without_links); }
-BENCHMARK(BM_page_without_links)->Unit(benchmark::kMillisecond);
+void BM_page_without_links(benchmark::State& run) {
+  page_get_cold(run, bench_root().books(static_cast<int>(run.range(0))).without_links);
+}
+BENCHMARK(BM_page_without_links)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// cmark-gfm's own parse and HTML of the page with links (0) and of the plain page (1).
+void BM_cmark_gfm(benchmark::State& run) {
+  const LinkBooks& books = bench_root().books(1);
+  const std::string& text = run.range(0) == 0 ? books.linked_text : books.plain_text;
+  for (auto _ : run) {
+    cmark_node* document = cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT);
+    char* html = cmark_render_html(document, CMARK_OPT_DEFAULT, nullptr);
+    benchmark::DoNotOptimize(html);
+    std::free(html);
+    cmark_node_free(document);
+  }
+}
+BENCHMARK(BM_cmark_gfm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
