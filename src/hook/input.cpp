@@ -11,6 +11,7 @@
 
 #include "agent/probe.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 
 namespace zenip::hook {
@@ -27,13 +28,7 @@ struct InputChannel {
 
 void read_all_stdin(const std::shared_ptr<InputChannel>& channel) {
   std::string text;
-  char chunk[16384];
-  for (;;) {
-    ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
+  fs::read_all(STDIN_FILENO, text);  // a failed read keeps what came before it
   if (!text::is_valid_utf8(text)) text.clear();
   std::lock_guard hold(channel->mutex);
   channel->text = std::move(text);

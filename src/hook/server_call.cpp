@@ -14,24 +14,11 @@
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 
 namespace zenip::hook {
 
 namespace {
-
-class OwnedSocket {
- public:
-  explicit OwnedSocket(int fd) : fd_(fd) {}
-  ~OwnedSocket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OwnedSocket(const OwnedSocket&) = delete;
-  OwnedSocket& operator=(const OwnedSocket&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int remaining_ms(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -151,7 +138,7 @@ CallResult call_server(std::string_view method, const json::value& params, Clock
   CallOutcome failed = CallOutcome::no_server;
   auto fd = connect_loopback(address.port, deadline, interrupt_fd, failed);
   if (!fd) return {failed, nullptr};
-  OwnedSocket socket(*fd);
+  fs::OwnedFd socket(*fd);
   std::string bytes = address.token + "\n";
   bytes += json::to_compact(json::object{{"id", "1"}, {"method", method}, {"params", params}});
   bytes += '\n';
