@@ -13,8 +13,8 @@ namespace zenip::book {
 namespace {
 
 namespace stdfs = std::filesystem;
-using testing::TempDir;
-using testing::write_text;
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
 
 // Local time is UTC for the stamps.
 class ScopedTz {
@@ -23,7 +23,7 @@ class ScopedTz {
   ~ScopedTz() { ::tzset(); }
 
  private:
-  testing::ScopedEnv tz_{"TZ", "UTC"};
+  zenip::testing::ScopedEnv tz_{"TZ", "UTC"};
 };
 
 TEST(NewPage, SourceWithOrderAndParent) {
