@@ -168,8 +168,13 @@ bool is_plain_regular_file(const std::filesystem::path& path) {
   auto first = ++real.begin();  // after the root "/"
   if (first != real.end() && (*first == "proc" || *first == "sys" || *first == "dev")) return false;
   struct statfs where {};
-  if (::statfs(real.c_str(), &where) != 0) return false;
-  return where.f_type != PROC_SUPER_MAGIC && where.f_type != SYSFS_MAGIC;
+  return ::statfs(real.c_str(), &where) == 0 && !on_system_view(real);
+}
+
+bool on_system_view(const std::filesystem::path& path) {
+  struct statfs where {};
+  if (::statfs(path.c_str(), &where) != 0) return false;
+  return where.f_type == PROC_SUPER_MAGIC || where.f_type == SYSFS_MAGIC;
 }
 
 bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {

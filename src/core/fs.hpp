@@ -120,6 +120,10 @@ std::uint64_t temporaries_taken();
 // (/proc/self/environ reads as a regular file, and holds the process's secrets).
 bool is_plain_regular_file(const std::filesystem::path& path);
 
+// Whether `path` lies on a file system that shows the kernel's state (proc, sysfs)
+// rather than files anyone writes: nothing there is a book's, and watching it is of no use.
+bool on_system_view(const std::filesystem::path& path);
+
 // Creates a folder and its missing parents. Fails with "creating <path>: ...".
 void create_dirs(const std::filesystem::path& path);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/log.hpp"
 #include "plugin/page_walk.hpp"
 
@@ -74,7 +75,7 @@ void InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::fi
   // A tree as large as / or /proc would take the user's every watch (shared by all of
   // the user's programs) and a long while: one watch takes at most as many folders as
   // one book walk enters.
-  if (tree_budget_ == 0) return;
+  if (tree_budget_ == 0 || fs::on_system_view(folder)) return;
   --tree_budget_;
   if (add_one(folder, root, recursive) < 0 || !recursive) return;
   std::error_code error;
@@ -87,6 +88,9 @@ void InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::fi
 }
 
 void InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) {
+  // /proc and /sys change with every process and device, not by anyone's edit: a book
+  // of them is never reloaded for their churn.
+  if (fs::on_system_view(folder)) return;
   std::lock_guard guard(lock_);
   int descriptor = add_one(folder, folder, recursive);
   if (descriptor < 0) throw Error::from_errno(-descriptor);

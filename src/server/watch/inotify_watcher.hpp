@@ -38,7 +38,8 @@ class InotifyWatcher {
 
   // Watches the folder (with every folder below it when recursive). Fails with the
   // system's reason when the folder itself cannot be watched; folders below it that
-  // cannot be watched are skipped.
+  // cannot be watched are skipped, and so are folders of /proc and /sys
+  // (fs::on_system_view), whose changes are no one's edits.
   void watch(const std::filesystem::path& folder, bool recursive);
   // Stops watching the folder and, for a recursive watch, the folders added below it.
   void unwatch(const std::filesystem::path& folder);
