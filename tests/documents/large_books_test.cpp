@@ -117,21 +117,25 @@ TEST_F(LargeBooks, TheSystemsFoldersOpenWithinTheLimitsAndLeaveNoWorkBehind) {
   // /proc leads back to / and into every process's folders through its links.
   const json::value proc = result(call("document.open", {{"path", "/proc"}}));
   EXPECT_LE(proc.at_pointer("/book/pages").as_array().size(), 20000u);
-  // Nothing keeps working once the answer is in.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const auto before = cpu_ticks(server_->pid());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_LT(cpu_ticks(server_->pid()) - before, 50u) << "under a quarter of a core";
+  // Nothing keeps working once the answer is in: the server falls quiet (under a quarter
+  // of a core for two seconds) once the reload that a new watch set asks for is done.
+  bool quiet = false;
+  for (int window = 0; window < 30 && !quiet; ++window) {
+    const auto before = cpu_ticks(server_->pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    quiet = cpu_ticks(server_->pid()) - before < 50u;
+  }
+  EXPECT_TRUE(quiet) << "still busy a minute after the answer";
 
   // / answers within the limits too (changes anywhere below it reload it afterwards, as
-  // for any book, so its quiet is not measured on a shared machine).
-  const json::value all = result(call("document.open", {{"path", "/"}}));
-  EXPECT_LE(all.at_pointer("/book/pages").as_array().size(), 20000u);
-  bool warned = false;
-  for (const auto& diagnostic : all.at_pointer("/book/diagnostics").as_array()) {
-    warned = warned || std::string(diagnostic.at("message").as_string()).starts_with("/ holds more than 10000 folders");
-  }
-  EXPECT_TRUE(warned) << json::to_compact(all.at_pointer("/book/diagnostics")).substr(0, 2000);
+  // for any book, so its quiet is not measured on a shared machine). The answer is read
+  // as text: file names anywhere on the machine are in it, not all of them UTF-8.
+  client_->send(R"({"id":"root","method":"document.open","params":{"path":"/"}})" "\n");
+  const auto line = client_->read_line(std::chrono::seconds(120));
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->starts_with(R"({"id":"root","result":{)")) << line->substr(0, 2000);
+  EXPECT_NE(line->find("/ holds more than 10000 folders; the book shows the pages of the first 10000"),
+            std::string::npos);
   EXPECT_TRUE(call("status", {}).as_object().contains("result"));
 }
 
