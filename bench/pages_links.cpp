@@ -23,7 +23,7 @@
 #include "book/book_load.hpp"
 #include "core/record.hpp"
 #include "model/page.hpp"
-#include "server/state/page_rendering.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
 namespace {
