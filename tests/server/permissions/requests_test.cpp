@@ -236,6 +236,24 @@ TEST_F(PermissionsTest, DecidedRequestsGoTenMinutesAfterTheirDecision) {
   EXPECT_EQ(ask(bash_ask("w1:p7")).request.id, "p2");
 }
 
+TEST(PreparedAsk, TheToolsSessionStandsInAndEmptyTextsCountAsNone) {
+  model::PermissionAskParams params;
+  params.session_id = "cc-1";
+  params.agent_id = "";
+  params.tool = "Bash";
+  params.input = json::object{{"command", "ls -la"}};
+  PreparedAsk ask = prepare_ask(params);
+  EXPECT_EQ(ask.caller.session, "cc-1");
+  EXPECT_FALSE(ask.agent_id);
+  EXPECT_EQ(ask.summary, "ls -la");
+  params.caller.session = "own";
+  params.session_id = "";
+  params.summary = "mine";
+  ask = prepare_ask(params);
+  EXPECT_EQ(ask.caller.session, "own");
+  EXPECT_EQ(ask.summary, "mine");
+}
+
 TEST(UnwatchedDelay, ReadsSignedMillisecondsElseTwentySeconds) {
   using std::chrono::milliseconds;
   struct Case {
