@@ -30,8 +30,8 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
                                                  server.home().string()});
   const std::string at_book = "/d/" + book;
   const std::vector<StepSeen> cases = {
-      {"session_listed", R"({"sessions":["later","fixture"],"documents":["Book","Flow"]})"},
-      {"session_page", R"({"path":"/s/<id>","tabs":["Book","Flow"],"active":"Book"})"},
+      {"session_listed", R"({"sessions":["later","fixture"],"documents":["Book","flow"]})"},
+      {"session_page", R"({"path":"/s/<id>","tabs":["Book","flow"],"active":"Book"})"},
       {"file_links", R"({"notes":"/api/file/<id>/notes.txt","answer":"Notes kept beside the book.\n","figure":"#figure-picture-svg"})"},
       {"keyboard_tree", R"({"start":"Setup","folder":"Reference","folded":false,"path":"/p/reference/diagrams"})"},
       {"shown_on_request", R"({"shown":true,"path":"/d/)" + diagram + R"("})"},
@@ -51,11 +51,11 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"back_button", R"(")" + at_book + R"(/p/guide/setup")"},
       {"diagrams", R"({"drawn":1,"labels":["Starthere","Stop"],"error":"Parse error on line 3:","error_line":"3","picture":120})"},
       {"reload_keeps_page", R"({"path":")" + at_book + R"(/p/reference/diagrams","heading":"Diagrams"})"},
-      {"diagram_document", R"({"heading":"Flow","zoomed":"1.25","reset":"1.00"})"},
+      {"diagram_document", R"({"heading":"flow","zoomed":"1.25","reset":"1.00"})"},
       {"diagram_document_live", "true"},
       {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","after_key":")" + at_book +
                    R"(","after_key_and_menu":"/d/)" + diagram + R"(","after_quiet":")" + at_book +
-                   R"(","closed":true,"after_close":"/d/)" + diagram + R"(","tabs":["Flow"]})"},
+                   R"(","closed":true,"after_close":"/d/)" + diagram + R"(","tabs":["flow"]})"},
       {"screenshots", "true"},
       {"unknown_document", R"("unknown document `nothing-here`")"},
       {"contents_follow_scroll", R"({"top":"Tasks","bottom":"Code"})"},

@@ -80,8 +80,10 @@ function highlighter(): Promise<HLJSApi> {
   return core;
 }
 
+// The language is the info string's first word up to a comma: `rust,ignore` is Rust
+// with an option for its own tools.
 export function grammarName(language: string): string | undefined {
-  const name = language.toLowerCase();
+  const name = (language.split(",")[0] ?? "").trim().toLowerCase();
   const known = aliases[name] ?? name;
   return known in grammars ? known : undefined;
 }
@@ -119,6 +121,7 @@ export async function highlightCode(code: HTMLElement): Promise<void> {
   if (name === undefined || !(await loadGrammar(name))) return;
   const hljs = await highlighter();
   if (!code.isConnected || code.dataset["highlighted"] === "yes") return;
+  // The highlighter reads the language from the class up to the comma as well.
   hljs.highlightElement(code);
   code.dataset["highlighted"] = "yes";
 }

@@ -60,8 +60,11 @@ Handler document_address_route(WebAssetTable assets) {
     bool known = false;
     std::function<void()> work = [&] { known = names_document_place(*state, document, rest); };
     co_await call.runtime->run_blocking(std::move(work));
-    if (!known) co_return text_response(404, "no such page");
-    co_return serve_web_assets(assets, call.request);
+    auto response = serve_web_assets(assets, call.request);
+    // A picture or a fetch sees the 404; a person who follows a stale address still
+    // gets the application, which says what is missing.
+    if (!known) response.status = 404;
+    co_return response;
   };
 }
 

@@ -3,7 +3,9 @@
 // `/d/{document}/c/{thread}` load the application; an address there that names no open
 // document or no page of its book answers 404. A relative address in a page (a picture
 // the page names beside itself, say) resolves under /d/ in the browser: it must fail
-// as a missing file does, never answer with the application page.
+// as a missing file does, never succeed with the application page. The 404 carries the
+// application page all the same, so a person following a stale address reads what is
+// missing in the application's own words.
 #include <optional>
 #include <string_view>
 
@@ -17,7 +19,8 @@ namespace zenip::server::http {
 // and a thread id. Loads the book: blocking work.
 bool names_document_place(ServerState& state, std::string_view document, std::string_view rest);
 
-// GET /d/{document} and /d/{document}/{*rest}: index.html, or 404.
+// GET /d/{document} and /d/{document}/{*rest}: index.html, with status 404 when the
+// address names no page.
 Handler document_address_route(WebAssetTable assets);
 
 }  // namespace zenip::server::http

@@ -12,7 +12,8 @@ import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
 import { drawMarks, markOf } from "./marks";
 import { framePicture } from "./picture_frame";
-import { blockOf, diagramEdges, diagramNodes, edgeAnchor, wordsOfSelection } from "./places";
+import { arrowLabel, diagramParts } from "./diagram_parts";
+import { blockOf, wordsOfSelection } from "./places";
 import type { Spot, Thread } from "./threads";
 import { ThreadList, isUnread, listThreads, markSeen, ordered, pagesOf, startThread, threadEventKinds } from "./threads";
 import { ThreadView } from "./thread_view";
@@ -331,7 +332,8 @@ class Conversations {
     }
   }
 
-  // Nodes and arrows of drawn Mermaid diagrams answer clicks and Enter.
+  // The parts of drawn Mermaid diagrams (nodes, participants, classes, states and the
+  // arrows between them) answer clicks and Enter.
   private decorateDiagrams(article: HTMLElement): void {
     const shown = this.shown;
     if (shown === undefined) return;
@@ -339,17 +341,15 @@ class Conversations {
       const block = Array.from(article.querySelectorAll<HTMLElement>("[data-block]")).find((b) => b.dataset["block"] === key);
       const svg = block?.querySelector(".diagram svg");
       if (svg === undefined || svg === null) continue;
-      const nodes = diagramNodes(svg);
-      for (const [nodeKey, node] of nodes) {
-        this.makeChoosable(node, `Comment on node ${nodeKey}`, () =>
+      const parts = diagramParts(svg);
+      for (const { key: nodeKey, shape } of parts.nodes) {
+        this.makeChoosable(shape, `Comment on node ${nodeKey}`, () =>
           this.spotHere({ type: "node", key: nodeKey }, `node ${nodeKey}`, diagram),
         );
       }
-      const edges = diagramEdges(svg, new Set(nodes.keys()));
-      const all = edges.map((edge) => edge.ends);
-      for (const { path, ends } of edges) {
-        this.makeChoosable(path, `Comment on the arrow ${ends.from} to ${ends.to}`, () =>
-          this.spotHere(edgeAnchor(ends, all), `arrow ${ends.from} → ${ends.to}`, diagram),
+      for (const { shape, anchor } of parts.arrows) {
+        this.makeChoosable(shape, `Comment on the arrow ${anchor.from ?? ""} to ${anchor.to ?? ""}${anchor.index === undefined ? "" : ` (${anchor.index + 1})`}`, () =>
+          this.spotHere(anchor, `arrow ${arrowLabel(anchor)}`, diagram),
         );
       }
     }

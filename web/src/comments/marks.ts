@@ -2,7 +2,8 @@
 // a marked diagram node or arrow, a framed region of a picture, each with the thread's
 // number. A mark is focusable; clicking it or pressing Enter on it opens its thread.
 import { el } from "../dom";
-import { diagramEdges, diagramNodes, edgeAnchor, quoteOffset, wrapText } from "./places";
+import { diagramParts, sameArrow } from "./diagram_parts";
+import { quoteOffset, wrapText } from "./places";
 import type { Anchor, Reference, Thread } from "./threads";
 import { isUnread, threadNumber } from "./threads";
 
@@ -83,44 +84,49 @@ function markRegions(block: HTMLElement, anchor: Anchor, thread: Thread): boolea
   return true;
 }
 
-// The thread's number drawn beside a node or on an arrow; the number is the mark that
-// opens the thread, the node itself still starts a new conversation.
+// The thread's number drawn beside a node or on an arrow, as a round badge large
+// enough to click; the number is the mark that opens the thread, the node itself
+// still starts a new conversation.
 function numberInDiagram(shape: SVGGraphicsElement, x: number, y: number, thread: Thread): void {
   addThreadTo(shape, thread);
+  const badge = document.createElementNS(svgNamespace, "g");
+  badge.setAttribute("class", "zc-node-number");
+  badge.setAttribute("transform", `translate(${x} ${y})`);
+  const circle = document.createElementNS(svgNamespace, "circle");
+  circle.setAttribute("r", "11");
   const label = document.createElementNS(svgNamespace, "text");
-  label.setAttribute("class", "zc-node-number");
-  label.setAttribute("x", String(x));
-  label.setAttribute("y", String(y));
+  label.setAttribute("text-anchor", "middle");
+  label.setAttribute("dominant-baseline", "central");
   label.textContent = threadNumber(thread);
-  markAttributes(label, thread);
-  (shape instanceof SVGGElement ? shape : (shape.parentNode ?? shape)).appendChild(label);
+  badge.append(circle, label);
+  markAttributes(badge, thread);
+  (shape instanceof SVGGElement ? shape : (shape.parentNode ?? shape)).appendChild(badge);
 }
 
 function markDiagram(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
   const svg = block.querySelector(".diagram svg");
   if (svg === null) return false;
-  const nodes = diagramNodes(svg);
+  const parts = diagramParts(svg);
   if (anchor.type === "node") {
-    const node = nodes.get(anchor.key ?? "");
+    const node = parts.nodes.find((candidate) => candidate.key === anchor.key);
     if (node === undefined) return false;
-    const box = node.getBBox();
-    numberInDiagram(node, box.x + box.width, box.y, thread);
+    const box = node.shape.getBBox();
+    numberInDiagram(node.shape, box.x + box.width, box.y, thread);
     return true;
   }
   if (anchor.type === "edge") {
-    const edges = diagramEdges(svg, new Set(nodes.keys()));
-    const all = edges.map((edge) => edge.ends);
-    const edge = edges.find((candidate) => sameEdge(edgeAnchor(candidate.ends, all), anchor));
-    if (edge === undefined) return false;
-    const middle = edge.path.getPointAtLength(edge.path.getTotalLength() / 2);
-    numberInDiagram(edge.path, middle.x, middle.y - 4, thread);
+    const arrow = parts.arrows.find((candidate) => sameArrow(candidate.anchor, anchor));
+    if (arrow === undefined) return false;
+    const shape = arrow.shape;
+    // A quarter along the arrow, where its label (drawn at the middle) leaves room.
+    const at =
+      shape instanceof SVGGeometryElement
+        ? shape.getPointAtLength(shape.getTotalLength() / 4)
+        : { x: shape.getBBox().x + shape.getBBox().width / 4, y: shape.getBBox().y };
+    numberInDiagram(shape, at.x, at.y - 12, thread);
     return true;
   }
   return false;
-}
-
-function sameEdge(a: Anchor, b: Anchor): boolean {
-  return a.from === b.from && a.to === b.to && (a.index ?? 0) === (b.index ?? 0);
 }
 
 // The block a reference names in this page, by key.

@@ -67,6 +67,12 @@ export class BookScreen {
   private book: Book | undefined;
   private page: PageView | undefined;
 
+  private readonly navButton = el(
+    "button",
+    { type: "button", class: "nav-button", "aria-controls": "book-navigation", "aria-expanded": "false" },
+    "Pages",
+  );
+
   // The page steps reach the book, the shown page and the navigation through this.
   readonly steps: StepHost;
 
@@ -75,7 +81,8 @@ export class BookScreen {
     navigate: (page: string | undefined) => void,
     refresh: () => void,
   ) {
-    this.root = el("div", { class: "book-screen" }, this.navSlot, this.pageSlot, this.tocSlot);
+    this.navSlot.id = "book-navigation";
+    this.root = el("div", { class: "book-screen" }, this.navButton, this.navSlot, this.pageSlot, this.tocSlot);
     this.steps = {
       document,
       book: () => this.book,
@@ -84,11 +91,37 @@ export class BookScreen {
       refresh,
     };
     selectionStep(this.pageSlot, this.steps);
+    this.navButton.addEventListener("click", () => this.setDrawer(!this.drawerOpen));
+    // A choice in the drawer closes it; Escape closes it and gives the focus back.
+    this.navSlot.addEventListener("click", (event) => {
+      if (event.target instanceof Element && event.target.closest("a.nav-page") !== null) this.setDrawer(false);
+    });
+    this.root.addEventListener("keydown", (event) => {
+      if (event.key !== "Escape" || !this.drawerOpen) return;
+      event.preventDefault();
+      this.setDrawer(false);
+      this.navButton.focus();
+    });
   }
 
   // The undo key right after "+" takes the new page back; false when it did nothing.
   undoKey(): boolean {
     return undoNewPage(this.steps);
+  }
+
+  // Narrow windows keep the navigation in a drawer behind the "Pages" button.
+  static narrow(): boolean {
+    return window.matchMedia("(max-width: 900px)").matches;
+  }
+
+  get drawerOpen(): boolean {
+    return this.root.dataset["drawer"] === "open";
+  }
+
+  setDrawer(open: boolean): void {
+    if (open) this.root.dataset["drawer"] = "open";
+    else delete this.root.dataset["drawer"];
+    this.navButton.setAttribute("aria-expanded", String(open));
   }
 
   get currentPage(): string | undefined {
@@ -139,7 +172,9 @@ export class BookScreen {
   }
 
   focusNavigation(): void {
+    if (BookScreen.narrow()) this.setDrawer(true);
     const current = this.navSlot.querySelector<HTMLElement>('a[aria-current="page"]');
+    // Focusing brings the open drawer's style up to date, so its link takes the focus.
     current?.focus();
   }
 
