@@ -105,6 +105,8 @@ try {
     const before = await shown();
     await page.click(".nav-button");
     const byButton = await shown();
+    // Escape closes the drawer wherever the focus is.
+    await page.evaluate(() => document.activeElement?.blur());
     await page.keyboard.press("Escape");
     await page.waitForTimeout(250);
     const afterEscape = await shown();

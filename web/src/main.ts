@@ -403,6 +403,11 @@ document.addEventListener("keydown", (event) => {
     case "g":
       open?.screen?.focusNavigation();
       break;
+    case "Escape":
+      // The navigation's drawer closes wherever the focus is.
+      if (open?.screen?.drawerOpen !== true) return;
+      open.screen.setDrawer(false);
+      break;
     default:
       return;
   }
