@@ -27,7 +27,7 @@ bool is_bare_toml_key(std::string_view key) {
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) { return text::ascii_lower(c); };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;

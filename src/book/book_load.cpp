@@ -249,7 +249,7 @@ std::filesystem::path last_name(const std::filesystem::path& path) {
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           auto lower = [](char c) { return text::ascii_lower(c); };
            return lower(x) == lower(y);
          });
 }
@@ -612,7 +612,7 @@ void BookLoader::build_pages() {
     std::string last = slash == std::string::npos ? id : id.substr(slash + 1);
     std::string bare = last;
     for (char& c : bare) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      c = text::ascii_lower(c);
     }
     bare.erase(0, bare.find_first_not_of("0123456789-_") == std::string::npos ? bare.size()
                                                                                : bare.find_first_not_of("0123456789-_"));

@@ -10,6 +10,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
 #include "book/work_pool.hpp"
+#include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 #include "render/page_paths.hpp"
 
@@ -249,7 +250,7 @@ bool is_home_page_name(std::string_view page_id) {
   auto slash = page_id.rfind('/');
   std::string name(slash == std::string_view::npos ? page_id : page_id.substr(slash + 1));
   for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   }
   return name == "index" || name == "readme" || name == "home";
 }

@@ -15,7 +15,7 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   }
   return out;
 }

@@ -30,7 +30,7 @@ std::string_view without_final_cr(std::string_view line) {
 bool holds_only_white(std::string_view line) { return text::trim(line).empty(); }
 
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto lower = [](char c) { return text::ascii_lower(c); };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
            return lower(x) == lower(y);
          });

@@ -22,7 +22,7 @@ constexpr std::string_view private_env_suffix = ".private.env.json";
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   }
   return out;
 }

@@ -78,7 +78,7 @@ std::optional<std::string> extension_of(const std::filesystem::path& path) {
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string extension = name.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+                 [](char c) { return text::ascii_lower(c); });
   return extension;
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "config/toml.hpp"
+#include "core/text.hpp"
 
 namespace zenip::toml {
 
@@ -25,7 +26,7 @@ std::string join_path(std::span<const std::string> path) {
 bool is_secret_name(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+                 [](char c) { return text::ascii_lower(c); });
   auto has = [&](std::string_view part) { return lower.find(part) != std::string::npos; };
   return lower == "key" || lower.ends_with("_key") || lower.ends_with("-key") || has("apikey") ||
          has("token") || has("secret") || has("password") || has("passwd");

@@ -29,6 +29,10 @@ std::string_view trim_ascii(std::string_view text);
 // Removes Unicode White_Space characters from both ends.
 std::string_view trim(std::string_view text);
 
+// An ASCII letter in lower case; every other byte (UTF-8 included) unchanged. The one
+// ASCII case folding: every comparison or key that ignores ASCII case folds through it.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Whether two texts are equal when ASCII letters are compared without regard to case.
 bool equals_ascii_caseless(std::string_view a, std::string_view b);
 

@@ -55,7 +55,7 @@ std::optional<std::string> path_extension(const std::filesystem::path& path) {
   if (!text::is_valid_utf8(extension)) return std::nullopt;
   std::string lower(extension);
   for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   }
   return lower;
 }

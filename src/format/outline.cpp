@@ -1,5 +1,6 @@
 #include "format/outline.hpp"
 
+#include "core/text.hpp"
 #include "format/chars.hpp"
 
 namespace zenip::format {
@@ -43,7 +44,7 @@ std::string_view cut_comment(std::string_view line) { return line.substr(0, line
 std::optional<std::string_view> match_keyword(std::string_view text, std::string_view keyword) {
   if (text.size() < keyword.size()) return std::nullopt;
   for (std::size_t i = 0; i < keyword.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) { return text::ascii_lower(c); };
     if (lower(text[i]) != lower(keyword[i])) return std::nullopt;
   }
   auto rest = text.substr(keyword.size());

@@ -16,7 +16,7 @@ constexpr std::chrono::seconds tool_time_limit{20};
 
 bool equals_ascii_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) { return text::ascii_lower(c); };
     return lower(x) == lower(y);
   });
 }

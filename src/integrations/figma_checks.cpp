@@ -39,15 +39,7 @@ std::string text_member(const json::value& value, std::string_view key) {
 
 CheckResult no_request(std::string_view step) { return step_failed(step, "offline", "no request made"); }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) { return text::equals_ascii_caseless(a, b); }
 
 }  // namespace
 

@@ -49,7 +49,7 @@ std::optional<std::vector<std::string>> agent_test_command(std::string_view name
 std::string lowered_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   }
   return out;
 }

@@ -12,7 +12,7 @@ namespace {
 std::string ascii_lower_fence(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "render/html_safety.hpp"
+#include "core/text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,7 @@ namespace zenip::render {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using text::ascii_lower;
 bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 // White space as the HTML tokenizer knows it (a "\r" reaches it as "\n").

@@ -127,7 +127,7 @@ std::string joined_text(const std::filesystem::path& folder, const std::string& 
 
 std::string ascii_lowered(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (char& c : out) c = text::ascii_lower(c);
   return out;
 }
 

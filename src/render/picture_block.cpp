@@ -97,7 +97,7 @@ std::string_view last_component_extension(std::string_view name) {
 std::string lower_ascii_picture(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   return out;
 }
 

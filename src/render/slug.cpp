@@ -44,7 +44,7 @@ void append_code_point(std::string& out, char32_t c) {
 
 void append_lower(std::string& out, char32_t c, std::string_view bytes) {
   if (c < 0x80) {
-    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    out += text::ascii_lower(static_cast<char>(c));
   } else if (c == 0x130) {
     out += "i\xCC\x87";  // the one letter whose lower case is two characters
   } else if (c == 0xFFFD && bytes != "\xEF\xBF\xBD") {

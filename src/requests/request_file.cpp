@@ -119,7 +119,7 @@ bool equals_lower(std::string_view text, std::size_t at, std::string_view lower_
   if (at + lower_word.size() > text.size()) return false;
   for (std::size_t i = 0; i < lower_word.size(); ++i) {
     char c = text[at + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
     if (c != lower_word[i]) return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "core/text.hpp"
 #include "format/chars.hpp"
 
 namespace zenip::review {
@@ -140,7 +141,7 @@ ScopeLanguage scope_language(std::string_view path) {
   if (dot == std::string_view::npos || dot + 1 == path.size()) return ScopeLanguage::other;
   std::string extension(path.substr(dot + 1));
   for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = text::ascii_lower(c);
   }
   static constexpr std::array<std::string_view, 2> markdown = {"md", "markdown"};
   static constexpr std::array<std::string_view, 8> script = {"ts", "js", "tsx", "jsx", "mjs", "cjs", "mts", "cts"};

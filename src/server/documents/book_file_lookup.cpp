@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "book/book_cache.hpp"
+#include "core/text.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
@@ -29,7 +30,7 @@ bool is_regular_book_file(const stdfs::path& path) {
 bool is_private_env_file(const stdfs::path& path) {
   std::string name = path.filename().string();
   std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : static_cast<char>(c); });
+                 [](char c) { return text::ascii_lower(c); });
   return name.ends_with(".private.env.json");
 }
 

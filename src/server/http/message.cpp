@@ -1,10 +1,9 @@
 #include "server/http/message.hpp"
+#include "core/text.hpp"
 
 namespace zenip::server::http {
 
 namespace {
-
-char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 template <class Headers>
 std::optional<std::string_view> first_header(const Headers& headers, std::string_view name) {
@@ -26,14 +25,14 @@ bool is_visible_ascii(std::string_view text) {
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_char(a[i]) != lower_char(b[i])) return false;
+    if (text::ascii_lower(a[i]) != text::ascii_lower(b[i])) return false;
   }
   return true;
 }
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = lower_char(c);
+  for (char& c : out) c = text::ascii_lower(c);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <optional>
 
+#include "core/text.hpp"
 #include "model/collaborator.hpp"
 #include "model/event.hpp"
 #include "model/event_comment.hpp"
@@ -33,7 +34,7 @@ std::string name_from(std::string_view text) {
       gap = false;
     } else if (u >= 'A' && u <= 'Z') {
       if (gap && !out.empty()) out += '-';
-      out += static_cast<char>(u - 'A' + 'a');
+      out += text::ascii_lower(c);
       gap = false;
     } else {
       gap = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "core/text.hpp"
 
 namespace zenip::server::socket {
 
@@ -121,7 +122,7 @@ std::optional<std::optional<TcpRow>> ask_kernel_for_row(std::uint16_t local_port
 bool same_path_text(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    auto lower = [](unsigned char c) { return static_cast<unsigned char>(text::ascii_lower(static_cast<char>(c))); };
     if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
