@@ -5,7 +5,7 @@
 #include "support/caller_env.hpp"
 
 #include "cli/arms.hpp"
-#include "client/socket_pair.hpp"
+#include "support/socket_pair.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
 

@@ -12,7 +12,7 @@
 #include "client/connection.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
-#include "client/socket_pair.hpp"
+#include "support/socket_pair.hpp"
 
 namespace zenip::client {
 namespace {

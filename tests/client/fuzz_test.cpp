@@ -6,7 +6,7 @@
 #include <random>
 
 #include "client/socket_file.hpp"
-#include "client/socket_pair.hpp"
+#include "support/socket_pair.hpp"
 #include "core/error.hpp"
 
 namespace zenip::client {

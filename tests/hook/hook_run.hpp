@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "conversations/conversation_server.hpp"
+#include "support/conversation_server.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
 #include "model/collaborator.hpp"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "settings/home_fixture.hpp"
+#include "support/home_fixture.hpp"
 
 namespace zenip::integrations::testing {
 

@@ -4,7 +4,7 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "settings/agents.hpp"
-#include "settings/home_fixture.hpp"
+#include "support/home_fixture.hpp"
 
 namespace zenip::settings {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/fs.hpp"
 #include "settings/file_errors.hpp"
-#include "settings/home_fixture.hpp"
+#include "support/home_fixture.hpp"
 
 namespace zenip::settings {
 namespace {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "core/log.hpp"
-#include "settings/home_fixture.hpp"
+#include "support/home_fixture.hpp"
 #include "support/scoped.hpp"
 #include "settings/settings.hpp"
 

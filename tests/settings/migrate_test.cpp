@@ -4,7 +4,7 @@
 #include "settings/change.hpp"
 #include "settings/migrate.hpp"
 #include "settings/settings.hpp"
-#include "settings/home_fixture.hpp"
+#include "support/home_fixture.hpp"
 
 namespace zenip::settings {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/error.hpp"
 #include "settings/home.hpp"
 #include "settings/settings.hpp"
-#include "settings/home_fixture.hpp"
+#include "support/home_fixture.hpp"
 
 namespace zenip::settings {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/json.hpp"
-#include "socket/harness.hpp"
+#include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server::pages {

@@ -8,7 +8,7 @@
 #include "server/permissions/requests.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/events.hpp"
-#include "server/state_driver.hpp"
+#include "server/state/state_driver.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server::permissions {

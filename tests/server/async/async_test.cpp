@@ -1,0 +1,251 @@
+// The concurrency pieces the state stands on: the broadcast ring with lag detection,
+// the wake-up signal, blocking work off the I/O threads, and the server stop.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/use_future.hpp>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/error.hpp"
+#include "server/async/broadcast.hpp"
+#include "server/async/runtime.hpp"
+#include "server/async/signal.hpp"
+#include "server/state/status.hpp"
+#include "server/state/state_driver.hpp"
+
+namespace zenip::server::testing {
+namespace {
+
+namespace asio = boost::asio;
+using namespace boost::asio::experimental::awaitable_operators;
+using std::chrono_literals::operator""s;
+
+using IntChannel = async::Broadcast<int>;
+
+// Waits for a future with a generous bound, so a fault fails the test instead of hanging it.
+template <class T>
+T get(std::future<T>& future) {
+  if (future.wait_for(30s) != std::future_status::ready) throw std::runtime_error("the task never finished");
+  return future.get();
+}
+
+asio::awaitable<async::Received<int>> next(IntChannel::Receiver& receiver) {
+  co_return IntChannel::Receiver::convert(co_await async::receiver_wait(receiver.core()));
+}
+
+TEST(Broadcast, ReceiverThatReadNothingLearnsHowManyItMissed) {
+  IntChannel channel(1024);
+  auto receiver = channel.subscribe();
+  for (int i = 0; i < 1500; ++i) channel.send(i);
+  auto first = receiver.try_receive();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->value, nullptr);
+  EXPECT_EQ(first->lagged, 476u);
+  for (int expected = 476; expected < 1500; ++expected) {
+    auto got = receiver.try_receive();
+    ASSERT_TRUE(got && got->value) << expected;
+    ASSERT_EQ(*got->value, expected);
+  }
+  EXPECT_FALSE(receiver.try_receive());
+}
+
+TEST(Broadcast, ReceiverStartsAtTheNextValueAndEachReadsEveryValue) {
+  IntChannel channel(4);
+  channel.send(1);
+  auto a = channel.subscribe();
+  auto b = channel.subscribe();
+  EXPECT_EQ(channel.receiver_count(), 2u);
+  channel.send(2);
+  channel.send(3);
+  for (auto* receiver : {&a, &b}) {
+    EXPECT_EQ(*receiver->try_receive()->value, 2);
+    EXPECT_EQ(*receiver->try_receive()->value, 3);
+    EXPECT_FALSE(receiver->try_receive());
+  }
+}
+
+// Receivers read the ring while senders write over it: each value must reach a receiver
+// whole and in order, or be counted among the lost, never both and never skipped.
+TEST(Broadcast, ReceiversRacingSendersGetEveryValueOrCountItLost) {
+  constexpr int sent = 200000;
+  IntChannel channel(16);
+  std::vector<IntChannel::Receiver> receivers;
+  for (int i = 0; i < 4; ++i) receivers.push_back(channel.subscribe());
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  std::vector<std::string> faults(receivers.size());
+  for (std::size_t r = 0; r < receivers.size(); ++r) {
+    readers.emplace_back([&, r] {
+      std::uint64_t accounted = 0;  // values received or lost so far
+      auto account = [&](const async::Received<int>& got) {
+        if (!got.value) {
+          accounted += got.lagged;
+        } else if (*got.value != static_cast<int>(accounted)) {
+          faults[r] = "got " + std::to_string(*got.value) + " where " + std::to_string(accounted) + " was due";
+        } else {
+          ++accounted;
+        }
+      };
+      while (faults[r].empty() && !done.load()) {
+        if (auto got = receivers[r].try_receive()) account(*got);
+      }
+      while (faults[r].empty()) {
+        auto got = receivers[r].try_receive();
+        if (!got) break;
+        account(*got);
+      }
+      if (faults[r].empty() && accounted != sent) faults[r] = "accounted for " + std::to_string(accounted);
+    });
+  }
+  for (int i = 0; i < sent; ++i) channel.send(i);
+  done = true;
+  for (auto& t : readers) t.join();
+  for (const auto& fault : faults) EXPECT_EQ(fault, "");
+}
+
+TEST(Broadcast, WaitingReceiverWakesOnASendFromAnotherThread) {
+  IntChannel channel(8);
+  auto receiver = channel.subscribe();
+  asio::io_context context;
+  auto future = asio::co_spawn(context, next(receiver), asio::use_future);
+  context.poll();  // now waiting
+  std::thread sender([&] { channel.send(7); });
+  sender.join();
+  context.run();
+  auto got = get(future);
+  ASSERT_TRUE(got.value);
+  EXPECT_EQ(*got.value, 7);
+}
+
+TEST(Broadcast, CancelledReceiveLeavesTheReceiverUsable) {
+  IntChannel channel(8);
+  auto receiver = channel.subscribe();
+  asio::io_context context;
+  auto race = [&]() -> asio::awaitable<bool> {
+    auto result = co_await (next(receiver) || async::sleep_for(std::chrono::milliseconds(0)));
+    co_return result.index() == 0;
+  };
+  auto first = asio::co_spawn(context, race(), asio::use_future);
+  context.run();
+  EXPECT_FALSE(get(first)) << "nothing was sent, so the sleep wins";
+  context.restart();
+  channel.send(5);
+  auto second = asio::co_spawn(context, next(receiver), asio::use_future);
+  context.run();
+  EXPECT_EQ(*get(second).value, 5);
+}
+
+TEST(WakeSignal, KeepsOnePendingWakeWhenNobodyWaits) {
+  async::WakeSignal signal;
+  signal.notify_one();
+  signal.notify_one();  // collapses into the first
+  asio::io_context context;
+  auto woken = [&]() -> asio::awaitable<bool> {
+    auto result = co_await (signal.wait() || async::sleep_for(std::chrono::milliseconds(0)));
+    co_return result.index() == 0;
+  };
+  auto first = asio::co_spawn(context, woken(), asio::use_future);
+  context.run();
+  EXPECT_TRUE(get(first));
+  context.restart();
+  auto second = asio::co_spawn(context, woken(), asio::use_future);
+  context.run();
+  EXPECT_FALSE(get(second)) << "one pending wake, not two";
+}
+
+TEST(WakeSignal, NotifyAllWakesEveryWaiterAndKeepsNothing) {
+  async::WakeSignal signal;
+  asio::io_context context;
+  int woken = 0;
+  auto waiter = [&]() -> asio::awaitable<void> {
+    co_await signal.wait();
+    ++woken;
+  };
+  for (int i = 0; i < 3; ++i) asio::co_spawn(context, waiter(), asio::detached);
+  context.poll();
+  EXPECT_EQ(woken, 0);
+  signal.notify_all();
+  context.run();
+  EXPECT_EQ(woken, 3);
+  context.restart();
+  auto late = [&]() -> asio::awaitable<bool> {
+    auto result = co_await (signal.wait() || async::sleep_for(std::chrono::milliseconds(0)));
+    co_return result.index() == 0;
+  };
+  auto after = asio::co_spawn(context, late(), asio::use_future);
+  context.run();
+  EXPECT_FALSE(get(after));
+}
+
+TEST(WakeSignal, NotifyOneWakesOneWaiterAtATime) {
+  async::WakeSignal signal;
+  asio::io_context context;
+  int woken = 0;
+  auto waiter = [&]() -> asio::awaitable<void> {
+    co_await signal.wait();
+    ++woken;
+  };
+  for (int i = 0; i < 2; ++i) asio::co_spawn(context, waiter(), asio::detached);
+  context.poll();
+  signal.notify_one();
+  context.poll();
+  EXPECT_EQ(woken, 1);
+  signal.notify_one();
+  context.run();
+  EXPECT_EQ(woken, 2);
+}
+
+TEST(ServerStop, WakesEveryWaiterOfTheShutdownSignal) {
+  StateDriver driver;
+  asio::io_context context;
+  int stopped = 0;
+  auto serving = [&]() -> asio::awaitable<void> {
+    co_await driver.state->shutdown.wait();
+    ++stopped;
+  };
+  for (int i = 0; i < 4; ++i) asio::co_spawn(context, serving(), asio::detached);
+  context.poll();
+  EXPECT_EQ(stopped, 0);
+  handle_server_stop(*driver.state);
+  context.run();
+  EXPECT_EQ(stopped, 4);
+}
+
+TEST(Runtime, BlockingWorkRunsOffTheIoThreads) {
+  async::Runtime runtime(1, 1);
+  std::thread::id io_thread, work_thread, after_thread;
+  auto task = [&]() -> asio::awaitable<void> {
+    io_thread = std::this_thread::get_id();
+    co_await runtime.run_blocking([&] { work_thread = std::this_thread::get_id(); });
+    after_thread = std::this_thread::get_id();
+  };
+  auto future = asio::co_spawn(runtime.context(), task(), asio::use_future);
+  get(future);
+  EXPECT_NE(io_thread, work_thread);
+  EXPECT_EQ(io_thread, after_thread) << "the caller goes on on its own thread";
+}
+
+TEST(Runtime, FailureOfBlockingWorkComesBackAsAnInternalError) {
+  async::Runtime runtime(1, 1);
+  auto future = asio::co_spawn(runtime.context(), runtime.run_blocking([] { throw std::out_of_range("vector::at"); }),
+                               asio::use_future);
+  try {
+    get(future);
+    FAIL() << "expected a failure";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message(), "internal error: vector::at");
+  }
+}
+
+}  // namespace
+}  // namespace zenip::server::testing

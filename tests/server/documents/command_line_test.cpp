@@ -1,0 +1,91 @@
+// The real `zenip` command line against a real server: `open`, `session` and
+// `document` reach the document and session methods and print their answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/server_harness.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs one zenip command against the home's server; its exit code and output.
+std::pair<int, std::string> run_zenip(const fs::path& home, std::vector<std::string> args) {
+  ServerProcess command(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}}, std::move(args));
+  int code = command.wait_exit();
+  return {code, command.log()};
+}
+
+TEST(CommandLine, OpenSessionAndDocumentCommandsReachTheServer) {
+  TempDir dir;
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", dir / "book", fs::copy_options::recursive);
+  ServerProcess server(home);
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+
+  auto [created, created_out] = run_zenip(home, {"session", "create", "work", "--cwd", (dir / "book").string()});
+  EXPECT_EQ(created, 0) << created_out;
+  EXPECT_NE(created_out.find("\"id\": \"s1\""), std::string::npos) << created_out;
+
+  auto [opened, opened_out] =
+      run_zenip(home, {"open", (dir / "book").string(), "--session", "work", "--force", "--no-open"});
+  EXPECT_EQ(opened, 0) << opened_out;
+  EXPECT_NE(opened_out.find("\"id\": \"d1\""), std::string::npos) << opened_out;
+  EXPECT_NE(opened_out.find("\"format\": \"book\""), std::string::npos) << opened_out;
+
+  auto [listed, listed_out] = run_zenip(home, {"document", "list", "--session", "work"});
+  EXPECT_EQ(listed, 0) << listed_out;
+  EXPECT_NE(listed_out.find("\"unread_comments\": 0"), std::string::npos) << listed_out;
+
+  auto [sessions, sessions_out] = run_zenip(home, {"session", "list"});
+  EXPECT_EQ(sessions, 0) << sessions_out;
+  EXPECT_NE(sessions_out.find("\"name\": \"work\""), std::string::npos) << sessions_out;
+
+  auto [closed, closed_out] = run_zenip(home, {"session", "close", "work"});
+  EXPECT_EQ(closed, 0) << closed_out;
+  EXPECT_NE(closed_out.find("\"closed\": true"), std::string::npos) << closed_out;
+}
+
+// `zenip ui --print` prints `ui.url`'s answer and opens nothing; without `--print` the
+// address goes to `xdg-open` (a stand-in here that records its arguments).
+TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
+  TempDir dir;
+  const fs::path home = dir / "home";
+  const fs::path bin = dir / "bin";
+  fs::create_directories(home);
+  fs::create_directories(bin);
+  const fs::path calls = dir / "calls.txt";
+  write_text(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + calls.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  ServerProcess server(home);
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+
+  ServerProcess printed(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}}, {"ui", "--print", "--document", "d3"});
+  EXPECT_EQ(printed.wait_exit(), 0) << printed.log();
+  EXPECT_NE(printed.log().find("\"url\": \"http://127.0.0.1:"), std::string::npos) << printed.log();
+  EXPECT_NE(printed.log().find("/d/d3\""), std::string::npos) << printed.log();
+
+  ServerProcess opened(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}}, {"ui", "--session", "s1"});
+  EXPECT_EQ(opened.wait_exit(), 0) << opened.log();
+  std::string recorded;
+  for (int i = 0; i < 100 && recorded.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (fs::exists(calls)) recorded = read_text(calls);
+  }
+  EXPECT_TRUE(recorded.starts_with("http://127.0.0.1:")) << recorded;
+  EXPECT_TRUE(recorded.ends_with("/s/s1\n")) << recorded;
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;  // nothing from --print
+}
+
+}  // namespace
+}  // namespace zenip::testing

@@ -1,0 +1,169 @@
+// The command line's checks before it shows something, against a real server: `open`
+// without --force refuses what does not render, `document validate` checks the file
+// behind a document, and `validate` asks a running server (here a stand-in that answers
+// one request, so the test sees exactly what was sent and that its answer is printed).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/json.hpp"
+#include "core/process.hpp"
+#include "support/server_harness.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome run_zenip(const fs::path& home, const fs::path& cwd, std::vector<std::string> args) {
+  process::Command command;
+  command.argv = {ZENIP_BINARY};
+  command.argv.insert(command.argv.end(), args.begin(), args.end());
+  command.env["ZENIP_HOME"] = home.string();
+  command.env["ZENIP_NO_BROWSER"] = "1";
+  command.env["ZENIP_NO_DESKTOP"] = "1";
+  command.cwd = cwd;
+  command.timeout = std::chrono::seconds(120);  // a guard against a hang, not a measure
+  process::Result result = process::run(command);
+  return {result.exit_code.value_or(-1), result.stdout_text, result.stderr_text};
+}
+
+json::value error_of(const Outcome& outcome) {
+  json::value line = json::parse(outcome.err);
+  return line.at("error");
+}
+
+TEST(OpenAndDocumentValidate, RefuseWhatDoesNotRenderUnlessForced) {
+  TempDir dir;
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  write_text(dir / "good.mmd", "flowchart TD\n  A --> B\n");
+  write_text(dir / "bad.mmd", "flowchart TD\n  A --> B --> ;;\n");
+  ServerProcess server(home);
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+
+  Outcome refused = run_zenip(home, dir.path(), {"open", "bad.mmd", "--session", "work", "--no-open"});
+  EXPECT_EQ(refused.code, 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  json::value error = error_of(refused);
+  EXPECT_EQ(error.at("code"), "does_not_render");
+  std::string message(error.at("message").as_string());
+  EXPECT_TRUE(message.starts_with((dir / "bad.mmd").string() + ":2: ")) << message;
+  EXPECT_TRUE(message.ends_with(". Fix it and open again, or pass --force to show it anyway")) << message;
+  EXPECT_EQ(error.at("report").at("ok"), false);
+
+  Outcome listed = run_zenip(home, dir.path(), {"document", "list"});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out.find("bad.mmd"), std::string::npos) << "nothing was opened: " << listed.out;
+
+  Outcome good = run_zenip(home, dir.path(), {"open", "good.mmd", "--session", "work", "--no-open"});
+  EXPECT_EQ(good.code, 0) << good.err;
+  Outcome forced = run_zenip(home, dir.path(), {"open", "bad.mmd", "--session", "work", "--no-open", "--force"});
+  EXPECT_EQ(forced.code, 0) << forced.err;
+
+  Outcome fine = run_zenip(home, dir.path(), {"document", "validate", "d1"});
+  EXPECT_EQ(fine.code, 0) << fine.err;
+  EXPECT_EQ(json::parse(fine.out).at("path"), json::value((dir / "good.mmd").string()));
+  Outcome broken = run_zenip(home, dir.path(), {"document", "validate", "bad.mmd"});
+  EXPECT_EQ(broken.code, 1) << broken.err;
+  EXPECT_EQ(error_of(broken).at("code"), "does_not_render");
+  EXPECT_EQ(error_of(broken).at("report").at("path"), json::value((dir / "bad.mmd").string()));
+}
+
+// A stand-in server: publishes a socket file, takes one connection, keeps its token
+// line and first request, and answers that request with `result`.
+class StandIn {
+ public:
+  StandIn(const fs::path& home, json::value result) : result_(std::move(result)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listener_, 4), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all);
+    write_text(home / "zenip.sock", std::to_string(ntohs(address.sin_port)) + " " + std::string(64, 'a') + "\n");
+    fs::permissions(home / "zenip.sock", fs::perms::owner_read | fs::perms::owner_write);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~StandIn() {
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  // The lines received, once the connection ended.
+  std::vector<std::string> received() {
+    if (thread_.joinable()) thread_.join();
+    return lines_;
+  }
+
+ private:
+  void serve() {
+    pollfd wait{listener_, POLLIN, 0};
+    if (::poll(&wait, 1, 120000) != 1) return;  // a guard against a hang
+    int connection = ::accept(listener_, nullptr, nullptr);
+    std::string buffer;
+    char chunk[4096];
+    while (lines_.size() < 2) {
+      auto newline = buffer.find('\n');
+      if (newline != std::string::npos) {
+        lines_.push_back(buffer.substr(0, newline));
+        buffer.erase(0, newline + 1);
+        continue;
+      }
+      ssize_t got = ::read(connection, chunk, sizeof chunk);
+      if (got <= 0) break;
+      buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (lines_.size() == 2) {
+      json::value request = json::parse(lines_[1]);
+      std::string reply =
+          json::to_compact(json::object{{"id", request.at("id")}, {"result", result_}}) + "\n";
+      (void)::write(connection, reply.data(), reply.size());
+    }
+    ::close(connection);
+  }
+
+  json::value result_;
+  int listener_ = -1;
+  std::thread thread_;
+  std::vector<std::string> lines_;
+};
+
+TEST(ValidateCommand, AsksARunningServerWithTheAbsolutePath) {
+  TempDir dir;
+  write_text(dir / "flow.mmd", "flowchart TD\n  A --> B\n");
+  // An answer the local check would never give for a diagram file: a book's report.
+  json::value canned = json::parse(R"({"ok":true,"path":"/from/the/server","format":"book","pages":7,)"
+                                   R"("diagrams":3,"checked_by":"mermaid","findings":[]})");
+  StandIn server(dir / "home", canned);
+  Outcome validated = run_zenip(dir / "home", dir.path(), {"validate", "flow.mmd"});
+  EXPECT_EQ(validated.code, 0) << validated.err;
+  EXPECT_EQ(json::parse(validated.out), canned);
+  std::vector<std::string> lines = server.received();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(64, 'a'));
+  EXPECT_EQ(json::parse(lines[1]).at("method"), "diagram.validate");
+  EXPECT_EQ(json::parse(lines[1]).at("params"),
+            (json::value(json::object{{"path", (dir / "flow.mmd").string()}, {"format", nullptr}})));
+}
+
+}  // namespace
+}  // namespace zenip::testing

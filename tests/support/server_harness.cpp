@@ -1,0 +1,184 @@
+#include "support/server_harness.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "server/socket/socket_file.hpp"
+
+extern char** environ;
+
+namespace zenip::testing {
+
+namespace {
+
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, std::string> env,
+                             std::vector<std::string> args, std::filesystem::path program)
+    : home_(std::move(home)) {
+  log_path_ = home_.parent_path() / (home_.filename().string() + ".log");
+  for (const char* name : {"ZENIP_NOW", "ZENIP_URL", "ZENIP_PORT"}) env.try_emplace(name, "");
+  env["ZENIP_HOME"] = home_.string();
+  env["NO_COLOR"] = "1";
+  env.try_emplace("ZENIP_LOG", "debug");
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (env.count(text.substr(0, text.find('='))) == 0) variables.push_back(text);
+  }
+  for (const auto& [name, value] : env) {
+    if (!value.empty()) variables.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text = {program.string()};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + program.string());
+}
+
+ServerProcess::~ServerProcess() {
+  if (!status_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+}
+
+bool ServerProcess::wait_listening() {
+  for (int i = 0; i < 400; ++i) {
+    if (log().find("zenip listening on ") != std::string::npos) return true;
+    int status = 0;
+    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    if (status_) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int ServerProcess::wait_exit() {
+  if (!status_) {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    status_ = status;
+  }
+  return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
+}
+
+void ServerProcess::signal(int number) { ::kill(pid_, number); }
+
+std::string ServerProcess::log() const { return read_whole(log_path_); }
+
+LineClient::LineClient(std::uint16_t port) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    throw std::runtime_error("cannot connect to port " + std::to_string(port));
+  }
+}
+
+LineClient LineClient::to(const std::filesystem::path& home) {
+  auto address = server::socket::read_socket_file(home / "zenip.sock");
+  LineClient client(address.port);
+  client.send(address.token + "\n");
+  return client;
+}
+
+LineClient::LineClient(LineClient&& other) noexcept
+    : fd_(other.fd_), buffer_(std::move(other.buffer_)), next_id_(other.next_id_) {
+  other.fd_ = -1;
+}
+
+LineClient::~LineClient() { close(); }
+
+void LineClient::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void LineClient::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t wrote = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (wrote <= 0) throw std::runtime_error("the server closed the connection");
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+std::optional<std::string> LineClient::read_line(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (auto feed = buffer_.find('\n'); feed != std::string::npos) {
+      std::string line = buffer_.substr(0, feed);
+      buffer_.erase(0, feed + 1);
+      return line;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    char chunk[65536];
+    ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (got <= 0) return std::nullopt;
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+bool LineClient::closed_by_server(std::chrono::milliseconds limit) {
+  pollfd ready{fd_, POLLIN, 0};
+  if (::poll(&ready, 1, static_cast<int>(limit.count())) <= 0) return false;
+  char byte = 0;
+  return ::recv(fd_, &byte, 1, 0) == 0;
+}
+
+json::value LineClient::call(std::string_view method, const json::value& params) {
+  std::string id = std::to_string(next_id_++);
+  json::object request{{"id", id}, {"method", method}};
+  if (!params.is_null()) request["params"] = params;
+  send(json::to_compact(request) + "\n");
+  for (;;) {
+    auto line = read_line();
+    if (!line) throw std::runtime_error("no reply to " + std::string(method));
+    json::value reply = json::parse(*line);
+    if (reply.as_object().at("id").as_string() == id) return reply;
+  }
+}
+
+json::value reply_of(const std::optional<std::string>& line) {
+  if (!line) throw std::runtime_error("no reply line");
+  return json::parse(*line);
+}
+
+}  // namespace zenip::testing
