@@ -220,6 +220,9 @@ bool claude_hooks_installed() {
       }
     }
   } catch (...) {
+    // A settings file that cannot be read or is no JSON object holds none of our hooks:
+    // this only answers whether they are installed, changes nothing, and installing
+    // reads the same file again and reports its error there.
   }
   return false;
 }

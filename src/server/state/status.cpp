@@ -17,6 +17,9 @@ std::filesystem::path socket_or_empty() {
   try {
     return client::socket_path();
   } catch (...) {
+    // The path is only named for the status; when the home folder cannot be named now,
+    // the status shows none and the running server, which found its home at start,
+    // keeps answering. Nothing is written here, so nothing is lost.
     return {};
   }
 }
