@@ -30,7 +30,10 @@ async::Task<void> notifier_loop(std::shared_ptr<ServerState> state, async::Runti
   // expression twice. The tick catches what it throws itself.
   std::function<void()> tick = [state] { guarded_tick(*state); };
   for (;;) {
-    co_await runtime.run_blocking(tick);
+    // Named first: a copy of `tick` made inside the co_await expression would be
+    // destroyed twice by GCC 12, releasing the state once too often.
+    auto ticking = runtime.run_blocking(tick);
+    co_await std::move(ticking);
     auto sleeping = async::sleep_for(notifier_period);
     auto stopping = state->shutdown.wait();
     auto woken = co_await (std::move(sleeping) || std::move(stopping));
