@@ -74,8 +74,33 @@ std::vector<std::string_view> fields_of(std::string_view line) {
 // (what /proc/net/tcp is made from, without listing every connection): the socket
 // whose local end is 127.0.0.1:local_port and remote end 127.0.0.1:remote_port.
 // Outer none: the question could not be asked or had no clear answer.
+//
+// Each thread keeps its own diagnostics socket open: a server out of descriptors still
+// tells its own user from others instead of closing everyone.
+class DiagSocket {
+ public:
+  ~DiagSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() {
+    if (fd_ < 0) fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    return fd_;
+  }
+  // After a failed exchange: a fresh socket next time, with nothing left over in it.
+  void drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  std::uint32_t next_sequence() { return ++sequence_; }
+
+ private:
+  int fd_ = -1;
+  std::uint32_t sequence_ = 0;
+};
+
 std::optional<std::optional<TcpRow>> ask_kernel_for_row(std::uint16_t local_port, std::uint16_t remote_port) {
-  int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  thread_local DiagSocket diag;
+  int fd = diag.get();
   if (fd < 0) return std::nullopt;
   struct {
     nlmsghdr header;
@@ -84,6 +109,7 @@ std::optional<std::optional<TcpRow>> ask_kernel_for_row(std::uint16_t local_port
   message.header.nlmsg_len = sizeof message;
   message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
   message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.header.nlmsg_seq = diag.next_sequence();
   message.request.sdiag_family = AF_INET;
   message.request.sdiag_protocol = IPPROTO_TCP;
   message.request.idiag_states = ~0u;
@@ -95,17 +121,21 @@ std::optional<std::optional<TcpRow>> ask_kernel_for_row(std::uint16_t local_port
   message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
+  // The kernel answers within sendto, so the reply is there to take without waiting.
   alignas(nlmsghdr) char reply[8192];
   ssize_t got = -1;
   if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
       static_cast<ssize_t>(sizeof message)) {
     do {
-      got = ::recv(fd, reply, sizeof reply, 0);
+      got = ::recv(fd, reply, sizeof reply, MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
   }
-  ::close(fd);
   auto* header = reinterpret_cast<nlmsghdr*>(reply);
-  if (got <= 0 || !NLMSG_OK(header, static_cast<unsigned>(got))) return std::nullopt;
+  if (got <= 0 || !NLMSG_OK(header, static_cast<unsigned>(got)) ||
+      header->nlmsg_seq != message.header.nlmsg_seq) {
+    diag.drop();
+    return std::nullopt;
+  }
   if (header->nlmsg_type == NLMSG_ERROR) {
     auto* failure = static_cast<nlmsgerr*>(NLMSG_DATA(header));
     if (failure->error == -ENOENT) return std::optional<TcpRow>{};
