@@ -1,6 +1,7 @@
 #include "core/time.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fmt/format.h>
@@ -337,6 +338,20 @@ std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text) 
   clock.skip_space();
   if (!clock.rest().empty()) return std::unexpected(too_long);
   return moment_of(f);
+}
+
+std::string to_local_with_offset(Timestamp t) {
+  std::time_t moment = static_cast<std::time_t>(t.seconds);
+  std::tm local{};
+  ::localtime_r(&moment, &local);
+  long offset = local.tm_gmtoff;
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  char out[64];
+  int n = std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+                        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign,
+                        offset / 3600, offset / 60 % 60);
+  return std::string(out, static_cast<std::size_t>(n));
 }
 
 }  // namespace zenip::time

@@ -44,6 +44,9 @@ std::string to_rfc3339(Timestamp t);
 // and time") do not arise.
 std::expected<Timestamp, std::string_view> parse_rfc3339(std::string_view text);
 
+// `t` in the local time zone with its offset, to the second: 2026-05-04T10:15:00+02:00.
+std::string to_local_with_offset(Timestamp t);
+
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
 struct CivilDate {

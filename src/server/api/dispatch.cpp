@@ -43,6 +43,7 @@ const MethodTable& method_table() {
     add_comment_methods(t);
     add_attachment_methods(t);
     add_permission_methods(t);
+    add_question_methods(t);
     return t;
   }();
   return table;

@@ -20,6 +20,7 @@ void add_diagram_methods(MethodTable& table);    // diagram.validate
 void add_comment_methods(MethodTable& table);   // comment.add, reply, edit, list, seen, export and the thread changes
 void add_attachment_methods(MethodTable& table);  // attachment.add
 void add_permission_methods(MethodTable& table);  // permission.ask, list, decide, withdraw (server/permissions/)
+void add_question_methods(MethodTable& table);    // questions.answer, close, ... (server/questions/)
 
 }  // namespace zenip::server::api
 

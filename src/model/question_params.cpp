@@ -1,0 +1,74 @@
+#include "model/question_params.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<QuestionsDraftParams>) {
+  using P = QuestionsDraftParams;
+  static const Struct s = structure("QuestionsDraftParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::id>("id"),
+      field<&P::answers>("answers"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<QuestionsSendParams>) {
+  using P = QuestionsSendParams;
+  static const Struct s = structure("QuestionsSendParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::block>("block"),
+      field<&P::base>("base"),
+      field<&P::answers>("answers"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<QuestionsAnswerParams>) {
+  using P = QuestionsAnswerParams;
+  static const Struct s = structure("QuestionsAnswerParams", {
+      field<&P::comment>("comment"),
+      field<&P::message>("message"),
+      field<&P::block>("block"),
+      field<&P::base>("base"),
+      field<&P::answers>("answers"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<QuestionsDismissParams>) {
+  using P = QuestionsDismissParams;
+  static const Struct s = structure("QuestionsDismissParams", {
+      field<&P::index>("index"),
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::block>("block"),
+      field<&P::comment>("comment"),
+      field<&P::message>("message"),
+      field<&P::questions>("questions"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<QuestionsCloseParams>) {
+  using P = QuestionsCloseParams;
+  static const Struct s = structure("QuestionsCloseParams", {
+      field<&P::target>("target"),
+      field<&P::message>("message"),
+      field<&P::page>("page"),
+      field<&P::block>("block"),
+      field<&P::reason>("reason"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<QuestionsOpenParams>) {
+  using P = QuestionsOpenParams;
+  static const Struct s = structure("OpenParams", {field<&P::document>("document")});
+  return s;
+}
+
+}  // namespace zenip::model
