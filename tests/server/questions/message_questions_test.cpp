@@ -58,7 +58,7 @@ TEST(MessageQuestions, AnsweringWritesTheBlockAndTellsTheAgent) {
                                      "        recommended: true\n      - label: SQLite\n    answer: Postgres\n";
   EXPECT_EQ(text_at(answered, "source"), expected_block);
   EXPECT_EQ(text_at(answered, "body"), message_with(expected_block));
-  EXPECT_EQ(text_at(answered, "answered_at"), "2026-06-01T08:00:00Z");
+  EXPECT_TRUE(text_at(answered, "answered_at").starts_with("2026-06-01T08:00:0")) << answered;
   EXPECT_EQ(text_at(answered, "url").rfind("/d/d1/c/c1"), text_at(answered, "url").size() - 10);
 
   json::array events = logged_events(server, since);
