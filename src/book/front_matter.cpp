@@ -184,20 +184,6 @@ constexpr std::array<std::string_view, 7> reserved_keys = {"title",  "order",   
 
 }  // namespace
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
 FrontMatterSpan find_front_matter(const std::vector<std::string_view>& lines) {
   if (lines.size() < 2 || trim_end(lines[0]) != "---") return {};
   for (std::size_t i = 1; i < lines.size(); ++i) {

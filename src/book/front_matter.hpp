@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/text.hpp"
 #include "model/page_property.hpp"
 
 namespace zenip::book {
@@ -62,7 +63,7 @@ struct FrontMatterSpan {
 };
 
 // Splits at every "\n"; a final "\n" leaves an empty last line. Views into `text`.
-std::vector<std::string_view> split_lines(std::string_view text);
+using text::split_lines;
 
 // Finds the block in a page's lines (with or without their line endings): the first
 // line, trailing white space removed, is "---", and a later one is "---" or "...".

@@ -154,6 +154,25 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
+std::vector<std::string_view> split_lines(std::string_view text, LineEnds ends) {
+  std::vector<std::string_view> lines;
+  if (text.empty()) {
+    if (ends == LineEnds::every_feed) lines.emplace_back();
+    return lines;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) {
+      if (start < text.size() || ends == LineEnds::every_feed) lines.push_back(text.substr(start));
+      return lines;
+    }
+    const std::size_t end = ends == LineEnds::kept ? feed + 1 : feed;
+    lines.push_back(text.substr(start, end - start));
+    start = feed + 1;
+  }
+}
+
 bool equals_ascii_caseless(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   auto lower = [](char c) { return text::ascii_lower(c); };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zenip::text {
 
@@ -32,6 +33,16 @@ std::string_view trim(std::string_view text);
 // An ASCII letter in lower case; every other byte (UTF-8 included) unchanged. The one
 // ASCII case folding: every comparison or key that ignores ASCII case folds through it.
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// What split_lines makes of line feeds.
+enum class LineEnds {
+  every_feed,       // a line after every "\n": "a\n" gives "a" and ""; "" gives one empty line
+  final_feed_ends,  // a final "\n" ends the last line: "a\n" gives "a"; "" gives none
+  kept,             // as final_feed_ends, each line keeping its "\n"
+};
+
+// The one line splitter: views into `text`, split at "\n" only (a "\r" stays in its line).
+std::vector<std::string_view> split_lines(std::string_view text, LineEnds ends = LineEnds::every_feed);
 
 // Whether two texts are equal when ASCII letters are compared without regard to case.
 bool equals_ascii_caseless(std::string_view a, std::string_view b);

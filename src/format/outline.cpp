@@ -8,13 +8,9 @@ namespace zenip::format {
 std::vector<SourceLine> split_lines(std::string_view text) {
   std::vector<SourceLine> lines;
   std::uint32_t number = 0;
-  while (!text.empty()) {
-    auto end = text.find('\n');
-    auto line = text.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  for (auto line : text::split_lines(text, text::LineEnds::final_feed_ends)) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
     lines.push_back({line, ++number});
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
   }
   return lines;
 }

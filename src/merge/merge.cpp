@@ -134,17 +134,6 @@ void write_entry(std::string& out, const Entry& entry) {
 
 }  // namespace
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    const auto length = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(0, length));
-    text.remove_prefix(length);
-  }
-  return lines;
-}
-
 Alignment match_lines(Lines a, Lines b) {
   const std::size_t m = a.size();
   const std::size_t n = b.size();

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace zenip::merge {
 
 // The two sides of one region that both edits changed, each side's lines joined
@@ -34,7 +36,9 @@ struct MergeResult {
 using Alignment = std::vector<std::optional<std::size_t>>;
 
 // Splits a text into its lines (views into `text`); an empty text has none.
-std::vector<std::string_view> split_lines(std::string_view text);
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+  return text::split_lines(text, text::LineEnds::kept);
+}
 
 // Aligns the lines of A against those of B: common prefix and suffix first, then a
 // longest common subsequence of the middle, unless the middle exceeds 4,000,000

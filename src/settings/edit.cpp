@@ -93,20 +93,6 @@ std::optional<LineRange> section_in(const std::vector<Entry>& entries, std::size
 
 }  // namespace
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    auto feed = text.find('\n');
-    if (feed == std::string_view::npos) {
-      lines.push_back(text);
-      break;
-    }
-    lines.push_back(text.substr(0, feed));
-    text.remove_prefix(feed + 1);
-  }
-  return lines;
-}
-
 std::string join_lines(const std::vector<std::string_view>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace zenip::settings {
 
 // A table path: {"server"}, {"agents", "claude"}; empty for the top level.
@@ -36,7 +38,9 @@ std::vector<std::string> quote_list_items(const std::vector<std::string>& items)
 
 // Lines split at every line feed; a final line feed starts no further line, and an
 // empty text has none. A carriage return stays part of its line.
-std::vector<std::string_view> split_lines(std::string_view text);
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+  return text::split_lines(text, text::LineEnds::final_feed_ends);
+}
 // The lines joined by line feeds, with one after the last (no lines give "\n").
 std::string join_lines(const std::vector<std::string_view>& lines);
 // Replaces lines [start, end) by `replacement`.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "core/text.hpp"
 
 namespace zenip::text {
@@ -37,6 +40,37 @@ TEST(Trim, UnicodeWhiteSpace) {
   EXPECT_EQ(trim("\xE3\x80\x80 x y\t\xC2\xA0"), "x y");
   EXPECT_EQ(trim("   "), "");
   EXPECT_EQ(trim_ascii(" \tx\n"), "x");
+}
+
+TEST(Text, SplitLinesInItsThreeWays) {
+  using V = std::vector<std::string_view>;
+  struct Case {
+    std::string_view text;
+    V every_feed;
+    V final_feed_ends;
+    V kept;
+  };
+  const Case cases[] = {
+      {"", {""}, {}, {}},
+      {"a", {"a"}, {"a"}, {"a"}},
+      {"a\n", {"a", ""}, {"a"}, {"a\n"}},
+      {"a\r\nb", {"a\r", "b"}, {"a\r", "b"}, {"a\r\n", "b"}},
+      {"\n\n", {"", "", ""}, {"", ""}, {"\n", "\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(debug_quoted(c.text));
+    EXPECT_EQ(split_lines(c.text), c.every_feed);
+    EXPECT_EQ(split_lines(c.text, LineEnds::final_feed_ends), c.final_feed_ends);
+    EXPECT_EQ(split_lines(c.text, LineEnds::kept), c.kept);
+  }
+}
+
+TEST(Text, AsciiLowerFoldsOnlyAsciiLetters) {
+  EXPECT_EQ(ascii_lower('A'), 'a');
+  EXPECT_EQ(ascii_lower('Z'), 'z');
+  EXPECT_EQ(ascii_lower('@'), '@');
+  EXPECT_EQ(ascii_lower('['), '[');
+  EXPECT_EQ(ascii_lower('\xC3'), '\xC3');
 }
 
 }  // namespace
