@@ -235,7 +235,10 @@ std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& con
 std::optional<std::string> rewrite_link_target(const MoveContext& context, std::string_view target) {
   auto moved = moved_target(context, target);
   if (!moved) return std::nullopt;
-  return with_fragment(encode_link_path(moved->path), moved->fragment);
+  // A target whose written form stays is not counted as rewritten.
+  auto text = with_fragment(encode_link_path(moved->path), moved->fragment);
+  if (text == target) return std::nullopt;
+  return text;
 }
 
 RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
@@ -252,6 +255,7 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
     std::string_view line = views[i];
     if (span.found && i > 0 && i < span.closing_line) {
       auto parent = rewrite_parent_line(line, context);
+      if (parent && *parent == line) parent.reset();
       if (parent) ++result.changed;
       lines.push_back(parent ? *parent : std::string(line));
       continue;
@@ -261,7 +265,7 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
       if (marker == fence) {
         fence = {};
       } else if (embed) {
-        if (auto source = rewrite_embed_source(line, context)) {
+        if (auto source = rewrite_embed_source(line, context); source && *source != line) {
           ++result.changed;
           lines.push_back(*source);
           continue;

@@ -146,6 +146,19 @@ const Struct& describe(Tag<PageCreateParams>) {
   return s;
 }
 
+const Struct& describe(Tag<PageMoveParams>) {
+  using P = PageMoveParams;
+  static const Struct s = structure("PageMoveParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::parent>("parent"),
+      field<&P::before>("before"),
+      field<&P::before_section>("before_section"),
+      field<&P::folder>("folder"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<PageTemplateParams>) {
   static const Struct s = structure("PageTemplateParams", {
       field<&PageTemplateParams::document>("document"),

@@ -193,6 +193,19 @@ struct PageSubpageUndoParams {
 };
 const record::Struct& describe(record::Tag<PageSubpageUndoParams>);
 
+// `page.move`: a new place for a page among its siblings, under a page, or in another
+// folder (with its sub pages).
+struct PageMoveParams {
+  std::string document;
+  std::string page;
+  std::optional<std::string> parent;          // the page to go under; its folder decides
+  std::optional<std::string> before;          // the page to stand before
+  std::optional<std::string> before_section;  // the folder to stand before
+  std::optional<std::string> folder;          // the target folder; "/" or "" is the top
+  bool operator==(const PageMoveParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageMoveParams>);
+
 // `page.browse`: one folder of the file system, for "Link a file".
 struct PageBrowseParams {
   std::string document;

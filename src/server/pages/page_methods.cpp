@@ -36,6 +36,7 @@ void add_page_methods(MethodTable& table) {
   table.add("page.delete", page_method(&pages::handle_page_delete));
   table.add("page.undelete", page_method(&pages::handle_page_undelete));
   table.add("page.facts", page_method(&pages::handle_page_facts));
+  table.add("page.move", page_method(&pages::handle_page_move));
 }
 
 }  // namespace zenip::server::api

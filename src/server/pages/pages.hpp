@@ -46,6 +46,7 @@ model::PageResult handle_page_restore(ServerState& state, const model::PageTarge
 model::PageResult handle_page_delete(ServerState& state, const model::PageTargetParams& params);
 model::PageResult handle_page_undelete(ServerState& state, const model::PageUndoParams& params);
 model::PageFacts handle_page_facts(ServerState& state, const model::PageTargetParams& params);
+model::PageResult handle_page_move(ServerState& state, const model::PageMoveParams& params);
 
 // A bare page (the book marks it empty, no sub pages, no conversation) goes to the
 // Trash with an undo record: the answer with `deleted` and `undo`. None when the page

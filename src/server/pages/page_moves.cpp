@@ -1,0 +1,152 @@
+#include "server/pages/page_moves.hpp"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include "book/front_matter.hpp"
+#include "book/front_matter_edit.hpp"
+#include "book/link_move.hpp"
+#include "book/new_page.hpp"
+#include "core/error.hpp"
+#include "core/move_path.hpp"
+#include "book/archive_folders.hpp"
+#include "render/page_paths.hpp"
+#include "server/documents/book_file_writes.hpp"
+#include "server/documents/filing.hpp"
+#include "server/documents/own_writes.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::pages {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using MovedMap = std::map<stdfs::path, stdfs::path>;
+
+book::MovedFiles moved_lookup(const MovedMap& moved) {
+  return [&moved](const stdfs::path& path) -> std::optional<stdfs::path> {
+    if (auto found = moved.find(path.lexically_normal()); found != moved.end()) return found->second;
+    return std::nullopt;
+  };
+}
+
+void refuse_taken_targets(const std::vector<PageFileMove>& moves) {
+  for (const auto& move : moves) {
+    struct stat status {};
+    if (::stat(move.to.c_str(), &status) == 0) throw Error(fmt::format("{} exists already", move.to.string()));
+  }
+}
+
+// A page that shows an outside file keeps naming it from its new folder.
+void keep_linked_file(ServerState& state, const PageFileMove& move) {
+  auto text = read_utf8_file(move.to);
+  if (!text) return;
+  const auto file = book::split_front_matter(*text).front_matter.file;
+  if (!file || file->empty() || stdfs::path(*file).is_absolute()) return;
+  const auto target = (move.from.parent_path() / *file).lexically_normal();
+  const auto value = book::relative_path_between(move.to.parent_path(), target);
+  if (value == *file) return;
+  write_book_file_merged(state, move.to, *text,
+                         book::set_front_matter_property(*text, "file", model::PropertyValue(value)));
+}
+
+// Moves the files in order; the map gets each file that moved. A failure is thrown
+// after the map holds every move before it.
+void move_files(ServerState& state, const stdfs::path& root, const std::vector<PageFileMove>& moves,
+                MovedMap& moved) {
+  for (const auto& move : moves) {
+    const auto key = own_file_key(move.from);
+    fs::move_path(move.from, move.to);
+    record_own_file_change(state.own_writes, key, move.to);
+    moved.emplace(move.from.lexically_normal(), move.to);
+    book::prune_archive_folders(move.from, root);
+    book::remove_gitkeep_files(root, move.to);
+  }
+}
+
+// Rewrites the links of one page file (at its present path) for the moves.
+std::size_t rewrite_page_links(ServerState& state, const stdfs::path& now, const stdfs::path& old_dir,
+                               const book::MovedFiles& moved) {
+  auto text = read_utf8_file(now);
+  if (!text) return 0;
+  auto rewritten = book::rewrite_links_for_move(*text, old_dir, now.parent_path(), moved);
+  if (rewritten.changed == 0 || rewritten.text == *text) return rewritten.changed;
+  write_book_file_merged(state, now, *text, rewritten.text);
+  return rewritten.changed;
+}
+
+std::size_t rewrite_book_links(ServerState& state, const book::Book& book, const MovedMap& moved) {
+  const auto lookup = moved_lookup(moved);
+  std::size_t links = 0;
+  for (const auto& page : book.outline.pages) {
+    const auto now = lookup(page.path);
+    links += rewrite_page_links(state, now.value_or(page.path), page.path.parent_path(), lookup);
+  }
+  return links;
+}
+
+// The links in the texts of the document's conversations, taken from the book root.
+std::size_t rewrite_thread_links(ServerState& state, std::string_view document_id, const stdfs::path& root,
+                                 const MovedMap& moved) {
+  const auto lookup = moved_lookup(moved);
+  std::size_t links = 0;
+  auto rewrite = [&](std::string& body) {
+    auto rewritten = book::rewrite_links_for_move(body, root, root, lookup);
+    if (rewritten.changed == 0) return;
+    body = std::move(rewritten.text);
+    links += rewritten.changed;
+  };
+  {
+    auto store = state.lock_store();
+    for (auto& thread : store->comments) {
+      if (thread.document_id != document_id) continue;
+      rewrite(thread.body);
+      for (auto& reply : thread.replies) rewrite(reply.body);
+    }
+  }
+  if (links) finish_commit(state, {}, false);
+  return links;
+}
+
+std::map<std::string, std::string> moved_keys(const MovedMap& moved, const stdfs::path& root) {
+  std::map<std::string, std::string> keys;
+  for (const auto& [from, to] : moved) keys[render::page_path_of_file(from, root)] = render::page_path_of_file(to, root);
+  return keys;
+}
+
+}  // namespace
+
+LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& document, const book::Book& book,
+                                     const std::vector<PageFileMove>& moves, bool rewrite_links) {
+  const auto& root = book.outline.root;
+  refuse_taken_targets(moves);
+  MovedMap moved;
+  LinkMoveCounts counts;
+  // Whatever moved is followed by the links, the keys and the conversations before a
+  // failure is answered, so nothing points at a file that stayed where it was.
+  auto follow = [&] {
+    if (rewrite_links) counts.links += rewrite_book_links(state, book, moved);
+    counts.threads = apply_path_moves(state, document.id, moved_keys(moved, root));
+    finish_commit(state, {}, false);
+    if (rewrite_links) counts.links += rewrite_thread_links(state, document.id, root, moved);
+  };
+  try {
+    move_files(state, root, moves, moved);
+    for (const auto& move : moves) keep_linked_file(state, move);
+  } catch (...) {
+    try {
+      follow();
+    } catch (const Error&) {
+      // The move's own failure is the one to answer.
+    }
+    throw;
+  }
+  follow();
+  return counts;
+}
+
+}  // namespace zenip::server::pages
