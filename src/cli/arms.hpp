@@ -36,6 +36,9 @@ void run_clock(client::ServerConnection& connection, const ClockArgs& args);
 void run_comment(client::ServerConnection& connection, const CommentCommand& command);
 void run_export(client::ServerConnection& connection, const ExportArgs& args);
 void run_ui(client::ServerConnection& connection, const UiArgs& args);
+// `zenip page move`; the family's other commands are not part of this build yet.
+void run_page(client::ServerConnection& connection, const PageCommand& command);
+json::object page_move_params(const page::Move& move);
 
 // The pure parts of the arms, for the tests: the parameter objects in their key order.
 json::object wait_params(const WaitArgs& args);

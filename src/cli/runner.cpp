@@ -85,6 +85,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_export(connection, args);
         } else if constexpr (std::is_same_v<T, UiArgs>) {
           arms::run_ui(connection, args);
+        } else if constexpr (std::is_same_v<T, PageCommand>) {
+          arms::run_page(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -100,6 +102,13 @@ std::string padded_label(std::string_view label) {
 
 }  // namespace
 
+namespace {
+bool is_page_move(const Command& command) {
+  const auto* page = std::get_if<PageCommand>(&command);
+  return page && std::holds_alternative<page::Move>(*page);
+}
+}  // namespace
+
 bool has_arm(const Command& command) {
   return std::holds_alternative<OpenArgs>(command) || std::holds_alternative<WaitArgs>(command) ||
          std::holds_alternative<AttachArgs>(command) || std::holds_alternative<Detach>(command) ||
@@ -108,7 +117,7 @@ bool has_arm(const Command& command) {
          std::holds_alternative<Status>(command) ||
          std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
          std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
-         std::holds_alternative<UiArgs>(command);
+         std::holds_alternative<UiArgs>(command) || is_page_move(command);
 }
 
 void run_commands(const Cli& cli) {

@@ -96,5 +96,25 @@ TEST_F(PageMethods, CreateUndoUndeleteArchiveRestoreDelete) {
   EXPECT_TRUE(stdfs::exists(book() / "archive" / "2026-06-17-100000-2" / "other.md"));
 }
 
+TEST_F(PageMethods, MoveOverTheSocketAndTheCommandLine) {
+  write_text(book() / "intro.md", "# Intro\n\nSee [Plan](notes/plan.md).\n");
+  write_text(book() / "notes" / "plan.md", "# Plan\n");
+  write_text(book() / "done" / "old.md", "# Old\n");
+  write_text(book() / "top.md", "# Top\n");
+  const auto moved = result("page.move", json::object{{"page", "notes/plan"}, {"folder", "done"}});
+  EXPECT_EQ(moved.at("page"), "done/plan");
+  EXPECT_EQ(moved.at("links"), 1);
+  EXPECT_EQ(read_text(book() / "intro.md"), "# Intro\n\nSee [Plan](done/plan.md).\n");
+  EXPECT_EQ(error("page.move", json::object{{"page", "done/plan"}, {"folder", "nope"}}),
+            "the book has no folder `nope`");
+
+  ServerProcess command(dir_ / "zenip", {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}},
+                        {"page", "move", book().string(), "done/plan", "--to", "/"});
+  ASSERT_EQ(command.wait_exit(), 0) << command.log();
+  EXPECT_NE(command.log().find("\"page\": \"plan\""), std::string::npos) << command.log();
+  EXPECT_EQ(command.log().find("undo"), std::string::npos) << command.log();
+  EXPECT_NE(read_text(book() / "intro.md").find("See [Plan](plan.md)."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zenip::server::pages
