@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "conversations/conversation_server.hpp"
+#include "support/conversation_server.hpp"
 
 namespace zenip::testing {
 namespace {
