@@ -2,7 +2,7 @@
 // anchor flags (where the message points), delivery options (who it is for and what rides
 // along) and, for a reply, the status options.
 #include "cli/families_more.hpp"
-#include "cli/take_more.hpp"
+#include "cli/matched_values.hpp"
 
 namespace zenip::cli {
 namespace {

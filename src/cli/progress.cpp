@@ -1,7 +1,7 @@
 // `progress`: a run shown live in a `progress` block, from a command's output, from output
 // piped in, or from steps the agent reports one by one.
 #include "cli/families_more.hpp"
-#include "cli/take_more.hpp"
+#include "cli/matched_values.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "client/socket_path.hpp"
+#include "core/error.hpp"
 #include "core/text.hpp"
 #include "support/scoped.hpp"
 

@@ -1,4 +1,4 @@
-#include "cli/shaping.hpp"
+#include "cli/compact_answers.hpp"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/conversions.hpp"
-#include "cli/shaping.hpp"
+#include "cli/compact_answers.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
 

@@ -1,4 +1,4 @@
-#include "cli/take_more.hpp"
+#include "cli/matched_values.hpp"
 
 #include "core/duration.hpp"
 
