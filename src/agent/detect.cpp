@@ -72,6 +72,8 @@ std::optional<git::RepositoryFolders> folders_of(const std::filesystem::path& fo
   }
 }
 
+}  // namespace
+
 void fill_repository(model::AgentIdentity& identity) {
   if (!identity.cwd) return;
   auto folders = folders_of(*identity.cwd);
@@ -80,8 +82,6 @@ void fill_repository(model::AgentIdentity& identity) {
   std::string name = folders->top.lexically_normal().filename().string();
   if (!name.empty()) identity.repo = name;
 }
-
-}  // namespace
 
 std::optional<std::uint32_t> parse_agent_pid(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

@@ -35,6 +35,10 @@ std::optional<std::string> terminal_name();
 std::optional<std::filesystem::path> terminal_bundle_in(std::string_view terminal,
                                                         const std::vector<std::string>& environment);
 
+// The branch and repository of the identity's working folder (`cwd`), by the git
+// choice; nothing outside a repository or on a detached head.
+void fill_repository(model::AgentIdentity& identity);
+
 // The last component of the top folder of the repository that holds `folder`.
 std::optional<std::string> repository_name(const std::filesystem::path& folder);
 

@@ -1,5 +1,13 @@
-// `agent`: the agents working on a session.
+// `agent`: the agents working on a session. Its arm builds each request from the
+// method's parameter record.
+#include "agent/herdr.hpp"
+#include "agent/identity.hpp"
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "client/absolute.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
+#include "model/agent_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -117,4 +125,52 @@ AgentCommand parse_agent_command(Matches& matches) {
   unknown_subcommand(m.name);
 }
 
+namespace arms {
+namespace {
+
+json::value add_params(const agent::Add& add) {
+  model::AgentAddParams params;
+  params.session = add.session;
+  params.name = add.name;
+  params.agent = ::zenip::agent::read_herdr_agent(add.pane, add.model, add.effort);
+  params.task = add.task;
+  params.thread = add.thread;
+  if (add.worktree) params.worktree = absolute_text(*add.worktree);
+  params.caller = ::zenip::agent::caller_identity();
+  return record::to_value(params);
+}
+
+}  // namespace
+
+std::string_view agent_method(const AgentCommand& command) {
+  if (std::holds_alternative<agent::Add>(command)) return "agent.add";
+  if (std::holds_alternative<agent::List>(command)) return "agent.list";
+  if (std::holds_alternative<agent::Remove>(command)) return "agent.remove";
+  if (std::holds_alternative<agent::Forward>(command)) return "agent.forward";
+  if (std::holds_alternative<agent::Permissions>(command)) return "permission.list";
+  if (std::holds_alternative<agent::Controls>(command)) return "agent.controls";
+  return "agent.control";
+}
+
+json::value agent_params(const AgentCommand& command) {
+  if (const auto* add = std::get_if<agent::Add>(&command)) return add_params(*add);
+  if (const auto* list = std::get_if<agent::List>(&command)) {
+    return record::to_value(model::AgentListParams{list->session, ::zenip::agent::caller_identity()});
+  }
+  if (const auto* remove = std::get_if<agent::Remove>(&command)) {
+    return record::to_value(model::AgentRemoveParams{remove->session, remove->name});
+  }
+  if (const auto* forward = std::get_if<agent::Forward>(&command)) {
+    return record::to_value(model::ForwardParams{forward->comment, forward->name, ::zenip::agent::caller_identity()});
+  }
+  throw Error("`zenip agent " + std::string(agent_method(command)).substr(6) + "` is not part of this build yet");
+}
+
+void run_agent(client::ServerConnection& connection, const AgentCommand& command) {
+  // Parameters first: a subcommand this build lacks fails before anything is sent.
+  json::value params = agent_params(command);
+  send_and_print(connection, agent_method(command), std::move(params));
+}
+
+}  // namespace arms
 }  // namespace zenip::cli

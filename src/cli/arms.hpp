@@ -39,6 +39,7 @@ void run_ui(client::ServerConnection& connection, const UiArgs& args);
 // `zenip page move`; the family's other commands are not part of this build yet.
 void run_page(client::ServerConnection& connection, const PageCommand& command);
 json::object page_move_params(const page::Move& move);
+void run_agent(client::ServerConnection& connection, const AgentCommand& command);
 
 // The pure parts of the arms, for the tests: the parameter objects in their key order.
 json::object wait_params(const WaitArgs& args);
@@ -51,6 +52,11 @@ json::value document_params(const DocumentCommand& command);
 std::string_view config_method(const ConfigCommand& command);
 std::string_view session_method(const SessionCommand& command);
 std::string_view document_method(const DocumentCommand& command);
+
+// The agent family's requests: list, add (the new agent read from herdr), remove and
+// forward; the others are not part of this build and fail before sending.
+std::string_view agent_method(const AgentCommand& command);
+json::value agent_params(const AgentCommand& command);
 
 // The comment family's requests other than `add` and `reply`, and `export`'s.
 std::string_view comment_method(const CommentCommand& command);

@@ -87,6 +87,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_ui(connection, args);
         } else if constexpr (std::is_same_v<T, PageCommand>) {
           arms::run_page(connection, args);
+        } else if constexpr (std::is_same_v<T, AgentCommand>) {
+          arms::run_agent(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -117,7 +119,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<Status>(command) ||
          std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
          std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
-         std::holds_alternative<UiArgs>(command) || is_page_move(command);
+         std::holds_alternative<UiArgs>(command) || is_page_move(command) ||
+         std::holds_alternative<AgentCommand>(command);
 }
 
 void run_commands(const Cli& cli) {

@@ -124,6 +124,22 @@ std::optional<std::string> read_file_if_exists(const std::filesystem::path& path
   return read_optional(path, true);
 }
 
+std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
+  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  int error_number = read_all(fd, bytes);
+  ::close(fd);
+  if (error_number != 0) return std::nullopt;
+  return bytes;
+}
+
 std::filesystem::path temporary_sibling(const std::filesystem::path& target, std::uint64_t number) {
   std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path();
   // Cut so the temporary fits wherever the target's name fits (255 bytes).

@@ -61,6 +61,11 @@ std::string read_file(const std::filesystem::path& path);
 // The whole file, or nothing when it does not exist. Other failures as read_file.
 std::optional<std::string> read_file_if_exists(const std::filesystem::path& path);
 
+// The whole file when it is a regular file that can be read; nothing for anything
+// else (a FIFO, a device such as /dev/zero, a folder, a missing or unreadable path),
+// so no outside path can hold the reader. Opening never blocks.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path);
+
 // How `replace_file` writes.
 struct ReplaceOptions {
   unsigned mode = 0644;      // the new file's permission bits

@@ -68,7 +68,12 @@ std::string pick_collaborator_color(std::string_view name, const std::vector<Col
   const std::size_t start = text::fnv1a32(name) % collaborator_palette.size();
   for (std::size_t step = 0; step < collaborator_palette.size(); ++step) {
     std::string_view color = collaborator_palette[(start + step) % collaborator_palette.size()];
-    if (!held(collaborators, [&](const Collaborator& c) { return c.color == color; })) return std::string(color);
+    // Only another name's colour counts as taken, and only a colour of the palette's form.
+    if (!held(collaborators, [&](const Collaborator& c) {
+          return c.name != name && c.color.size() == 7 && c.color == color;
+        })) {
+      return std::string(color);
+    }
   }
   return std::string(collaborator_palette[start]);
 }

@@ -64,8 +64,8 @@ inline constexpr std::array<std::string_view, 10> collaborator_palette = {
 
 // The colour a new collaborator named `name` gets: from the palette position of the
 // name's FNV-1a 32-bit hash modulo 10, the first colour forward (wrapping around)
-// that no collaborator that has not left holds; when all are held, the one at that
-// position.
+// that no collaborator of another name that has not left holds; when all are held,
+// the one at that position.
 std::string pick_collaborator_color(std::string_view name, const std::vector<Collaborator>& collaborators);
 
 // The name a new collaborator gets: `wanted` when no collaborator that has not left

@@ -190,6 +190,7 @@ TEST(CollaboratorRecords, ColourPicker) {
     std::vector<Collaborator> list;
     for (std::string_view color : colors) {
       Collaborator c = new_lead();
+      c.name = "holder";  // a collaborator's own name never holds a colour against it
       c.color = std::string(color);
       if (left) c.left_at = at("2025-03-01T10:00:00Z");
       list.push_back(c);
@@ -207,6 +208,8 @@ TEST(CollaboratorRecords, ColourPicker) {
   for (std::string_view color : collaborator_palette) all.push_back(with_colors({color})[0]);
   EXPECT_EQ(pick_collaborator_color("a", all), "#DC2626");
   EXPECT_EQ(pick_collaborator_color("lead", all), "#4F46E5");
+  // Only another name's colour counts: an agent coming back keeps its colour.
+  EXPECT_EQ(pick_collaborator_color("holder", with_colors({"#DC2626"})), pick_collaborator_color("holder", {}));
 }
 
 TEST(CollaboratorRecords, NamePicker) {

@@ -2,6 +2,7 @@
 // document on one of its pages, chosen by the address (history API, so links and
 // reloads land on the same page), kept up to date through the server's channel.
 import "./app.css";
+import { AgentPanel } from "./agents/panel";
 import { getDocument, getPage, listSessions, MethodError } from "./api";
 import type { DocumentView, PageView, SessionRecord } from "./api";
 import { isAppPath, pathOf, placeOf } from "./address";
@@ -37,6 +38,8 @@ let sessionsLoading: Promise<SessionRecord[]> | undefined;
 // Every navigation gets a number; an answer for an older one is dropped.
 let turn = 0;
 const tabs = new Tabs();
+const agents = new AgentPanel();
+document.body.append(agents.root);
 
 function failureText(error: unknown): string {
   if (error instanceof MethodError) return error.message;
@@ -58,6 +61,7 @@ function loadSessions(fresh = false): Promise<SessionRecord[]> {
 }
 
 function drawTabs(): void {
+  agents.show(tabs.session?.id);
   if (tabs.session === undefined) {
     tabSlot.replaceChildren();
     return;
@@ -446,6 +450,7 @@ function refreshAll(): void {
 function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
+  agents.onEvent(event);
   if (event.kind === "settings_changed") {
     void loadThemeSetting();
     return;

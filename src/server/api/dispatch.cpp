@@ -44,6 +44,8 @@ const MethodTable& method_table() {
     add_attachment_methods(t);
     add_permission_methods(t);
     add_question_methods(t);
+    add_agent_methods(t);
+    add_session_agent_methods(t);
     return t;
   }();
   return table;

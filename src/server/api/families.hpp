@@ -21,6 +21,8 @@ void add_comment_methods(MethodTable& table);   // comment.add, reply, edit, lis
 void add_attachment_methods(MethodTable& table);  // attachment.add
 void add_permission_methods(MethodTable& table);  // permission.ask, list, decide, withdraw (server/permissions/)
 void add_question_methods(MethodTable& table);    // questions.answer, close, ... (server/questions/)
+void add_agent_methods(MethodTable& table);  // agent.add, list, remove, assign, forward, screen, hook, unanswered
+void add_session_agent_methods(MethodTable& table);  // session.attach, detach, activity
 
 }  // namespace zenip::server::api
 

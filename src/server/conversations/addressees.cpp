@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "model/session.hpp"
+#include "server/agents/acting_agent.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "server/conversations/mentions.hpp"
 #include "server/state/server_state.hpp"
@@ -66,32 +67,6 @@ void find_active_agent(ServerState& state, const std::optional<std::string>& ses
     throw Error(fmt::format("no agent named `{}` works on session `{}`; active: {}", name, session->name,
                             active.empty() ? std::string("none") : fmt::format("{}", fmt::join(active, ", "))));
   }
-}
-
-std::optional<std::string> resolve_acting_agent(ServerState& state, const std::string& session_id,
-                                                const model::AgentIdentity& identity,
-                                                const std::optional<std::string>& as) {
-  const auto key = model::agent_terminal_key(identity);
-  std::optional<std::string> own;
-  {
-    auto store = state.lock_store();
-    const model::Session* session = session_in_store(*store, session_id);
-    if (session != nullptr && key) {
-      for (const auto& collaborator : session->collaborators) {
-        if (!collaborator.left_at && model::agent_terminal_key(collaborator.agent) == key) {
-          own = collaborator.name;
-          break;
-        }
-      }
-    }
-  }
-  if (!as) return own;
-  if (!own) {
-    throw Error(fmt::format("--as {} writes as a subagent, but this process is no agent of session `{}`", *as,
-                            session_id));
-  }
-  find_active_agent(state, session_id, {*as});
-  return *as;
 }
 
 MessageAddressees resolve_message_addressees(ServerState& state, const std::optional<std::string>& session_id,

@@ -32,14 +32,6 @@ struct MessageAddressees {
 void find_active_agent(ServerState& state, const std::optional<std::string>& session_id,
                        const std::vector<std::string>& names);
 
-// The collaborator name the calling agent writes as: its own collaborator (found by
-// its terminal), or with `as` that collaborator of the session; none when the caller is
-// no collaborator. With `as` from a caller that is no collaborator: fails "--as <name>
-// writes as a subagent, but this process is no agent of session `<id>`".
-std::optional<std::string> resolve_acting_agent(ServerState& state, const std::string& session_id,
-                                                const model::AgentIdentity& identity,
-                                                const std::optional<std::string>& as);
-
 // The addressees of a message about to be stored (the rules of the file comment).
 MessageAddressees resolve_message_addressees(ServerState& state, const std::optional<std::string>& session_id,
                                              bool agent_author, const std::optional<model::AgentIdentity>& identity,

@@ -91,7 +91,7 @@ TEST_F(TwoAgents, AddresseesWritersAndMentions) {
   json::value as_without_agent =
       answer("comment.add", params({{"document", "d1"}, {"body", "x"}, {"as", "helper"}, {"agent", identity("w9:p9")}}));
   EXPECT_EQ(as_without_agent.at("error").at("message"),
-            "--as helper writes as a subagent, but this process is no agent of session `s1`");
+            "--as helper writes as a subagent, but this process is no agent of session `work`");
 }
 
 TEST_F(TwoAgents, TheListingGivesEachAgentItsThreads) {

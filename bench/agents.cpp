@@ -1,0 +1,269 @@
+// Agent hook reports against a real `zenip server run` (the build's own program) on a
+// temporary home holding one session of 20 attached agents and 10,000 threads:
+// `BM_HookToolUsed` is one `agent.hook` "tool-used" round trip (what every tool use of
+// an agent sends), beside `BM_Status`, one `status` round trip on the same socket
+// (p50 and p99 in microseconds); `saves` counts the writes of state.json during the
+// hook run (goal: none). `BM_HookInProcess` is the same report on an in-process state
+// of the same size: the whole report, both of its lock phases included, so it bounds
+// the time the state lock is held per report (p50 and p99 in microseconds).
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/json.hpp"
+#include "server/agents/agent_hooks.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/server_state.hpp"
+#include "server/persist/file.hpp"
+#include "server/persist/layout.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zenip;
+
+constexpr int agent_count = 20;
+constexpr int thread_count = 10000;
+
+// One session with `agent_count` agents in panes w1:p0.. and `thread_count` threads.
+server::Store big_store(const fs::path& book) {
+  server::Store store;
+  model::Session session;
+  session.id = "s1";
+  session.name = "work";
+  for (int i = 0; i < agent_count; ++i) {
+    model::Collaborator c;
+    c.name = "agent-" + std::to_string(i);
+    c.role = i == 0 ? model::Role::lead : model::Role::delegate;
+    c.agent.pane = "w1:p" + std::to_string(i);
+    model::Notifier channel;
+    channel.target = *c.agent.pane;
+    c.channel = channel;
+    c.color = "#DC2626";
+    session.collaborators.push_back(c);
+  }
+  store.sessions.push_back(session);
+  model::Document document;
+  document.id = "d1";
+  document.path = book;  // never made: nothing on disk changes under it
+  document.title = "Book";
+  document.format = "book";
+  document.session_id = "s1";
+  store.documents.push_back(document);
+  for (int i = 1; i <= thread_count; ++i) {
+    model::Comment thread;
+    thread.id = "c" + std::to_string(i);
+    thread.document_id = "d1";
+    thread.session_id = "s1";
+    thread.body = "A question about the intro, number " + std::to_string(i);
+    store.comments.push_back(std::move(thread));
+  }
+  store.counters.session = 1;
+  store.counters.document = 1;
+  store.counters.comment = thread_count;
+  return store;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Server {
+ public:
+  Server() {
+    char pattern[] = "/tmp/zenip-bench-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    fs::create_directories(dir_ / "home");
+    server::persist::write_file_atomically(state_file(), server::persist::write_store(big_store(dir_ / "book")));
+    fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "zenip";
+    if (const char* given = std::getenv("ZENIP_BINARY")) program = given;
+    std::vector<std::string> env_text = {"ZENIP_HOME=" + (dir_ / "home").string(), "ZENIP_LOG=warn", "NO_COLOR=1"};
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "ZENIP_", 6) != 0) env_text.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program_text = program.string(), server = "server", run = "run";
+    char* argv[] = {program_text.data(), server.data(), run.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) {
+      throw std::runtime_error("cannot start " + program_text);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 400; ++i) {
+      std::string sock = read_text(dir_ / "home" / "zenip.sock");
+      if (!sock.empty() && sock.back() == '\n') {
+        std::istringstream fields(sock);
+        fields >> port_ >> token_;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    throw std::runtime_error("the server did not start: " + read_text(dir_ / "server.log"));
+  }
+  ~Server() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  fs::path state_file() const { return dir_ / "home" / "state.json"; }
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string token_;
+};
+
+Server& server() {
+  static Server running;
+  return running;
+}
+
+class Connection {
+ public:
+  Connection() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server().port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      throw std::runtime_error("cannot connect");
+    }
+    int yes = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    send(server().token() + "\n");
+  }
+  ~Connection() { ::close(fd_); }
+  void send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + sent, bytes.size() - sent);
+      if (n <= 0) throw std::runtime_error("write failed");
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  std::string read_line() {
+    std::string line;
+    char c = 0;
+    while (::read(fd_, &c, 1) == 1) {
+      if (c == '\n') return line;
+      line.push_back(c);
+    }
+    throw std::runtime_error("the server closed the connection");
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::int64_t modified_ns(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
+}
+
+void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
+  std::sort(micros.begin(), micros.end());
+  if (micros.empty()) return;
+  state.counters["p50_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+// One request at a time on one connection; round trip per request.
+void round_trips(benchmark::State& state, const std::string& request) {
+  Connection connection;
+  connection.send(request);
+  std::string first = connection.read_line();
+  if (first.find("\"error\"") != std::string::npos) state.SkipWithError(first.c_str());
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    connection.send(request);
+    connection.read_line();
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+  }
+  report_percentiles(state, micros);
+}
+
+void BM_Status(benchmark::State& state) { round_trips(state, R"({"id":"1","method":"status"})" "\n"); }
+BENCHMARK(BM_Status)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_HookToolUsed(benchmark::State& state) {
+  const fs::path file = server().state_file();
+  // The server may still write what it brought up to date at start: wait until the
+  // file has been quiet for two seconds before watching it.
+  std::int64_t before = modified_ns(file);
+  for (int quiet = 0, polls = 0; quiet < 10 && polls < 150; ++polls) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::int64_t now = modified_ns(file);
+    quiet = now == before ? quiet + 1 : 0;
+    before = now;
+  }
+  round_trips(state, R"({"id":"1","method":"agent.hook","params":{"event":"tool-used",)"
+                     R"("input":{"tool_name":"Bash","session_id":"abc"},"caller":{"pane":"w1:p7"}}})" "\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the saver's period
+  state.counters["saves"] = modified_ns(file) == before ? 0 : 1;
+}
+BENCHMARK(BM_HookToolUsed)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_HookInProcess(benchmark::State& state) {
+  char pattern[] = "/tmp/zenip-bench-XXXXXX";
+  const fs::path dir = ::mkdtemp(pattern);
+  ::setenv("ZENIP_HOME", dir.c_str(), 1);
+  auto shared = server::new_server_state(dir / "state.json");
+  {
+    auto store = shared->lock_store();
+    *store = big_store(dir / "book");
+  }
+  model::AgentIdentity caller;
+  caller.pane = "w1:p7";
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(server::handle_agent_hook(*shared, caller, "Bash"));
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+  }
+  report_percentiles(state, micros);
+  state.counters["saved"] = fs::exists(dir / "state.json") ? 1 : 0;
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+BENCHMARK(BM_HookInProcess)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "agent/herdr.hpp"
+
+#include <exception>
+
+#include "agent/probe.hpp"
+#include "core/process.hpp"
+#include "core/text.hpp"
+#include "agent/detect.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::agent {
+namespace {
+
+// The agent object of a `herdr agent get` answer, when there is one.
+std::optional<json::object> herdr_agent_object(const std::string& pane) {
+  auto answer = herdr_json(herdr_command(), {"agent", "get", pane});
+  if (!answer) return std::nullopt;
+  boost::system::error_code error;
+  const json::value* agent = answer->find_pointer("/result/agent", error);
+  if (agent == nullptr || !agent->is_object()) return std::nullopt;
+  return agent->get_object();
+}
+
+// herdr's own session value counts whenever it is a string, empty or not.
+std::optional<std::string> agent_session_value(const json::object& agent) {
+  const json::value* session = agent.if_contains("agent_session");
+  if (session == nullptr || !session->is_object()) return std::nullopt;
+  const json::value* value = session->get_object().if_contains("value");
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return std::string(value->get_string());
+}
+
+}  // namespace
+
+std::optional<std::string> herdr_program() {
+  if (!settings::switch_on("herdr.enabled")) return std::nullopt;
+  const config::Config config = settings::load_config_or_default();
+  if (config.herdr && config.herdr->path) return settings::expand_tilde(*config.herdr->path);
+  return std::string("herdr");
+}
+
+std::string herdr_command() { return herdr_program().value_or(std::string(herdr_off_program)); }
+
+std::optional<std::string> herdr_kind_label(std::string_view kind) {
+  if (kind == "claude") return "Claude Code";
+  if (kind == "codex") return "Codex";
+  if (kind == "opencode") return "opencode";
+  return std::nullopt;
+}
+
+model::AgentIdentity read_herdr_agent(const std::string& pane, const std::optional<std::string>& model,
+                                      const std::optional<std::string>& effort) {
+  model::AgentIdentity identity;
+  identity.pane = pane;
+  identity.model = model;
+  identity.effort = effort;
+  auto agent = herdr_agent_object(pane);
+  if (!agent) return identity;
+  identity.kind = json_text_field(*agent, "agent");
+  identity.name = json_text_field(*agent, "name");
+  identity.status = json_text_field(*agent, "agent_status");
+  identity.title = json_text_field(*agent, "terminal_title_stripped");
+  if (auto cwd = json_text_field(*agent, "cwd")) identity.cwd = std::filesystem::path(*cwd);
+  identity.label = json_text_field(*agent, "display_agent");
+  if (!identity.label && identity.kind) identity.label = herdr_kind_label(*identity.kind);
+  identity.session = agent_session_value(*agent);
+  fill_repository(identity);
+  return identity;
+}
+
+std::optional<std::string> read_agent_pane_text(const std::string& pane) {
+  process::Command command;
+  command.argv = {herdr_command(), "agent", "read", pane, "--source", "visible", "--format", "text"};
+  command.stdin_mode = process::Stdin::null;
+  command.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(pane_read_time_limit);
+  try {
+    process::Result result = process::run(command);
+    if (!result.success()) return std::nullopt;
+    return text::from_utf8_lossy(result.stdout_text);
+  } catch (const std::exception&) {
+    return std::nullopt;  // off, missing or not startable
+  }
+}
+
+}  // namespace zenip::agent

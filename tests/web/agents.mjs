@@ -1,0 +1,83 @@
+// The agents of a session in a browser against a running zenip server: the tree, its
+// live changes, what agents work on, and the pane text of an agent. Usage:
+//   node agents.mjs <web folder> <server url> <book id> <scenario folder>
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch } from "./browser.mjs";
+
+const [webFolder, url, book, scenario] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const rpc = (page, method, params) =>
+  page.evaluate(
+    async ([method, params]) => {
+      const response = await fetch("/api/rpc", {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ method, params }),
+      });
+      return response.json();
+    },
+    [method, params],
+  );
+const rows = (page) =>
+  page.$$eval(".agent-panel .agent", (nodes) =>
+    nodes.map((node) => ({
+      name: node.dataset.name,
+      role: node.dataset.role,
+      left: node.classList.contains("left"),
+      depth: node.style.getPropertyValue("--depth").trim(),
+      color: node.querySelector(".agent-dot").style.backgroundColor,
+    })),
+  );
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  await page.goto(`${url}/d/${book}`);
+
+  await seen.step("tree", async () => {
+    await page.waitForSelector('.agent-panel .agent[data-name="explore"]', { timeout: 10000 });
+    return rows(page);
+  });
+
+  await seen.step("live_context_left", async () => {
+    await rpc(page, "agent.hook", {
+      event: "context",
+      input: { tokens: 150000, limit: 200000 },
+      caller: { pane: "w1:p8" },
+    });
+    await page.waitForSelector('.agent[data-name="agent"] .agent-context', { timeout: 5000 });
+    return page.textContent('.agent[data-name="agent"] .agent-context');
+  });
+
+  await seen.step("activity", async () => {
+    await rpc(page, "session.activity", {
+      target: "fixture",
+      document: book,
+      page: "guide/setup",
+      note: "checking the steps",
+      agent: { pane: "w1:p8" },
+    });
+    await page.waitForSelector('.agent[data-name="agent"] .agent-activity', { timeout: 5000 });
+    return page.textContent('.agent[data-name="agent"] .agent-activity');
+  });
+
+  await seen.step("pane_text", async () => {
+    await page.click('.agent[data-name="agent"] .agent-name');
+    await page.waitForSelector('.agent-screen-text[data-state="read"]', { timeout: 5000 });
+    const first = await page.textContent(".agent-screen-text");
+    writeFileSync(join(scenario, "w1:p8.screen"), "› done with the steps\n");
+    await page.click(".agent-screen-refresh");
+    await page.waitForFunction(() => document.querySelector(".agent-screen-text").textContent.includes("done"));
+    return { first, refreshed: await page.textContent(".agent-screen-text") };
+  });
+
+  await seen.step("pane_unreadable", async () => {
+    await page.click('.agent[data-name="codex"] .agent-name');
+    await page.waitForSelector('.agent-screen-text[data-state="failed"]', { timeout: 5000 });
+    return page.textContent(".agent-screen-text");
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}

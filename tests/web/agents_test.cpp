@@ -1,0 +1,68 @@
+// The agents of a session in a real browser against a real `zenip server run`, with
+// the stand-in herdr of tests/fakes/herdr-panes: the tree in `agent.list` order with
+// those that left greyed below, live changes, activities and the pane text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/process.hpp"
+#include "support/scoped.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+void zenip_in_pane(const WebServer& server, const std::string& pane, std::vector<std::string> args,
+                   std::string input = "") {
+  process::Command command;
+  command.stdin_mode = process::Stdin::text;
+  command.stdin_text = std::move(input);
+  command.argv = {ZENIP_BINARY};
+  command.argv.insert(command.argv.end(), args.begin(), args.end());
+  command.env["ZENIP_HOME"] = server.home().string();
+  command.env["HERDR_ENV"] = "1";
+  command.env["HERDR_PANE_ID"] = pane;
+  command.timeout = std::chrono::seconds(30);
+  auto result = process::run(command);
+  if (!result.success()) throw std::runtime_error("zenip failed: " + result.stderr_text + result.stdout_text);
+}
+
+TEST(AgentsInTheBrowser, TheTreeItsChangesAndThePaneText) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::TempDir scratch;
+  const auto scenario = scratch / "scenario";
+  std::filesystem::create_directories(scenario);
+  std::ofstream(scenario / "w1:p8.screen") << "› working on the steps\n";
+  zenip::testing::ScopedEnv scenario_env("HERDR_SCENARIO", scenario.string());
+  WebServer server;
+  std::ofstream(server.home() / "config.toml")
+      << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-panes/herdr\"\n";
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "fixture");
+  // A lead that is retired by a second lead, which starts a delegate with a subagent.
+  zenip_in_pane(server, "w1:p7", {"attach", "--session", "fixture", "--name", "first"});
+  zenip_in_pane(server, "w1:p8", {"attach", "--session", "fixture"});
+  zenip_in_pane(server, "w1:p9", {"attach", "--session", "fixture", "--parent", "agent", "--name", "codex"});
+  zenip_in_pane(server, "w1:p9", {"hook", "subagent-start"}, R"({"agent_type":"Explore","agent_id":"a1"})");
+
+  auto seen = run_browser_script("agents.mjs", {server.url, book, scenario.string()});
+  expect_steps(seen, {
+      {"tree", R"j([{"name":"agent","role":"lead","left":false,"depth":"0","color":"rgb(202, 138, 4)"},)j"
+               R"j({"name":"codex","role":"delegate","left":false,"depth":"1","color":"rgb(2, 132, 199)"},)j"
+               R"j({"name":"explore","role":"subagent","left":false,"depth":"2","color":"rgb(147, 51, 234)"},)j"
+               R"j({"name":"first","role":"lead","left":true,"depth":"0","color":"rgb(79, 70, 229)"}])j"},
+      {"live_context_left", R"j("25% context left")j"},
+      {"activity", R"j("on guide/setup: checking the steps")j"},
+      {"pane_text", R"j({"first":"› working on the steps\n","refreshed":"› done with the steps\n"})j"},
+      {"pane_unreadable", R"j("herdr could not read the pane")j"},
+  });
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

@@ -1,0 +1,176 @@
+// The agents of the session on screen: a tree in the order `agent.list` gives (colour,
+// name, role, state, task, context left, and what each says it works on), those that
+// left greyed below; live on `session_updated`. A name opens the text its terminal
+// pane shows (`agent.screen`), which can be read again.
+import { call, MethodError } from "../api";
+import type { ServerEvent } from "../channel";
+import { el } from "../dom";
+import "./panel.css";
+
+interface Collaborator {
+  name: string;
+  role: string;
+  parent?: string;
+  color: string;
+  state?: string;
+  task?: string;
+  context_left?: number;
+  left_at?: string;
+}
+
+interface Activity {
+  document_id: string;
+  page?: string;
+  note: string;
+  collaborator?: string;
+}
+
+interface AgentList {
+  session: string;
+  collaborators: Collaborator[];
+}
+
+interface SessionAnswer {
+  activities?: Activity[];
+  documents?: { id: string; title: string }[];
+}
+
+// How deep an agent stands under the agents listed before it.
+function depths(list: Collaborator[]): Map<Collaborator, number> {
+  const depth = new Map<Collaborator, number>();
+  const seen = new Map<string, number>();
+  for (const agent of list) {
+    const parent = agent.parent === undefined ? undefined : seen.get(agent.parent);
+    const mine = parent === undefined ? 0 : Math.min(parent + 1, 8);
+    depth.set(agent, mine);
+    if (!seen.has(agent.name) || agent.left_at === undefined) seen.set(agent.name, mine);
+  }
+  return depth;
+}
+
+// The colour goes through the style object, which takes only a valid colour.
+function dot(color: string): HTMLElement {
+  const node = el("span", { class: "agent-dot", "aria-hidden": "true" });
+  node.style.backgroundColor = color;
+  return node;
+}
+
+function activityLine(activity: Activity, titles: Map<string, string>): HTMLElement {
+  const where = activity.page ?? titles.get(activity.document_id) ?? activity.document_id;
+  return el("div", { class: "agent-activity", "data-document": activity.document_id }, `on ${where}: ${activity.note}`);
+}
+
+export class AgentPanel {
+  readonly root = el("aside", { class: "agent-panel", "aria-label": "Agents", hidden: "" });
+  private readonly tree = el("ul", { class: "agent-tree" });
+  private readonly screen = el("section", { class: "agent-screen", hidden: "" });
+  private session: string | undefined;
+  private screenOf: string | undefined;
+  private drawing = 0;
+
+  constructor() {
+    this.root.append(el("h2", {}, "Agents"), this.tree, this.screen);
+  }
+
+  // Shows the agents of that session (none: the panel hides).
+  show(session: string | undefined): void {
+    if (session === this.session) return;
+    this.session = session;
+    this.closeScreen();
+    void this.draw();
+  }
+
+  onEvent(event: ServerEvent): void {
+    if (event.kind === "session_updated" && event.session_id !== undefined && event.session_id === this.session) {
+      void this.draw();
+    }
+  }
+
+  private async draw(): Promise<void> {
+    this.drawing += 1;
+    const mine = this.drawing;
+    const session = this.session;
+    if (session === undefined) {
+      this.root.hidden = true;
+      return;
+    }
+    try {
+      const [list, answer] = await Promise.all([
+        call<AgentList>("agent.list", { session }),
+        call<SessionAnswer>("session.get", { target: session }),
+      ]);
+      if (mine !== this.drawing) return;
+      this.drawTree(list.collaborators, answer);
+    } catch {
+      if (mine === this.drawing) this.root.hidden = true;
+    }
+  }
+
+  private drawTree(list: Collaborator[], answer: SessionAnswer): void {
+    const titles = new Map((answer.documents ?? []).map((document) => [document.id, document.title]));
+    const depth = depths(list);
+    const rows = list.map((agent) => {
+      const left = agent.left_at !== undefined;
+      const name = el("button", { type: "button", class: "agent-name" }, agent.name);
+      name.addEventListener("click", () => void this.openScreen(agent.name));
+      const row = el(
+        "li",
+        {
+          class: left ? "agent left" : "agent",
+          "data-name": agent.name,
+          "data-role": agent.role,
+          style: `--depth: ${depth.get(agent) ?? 0}`,
+        },
+        dot(agent.color),
+        name,
+        el("span", { class: "agent-role" }, agent.role),
+      );
+      if (!left && agent.state !== undefined) row.append(el("span", { class: "agent-state" }, agent.state));
+      if (left) row.append(el("span", { class: "agent-state" }, "left"));
+      if (agent.task !== undefined) row.append(el("span", { class: "agent-task" }, agent.task));
+      if (!left && agent.context_left !== undefined) {
+        row.append(el("span", { class: "agent-context" }, `${agent.context_left}% context left`));
+      }
+      if (!left) {
+        for (const activity of answer.activities ?? []) {
+          if (activity.collaborator === agent.name) row.append(activityLine(activity, titles));
+        }
+      }
+      return row;
+    });
+    this.tree.replaceChildren(...rows);
+    this.root.hidden = list.length === 0;
+  }
+
+  private closeScreen(): void {
+    this.screenOf = undefined;
+    this.screen.hidden = true;
+    this.screen.replaceChildren();
+  }
+
+  private async openScreen(name: string): Promise<void> {
+    const session = this.session;
+    if (session === undefined) return;
+    this.screenOf = name;
+    const text = el("pre", { class: "agent-screen-text" }, "reading the pane…");
+    const refresh = el("button", { type: "button", class: "agent-screen-refresh" }, "Refresh");
+    const close = el("button", { type: "button", class: "agent-screen-close", "aria-label": "Close" }, "×");
+    refresh.addEventListener("click", () => void this.readScreen(session, name, text));
+    close.addEventListener("click", () => this.closeScreen());
+    this.screen.replaceChildren(el("header", {}, el("h3", {}, name), refresh, close), text);
+    this.screen.hidden = false;
+    await this.readScreen(session, name, text);
+  }
+
+  private async readScreen(session: string, name: string, into: HTMLElement): Promise<void> {
+    try {
+      const answer = await call<{ screen: string | null; error?: string }>("agent.screen", { session, name });
+      if (this.screenOf !== name) return;
+      into.dataset["state"] = answer.screen === null ? "failed" : "read";
+      into.textContent = answer.screen ?? answer.error ?? "nothing to show";
+    } catch (error) {
+      into.dataset["state"] = "failed";
+      into.textContent = error instanceof MethodError ? error.message : String(error);
+    }
+  }
+}
