@@ -47,6 +47,15 @@ json::value answer_params(const std::string& message, std::uint64_t block, const
 
 std::string error_text(const json::object& error) { return std::string(error.at("message").as_string()); }
 
+// The clock set by ZENIP_NOW keeps running, so a slow machine may stamp a few seconds
+// past ten; the stamps below are compared to the minute.
+std::string to_the_minute(std::string text) {
+  const std::string stamp = "2026-06-01T10:00:";
+  for (auto at = text.find(stamp); at != std::string::npos; at = text.find(stamp, at + 1))
+    text.replace(at + stamp.size(), 2, "00");
+  return text;
+}
+
 TEST(MessageQuestions, AnsweringWritesTheBlockAndTellsTheAgent) {
   auto server = summer_server();
   server.call("comment.add", params({{"document", "d1"}, {"body", json::value(message_with(kBlock))}}));
@@ -56,8 +65,9 @@ TEST(MessageQuestions, AnsweringWritesTheBlockAndTellsTheAgent) {
   const std::string expected_block = "id: fragen\nanswered: 2026-06-01T10:00:00+02:00\nquestions:\n  - id: db\n"
                                      "    question: Which database?\n    options:\n      - label: Postgres\n"
                                      "        recommended: true\n      - label: SQLite\n    answer: Postgres\n";
-  EXPECT_EQ(text_at(answered, "source"), expected_block);
-  EXPECT_EQ(text_at(answered, "body"), message_with(expected_block));
+  const std::string source = text_at(answered, "source");
+  EXPECT_EQ(to_the_minute(source), expected_block);
+  EXPECT_EQ(to_the_minute(text_at(answered, "body")), message_with(expected_block));
   EXPECT_TRUE(text_at(answered, "answered_at").starts_with("2026-06-01T08:00:0")) << answered;
   EXPECT_EQ(text_at(answered, "url").rfind("/d/d1/c/c1"), text_at(answered, "url").size() - 10);
 
@@ -75,7 +85,7 @@ TEST(MessageQuestions, AnsweringWritesTheBlockAndTellsTheAgent) {
 
   // The same block again, from what the page now shows: `again`, and only changes reported.
   server.call("questions.answer",
-              answer_params("c1", 0, expected_block, json::object{{"db", json::object{{"choice", json::array{"SQLite"}}}}}));
+              answer_params("c1", 0, source, json::object{{"db", json::object{{"choice", json::array{"SQLite"}}}}}));
   json::array later = logged_events(server, since + 2);
   ASSERT_EQ(later.size(), 2u);
   EXPECT_TRUE(later[1].as_object().at("again").as_bool());
@@ -112,13 +122,16 @@ TEST(MessageQuestions, ClosingMarksOpenBlocksAndRefusesAnsweredOnes) {
   json::value closed = server.call("questions.close", params({{"target", "c1"}, {"reason", "settled  otherwise"}}));
   EXPECT_EQ(json::to_compact(closed.at("closed")), R"(["fragen","2"])");
   EXPECT_EQ(text_at(closed.at("comment"), "id"), "c1");
-  EXPECT_NE(text_at(closed.at("comment"), "body").find("closed: 2026-06-01T10:00:00+02:00\n"
+  const std::string closed_body = text_at(closed.at("comment"), "body");
+  EXPECT_NE(to_the_minute(closed_body).find("closed: 2026-06-01T10:00:00+02:00\n"
                                                         "closed_reason: settled otherwise\nquestions:\n  - id: name"),
             std::string::npos);
   EXPECT_NE(text_at(closed, "url").find("/d/d1/c/c1"), std::string::npos);
 
+  const auto stamp_at = closed_body.find("closed: ");
   std::string base = kBlock;
-  base.insert(base.find("questions:"), "closed: 2026-06-01T10:00:00+02:00\nclosed_reason: settled otherwise\n");
+  base.insert(base.find("questions:"), closed_body.substr(stamp_at, closed_body.find('\n', stamp_at) + 1 - stamp_at) +
+                                           "closed_reason: settled otherwise\n");
   server.call("questions.answer", answer_params("c1", 0, base, json::object{}));
   EXPECT_EQ(error_text(server.error("questions.close", params({{"target", "c1"}, {"block", "fragen"}, {"reason", ""}}))),
             "questions block fragen: the questions are answered already");
@@ -146,7 +159,7 @@ TEST(MessageQuestions, DismissingSetsAsideTheNamedUnansweredQuestions) {
   server.call("comment.add", params({{"document", "d1"}, {"body", json::value(message_with(block))}}));
   json::value dismissed =
       server.call("questions.dismiss", params({{"comment", "c1"}, {"questions", json::array{"b"}}}));
-  EXPECT_EQ(text_at(dismissed, "source"),
+  EXPECT_EQ(to_the_minute(text_at(dismissed, "source")),
             "answered: 2026-06-01T10:00:00+02:00\nquestions:\n  - id: a\n    question: First?\n  - id: b\n"
             "    question: Second?\n    dismissed: true\n");
   struct Case {
