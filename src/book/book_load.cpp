@@ -87,8 +87,8 @@ struct OwnFacts {
 };
 
 // The links a load found in a page. They follow from the page's rendering, whether it
-// shows another file, the pages of the book (`PageRenderings::link_book`) and the
-// answers of the file system to `probes`; while all of these hold, a reload takes them.
+// shows another file, and the answers of the book and the file system to `probes`;
+// while all of these hold, a reload takes them.
 struct PageLinkMemo {
   bool linked = false;
   std::optional<LinkMap> links;  // none: no text of the page holds a link
@@ -101,6 +101,9 @@ struct RenderingMemo {
   FileMark shown;
   std::vector<std::pair<std::filesystem::path, FileMark>> dependencies;
   std::shared_ptr<const PageRendering> rendering;
+  // The page ids its links asked the book about, each once, with the answers: the
+  // rendering holds while the book answers alike, whatever other pages came or went.
+  std::vector<render::AskedPageId> asked;
   std::shared_ptr<const PageLinkMemo> links;
 };
 
@@ -108,7 +111,6 @@ struct RenderingMemo {
 
 struct PageRenderings {
   std::uint64_t context = 0;
-  std::uint64_t link_book = 0;  // the fingerprint of what page links were resolved against
   std::unordered_map<std::string, loading::RenderingMemo> by_file;  // by the page file's path
 };
 
@@ -161,29 +163,6 @@ render::LinkBook link_book_of(const std::filesystem::path& dir, const std::vecto
   }
   book.archived_ids = std::move(archived_ids);
   return book;
-}
-
-// The fingerprint of the same, without making it.
-std::uint64_t link_book_fingerprint(const std::filesystem::path& dir, const std::vector<Page>& pages,
-                                    const DiagramFiles& diagram_files, const std::vector<std::string>& archived_ids) {
-  Fnv64 hash;
-  auto add = [&](std::string_view piece) {
-    hash.add(piece);
-    hash.add(std::string_view("\0", 1));
-  };
-  add(dir.native());
-  for (const auto& page : pages) {
-    add(page.id);
-    add(page.path.native());
-    add(page.file ? "linked" : "own");
-    if (page.file) add(page.file->native());
-    if (auto diagrams = diagram_files.find(page.id); diagrams != diagram_files.end())
-      for (const auto& diagram : diagrams->second) add(diagram);
-    add("end");
-  }
-  add("archived");
-  for (const auto& id : archived_ids) add(id);
-  return hash.value();
 }
 
 bool is_folder(const std::filesystem::path& path) {
@@ -328,12 +307,9 @@ std::uint64_t BookLoader::context_fingerprint() const {
     hash.add(piece);
     hash.add(std::string_view("\0", 1));
   };
+  // The page ids and archived ids are not part of it: each rendering keeps the ids it
+  // asked about (RenderingMemo::asked).
   add(book_.dir.native());
-  for (const auto& id : ids_) add(id);
-  add("archived");
-  std::vector<std::string> archived(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
-  std::sort(archived.begin(), archived.end());
-  for (const auto& key : archived) add(key);
   add("linked");
   for (const auto& [target, id] : lookups_.linked_files) {
     add(target.native());
@@ -369,6 +345,10 @@ bool BookLoader::reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<c
     return false;
   for (const auto& [file, mark] : before->second.dependencies) {
     if (file_mark(file) != mark) return false;
+  }
+  for (const auto& asked : before->second.asked) {
+    const bool known = lookups_.page_ids.contains(asked.id) || lookups_.archived_ids.contains(asked.id);
+    if (known != asked.known) return false;
   }
   memo = before->second;
   rendering = memo.rendering;
@@ -416,7 +396,13 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.formats = formats;
   source.block_plugins = inputs_.block_plugins;
   source.oversized = std::move(oversized);
+  std::vector<render::AskedPageId> asked;
+  source.asked_page_ids = &asked;
   auto rendered = render::read_columns(source);
+  std::sort(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  asked.erase(std::unique(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.id == b.id; }),
+              asked.end());
+  memo.asked = std::move(asked);
 
   auto rendering = std::make_shared<PageRendering>();
   rendering->front_matter = std::move(rendered.front_matter);
@@ -744,23 +730,20 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
   auto& outline = book_.outline;
   std::vector<std::string> archived_ids(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
   std::sort(archived_ids.begin(), archived_ids.end());
-  kept_->link_book = link_book_fingerprint(book_.dir, outline.pages, diagram_files, archived_ids);
-  // A page whose rendering was reused takes its earlier links while nothing they were
-  // resolved against changed; the others are resolved now, in parallel.
-  const bool same_book = earlier_ && earlier_->link_book == kept_->link_book && earlier_->context == kept_->context;
+  render::LinkBook book = link_book_of(book_.dir, outline.pages, diagram_files, std::move(archived_ids));
+  render::index_link_pages(book);
+  // A page whose rendering was reused takes its earlier links while the book and the
+  // file system answer what they were resolved with alike; the others are resolved
+  // now, in parallel.
+  const bool same_context = earlier_ && earlier_->context == kept_->context;
   std::vector<std::size_t> to_resolve;
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     const auto& earlier = jobs[k].earlier;
-    if (same_book && earlier && earlier->linked == jobs[k].linked && render::link_probes_hold(earlier->probes)) {
+    if (same_context && earlier && earlier->linked == jobs[k].linked && render::link_probes_hold(book, earlier->probes)) {
       memos[jobs[k].page].links = earlier;
     } else {
       to_resolve.push_back(k);
     }
-  }
-  render::LinkBook book;
-  if (!to_resolve.empty()) {
-    book = link_book_of(book_.dir, outline.pages, diagram_files, std::move(archived_ids));
-    render::index_link_pages(book);
   }
   parallel_for(to_resolve.size(), threads_for(to_resolve.size()), [&](std::size_t n) {
     const PageLinkJob& job = jobs[to_resolve[n]];

@@ -266,6 +266,7 @@ RenderedPage read_columns(const PageSource& source) {
   context.root = source.root;
   context.document = source.document;
   context.lookups = source.lookups;
+  context.asked_page_ids = source.asked_page_ids;
   context.is_diagram_extension = source.is_diagram_extension;
   context.link_check = source.link_check;
   if (source.formats || !source.block_plugins.empty()) {

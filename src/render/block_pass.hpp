@@ -26,6 +26,8 @@ struct PageSource {
   std::filesystem::path root;        // the book's folder
   std::string document;              // the document that shows the book; empty for a book on its own
   const LinkLookups* lookups = nullptr;
+  // When given, the page ids the page's links asked `lookups` about, with their answers.
+  std::vector<AskedPageId>* asked_page_ids = nullptr;
   // Whether a file name's extension (after its last ".", ASCII lower case, empty when it
   // has none) is a diagram format's: such files are diagrams, not downloads.
   std::function<bool(std::string_view extension)> is_diagram_extension;

@@ -135,7 +135,7 @@ LinkFileKind link_file_kind(const fs::path& path) {
 bool link_file_exists(const fs::path& path, std::vector<LinkProbe>* probes) {
   std::error_code error;
   bool exists = fs::exists(path, error);
-  if (probes) probes->push_back({path, exists});
+  if (probes) probes->push_back({LinkProbe::Asked::file_exists, path, exists, {}});
   return exists;
 }
 
@@ -182,15 +182,70 @@ BookLink resolve_book_link(std::string_view target, const fs::path& base) {
 
 void index_link_pages(LinkBook& book) {
   book.page_of_file.clear();
+  book.page_of_diagram.clear();
   for (std::size_t i = 0; i < book.pages.size(); ++i) {
     book.page_of_file.try_emplace(book.pages[i].file.native(), i);
     if (book.pages[i].linked_file) book.page_of_file.try_emplace(book.pages[i].linked_file->native(), i);
+    for (const auto& diagram : book.pages[i].diagram_files) book.page_of_diagram.try_emplace(diagram, i);
   }
 }
 
-bool link_probes_hold(const std::vector<LinkProbe>& probes) {
-  return std::all_of(probes.begin(), probes.end(),
-                     [](const LinkProbe& probe) { return link_file_exists(probe.path, nullptr) == probe.exists; });
+namespace {
+
+bool is_indexed(const LinkBook& book) { return !book.page_of_file.empty() || !book.page_of_diagram.empty(); }
+
+// The page a page file names: the first page of that file or linked file, else an
+// archived page's former id; none when the book has neither.
+std::optional<std::string> page_of_page_file(const LinkBook& book, const fs::path& path) {
+  if (is_indexed(book)) {
+    if (auto found = book.page_of_file.find(path.native()); found != book.page_of_file.end())
+      return book.pages[found->second].id;
+  } else {
+    for (const auto& page : book.pages) {
+      if (page.file == path || (page.linked_file && *page.linked_file == path)) return page.id;
+    }
+  }
+  std::string id = page_path_of_file(path, book.root);
+  if (std::find(book.archived_ids.begin(), book.archived_ids.end(), id) != book.archived_ids.end()) return id;
+  return std::nullopt;
+}
+
+// The first page that shows the diagram file (a relative slash path).
+std::optional<std::string> page_of_diagram_file(const LinkBook& book, const std::string& rel) {
+  if (is_indexed(book)) {
+    auto found = book.page_of_diagram.find(rel);
+    if (found == book.page_of_diagram.end()) return std::nullopt;
+    return book.pages[found->second].id;
+  }
+  for (const auto& page : book.pages) {
+    if (std::find(page.diagram_files.begin(), page.diagram_files.end(), rel) != page.diagram_files.end())
+      return page.id;
+  }
+  return std::nullopt;
+}
+
+void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, fs::path path,
+                    const std::optional<std::string>& page) {
+  if (probes) probes->push_back({asked, std::move(path), page.has_value(), page.value_or("")});
+}
+
+}  // namespace
+
+bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes) {
+  return std::all_of(probes.begin(), probes.end(), [&](const LinkProbe& probe) {
+    std::optional<std::string> page;
+    switch (probe.asked) {
+      case LinkProbe::Asked::file_exists:
+        return link_file_exists(probe.path, nullptr) == probe.exists;
+      case LinkProbe::Asked::page_file:
+        page = page_of_page_file(book, probe.path);
+        break;
+      case LinkProbe::Asked::diagram_file:
+        page = page_of_diagram_file(book, probe.path.native());
+        break;
+    }
+    return page.has_value() == probe.exists && page.value_or("") == probe.page;
+  });
 }
 
 model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std::string_view target,
@@ -200,38 +255,21 @@ model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std
   model::LinkTarget result;
   switch (link_file_kind(path)) {
     case LinkFileKind::page: {
-      if (!book.page_of_file.empty()) {
-        if (auto found = book.page_of_file.find(path.native()); found != book.page_of_file.end()) {
-          result.page = book.pages[found->second].id;
-          result.fragment = std::move(fragment);
-          return result;
-        }
-      }
-      const std::span<const LinkBookPage> scanned =
-          book.page_of_file.empty() ? std::span<const LinkBookPage>(book.pages) : std::span<const LinkBookPage>();
-      for (const auto& page : scanned) {
-        if (page.file == path || (page.linked_file && *page.linked_file == path)) {
-          result.page = page.id;
-          result.fragment = std::move(fragment);
-          return result;
-        }
-      }
-      const std::string id = page_path_of_file(path, book.root);
-      if (std::find(book.archived_ids.begin(), book.archived_ids.end(), id) != book.archived_ids.end()) {
-        result.page = id;
-        result.fragment = std::move(fragment);
-        return result;
-      }
-      return broken_link("page", rel);
+      auto page = page_of_page_file(book, path);
+      add_book_probe(probes, LinkProbe::Asked::page_file, path, page);
+      if (!page) return broken_link("page", rel);
+      result.page = std::move(*page);
+      result.fragment = std::move(fragment);
+      return result;
     }
     case LinkFileKind::diagram: {
-      for (const auto& page : book.pages) {
-        if (std::find(page.diagram_files.begin(), page.diagram_files.end(), rel) != page.diagram_files.end()) {
-          result.page = page.id;
-          result.diagram = rel;
-          result.fragment = std::move(fragment);
-          return result;
-        }
+      auto page = page_of_diagram_file(book, rel);
+      add_book_probe(probes, LinkProbe::Asked::diagram_file, rel, page);
+      if (page) {
+        result.page = std::move(*page);
+        result.diagram = rel;
+        result.fragment = std::move(fragment);
+        return result;
       }
       if (!link_file_exists(path, probes)) return broken_link("diagram", rel);
       result.file = rel;

@@ -3,6 +3,7 @@
 // a book: finding the local link targets of a text without a full Markdown parser,
 // turning one target into a path and a fragment, and saying what it names in the
 // book (a page, a diagram a page shows, a plain file) or why it names nothing.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,13 +27,15 @@ struct LinkBook {
   std::filesystem::path root;
   std::vector<LinkBookPage> pages;       // in book order: the first match wins
   std::vector<std::string> archived_ids;  // the ids archived pages had before
-  // The first page of each page file and linked file, by the path's bytes, as
-  // `index_link_pages` builds it; when set, page links are looked up here instead of
-  // scanning the pages (a book's load resolves thousands of links).
+  // The first page of each page file and linked file, by the path's bytes, and of each
+  // diagram file (relative slash path), as `index_link_pages` builds them; when set,
+  // links are looked up here instead of scanning the pages (a book's load resolves
+  // thousands of links).
   std::unordered_map<std::string, std::size_t> page_of_file;
+  std::unordered_map<std::string, std::size_t> page_of_diagram;
 };
 
-// Fills `page_of_file` from `pages`; call again after changing them.
+// Fills `page_of_file` and `page_of_diagram` from `pages`; call again after changing them.
 void index_link_pages(LinkBook& book);
 
 // The distinct local link and picture targets of a Markdown text, in the order they
@@ -50,20 +53,26 @@ struct BookLink {
 // the file system) and its decoded fragment.
 BookLink resolve_book_link(std::string_view target, const std::filesystem::path& base);
 
-// A question a link check asked the file system: whether `path` exists, and the answer
-// it got. A result that asked nothing depends on the book alone.
+// A question a link check asked: of the file system, whether `path` exists; of the
+// book, which page a page file names (its own page, a linked page, or an archived
+// page's former id) or which page shows a diagram file (`path` holds its relative slash
+// path). `exists` says whether something was found, `page` which page. A result that
+// asked nothing depends on neither.
 struct LinkProbe {
+  enum class Asked : std::uint8_t { file_exists, page_file, diagram_file };
+  Asked asked = Asked::file_exists;
   std::filesystem::path path;
   bool exists = false;
+  std::string page;
 };
 
 // What the target names in the book; `broken` says why when it names nothing. Asks the
-// file system only whether a file or folder exists; each such question is added to
-// `probes` when given.
+// file system only whether a file or folder exists; each question, of the file system
+// or of the book, is added to `probes` when given.
 model::LinkTarget link_target_of(const LinkBook& book, const std::filesystem::path& base, std::string_view target,
                                  std::vector<LinkProbe>* probes = nullptr);
 
-// Whether the file system still answers every probe as it did.
-bool link_probes_hold(const std::vector<LinkProbe>& probes);
+// Whether the file system and `book` still answer every probe as they did.
+bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes);
 
 }  // namespace zenip::render

@@ -172,11 +172,17 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
   address += "/p/";
   append_segments(address, id);
   if (hash != std::string_view::npos) address.append(target.substr(hash));
-  bool known = place.lookups && (place.lookups->page_ids.contains(id) || place.lookups->archived_ids.contains(id));
+  bool known = knows_page_id(place, id);
   return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, std::move(address)};
 }
 
 }  // namespace
+
+bool knows_page_id(const LinkPlace& place, const std::string& id) {
+  bool known = place.lookups && (place.lookups->page_ids.contains(id) || place.lookups->archived_ids.contains(id));
+  if (place.asked) place.asked->push_back({id, known});
+  return known;
+}
 
 std::vector<std::string> relative_components(const std::filesystem::path& path, const std::filesystem::path& base) {
   auto path_parts = path_texts(path);
@@ -315,7 +321,7 @@ LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place)
       address += '#';
       address += *fragment;
     }
-    bool known = place.lookups && (place.lookups->page_ids.contains(id) || place.lookups->archived_ids.contains(id));
+    bool known = knows_page_id(place, id);
     return {known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, std::move(address)};
   }
   std::string address = "/api/file/";

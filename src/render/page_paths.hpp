@@ -56,6 +56,14 @@ struct LinkRewrite {
   std::string target;  // for address and missing_page
 };
 
+// A page id a rewrite asked the book's lookups about, and whether they knew it. A
+// rendering that records these can be taken again while the same ids answer alike.
+struct AskedPageId {
+  std::string id;
+  bool known = false;
+  bool operator==(const AskedPageId&) const = default;
+};
+
 // What the pages need to know to rewrite a target written in one page.
 struct LinkPlace {
   const std::filesystem::path& page_folder;
@@ -65,7 +73,13 @@ struct LinkPlace {
   // Whether a file name's extension (ASCII lower case) is a diagram format's; none: no
   // file is a diagram.
   const std::function<bool(std::string_view)>* is_diagram_extension = nullptr;
+  // When given, every page id looked up in `lookups` is added here with its answer.
+  std::vector<AskedPageId>* asked = nullptr;
 };
+
+// Whether the lookups know a page id (a page or an archived page's former id); the
+// question is recorded in `place.asked` when given.
+bool knows_page_id(const LinkPlace& place, const std::string& id);
 
 // The address a link target opens: a diagram file's figure on the page ("#figure-..."),
 // a page ("/d/{document}/p/{id}" with its fragment), or a file's address.

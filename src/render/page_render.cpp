@@ -377,7 +377,7 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
   targets.clear();
   targets.reserve(targets_count);
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
-                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr};
+                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids};
   for (auto& e : mapped) {
     if (e.starts(Tag::link)) {
       if (context.link_check) {

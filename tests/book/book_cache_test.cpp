@@ -234,11 +234,48 @@ TEST(BookReload, ReusingUnchangedPagesGivesTheBookOfAFullLoad) {
   EXPECT_EQ(third.book, load_book(root, cache_inputs()));
   EXPECT_EQ(third.book.outline.glossary.at(0).definition, "What it means now.");
 
-  // A new page changes what links resolve to: everything renders again.
+  // A new page renders, and so does the page whose link now leads to it; the others
+  // asked nothing the new page changes.
   write_text(root / "page-12.md", "# Page 12\n");
   auto fourth = load_book_reusing(root, cache_inputs(), third.renderings.get());
-  EXPECT_EQ(fourth.rendered, 15u);
+  EXPECT_LE(fourth.rendered, 3u);  // page-12, page-11, and the picture page when too new
   EXPECT_EQ(fourth.book, load_book(root, cache_inputs()));
+}
+
+// A change to one page file, in each way a person or agent makes one, renders that page
+// and the pages whose links name it, and gives the book a full load gives.
+TEST(BookReload, AOnePageChangeRendersOnlyWhatItTouches) {
+  namespace fs = std::filesystem;
+  struct OneChange {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+    std::size_t most_rendered;
+  };
+  const std::vector<OneChange> changes = {
+      {"edit", [](const fs::path& r) { write_text(r / "p10.md", "# Ten again\n\n[on](p11.md)\n"); }, 1},
+      {"add", [](const fs::path& r) { write_text(r / "p40.md", "# Forty\n\n[back](p0.md)\n"); }, 3},
+      {"remove", [](const fs::path& r) { fs::remove(r / "p20.md"); }, 2},
+      {"rename", [](const fs::path& r) { fs::rename(r / "p30.md", r / "p30b.md"); }, 3},
+      {"unchanged", [](const fs::path&) {}, 0},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    TempDir dir;
+    const auto root = dir / "book";
+    // Each page links to the next and to one that does not exist yet (p40).
+    for (int i = 0; i < 40; ++i)
+      write_text(root / ("p" + std::to_string(i) + ".md"), "---\norder: " + std::to_string(i) + "\n---\n# Page " +
+                                                               std::to_string(i) + "\n\n[next](p" + std::to_string(i + 1) +
+                                                               ".md) " + (i == 5 ? "[later](p40.md)" : "") + "\n");
+    auto first = load_book_reusing(root, cache_inputs(), nullptr);
+    ASSERT_EQ(first.rendered, 40u);
+    change.apply(root);
+    auto reloaded = load_book_reusing(root, cache_inputs(), first.renderings.get());
+    EXPECT_EQ(reloaded.book, load_book(root, cache_inputs()));
+    // The page itself, and the pages whose links name it (p5 and p39 name p40; p9,
+    // p19 and p29 name p10, p20 and p30).
+    EXPECT_LE(reloaded.rendered, change.most_rendered);
+  }
 }
 
 // Changes that alter the links of pages whose own files stay as they were: a reload
