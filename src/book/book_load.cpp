@@ -504,6 +504,8 @@ void BookLoader::collect_archived_page(const std::filesystem::path& file, Page& 
 void BookLoader::read_archive() {
   std::vector<std::filesystem::path> files;
   plugin::collect_page_files(book_.dir / archive_folder_name, {}, files);
+  std::vector<std::string> no_folders;
+  for (auto& warning : leave_out_names_not_utf8(files, no_folders)) diagnostics_.push_back(std::move(warning));
   std::stable_sort(files.begin(), files.end(), [&](const auto& a, const auto& b) {
     return natural_page_id_less(a, b, book_.dir);
   });
@@ -787,6 +789,7 @@ LoadedBook BookLoader::load() {
     std::vector<WalkedFile> walked;
     WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
     for (auto& warning : walk_limit_warnings(root_, limits)) diagnostics_.push_back(std::move(warning));
+    for (auto& warning : leave_out_names_not_utf8(walked, folders_)) diagnostics_.push_back(std::move(warning));
     own_.resize(walked.size());
     for (std::size_t i = 0; i < walked.size(); ++i) {
       page_files_.push_back(std::move(walked[i].path));

@@ -246,6 +246,50 @@ std::vector<model::Diagnostic> walk_limit_warnings(const std::filesystem::path& 
   return warnings;
 }
 
+namespace {
+
+// The warnings named one by one; the rest are counted.
+constexpr std::size_t named_non_utf8_names = 10;
+
+template <typename Item, typename PathOf>
+void drop_non_utf8(std::vector<Item>& items, PathOf path_of, std::vector<std::string>& dropped) {
+  auto kept = std::stable_partition(items.begin(), items.end(),
+                                    [&](const Item& item) { return text::is_valid_utf8(path_of(item)); });
+  for (auto it = kept; it != items.end(); ++it) dropped.push_back(text::from_utf8_lossy(path_of(*it)));
+  items.erase(kept, items.end());
+}
+
+std::vector<model::Diagnostic> non_utf8_warnings(const std::vector<std::string>& dropped) {
+  std::vector<model::Diagnostic> warnings;
+  for (std::size_t i = 0; i < dropped.size() && i < named_non_utf8_names; ++i)
+    warnings.push_back({model::Severity::warning,
+                        dropped[i] + " has a name that is not UTF-8 text; the book leaves it out", std::nullopt});
+  if (dropped.size() > named_non_utf8_names)
+    warnings.push_back({model::Severity::warning,
+                        std::to_string(dropped.size() - named_non_utf8_names) +
+                            " more files and folders have names that are not UTF-8 text; the book leaves them out",
+                        std::nullopt});
+  return warnings;
+}
+
+}  // namespace
+
+std::vector<model::Diagnostic> leave_out_names_not_utf8(std::vector<std::filesystem::path>& pages,
+                                                        std::vector<std::string>& folders) {
+  std::vector<std::string> dropped;
+  drop_non_utf8(folders, [](const std::string& folder) -> std::string_view { return folder; }, dropped);
+  drop_non_utf8(pages, [](const std::filesystem::path& page) -> std::string_view { return page.native(); }, dropped);
+  return non_utf8_warnings(dropped);
+}
+
+std::vector<model::Diagnostic> leave_out_names_not_utf8(std::vector<WalkedFile>& pages,
+                                                        std::vector<std::string>& folders) {
+  std::vector<std::string> dropped;
+  drop_non_utf8(folders, [](const std::string& folder) -> std::string_view { return folder; }, dropped);
+  drop_non_utf8(pages, [](const WalkedFile& page) -> std::string_view { return page.path.native(); }, dropped);
+  return non_utf8_warnings(dropped);
+}
+
 bool is_home_page_name(std::string_view page_id) {
   auto slash = page_id.rfind('/');
   std::string name(slash == std::string_view::npos ? page_id : page_id.substr(slash + 1));

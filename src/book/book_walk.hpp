@@ -76,6 +76,14 @@ WalkLimits walk_book_tree(const std::filesystem::path& book_folder, const std::v
 // 20000 pages; the book shows the first 20000", and the same for folders.
 std::vector<model::Diagnostic> walk_limit_warnings(const std::filesystem::path& root, const WalkLimits& limits);
 
+// Leaves out of a walk's result the page files and folders whose paths are not UTF-8
+// text: no answer could name them. Gives a warning for each of the first few, naming it
+// with its invalid bytes replaced, and one for how many more there were.
+std::vector<model::Diagnostic> leave_out_names_not_utf8(std::vector<std::filesystem::path>& pages,
+                                                        std::vector<std::string>& folders);
+std::vector<model::Diagnostic> leave_out_names_not_utf8(std::vector<WalkedFile>& pages,
+                                                        std::vector<std::string>& folders);
+
 // Whether a page opens its folder: its last segment, ASCII lower-cased, is index, readme
 // or home.
 bool is_home_page_name(std::string_view page_id);

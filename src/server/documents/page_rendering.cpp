@@ -151,7 +151,9 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
   view.diagrams = std::move(rendered.diagrams);
   view.toc = std::move(rendered.toc);
   view.checklists = std::move(rendered.checklists);
-  view.source = page_text;
+  // A page too large to show has no text to send: its source says so instead of being
+  // empty, which a reader could take for an empty page (and write back).
+  view.source = oversized ? *oversized : page_text;
   view.exists = text.has_value() || oversized.has_value();
   view.entry = std::move(page);
   return view;

@@ -81,9 +81,31 @@ TEST_F(LargeBooks, APageTooLargeToShowAnswersWithOneWarningBlockInLittleMemory) 
   ASSERT_EQ(blocks.size(), 1u);
   const std::string warning = (book / "huge.md").string() + " is larger than zenip shows (16777216 bytes)";
   EXPECT_EQ(blocks[0].at("text").as_string(), warning);
+  EXPECT_EQ(page.at("source").as_string(), warning) << "never an empty source for a page that has text";
+  EXPECT_TRUE(page.at("exists").as_bool());
   EXPECT_NE(json::to_compact(page).find(warning), std::string::npos);
   EXPECT_LT(json::to_compact(page).size(), 100'000u);
   EXPECT_LT(status_kb(server_->pid(), "VmHWM"), 400'000u) << "the page is never held, parsed or rendered";
+}
+
+TEST_F(LargeBooks, NamesThatAreNotUtf8AreLeftOutWithAWarning) {
+  const fs::path book = dir_ / "names";
+  write_text(book / "index.md", "# Home\n");
+  write_text(book / "caf\xe9.md", "# Bad name\n");
+  write_text(book / "f\xe9" / "inside.md", "# In a bad folder\n");
+  write_text(book / "archive" / "2025-01-02-030405" / "old\xff.md", "# Archived\n");
+  const json::value opened = result(call("document.open", {{"path", book.string()}}));
+  ASSERT_TRUE(opened.is_object() && opened.as_object().contains("book"));
+  const auto& pages = opened.at_pointer("/book/pages").as_array();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].at("id").as_string(), "index");
+  const std::string text = json::to_compact(opened);
+  EXPECT_NE(text.find((book / "caf\xef\xbf\xbd.md").string() + " has a name that is not UTF-8 text; the book leaves it out"),
+            std::string::npos)
+      << text.substr(0, 3000);
+  EXPECT_NE(text.find("old\xef\xbf\xbd.md has a name that is not UTF-8 text"), std::string::npos);
+  const json::value page = result(call("page.get", {{"document", std::string(opened.at("id").as_string())}}));
+  EXPECT_EQ(page.at("source").as_string(), "# Home\n");
 }
 
 TEST_F(LargeBooks, APageOfManyDistinctLinksRenders) {
