@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "agent/identity.hpp"
+#include "agent/herdr.hpp"
 #include "agent/probe.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -153,9 +153,7 @@ model::AgentIdentity detect_agent_identity(const std::optional<std::string>& lab
   identity.extra = extra;
   identity.terminal = terminal_name();
   if (identity.terminal) identity.terminal_bundle = terminal_bundle_in(*identity.terminal, process_environment());
-  // Inside herdr: the pane (what herdr knows of it joins with the herdr reader).
-  const model::AgentIdentity herdr = caller_identity();
-  identity.pane = herdr.pane;
+  add_herdr_caller_facts(identity, !unreadable);
   return identity;
 }
 

@@ -30,7 +30,47 @@ std::optional<std::string> agent_session_value(const json::object& agent) {
   return std::string(value->get_string());
 }
 
+// The `label` of the first object of the array at `pointer` whose `id_key` is `id`.
+std::optional<std::string> listed_label(const std::vector<std::string>& args, const char* pointer,
+                                        std::string_view id_key, const std::string& id) {
+  auto answer = herdr_json(herdr_command(), args);
+  if (!answer) return std::nullopt;
+  boost::system::error_code error;
+  const json::value* list = answer->find_pointer(pointer, error);
+  if (list == nullptr || !list->is_array()) return std::nullopt;
+  for (const json::value& entry : list->get_array()) {
+    if (!entry.is_object()) continue;
+    const json::value* entry_id = entry.get_object().if_contains(id_key);
+    if (entry_id == nullptr || !entry_id->is_string() || entry_id->get_string() != id) continue;
+    return json_text_field(entry.get_object(), "label");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+void add_herdr_caller_facts(model::AgentIdentity& identity, bool cwd_known) {
+  if (env_text("HERDR_ENV") != "1") return;
+  auto pane = env_text("HERDR_PANE_ID");
+  if (!pane) return;
+  identity.pane = *pane;
+  if (auto agent = herdr_agent_object(*pane)) {
+    if (auto kind = json_text_field(*agent, "agent")) identity.kind = kind;
+    if (auto name = json_text_field(*agent, "name")) identity.name = name;
+    if (auto status = json_text_field(*agent, "agent_status")) identity.status = status;
+    if (auto title = json_text_field(*agent, "terminal_title_stripped")) identity.title = title;
+    if (!cwd_known) {
+      if (auto cwd = json_text_field(*agent, "cwd")) identity.cwd = std::filesystem::path(*cwd);
+    }
+    if (!identity.label) identity.label = json_text_field(*agent, "display_agent");
+  }
+  auto workspace = env_text("HERDR_WORKSPACE_ID");
+  if (!workspace) return;
+  identity.workspace = listed_label({"workspace", "list"}, "/result/workspaces", "workspace_id", *workspace);
+  if (auto tab = env_text("HERDR_TAB_ID")) {
+    identity.tab = listed_label({"tab", "list", "--workspace", *workspace}, "/result/tabs", "tab_id", *tab);
+  }
+}
 
 std::optional<std::string> herdr_program() {
   if (!settings::switch_on("herdr.enabled")) return std::nullopt;

@@ -31,6 +31,13 @@ std::string herdr_command();
 model::AgentIdentity read_herdr_agent(const std::string& pane, const std::optional<std::string>& model,
                                       const std::optional<std::string>& effort);
 
+// What herdr knows of the caller's own pane (`HERDR_PANE_ID`, when herdr runs the
+// caller): kind, name, status and title from `agent get`; its folder only when
+// `cwd_known` is false; its display name only when no label is set yet; the labels of
+// the workspace and tab named by `HERDR_WORKSPACE_ID` and `HERDR_TAB_ID`. Nothing
+// outside herdr. Blocks on herdr.
+void add_herdr_caller_facts(model::AgentIdentity& identity, bool cwd_known);
+
 // The label shown for a herdr agent kind without a display name of its own.
 std::optional<std::string> herdr_kind_label(std::string_view kind);
 

@@ -8,6 +8,8 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/agent_params.hpp"
+#include "model/control_params.hpp"
+#include "model/permission_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -140,6 +142,28 @@ json::value add_params(const agent::Add& add) {
   return record::to_value(params);
 }
 
+// `agent.control`: stop sends no settings, set the ones given.
+json::value control_params(const AgentCommand& command) {
+  model::ControlParams params;
+  if (const auto* stop = std::get_if<agent::Stop>(&command)) {
+    params.session = stop->session;
+    params.name = stop->name;
+    params.action = "stop";
+    params.thread = stop->thread;
+  } else {
+    const auto& set = std::get<agent::Set>(command);
+    params.session = set.session;
+    params.name = set.name;
+    params.action = "set";
+    params.model = set.model;
+    params.effort = set.effort;
+    params.permission = set.permission;
+    params.thread = set.thread;
+  }
+  params.caller = ::zenip::agent::caller_identity();
+  return record::to_value(params);
+}
+
 }  // namespace
 
 std::string_view agent_method(const AgentCommand& command) {
@@ -163,11 +187,16 @@ json::value agent_params(const AgentCommand& command) {
   if (const auto* forward = std::get_if<agent::Forward>(&command)) {
     return record::to_value(model::ForwardParams{forward->comment, forward->name, ::zenip::agent::caller_identity()});
   }
-  throw Error("`zenip agent " + std::string(agent_method(command)).substr(6) + "` is not part of this build yet");
+  if (const auto* permissions = std::get_if<agent::Permissions>(&command)) {
+    return record::to_value(model::PermissionListParams{permissions->session, ::zenip::agent::caller_identity()});
+  }
+  if (const auto* controls = std::get_if<agent::Controls>(&command)) {
+    return record::to_value(model::ControlsParams{controls->session, controls->name});
+  }
+  return control_params(command);
 }
 
 void run_agent(client::ServerConnection& connection, const AgentCommand& command) {
-  // Parameters first: a subcommand this build lacks fails before anything is sent.
   json::value params = agent_params(command);
   send_and_print(connection, agent_method(command), std::move(params));
 }

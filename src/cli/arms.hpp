@@ -53,8 +53,8 @@ std::string_view config_method(const ConfigCommand& command);
 std::string_view session_method(const SessionCommand& command);
 std::string_view document_method(const DocumentCommand& command);
 
-// The agent family's requests: list, add (the new agent read from herdr), remove and
-// forward; the others are not part of this build and fail before sending.
+// The agent family's requests: list, add (the new agent read from herdr), remove,
+// forward, permissions (`permission.list`), stop and set (`agent.control`), controls.
 std::string_view agent_method(const AgentCommand& command);
 json::value agent_params(const AgentCommand& command);
 

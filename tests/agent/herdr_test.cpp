@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "agent/detect.hpp"
 #include "agent/herdr.hpp"
 #include "support/scoped.hpp"
 
@@ -111,6 +112,50 @@ TEST_F(HerdrPanes, ASilentPaneIsGivenUpAfterItsLimit) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(read_agent_pane_text("w1:p4"), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// The command's own identity inside a herdr pane: what herdr says of the pane, the
+// workspace and the tab; the command's folder and a given label win over herdr's.
+TEST_F(HerdrPanes, TheCallersPaneWorkspaceAndTab) {
+  write(scenario() / "w2:p3.json", R"({"result":{"agent":{"agent":"claude","name":"lead","agent_status":"working",
+    "terminal_title_stripped":"claude","cwd":"/elsewhere","display_agent":"Claude Code"}}})");
+  write(scenario() / "workspaces.json",
+        R"({"result":{"workspaces":[7,{"workspace_id":"w1","label":"one"},{"workspace_id":"w2","label":"shop"}]}})");
+  write(scenario() / "tabs-w2.json", R"({"result":{"tabs":[{"tab_id":"t1","label":"main"},{"tab_id":"t2","label":"docs"}]}})");
+  ScopedEnv in_herdr("HERDR_ENV", "1");
+  ScopedEnv pane("HERDR_PANE_ID", "w2:p3");
+  ScopedEnv workspace("HERDR_WORKSPACE_ID", "w2");
+  ScopedEnv tab("HERDR_TAB_ID", "t2");
+  ScopedEnv no_claude("CLAUDECODE", nullptr);
+  model::AgentIdentity identity = detect_agent_identity("Mine", std::nullopt, std::nullopt, {});
+  EXPECT_EQ(identity.pane, "w2:p3");
+  EXPECT_EQ(identity.kind, "claude");
+  EXPECT_EQ(identity.name, "lead");
+  EXPECT_EQ(identity.status, "working");
+  EXPECT_EQ(identity.title, "claude");
+  EXPECT_EQ(identity.label, "Mine");
+  EXPECT_EQ(identity.cwd, std::filesystem::current_path());
+  EXPECT_EQ(identity.workspace, "shop");
+  EXPECT_EQ(identity.tab, "docs");
+  EXPECT_EQ(log(), "agent\tget\tw2:p3\nworkspace\tlist\ntab\tlist\t--workspace\tw2\n");
+  EXPECT_EQ(detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}).label, "Claude Code");
+}
+
+TEST_F(HerdrPanes, NoPaneOrNoWorkspaceRunsLess) {
+  write(scenario() / "workspaces.json", R"({"result":{"workspaces":[{"workspace_id":"w2"}]}})");
+  ScopedEnv in_herdr("HERDR_ENV", "1");
+  ScopedEnv no_pane("HERDR_PANE_ID", nullptr);
+  ScopedEnv tab("HERDR_TAB_ID", "t2");
+  EXPECT_EQ(detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}).pane, std::nullopt);
+  EXPECT_EQ(log(), "");  // no pane: herdr is not asked
+  ScopedEnv pane("HERDR_PANE_ID", "w2:p1");
+  model::AgentIdentity identity = detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {});
+  EXPECT_EQ(identity.pane, "w2:p1");
+  EXPECT_EQ(identity.kind, std::nullopt);  // herdr does not know the pane
+  EXPECT_EQ(identity.tab, std::nullopt);   // a tab without a workspace is not listed
+  EXPECT_EQ(log(), "agent\tget\tw2:p1\n");
+  ScopedEnv workspace("HERDR_WORKSPACE_ID", "w2");
+  EXPECT_EQ(detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}).workspace, std::nullopt);  // no label
 }
 
 }  // namespace

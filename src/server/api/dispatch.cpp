@@ -45,6 +45,7 @@ const MethodTable& method_table() {
     add_permission_methods(t);
     add_question_methods(t);
     add_agent_methods(t);
+    add_agent_control_methods(t);
     add_session_agent_methods(t);
     return t;
   }();

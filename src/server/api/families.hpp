@@ -23,6 +23,7 @@ void add_permission_methods(MethodTable& table);  // permission.ask, list, decid
 void add_question_methods(MethodTable& table);    // questions.answer, close, ... (server/questions/)
 void add_agent_methods(MethodTable& table);  // agent.add, list, remove, assign, forward, screen, hook, unanswered
 void add_session_agent_methods(MethodTable& table);  // session.attach, detach, activity
+void add_agent_control_methods(MethodTable& table);  // agent.control, controls, products, start (server/control/)
 
 }  // namespace zenip::server::api
 

@@ -30,35 +30,6 @@ const Struct& describe(Tag<UiUrlParams>) {
   return s;
 }
 
-const Struct& describe(Tag<ControlParams>) {
-  using P = ControlParams;
-  static const Struct s = structure("ControlParams", {
-      field<&P::session>("session", array_required),
-      field<&P::name>("name"),
-      field<&P::action>("action"),
-      field<&P::model>("model"),
-      field<&P::effort>("effort"),
-      field<&P::permission>("permission"),
-      field<&P::thread>("thread"),
-      field<&P::caller>("caller", defaulted),
-  });
-  return s;
-}
-
-const Struct& describe(Tag<AgentStartParams>) {
-  using P = AgentStartParams;
-  static const Struct s = structure("StartParams", {
-      field<&P::session>("session", array_required),
-      field<&P::product>("product"),
-      field<&P::model>("model"),
-      field<&P::effort>("effort"),
-      field<&P::permission>("permission"),
-      field<&P::thread>("thread"),
-      field<&P::caller>("caller", defaulted),
-  });
-  return s;
-}
-
 const Struct& describe(Tag<SetParams>) {
   using P = SetParams;
   static const Struct s = structure("SetParams", {

@@ -12,6 +12,7 @@
 #include "core/json.hpp"
 #include "core/record.hpp"
 #include "model/agent.hpp"
+#include "model/control_params.hpp"
 
 namespace zenip::server::api {
 
@@ -42,32 +43,9 @@ struct UiUrlParams {
 };
 const record::Struct& describe(record::Tag<UiUrlParams>);
 
-// `agent.control`.
-struct ControlParams {
-  std::optional<std::string> session;
-  std::string name;
-  std::string action;  // set or stop
-  std::optional<std::string> model;
-  std::optional<std::string> effort;
-  std::optional<std::string> permission;
-  std::optional<std::string> thread;
-  model::AgentIdentity caller;
-  bool operator==(const ControlParams&) const = default;
-};
-const record::Struct& describe(record::Tag<ControlParams>);
-
-// `agent.start` (its record is named StartParams in errors).
-struct AgentStartParams {
-  std::optional<std::string> session;
-  std::string product;
-  std::optional<std::string> model;
-  std::optional<std::string> effort;
-  std::optional<std::string> permission;
-  std::optional<std::string> thread;
-  model::AgentIdentity caller;
-  bool operator==(const AgentStartParams&) const = default;
-};
-const record::Struct& describe(record::Tag<AgentStartParams>);
+// `agent.control` and `agent.start` (their records are shared with the command line).
+using model::AgentStartParams;
+using model::ControlParams;
 
 // `config.set`, `config.unset`, `settings.set`, `settings.unset`.
 struct SetParams {

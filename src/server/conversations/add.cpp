@@ -2,6 +2,7 @@
 // diagram opened on its own or places in them, with the attachments, recipients and
 // suggested answers of its first message. Checks and lookups run with the lock
 // released; the thread is stored and announced in one commit.
+#include "server/sessions/agent_states.hpp"
 #include "server/conversations/add.hpp"
 
 #include <algorithm>
@@ -189,6 +190,7 @@ CommentResult handle_comment_add(ServerState& state, const CommentAddParams& par
     renumber_comment_marks(thread);
     store.comments.push_back(thread);
     changes.push(thread.session_id, thread.document_id, model::CommentAdded{thread});
+    refresh_agents_of_session(store, changes, thread.session_id, now);
     return thread;
   });
   return comment_result(state, std::move(stored));

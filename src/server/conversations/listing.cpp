@@ -1,5 +1,6 @@
 // Reading conversations as a whole: the listing with its filters, the human's read
 // marks, and the review notes of one document, a session or the whole server.
+#include "server/sessions/agent_states.hpp"
 #include "server/conversations/listing.hpp"
 
 #include <algorithm>
@@ -140,6 +141,21 @@ std::string export_document(ServerState& state, const model::Document& document,
   return out;
 }
 
+
+// The human read threads: the agents of their sessions may be done now.
+void refresh_agents_of_seen_threads(Store& store, ChangeList& changes, const std::vector<model::Seen>& seen,
+                                    time::Timestamp now) {
+  std::vector<std::string> sessions;
+  for (const auto& mark : seen) {
+    const model::Comment* thread = thread_in_store(store, mark.comment);
+    if (thread == nullptr || !thread->session_id) continue;
+    if (std::find(sessions.begin(), sessions.end(), *thread->session_id) == sessions.end()) {
+      sessions.push_back(*thread->session_id);
+    }
+  }
+  for (const auto& id : sessions) refresh_agents_of_session(store, changes, id, now);
+}
+
 }  // namespace
 
 std::vector<model::Comment> handle_comment_list(ServerState& state, const CommentListParams& params) {
@@ -181,6 +197,7 @@ std::vector<model::Seen> handle_comment_seen(ServerState& state, const CommentSe
       changes.skip_save = true;
     } else {
       changes.push(std::nullopt, document_id, model::CommentsSeen{seen});
+      refresh_agents_of_seen_threads(store, changes, seen, now);
     }
     return seen;
   });

@@ -2,6 +2,7 @@
 // command line with what it is doing now (working on it, waiting for something). The
 // reply is checked with the lock released between lookups and stored in one commit
 // that finds the thread again by id.
+#include "server/sessions/agent_states.hpp"
 #include "server/conversations/reply.hpp"
 
 #include <algorithm>
@@ -124,6 +125,7 @@ model::Comment commit_comment_reply(ServerState& state, const std::string& threa
                             std::move(prepared.activity));
     }
     changes.push(thread.session_id, thread.document_id, model::CommentReplied{thread, thread.replies.back()});
+    refresh_agents_of_session(store, changes, thread.session_id, now);
     return thread;
   });
 }

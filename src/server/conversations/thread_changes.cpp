@@ -1,6 +1,7 @@
 // Operations on a whole thread: resolve and reopen, the two switches the human sets,
 // favorites, the pages it is about, a new text for a message, its title, and taking
 // back a pending one. Each changes under one hold of the state lock and commits.
+#include "server/sessions/agent_states.hpp"
 #include "server/conversations/thread_changes.hpp"
 
 #include <algorithm>
@@ -147,6 +148,7 @@ CommentResult handle_comment_resolve(ServerState& state, std::string_view thread
       thread.resolved_at.reset();
     }
     changes.push(thread.session_id, thread.document_id, model::CommentResolved{thread});
+    refresh_agents_of_session(store, changes, thread.session_id, now);
     return thread;
   });
   return comment_result(state, std::move(copy));

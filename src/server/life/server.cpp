@@ -33,6 +33,7 @@
 #include "server/socket/socket_file.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/saver.hpp"
+#include "server/control/catalog.hpp"
 #include "server/notify/notifier.hpp"
 #include "server/state/server_state.hpp"
 #include "settings/home.hpp"
@@ -237,6 +238,7 @@ void run_server(const RunOptions& options) {
   stop.arm();
   start_store_saver(state, runtime);
   notify::start_notifier(state, runtime);
+  control::start_catalog_task(state, runtime);
   watch::start_document_watcher(state, runtime);
   adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);

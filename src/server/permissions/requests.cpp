@@ -1,3 +1,4 @@
+#include "server/sessions/agent_states.hpp"
 #include "server/permissions/requests.hpp"
 
 #include <fmt/format.h>
@@ -135,6 +136,7 @@ std::optional<FiledRequest> handle_permission_ask(ServerState& state, const Prep
     session->permissions.push_back(request);
     pending_permission_of_agent(*session, name);
     session->updated_at = now;
+    refresh_session_agents(*session, store.comments, now, changes);
     queue_session_event(changes, *session);
     changes.push(session->id, std::nullopt, model::PermissionRequested{request});
     WatchRegistration watch = state.permission_watches.watch_locked(request.id, now);
@@ -250,8 +252,9 @@ model::PermissionRequest decide_permission_request(ServerState& state, std::stri
     model::PermissionRequest decided = *request;
     pending_permission_of_agent(*session, decided.collaborator);
     session->updated_at = now;
-    queue_session_event(changes, *session);
     if (decided.thread) add_permission_notice(store, changes, *decided.thread, decided, now);
+    refresh_session_agents(*session, store.comments, now, changes);
+    queue_session_event(changes, *session);
     changes.push(session->id, std::nullopt, model::PermissionDecided{decided});
     return decided;
   });

@@ -1,3 +1,4 @@
+#include "server/sessions/agent_states.hpp"
 #include "server/sessions/activity.hpp"
 
 #include <fmt/format.h>
@@ -56,7 +57,9 @@ SessionResult change_activities(ServerState& state, const std::string& session_i
       return belongs_to(a, key, acting) && !(report && a.comment);
     });
     if (added) session->activities.push_back(*added);
-    session->updated_at = server_now();
+    const time::Timestamp now = server_now();
+    session->updated_at = now;
+    refresh_session_agents(*session, store.comments, now, changes);
     queue_session_event(changes, *session);
   });
   auto result = session_result(state, id);

@@ -1,0 +1,38 @@
+#pragma once
+// Steering a running agent from outside: stopping its turn, switching its model,
+// effort or permission mode (at once when it idles, after its turn when it works),
+// telling what can be switched, and starting a new agent beside the session's lead in
+// a new herdr tab. Each runs herdr and pauses between keys: call them on the blocking
+// pool. Failures are zenip::Error with the texts the methods answer.
+#include <optional>
+#include <string>
+
+#include "core/json.hpp"
+#include "model/agent.hpp"
+#include "model/control.hpp"
+#include "model/control_params.hpp"
+
+namespace zenip::server {
+class ServerState;
+}
+
+namespace zenip::server::control {
+
+// `agent.control` once its session is found: {"stopped": name} or {"name", "outcome"}.
+json::value handle_agent_control_request(ServerState& state, const std::string& session_id,
+                                         const model::ControlParams& params);
+
+// Switches the agent now and reports the outcome as `switched` or `not_switched`
+// notices; silent when the agent is gone. Also what a pending switch runs once the
+// agent's turn ended.
+void handle_agent_control(ServerState& state, const std::string& session_id, const std::string& name,
+                          const model::Settings& requested, const std::optional<std::string>& by,
+                          const std::optional<std::string>& thread);
+
+// `agent.controls` once its session is found.
+json::value agent_controls(ServerState& state, const std::string& session_id, const std::string& name);
+
+// `agent.start` once its session is found: the new agent's name.
+std::string start_agent(ServerState& state, const std::string& session_id, const model::AgentStartParams& params);
+
+}  // namespace zenip::server::control

@@ -1,0 +1,55 @@
+#pragma once
+// What the server can do to an agent from outside, decided on its collaborator
+// record alone: which agent tool it runs, whether it is busy, the pane it types into,
+// and, per control (stop, model, effort, each permission mode), whether it works,
+// works by restarting the agent tool, or cannot work and why.
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "model/collaborator.hpp"
+#include "model/control.hpp"
+#include "model/setting_change.hpp"
+
+namespace zenip::server::control {
+
+enum class AgentTool { claude, opencode, other };
+
+// From the identity's kind without regard to case; no kind is Claude Code.
+AgentTool agent_tool_of(const model::Collaborator& agent);
+// Its terminal status is "working" or "blocked".
+bool agent_is_busy(const model::Collaborator& agent);
+// The identity's pane, else the channel's target.
+std::optional<std::string> agent_pane(const model::Collaborator& agent);
+
+// yes: works; restart: works by restarting the agent tool; no: cannot work.
+struct Capability {
+  std::string support = "yes";
+  std::optional<std::string> why;  // for restart and no
+};
+
+struct AgentCapabilities {
+  Capability stop, model, effort;
+  std::map<std::string, Capability> permission;  // every permission mode, by id
+};
+
+AgentCapabilities agent_capabilities(const model::Collaborator& agent);
+json::value capabilities_json(const AgentCapabilities& capabilities);
+
+// A Claude Code agent in a herdr pane whose own session id is not known yet.
+bool lacks_claude_session(const model::Collaborator& agent);
+
+// One change per setting the request names (model, effort, permission, in order).
+std::vector<model::Change> list_setting_changes(const model::Settings& requested, const model::Settings& current,
+                                                bool pending, const std::optional<std::string>& restarted,
+                                                const std::optional<std::string>& by);
+
+// The permission modes, in the order the pages offer them.
+inline constexpr std::array<std::string_view, 5> permission_mode_ids = {"supervised", "edits", "auto", "plan",
+                                                                        "full"};
+
+}  // namespace zenip::server::control

@@ -1,0 +1,90 @@
+// The agent control family: starting an agent beside the lead (agent.start), stopping
+// or switching one (agent.control), what can be switched (agent.controls) and the
+// agent tools installed (agent.products). Finding the session answers `not_found`;
+// the procedures' own failures `invalid_request`.
+#include <boost/asio/awaitable.hpp>
+
+#include "model/control_params.hpp"
+#include "server/agents/agent_register.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/async/runtime.hpp"
+#include "server/control/agent_control.hpp"
+#include "server/control/catalog.hpp"
+#include "server/sessions/sessions.hpp"
+
+namespace zenip::server::api {
+namespace {
+
+template <class Lookup>
+auto lookup_or_not_found(Lookup lookup) {
+  try {
+    return lookup();
+  } catch (const Error& failure) {
+    if (failure.body()) throw;
+    throw not_found_error(failure);
+  }
+}
+
+async::Task<json::value> agent_control(Call& call) {
+  auto params = read_params<model::ControlParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
+    const std::string session_id =
+        lookup_or_not_found([&] { return session_of_agent_name(*state, params.session, params.name); });
+    return control::handle_agent_control_request(*state, session_id, params);
+  });
+}
+
+async::Task<json::value> agent_controls(Call& call) {
+  auto params = read_params<model::ControlsParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found, [&]() -> json::value {
+    const std::string session_id = session_of_agent_name(*state, params.session, params.name);
+    return control::agent_controls(*state, session_id, params.name);
+  });
+}
+
+async::Task<json::value> agent_start(Call& call) {
+  auto params = read_params<model::AgentStartParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
+    const std::string session_id = lookup_or_not_found([&] { return resolve_session_target(*state, params.session); });
+    return json::object{{"name", control::start_agent(*state, session_id, params)}};
+  });
+}
+
+async::Task<void> refresh_in_background(async::Runtime* runtime) {
+  // Named: a temporary inside the co_await would be destroyed twice by GCC 12.
+  std::function<void()> refresh = [] { control::refresh_catalog(); };
+  auto refreshing = runtime->run_blocking(refresh);
+  co_await std::move(refreshing);
+}
+
+async::Task<json::value> agent_products(Call& call) {
+  auto params = read_params<model::ProductsParams>(call.params);
+  if (params.wait) {
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request, []() -> json::value {
+      control::ensure_catalog_loaded();
+      return control::products_json(control::catalog_products().products, true);
+    });
+  }
+  control::CatalogAnswer answer = control::catalog_products();
+  if (answer.wants_refresh) {
+    // Gathered in the background; this answer does not wait for it.
+    call.runtime->spawn(refresh_in_background(call.runtime), "an agent catalog refresh");
+  }
+  co_return control::products_json(answer.products, answer.ready);
+}
+
+}  // namespace
+
+void add_agent_control_methods(MethodTable& table) {
+  table.add("agent.control", agent_control);
+  table.add("agent.controls", agent_controls);
+  table.add("agent.start", agent_start);
+  table.add("agent.products", agent_products);
+}
+
+}  // namespace zenip::server::api
