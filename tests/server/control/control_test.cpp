@@ -1,0 +1,285 @@
+// Agent control against a real server: stopping a turn, switching a model at once or
+// after the turn, a menu failure that restarts Claude Code, what can be switched,
+// starting an agent beside the lead, and the agent catalog. herdr is the stand-in of
+// tests/fakes/herdr-panes (its screens step on with each typed input), opencode and
+// claude those of tests/fakes/agent-tools, first on PATH.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string tools_path = std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH");
+
+bool holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+constexpr std::string_view empty_field = "─────\n❯ \n─────\n";
+
+class Control : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scenario());
+    write(server_.home() / "config.toml",
+          "[herdr]\nenabled = true\npath = \"" + std::string(ZENIP_FAKES_DIR) + "/herdr-panes/herdr\"\n");
+    server_.call("comment.add", params({{"document", "d1"}, {"body", "Please look"}, {"author", "user"}}));
+  }
+  fs::path scenario() const { return scratch_ / "scenario"; }
+  std::string herdr_log() const { return read_text(scratch_ / "herdr.log"); }
+  // The pane's agent as herdr reports it.
+  void pane_agent(const std::string& pane, const std::string& status, const std::string& kind = "claude") {
+    write(scenario() / (pane + ".json"),
+          R"({"result":{"agent":{"agent":")" + kind + R"(","agent_status":")" + status + R"("}}})");
+  }
+  // The screens the pane shows, one more after each typed input.
+  void screens(const std::string& pane, const std::vector<std::string>& steps) {
+    write(scenario() / (pane + ".screen"), steps.at(0));
+    for (std::size_t i = 1; i < steps.size(); ++i) write(scenario() / (pane + ".screen." + std::to_string(i)), steps[i]);
+  }
+
+  std::pair<int, std::string> zenip(std::vector<std::string> args, std::optional<std::string> pane = "w1:p7",
+                                    std::map<std::string, std::string> more = {}) {
+    std::map<std::string, std::string> env{{"HERDR_SCENARIO", scenario().string()},
+                                           {"HERDR_LOG", (scratch_ / "herdr.log").string()},
+                                           {"ZENIP_NO_BROWSER", "1"}};
+    if (pane) {
+      env["HERDR_ENV"] = "1";
+      env["HERDR_PANE_ID"] = *pane;
+    }
+    env.merge(more);
+    ServerProcess command(server_.home(), env, std::move(args));
+    int code = command.wait_exit();
+    return {code, command.log()};
+  }
+  std::string out(std::vector<std::string> args, std::optional<std::string> pane = "w1:p7",
+                  std::map<std::string, std::string> more = {}) {
+    auto [code, text] = zenip(std::move(args), pane, std::move(more));
+    EXPECT_EQ(code, 0) << text;
+    return text;
+  }
+  json::value lead() { return server_.call("agent.list", params({{"session", "work"}})).at("collaborators").at(0); }
+  json::array notices() {
+    json::value thread = server_.call("comment.list", params({{"document", "d1"}})).at(0);
+    const json::value* list = thread.as_object().if_contains("notices");
+    json::array kept;  // the joined notice of the attach aside
+    if (list) {
+      for (const auto& notice : list->as_array()) {
+        if (notice.at("kind") != "joined") kept.push_back(notice);
+      }
+    }
+    return kept;
+  }
+
+  TempDir scratch_;
+  ScopedEnv scenario_env_{"HERDR_SCENARIO", (scratch_ / "scenario").string()};
+  ScopedEnv log_env_{"HERDR_LOG", (scratch_ / "herdr.log").string()};
+  ConversationServer server_{"conversations/book", {{"PATH", tools_path}}};
+};
+
+TEST_F(Control, StopPressesEscThenClearsTheInputLine) {
+  out({"attach", "--agent", "w1:p7", "--thread", "c1"});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(holds(out({"agent", "stop", "agent"}), "\"stopped\": \"agent\""));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+  EXPECT_TRUE(holds(herdr_log(), "agent\tsend-keys\tw1:p7\tesc\nagent\tsend-keys\tw1:p7\tctrl+u\n")) << herdr_log();
+  auto list = notices();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().at("kind"), "stopped");
+  EXPECT_EQ(list.back().at("change").at("by"), "agent");  // asked from the agent's own pane
+  EXPECT_TRUE(lead().at("control").as_object().contains("stopped"));
+
+  json::object halt = server_.error("agent.control", params({{"name", "agent"}, {"action", "halt"}}));
+  EXPECT_EQ(halt.at("code"), "invalid_request");
+  EXPECT_EQ(halt.at("message"), "`halt` is no action: use `stop` or `set`");
+  json::object ghost = server_.error("agent.control", params({{"name", "ghost"}, {"action", "stop"}}));
+  EXPECT_EQ(ghost.at("code"), "not_found");
+}
+
+TEST_F(Control, FullAccessOnlyFromTheHuman) {
+  out({"attach", "--agent", "w1:p7"});
+  json::value full = params({{"name", "agent"}, {"action", "set"}, {"permission", "full"}});
+  EXPECT_EQ(server_.error("agent.control", full).at("code"), "forbidden");
+  json::object from_agent = full.as_object();
+  from_agent["caller"] = json::object{{"pane", "w1:p7"}};
+  json::value answer = server_.rpc(
+      json::object{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "agent.control"}, {"params", from_agent}});
+  EXPECT_EQ(answer.at("error").at("message"), "Only the human gives an agent full access.") << answer;
+  json::object nothing = server_.error("agent.control", params({{"name", "agent"}, {"action", "set"}}));
+  EXPECT_EQ(nothing.at("message"), "nothing to switch: name a model, an effort or a permission mode");
+  json::object mode = server_.error("agent.control", params({{"name", "agent"}, {"action", "set"},
+                                                             {"permission", "yolo"}}));
+  EXPECT_EQ(mode.at("message"), "`yolo` is no permission mode");
+}
+
+TEST_F(Control, ASwitchWaitsWhileTheAgentWorks) {
+  pane_agent("w1:p7", "working");
+  out({"attach", "--agent", "w1:p7", "--thread", "c1"});
+  EXPECT_TRUE(holds(out({"agent", "set", "claude", "--model", "opus"}), "\"outcome\": \"pending\""));
+  EXPECT_TRUE(holds(out({"agent", "set", "claude", "--model", "haiku"}), "\"outcome\": \"pending\""));
+  EXPECT_FALSE(holds(herdr_log(), "send-keys")) << herdr_log();
+  EXPECT_EQ(lead().at("control").at("pending").at("settings").at("model"), "haiku");
+  auto list = notices();
+  ASSERT_EQ(list.size(), 1u);  // the second pending model notice replaced the first
+  EXPECT_EQ(list[0].at("kind"), "switched");
+  EXPECT_EQ(list[0].at("change").at("to"), "haiku");
+  EXPECT_EQ(list[0].at("change").at("pending"), true);
+  json::value controls = server_.call("agent.controls", params({{"name", "claude"}}));
+  EXPECT_EQ(controls.at("working"), true);
+  EXPECT_EQ(controls.at("pending").at("model"), "haiku");
+}
+
+TEST_F(Control, AnIdleClaudeCodeIsWalkedThroughItsModelMenu) {
+  pane_agent("w1:p7", "idle");
+  screens("w1:p7", {std::string(empty_field), "─────\n❯ /model\n─────\n",
+                    "Select model\n  1. Opus 5.5\n❯ 2. Sonnet 5.5 ✔\n  3. Haiku 5.5\n",
+                    "Select model\n❯ 1. Opus 5.5\n  2. Sonnet 5.5 ✔\n  3. Haiku 5.5\n",
+                    "❯ /model\n  ⎿  Set model to Opus 5.5 for this session only\n"});
+  out({"attach", "--agent", "w1:p7", "--thread", "c1"});
+  EXPECT_TRUE(holds(out({"agent", "set", "claude", "--model", "opus"}), "\"outcome\": \"applied\""));
+  for (std::string_view line : std::vector<std::string_view>{"pane\tsend-text\tw1:p7\t/model", "send-keys\tw1:p7\tenter",
+                                                             "send-keys\tw1:p7\tup\n", "send-keys\tw1:p7\ts\n"}) {
+    EXPECT_TRUE(holds(herdr_log(), line)) << line << "\n" << herdr_log();
+  }
+  EXPECT_EQ(lead().at("control").at("settings").at("model"), "opus");
+  auto list = notices();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].at("kind"), "switched");
+  EXPECT_FALSE(list[0].at("change").as_object().contains("pending"));
+  EXPECT_EQ(list[0].at("change").at("to"), "opus");
+}
+
+TEST_F(Control, AMenuThatFailsRestartsClaudeCodeResumingItsSession) {
+  pane_agent("w7:p70", "idle");
+  write(scenario() / "w7:p70.screen", "no input field here\n");
+  // The agent's Claude Code process: found by its pane in its environment.
+  std::system("HERDR_PANE_ID=w7:p70 bash -c 'exec -a claude sleep 120' >/dev/null 2>&1 &");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  out({"attach", "--agent", "w7:p70", "--thread", "c1"}, "w7:p70", {{"CLAUDE_CODE_SESSION_ID", "s-1"}});
+  EXPECT_TRUE(holds(out({"agent", "set", "claude", "--model", "opus"}, "w7:p70", {{"CLAUDE_CODE_SESSION_ID", "s-1"}}),
+                    "\"outcome\": \"applied\""));
+  EXPECT_TRUE(holds(herdr_log(), "agent\tstart\tclaude\t--kind\tclaude\t--pane\tw7:p70\t--timeout\t60000\t--\t"))
+      << herdr_log();
+  EXPECT_TRUE(holds(herdr_log(), "\t--resume\ts-1\t--model\topus\n")) << herdr_log();
+  auto list = notices();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].at("change").at("restarted"), "--resume");
+  EXPECT_FALSE(lead().at("control").as_object().contains("restarting"));
+}
+
+TEST_F(Control, ASwitchThatCannotRestartIsReportedNotSwitched) {
+  pane_agent("w1:p7", "idle");
+  write(scenario() / "w1:p7.screen", "no input field here\n");
+  out({"attach", "--agent", "w1:p7", "--thread", "c1"});  // no Claude Code session known
+  EXPECT_TRUE(holds(out({"agent", "set", "claude", "--effort", "high"}), "\"outcome\": \"applied\""));
+  auto list = notices();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].at("kind"), "not_switched");
+  EXPECT_EQ(list[0].at("change").at("reason"), "zenip does not know the Claude Code session of claude");
+}
+
+TEST_F(Control, WhatCanBeSwitched) {
+  pane_agent("w1:p7", "idle");
+  out({"attach", "--agent", "w1:p7"});
+  std::string shown = out({"agent", "controls", "claude"});
+  json::value controls = json::parse(shown);
+  EXPECT_EQ(controls.at("transport"), "herdr");
+  EXPECT_EQ(controls.at("working"), false);
+  EXPECT_EQ(controls.at("models").at(0), json::parse(R"({"id":"opus","label":"Opus 5.5"})"));
+  EXPECT_EQ(controls.at("efforts").at(3), json::parse(R"({"id":"xhigh","label":"Extra High"})"));
+  EXPECT_EQ(controls.at("capabilities").at("permission").at("full").at("support"), "restart");
+  EXPECT_FALSE(controls.as_object().contains("pending"));
+  pane_agent("w1:p9", "idle", "codex");
+  out({"agent", "add", "--name", "rev", "--pane", "w1:p9"});
+  json::value codex = server_.call("agent.controls", params({{"name", "rev"}}));
+  EXPECT_EQ(codex.at("transport"), "herdr");
+  EXPECT_EQ(codex.at("capabilities").at("stop").at("support"), "yes");
+  EXPECT_EQ(codex.at("capabilities").at("model").at("why"), "zenip does not know how to switch codex.");
+  EXPECT_EQ(codex.at("models"), json::array());
+  EXPECT_EQ(codex.at("permissions").as_array().size(), 4u);  // no plan
+  EXPECT_TRUE(holds(out({"agent", "permissions"}), "[]")) << out({"agent", "permissions"});
+}
+
+TEST_F(Control, StartsAnAgentBesideTheLeadInANewTab) {
+  json::object none = server_.error("agent.start", params({{"product", "claude"}}));
+  EXPECT_EQ(none.at("message"), "the session has no lead, whose workspace a new agent would join");
+  pane_agent("w1:p7", "idle");
+  out({"attach", "--agent", "w1:p7"});
+  out({"agent", "add", "--name", "claude-1", "--pane", "w1:p8"});
+  out({"agent", "add", "--name", "claude-3", "--pane", "w1:p9"});
+  write(scenario() / "tab-create.json", R"({"result":{"root_pane":{"pane_id":"w1:p20"}}})");
+  pane_agent("w1:p20", "idle");
+  json::value started = server_.call("agent.start", params({{"product", "claude"}, {"model", "opus"}}));
+  EXPECT_EQ(started, json::parse(R"({"name":"claude-2"})"));
+  EXPECT_TRUE(holds(herdr_log(), "tab\tcreate\t--workspace\tw1\t--cwd\t")) << herdr_log();
+  EXPECT_TRUE(holds(herdr_log(), "\t--label\tclaude-2\n")) << herdr_log();
+  EXPECT_TRUE(holds(herdr_log(), "agent\tstart\tclaude-2\t--kind\tclaude\t--pane\tw1:p20\t--timeout\t60000\t--\t--model\topus\n"))
+      << herdr_log();
+  json::value added = server_.call("agent.list", params({{"session", "work"}}));
+  EXPECT_TRUE(holds(json::to_compact(added), R"("name":"claude-2","role":"delegate","parent":"claude")")) << added;
+  json::object codex = server_.error("agent.start", params({{"product", "codex"}}));
+  EXPECT_EQ(codex.at("message"), "codex is not installed here, or zenip cannot start it");
+  write(scenario() / "agent-start.fail", R"({"error":{"code":"agent_not_ready","message":"a dialog"}})");
+  json::object waits = server_.error("agent.start", params({{"product", "claude"}}));
+  EXPECT_EQ(waits.at("message"), "claude-4 started, but waits at a dialog in its pane");
+}
+
+// The catalog with a stand-in opencode.
+class Catalog : public ::testing::Test {
+ protected:
+  std::unique_ptr<ConversationServer> server(std::map<std::string, std::string> env) {
+    env["PATH"] = tools_path;
+    env["OPENCODE_MODELS"] = (scratch_ / "models.txt").string();
+    write(scratch_ / "models.txt",
+          "opencode/big-pickle\n{\n  \"name\": \"Big Pickle\",\n  \"variants\": {\"max\": {}, \"high\": {}}\n}\n"
+          "anthropic/sonnet\n{ broken\n}\n");
+    return std::make_unique<ConversationServer>("conversations/book", env);
+  }
+  TempDir scratch_;
+};
+
+TEST_F(Catalog, NotReadyAtFirstThenTheModelsOfOpencode) {
+  auto s = server({{"OPENCODE_SLEEP", "2"}});
+  json::value first = s->call("agent.products", params({}));
+  EXPECT_EQ(first.at("ready"), false);
+  EXPECT_EQ(first.at("products").at(0).at("id"), "claude");
+  EXPECT_EQ(first.at("products").at(1).at("models"), json::array());
+  json::value loaded = s->call("agent.products", params({{"wait", true}}));
+  EXPECT_EQ(loaded.at("ready"), true);
+  EXPECT_EQ(loaded.at("products").at(1).at("models"),
+            json::parse(R"([{"id":"opencode/big-pickle","label":"Big Pickle"},
+                            {"id":"anthropic/sonnet","label":"anthropic/sonnet"}])"));
+  EXPECT_EQ(loaded.at("products").at(1).at("efforts"), json::parse(R"([{"id":"default","label":"Default"}])"));
+}
+
+// Whether a process of this user runs `sleep <seconds>`.
+bool sleeping_for(const std::string& seconds) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline == "sleep" + std::string(1, '\0') + seconds + std::string(1, '\0')) return true;
+  }
+  return false;
+}
+
+TEST_F(Catalog, ASlowOpencodeIsCutOffAndLeavesNoProcess) {
+  auto s = server({{"OPENCODE_SLEEP", "47"}, {"ZENIP_OPENCODE_MS", "+250"}});
+  json::value loaded = s->call("agent.products", params({{"wait", true}}));
+  EXPECT_EQ(loaded.at("ready"), true);
+  EXPECT_EQ(loaded.at("products").at(1).at("models"), json::array());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(sleeping_for("47"));
+}
+
+}  // namespace
+}  // namespace zenip::testing
