@@ -59,7 +59,13 @@ try {
       agent: { pane: "w1:p8" },
     });
     await page.waitForSelector('.agent[data-name="agent"] .agent-activity', { timeout: 5000 });
-    return page.textContent('.agent[data-name="agent"] .agent-activity');
+    const beside = 'a.nav-page[data-page="guide/setup"] + .nav-activity';
+    await page.waitForSelector(beside, { timeout: 5000 });
+    return {
+      line: await page.textContent('.agent[data-name="agent"] .agent-activity'),
+      beside_page: await page.textContent(beside),
+      note: await page.getAttribute(beside, "title"),
+    };
   });
 
   await seen.step("pane_text", async () => {
@@ -76,6 +82,26 @@ try {
     await page.click('.agent[data-name="codex"] .agent-name');
     await page.waitForSelector('.agent-screen-text[data-state="failed"]', { timeout: 5000 });
     return page.textContent(".agent-screen-text");
+  });
+
+  await seen.step("controls", async () => {
+    await page.click('.agent[data-name="agent"] .agent-name');
+    const box = '.agent-controls[data-agent="agent"]';
+    await page.waitForSelector(`${box} select[data-setting="model"]`, { timeout: 5000 });
+    const full = await page.$eval(`${box} select[data-setting="permission"] option[value="full"]`, (option) => ({
+      disabled: option.disabled,
+      title: option.title,
+    }));
+    const models = await page.$$eval(`${box} select[data-setting="model"] option`, (nodes) =>
+      nodes.map((node) => node.textContent),
+    );
+    await page.click(`${box} .agent-stop`);
+    await page.waitForFunction(
+      (selector) => document.querySelector(selector).textContent.includes("stopped"),
+      `${box} .agent-control-status`,
+      { timeout: 5000 },
+    );
+    return { models, full, status: await page.textContent(`${box} .agent-control-status`) };
   });
 } finally {
   await browser.close();

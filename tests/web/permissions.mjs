@@ -151,6 +151,15 @@ try {
     const done = await asked;
     return { ...shown, code: done.code, error: JSON.parse(done.err).error };
   });
+
+  await seen.step("reload_shows_decided", async () => {
+    await other.reload();
+    await ready(other, "index");
+    await other.waitForSelector(".zc-toggle:not([hidden])", { timeout: 5000 });
+    if (await other.$eval("#conversations", (panel) => panel.hidden)) await other.click(".zc-toggle");
+    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 5000 });
+    return await other.$$eval(`${inThread} .zp-decided`, (nodes) => nodes.map((node) => node.textContent));
+  });
 } finally {
   await browser.close();
   seen.print();

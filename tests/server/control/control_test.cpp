@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
+#include "core/text.hpp"
 #include "support/conversation_server.hpp"
 
 namespace zenip::testing {
@@ -104,6 +106,19 @@ TEST_F(Control, StopPressesEscThenClearsTheInputLine) {
   EXPECT_EQ(halt.at("message"), "`halt` is no action: use `stop` or `set`");
   json::object ghost = server_.error("agent.control", params({{"name", "ghost"}, {"action", "stop"}}));
   EXPECT_EQ(ghost.at("code"), "not_found");
+}
+
+TEST_F(Control, KeySequencesOfTwoCallersDoNotInterleaveInOnePane) {
+  out({"attach", "--agent", "w1:p7"});
+  auto first = std::async(std::launch::async, [&] { return zenip({"agent", "stop", "agent"}); });
+  auto second = std::async(std::launch::async, [&] { return zenip({"agent", "stop", "agent"}); });
+  EXPECT_EQ(first.get().first, 0);
+  EXPECT_EQ(second.get().first, 0);
+  std::string keys;
+  for (std::string_view line : text::split_lines(herdr_log(), text::LineEnds::final_feed_ends)) {
+    if (line.starts_with("agent\tsend-keys")) keys += std::string(line.substr(line.rfind('\t') + 1)) + " ";
+  }
+  EXPECT_EQ(keys, "esc ctrl+u esc ctrl+u ");
 }
 
 TEST_F(Control, FullAccessOnlyFromTheHuman) {

@@ -5,6 +5,9 @@
 import { call, MethodError } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { ActivityMarks } from "./activity_marks";
+import { drawControls } from "./controls";
+import type { ActivityMark } from "./activity_marks";
 import "./panel.css";
 
 interface Collaborator {
@@ -60,6 +63,23 @@ function activityLine(activity: Activity, titles: Map<string, string>): HTMLElem
   return el("div", { class: "agent-activity", "data-document": activity.document_id }, `on ${where}: ${activity.note}`);
 }
 
+// The activities of agents that have not left and that name a page.
+function pageMarks(list: Collaborator[], activities: Activity[]): ActivityMark[] {
+  const marks: ActivityMark[] = [];
+  for (const activity of activities) {
+    const agent = list.find((one) => one.name === activity.collaborator && one.left_at === undefined);
+    if (agent === undefined || activity.page === undefined) continue;
+    marks.push({
+      document: activity.document_id,
+      page: activity.page,
+      agent: agent.name,
+      color: agent.color,
+      note: activity.note,
+    });
+  }
+  return marks;
+}
+
 export class AgentPanel {
   readonly root = el("aside", { class: "agent-panel", "aria-label": "Agents", hidden: "" });
   private readonly tree = el("ul", { class: "agent-tree" });
@@ -67,6 +87,7 @@ export class AgentPanel {
   private session: string | undefined;
   private screenOf: string | undefined;
   private drawing = 0;
+  private readonly marks = new ActivityMarks();
 
   constructor() {
     this.root.append(el("h2", {}, "Agents"), this.tree, this.screen);
@@ -92,6 +113,7 @@ export class AgentPanel {
     const session = this.session;
     if (session === undefined) {
       this.root.hidden = true;
+      this.marks.set([]);
       return;
     }
     try {
@@ -140,6 +162,7 @@ export class AgentPanel {
     });
     this.tree.replaceChildren(...rows);
     this.root.hidden = list.length === 0;
+    this.marks.set(pageMarks(list, answer.activities ?? []));
   }
 
   private closeScreen(): void {
@@ -157,8 +180,12 @@ export class AgentPanel {
     const close = el("button", { type: "button", class: "agent-screen-close", "aria-label": "Close" }, "×");
     refresh.addEventListener("click", () => void this.readScreen(session, name, text));
     close.addEventListener("click", () => this.closeScreen());
-    this.screen.replaceChildren(el("header", {}, el("h3", {}, name), refresh, close), text);
+    const controls = el("div", { class: "agent-controls-slot" });
+    this.screen.replaceChildren(el("header", {}, el("h3", {}, name), refresh, close), controls, text);
     this.screen.hidden = false;
+    void drawControls(session, name).then((drawn) => {
+      if (this.screenOf === name) controls.replaceChildren(drawn);
+    });
     await this.readScreen(session, name, text);
   }
 

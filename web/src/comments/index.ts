@@ -15,7 +15,17 @@ import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
 import type { Spot, Thread } from "./threads";
-import { ThreadList, isUnread, listThreads, markSeen, ordered, pagesOf, startThread, threadEventKinds } from "./threads";
+import {
+  ThreadList,
+  isUnread,
+  listThreads,
+  loadUnreadDotMode,
+  markSeen,
+  ordered,
+  pagesOf,
+  startThread,
+  threadEventKinds,
+} from "./threads";
 import { ThreadView } from "./thread_view";
 
 interface ShownPage {
@@ -78,8 +88,8 @@ class Conversations {
       this.list = list;
       this.views.clear();
       this.threadSlot.replaceChildren();
-      this.loading = listThreads(document).then(
-        (threads) => list.replaceAll(threads),
+      this.loading = Promise.all([listThreads(document), loadUnreadDotMode()]).then(
+        ([threads]) => list.replaceAll(threads),
         () => undefined,
       );
     }

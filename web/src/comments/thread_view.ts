@@ -6,7 +6,7 @@ import { el } from "../dom";
 import { Composer } from "./composer";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
-import { editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
+import { editMessage, isUnread, replyTo, retitle, setResolved, showsUnreadDot, threadNumber } from "./threads";
 import { permissionSlot } from "../permissions/index";
 
 export interface ThreadActions {
@@ -100,7 +100,7 @@ export class ThreadView {
       el("span", { class: "zc-number" }, threadNumber(thread)),
       el("span", { class: "zc-name" }, threadName(thread)),
     );
-    if (isUnread(thread)) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
+    if (showsUnreadDot(thread)) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
     if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));
     // A message being edited or a title being written stays as it is; the messages are
     // drawn again when the edit ends.

@@ -7,12 +7,12 @@ import "./permissions.css";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import type { PermissionRequest } from "./requests";
-import { listOpenRequests } from "./requests";
+import { listSessionRequests } from "./requests";
 import { drawRequest } from "./request_view";
 
 class Permissions {
   private session: string | undefined;
-  // The session's requests this page knows: the open ones and those decided while shown.
+  // The session's requests this page knows: the open ones and those decided lately.
   private readonly requests = new Map<string, PermissionRequest>();
   private readonly slots = new Map<string, HTMLElement>();
   private readonly waiting = el(
@@ -35,13 +35,13 @@ class Permissions {
   reload(): void {
     const session = this.session;
     if (session === undefined) return;
-    listOpenRequests(session).then(
-      (open) => {
+    listSessionRequests(session).then(
+      (kept) => {
         if (session !== this.session) return;
         for (const [id, request] of this.requests) {
           if (request.decision === undefined) this.requests.delete(id);
         }
-        for (const request of open) this.requests.set(request.id, request);
+        for (const request of kept) this.requests.set(request.id, request);
         this.redraw();
       },
       () => undefined,

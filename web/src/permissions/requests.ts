@@ -33,8 +33,10 @@ export interface PermissionRequest {
   decision?: PermissionDecision;
 }
 
-export const listOpenRequests = async (session: string): Promise<PermissionRequest[]> =>
-  (await call<{ permissions: PermissionRequest[] }>("permission.list", { session })).permissions;
+// The session's requests as the server keeps them: the open ones and those decided in
+// the last minutes, so a page opened after a decision still says how it went.
+export const listSessionRequests = async (session: string): Promise<PermissionRequest[]> =>
+  (await call<{ permissions?: PermissionRequest[] }>("session.get", { target: session })).permissions ?? [];
 
 export const decideRequest = async (id: string, option: string, message?: string): Promise<PermissionRequest> =>
   (

@@ -1,0 +1,115 @@
+// An agent's controls, drawn from `agent.controls`: Stop, and pickers for its model,
+// effort and permission mode. What cannot work is disabled with its reason; a switch
+// asked while the agent works shows as pending until its turn ends. Full access is
+// given only in the zenip app, never from a browser page.
+import { call, MethodError } from "../api";
+import { el } from "../dom";
+
+interface Option {
+  id: string;
+  label: string;
+}
+
+interface Capability {
+  support: "yes" | "restart" | "no";
+  why?: string;
+}
+
+interface Settings {
+  model?: string;
+  effort?: string;
+  permission?: string;
+}
+
+interface Controls {
+  name: string;
+  product: string | null;
+  transport: string;
+  working: boolean;
+  settings: Settings;
+  pending?: Settings;
+  capabilities: { stop: Capability; model: Capability; effort: Capability; permission: Record<string, Capability> };
+  models: Option[];
+  efforts: Option[];
+  permissions: Option[];
+}
+
+type Setting = "model" | "effort" | "permission";
+
+const fullAccessWhy = "Only the zenip app gives an agent full access.";
+
+function picker(
+  setting: Setting,
+  controls: Controls,
+  choices: Option[],
+  whole: Capability | undefined,
+  act: (setting: Setting, value: string) => void,
+): HTMLElement {
+  const select = el("select", { class: "agent-picker", "data-setting": setting, "aria-label": setting });
+  const current = controls.settings[setting];
+  if (current === undefined) select.append(el("option", { value: "", disabled: "", selected: "" }, "—"));
+  for (const choice of choices) {
+    const option = el("option", { value: choice.id }, choice.label);
+    const capability = setting === "permission" ? controls.capabilities.permission[choice.id] : undefined;
+    const why = choice.id === "full" && setting === "permission" ? fullAccessWhy : capability?.why;
+    if (capability?.support === "no" || (setting === "permission" && choice.id === "full")) {
+      option.disabled = true;
+      if (why !== undefined) option.title = why;
+    }
+    option.selected = choice.id === current;
+    select.append(option);
+  }
+  if (whole?.support === "no") {
+    select.disabled = true;
+    if (whole.why !== undefined) select.title = whole.why;
+  }
+  select.addEventListener("change", () => act(setting, select.value));
+  const pending = controls.pending?.[setting];
+  return el(
+    "label",
+    { class: "agent-setting" },
+    setting,
+    select,
+    pending === undefined ? null : el("span", { class: "agent-pending" }, `pending: ${pending}`),
+  );
+}
+
+export async function drawControls(session: string, name: string): Promise<HTMLElement> {
+  const box = el("div", { class: "agent-controls", "data-agent": name });
+  const status = el("p", { class: "agent-control-status", role: "status" });
+  let controls: Controls;
+  try {
+    controls = await call<Controls>("agent.controls", { session, name });
+  } catch (error) {
+    status.textContent = error instanceof MethodError ? error.message : String(error);
+    box.append(status);
+    return box;
+  }
+  const report = (promise: Promise<unknown>, done: (answer: Record<string, unknown>) => string): void => {
+    status.textContent = "…";
+    promise.then(
+      (answer) => (status.textContent = done(answer as Record<string, unknown>)),
+      (error: unknown) => (status.textContent = error instanceof MethodError ? error.message : String(error)),
+    );
+  };
+  const stop = el("button", { type: "button", class: "agent-stop" }, "Stop");
+  if (controls.capabilities.stop.support === "no") {
+    stop.disabled = true;
+    stop.title = controls.capabilities.stop.why ?? "";
+  }
+  stop.addEventListener("click", () =>
+    report(call("agent.control", { session, name, action: "stop" }), () => `${name} stopped`),
+  );
+  const act = (setting: Setting, value: string): void =>
+    report(call("agent.control", { session, name, action: "set", [setting]: value }), (answer) =>
+      answer["outcome"] === "pending" ? `pending until ${name} ends its turn` : `${setting} switched`,
+    );
+  box.append(
+    el("div", { class: "agent-control-row" }, stop, controls.working ? el("span", { class: "agent-busy" }, "working") : null),
+    picker("model", controls, controls.models, controls.capabilities.model, act),
+    picker("effort", controls, controls.efforts, controls.capabilities.effort, act),
+    picker("permission", controls, controls.permissions, undefined, act),
+    status,
+  );
+  return box;
+}
