@@ -34,7 +34,7 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
       {"consent_looks_the_same", R"j({"tool":"zenip config set","summary":"github.enabled = true, sends to GitHub",)j"
                                  R"j("buttons":["Allow","Deny"],"code":1,"error":{"code":"permission_denied",)j"
                                  R"j("message":"the human did not allow github.enabled = true"}})j"},
-      {"reload_shows_decided", R"j(["Allowed by you (Allow once)","Denied by you (Deny)"])j"},
+      {"reload_shows_decided", R"j(["Allowed by you (Allow once)","Denied by you (Deny)","Denied by you (Deny)"])j"},
   };
   expect_steps(seen, cases);
 }

@@ -111,18 +111,30 @@ TEST_F(TwoAgents, AgentsTalkingAmongThemselvesAreHeldBackAfterTwoMessages) {
                                          {"to", json::array{json::value(to)}}}));
   };
   agent_reply("w1:p1", "codex");
+  // The notices of one kind in a thread answer.
+  auto of_kind = [](const json::value& thread, std::string_view kind) {
+    json::array found;
+    if (const auto* list = thread.as_object().if_contains("notices")) {
+      for (const auto& notice : list->as_array()) {
+        if (notice.at("kind") == kind) found.push_back(notice);
+      }
+    }
+    return found;
+  };
   json::value second = agent_reply("w1:p2", "claude");
-  EXPECT_FALSE(second.as_object().contains("notices"));
+  EXPECT_TRUE(of_kind(second, "withheld").empty()) << second;
+  // The delegate joined the thread the lead wrote to it in.
+  ASSERT_EQ(of_kind(second, "joined").size(), 1u) << second;
+  EXPECT_EQ(text_at(of_kind(second, "joined").at(0), "agent"), "codex");
   json::value third = agent_reply("w1:p1", "codex");
-  ASSERT_TRUE(third.as_object().contains("notices")) << third;
-  const json::value& notice = third.at("notices").at(0);
-  EXPECT_EQ(text_at(notice, "kind"), "withheld");
-  EXPECT_EQ(text_at(notice, "agent"), "claude");
-  EXPECT_EQ(text_at(notice, "message"), "r3");
+  json::array withheld = of_kind(third, "withheld");
+  ASSERT_EQ(withheld.size(), 1u) << third;
+  EXPECT_EQ(text_at(withheld.at(0), "agent"), "claude");
+  EXPECT_EQ(text_at(withheld.at(0), "message"), "r3");
   // Once the human writes, the count starts again.
   call("comment.reply", params({{"comment", "c1"}, {"body", "go on"}, {"author", "user"}}));
   json::value after = agent_reply("w1:p2", "claude");
-  EXPECT_EQ(after.at("notices").as_array().size(), 1u);
+  EXPECT_EQ(of_kind(after, "withheld").size(), 1u);
 }
 
 TEST_F(TwoAgents, AWorkingReplyStandsInTheSessionUntilTheThreadIsResolved) {
