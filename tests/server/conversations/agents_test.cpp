@@ -116,7 +116,7 @@ TEST_F(TwoAgents, AgentsTalkingAmongThemselvesAreHeldBackAfterTwoMessages) {
     json::array found;
     if (const auto* list = thread.as_object().if_contains("notices")) {
       for (const auto& notice : list->as_array()) {
-        if (notice.at("kind") == kind) found.push_back(notice);
+        if (notice.at("kind").as_string() == kind) found.push_back(notice);
       }
     }
     return found;
