@@ -38,6 +38,11 @@ struct Book {
   // not see (beside a single page opened as a book, or in hidden or build folders);
   // the cache stamps them with `files`.
   std::vector<std::filesystem::path> unwalked_files;
+  // The folders whose files the book uses, sorted: the book's folder, the folder of
+  // each page and of each book folder, and the folders of the files pages show, embed,
+  // refer to or link to. A change to any other file that is no page and no folder
+  // leaves the book as it is (the file watcher goes by it).
+  std::vector<std::filesystem::path> used_folders;
   bool operator==(const Book&) const = default;
 };
 

@@ -262,6 +262,13 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   return book;
 }
 
+std::shared_ptr<const Book> BookCache::peek(const std::filesystem::path& root) const {
+  const std::string key = root_key(root);
+  std::lock_guard guard(lock_);
+  auto found = books_.find(key);
+  return found == books_.end() ? nullptr : found->second.book;
+}
+
 std::size_t BookCache::size() const {
   std::lock_guard guard(lock_);
   return books_.size();

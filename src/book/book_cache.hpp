@@ -55,6 +55,10 @@ class BookCache {
   // Never fails, but stops (cancel::Cancelled) once the caller has gone.
   std::shared_ptr<const Book> load(const std::filesystem::path& root, const BookLoadInputs& inputs);
 
+  // The book last loaded for `root`, without checking its stamps (none when there is
+  // none): what the book was before a change, for deciding whether the change matters.
+  std::shared_ptr<const Book> peek(const std::filesystem::path& root) const;
+
   // How many roots are cached.
   std::size_t size() const;
 

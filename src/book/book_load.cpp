@@ -275,6 +275,7 @@ class BookLoader {
   void add_dependency(const std::filesystem::path& file);
   void read_book_resources();
   void add_view_fingerprints(const std::vector<PageViews>& views);
+  void collect_used_folders(const std::vector<RenderingMemo>& memos);
   void add_page_links(std::vector<PageLinkJob>& jobs,
                       const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
@@ -703,7 +704,26 @@ void BookLoader::build_pages() {
   outline.properties = build_property_declarations(config_.properties, outline.pages);
   add_view_fingerprints(views);
   add_page_links(link_jobs, diagram_files, memos);
+  collect_used_folders(memos);
   for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+}
+
+void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
+  std::unordered_set<std::string> folders;
+  auto add_parent = [&](const std::filesystem::path& file) { folders.insert(file.parent_path().native()); };
+  folders.insert(book_.dir.native());
+  for (const auto& file : page_files_) add_parent(file);
+  for (const auto& folder : folders_) folders.insert((book_.dir / folder).native());
+  for (const auto& file : seen_dependencies_) add_parent(file);
+  for (const auto& memo : memos) {
+    if (!memo.links) continue;
+    for (const auto& probe : memo.links->probes) {
+      if (probe.asked == render::LinkProbe::Asked::file_exists) add_parent(probe.path);
+    }
+  }
+  auto& used = book_.used_folders;
+  used.assign(folders.begin(), folders.end());
+  std::sort(used.begin(), used.end());
 }
 
 void BookLoader::read_book_resources() {

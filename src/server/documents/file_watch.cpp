@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "book/book_cache.hpp"
+#include "book/linked_pages.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
+#include "plugin/page_walk.hpp"
 #include "server/documents/book_lookups.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -62,6 +65,37 @@ std::vector<std::filesystem::path> outside_files(ServerState& state, const std::
     if (!components_below(file, book->dir)) files.push_back(file);
   }
   return files;
+}
+
+std::vector<std::filesystem::path> outside_files_of(const book::Book& book) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& file : book.files) {
+    if (!components_below(file, book.dir)) files.push_back(file);
+  }
+  return files;
+}
+
+// Whether a changed path below a book's folder can change the book as it was last
+// loaded: a page (a markdown file) or a folder anywhere the walk goes, a folder the
+// book used (removed with its pages), the files the book stamps beside its walk, and
+// any file in a folder the book uses. Changes under hidden names and build folders,
+// which the walk never enters, and to other files leave the book as it is: a book
+// opened at "/" does not reload for every log line written on the machine.
+bool book_uses_changed_path(const book::Book& book, const std::filesystem::path& changed) {
+  if (std::find(book.unwalked_files.begin(), book.unwalked_files.end(), changed) != book.unwalked_files.end())
+    return true;
+  auto rest = components_below(changed, book.dir);
+  if (!rest) return true;
+  for (const auto& part : *rest) {
+    const auto& name = part.native();
+    if (name.starts_with('.') || plugin::is_never_walked_name(name)) return false;
+  }
+  if (book::is_markdown_path(changed) || is_folder(changed)) return true;
+  const auto& used = book.used_folders;
+  if (std::binary_search(used.begin(), used.end(), changed.parent_path())) return true;
+  // A folder the book used, or one holding such folders, that went away.
+  auto below = std::lower_bound(used.begin(), used.end(), changed);
+  return below != used.end() && components_below(*below, changed).has_value();
 }
 
 bool is_resource_file(const std::vector<std::filesystem::path>& resources, const std::filesystem::path& file) {
@@ -170,9 +204,26 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
       return std::find(outside.begin(), outside.end(), path) != outside.end() || book_contains_path(book_path, path);
     });
   };
+  // Decided against the book as it was last loaded, when the cache holds it: a change
+  // to a file the book does not use leaves it as it is.
+  auto book_uses_any = [&](const std::filesystem::path& book_path) {
+    const auto before = state.books.peek(book_path);
+    if (!before || !is_folder(book_path)) return book_holds_any(book_path, outside_files(state, book_path));
+    const auto outside = outside_files_of(*before);
+    const auto plugins = book_plugin_folders(book_path);
+    return std::any_of(paths.begin(), paths.end(), [&](const std::filesystem::path& path) {
+      if (std::find(outside.begin(), outside.end(), path) != outside.end()) return true;
+      for (const auto& folder : plugins) {
+        if (components_below(path, folder)) return true;
+      }
+      return book_contains_path(book_path, path) && book_uses_changed_path(*before, path);
+    });
+  };
   std::map<std::string, std::string> titles;
+  std::set<std::string> looked_at;
   for (const auto& document : open_book_documents(state, true)) {
-    if (!book_holds_any(document.path, outside_files(state, document.path))) continue;
+    looked_at.insert(document.id);
+    if (!book_uses_any(document.path)) continue;
     auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
     titles[document.id] = book->outline.title;
   }
@@ -183,7 +234,8 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
       if (document.closed) continue;
       bool matches = false;
       if (document.format == "book") {
-        matches = titles.contains(document.id) || book_holds_any(document.path, {});
+        // A book opened since it was looked at above is checked by its folder alone.
+        matches = titles.contains(document.id) || (!looked_at.contains(document.id) && book_holds_any(document.path, {}));
       } else {
         const auto own = document.path.lexically_normal();
         matches = std::find(paths.begin(), paths.end(), own) != paths.end();

@@ -230,6 +230,44 @@ TEST_F(FileChanges, BooksAreWatchedThroughTheirFoldersAndTheFilesTheyNameOutside
   EXPECT_EQ(document_watch_list(*state_), (std::vector<stdfs::path>{book() / "zenip.toml", dir_.path() / "single.mmd"}));
 }
 
+// A book reloads for changes to what it is made of, and not for other files below its
+// folder (a book opened at "/" must not reload for every file written on the machine).
+TEST_F(FileChanges, ABookReloadsOnlyForChangesToWhatItUses) {
+  write_text(book() / "index.md", "# Home\n\n![flow](diagrams/flow.mmd) [data](data/table.csv) [gone](data/missing.csv)\n");
+  write_text(book() / "diagrams" / "flow.mmd", "graph TD\n  A --> B\n");
+  write_text(book() / "data" / "table.csv", "a,b\n");
+  write_text(book() / "guide" / "setup.md", "# Setup\n");
+  write_text(book() / "logs" / "deep" / "server.log", "line\n");
+  write_text(book() / "node_modules" / "x" / "readme.md", "# dependency\n");
+  const std::string id = open_book();
+  ASSERT_TRUE(document_with_book(*state_, id).second);  // loaded once, as any page view does
+  struct Case {
+    const char* name;
+    stdfs::path changed;
+    bool reloads;
+  };
+  const std::vector<Case> cases = {
+      {"a page", book() / "guide" / "setup.md", true},
+      {"a new page in a folder without pages", book() / "logs" / "deep" / "new.md", true},
+      {"the book file", book() / "zenip.toml", true},
+      {"a diagram a page shows", book() / "diagrams" / "flow.mmd", true},
+      {"a file a page links to", book() / "data" / "table.csv", true},
+      {"a missing file a page links to appears", book() / "data" / "missing.csv", true},
+      {"another file beside a page", book() / "guide" / "notes.txt", true},
+      {"a new folder", book() / "logs", true},
+      {"a log file in a folder the book does not use", book() / "logs" / "deep" / "server.log", false},
+      {"a file under a build folder", book() / "node_modules" / "x" / "readme.md", false},
+      {"a file under a hidden folder", book() / ".git" / "HEAD", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(reload_changed_documents(*state_, c.changed), c.reloads ? Texts{id} : Texts{});
+  }
+  // A folder of pages that went away reloads the book.
+  stdfs::remove_all(book() / "guide");
+  EXPECT_EQ(reload_changed_documents(*state_, book() / "guide"), Texts{id});
+}
+
 TEST_F(FileChanges, ABookWhoseFolderIsGoneIsWatchedThroughItsParent) {
   write_text(book() / "index.md", "# Home\n");
   const std::string id = open_book();
