@@ -577,6 +577,7 @@ std::map<std::string, model::LinkTarget> message_page_links(ServerState& state, 
         if (diagram.path) links.pages[at].diagram_files.push_back(render::relative_slash_path(*diagram.path, book->dir));
       }
     }
+    render::index_link_pages(links);  // with the diagram files now known
   }
   return message_page_links(links, old_links, message_id, text);
 }
