@@ -103,6 +103,32 @@ try {
     );
     return { models, full, status: await page.textContent(`${box} .agent-control-status`) };
   });
+
+  await seen.step("start_an_agent", async () => {
+    await page.click(".agent-start-open");
+    await page.waitForFunction(
+      () => !["", "loading"].includes(document.querySelector(".agent-start-status").textContent) ||
+        document.querySelector(".agent-start:not([hidden]) .agent-start-product option") !== null,
+      undefined,
+      { timeout: 20000 },
+    );
+    const said = await page.textContent(".agent-start-status");
+    if (said !== "") return { said };
+    const products = await page.$$eval(".agent-start-product option", (nodes) => nodes.map((node) => node.textContent));
+    await page.selectOption('.agent-start-choice[data-setting="model"]', "opus");
+    const fullDisabled = await page.$eval(
+      '.agent-start-choice[data-setting="permission"] option[value="full"]',
+      (option) => option.disabled,
+    );
+    await page.click(".agent-start-go");
+    await page.waitForFunction(
+      () => document.querySelector(".agent-start-status").textContent.includes("started"),
+      undefined,
+      { timeout: 10000 },
+    );
+    await page.waitForSelector('.agent-panel .agent[data-name="claude-1"]', { timeout: 5000 });
+    return { products, full_disabled: fullDisabled, status: await page.textContent(".agent-start-status") };
+  });
 } finally {
   await browser.close();
   seen.print();

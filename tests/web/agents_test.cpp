@@ -37,7 +37,11 @@ TEST(AgentsInTheBrowser, TheTreeItsChangesAndThePaneText) {
   const auto scenario = scratch / "scenario";
   std::filesystem::create_directories(scenario);
   std::ofstream(scenario / "w1:p8.screen") << "› working on the steps\n";
+  std::ofstream(scenario / "tab-create.json") << R"({"result":{"root_pane":{"pane_id":"w1:p20"}}})";
+  std::ofstream(scenario / "w1:p20.json") << R"({"result":{"agent":{"agent":"claude","agent_status":"idle"}}})";
   zenip::testing::ScopedEnv scenario_env("HERDR_SCENARIO", scenario.string());
+  // The agent tools "Start an agent" offers: the stand-ins.
+  zenip::testing::ScopedEnv tools_env("PATH", std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH"));
   WebServer server;
   std::ofstream(server.home() / "config.toml")
       << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-panes/herdr\"\n";
@@ -65,6 +69,8 @@ TEST(AgentsInTheBrowser, TheTreeItsChangesAndThePaneText) {
       {"controls", R"j({"models":["—","Opus 5.5","Sonnet 5.5","Fable 5.1","Haiku 5.5"],)j"
                    R"j("full":{"disabled":true,"title":"Only the zenip app gives an agent full access."},)j"
                    R"j("status":"agent stopped"})j"},
+      {"start_an_agent", R"j({"products":["Claude Code","opencode"],"full_disabled":true,)j"
+                         R"j("status":"claude-1 started"})j"},
   });
 }
 

@@ -7,6 +7,7 @@ import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { ActivityMarks } from "./activity_marks";
 import { drawControls } from "./controls";
+import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
 import "./panel.css";
 
@@ -90,7 +91,7 @@ export class AgentPanel {
   private readonly marks = new ActivityMarks();
 
   constructor() {
-    this.root.append(el("h2", {}, "Agents"), this.tree, this.screen);
+    this.root.append(el("h2", {}, "Agents"), this.tree, drawStartForm(() => this.session), this.screen);
   }
 
   // Shows the agents of that session (none: the panel hides).
