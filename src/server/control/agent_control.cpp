@@ -9,6 +9,7 @@
 #include "server/agents/agent_settings.hpp"
 #include "server/control/capabilities.hpp"
 #include "server/control/catalog.hpp"
+#include "server/control/observed_settings.hpp"
 #include "server/control/pane_switch.hpp"
 
 namespace zenip::server::control {
@@ -82,7 +83,8 @@ json::value set_agent(ServerState& state, const std::string& session_id, const m
   const std::optional<std::string> thread = params.thread ? params.thread : agent.thread;
   if (agent_is_busy(agent)) {
     // The switch waits for the end of its turn.
-    auto changes = list_setting_changes(requested, agent.control.settings, true, std::nullopt, by);
+    const model::Settings current = observed_agent_settings(agent).value_or(agent.control.settings);
+    auto changes = list_setting_changes(requested, current, true, std::nullopt, by);
     record_pending_agent_settings(state, session_id, agent.name, model::Pending{requested, by, thread}, changes);
     return json::object{{"name", agent.name}, {"outcome", "pending"}};
   }
@@ -116,7 +118,7 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
   } catch (const Error&) {
     return;  // gone meanwhile: nothing to report
   }
-  const model::Settings current = agent->control.settings;
+  const model::Settings current = observed_agent_settings(*agent).value_or(agent->control.settings);
   SwitchOutcome outcome = switch_agent_setting(state, session_id, *agent, requested, current);
   if (outcome.failure) {
     if (!thread) return;
@@ -136,7 +138,13 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
 json::value agent_controls(ServerState& state, const std::string& session_id, const std::string& name) {
   const model::Collaborator agent = live_agent(state, session_id, name);
   const AgentTool tool = agent_tool_of(agent);
-  const model::Settings& settings = agent.control.settings;
+  model::Settings settings = agent.control.settings;
+  if (tool == AgentTool::claude) {
+    if (auto seen = observed_agent_settings(agent)) {
+      update_agent_record(state, session_id, agent.name, *seen, false);
+      settings = *seen;
+    }
+  }
   std::vector<ProductOption> models, efforts;
   std::vector<ProductOption> permissions = permission_modes();
   if (tool == AgentTool::claude) {

@@ -86,7 +86,8 @@ class Control : public ::testing::Test {
   TempDir scratch_;
   ScopedEnv scenario_env_{"HERDR_SCENARIO", (scratch_ / "scenario").string()};
   ScopedEnv log_env_{"HERDR_LOG", (scratch_ / "herdr.log").string()};
-  ConversationServer server_{"conversations/book", {{"PATH", tools_path}}};
+  ConversationServer server_{"conversations/book",
+                             {{"PATH", tools_path}, {"CLAUDE_CONFIG_DIR", (scratch_ / "claude").string()}}};
 };
 
 TEST_F(Control, StopPressesEscThenClearsTheInputLine) {
@@ -223,6 +224,18 @@ TEST_F(Control, WhatCanBeSwitched) {
   EXPECT_EQ(codex.at("models"), json::array());
   EXPECT_EQ(codex.at("permissions").as_array().size(), 4u);  // no plan
   EXPECT_TRUE(holds(out({"agent", "permissions"}), "[]")) << out({"agent", "permissions"});
+}
+
+TEST_F(Control, ClaudeCodesTranscriptTellsItsSettings) {
+  pane_agent("w1:p7", "idle");
+  out({"attach", "--agent", "w1:p7"}, "w1:p7", {{"CLAUDE_CODE_SESSION_ID", "s-9"}});
+  const fs::path transcript = scratch_ / "claude" / "projects" / "-work" / "s-9.jsonl";
+  fs::create_directories(transcript.parent_path());
+  write(transcript, R"({"permissionMode":"acceptEdits"})" "\n"
+                    R"({"type":"assistant","message":{"model":"claude-opus-5"},"effort":"high"})" "\n");
+  json::value controls = server_.call("agent.controls", params({{"name", "claude"}}));
+  EXPECT_EQ(controls.at("settings"), json::parse(R"({"model":"claude-opus-5","effort":"high","permission":"edits"})"));
+  EXPECT_EQ(lead().at("control").at("settings").at("model"), "claude-opus-5");  // recorded
 }
 
 TEST_F(Control, StartsAnAgentBesideTheLeadInANewTab) {

@@ -1,0 +1,14 @@
+#pragma once
+// The settings an agent is seen to run with, rather than those the server stored: for
+// Claude Code, its session transcript (since the last switch) over the stored ones.
+#include <optional>
+
+#include "model/collaborator.hpp"
+#include "model/control.hpp"
+
+namespace zenip::server::control {
+
+// Nothing when nothing is seen (another tool, no transcript, nothing stored either).
+std::optional<model::Settings> observed_agent_settings(const model::Collaborator& agent);
+
+}  // namespace zenip::server::control
