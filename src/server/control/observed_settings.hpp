@@ -1,6 +1,7 @@
 #pragma once
 // The settings an agent is seen to run with, rather than those the server stored: for
-// Claude Code, its session transcript (since the last switch) over the stored ones.
+// Claude Code, its session transcript (since the last switch) over the stored ones; for
+// OpenCode, the model and variant its status line shows.
 #include <optional>
 
 #include "model/collaborator.hpp"

@@ -184,6 +184,38 @@ SwitchDialog claude_switch_dialog(std::string_view screen) {
   return SwitchDialog::no_dialog;
 }
 
+std::optional<OpencodeShown> opencode_model_and_variant(std::string_view screen,
+                                                        const std::vector<std::string>& ids,
+                                                        const std::vector<std::string>& names,
+                                                        const std::vector<std::vector<std::string>>& variants) {
+  constexpr std::string_view separator = " · ";
+  if (ids.empty()) return std::nullopt;
+  for (std::string_view line : screen_lines(screen)) {
+    while (true) {
+      std::string_view rest = trim_start(line);
+      if (rest.starts_with("┃")) rest.remove_prefix(std::string_view("┃").size());
+      if (rest.size() == line.size()) break;
+      line = rest;
+    }
+    const std::size_t at = line.find(separator);
+    if (at == std::string_view::npos) continue;
+    const std::string_view shown = line.substr(at + separator.size());
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (shown.starts_with(names[i]) && (!best || names[i].size() >= names[*best].size())) best = i;
+    }
+    if (!best) continue;
+    std::string effort = "default";
+    if (const std::size_t next = shown.find(separator); next != std::string_view::npos) {
+      std::string variant(text::trim(shown.substr(next + separator.size())));
+      const auto& offered = variants[*best];
+      if (std::find(offered.begin(), offered.end(), variant) != offered.end()) effort = variant;
+    }
+    return OpencodeShown{ids[*best], effort};
+  }
+  return std::nullopt;
+}
+
 bool claude_picker_open(std::string_view screen, std::string_view command) {
   if (command == "/model") {
     const auto lines = screen_lines(screen);

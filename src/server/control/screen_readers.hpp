@@ -35,6 +35,18 @@ enum class SwitchDialog { hook_asks, confirm_reread, no_dialog };
 SwitchDialog claude_switch_dialog(std::string_view screen);
 bool claude_picker_open(std::string_view screen, std::string_view command);
 
+// The model and variant OpenCode's status line shows (a model of `models`, by the
+// longest name the text after " · " begins with); the variant "default" unless the
+// model lists the one shown.
+struct OpencodeShown {
+  std::string model;
+  std::string effort;
+};
+std::optional<OpencodeShown> opencode_model_and_variant(std::string_view screen,
+                                                        const std::vector<std::string>& ids,
+                                                        const std::vector<std::string>& names,
+                                                        const std::vector<std::vector<std::string>>& variants);
+
 // The efforts in the slider's order.
 inline constexpr std::string_view claude_effort_order[] = {"low", "medium", "high", "xhigh", "max"};
 // The index of an effort in that order; an unknown one counts as 0.

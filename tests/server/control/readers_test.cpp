@@ -89,3 +89,22 @@ TEST(AgentCatalog, LabelsAndOpencodeListing) {
 
 }  // namespace
 }  // namespace zenip::server::control
+
+namespace zenip::server::control {
+namespace {
+
+TEST(ScreenReaders, OpencodesModelAndVariant) {
+  const std::vector<std::string> ids = {"a/s4", "a/s45"}, names = {"Claude Sonnet 4", "Claude Sonnet 4.5"};
+  const std::vector<std::vector<std::string>> variants = {{"high"}, {"high", "max"}};
+  auto shown = opencode_model_and_variant("title\n┃  Build · Claude Sonnet 4.5 · high\n", ids, names, variants);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->model, "a/s45");
+  EXPECT_EQ(shown->effort, "high");
+  EXPECT_EQ(opencode_model_and_variant("Build · Claude Sonnet 4.5 · low", ids, names, variants)->effort, "default");
+  EXPECT_EQ(opencode_model_and_variant("Build · Claude Sonnet 4", ids, names, variants)->model, "a/s4");
+  EXPECT_EQ(opencode_model_and_variant("Build · GPT 5", ids, names, variants), std::nullopt);
+  EXPECT_EQ(opencode_model_and_variant("Build · Claude Sonnet 4", {}, {}, {}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zenip::server::control
