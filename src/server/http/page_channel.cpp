@@ -10,7 +10,7 @@
 
 #include "core/record.hpp"
 #include "server/state/server_state.hpp"
-#include "server/state/status.hpp"
+#include "server/life/status.hpp"
 
 namespace zenip::server::http {
 

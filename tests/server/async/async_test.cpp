@@ -20,7 +20,7 @@
 #include "server/async/broadcast.hpp"
 #include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
-#include "server/state/status.hpp"
+#include "server/life/status.hpp"
 #include "server/state/state_driver.hpp"
 
 namespace zenip::server::testing {

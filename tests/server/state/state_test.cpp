@@ -6,7 +6,7 @@
 #include "server/state/errors.hpp"
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
-#include "server/state/status.hpp"
+#include "server/life/status.hpp"
 #include "server/state/state_driver.hpp"
 
 namespace zenip::server::testing {

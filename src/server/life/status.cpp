@@ -1,4 +1,4 @@
-#include "server/state/status.hpp"
+#include "server/life/status.hpp"
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 #include "server/api/families.hpp"
 #include "server/api/params.hpp"
 #include "server/state/server_state.hpp"
-#include "server/state/status.hpp"
+#include "server/life/status.hpp"
 
 namespace zenip::server::api {
 
