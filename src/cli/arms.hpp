@@ -1,6 +1,7 @@
 #pragma once
 // What the arms of the command runner share: the value conventions of parameter
-// objects and the arms themselves, one function per command family.
+// objects and the arms themselves, one function per command family, each defined in its
+// family's file (`comment.cpp`, `session.cpp`, ...).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,18 @@
 
 namespace zenip::cli::arms {
 
+// The visitor of a command variant: one lambda per alternative.
+template <class... Fns>
+struct Overload : Fns... {
+  using Fns::operator()...;
+};
+
+// "user" or "agent", as the methods spell a message's writer.
+std::string_view author_word(Author author);
+// The text of a JSON string, "" for anything else or nothing.
+std::string text_of(const json::value* value);
+// {key: value}, the start of most parameter objects.
+json::object keyed(std::string_view key, const std::string& value);
 // A text option: its string, or null when it was not given.
 json::value text_or_null(const std::optional<std::string>& text);
 // A repeatable option: an array of strings, empty when not given.
@@ -58,6 +71,9 @@ std::string_view document_method(const DocumentCommand& command);
 std::string_view agent_method(const AgentCommand& command);
 json::value agent_params(const AgentCommand& command);
 
+// `comment add` and `comment reply`: upload the attachments, then send the message.
+json::value send_comment_add(client::ServerConnection& connection, const comment::Add& add);
+json::value send_comment_reply(client::ServerConnection& connection, const comment::Reply& reply);
 // The comment family's requests other than `add` and `reply`, and `export`'s.
 std::string_view comment_method(const CommentCommand& command);
 json::value comment_params(const CommentCommand& command);

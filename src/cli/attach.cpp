@@ -1,5 +1,11 @@
 // `attach`: an agent asks to be pushed what the human does.
+#include "agent/detect.hpp"
+#include "agent/identity.hpp"
+#include "cli/arms.hpp"
+#include "cli/composite.hpp"
 #include "cli/families.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
 
 namespace zenip::cli {
 
@@ -42,3 +48,32 @@ AttachArgs parse_attach_args(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
+  std::string pane;
+  if (args.agent) {
+    pane = *args.agent;
+  } else {
+    auto herdr = ::zenip::agent::herdr_pane_for_attach();
+    if (!herdr) throw Error(herdr.error());
+    pane = *herdr;
+  }
+  auto info = parse_info(args.info);
+  if (!info) throw Error(info.error());
+  // What the command line knows of the agent, with what the agent says of itself.
+  model::AgentIdentity identity = ::zenip::agent::detect_agent_identity(args.label, args.model, args.effort, *info);
+  json::object params;
+  params["target"] = text_or_null(args.session);
+  params["agent"] = pane;
+  params["transport"] = "herdr";
+  params["kinds"] = strings(args.kind);
+  params["agent_info"] = record::to_value(identity);
+  params["name"] = text_or_null(args.name);
+  params["parent"] = text_or_null(args.parent);
+  params["thread"] = text_or_null(args.thread);
+  params["task"] = text_or_null(args.task);
+  send_and_print(connection, "session.attach", std::move(params));
+}
+
+}  // namespace zenip::cli::arms

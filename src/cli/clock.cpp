@@ -1,4 +1,5 @@
 // `clock`: the server's time; `clock advance` moves a clock that ZENIP_NOW set.
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
 
 namespace zenip::cli {
@@ -26,3 +27,12 @@ ClockArgs parse_clock_args(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+void run_clock(client::ServerConnection& connection, const ClockArgs& args) {
+  if (!args.command) return send_and_print(connection, "clock.show", nullptr);
+  const auto& advance = std::get<clocks::Advance>(*args.command);
+  send_and_print(connection, "clock.advance", keyed("by", advance.duration));
+}
+
+}  // namespace zenip::cli::arms

@@ -1,7 +1,13 @@
 // `comment`: conversations on a book. The root creates the command and sets its about text;
 // this file gives it its subcommands and reads them back. `add` and `reply` live in
 // comment_message.cpp.
-#include "cli/families_more.hpp"
+#include <cstdio>
+#include <variant>
+
+#include "cli/arms.hpp"
+#include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "core/error.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -151,3 +157,119 @@ CommentCommand parse_comment_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+namespace {
+
+void print_answer(const json::value& answer) {
+  print_answer_warnings(answer);
+  print_json(answer);
+}
+
+}  // namespace
+
+void print_answer_warnings(const json::value& answer) {
+  const json::object* object = answer.if_object();
+  if (object == nullptr) return;
+  std::string out;
+  if (const json::value* links = object->if_contains("broken_links"); links && links->is_array()) {
+    for (const auto& link : links->get_array()) {
+      const json::object* entry = link.if_object();
+      std::string target = entry ? text_of(entry->if_contains("link")) : "";
+      std::string problem = entry ? text_of(entry->if_contains("problem")) : "";
+      out += "warning: the link `" + target + "` leads nowhere: " + problem +
+             ". Links in messages count from the book's folder.\n";
+    }
+  }
+  if (const json::value* warnings = object->if_contains("questions_warnings"); warnings && warnings->is_array()) {
+    for (const auto& warning : warnings->get_array()) {
+      if (warning.is_string()) out += "warning: " + std::string(warning.get_string()) + "\n";
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string_view comment_method(const CommentCommand& command) {
+  return std::visit(Overload{[](const comment::List&) { return "comment.list"; },
+                            [](const comment::Add&) { return "comment.add"; },
+                            [](const comment::Reply&) { return "comment.reply"; },
+                            [](const comment::Edit&) { return "comment.edit"; },
+                            [](const comment::Title&) { return "comment.title"; },
+                            [](const comment::Favorite&) { return "comment.favorite"; },
+                            [](const comment::Context&) { return "comment.context"; },
+                            [](const comment::Resolve&) { return "comment.resolve"; },
+                            [](const comment::Reopen&) { return "comment.reopen"; },
+                            [](const comment::QuestionsCommand&) { return "questions.close"; }},
+                    command);
+}
+
+json::value comment_params(const CommentCommand& command) {
+  return std::visit(
+      Overload{[](const comment::List& list) -> json::value {
+                json::object params;
+                params["session"] = text_or_null(list.session);
+                params["document"] = text_or_null(list.document);
+                params["page"] = text_or_null(list.page);
+                params["include_resolved"] = list.include_resolved;
+                params["for"] = text_or_null(list.for_name);
+                return params;
+              },
+              [](const comment::Edit& edit) -> json::value {
+                json::object params = keyed("comment", edit.comment);
+                params["reply"] = text_or_null(edit.reply);
+                params["body"] = edit.body;
+                params["author"] = author_word(edit.author);
+                return params;
+              },
+              [](const comment::Title& title) -> json::value {
+                json::object params = keyed("target", title.comment);
+                params["title"] = title.title;
+                return params;
+              },
+              [](const comment::Favorite& favorite) -> json::value {
+                json::object params = keyed("comment", favorite.comment);
+                params["favorite"] = !favorite.off;
+                return params;
+              },
+              [](const comment::Context& context) -> json::value {
+                json::object params = keyed("comment", context.comment);
+                params["add"] = strings(context.add);
+                params["remove"] = strings(context.remove);
+                return params;
+              },
+              [](const comment::Resolve& resolve) -> json::value {
+                json::object params = keyed("target", resolve.comment);
+                params["at"] = text_or_null(resolve.at);
+                return params;
+              },
+              [](const comment::Reopen& reopen) -> json::value {
+                json::object params = keyed("target", reopen.comment);
+                params["at"] = text_or_null(reopen.at);
+                return params;
+              },
+              [](const comment::QuestionsCommand& questions) -> json::value {
+                const auto& close = std::get<comment::questions::Close>(questions);
+                if (close.page && close.message) throw Error("a page holds no messages; name the block with --block");
+                json::object params = keyed("target", close.target);
+                params["message"] = text_or_null(close.message);
+                params["page"] = text_or_null(close.page);
+                params["block"] = text_or_null(close.block);
+                params["reason"] = close.reason;
+                return params;
+              },
+              [](const auto&) -> json::value { throw Error("`comment add` and `comment reply` build their own"); }},
+      command);
+}
+
+void run_comment(client::ServerConnection& connection, const CommentCommand& command) {
+  if (const auto* add = std::get_if<comment::Add>(&command)) return print_answer(send_comment_add(connection, *add));
+  if (const auto* reply = std::get_if<comment::Reply>(&command)) {
+    json::value answer = send_comment_reply(connection, *reply);
+    annotate_reply_answer(answer, *reply);
+    return print_answer(answer);
+  }
+  print_answer(client::send_request(connection, comment_method(command), comment_params(command)));
+}
+
+}  // namespace zenip::cli::arms

@@ -1,8 +1,16 @@
 // `comment add` and `comment reply`: the two commands that write a message, with their
 // anchor flags (where the message points), delivery options (who it is for and what rides
-// along) and, for a reply, the status options.
-#include "cli/families_more.hpp"
+// along) and, for a reply, the status options; and their arms, which upload the
+// attachments first and turn the anchor options into one anchor record, so a bad
+// combination is refused before anything is sent.
+#include "cli/arms.hpp"
+#include "cli/composite.hpp"
+#include "cli/conversions.hpp"
+#include "cli/families.hpp"
 #include "cli/matched_values.hpp"
+#include "client/absolute.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -275,3 +283,246 @@ comment::Reply read_comment_reply(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+namespace {
+
+// The anchor options of a message, as both commands have them.
+struct AnchorOptions {
+  const std::optional<std::filesystem::path>& file;
+  const std::optional<LineRange>& lines;
+  const std::optional<std::string>& quote;
+  const std::optional<std::filesystem::path>& root;
+  const std::optional<std::string>& message;
+  const std::optional<std::string>& block;
+  const std::optional<std::string>& part;
+  const std::vector<Region>& region;
+  const std::optional<TimeStretch>& time;
+  const std::optional<std::string>& node;
+  const std::optional<std::string>& edge;
+  const std::optional<std::uint32_t>& line;
+  const std::optional<Side>& side;
+  const std::optional<std::string>& commit;
+};
+
+// How the anchor was decided: by `file`, `message` or `block`, or by the diagram options.
+enum class AnchorFrom { file, message, block, diagram, none };
+
+struct BuiltAnchor {
+  std::optional<model::Anchor> anchor;
+  AnchorFrom from = AnchorFrom::none;
+  std::optional<FileTarget> file;
+};
+
+FileTargetParts checked_file_target(const AnchorOptions& options) {
+  FileOptions file;
+  file.file = options.file;
+  file.lines = options.lines;
+  file.quote = options.quote;
+  file.root = options.root;
+  file.has_block_or_message = options.block.has_value() || options.message.has_value();
+  file.side = options.side;
+  file.commit = options.commit;
+  auto parts = file_target(file);
+  if (!parts) throw Error(parts.error());
+  return std::move(*parts);
+}
+
+// `always_diagram`: `comment add` falls back to the diagram anchor (a `document` one
+// without any option); `comment reply` only when `node`, `edge` or `line` is given.
+BuiltAnchor build_anchor(const AnchorOptions& options, const FileTargetParts& parts, bool always_diagram) {
+  BuiltAnchor built;
+  if (parts.target) {
+    built.from = AnchorFrom::file;
+    built.file = parts.target;
+    if (parts.target->anchor) {
+      built.anchor = *parts.target->anchor;
+    } else {
+      built.anchor = model::AnchorDocument{};
+    }
+    return built;
+  }
+  if (options.message) {
+    model::AnchorMessage message;
+    message.comment = *options.message;
+    message.quote = parts.quote;
+    built.anchor = std::move(message);
+    built.from = AnchorFrom::message;
+    return built;
+  }
+  if (options.block) {
+    model::AnchorBlock block;
+    block.block = *options.block;
+    block.part = options.part;
+    block.regions = options.region;
+    if (options.time) block.time = model::TimeSpan{options.time->start, options.time->end};
+    block.quote = parts.quote;
+    built.anchor = std::move(block);
+    built.from = AnchorFrom::block;
+    return built;
+  }
+  if (always_diagram || options.node || options.edge || options.line) {
+    auto diagram = diagram_anchor(options.node, options.edge, options.line);
+    if (!diagram) throw Error(diagram.error());
+    built.anchor = diagram->value_or(model::AnchorDocument{});
+    built.from = AnchorFrom::diagram;
+  }
+  return built;
+}
+
+json::array upload_attachments(client::ServerConnection& connection, const std::vector<std::filesystem::path>& paths) {
+  json::array ids;
+  for (const auto& path : paths) {
+    json::object params;
+    params["path"] = absolute_text(path);
+    json::value answer = client::send_request(connection, "attachment.add", std::move(params));
+    const json::object* object = answer.if_object();
+    const json::value* id = object != nullptr ? object->if_contains("id") : nullptr;
+    if (id != nullptr && id->is_string()) ids.emplace_back(id->get_string());
+  }
+  return ids;
+}
+
+json::array embed_records(const std::vector<std::string>& values, bool read_only) {
+  json::array records;
+  for (const auto& request : embed_requests(values, read_only)) {
+    json::object record;
+    record["page"] = request.page;
+    if (request.block) record["block"] = *request.block;
+    record["read_only"] = request.read_only;
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+json::value identity_for(Author author) { return author == Author::Agent ? caller() : json::value(nullptr); }
+
+json::value path_or_null(const std::optional<FileTarget>& file, bool root) {
+  if (!file) return nullptr;
+  if (!root) return json::value(file->file.string());
+  if (!file->root) return nullptr;
+  return json::value(file->root->string());
+}
+
+// The members a comment and a reply send alike, in their order: the file the place
+// lies in, the excerpt, the writer, the addressees, suggestions, embeds and the name.
+template <typename Message>
+void put_message_fields(json::object& params, const BuiltAnchor& anchor, const Message& message) {
+  params["file"] = path_or_null(anchor.file, false);
+  params["root"] = path_or_null(anchor.file, true);
+  params["excerpt"] = message.excerpt;
+  params["author"] = author_word(message.author);
+  params["agent"] = identity_for(message.author);
+  params["to"] = strings(message.to);
+  params["reply_to"] = text_or_null(message.reply_to);
+  params["suggestions"] = strings(message.suggest);
+  params["embeds"] = embed_records(message.embed, message.read_only);
+  params["as"] = text_or_null(message.as_name);
+}
+
+json::value seconds_or_null(const std::optional<std::uint64_t>& seconds) {
+  return seconds ? json::value(*seconds) : json::value(nullptr);
+}
+
+}  // namespace
+
+json::value send_comment_add(client::ServerConnection& connection, const comment::Add& add) {
+  AnchorOptions options{add.file, add.lines,  add.quote, add.root,    add.message, add.block, add.part,
+                        add.region, add.time, add.node,  add.edge, add.line,    add.side,  add.commit};
+  FileTargetParts parts = checked_file_target(options);
+  std::string body = append_progress_blocks(add.body, add.progress);
+  json::array refs = read_refs_file(add.refs);
+  json::array attachments = upload_attachments(connection, add.attach);
+  BuiltAnchor anchor = build_anchor(options, parts, true);
+  json::object params;
+  params["document"] = add.document;
+  params["body"] = body;
+  params["page"] = add.page.empty() ? json::value(nullptr) : json::value(add.page.front());
+  json::array pages;
+  for (std::size_t i = 1; i < add.page.size(); ++i) pages.emplace_back(add.page[i]);
+  params["pages"] = std::move(pages);
+  params["refs"] = std::move(refs);
+  params["diagram"] = text_or_null(add.diagram);
+  params["attachments"] = std::move(attachments);
+  params["anchor"] = record::to_value(*anchor.anchor);
+  put_message_fields(params, anchor, add);
+  return client::send_request(connection, "comment.add", std::move(params));
+}
+
+json::value send_comment_reply(client::ServerConnection& connection, const comment::Reply& reply) {
+  AnchorOptions options{reply.file,   reply.lines, reply.quote, reply.root, reply.message,
+                        reply.block,  reply.part,  reply.region, reply.time, reply.node,
+                        reply.edge,   reply.line,  reply.side,  reply.commit};
+  FileTargetParts parts = checked_file_target(options);
+  json::array attachments = upload_attachments(connection, reply.attach);
+  BuiltAnchor anchor = build_anchor(options, parts, false);
+  if (!anchor.anchor && reply.diagram) anchor.anchor = model::AnchorDocument{};
+  const bool regions_apart = anchor.from == AnchorFrom::diagram || anchor.from == AnchorFrom::none;
+  json::array regions;
+  if (regions_apart) {
+    for (const auto& region : reply.region) regions.push_back(record::to_value(region));
+  }
+  std::string body = append_progress_blocks(reply.body, reply.progress);
+  json::array refs = read_refs_file(reply.refs);
+  json::object params;
+  params["comment"] = reply.comment;
+  params["body"] = body;
+  params["working"] = reply.working;
+  params["waiting"] = text_or_null(reply.waiting);
+  params["waiting_for"] = seconds_or_null(reply.waiting_for);
+  params["until"] = strings(reply.until);
+  params["within"] = seconds_or_null(reply.within);
+  params["attachments"] = std::move(attachments);
+  params["page"] = text_or_null(reply.page);
+  params["diagram"] = text_or_null(reply.diagram);
+  params["anchor"] = anchor.anchor ? record::to_value(*anchor.anchor) : json::value(nullptr);
+  params["at"] = text_or_null(reply.at);
+  params["regions"] = std::move(regions);
+  params["refs"] = std::move(refs);
+  put_message_fields(params, anchor, reply);
+  return client::send_request(connection, "comment.reply", std::move(params));
+}
+
+void annotate_reply_answer(json::value& answer, const comment::Reply& reply) {
+  json::object* object = answer.if_object();
+  if (object == nullptr) return;
+  const json::value* status = object->if_contains("status");
+  const json::value* auto_resolve = object->if_contains("auto_resolve");
+  const bool open = status != nullptr && status->is_string() && status->get_string() == "open";
+  const bool allowed = auto_resolve != nullptr && auto_resolve->is_bool() && auto_resolve->get_bool();
+  if (open && allowed && !reply.working && !reply.waiting && reply.until.empty()) {
+    std::string hint =
+        "The human allows you to resolve this thread once its task is done. If your answer completes what they "
+        "asked, run `zenip comment resolve " +
+        reply.comment + "`. If anything is still open, a question back, a partial change, leave it open.";
+    const json::value* old = object->if_contains("hint");
+    if (old != nullptr && old->is_string()) hint = std::string(old->get_string()) + " " + hint;
+    (*object)["hint"] = hint;
+  }
+  std::optional<std::string> last_id;
+  if (const json::value* replies = object->if_contains("replies"); replies && replies->is_array()) {
+    const auto& list = replies->get_array();
+    if (!list.empty() && list.back().is_object()) {
+      if (const json::value* id = list.back().get_object().if_contains("id"); id && id->is_string()) {
+        last_id = std::string(id->get_string());
+      }
+    }
+  }
+  const json::value* notices = object->if_contains("notices");
+  if (notices == nullptr || !notices->is_array()) return;
+  for (const auto& notice : notices->get_array()) {
+    const json::object* entry = notice.if_object();
+    if (entry == nullptr || text_of(entry->if_contains("kind")) != "withheld") continue;
+    const json::value* message = entry->if_contains("message");
+    std::optional<std::string> named;
+    if (message != nullptr && message->is_string()) named = std::string(message->get_string());
+    if (named != last_id) continue;
+    (*object)["delivered"] = false;
+    (*object)["warning"] =
+        "not delivered: agents went back and forth, waiting for the human. Write to no other agent in this "
+        "thread until the human does.";
+    return;
+  }
+}
+
+}  // namespace zenip::cli::arms

@@ -1,4 +1,7 @@
 // `config`: the settings in config.toml.
+#include <variant>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
 
 namespace zenip::cli {
@@ -42,3 +45,48 @@ ConfigCommand parse_config_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+namespace {
+
+// The value of `config set`: "" for no word, the word itself, or the words as an array.
+json::value config_value(const std::vector<std::string>& words) {
+  if (words.empty()) return "";
+  if (words.size() == 1) return json::value(words.front());
+  return strings(words);
+}
+
+}  // namespace
+
+std::string_view config_method(const ConfigCommand& command) {
+  return std::visit(Overload{[](const config::List&) { return "config.list"; },
+                             [](const config::Get&) { return "config.get"; },
+                             [](const config::Set&) { return "config.set"; },
+                             [](const config::Unset&) { return "config.unset"; },
+                             [](const config::Agents&) { return "config.agents"; }},
+                    command);
+}
+
+json::value config_params(const ConfigCommand& command) {
+  return std::visit(Overload{[](const config::List&) -> json::value { return nullptr; },
+                             [](const config::Agents&) -> json::value { return nullptr; },
+                             [](const config::Get& get) -> json::value { return keyed("key", get.key); },
+                             [](const config::Set& set) -> json::value {
+                               json::object params = keyed("key", set.key);
+                               params["value"] = config_value(set.value);
+                               params["caller"] = caller();
+                               return params;
+                             },
+                             [](const config::Unset& unset) -> json::value {
+                               json::object params = keyed("key", unset.key);
+                               params["caller"] = caller();
+                               return params;
+                             }},
+                    command);
+}
+
+void run_config(client::ServerConnection& connection, const ConfigCommand& command) {
+  send_and_print(connection, config_method(command), config_params(command));
+}
+
+}  // namespace zenip::cli::arms

@@ -1,10 +1,16 @@
 // `document`: the books and diagram files being shown.
+#include <cstdio>
+#include <variant>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "cli/validate.hpp"
 
 namespace zenip::cli {
 namespace {
 
-ArgDef target() { return Arg::positional("target").required(); }
+ArgDef document_target() { return Arg::positional("target").required(); }
 
 }  // namespace
 
@@ -13,10 +19,10 @@ CommandDef build_document() {
                 {
                     command("list", "List documents",
                             {Arg::option("session").short_name('s'), Arg::flag("include_closed")}),
-                    command("show", "Show a document with its outline, source and comments", {target()}),
-                    command("validate", "Check that the file behind a document renders", {target()}),
-                    command("source", "Print only the source of a document", {target()}),
-                    command("close", "Stop showing a document", {target()}),
+                    command("show", "Show a document with its outline, source and comments", {document_target()}),
+                    command("validate", "Check that the file behind a document renders", {document_target()}),
+                    command("source", "Print only the source of a document", {document_target()}),
+                    command("close", "Stop showing a document", {document_target()}),
                 });
 }
 
@@ -36,3 +42,53 @@ DocumentCommand parse_document_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+std::string_view document_method(const DocumentCommand& command) {
+  return std::visit(Overload{[](const document::List&) { return "document.list"; },
+                             [](const document::Show&) { return "document.get"; },
+                             [](const document::Validate&) { return "document.get"; },
+                             [](const document::Source&) { return "document.get"; },
+                             [](const document::Close&) { return "document.close"; }},
+                    command);
+}
+
+json::value document_params(const DocumentCommand& command) {
+  return std::visit(Overload{[](const document::List& list) -> json::value {
+                               json::object params;
+                               params["session"] = text_or_null(list.session);
+                               params["include_closed"] = list.include_closed;
+                               return params;
+                             },
+                             [](const auto& one) -> json::value { return keyed("target", one.target); }},
+                    command);
+}
+
+void drop_archived(json::value& answer) {
+  json::object* object = answer.if_object();
+  if (object == nullptr) return;
+  json::value* book = object->if_contains("book");
+  if (book != nullptr && book->is_object()) book->get_object().stable_erase("archived");
+}
+
+std::string source_text(const json::value& answer) {
+  const json::object* object = answer.if_object();
+  const json::value* source = object != nullptr ? object->if_contains("source") : nullptr;
+  if (source == nullptr || !source->is_string()) return "";
+  return std::string(source->get_string());
+}
+
+void run_document(client::ServerConnection& connection, const DocumentCommand& command) {
+  json::value answer = client::send_request(connection, document_method(command), document_params(command));
+  if (std::holds_alternative<document::Source>(command)) {
+    std::string text = source_text(answer);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  if (std::holds_alternative<document::Validate>(command)) return validate_document(connection, answer);
+  if (std::holds_alternative<document::Show>(command)) drop_archived(answer);
+  print_json(answer);
+}
+
+}  // namespace zenip::cli::arms

@@ -1,5 +1,12 @@
 // `export`: the conversations written out as markdown.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "core/error.hpp"
 
 namespace zenip::cli {
 
@@ -25,3 +32,44 @@ ExportArgs parse_export_args(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+namespace {
+
+// Creates or replaces the file; fails "writing <path>: <the system's reason>".
+void write_text_file(const std::filesystem::path& path, std::string_view text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int error = errno;
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (!written) throw Error("writing " + path.string() + ": " + std::strerror(error != 0 ? error : EIO));
+}
+
+}  // namespace
+
+json::object export_params(const ExportArgs& args) {
+  json::object params;
+  params["document"] = text_or_null(args.document);
+  params["session"] = text_or_null(args.session);
+  params["include_resolved"] = args.include_resolved;
+  return params;
+}
+
+void run_export(client::ServerConnection& connection, const ExportArgs& args) {
+  json::value answer = client::send_request(connection, "comment.export", export_params(args));
+  const json::object* object = answer.if_object();
+  std::string markdown = object != nullptr ? text_of(object->if_contains("markdown")) : "";
+  if (!args.out) {
+    std::fwrite(markdown.data(), 1, markdown.size(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  write_text_file(*args.out, markdown);
+  json::object summary;
+  summary["path"] = absolute_text(*args.out);
+  const json::value* threads = object != nullptr ? object->if_contains("threads") : nullptr;
+  summary["threads"] = threads != nullptr ? *threads : json::value(nullptr);
+  print_json(summary);
+}
+
+}  // namespace zenip::cli::arms

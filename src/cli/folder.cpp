@@ -4,7 +4,7 @@
 namespace zenip::cli {
 namespace {
 
-ArgDef document_arg() { return Arg::positional("document").required(); }
+ArgDef folder_document_arg() { return Arg::positional("document").required(); }
 ArgDef folder_arg() { return Arg::positional("folder").required(); }
 
 }  // namespace
@@ -15,7 +15,7 @@ CommandDef augment_folder_subcommands(CommandDef folder) {
               "Make a folder, last at the top of the book or in `--in`. Its name on disk follows the title, `Q4 "
               "Planung` makes `q4-planung/`",
               {
-                  document_arg(),
+                  folder_document_arg(),
                   Arg::positional("title").required(),
                   Arg::option("parent").long_name("in").help("The folder it goes into, its path in the book"),
               }),
@@ -23,7 +23,7 @@ CommandDef augment_folder_subcommands(CommandDef folder) {
               "Rename a folder: `--title` changes the name the page list shows and moves no file, a new `name` "
               "renames the folder on disk, links, threads and the entries of zenip.toml following",
               {
-                  document_arg(),
+                  folder_document_arg(),
                   Arg::positional("folder").required().help("The folder, its path in the book"),
                   Arg::positional("name").help("Its new name on disk, in the folder it lies in"),
                   Arg::option("title"),
@@ -31,18 +31,18 @@ CommandDef augment_folder_subcommands(CommandDef folder) {
       command("move",
               "Move a folder into another folder, `/` for the top of the book, with all that is in it; it goes "
               "last there",
-              {document_arg(), folder_arg(), Arg::option("to").required()}),
+              {folder_document_arg(), folder_arg(), Arg::option("to").required()}),
       command("archive",
               "Move a folder with its pages into the archive, as a whole. Links to it stay as they are",
-              {document_arg(), folder_arg()}),
+              {folder_document_arg(), folder_arg()}),
       command("restore",
               "Bring a folder back from the archive, by its path in the archive or where it lay; a name taken "
               "meanwhile gets `-2`",
-              {document_arg(), folder_arg()}),
+              {folder_document_arg(), folder_arg()}),
       command("favorite",
               "Put a folder under Favorites in the page list, with `--off` take it out. Its star follows it when "
               "it is renamed, moved or archived",
-              {document_arg(), folder_arg(), Arg::flag("off")}),
+              {folder_document_arg(), folder_arg(), Arg::flag("off")}),
   };
   return folder;
 }

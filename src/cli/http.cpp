@@ -1,5 +1,5 @@
 // `http`: the requests of `http` blocks and `.http` files, sent the way the card sends them.
-#include "cli/families_more.hpp"
+#include "cli/families.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -1,12 +1,12 @@
 // `integration`: zenip's hooks in the agent tools, and the integrations with outside
 // services. Its commands run without a server.
-#include "cli/families_more.hpp"
+#include "cli/families.hpp"
 
 namespace zenip::cli {
 namespace {
 
 ArgDef agent_arg() { return Arg::positional("agent").required().choices<IntegrationAgent>(); }
-ArgDef id_arg() { return Arg::positional("id").required(); }
+ArgDef integration_id_arg() { return Arg::positional("id").required(); }
 ArgDef inputs_option() { return Arg::option("inputs").long_name("input").value_name("STEP=VALUE").multiple(); }
 
 }  // namespace
@@ -39,17 +39,17 @@ CommandDef build_integration() {
                   "Run the checks of an integration's setup, in order, up to the first that fails: github, gitlab, "
                   "jira, confluence, linear, slack, figma, jev, superwhisper, claude-hooks, opencode, herdr, editors, "
                   "or an agent: agent-claude, agent-codex, agent-opencode",
-                  {id_arg(), check_inputs}),
+                  {integration_id_arg(), check_inputs}),
           command("enable",
                   "Run the checks and turn it on when all pass. One that sends anything off this computer waits for "
                   "the human's permission",
                   {
-                      id_arg(),
+                      integration_id_arg(),
                       Arg::option("features").multiple().delimiter(',').help(
                           "The features to use, `chips,pull-requests`; all without it"),
                       inputs_option(),
                   }),
-          command("disable", "Turn it off, and take out what zenip wrote for it", {id_arg()}),
+          command("disable", "Turn it off, and take out what zenip wrote for it", {integration_id_arg()}),
       });
 }
 

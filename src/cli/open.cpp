@@ -1,5 +1,14 @@
 // `open` and `validate`: show a book, a markdown file or a diagram, or only check it.
+#include <cstdio>
+#include <system_error>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "cli/validate.hpp"
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "settings/settings.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -60,3 +69,65 @@ ValidateArgs parse_validate_args(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+namespace {
+
+constexpr std::string_view missing_app_notice = "no zenip app is installed, get it from ";
+
+// Showing pages is off when ZENIP_NO_BROWSER says so or `server.open_browser` is false.
+bool launch_allowed() { return settings::switch_on("server.open_browser"); }
+
+// Tells the human where the page is when no desktop app could show it.
+void report_missing_app(const json::object& shown, const json::object& opened) {
+  const json::value* reason = shown.if_contains("reason");
+  const json::value* url = opened.if_contains("url");
+  if (reason == nullptr || !reason->is_string() || url == nullptr || !url->is_string()) return;
+  std::string_view why = reason->get_string();
+  if (!why.starts_with(missing_app_notice)) return;
+  std::string line = "zenip: " + std::string(why) + ". The page is at " + std::string(url->get_string()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// The error object of `open` for a path that is not there.
+Error missing_path(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path cwd = std::filesystem::current_path(error);
+  std::string message = absolute_text(path) +
+                        " does not exist. Relative paths start in the directory zenip runs in, " +
+                        text::from_utf8_lossy(cwd.native());
+  return Error::from_json(json::object{{"code", "not_found"}, {"message", message}});
+}
+
+}  // namespace
+
+void run_open(client::ServerConnection& connection, const OpenArgs& args) {
+  std::error_code error;
+  bool exists = std::filesystem::exists(args.path, error) && !error;
+  if (!args.scaffold && !exists) throw missing_path(args.path);
+  // Whether a book or a diagram renders is checked before it is shown.
+  if (exists && !args.force) check_renders_before_open(connection, args.path, args.format);
+  json::object params;
+  params["path"] = absolute_text(args.path);
+  params["session"] = text_or_null(args.session);
+  params["title"] = text_or_null(args.title);
+  params["format"] = text_or_null(args.format);
+  params["kind"] = text_or_null(args.kind);
+  params["scaffold"] = args.scaffold;
+  json::value opened = client::send_request(connection, "document.open", std::move(params));
+  json::object* answer = opened.if_object();
+  const json::value* document = answer != nullptr ? answer->if_contains("document") : nullptr;
+  if (!args.no_open && document != nullptr && document->is_string()) {
+    json::object show;
+    show["document"] = *document;
+    show["front"] = !args.background;
+    show["launch"] = launch_allowed();
+    json::value shown = client::send_request(connection, "ui.show", std::move(show));
+    if (const json::object* shown_object = shown.if_object()) report_missing_app(*shown_object, *answer);
+    (*answer)["browser"] = std::move(shown);
+  }
+  print_json(opened);
+}
+
+}  // namespace zenip::cli::arms

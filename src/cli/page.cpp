@@ -1,22 +1,27 @@
 // `page`: the pages of a book, their blocks and properties.
+#include <system_error>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "core/error.hpp"
 
 namespace zenip::cli {
 namespace {
 
-ArgDef document_arg() { return Arg::positional("document").required(); }
+ArgDef page_document_arg() { return Arg::positional("document").required(); }
 ArgDef page_arg() { return Arg::positional("page").required(); }
 
 }  // namespace
 
 CommandDef augment_page_subcommands(CommandDef page) {
   page.subcommands = {
-      command("list", "List the pages of a book in reading order", {document_arg()}),
+      command("list", "List the pages of a book in reading order", {page_document_arg()}),
       command("show",
               "Print a page as blocks: key, kind, source lines and words. The block keys are what `comment add "
               "--block` takes",
               {
-                  document_arg(),
+                  page_document_arg(),
                   Arg::positional("page").help("Page id. Defaults to the page the book opens on"),
                   Arg::option("block").help(
                       "Print only this block, a figma block with its layers under `plugin.parts`: what `comment "
@@ -28,7 +33,7 @@ CommandDef augment_page_subcommands(CommandDef page) {
               "Set a property of a page, a key of its front matter the human sees above the page: `Status \"🔨 "
               "In progress\"`. Several values make a list",
               {
-                  document_arg(),
+                  page_document_arg(),
                   page_arg(),
                   Arg::positional("name").required().help(
                       "The property, as the page names it: `Status`, `Ticket`, `Tags`"),
@@ -38,13 +43,13 @@ CommandDef augment_page_subcommands(CommandDef page) {
                   Arg::flag("current").conflicts_with({"values"}).help(
                       "For a `thread` or `agent` property: the conversation you are bound to, or your own name"),
               }),
-      command("unset", "Remove a property of a page", {document_arg(), page_arg(), Arg::positional("name").required()}),
+      command("unset", "Remove a property of a page", {page_document_arg(), page_arg(), Arg::positional("name").required()}),
       command("link",
               "Show a markdown file from outside the book as a page of it, the `AGENTS.md` of a repository. Makes "
               "a page in the book whose front matter names the file with `file:`; the file stays where it is, "
               "and edits of the page's text go there",
               {
-                  document_arg(),
+                  page_document_arg(),
                   Arg::positional("path").kind(ValueKind::Path).required().help("The markdown file"),
                   Arg::option("title").help("The page's title. Defaults to the file's first heading"),
                   Arg::option("parent").help("Make it a sub page of this page"),
@@ -52,14 +57,14 @@ CommandDef augment_page_subcommands(CommandDef page) {
       command("unlink",
               "Take a linked page out of the book: it goes into the archive with its threads. The file it shows "
               "stays where it is",
-              {document_arg(), Arg::positional("page").required().help(
+              {page_document_arg(), Arg::positional("page").required().help(
                                    "The page id, `changelog-draft`, or the file it shows")}),
       command("move",
               "Move a page to another place, into another folder too, with its sub pages: its file moves, a name "
               "taken there gets `-2`, and every link in the book, its threads and the open tabs follow. Never move "
               "a page of a book with `mv`: its threads stay behind at the old path",
               {
-                  document_arg(),
+                  page_document_arg(),
                   page_arg(),
                   Arg::option("to").help(
                       "The folder it goes into, its path in the book, `/` for the top of the book. Without it the "
@@ -126,3 +131,37 @@ PageCommand parse_page_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+namespace {
+
+// A book named by a path that exists goes as its absolute path; anything else (a
+// document id) as given.
+std::string document_text(const std::string& document) {
+  std::error_code error;
+  if (std::filesystem::exists(document, error) && !error) return absolute_text(document);
+  return document;
+}
+
+}  // namespace
+
+json::object page_move_params(const page::Move& move) {
+  json::object params;
+  params["document"] = document_text(move.document);
+  params["page"] = move.page;
+  if (move.under) params["parent"] = *move.under;
+  if (move.before) params["before"] = *move.before;
+  if (move.to) params["folder"] = *move.to == "/" ? std::string() : *move.to;
+  return params;
+}
+
+void run_page(client::ServerConnection& connection, const PageCommand& command) {
+  const auto* move = std::get_if<page::Move>(&command);
+  if (move == nullptr) throw Error("this `zenip page` command is not part of this build yet");
+  auto answer = client::send_request(connection, "page.move", page_move_params(*move));
+  // The undo token is for the pages' "Undo" button, not for an agent.
+  if (auto* object = answer.if_object()) object->stable_erase("undo");
+  print_json(answer);
+}
+
+}  // namespace zenip::cli::arms

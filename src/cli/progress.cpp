@@ -1,12 +1,12 @@
 // `progress`: a run shown live in a `progress` block, from a command's output, from output
 // piped in, or from steps the agent reports one by one.
-#include "cli/families_more.hpp"
+#include "cli/families.hpp"
 #include "cli/matched_values.hpp"
 
 namespace zenip::cli {
 namespace {
 
-ArgDef id_arg() { return Arg::positional("id").required(); }
+ArgDef progress_id_arg() { return Arg::positional("id").required(); }
 ArgDef thread_option() { return Arg::option("thread").help("The conversation the run belongs to"); }
 ArgDef as_reader_option() { return Arg::option("as_name").long_name("as").help("The agent whose run to read"); }
 
@@ -63,12 +63,12 @@ CommandDef build_progress() {
           command("pipe",
                   "Follow output piped in, `npm run e2e 2>&1 | zenip progress pipe e2e`. It cannot know the command's "
                   "exit code or stop it; prefer `run`",
-                  run_args(id_arg(), Arg::option("step").kind(ValueKind::Usize))),
+                  run_args(progress_id_arg(), Arg::option("step").kind(ValueKind::Usize))),
           command("start",
                   "Plan a run of steps you report yourself, each with `zenip progress run --step` or `zenip progress "
                   "step`",
                   {
-                      id_arg(),
+                      progress_id_arg(),
                       Arg::option("title"),
                       Arg::option("steps").long_name("step").required().multiple().help("A step, in order. Repeat it"),
                       thread_option(),
@@ -76,10 +76,10 @@ CommandDef build_progress() {
                       as_option(),
                   }),
           command("step", "The step of a planned run that runs now, from 1; the one before passed",
-                  {id_arg(), Arg::positional("step").required().kind(ValueKind::Usize), session_option(), as_option()}),
-          command("done", "The planned run passed", {id_arg(), session_option(), as_option()}),
+                  {progress_id_arg(), Arg::positional("step").required().kind(ValueKind::Usize), session_option(), as_option()}),
+          command("done", "The planned run passed", {progress_id_arg(), session_option(), as_option()}),
           command("fail", "The planned run failed, and why",
-                  {id_arg(), Arg::positional("message"), session_option(), as_option()}),
+                  {progress_id_arg(), Arg::positional("message"), session_option(), as_option()}),
           command("show",
                   "The runs of the session, the newest of each agent's ids; with an id, every kept run of yours of it. "
                   "`list-marks/e2e` or `--as list-marks` reads another agent's",
@@ -88,7 +88,7 @@ CommandDef build_progress() {
                   "The output of the newest run of yours of an id: its failures with their excerpts, or its last "
                   "lines. `list-marks/e2e` or `--as list-marks` reads another agent's",
                   {
-                      id_arg(),
+                      progress_id_arg(),
                       Arg::flag("failed").help("Only the failures, each with the lines that tell why"),
                       Arg::option("tail").kind(ValueKind::Usize).help("The last lines of the whole output"),
                       session_option(),

@@ -1,5 +1,5 @@
 // `queue`: agents of a session taking turns, one at a time.
-#include "cli/families_more.hpp"
+#include "cli/families.hpp"
 
 namespace zenip::cli {
 namespace {

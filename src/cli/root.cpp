@@ -4,7 +4,6 @@
 
 #include "cli/cli.hpp"
 #include "cli/families.hpp"
-#include "cli/families_more.hpp"
 #include "cli/help.hpp"
 #include "cli/matcher.hpp"
 

@@ -1,10 +1,13 @@
 // `session`: the sessions that group the documents of one piece of work.
+#include <variant>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
 
 namespace zenip::cli {
 namespace {
 
-ArgDef target() { return Arg::positional("target").required(); }
+ArgDef session_target() { return Arg::positional("target").required(); }
 
 }  // namespace
 
@@ -17,14 +20,14 @@ CommandDef augment_session_subcommands(CommandDef session) {
                   Arg::option("cwd").kind(ValueKind::Path),
                   Arg::option("brief").help("One or two sentences telling the human what to look at"),
               }),
-      command("show", "Show one session with its documents", {target()}),
+      command("show", "Show one session with its documents", {session_target()}),
       command("brief", "Set or clear the brief shown above the document list",
-              {target(), Arg::positional("brief").help("Omit to clear the brief")}),
+              {session_target(), Arg::positional("brief").help("Omit to clear the brief")}),
       command("title",
               "Set or clear the title its tab shows. Without one the tab shows the title of the session's first "
               "document",
-              {target(), Arg::positional("title").help("Omit to clear the title")}),
-      command("close", "Close a session and its documents", {target()}),
+              {session_target(), Arg::positional("title").help("Omit to clear the title")}),
+      command("close", "Close a session and its documents", {session_target()}),
   };
   return session;
 }
@@ -57,3 +60,48 @@ SessionCommand parse_session_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+std::string_view session_method(const SessionCommand& command) {
+  return std::visit(Overload{[](const session::List&) { return "session.list"; },
+                             [](const session::Create&) { return "session.create"; },
+                             [](const session::Show&) { return "session.get"; },
+                             [](const session::Brief&) { return "session.brief"; },
+                             [](const session::Title&) { return "session.title"; },
+                             [](const session::Close&) { return "session.close"; }},
+                    command);
+}
+
+json::value session_params(const SessionCommand& command) {
+  return std::visit(Overload{[](const session::List& list) -> json::value {
+                               json::object params;
+                               params["include_closed"] = list.include_closed;
+                               return params;
+                             },
+                             [](const session::Create& create) -> json::value {
+                               json::object params;
+                               params["name"] = text_or_null(create.name);
+                               params["cwd"] = absolute_text(create.cwd.value_or("."));
+                               params["brief"] = text_or_null(create.brief);
+                               return params;
+                             },
+                             [](const session::Show& show) -> json::value { return keyed("target", show.target); },
+                             [](const session::Brief& brief) -> json::value {
+                               json::object params = keyed("target", brief.target);
+                               params["brief"] = text_or_null(brief.brief);
+                               return params;
+                             },
+                             [](const session::Title& title) -> json::value {
+                               json::object params = keyed("target", title.target);
+                               params["title"] = text_or_null(title.title);
+                               return params;
+                             },
+                             [](const session::Close& close) -> json::value { return keyed("target", close.target); }},
+                    command);
+}
+
+void run_session(client::ServerConnection& connection, const SessionCommand& command) {
+  send_and_print(connection, session_method(command), session_params(command));
+}
+
+}  // namespace zenip::cli::arms

@@ -1,4 +1,5 @@
 // `wait`: block until the human touches the session.
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
 
 namespace zenip::cli {
@@ -30,3 +31,21 @@ WaitArgs parse_wait_args(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+json::object wait_params(const WaitArgs& args) {
+  json::object params;
+  params["session"] = text_or_null(args.session);
+  params["document"] = text_or_null(args.document);
+  params["since"] = args.since ? json::value(*args.since) : json::value(nullptr);
+  params["kinds"] = strings(args.kind);
+  params["timeout_ms"] = args.timeout;
+  params["announce"] = !args.no_announce;
+  return params;
+}
+
+void run_wait(client::ServerConnection& connection, const WaitArgs& args) {
+  send_and_print(connection, "events.wait", wait_params(args));
+}
+
+}  // namespace zenip::cli::arms

@@ -1,6 +1,6 @@
 // `watch`: be pushed when one object changes. The arguments on `watch` itself add a watch;
 // `list` and `remove` are its only subcommands, and the two forms exclude each other.
-#include "cli/families_more.hpp"
+#include "cli/families.hpp"
 
 namespace zenip::cli {
 

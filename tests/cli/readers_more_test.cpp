@@ -2,7 +2,7 @@
 // usage errors, naming the first field missing in record order.
 #include <gtest/gtest.h>
 
-#include "cli/families_more.hpp"
+#include "cli/families.hpp"
 
 namespace zenip::cli {
 namespace {

@@ -1,22 +1,7 @@
-// `detach`, and `hook`, the hidden entry the hooks of an agent CLI call.
+// `hook`: the hidden entry the hooks of an agent CLI call.
 #include "cli/families.hpp"
 
 namespace zenip::cli {
-
-CommandDef build_detach() {
-  return command("detach", "Stop the pushes started with `attach`: you leave the session",
-                 {
-                     Arg::option("session").short_name('s'),
-                     Arg::option("name").help("Another agent of the session to end, by name. Without it, you"),
-                 });
-}
-
-Detach parse_detach(Matches& m) {
-  Detach args;
-  args.session = take_optional(m, "session");
-  args.name = take_optional(m, "name");
-  return args;
-}
 
 CommandDef build_hook() {
   CommandDef cmd = command("hook",

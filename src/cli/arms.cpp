@@ -1,0 +1,50 @@
+// The helpers every arm of the command runner shares.
+#include "cli/arms.hpp"
+
+#include "agent/detect.hpp"
+#include "cli/print.hpp"
+#include "client/absolute.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
+#include "core/text.hpp"
+
+namespace zenip::cli::arms {
+
+json::value text_or_null(const std::optional<std::string>& text) {
+  if (!text) return nullptr;
+  return json::value(*text);
+}
+
+std::string_view author_word(Author author) { return author == Author::User ? "user" : "agent"; }
+
+std::string text_of(const json::value* value) {
+  return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+json::object keyed(std::string_view key, const std::string& value) {
+  json::object params;
+  params[key] = value;
+  return params;
+}
+
+json::value strings(const std::vector<std::string>& values) {
+  json::array array;
+  for (const auto& value : values) array.emplace_back(value);
+  return array;
+}
+
+json::value caller() {
+  return record::to_value(::zenip::agent::detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}));
+}
+
+std::string absolute_text(const std::filesystem::path& path) {
+  std::string text = client::absolute_path(path).native();
+  if (!text::is_valid_utf8(text)) throw Error("path contains invalid UTF-8 characters");
+  return text;
+}
+
+void send_and_print(client::ServerConnection& connection, std::string_view method, json::value params) {
+  print_json(client::send_request(connection, method, std::move(params)));
+}
+
+}  // namespace zenip::cli::arms

@@ -1,0 +1,33 @@
+// `detach`: an agent leaves the session it attached to.
+#include "cli/arms.hpp"
+#include "cli/families.hpp"
+
+namespace zenip::cli {
+
+CommandDef build_detach() {
+  return command("detach", "Stop the pushes started with `attach`: you leave the session",
+                 {
+                     Arg::option("session").short_name('s'),
+                     Arg::option("name").help("Another agent of the session to end, by name. Without it, you"),
+                 });
+}
+
+Detach parse_detach(Matches& m) {
+  Detach args;
+  args.session = take_optional(m, "session");
+  args.name = take_optional(m, "name");
+  return args;
+}
+
+}  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+void run_detach(client::ServerConnection& connection, const Detach& args) {
+  json::object params;
+  params["target"] = text_or_null(args.session);
+  params["name"] = text_or_null(args.name);
+  params["agent"] = caller();
+  send_and_print(connection, "session.detach", std::move(params));
+}
+
+}  // namespace zenip::cli::arms
