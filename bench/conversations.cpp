@@ -24,7 +24,7 @@
 
 #include "model/event_comment.hpp"
 #include "server/state/commit.hpp"
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 #include "server/conversations/add.hpp"
 #include "server/conversations/listing.hpp"
 #include "server/documents/documents.hpp"
@@ -99,8 +99,8 @@ std::shared_ptr<server::ServerState> loaded_state() {
   return state;
 }
 
-server::CommentAddParams add_params() {
-  server::CommentAddParams params;
+model::CommentAddParams add_params() {
+  model::CommentAddParams params;
   params.document = "d1";
   params.body = "Please look at this again.";
   return params;
@@ -114,7 +114,7 @@ void BM_comment_add(benchmark::State& run) {
 
 void BM_comment_list_open(benchmark::State& run) {
   auto state = loaded_state();
-  server::CommentListParams params;
+  model::CommentListParams params;
   benchmark::DoNotOptimize(server::handle_comment_list(*state, params));  // pays the first touch
   for (auto _ : run) benchmark::DoNotOptimize(server::handle_comment_list(*state, params));
   run.counters["threads"] = static_cast<double>(server::handle_comment_list(*state, params).size());

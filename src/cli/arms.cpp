@@ -15,7 +15,7 @@ json::value text_or_null(const std::optional<std::string>& text) {
   return json::value(*text);
 }
 
-std::string_view author_word(Author author) { return author == Author::User ? "user" : "agent"; }
+model::Author author_of(Author author) { return author == Author::User ? model::Author::user : model::Author::agent; }
 
 std::string text_of(const json::value* value) {
   return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
@@ -33,9 +33,11 @@ json::value strings(const std::vector<std::string>& values) {
   return array;
 }
 
-json::value caller() {
-  return record::to_value(::zenip::agent::detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {}));
+model::AgentIdentity caller_identity() {
+  return ::zenip::agent::detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {});
 }
+
+json::value caller() { return record::to_value(caller_identity()); }
 
 std::string absolute_text(const std::filesystem::path& path) {
   std::string text = client::absolute_path(path).native();

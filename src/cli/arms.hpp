@@ -10,6 +10,8 @@
 #include "cli/commands.hpp"
 #include "client/connection.hpp"
 #include "core/json.hpp"
+#include "model/agent.hpp"
+#include "model/reply.hpp"
 
 namespace zenip::cli::arms {
 
@@ -19,8 +21,8 @@ struct Overload : Fns... {
   using Fns::operator()...;
 };
 
-// "user" or "agent", as the methods spell a message's writer.
-std::string_view author_word(Author author);
+// A message's writer as the methods' records hold it.
+model::Author author_of(Author author);
 // The text of a JSON string, "" for anything else or nothing.
 std::string text_of(const json::value* value);
 // {key: value}, the start of most parameter objects.
@@ -29,7 +31,8 @@ json::object keyed(std::string_view key, const std::string& value);
 json::value text_or_null(const std::optional<std::string>& text);
 // A repeatable option: an array of strings, empty when not given.
 json::value strings(const std::vector<std::string>& values);
-// The caller's identity from the environment (`pane`, `session`), possibly {}.
+// The caller's identity from the environment (`pane`, `session`), possibly empty.
+model::AgentIdentity caller_identity();
 json::value caller();
 // absolute_path's text; fails with "path contains invalid UTF-8 characters" for a
 // path that is not valid text.
@@ -77,7 +80,7 @@ json::value send_comment_reply(client::ServerConnection& connection, const comme
 // The comment family's requests other than `add` and `reply`, and `export`'s.
 std::string_view comment_method(const CommentCommand& command);
 json::value comment_params(const CommentCommand& command);
-json::object export_params(const ExportArgs& args);
+json::value export_params(const ExportArgs& args);
 // Writes the `broken_links` and `questions_warnings` of a comment answer to stderr.
 void print_answer_warnings(const json::value& answer);
 // The resolve hint and the note of a held-back reply, added to `comment reply`'s answer.

@@ -8,6 +8,9 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "core/record.hpp"
+#include "model/comment_params.hpp"
+#include "model/question_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -207,58 +210,42 @@ std::string_view comment_method(const CommentCommand& command) {
 json::value comment_params(const CommentCommand& command) {
   return std::visit(
       Overload{[](const comment::List& list) -> json::value {
-                json::object params;
-                params["session"] = text_or_null(list.session);
-                params["document"] = text_or_null(list.document);
-                params["page"] = text_or_null(list.page);
-                params["include_resolved"] = list.include_resolved;
-                params["for"] = text_or_null(list.for_name);
-                return params;
-              },
-              [](const comment::Edit& edit) -> json::value {
-                json::object params = keyed("comment", edit.comment);
-                params["reply"] = text_or_null(edit.reply);
-                params["body"] = edit.body;
-                params["author"] = author_word(edit.author);
-                return params;
-              },
-              [](const comment::Title& title) -> json::value {
-                json::object params = keyed("target", title.comment);
-                params["title"] = title.title;
-                return params;
-              },
-              [](const comment::Favorite& favorite) -> json::value {
-                json::object params = keyed("comment", favorite.comment);
-                params["favorite"] = !favorite.off;
-                return params;
-              },
-              [](const comment::Context& context) -> json::value {
-                json::object params = keyed("comment", context.comment);
-                params["add"] = strings(context.add);
-                params["remove"] = strings(context.remove);
-                return params;
-              },
-              [](const comment::Resolve& resolve) -> json::value {
-                json::object params = keyed("target", resolve.comment);
-                params["at"] = text_or_null(resolve.at);
-                return params;
-              },
-              [](const comment::Reopen& reopen) -> json::value {
-                json::object params = keyed("target", reopen.comment);
-                params["at"] = text_or_null(reopen.at);
-                return params;
-              },
-              [](const comment::QuestionsCommand& questions) -> json::value {
-                const auto& close = std::get<comment::questions::Close>(questions);
-                if (close.page && close.message) throw Error("a page holds no messages; name the block with --block");
-                json::object params = keyed("target", close.target);
-                params["message"] = text_or_null(close.message);
-                params["page"] = text_or_null(close.page);
-                params["block"] = text_or_null(close.block);
-                params["reason"] = close.reason;
-                return params;
-              },
-              [](const auto&) -> json::value { throw Error("`comment add` and `comment reply` build their own"); }},
+                 return record::to_value(model::CommentListParams{.session = list.session,
+                                                                  .document = list.document,
+                                                                  .page = list.page,
+                                                                  .include_resolved = list.include_resolved,
+                                                                  .for_agent = list.for_name});
+               },
+               [](const comment::Edit& edit) -> json::value {
+                 return record::to_value(model::CommentEditParams{
+                     .comment = edit.comment, .reply = edit.reply, .body = edit.body, .author = author_of(edit.author)});
+               },
+               [](const comment::Title& title) -> json::value {
+                 return record::to_value(model::CommentTitleParams{.target = title.comment, .title = title.title});
+               },
+               [](const comment::Favorite& favorite) -> json::value {
+                 return record::to_value(model::FavoriteParams{.comment = favorite.comment, .favorite = !favorite.off});
+               },
+               [](const comment::Context& context) -> json::value {
+                 return record::to_value(
+                     model::CommentContextParams{.comment = context.comment, .add = context.add, .remove = context.remove});
+               },
+               [](const comment::Resolve& resolve) -> json::value {
+                 return record::to_value(model::ResolveParams{.target = resolve.comment, .at = resolve.at});
+               },
+               [](const comment::Reopen& reopen) -> json::value {
+                 return record::to_value(model::ResolveParams{.target = reopen.comment, .at = reopen.at});
+               },
+               [](const comment::QuestionsCommand& questions) -> json::value {
+                 const auto& close = std::get<comment::questions::Close>(questions);
+                 if (close.page && close.message) throw Error("a page holds no messages; name the block with --block");
+                 return record::to_value(model::QuestionsCloseParams{.target = close.target,
+                                                                     .message = close.message,
+                                                                     .page = close.page,
+                                                                     .block = close.block,
+                                                                     .reason = close.reason});
+               },
+               [](const auto&) -> json::value { throw Error("`comment add` and `comment reply` build their own"); }},
       command);
 }
 

@@ -11,6 +11,9 @@
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "model/attachment.hpp"
+#include "model/comment_params.hpp"
+#include "model/reference.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -370,12 +373,12 @@ BuiltAnchor build_anchor(const AnchorOptions& options, const FileTargetParts& pa
   return built;
 }
 
-json::array upload_attachments(client::ServerConnection& connection, const std::vector<std::filesystem::path>& paths) {
-  json::array ids;
+std::vector<std::string> upload_attachments(client::ServerConnection& connection,
+                                            const std::vector<std::filesystem::path>& paths) {
+  std::vector<std::string> ids;
   for (const auto& path : paths) {
-    json::object params;
-    params["path"] = absolute_text(path);
-    json::value answer = client::send_request(connection, "attachment.add", std::move(params));
+    json::value answer =
+        client::send_request(connection, "attachment.add", record::to_value(model::AttachParams{absolute_text(path)}));
     const json::object* object = answer.if_object();
     const json::value* id = object != nullptr ? object->if_contains("id") : nullptr;
     if (id != nullptr && id->is_string()) ids.emplace_back(id->get_string());
@@ -383,45 +386,22 @@ json::array upload_attachments(client::ServerConnection& connection, const std::
   return ids;
 }
 
-json::array embed_records(const std::vector<std::string>& values, bool read_only) {
-  json::array records;
-  for (const auto& request : embed_requests(values, read_only)) {
-    json::object record;
-    record["page"] = request.page;
-    if (request.block) record["block"] = *request.block;
-    record["read_only"] = request.read_only;
-    records.push_back(std::move(record));
+// The members a comment and a reply send alike: the file the place lies in, the
+// excerpt, the writer, the addressees, suggestions, embeds and the name.
+template <typename Params, typename Message>
+void put_message_fields(Params& params, const BuiltAnchor& anchor, const Message& message) {
+  if (anchor.file) {
+    params.file = anchor.file->file;
+    params.root = anchor.file->root;
   }
-  return records;
-}
-
-json::value identity_for(Author author) { return author == Author::Agent ? caller() : json::value(nullptr); }
-
-json::value path_or_null(const std::optional<FileTarget>& file, bool root) {
-  if (!file) return nullptr;
-  if (!root) return json::value(file->file.string());
-  if (!file->root) return nullptr;
-  return json::value(file->root->string());
-}
-
-// The members a comment and a reply send alike, in their order: the file the place
-// lies in, the excerpt, the writer, the addressees, suggestions, embeds and the name.
-template <typename Message>
-void put_message_fields(json::object& params, const BuiltAnchor& anchor, const Message& message) {
-  params["file"] = path_or_null(anchor.file, false);
-  params["root"] = path_or_null(anchor.file, true);
-  params["excerpt"] = message.excerpt;
-  params["author"] = author_word(message.author);
-  params["agent"] = identity_for(message.author);
-  params["to"] = strings(message.to);
-  params["reply_to"] = text_or_null(message.reply_to);
-  params["suggestions"] = strings(message.suggest);
-  params["embeds"] = embed_records(message.embed, message.read_only);
-  params["as"] = text_or_null(message.as_name);
-}
-
-json::value seconds_or_null(const std::optional<std::uint64_t>& seconds) {
-  return seconds ? json::value(*seconds) : json::value(nullptr);
+  params.excerpt = message.excerpt;
+  params.author = author_of(message.author);
+  if (message.author == Author::Agent) params.agent = caller_identity();
+  params.to = message.to;
+  params.reply_to = message.reply_to;
+  params.suggestions = message.suggest;
+  params.embeds = embed_requests(message.embed, message.read_only);
+  params.as = message.as_name;
 }
 
 }  // namespace
@@ -430,23 +410,18 @@ json::value send_comment_add(client::ServerConnection& connection, const comment
   AnchorOptions options{add.file, add.lines,  add.quote, add.root,    add.message, add.block, add.part,
                         add.region, add.time, add.node,  add.edge, add.line,    add.side,  add.commit};
   FileTargetParts parts = checked_file_target(options);
-  std::string body = append_progress_blocks(add.body, add.progress);
-  json::array refs = read_refs_file(add.refs);
-  json::array attachments = upload_attachments(connection, add.attach);
+  model::CommentAddParams params;
+  params.body = append_progress_blocks(add.body, add.progress);
+  params.refs = read_refs(add.refs);
+  params.attachments = upload_attachments(connection, add.attach);
   BuiltAnchor anchor = build_anchor(options, parts, true);
-  json::object params;
-  params["document"] = add.document;
-  params["body"] = body;
-  params["page"] = add.page.empty() ? json::value(nullptr) : json::value(add.page.front());
-  json::array pages;
-  for (std::size_t i = 1; i < add.page.size(); ++i) pages.emplace_back(add.page[i]);
-  params["pages"] = std::move(pages);
-  params["refs"] = std::move(refs);
-  params["diagram"] = text_or_null(add.diagram);
-  params["attachments"] = std::move(attachments);
-  params["anchor"] = record::to_value(*anchor.anchor);
+  params.document = add.document;
+  if (!add.page.empty()) params.page = add.page.front();
+  if (add.page.size() > 1) params.pages.assign(add.page.begin() + 1, add.page.end());
+  params.diagram = add.diagram;
+  params.anchor = *anchor.anchor;
   put_message_fields(params, anchor, add);
-  return client::send_request(connection, "comment.add", std::move(params));
+  return client::send_request(connection, "comment.add", record::to_value(params));
 }
 
 json::value send_comment_reply(client::ServerConnection& connection, const comment::Reply& reply) {
@@ -454,33 +429,26 @@ json::value send_comment_reply(client::ServerConnection& connection, const comme
                         reply.block,  reply.part,  reply.region, reply.time, reply.node,
                         reply.edge,   reply.line,  reply.side,  reply.commit};
   FileTargetParts parts = checked_file_target(options);
-  json::array attachments = upload_attachments(connection, reply.attach);
+  model::CommentReplyParams params;
+  params.attachments = upload_attachments(connection, reply.attach);
   BuiltAnchor anchor = build_anchor(options, parts, false);
   if (!anchor.anchor && reply.diagram) anchor.anchor = model::AnchorDocument{};
-  const bool regions_apart = anchor.from == AnchorFrom::diagram || anchor.from == AnchorFrom::none;
-  json::array regions;
-  if (regions_apart) {
-    for (const auto& region : reply.region) regions.push_back(record::to_value(region));
-  }
-  std::string body = append_progress_blocks(reply.body, reply.progress);
-  json::array refs = read_refs_file(reply.refs);
-  json::object params;
-  params["comment"] = reply.comment;
-  params["body"] = body;
-  params["working"] = reply.working;
-  params["waiting"] = text_or_null(reply.waiting);
-  params["waiting_for"] = seconds_or_null(reply.waiting_for);
-  params["until"] = strings(reply.until);
-  params["within"] = seconds_or_null(reply.within);
-  params["attachments"] = std::move(attachments);
-  params["page"] = text_or_null(reply.page);
-  params["diagram"] = text_or_null(reply.diagram);
-  params["anchor"] = anchor.anchor ? record::to_value(*anchor.anchor) : json::value(nullptr);
-  params["at"] = text_or_null(reply.at);
-  params["regions"] = std::move(regions);
-  params["refs"] = std::move(refs);
+  // The regions ride apart only where the anchor does not carry them.
+  if (anchor.from == AnchorFrom::diagram || anchor.from == AnchorFrom::none) params.regions = reply.region;
+  params.body = append_progress_blocks(reply.body, reply.progress);
+  params.refs = read_refs(reply.refs);
+  params.comment = reply.comment;
+  params.working = reply.working;
+  params.waiting = reply.waiting;
+  params.waiting_for = reply.waiting_for;
+  params.until = reply.until;
+  params.within = reply.within;
+  params.page = reply.page;
+  params.diagram = reply.diagram;
+  params.anchor = anchor.anchor;
+  params.at = reply.at;
   put_message_fields(params, anchor, reply);
-  return client::send_request(connection, "comment.reply", std::move(params));
+  return client::send_request(connection, "comment.reply", record::to_value(params));
 }
 
 void annotate_reply_answer(json::value& answer, const comment::Reply& reply) {

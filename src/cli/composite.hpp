@@ -16,6 +16,7 @@
 
 #include "cli/values.hpp"
 #include "model/anchor.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::cli {
 
@@ -66,13 +67,9 @@ std::expected<model::TimeSpan, std::string> parse_time_span(std::string_view val
 std::expected<ImageFormat, std::string> image_format(std::optional<ImageFormat> as,
                                                      const std::optional<std::filesystem::path>& out);
 
-// One `--embed` of a message: a page, and a block of it when the value names one.
-struct EmbedRequest {
-  std::string page;
-  std::optional<std::string> block;
-  bool read_only = false;
-  bool operator==(const EmbedRequest&) const = default;
-};
+// One `--embed` of a message: a page, and a block of it when the value names one; the
+// record the message methods read.
+using EmbedRequest = model::EmbedInput;
 
 // The `--embed` values in their order, each carrying the `--read-only` switch.
 std::vector<EmbedRequest> embed_requests(const std::vector<std::string>& values, bool read_only);

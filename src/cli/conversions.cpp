@@ -1,9 +1,10 @@
 #include "cli/conversions.hpp"
-
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/record.hpp"
 #include "core/text.hpp"
+
 
 namespace zenip::cli {
 namespace {
@@ -77,6 +78,15 @@ json::array read_refs_file(const std::optional<std::filesystem::path>& path) {
   json::array references = std::move(parsed.get_array());
   for (json::value& reference : references) absolutize_reference(reference);
   return references;
+}
+
+std::vector<model::RefInput> read_refs(const std::optional<std::filesystem::path>& path) {
+  json::array references = read_refs_file(path);
+  try {
+    return record::from_value<std::vector<model::RefInput>>(json::value(std::move(references)));
+  } catch (const Error& error) {
+    throw Error(error.message() + ": \n" + path->string() + std::string(refs_example));
+  }
 }
 
 json::object parse_inputs(const std::vector<std::string>& values) {

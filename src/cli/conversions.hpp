@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "model/reference.hpp"
 
 namespace zenip::cli {
 
@@ -31,6 +32,9 @@ std::string append_progress_blocks(std::string message, const std::vector<std::s
 // <path>: ..." or the reader's text, ": ", a line feed and "<path> is no list of
 // references like [...]".
 json::array read_refs_file(const std::optional<std::filesystem::path>& path);
+// The same, read as the records the message methods take, so a file the server would
+// refuse is refused before anything is sent; fails as above with the record's text.
+std::vector<model::RefInput> read_refs(const std::optional<std::filesystem::path>& path);
 
 // `--input STEP=VALUE` values as an ordered object of strings: split at the first "=";
 // a step given again keeps its place and takes the later value. A value without "="

@@ -7,6 +7,8 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "core/record.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::cli {
 
@@ -47,12 +49,9 @@ void write_text_file(const std::filesystem::path& path, std::string_view text) {
 
 }  // namespace
 
-json::object export_params(const ExportArgs& args) {
-  json::object params;
-  params["document"] = text_or_null(args.document);
-  params["session"] = text_or_null(args.session);
-  params["include_resolved"] = args.include_resolved;
-  return params;
+json::value export_params(const ExportArgs& args) {
+  return record::to_value(
+      model::ExportParams{.document = args.document, .session = args.session, .include_resolved = args.include_resolved});
 }
 
 void run_export(client::ServerConnection& connection, const ExportArgs& args) {

@@ -16,4 +16,9 @@ const Struct& describe(Tag<Attachment>) {
   return s;
 }
 
+const Struct& describe(Tag<AttachParams>) {
+  static const Struct s = structure("AttachParams", {field<&AttachParams::path>("path")});
+  return s;
+}
+
 }  // namespace zenip::model

@@ -20,4 +20,12 @@ struct Attachment {
 };
 const record::Struct& describe(record::Tag<Attachment>);
 
+// `attachment.add`: the file to copy, by an absolute path (the command line makes
+// relative paths absolute first). Read as a path: one holding NUL is refused.
+struct AttachParams {
+  std::filesystem::path path;
+  bool operator==(const AttachParams&) const = default;
+};
+const record::Struct& describe(record::Tag<AttachParams>);
+
 }  // namespace zenip::model

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/record.hpp"
+#include "model/attachment.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
@@ -15,18 +16,8 @@ namespace zenip::server::api {
 
 namespace {
 
-struct AttachParams {
-  std::filesystem::path path;  // read as a path: one holding NUL is refused
-};
-
-const record::Struct& describe(record::Tag<AttachParams>) {
-  using namespace record;
-  static const Struct s = structure("AttachParams", {field<&AttachParams::path>("path")});
-  return s;
-}
-
 async::Task<json::value> attachment_add(Call& call) {
-  auto params = read_params<AttachParams>(call.params);
+  auto params = read_params<model::AttachParams>(call.params);
   auto state = call.state;
   // Named: a temporary inside co_await would be destroyed twice (GCC 12).
   std::function<json::value()> work = [state, path = std::move(params.path)] {

@@ -44,7 +44,7 @@ void add_candidate_page(std::vector<model::ContextEntry>& context, std::string_v
   context.push_back(model::ContextPage{std::string(page)});
 }
 
-std::vector<model::ContextEntry> thread_context(const CommentAddParams& params, const model::Document& document,
+std::vector<model::ContextEntry> thread_context(const model::CommentAddParams& params, const model::Document& document,
                                                 const std::vector<model::Reference>& refs,
                                                 const std::vector<std::string>& embedded_pages) {
   std::vector<model::ContextEntry> context;
@@ -61,7 +61,7 @@ std::vector<model::ContextEntry> thread_context(const CommentAddParams& params, 
   return context;
 }
 
-std::optional<std::string> unchosen_open_page(const CommentAddParams& params,
+std::optional<std::string> unchosen_open_page(const model::CommentAddParams& params,
                                               const std::vector<model::Reference>& refs) {
   if (!params.open_page || params.author != model::Author::user || !params.pages.empty() || !params.page) {
     return std::nullopt;
@@ -91,8 +91,8 @@ std::optional<ReviewPage> review_of_comment_page(ServerState& state, const model
 }
 
 // The comment as a reply in the review's conversation.
-CommentReplyParams review_reply_params(const CommentAddParams& params, const std::string& thread_id) {
-  CommentReplyParams reply;
+model::CommentReplyParams review_reply_params(const model::CommentAddParams& params, const std::string& thread_id) {
+  model::CommentReplyParams reply;
   reply.comment = thread_id;
   reply.body = params.body;
   reply.attachments = params.attachments;
@@ -116,7 +116,7 @@ CommentReplyParams review_reply_params(const CommentAddParams& params, const std
 
 }  // namespace
 
-CommentResult handle_comment_add(ServerState& state, const CommentAddParams& params) {
+model::CommentResult handle_comment_add(ServerState& state, const model::CommentAddParams& params) {
   auto document = find_document_copy(state, params.document);
   if (!document) throw unknown_document_error(params.document);
   const bool agent_author = params.author == model::Author::agent;
@@ -140,7 +140,7 @@ CommentResult handle_comment_add(ServerState& state, const CommentAddParams& par
       if (conversation->status == model::CommentStatus::resolved && agent_author) {
         handle_comment_resolve(state, conversation->id, false);
       }
-      CommentReplyParams reply = review_reply_params(params, conversation->id);
+      model::CommentReplyParams reply = review_reply_params(params, conversation->id);
       return handle_comment_reply(state, reply);
     }
   }

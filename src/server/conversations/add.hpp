@@ -8,12 +8,12 @@
 // replies and attachments are found by exact id. Handlers that read books run on the
 // blocking pool.
 
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
-CommentResult handle_comment_add(ServerState& state, const CommentAddParams& params);
+model::CommentResult handle_comment_add(ServerState& state, const model::CommentAddParams& params);
 
 }  // namespace zenip::server

@@ -7,7 +7,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 #include "server/conversations/add.hpp"
 #include "server/conversations/listing.hpp"
 #include "server/conversations/reply.hpp"
@@ -53,7 +53,7 @@ const std::string* focused_text(const model::Comment& thread, std::string_view f
   return nullptr;
 }
 
-json::value thread_reply_with_warnings(ServerState& state, const CommentResult& result, std::string_view focus) {
+json::value thread_reply_with_warnings(ServerState& state, const model::CommentResult& result, std::string_view focus) {
   json::value answer = write_result(result);
   const std::string* text = focused_text(result.comment, focus);
   json::array broken;
@@ -88,24 +88,24 @@ Handler comment_method(FailureCode code, Operation<Params> operation) {
   };
 }
 
-json::value add_answer(ServerState& state, const CommentAddParams& params) {
-  CommentResult result = handle_comment_add(state, params);
+json::value add_answer(ServerState& state, const model::CommentAddParams& params) {
+  model::CommentResult result = handle_comment_add(state, params);
   const std::string focus = result.comment.id;
   return thread_reply_with_warnings(state, result, focus);
 }
 
-json::value reply_answer(ServerState& state, const CommentReplyParams& params) {
-  CommentResult result = handle_comment_reply(state, params);
+json::value reply_answer(ServerState& state, const model::CommentReplyParams& params) {
+  model::CommentResult result = handle_comment_reply(state, params);
   const std::string focus = result.comment.replies.empty() ? std::string() : result.comment.replies.back().id;
   return thread_reply_with_warnings(state, result, focus);
 }
 
-json::value edit_answer(ServerState& state, const CommentEditParams& params) {
-  CommentResult result = handle_comment_edit(state, params);
+json::value edit_answer(ServerState& state, const model::CommentEditParams& params) {
+  model::CommentResult result = handle_comment_edit(state, params);
   return thread_reply_with_warnings(state, result, params.reply.value_or(params.comment));
 }
 
-json::value seen_answer(ServerState& state, const CommentSeenParams& params) {
+json::value seen_answer(ServerState& state, const model::CommentSeenParams& params) {
   return json::object{{"seen", write_result(handle_comment_seen(state, params))}};
 }
 
@@ -113,7 +113,7 @@ json::value seen_answer(ServerState& state, const CommentSeenParams& params) {
 // thread is then a failed request rather than a failed lookup.
 Handler resolving_method(bool resolve) {
   return [resolve](Call& call) -> async::Task<json::value> {
-    auto params = read_params<ResolveParams>(call.params);
+    auto params = read_params<model::ResolveParams>(call.params);
     auto state = call.state;
     if (params.at) {
       co_return co_await answer_on_pool(call, FailureCode::invalid_request,
@@ -129,28 +129,28 @@ Handler resolving_method(bool resolve) {
 
 void add_comment_methods(MethodTable& table) {
   using enum FailureCode;
-  table.add("comment.add", comment_method<CommentAddParams>(invalid_request, add_answer));
-  table.add("comment.reply", comment_method<CommentReplyParams>(invalid_request, reply_answer));
-  table.add("comment.edit", comment_method<CommentEditParams>(invalid_request, edit_answer));
-  table.add("comment.list", comment_method<CommentListParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add("comment.add", comment_method<model::CommentAddParams>(invalid_request, add_answer));
+  table.add("comment.reply", comment_method<model::CommentReplyParams>(invalid_request, reply_answer));
+  table.add("comment.edit", comment_method<model::CommentEditParams>(invalid_request, edit_answer));
+  table.add("comment.list", comment_method<model::CommentListParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_list(s, p));
             }));
-  table.add("comment.seen", comment_method<CommentSeenParams>(not_found, seen_answer));
-  table.add("comment.title", comment_method<CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add("comment.seen", comment_method<model::CommentSeenParams>(not_found, seen_answer));
+  table.add("comment.title", comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_title(s, p.target, p.title));
             }));
   table.add("comment.resolve", resolving_method(true));
   table.add("comment.reopen", resolving_method(false));
-  table.add("comment.discard", comment_method<DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
+  table.add("comment.discard", comment_method<model::DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_discard(s, p.comment));
             }));
-  table.add("comment.export", comment_method<ExportParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add("comment.export", comment_method<model::ExportParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_export(s, p));
             }));
-  table.add("comment.favorite", comment_method<FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add("comment.favorite", comment_method<model::FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_favorite(s, p.comment, p.favorite));
             }));
-  table.add("comment.context", comment_method<CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
+  table.add("comment.context", comment_method<model::CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_context(s, p));
             }));
   table.add("comment.check_ins", comment_method<CheckInsParams>(not_found, [](ServerState& s, const auto& p) {

@@ -148,7 +148,7 @@ std::optional<std::string> ensure_block_id(ServerState& state, std::string_view 
   return id;
 }
 
-EmbedText embed_block_text(ServerState& state, const model::Document& document, const std::vector<EmbedInput>& embeds,
+EmbedText embed_block_text(ServerState& state, const model::Document& document, const std::vector<model::EmbedInput>& embeds,
                            bool agent_author) {
   EmbedText result;
   for (const auto& embed : embeds) {

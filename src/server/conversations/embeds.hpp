@@ -14,7 +14,7 @@
 
 #include "model/document.hpp"
 #include "model/page.hpp"
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::server {
 
@@ -32,7 +32,7 @@ struct EmbedText {
 // book to embed", "the page `p` does not read", "name the block to embed, `--embed
 // p#<id or key>`" or "`p` has no block, key or heading `b`, `zenip page show d p`
 // lists them"; the first failure ends the call, markers written before it stay.
-EmbedText embed_block_text(ServerState& state, const model::Document& document, const std::vector<EmbedInput>& embeds,
+EmbedText embed_block_text(ServerState& state, const model::Document& document, const std::vector<model::EmbedInput>& embeds,
                            bool agent_author);
 
 // The explicit id of the block at `index` of the rendered page `view` (page `page_id`

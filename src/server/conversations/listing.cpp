@@ -158,7 +158,7 @@ void refresh_agents_of_seen_threads(Store& store, ChangeList& changes, const std
 
 }  // namespace
 
-std::vector<model::Comment> handle_comment_list(ServerState& state, const CommentListParams& params) {
+std::vector<model::Comment> handle_comment_list(ServerState& state, const model::CommentListParams& params) {
   std::optional<std::string> session_id;
   if (params.session) session_id = resolve_session_id(state, *params.session);
   std::optional<std::string> document_id;
@@ -177,7 +177,7 @@ std::vector<model::Comment> handle_comment_list(ServerState& state, const Commen
   return listed;
 }
 
-std::vector<model::Seen> handle_comment_seen(ServerState& state, const CommentSeenParams& params) {
+std::vector<model::Seen> handle_comment_seen(ServerState& state, const model::CommentSeenParams& params) {
   std::optional<std::string> document_id;
   if (params.document) document_id = found_document_id(state, *params.document);
   const time::Timestamp now = server_now();
@@ -204,7 +204,7 @@ std::vector<model::Seen> handle_comment_seen(ServerState& state, const CommentSe
   return changed;
 }
 
-ExportResult handle_comment_export(ServerState& state, const ExportParams& params) {
+model::ExportResult handle_comment_export(ServerState& state, const model::ExportParams& params) {
   std::optional<std::string> session_id;
   if (params.session) session_id = resolve_session_id(state, *params.session);
   std::vector<model::Document> documents;
@@ -218,7 +218,7 @@ ExportResult handle_comment_export(ServerState& state, const ExportParams& param
       if (!document.closed && (!session_id || document.session_id == session_id)) documents.push_back(document);
     }
   }
-  ExportResult result;
+  model::ExportResult result;
   for (const auto& document : documents) {
     result.markdown += export_document(state, document, params.include_resolved, result.threads);
   }

@@ -10,15 +10,15 @@
 // blocking pool.
 #include <vector>
 
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
-std::vector<model::Comment> handle_comment_list(ServerState& state, const CommentListParams& params);
-std::vector<model::Seen> handle_comment_seen(ServerState& state, const CommentSeenParams& params);
-ExportResult handle_comment_export(ServerState& state, const ExportParams& params);
+std::vector<model::Comment> handle_comment_list(ServerState& state, const model::CommentListParams& params);
+std::vector<model::Seen> handle_comment_seen(ServerState& state, const model::CommentSeenParams& params);
+model::ExportResult handle_comment_export(ServerState& state, const model::ExportParams& params);
 
 
 }  // namespace zenip::server

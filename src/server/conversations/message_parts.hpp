@@ -12,7 +12,7 @@
 #include "model/attachment.hpp"
 #include "model/document.hpp"
 #include "model/reference.hpp"
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::server {
 

@@ -132,7 +132,7 @@ model::Comment commit_comment_reply(ServerState& state, const std::string& threa
 
 }  // namespace
 
-CommentResult handle_comment_reply(ServerState& state, const CommentReplyParams& params) {
+model::CommentResult handle_comment_reply(ServerState& state, const model::CommentReplyParams& params) {
   const bool agent_author = params.author == model::Author::agent;
   PreparedReply prepared;
   model::Reply& reply = prepared.reply;

@@ -36,7 +36,7 @@ bool same_agent(const model::AgentIdentity& a, const model::AgentIdentity& b) {
 
 // Changes one thread in one hold of the lock, queues `comment_updated` and answers it.
 template <class Change>
-CommentResult update_thread(ServerState& state, std::string_view thread_id, Change change) {
+model::CommentResult update_thread(ServerState& state, std::string_view thread_id, Change change) {
   model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Comment& thread = stored_thread(store, thread_id);
     change(thread);
@@ -118,8 +118,8 @@ const model::PageEntry* book_page_entry(const book::Book& book, std::string_view
   return it == pages.end() ? nullptr : &*it;
 }
 
-CommentResult comment_result(ServerState& state, model::Comment thread, std::optional<std::string> hint) {
-  CommentResult result;
+model::CommentResult comment_result(ServerState& state, model::Comment thread, std::optional<std::string> hint) {
+  model::CommentResult result;
   result.url = thread_url(state, thread);
   result.comment = std::move(thread);
   result.hint = std::move(hint);
@@ -130,7 +130,7 @@ std::string thread_url(ServerState& state, const model::Comment& thread) {
   return fmt::format("{}/d/{}/c/{}", state.server_url(), thread.document_id, thread.id);
 }
 
-CommentResult handle_comment_resolve(ServerState& state, std::string_view thread_id, bool resolve) {
+model::CommentResult handle_comment_resolve(ServerState& state, std::string_view thread_id, bool resolve) {
   model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Comment& thread = stored_thread(store, thread_id);
     if (thread.status == model::CommentStatus::pending) {
@@ -154,21 +154,21 @@ CommentResult handle_comment_resolve(ServerState& state, std::string_view thread
   return comment_result(state, std::move(copy));
 }
 
-CommentResult ignore_resolve_at(ServerState& state, std::string_view thread_id) {
+model::CommentResult ignore_resolve_at(ServerState& state, std::string_view thread_id) {
   auto thread = comment_by_id(state, thread_id);
   if (!thread) throw unknown_comment_error(thread_id);
   return comment_result(state, std::move(*thread), std::string(resolve_at_hint));
 }
 
-CommentResult handle_comment_auto_resolve(ServerState& state, std::string_view thread_id, bool on) {
+model::CommentResult handle_comment_auto_resolve(ServerState& state, std::string_view thread_id, bool on) {
   return update_thread(state, thread_id, [on](model::Comment& thread) { thread.auto_resolve = on; });
 }
 
-CommentResult handle_comment_check_ins(ServerState& state, std::string_view thread_id, bool on) {
+model::CommentResult handle_comment_check_ins(ServerState& state, std::string_view thread_id, bool on) {
   return update_thread(state, thread_id, [on](model::Comment& thread) { thread.no_check_ins = !on; });
 }
 
-CommentResult handle_comment_favorite(ServerState& state, std::string_view thread_id, bool favorite) {
+model::CommentResult handle_comment_favorite(ServerState& state, std::string_view thread_id, bool favorite) {
   const std::string key = fmt::format("#{}", thread_id);
   model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Comment thread = stored_thread(store, thread_id);
@@ -190,7 +190,7 @@ CommentResult handle_comment_favorite(ServerState& state, std::string_view threa
   return comment_result(state, std::move(copy));
 }
 
-CommentResult handle_comment_context(ServerState& state, const CommentContextParams& params) {
+model::CommentResult handle_comment_context(ServerState& state, const model::CommentContextParams& params) {
   std::optional<model::Document> document;
   {
     auto store = state.lock_store();
@@ -219,7 +219,7 @@ CommentResult handle_comment_context(ServerState& state, const CommentContextPar
   });
 }
 
-CommentResult handle_comment_edit(ServerState& state, const CommentEditParams& params) {
+model::CommentResult handle_comment_edit(ServerState& state, const model::CommentEditParams& params) {
   std::string body = trimmed(params.body);
   if (body.empty()) throw Error("the new text is empty");
   if (params.author == model::Author::agent) check_message_questions_blocks(body);
@@ -250,7 +250,7 @@ CommentResult handle_comment_edit(ServerState& state, const CommentEditParams& p
   return comment_result(state, std::move(copy));
 }
 
-CommentResult handle_comment_title(ServerState& state, std::string_view thread_id,
+model::CommentResult handle_comment_title(ServerState& state, std::string_view thread_id,
                                    const std::optional<std::string>& title) {
   std::optional<std::string> words;
   if (title) {

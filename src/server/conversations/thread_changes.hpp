@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::server {
 
@@ -22,15 +22,15 @@ class ServerState;
 std::string thread_url(ServerState& state, const model::Comment& thread);
 
 // Resolves (true) or reopens (false); a pending thread is refused.
-CommentResult handle_comment_resolve(ServerState& state, std::string_view thread_id, bool resolve);
+model::CommentResult handle_comment_resolve(ServerState& state, std::string_view thread_id, bool resolve);
 // `at` given: nothing changes; the thread with a hint that places are not resolved alone.
-CommentResult ignore_resolve_at(ServerState& state, std::string_view thread_id);
-CommentResult handle_comment_auto_resolve(ServerState& state, std::string_view thread_id, bool on);
-CommentResult handle_comment_check_ins(ServerState& state, std::string_view thread_id, bool on);
-CommentResult handle_comment_favorite(ServerState& state, std::string_view thread_id, bool favorite);
-CommentResult handle_comment_context(ServerState& state, const CommentContextParams& params);
-CommentResult handle_comment_edit(ServerState& state, const CommentEditParams& params);
-CommentResult handle_comment_title(ServerState& state, std::string_view thread_id,
+model::CommentResult ignore_resolve_at(ServerState& state, std::string_view thread_id);
+model::CommentResult handle_comment_auto_resolve(ServerState& state, std::string_view thread_id, bool on);
+model::CommentResult handle_comment_check_ins(ServerState& state, std::string_view thread_id, bool on);
+model::CommentResult handle_comment_favorite(ServerState& state, std::string_view thread_id, bool favorite);
+model::CommentResult handle_comment_context(ServerState& state, const model::CommentContextParams& params);
+model::CommentResult handle_comment_edit(ServerState& state, const model::CommentEditParams& params);
+model::CommentResult handle_comment_title(ServerState& state, std::string_view thread_id,
                                    const std::optional<std::string>& title);
 // Takes back a pending thread; answers the removed thread.
 model::Comment handle_comment_discard(ServerState& state, std::string_view thread_id);

@@ -12,7 +12,7 @@
 #include "model/document.hpp"
 #include "model/session.hpp"
 #include "server/state/commit.hpp"
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 #include "server/state/store.hpp"
 
 namespace zenip::book {
@@ -42,6 +42,6 @@ void record_reply_activity(Store& store, ChangeList& changes, const model::Comme
 const model::PageEntry* book_page_entry(const book::Book& book, std::string_view key);
 
 // The answer of a thread copy: with its address and the hint when given.
-CommentResult comment_result(ServerState& state, model::Comment thread, std::optional<std::string> hint = {});
+model::CommentResult comment_result(ServerState& state, model::Comment thread, std::optional<std::string> hint = {});
 
 }  // namespace zenip::server

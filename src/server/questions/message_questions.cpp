@@ -65,7 +65,7 @@ std::string first_context_page(const model::Comment& thread) {
 }
 
 json::value thread_answer(ServerState& state, model::Comment thread) {
-  CommentResult result = comment_result(state, std::move(thread));
+  model::CommentResult result = comment_result(state, std::move(thread));
   return record::to_value(result);
 }
 
@@ -159,7 +159,7 @@ json::value handle_message_questions_close(ServerState& state, const model::Ques
     changes.push(thread.session_id, thread.document_id, model::CommentUpdated{thread});
     return thread;
   });
-  CommentResult result = comment_result(state, std::move(copy));
+  model::CommentResult result = comment_result(state, std::move(copy));
   return json::object{{"closed", std::move(closed_labels)},
                       {"url", result.url},
                       {"comment", record::to_value(result.comment)}};

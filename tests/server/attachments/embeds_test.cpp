@@ -108,7 +108,7 @@ TEST(EmbedText, GivesBlocksIdsWithoutSplittingListsOrTakingAnIdTwice) {
   const std::string marked = lists + "<!-- zenip: id " + dashed(named) + " -->\nHolds an id.\n\nNamed by key.\n";
   zenip::testing::write_text(page, marked);
 
-  std::vector<EmbedInput> embeds = {{"lists", three, false}, {"lists", directive, false}, {"lists", named, true},
+  std::vector<model::EmbedInput> embeds = {{"lists", three, false}, {"lists", directive, false}, {"lists", named, true},
                                     {"lists", "lists", false}};
   auto embedded = embed_block_text(*home.state, book, embeds, true);
   EXPECT_EQ(embedded.text, "```embed\nsrc: lists.md#" + three + "\n```\n\n```embed\nsrc: lists.md#" + dashed(directive) +

@@ -10,7 +10,7 @@
 #include "core/record.hpp"
 #include "model/describe.hpp"
 #include "server/conversations/message_rules.hpp"
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 
 namespace zenip::server {
 namespace {
@@ -194,38 +194,38 @@ std::string reading_failure(std::string_view text) {
 }
 
 TEST(MessageRules, ParameterRecordsByKeyAndByPosition) {
-  auto add = record::from_value<CommentAddParams>(json::parse(R"(["d1", "hello"])"));
+  auto add = record::from_value<model::CommentAddParams>(json::parse(R"(["d1", "hello"])"));
   EXPECT_EQ(add.author, model::Author::agent);
   EXPECT_TRUE(std::holds_alternative<model::AnchorDocument>(add.anchor));
-  auto edit = record::from_value<CommentEditParams>(json::parse(R"(["c1", null, "text"])"));
+  auto edit = record::from_value<model::CommentEditParams>(json::parse(R"(["c1", null, "text"])"));
   EXPECT_FALSE(edit.reply);
   EXPECT_EQ(edit.author, model::Author::agent);
-  auto reply = record::from_value<CommentReplyParams>(json::parse(
+  auto reply = record::from_value<model::CommentReplyParams>(json::parse(
       R"({"comment": "c1", "body": "x", "anchor": null, "waiting_for": 30})"));
   EXPECT_FALSE(reply.anchor);
   EXPECT_EQ(reply.waiting_for, 30u);
-  auto seen = record::from_value<CommentSeenParams>(json::parse(R"([[], null, "2026-09-30T14:32:00+02:00"])"));
+  auto seen = record::from_value<model::CommentSeenParams>(json::parse(R"([[], null, "2026-09-30T14:32:00+02:00"])"));
   EXPECT_EQ(time::to_rfc3339(*seen.until), "2026-09-30T12:32:00Z");
-  EXPECT_EQ(record::from_value<CommentListParams>(json::parse("[]")), CommentListParams{});
-  EXPECT_EQ(record::from_value<ExportParams>(json::parse("{}")), ExportParams{});
+  EXPECT_EQ(record::from_value<model::CommentListParams>(json::parse("[]")), model::CommentListParams{});
+  EXPECT_EQ(record::from_value<model::ExportParams>(json::parse("{}")), model::ExportParams{});
 
   struct Case {
     std::string failure;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {reading_failure<CommentAddParams>(R"({"document": "d1", "body": "x", "anchor": null})"),
+      {reading_failure<model::CommentAddParams>(R"({"document": "d1", "body": "x", "anchor": null})"),
        "internally tagged enum Anchor"},
-      {reading_failure<CommentAddParams>(R"(["d1", "x", null, null])"), "a sequence"},
-      {reading_failure<CommentEditParams>(R"(["c1", "r1"])"), "invalid length 2, expected struct CommentEditParams with 4 elements"},
-      {reading_failure<CommentTitleParams>(R"(["c1"])"), "struct TitleParams with 2 elements"},
-      {reading_failure<FavoriteParams>(R"({"comment": "c1"})"), "missing field `favorite`"},
-      {reading_failure<FavoriteParams>(R"({})"), "missing field `comment`"},
-      {reading_failure<FavoriteParams>(R"({"comment": "c1", "favorite": "true"})"), "a boolean"},
-      {reading_failure<CommentContextParams>(R"({"comment": "c1", "add": null})"), "a sequence"},
-      {reading_failure<CommentReplyParams>(R"({"comment": "c1", "body": "x", "waiting_for": 1.5})"), "u64"},
-      {reading_failure<CommentSeenParams>(R"({"until": 5})"), "an RFC 3339 formatted date and time string"},
-      {reading_failure<ExportParams>(R"({"include_resolved": null})"), "a boolean"},
+      {reading_failure<model::CommentAddParams>(R"(["d1", "x", null, null])"), "a sequence"},
+      {reading_failure<model::CommentEditParams>(R"(["c1", "r1"])"), "invalid length 2, expected struct CommentEditParams with 4 elements"},
+      {reading_failure<model::CommentTitleParams>(R"(["c1"])"), "struct TitleParams with 2 elements"},
+      {reading_failure<model::FavoriteParams>(R"({"comment": "c1"})"), "missing field `favorite`"},
+      {reading_failure<model::FavoriteParams>(R"({})"), "missing field `comment`"},
+      {reading_failure<model::FavoriteParams>(R"({"comment": "c1", "favorite": "true"})"), "a boolean"},
+      {reading_failure<model::CommentContextParams>(R"({"comment": "c1", "add": null})"), "a sequence"},
+      {reading_failure<model::CommentReplyParams>(R"({"comment": "c1", "body": "x", "waiting_for": 1.5})"), "u64"},
+      {reading_failure<model::CommentSeenParams>(R"({"until": 5})"), "an RFC 3339 formatted date and time string"},
+      {reading_failure<model::ExportParams>(R"({"include_resolved": null})"), "a boolean"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

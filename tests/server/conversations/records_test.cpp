@@ -2,7 +2,7 @@
 // checks: keys in declared order, what each form requires, what null means.
 #include <gtest/gtest.h>
 
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 #include "support/record_suite.hpp"
 
 namespace zenip::server {
@@ -15,7 +15,7 @@ model::AgentIdentity agent() {
 }
 
 TEST(ConversationRecords, MessageParams) {
-  CommentAddParams add;
+  model::CommentAddParams add;
   add.document = "d1";
   add.body = "Look [1]";
   add.page = "index";
@@ -40,7 +40,7 @@ TEST(ConversationRecords, MessageParams) {
   add.as = "helper";
   add.pending = true;
   add.open_page = true;
-  add.embeds = {EmbedInput{"notes", "notes/1", true}};
+  add.embeds = {model::EmbedInput{"notes", "notes/1", true}};
   test::check_record(
       {.name = "CommentAddParams",
        .keys = {"document", "body", "page", "pages", "diagram", "attachments", "marked", "anchor", "refs", "file",
@@ -52,7 +52,7 @@ TEST(ConversationRecords, MessageParams) {
        .enums = {"author"}},
       add);
 
-  CommentReplyParams reply;
+  model::CommentReplyParams reply;
   reply.comment = "c1";
   reply.body = "Done";
   reply.working = true;
@@ -80,7 +80,7 @@ TEST(ConversationRecords, MessageParams) {
   reply.reply_to = "claude";
   reply.suggestions = {"ok"};
   reply.as = "helper";
-  reply.embeds = {EmbedInput{"notes", std::nullopt, false}};
+  reply.embeds = {model::EmbedInput{"notes", std::nullopt, false}};
   test::check_record(
       {.name = "CommentReplyParams",
        .keys = {"comment", "body", "working", "waiting", "waiting_for", "until", "within", "attachments", "page",
@@ -99,39 +99,39 @@ TEST(ConversationRecords, MessageParams) {
                       .array_required = {"comment", "reply", "body"},
                       .nullable = {"reply"},
                       .enums = {"author"}},
-                     CommentEditParams{"c1", "r1", "text", model::Author::user});
+                     model::CommentEditParams{"c1", "r1", "text", model::Author::user});
 }
 
 TEST(ConversationRecords, ThreadParams) {
   test::check_record({.name = "CommentListParams",
                       .keys = {"session", "document", "page", "include_resolved", "for"},
                       .nullable = {"session", "document", "page", "for"}},
-                     CommentListParams{"work", "d1", "index", true, "claude"});
+                     model::CommentListParams{"work", "d1", "index", true, "claude"});
   test::check_record({.name = "CommentSeenParams",
                       .keys = {"comments", "document", "until"},
                       .nullable = {"document", "until"}},
-                     CommentSeenParams{{"c1"}, "d1", time::Timestamp::from_unix(1797000000)});
+                     model::CommentSeenParams{{"c1"}, "d1", time::Timestamp::from_unix(1797000000)});
   test::check_record({.name = "TitleParams",
                       .keys = {"target", "title"},
                       .required = {"target"},
                       .array_required = {"target", "title"},
                       .nullable = {"title"}},
-                     CommentTitleParams{"c1", "A title"});
+                     model::CommentTitleParams{"c1", "A title"});
   test::check_record({.name = "ResolveParams", .keys = {"target", "at"}, .required = {"target"},
                       .array_required = {"target"}, .nullable = {"at"}},
-                     ResolveParams{"c1", "r1"});
+                     model::ResolveParams{"c1", "r1"});
   test::check_record({.name = "DiscardParams", .keys = {"comment"}, .required = {"comment"},
                       .array_required = {"comment"}},
-                     DiscardParams{"c1"});
+                     model::DiscardParams{"c1"});
   test::check_record({.name = "ExportParams", .keys = {"document", "session", "include_resolved"},
                       .nullable = {"document", "session"}},
-                     ExportParams{"d1", "work", true});
+                     model::ExportParams{"d1", "work", true});
   test::check_record({.name = "FavoriteParams", .keys = {"comment", "favorite"}, .required = {"comment", "favorite"},
                       .array_required = {"comment", "favorite"}},
-                     FavoriteParams{"c1", true});
+                     model::FavoriteParams{"c1", true});
   test::check_record({.name = "CommentContextParams", .keys = {"comment", "add", "remove"}, .required = {"comment"},
                       .array_required = {"comment"}},
-                     CommentContextParams{"c1", {"index"}, {"notes"}});
+                     model::CommentContextParams{"c1", {"index"}, {"notes"}});
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The parameter and result records of the conversation methods (comment.*): each
-// reads by key from an object or by position from an array (record.hpp), absent
-// fields taking the defaults their members give. The operations that take them are
-// in add.hpp, reply.hpp, thread_changes.hpp and listing.hpp.
+// The parameter and result records of the conversation methods (comment.*), read by
+// the server and written by the command line: each reads by key from an object or by position from an array (record.hpp), absent
+// fields taking the defaults their members give. The server's operations that take
+// them are in server/conversations/ (add.hpp, reply.hpp, thread_changes.hpp, listing.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,9 +18,7 @@
 #include "model/reference.hpp"
 #include "model/reply.hpp"
 
-namespace zenip::server {
-
-class ServerState;
+namespace zenip::model {
 
 // A block of a page shown live below a message.
 struct EmbedInput {
@@ -39,13 +37,13 @@ struct CommentAddParams {
   std::optional<std::string> diagram;
   std::vector<std::string> attachments;  // attachment ids
   std::optional<std::string> marked;     // attachment id of the marked picture
-  model::Anchor anchor = model::AnchorDocument{};  // absent: the whole document
-  std::vector<model::RefInput> refs;
+  Anchor anchor = AnchorDocument{};  // absent: the whole document
+  std::vector<RefInput> refs;
   std::optional<std::filesystem::path> file;
   std::optional<std::filesystem::path> root;
   bool excerpt = false;
-  model::Author author = model::Author::agent;
-  std::optional<model::AgentIdentity> agent;
+  Author author = Author::agent;
+  std::optional<AgentIdentity> agent;
   std::vector<std::string> to;
   std::optional<std::string> reply_to;
   std::vector<std::string> suggestions;
@@ -68,16 +66,16 @@ struct CommentReplyParams {
   std::vector<std::string> attachments;
   std::optional<std::string> page;
   std::optional<std::string> diagram;
-  std::optional<model::Anchor> anchor;
+  std::optional<Anchor> anchor;
   std::optional<std::string> at;
-  std::vector<model::Region> regions;
+  std::vector<Region> regions;
   std::optional<std::string> marked;
-  std::vector<model::RefInput> refs;
+  std::vector<RefInput> refs;
   std::optional<std::filesystem::path> file;
   std::optional<std::filesystem::path> root;
   bool excerpt = false;
-  model::Author author = model::Author::agent;
-  std::optional<model::AgentIdentity> agent;
+  Author author = Author::agent;
+  std::optional<AgentIdentity> agent;
   std::vector<std::string> to;
   std::optional<std::string> reply_to;
   std::vector<std::string> suggestions;
@@ -91,7 +89,7 @@ struct CommentEditParams {
   std::string comment;
   std::optional<std::string> reply;  // none: the thread's first message
   std::string body;
-  model::Author author = model::Author::agent;
+  Author author = Author::agent;
   bool operator==(const CommentEditParams&) const = default;
 };
 const record::Struct& describe(record::Tag<CommentEditParams>);
@@ -162,7 +160,7 @@ const record::Struct& describe(record::Tag<CommentContextParams>);
 // The answer of the methods that change one thread: the thread's fields, then its
 // address and, when set, a hint for the writer.
 struct CommentResult {
-  model::Comment comment;
+  Comment comment;
   std::string url;
   std::optional<std::string> hint;
   bool operator==(const CommentResult&) const = default;
@@ -176,4 +174,4 @@ struct ExportResult {
 };
 const record::Struct& describe(record::Tag<ExportResult>);
 
-}  // namespace zenip::server
+}  // namespace zenip::model

@@ -1,7 +1,7 @@
 // The parameter and answer records of the conversation methods, one table each.
-#include "server/conversations/params.hpp"
+#include "model/comment_params.hpp"
 
-namespace zenip::server {
+namespace zenip::model {
 
 using namespace record;
 
@@ -171,4 +171,4 @@ const Struct& describe(Tag<ExportResult>) {
   return s;
 }
 
-}  // namespace zenip::server
+}  // namespace zenip::model
