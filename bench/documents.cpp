@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "book/book_load.hpp"
+#include "model/document_params.hpp"
 #include "model/event.hpp"
 #include "server/async/runtime.hpp"
 #include "server/documents/documents.hpp"
@@ -67,8 +68,8 @@ std::shared_ptr<server::ServerState> new_state(const std::string& name) {
   return server::new_server_state(home / "state.json");
 }
 
-server::DocumentOpenParams open_params() {
-  server::DocumentOpenParams params;
+model::DocumentOpenParams open_params() {
+  model::DocumentOpenParams params;
   params.path = bench_folder().book.string();
   return params;
 }

@@ -54,7 +54,7 @@ void run_export(client::ServerConnection& connection, const ExportArgs& args);
 void run_ui(client::ServerConnection& connection, const UiArgs& args);
 // `zenip page move`; the family's other commands are not part of this build yet.
 void run_page(client::ServerConnection& connection, const PageCommand& command);
-json::object page_move_params(const page::Move& move);
+json::value page_move_params(const page::Move& move);
 void run_agent(client::ServerConnection& connection, const AgentCommand& command);
 
 // The pure parts of the arms, for the tests: the parameter objects in their key order.

@@ -6,6 +6,7 @@
 #include "cli/families.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "model/agent_params.hpp"
 
 namespace zenip::cli {
 
@@ -63,17 +64,16 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   if (!info) throw Error(info.error());
   // What the command line knows of the agent, with what the agent says of itself.
   model::AgentIdentity identity = ::zenip::agent::detect_agent_identity(args.label, args.model, args.effort, *info);
-  json::object params;
-  params["target"] = text_or_null(args.session);
-  params["agent"] = pane;
-  params["transport"] = "herdr";
-  params["kinds"] = strings(args.kind);
-  params["agent_info"] = record::to_value(identity);
-  params["name"] = text_or_null(args.name);
-  params["parent"] = text_or_null(args.parent);
-  params["thread"] = text_or_null(args.thread);
-  params["task"] = text_or_null(args.task);
-  send_and_print(connection, "session.attach", std::move(params));
+  model::SessionAttachParams params{.target = args.session,
+                                    .agent = pane,
+                                    .transport = model::Transport::herdr,
+                                    .kinds = args.kind,
+                                    .agent_info = std::move(identity),
+                                    .name = args.name,
+                                    .parent = args.parent,
+                                    .thread = args.thread,
+                                    .task = args.task};
+  send_and_print(connection, "session.attach", record::to_value(params));
 }
 
 }  // namespace zenip::cli::arms

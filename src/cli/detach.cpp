@@ -1,6 +1,8 @@
 // `detach`: an agent leaves the session it attached to.
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
+#include "model/agent_params.hpp"
 
 namespace zenip::cli {
 
@@ -23,11 +25,8 @@ Detach parse_detach(Matches& m) {
 
 namespace zenip::cli::arms {
 void run_detach(client::ServerConnection& connection, const Detach& args) {
-  json::object params;
-  params["target"] = text_or_null(args.session);
-  params["name"] = text_or_null(args.name);
-  params["agent"] = caller();
-  send_and_print(connection, "session.detach", std::move(params));
+  model::DetachParams params{.target = args.session, .name = args.name, .agent = caller_identity()};
+  send_and_print(connection, "session.detach", record::to_value(params));
 }
 
 }  // namespace zenip::cli::arms

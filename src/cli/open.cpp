@@ -7,7 +7,9 @@
 #include "cli/print.hpp"
 #include "cli/validate.hpp"
 #include "core/error.hpp"
+#include "core/record.hpp"
 #include "core/text.hpp"
+#include "model/document_params.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::cli {
@@ -108,22 +110,19 @@ void run_open(client::ServerConnection& connection, const OpenArgs& args) {
   if (!args.scaffold && !exists) throw missing_path(args.path);
   // Whether a book or a diagram renders is checked before it is shown.
   if (exists && !args.force) check_renders_before_open(connection, args.path, args.format);
-  json::object params;
-  params["path"] = absolute_text(args.path);
-  params["session"] = text_or_null(args.session);
-  params["title"] = text_or_null(args.title);
-  params["format"] = text_or_null(args.format);
-  params["kind"] = text_or_null(args.kind);
-  params["scaffold"] = args.scaffold;
-  json::value opened = client::send_request(connection, "document.open", std::move(params));
+  model::DocumentOpenParams params{.path = absolute_text(args.path),
+                                   .session = args.session,
+                                   .title = args.title,
+                                   .format = args.format,
+                                   .kind = args.kind,
+                                   .scaffold = args.scaffold};
+  json::value opened = client::send_request(connection, "document.open", record::to_value(params));
   json::object* answer = opened.if_object();
   const json::value* document = answer != nullptr ? answer->if_contains("document") : nullptr;
   if (!args.no_open && document != nullptr && document->is_string()) {
-    json::object show;
-    show["document"] = *document;
-    show["front"] = !args.background;
-    show["launch"] = launch_allowed();
-    json::value shown = client::send_request(connection, "ui.show", std::move(show));
+    model::UiShowParams show{
+        .document = std::string(document->get_string()), .front = !args.background, .launch = launch_allowed()};
+    json::value shown = client::send_request(connection, "ui.show", record::to_value(show));
     if (const json::object* shown_object = shown.if_object()) report_missing_app(*shown_object, *answer);
     (*answer)["browser"] = std::move(shown);
   }

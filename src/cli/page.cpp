@@ -5,6 +5,8 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "core/record.hpp"
+#include "model/page_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -145,14 +147,14 @@ std::string document_text(const std::string& document) {
 
 }  // namespace
 
-json::object page_move_params(const page::Move& move) {
-  json::object params;
-  params["document"] = document_text(move.document);
-  params["page"] = move.page;
-  if (move.under) params["parent"] = *move.under;
-  if (move.before) params["before"] = *move.before;
-  if (move.to) params["folder"] = *move.to == "/" ? std::string() : *move.to;
-  return params;
+json::value page_move_params(const page::Move& move) {
+  model::PageMoveParams params;
+  params.document = document_text(move.document);
+  params.page = move.page;
+  params.parent = move.under;
+  params.before = move.before;
+  if (move.to) params.folder = *move.to == "/" ? std::string() : *move.to;
+  return record::to_value(params);
 }
 
 void run_page(client::ServerConnection& connection, const PageCommand& command) {

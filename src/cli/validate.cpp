@@ -5,7 +5,9 @@
 #include "cli/arms.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "core/record.hpp"
 #include "format/validate.hpp"
+#include "model/document_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -21,10 +23,8 @@ Error does_not_render(std::string message, const book::Validation& validation) {
 book::Validation validate_target(const std::filesystem::path& path, const std::optional<std::string>& format,
                                  client::ServerConnection* connection) {
   if (connection == nullptr) return format::validate_path(format::diagram_formats(), path, format);
-  json::object params;
-  params["path"] = arms::absolute_text(path);
-  params["format"] = arms::text_or_null(format);
-  json::value answer = client::send_request(*connection, "diagram.validate", std::move(params));
+  model::ValidateParams params{.path = arms::absolute_text(path), .format = format};
+  json::value answer = client::send_request(*connection, "diagram.validate", record::to_value(params));
   return book::read_validation(answer);
 }
 

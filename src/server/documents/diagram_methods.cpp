@@ -10,6 +10,7 @@
 
 #include "book/validation.hpp"
 #include "format/validate.hpp"
+#include "model/document_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
@@ -19,21 +20,8 @@ namespace zenip::server::api {
 
 namespace {
 
-struct ValidateParams {
-  std::filesystem::path path;
-  std::optional<std::string> format;  // "book" or a diagram format's id; none: chosen from the path
-  bool operator==(const ValidateParams&) const = default;
-};
-const record::Struct& describe(record::Tag<ValidateParams>) {
-  static const record::Struct s = record::structure("ValidateParams", {
-      record::field<&ValidateParams::path>("path"),
-      record::field<&ValidateParams::format>("format"),
-  });
-  return s;
-}
-
 async::Task<json::value> diagram_validate(Call& call) {
-  auto params = read_params<ValidateParams>(call.params);
+  auto params = read_params<model::ValidateParams>(call.params);
   // The server's working folder is its home, not the caller's: a relative path is refused.
   std::filesystem::path path = absolute_path_param(params.path);
   std::shared_ptr<ServerState> state = call.state;

@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <map>
 
+#include "model/document_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
@@ -76,7 +77,7 @@ async::Task<json::value> document_reading(Call& call) {
 }
 
 async::Task<json::value> document_open(Call& call) {
-  auto params = read_params<DocumentOpenParams>(call.params);
+  auto params = read_params<model::DocumentOpenParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request,
                                     [&] { return write_result(handle_document_open(*state, params)); });
@@ -94,7 +95,7 @@ async::Task<json::value> document_get(Call& call) {
 }
 
 async::Task<json::value> document_list(Call& call) {
-  auto params = read_params<DocumentListParams>(call.params);
+  auto params = read_params<model::DocumentListParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found,
                                     [&] { return write_result(handle_document_list(*state, params)); });

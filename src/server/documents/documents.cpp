@@ -14,15 +14,16 @@
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
+#include "model/document_params.hpp"
 #include "model/event.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/documents/pages_migration.hpp"
+#include "server/sessions/sessions.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
-#include "server/documents/page_rendering.hpp"
-#include "server/documents/pages_migration.hpp"
 #include "server/state/server_state.hpp"
-#include "server/sessions/sessions.hpp"
 
 namespace zenip::server {
 
@@ -45,30 +46,6 @@ model::RenderOptions render_of(const format::RenderSpec& spec) { return {spec.en
 std::string unread_count_session_key(const std::optional<std::string>& id) { return id.value_or(""); }
 
 }  // namespace
-
-const record::Struct& describe(record::Tag<DocumentOpenParams>) {
-  using namespace record;
-  using P = DocumentOpenParams;
-  static const Struct s = structure("DocumentOpenParams", {
-      field<&P::path>("path"),
-      field<&P::session>("session"),
-      field<&P::title>("title"),
-      field<&P::format>("format"),
-      field<&P::kind>("kind"),
-      field<&P::scaffold>("scaffold", defaulted),
-  });
-  return s;
-}
-
-const record::Struct& describe(record::Tag<DocumentListParams>) {
-  using namespace record;
-  using P = DocumentListParams;
-  static const Struct s = structure("DocumentListParams", {
-      field<&P::session>("session"),
-      field<&P::include_closed>("include_closed", defaulted),
-  });
-  return s;
-}
 
 std::string default_document_title(const std::filesystem::path& path) {
   // The last named component: a folder given with a trailing separator counts by its name.
@@ -210,7 +187,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target) {
   return view;
 }
 
-model::DocumentView handle_document_open(ServerState& state, const DocumentOpenParams& params) {
+model::DocumentView handle_document_open(ServerState& state, const model::DocumentOpenParams& params) {
   std::filesystem::path given(params.path);
   if (!given.is_absolute()) throw Error(relative_path_message(params.path));
   const auto path = normalize_document_path(given);
@@ -261,7 +238,7 @@ model::DocumentView handle_document_open(ServerState& state, const DocumentOpenP
   return document_view(state, id);
 }
 
-std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const DocumentListParams& params) {
+std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const model::DocumentListParams& params) {
   std::optional<std::string> session_id;
   if (params.session) session_id = resolve_session_id(state, *params.session);
   const UnreadMode mode = read_unread_mode();

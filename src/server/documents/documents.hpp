@@ -15,29 +15,12 @@
 #include "core/record.hpp"
 #include "core/time.hpp"
 #include "model/document.hpp"
+#include "model/document_params.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 struct Store;
-
-struct DocumentOpenParams {
-  std::string path;
-  std::optional<std::string> session;
-  std::optional<std::string> title;
-  std::optional<std::string> format;
-  std::optional<std::string> kind;
-  bool scaffold = false;
-  bool operator==(const DocumentOpenParams&) const = default;
-};
-const record::Struct& describe(record::Tag<DocumentOpenParams>);
-
-struct DocumentListParams {
-  std::optional<std::string> session;
-  bool include_closed = false;
-  bool operator==(const DocumentListParams&) const = default;
-};
-const record::Struct& describe(record::Tag<DocumentListParams>);
 
 // Registers the document: the open or closed document of the same normalized path in
 // the same session (no session counts as one) is reopened with revision + 1 and
@@ -55,8 +38,8 @@ std::optional<time::Timestamp> last_handed_back_at(const Store& store, const mod
 // The view of the document named by id or path; fails "unknown document `x`".
 model::DocumentView document_view(ServerState& state, std::string_view target);
 
-model::DocumentView handle_document_open(ServerState& state, const DocumentOpenParams& params);
-std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const DocumentListParams& params);
+model::DocumentView handle_document_open(ServerState& state, const model::DocumentOpenParams& params);
+std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const model::DocumentListParams& params);
 // Sets or clears `closed` (the revision stays); closing emits `document_closed`,
 // reopening `document_opened`.
 void handle_document_close(ServerState& state, std::string_view target);

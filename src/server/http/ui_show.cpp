@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/client.hpp"
+#include "model/document_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/async/runtime.hpp"
@@ -16,15 +17,6 @@
 namespace zenip::server::http {
 
 using namespace record;
-
-const Struct& describe(Tag<UiShowParams>) {
-  static const Struct s = structure("UiShowParams", {
-      field<&UiShowParams::document>("document"),
-      field<&UiShowParams::front>("front", defaulted),
-      field<&UiShowParams::launch>("launch", defaulted),
-  });
-  return s;
-}
 
 const Struct& describe(Tag<ShowResult>) {
   static const Struct s = structure("ShowResult", {
@@ -148,7 +140,7 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
 namespace {
 
 async::Task<json::value> ui_show_method(api::Call& call) {
-  auto params = api::read_params<UiShowParams>(call.params);
+  auto params = api::read_params<model::UiShowParams>(call.params);
   auto document = find_document_copy(*call.state, params.document);
   if (!document) throw api::not_found_error(unknown_document_error(params.document));
   ShowResult result = co_await handle_ui_show(*call.state, *call.runtime, document->id, params.front, params.launch);

@@ -23,14 +23,6 @@ class MethodTable;
 
 namespace zenip::server::http {
 
-struct UiShowParams {
-  std::string document;  // an id, or the path of an open document
-  bool front = true;
-  bool launch = true;
-  bool operator==(const UiShowParams&) const = default;
-};
-const record::Struct& describe(record::Tag<UiShowParams>);
-
 struct ShowResult {
   std::string tab;     // "reused", "opened", "pending", "none"
   bool shown = false;

@@ -1,0 +1,47 @@
+// The parameter records of the document methods, one table each.
+#include "model/document_params.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<DocumentOpenParams>) {
+  using P = DocumentOpenParams;
+  static const Struct s = structure("DocumentOpenParams", {
+      field<&P::path>("path"),
+      field<&P::session>("session"),
+      field<&P::title>("title"),
+      field<&P::format>("format"),
+      field<&P::kind>("kind"),
+      field<&P::scaffold>("scaffold", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<DocumentListParams>) {
+  using P = DocumentListParams;
+  static const Struct s = structure("DocumentListParams", {
+      field<&P::session>("session"),
+      field<&P::include_closed>("include_closed", defaulted),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<ValidateParams>) {
+  static const Struct s = structure("ValidateParams", {
+      field<&ValidateParams::path>("path"),
+      field<&ValidateParams::format>("format"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<UiShowParams>) {
+  static const Struct s = structure("UiShowParams", {
+      field<&UiShowParams::document>("document"),
+      field<&UiShowParams::front>("front", defaulted),
+      field<&UiShowParams::launch>("launch", defaulted),
+  });
+  return s;
+}
+
+}  // namespace zenip::model

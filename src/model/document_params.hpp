@@ -1,0 +1,50 @@
+#pragma once
+// The parameter records of the document methods and of showing a document in the pages,
+// read by the server and written by the command line. Each reads by key from an object
+// or by position from an array (core/record.hpp).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/record.hpp"
+
+namespace zenip::model {
+
+// `document.open`.
+struct DocumentOpenParams {
+  std::string path;
+  std::optional<std::string> session;
+  std::optional<std::string> title;
+  std::optional<std::string> format;
+  std::optional<std::string> kind;
+  bool scaffold = false;
+  bool operator==(const DocumentOpenParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentOpenParams>);
+
+// `document.list`.
+struct DocumentListParams {
+  std::optional<std::string> session;
+  bool include_closed = false;
+  bool operator==(const DocumentListParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentListParams>);
+
+// `diagram.validate`.
+struct ValidateParams {
+  std::filesystem::path path;
+  std::optional<std::string> format;  // "book" or a diagram format's id; none: chosen from the path
+  bool operator==(const ValidateParams&) const = default;
+};
+const record::Struct& describe(record::Tag<ValidateParams>);
+
+// `ui.show`: bring a document to the front of the pages.
+struct UiShowParams {
+  std::string document;  // an id, or the path of an open document
+  bool front = true;
+  bool launch = true;
+  bool operator==(const UiShowParams&) const = default;
+};
+const record::Struct& describe(record::Tag<UiShowParams>);
+
+}  // namespace zenip::model
