@@ -22,15 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "model/event_comment.hpp"
-#include "server/state/commit.hpp"
 #include "model/comment_params.hpp"
+#include "model/event_comment.hpp"
+#include "model/session_params.hpp"
 #include "server/conversations/add.hpp"
 #include "server/conversations/listing.hpp"
 #include "server/documents/documents.hpp"
-#include "server/state/server_state.hpp"
-#include "server/sessions/sessions.hpp"
 #include "server/persist/ids.hpp"
+#include "server/sessions/sessions.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/server_state.hpp"
 
 namespace {
 
@@ -85,7 +86,7 @@ std::shared_ptr<server::ServerState> loaded_state() {
     std::ofstream(diagram) << "flowchart LR\n  A --> B\n";
     auto made = server::new_server_state(home.root / "home" / "state.json");
     made->saver_running = true;
-    server::SessionCreateParams session;
+    model::SessionCreateParams session;
     session.name = "bench";
     session.cwd = home.root.string();
     server::handle_session_create(*made, session);

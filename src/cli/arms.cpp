@@ -5,7 +5,6 @@
 #include "cli/print.hpp"
 #include "client/absolute.hpp"
 #include "core/error.hpp"
-#include "core/record.hpp"
 #include "core/text.hpp"
 
 namespace zenip::cli::arms {
@@ -21,23 +20,15 @@ std::string text_of(const json::value* value) {
   return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
 }
 
-json::object keyed(std::string_view key, const std::string& value) {
-  json::object params;
-  params[key] = value;
-  return params;
-}
-
 json::value strings(const std::vector<std::string>& values) {
   json::array array;
   for (const auto& value : values) array.emplace_back(value);
   return array;
 }
 
-model::AgentIdentity caller_identity() {
+model::AgentIdentity detected_caller() {
   return ::zenip::agent::detect_agent_identity(std::nullopt, std::nullopt, std::nullopt, {});
 }
-
-json::value caller() { return record::to_value(caller_identity()); }
 
 std::string absolute_text(const std::filesystem::path& path) {
   std::string text = client::absolute_path(path).native();

@@ -25,15 +25,13 @@ struct Overload : Fns... {
 model::Author author_of(Author author);
 // The text of a JSON string, "" for anything else or nothing.
 std::string text_of(const json::value* value);
-// {key: value}, the start of most parameter objects.
-json::object keyed(std::string_view key, const std::string& value);
 // A text option: its string, or null when it was not given.
 json::value text_or_null(const std::optional<std::string>& text);
 // A repeatable option: an array of strings, empty when not given.
 json::value strings(const std::vector<std::string>& values);
-// The caller's identity from the environment (`pane`, `session`), possibly empty.
-model::AgentIdentity caller_identity();
-json::value caller();
+// The caller's identity as the command line detects it: its working folder, the agent
+// tool and its version, and from the environment `pane` and `session`.
+model::AgentIdentity detected_caller();
 // absolute_path's text; fails with "path contains invalid UTF-8 characters" for a
 // path that is not valid text.
 std::string absolute_text(const std::filesystem::path& path);
@@ -59,7 +57,7 @@ void run_agent(client::ServerConnection& connection, const AgentCommand& command
 
 // The pure parts of the arms, for the tests: the parameter objects in their key order.
 json::object wait_params(const WaitArgs& args);
-json::object ui_params(const UiArgs& args);
+json::value ui_params(const UiArgs& args);
 // The `url` of `ui.url`'s answer when it is a string, else "" (then nothing is opened).
 std::string answer_url(const json::value& answer);
 json::value config_params(const ConfigCommand& command);

@@ -1,6 +1,8 @@
 // `clock`: the server's time; `clock advance` moves a clock that ZENIP_NOW set.
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
+#include "model/server_params.hpp"
 
 namespace zenip::cli {
 
@@ -32,7 +34,7 @@ namespace zenip::cli::arms {
 void run_clock(client::ServerConnection& connection, const ClockArgs& args) {
   if (!args.command) return send_and_print(connection, "clock.show", nullptr);
   const auto& advance = std::get<clocks::Advance>(*args.command);
-  send_and_print(connection, "clock.advance", keyed("by", advance.duration));
+  send_and_print(connection, "clock.advance", record::to_value(model::ClockAdvanceParams{advance.duration}));
 }
 
 }  // namespace zenip::cli::arms

@@ -396,7 +396,7 @@ void put_message_fields(Params& params, const BuiltAnchor& anchor, const Message
   }
   params.excerpt = message.excerpt;
   params.author = author_of(message.author);
-  if (message.author == Author::Agent) params.agent = caller_identity();
+  if (message.author == Author::Agent) params.agent = detected_caller();
   params.to = message.to;
   params.reply_to = message.reply_to;
   params.suggestions = message.suggest;

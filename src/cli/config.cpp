@@ -3,6 +3,8 @@
 
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
+#include "model/settings_params.hpp"
 
 namespace zenip::cli {
 
@@ -68,21 +70,18 @@ std::string_view config_method(const ConfigCommand& command) {
 }
 
 json::value config_params(const ConfigCommand& command) {
-  return std::visit(Overload{[](const config::List&) -> json::value { return nullptr; },
-                             [](const config::Agents&) -> json::value { return nullptr; },
-                             [](const config::Get& get) -> json::value { return keyed("key", get.key); },
-                             [](const config::Set& set) -> json::value {
-                               json::object params = keyed("key", set.key);
-                               params["value"] = config_value(set.value);
-                               params["caller"] = caller();
-                               return params;
-                             },
-                             [](const config::Unset& unset) -> json::value {
-                               json::object params = keyed("key", unset.key);
-                               params["caller"] = caller();
-                               return params;
-                             }},
-                    command);
+  return std::visit(
+      Overload{[](const config::List&) -> json::value { return nullptr; },
+               [](const config::Agents&) -> json::value { return nullptr; },
+               [](const config::Get& get) -> json::value { return record::to_value(model::GetParams{get.key}); },
+               [](const config::Set& set) -> json::value {
+                 return record::to_value(
+                     model::SetParams{.key = set.key, .value = config_value(set.value), .caller = detected_caller()});
+               },
+               [](const config::Unset& unset) -> json::value {
+                 return record::to_value(model::SetParams{.key = unset.key, .value = nullptr, .caller = detected_caller()});
+               }},
+      command);
 }
 
 void run_config(client::ServerConnection& connection, const ConfigCommand& command) {

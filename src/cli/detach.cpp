@@ -25,7 +25,7 @@ Detach parse_detach(Matches& m) {
 
 namespace zenip::cli::arms {
 void run_detach(client::ServerConnection& connection, const Detach& args) {
-  model::DetachParams params{.target = args.session, .name = args.name, .agent = caller_identity()};
+  model::DetachParams params{.target = args.session, .name = args.name, .agent = detected_caller()};
   send_and_print(connection, "session.detach", record::to_value(params));
 }
 

@@ -6,6 +6,9 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "cli/validate.hpp"
+#include "core/record.hpp"
+#include "model/document_params.hpp"
+#include "model/server_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -54,14 +57,18 @@ std::string_view document_method(const DocumentCommand& command) {
 }
 
 json::value document_params(const DocumentCommand& command) {
-  return std::visit(Overload{[](const document::List& list) -> json::value {
-                               json::object params;
-                               params["session"] = text_or_null(list.session);
-                               params["include_closed"] = list.include_closed;
-                               return params;
-                             },
-                             [](const auto& one) -> json::value { return keyed("target", one.target); }},
-                    command);
+  return std::visit(
+      Overload{[](const document::List& list) -> json::value {
+                 return record::to_value(
+                     model::DocumentListParams{.session = list.session, .include_closed = list.include_closed});
+               },
+               [](const document::Close& close) -> json::value {
+                 return record::to_value(model::TargetParams{close.target});
+               },
+               [](const auto& one) -> json::value {
+                 return record::to_value(model::DocumentGetParams{.target = one.target, .known = {}});
+               }},
+      command);
 }
 
 void drop_archived(json::value& answer) {

@@ -3,6 +3,9 @@
 
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
+#include "model/server_params.hpp"
+#include "model/session_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -73,31 +76,27 @@ std::string_view session_method(const SessionCommand& command) {
 }
 
 json::value session_params(const SessionCommand& command) {
-  return std::visit(Overload{[](const session::List& list) -> json::value {
-                               json::object params;
-                               params["include_closed"] = list.include_closed;
-                               return params;
-                             },
-                             [](const session::Create& create) -> json::value {
-                               json::object params;
-                               params["name"] = text_or_null(create.name);
-                               params["cwd"] = absolute_text(create.cwd.value_or("."));
-                               params["brief"] = text_or_null(create.brief);
-                               return params;
-                             },
-                             [](const session::Show& show) -> json::value { return keyed("target", show.target); },
-                             [](const session::Brief& brief) -> json::value {
-                               json::object params = keyed("target", brief.target);
-                               params["brief"] = text_or_null(brief.brief);
-                               return params;
-                             },
-                             [](const session::Title& title) -> json::value {
-                               json::object params = keyed("target", title.target);
-                               params["title"] = text_or_null(title.title);
-                               return params;
-                             },
-                             [](const session::Close& close) -> json::value { return keyed("target", close.target); }},
-                    command);
+  return std::visit(
+      Overload{[](const session::List& list) -> json::value {
+                 return record::to_value(model::SessionListParams{.include_closed = list.include_closed, .known = {}});
+               },
+               [](const session::Create& create) -> json::value {
+                 return record::to_value(model::SessionCreateParams{
+                     .name = create.name, .cwd = absolute_text(create.cwd.value_or(".")), .brief = create.brief});
+               },
+               [](const session::Show& show) -> json::value {
+                 return record::to_value(model::TargetParams{show.target});
+               },
+               [](const session::Brief& brief) -> json::value {
+                 return record::to_value(model::BriefParams{.target = brief.target, .brief = brief.brief});
+               },
+               [](const session::Title& title) -> json::value {
+                 return record::to_value(model::TitleParams{.target = title.target, .title = title.title});
+               },
+               [](const session::Close& close) -> json::value {
+                 return record::to_value(model::TargetParams{close.target});
+               }},
+      command);
 }
 
 void run_session(client::ServerConnection& connection, const SessionCommand& command) {

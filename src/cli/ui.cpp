@@ -7,6 +7,8 @@
 #include "cli/print.hpp"
 #include "core/error.hpp"
 #include "core/process.hpp"
+#include "core/record.hpp"
+#include "model/server_params.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::cli {
@@ -52,11 +54,8 @@ void open_url(const std::string& url) {
 
 }  // namespace
 
-json::object ui_params(const UiArgs& args) {
-  json::object params;
-  params["session"] = text_or_null(args.session);
-  params["document"] = text_or_null(args.document);
-  return params;
+json::value ui_params(const UiArgs& args) {
+  return record::to_value(model::UiUrlParams{.session = args.session, .document = args.document});
 }
 
 std::string answer_url(const json::value& answer) {

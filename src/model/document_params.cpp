@@ -27,6 +27,14 @@ const Struct& describe(Tag<DocumentListParams>) {
   return s;
 }
 
+const record::Struct& describe(record::Tag<DocumentGetParams>) {
+  static const record::Struct s = record::structure("DocumentGetParams", {
+      record::field<&DocumentGetParams::target>("target"),
+      record::field<&DocumentGetParams::known>("known", record::omit_absent),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<ValidateParams>) {
   static const Struct s = structure("ValidateParams", {
       field<&ValidateParams::path>("path"),

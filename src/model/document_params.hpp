@@ -3,6 +3,7 @@
 // read by the server and written by the command line. Each reads by key from an object
 // or by position from an array (core/record.hpp).
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,13 @@ struct DocumentListParams {
   bool operator==(const DocumentListParams&) const = default;
 };
 const record::Struct& describe(record::Tag<DocumentListParams>);
+
+struct DocumentGetParams {
+  std::string target;
+  std::optional<std::map<std::string, std::string>> known;
+  bool operator==(const DocumentGetParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentGetParams>);
 
 // `diagram.validate`.
 struct ValidateParams {

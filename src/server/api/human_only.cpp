@@ -3,8 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "model/control_params.hpp"
+#include "model/settings_params.hpp"
 #include "server/api/answer.hpp"
-#include "server/api/params.hpp"
 
 namespace zenip::server::api {
 
@@ -32,15 +33,15 @@ bool is_human_only_method(std::string_view method, const json::value& params) {
     if (method == name) return true;
   }
   if (method == "agent.control") {
-    auto record = typed_params<ControlParams>(params);
+    auto record = typed_params<model::ControlParams>(params);
     return record && gives_full_access(record->permission);
   }
   if (method == "agent.start") {
-    auto record = typed_params<AgentStartParams>(params);
+    auto record = typed_params<model::AgentStartParams>(params);
     return record && gives_full_access(record->permission);
   }
   if (method == "config.set" || method == "config.unset" || method == "settings.set" || method == "settings.unset") {
-    auto record = typed_params<SetParams>(params);
+    auto record = typed_params<model::SetParams>(params);
     return record && names_plugin_setting(record->key);
   }
   return false;

@@ -6,29 +6,16 @@
 #include <map>
 
 #include "model/document_params.hpp"
+#include "model/server_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
-#include "server/api/params.hpp"
 #include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
 
 namespace {
-
-struct DocumentGetParams {
-  std::string target;
-  std::optional<std::map<std::string, std::string>> known;
-  bool operator==(const DocumentGetParams&) const = default;
-};
-const record::Struct& describe(record::Tag<DocumentGetParams>) {
-  static const record::Struct s = record::structure("DocumentGetParams", {
-      record::field<&DocumentGetParams::target>("target"),
-      record::field<&DocumentGetParams::known>("known"),
-  });
-  return s;
-}
 
 struct FoldsParams {
   std::string target;
@@ -84,7 +71,7 @@ async::Task<json::value> document_open(Call& call) {
 }
 
 async::Task<json::value> document_get(Call& call) {
-  auto params = read_params<DocumentGetParams>(call.params);
+  auto params = read_params<model::DocumentGetParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     json::value view = write_result(document_view(*state, params.target));
@@ -103,7 +90,7 @@ async::Task<json::value> document_list(Call& call) {
 
 Handler closing_method(bool close) {
   return [close](Call& call) -> async::Task<json::value> {
-    auto params = read_params<TargetParams>(call.params);
+    auto params = read_params<model::TargetParams>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
       if (close) {

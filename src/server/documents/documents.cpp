@@ -16,6 +16,7 @@
 #include "format/format.hpp"
 #include "model/document_params.hpp"
 #include "model/event.hpp"
+#include "model/session_params.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/pages_migration.hpp"
 #include "server/sessions/sessions.hpp"
@@ -197,7 +198,7 @@ model::DocumentView handle_document_open(ServerState& state, const model::Docume
     try {
       session_id = resolve_session_id(state, *params.session);
     } catch (const Error&) {
-      SessionCreateParams create;
+      model::SessionCreateParams create;
       create.name = *params.session;
       create.cwd = path.parent_path().string();
       session_id = handle_session_create(state, create).session.id;

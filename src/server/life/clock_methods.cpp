@@ -1,8 +1,8 @@
 // The server clock's methods: `clock.show` and `clock.advance`.
+#include "model/server_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/api/params.hpp"
 #include "server/state/clock.hpp"
 
 namespace zenip::server::api {
@@ -14,7 +14,7 @@ json::value clock_answer(time::Timestamp now) {
 }
 
 json::value advance(Call& call) {
-  auto params = read_params<ClockAdvanceParams>(call.params);
+  auto params = read_params<model::ClockAdvanceParams>(call.params);
   // A bad duration is refused first, also on a real-time clock.
   std::int64_t seconds = parse_duration(params.by);
   if (!clock_fixed()) {

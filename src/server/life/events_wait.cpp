@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "model/event.hpp"
+#include "model/server_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/api/params.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
@@ -55,7 +55,7 @@ json::value wait_answer(std::uint64_t cursor, const std::vector<model::Event>& e
 
 async::Task<json::value> wait_for_events(Call& call) {
   using namespace asio::experimental::awaitable_operators;
-  auto params = read_params<EventsWaitParams>(call.params);
+  auto params = read_params<model::EventsWaitParams>(call.params);
   ServerState& state = *call.state;
   EventFilter filter{params.kinds, std::nullopt, std::nullopt};
   if (params.session) filter.session = resolve_session(state, *params.session);

@@ -1,12 +1,12 @@
 // The methods about the server as a whole: `status`, `server.stop`, the diagram
 // formats it knows and the address of a document or session in its pages.
 #include "format/format.hpp"
+#include "model/server_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/api/params.hpp"
-#include "server/state/server_state.hpp"
 #include "server/life/status.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
 
@@ -15,7 +15,7 @@ namespace {
 // The pages' address of a document (it wins), else of a session, else the base; the
 // names are used as given, not looked up.
 json::value ui_url(Call& call) {
-  auto params = read_params<UiUrlParams>(call.params);
+  auto params = read_params<model::UiUrlParams>(call.params);
   std::string url = call.state->server_url();
   if (params.document) {
     url += "/d/" + *params.document;

@@ -4,86 +4,18 @@
 #include <boost/asio/awaitable.hpp>
 #include <map>
 
+#include "model/server_params.hpp"
+#include "model/session_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
-#include "server/api/params.hpp"
-#include "server/state/server_state.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "server/sessions/sessions.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
 
 namespace {
-
-struct SessionListParams {
-  bool include_closed = false;
-  std::optional<std::map<std::string, std::string>> known;
-  bool operator==(const SessionListParams&) const = default;
-};
-const record::Struct& describe(record::Tag<SessionListParams>) {
-  using P = SessionListParams;
-  static const record::Struct s = record::structure("SessionListParams", {
-      record::field<&P::include_closed>("include_closed", record::defaulted),
-      record::field<&P::known>("known"),
-  });
-  return s;
-}
-
-struct BriefParams {
-  std::string target;
-  std::optional<std::string> brief;
-  bool operator==(const BriefParams&) const = default;
-};
-const record::Struct& describe(record::Tag<BriefParams>) {
-  static const record::Struct s = record::structure(
-      "BriefParams", {record::field<&BriefParams::target>("target"), record::field<&BriefParams::brief>("brief")});
-  return s;
-}
-
-struct TitleParams {
-  std::string target;
-  std::optional<std::string> title;
-  bool operator==(const TitleParams&) const = default;
-};
-const record::Struct& describe(record::Tag<TitleParams>) {
-  static const record::Struct s = record::structure(
-      "TitleParams", {record::field<&TitleParams::target>("target"), record::field<&TitleParams::title>("title")});
-  return s;
-}
-
-struct SwitchParams {
-  std::string target;
-  bool on = false;
-  bool operator==(const SwitchParams&) const = default;
-};
-const record::Struct& describe(record::Tag<SwitchParams>) {
-  static const record::Struct s = record::structure(
-      "AutoSendParams", {record::field<&SwitchParams::target>("target"), record::field<&SwitchParams::on>("on")});
-  return s;
-}
-
-struct ProbeParams {
-  std::optional<std::string> target;
-  std::optional<std::string> name;
-  bool operator==(const ProbeParams&) const = default;
-};
-const record::Struct& describe(record::Tag<ProbeParams>) {
-  static const record::Struct s = record::structure(
-      "ProbeParams", {record::field<&ProbeParams::target>("target"), record::field<&ProbeParams::name>("name")});
-  return s;
-}
-
-struct RevealParams {
-  std::optional<std::string> target;
-  std::optional<std::string> name;
-  bool operator==(const RevealParams&) const = default;
-};
-const record::Struct& describe(record::Tag<RevealParams>) {
-  static const record::Struct s = record::structure(
-      "RevealParams", {record::field<&RevealParams::target>("target"), record::field<&RevealParams::name>("name")});
-  return s;
-}
 
 // session.probe and session.reveal: only finding the session fails the request; what
 // the transport answers (here: that it cannot be started) is part of the reply.
@@ -100,21 +32,21 @@ Handler agent_reach_method(Reach reach) {
 }
 
 async::Task<json::value> session_create(Call& call) {
-  auto params = read_params<SessionCreateParams>(call.params);
+  auto params = read_params<model::SessionCreateParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request,
                                     [&] { return write_result(handle_session_create(*state, params)); });
 }
 
 async::Task<json::value> session_get(Call& call) {
-  auto params = read_params<TargetParams>(call.params);
+  auto params = read_params<model::TargetParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found,
                                     [&] { return write_result(handle_session_get(*state, params.target)); });
 }
 
 async::Task<json::value> session_list(Call& call) {
-  auto params = read_params<SessionListParams>(call.params);
+  auto params = read_params<model::SessionListParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     json::value list = write_result(handle_session_list(*state, params.include_closed));
@@ -139,21 +71,21 @@ void add_session_methods(MethodTable& table) {
   table.add("session.create", session_create);
   table.add("session.get", session_get);
   table.add("session.list", session_list);
-  table.add("session.brief", setting_method<BriefParams>([](ServerState& state, const BriefParams& p) {
+  table.add("session.brief", setting_method<model::BriefParams>([](ServerState& state, const model::BriefParams& p) {
               return handle_session_brief(state, p.target, p.brief);
             }));
-  table.add("session.title", setting_method<TitleParams>([](ServerState& state, const TitleParams& p) {
+  table.add("session.title", setting_method<model::TitleParams>([](ServerState& state, const model::TitleParams& p) {
               return handle_session_title(state, p.target, p.title);
             }));
-  table.add("session.auto_send", setting_method<SwitchParams>([](ServerState& state, const SwitchParams& p) {
+  table.add("session.auto_send", setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_send(state, p.target, p.on);
             }));
-  table.add("session.auto_resolve", setting_method<SwitchParams>([](ServerState& state, const SwitchParams& p) {
+  table.add("session.auto_resolve", setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
-  table.add("session.probe", agent_reach_method<ProbeParams>(probe_agent));
-  table.add("session.reveal", agent_reach_method<RevealParams>(reveal_agent));
-  table.add("session.close", setting_method<TargetParams>([](ServerState& state, const TargetParams& p) {
+  table.add("session.probe", agent_reach_method<model::ProbeParams>(probe_agent));
+  table.add("session.reveal", agent_reach_method<model::RevealParams>(reveal_agent));
+  table.add("session.close", setting_method<model::TargetParams>([](ServerState& state, const model::TargetParams& p) {
               return handle_session_close(state, p.target);
             }));
 }

@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
+#include "model/session_params.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
@@ -85,17 +86,6 @@ const record::Struct& describe(record::Tag<SessionResult>) {
       field<&R::unread_comments>("unread_comments"),
       field<&R::listeners>("listeners"),
       field<&R::cursor>("cursor"),
-  });
-  return s;
-}
-
-const record::Struct& describe(record::Tag<SessionCreateParams>) {
-  using namespace record;
-  using P = SessionCreateParams;
-  static const Struct s = structure("SessionCreateParams", {
-      field<&P::name>("name"),
-      field<&P::cwd>("cwd"),
-      field<&P::brief>("brief"),
   });
   return s;
 }
@@ -181,7 +171,7 @@ std::optional<SessionResult> session_result(ServerState& state, std::string_view
   return result;
 }
 
-SessionResult handle_session_create(ServerState& state, const SessionCreateParams& params) {
+SessionResult handle_session_create(ServerState& state, const model::SessionCreateParams& params) {
   std::filesystem::path cwd;
   if (params.cwd) {
     std::filesystem::path given(*params.cwd);

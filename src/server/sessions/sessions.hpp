@@ -16,6 +16,7 @@
 #include "model/comment.hpp"
 #include "model/document.hpp"
 #include "model/session.hpp"
+#include "model/session_params.hpp"
 
 namespace zenip::server {
 
@@ -41,14 +42,6 @@ struct SessionResult {
 };
 const record::Struct& describe(record::Tag<SessionResult>);
 
-struct SessionCreateParams {
-  std::optional<std::string> name;
-  std::optional<std::string> cwd;
-  std::optional<std::string> brief;
-  bool operator==(const SessionCreateParams&) const = default;
-};
-const record::Struct& describe(record::Tag<SessionCreateParams>);
-
 // The text refusing a relative path given to the server.
 std::string relative_path_message(std::string_view path);
 
@@ -61,7 +54,7 @@ std::string resolve_session_target(ServerState& state, const std::optional<std::
 // None when no session has that id.
 std::optional<SessionResult> session_result(ServerState& state, std::string_view session_id);
 
-SessionResult handle_session_create(ServerState& state, const SessionCreateParams& params);
+SessionResult handle_session_create(ServerState& state, const model::SessionCreateParams& params);
 SessionResult handle_session_get(ServerState& state, std::string_view target);
 std::vector<SessionResult> handle_session_list(ServerState& state, bool include_closed);
 

@@ -9,16 +9,16 @@
 
 #include <fmt/format.h>
 
+#include "integrations/check.hpp"
 #include "integrations/report.hpp"
+#include "model/settings_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/api/params.hpp"
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
 #include "settings/integration_switch.hpp"
-#include "integrations/check.hpp"
 #include "settings/migrate.hpp"
 
 // GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
@@ -43,7 +43,7 @@ json::value integration_list_answer() {
 
 // Link previews keep no cache in this server yet, so there is none to forget when
 // GitHub or Jira changes.
-json::value apply_enable(ServerState& state, const EnableParams& params) {
+json::value apply_enable(ServerState& state, const model::EnableParams& params) {
   settings::enable_integration(params.id, params.features,
                                settings::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
   broadcast_settings_changed(state);
@@ -52,7 +52,7 @@ json::value apply_enable(ServerState& state, const EnableParams& params) {
 
 // An agent's form: the checks must all pass (on the pool), and the human must allow
 // what sends data away (a wait for their decision) before anything changes.
-void run_enable_checks(const EnableParams& params) {
+void run_enable_checks(const model::EnableParams& params) {
   integrations::CheckInputs inputs(params.inputs.begin(), params.inputs.end());
   std::vector<integrations::CheckResult> results;
   {
@@ -67,7 +67,7 @@ void run_enable_checks(const EnableParams& params) {
 }
 
 async::Task<json::value> checked_enable(Call& call) {
-  auto params = read_params<EnableParams>(call.params);
+  auto params = read_params<model::EnableParams>(call.params);
   auto state = call.state;
   std::optional<std::string> party;
   co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
@@ -79,7 +79,7 @@ async::Task<json::value> checked_enable(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return apply_enable(*state, params); });
 }
 
-json::value apply_disable(ServerState& state, const DisableParams& params) {
+json::value apply_disable(ServerState& state, const model::DisableParams& params) {
   settings::disable_integration(params.id);
   broadcast_settings_changed(state);
   return integrations_answer();
@@ -123,9 +123,9 @@ void add_integration_methods(MethodTable& table) {
   table.add("integration.detect", integration_detect);
   table.add("integration.check", integration_check);
   table.add("integration.enable", checked_enable);
-  table.add("settings.integration.enable", integration_on_pool<EnableParams>(apply_enable));
-  table.add("integration.disable", integration_on_pool<DisableParams>(apply_disable));
-  table.add("settings.integration.disable", integration_on_pool<DisableParams>(apply_disable));
+  table.add("settings.integration.enable", integration_on_pool<model::EnableParams>(apply_enable));
+  table.add("integration.disable", integration_on_pool<model::DisableParams>(apply_disable));
+  table.add("settings.integration.disable", integration_on_pool<model::DisableParams>(apply_disable));
 }
 
 }  // namespace zenip::server::api

@@ -4,11 +4,11 @@
 #include <boost/asio/awaitable.hpp>
 #include <algorithm>
 
+#include "model/settings_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/api/params.hpp"
 #include "server/settings/settings_events.hpp"
 #include "settings/change.hpp"
 #include "settings/settings.hpp"
@@ -16,7 +16,7 @@
 namespace zenip::server::api {
 namespace {
 
-json::value trust_folder(ServerState& state, const TrustParams& params) {
+json::value trust_folder(ServerState& state, const model::TrustParams& params) {
   config::Config config = settings::load_config();
   std::vector<std::string> trusted = config.plugins ? config.plugins->trusted : std::vector<std::string>{};
   if (std::find(trusted.begin(), trusted.end(), params.folder) == trusted.end()) trusted.push_back(params.folder);
@@ -28,7 +28,7 @@ json::value trust_folder(ServerState& state, const TrustParams& params) {
 }
 
 async::Task<json::value> plugins_trust(Call& call) {
-  auto params = read_params<TrustParams>(call.params);
+  auto params = read_params<model::TrustParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return trust_folder(*state, params); });
 }

@@ -11,11 +11,11 @@
 #include "git/choice.hpp"
 #include "git/git_check.hpp"
 #include "git/status_report.hpp"
+#include "model/settings_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/api/params.hpp"
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
 #include "settings/change.hpp"
@@ -104,7 +104,7 @@ struct PlannedChange {
   std::optional<std::string> party;  // whom the new value sends data to, when an agent asks
 };
 
-PlannedChange plan_change(std::string_view method, const SetParams& params) {
+PlannedChange plan_change(std::string_view method, const model::SetParams& params) {
   PlannedChange plan;
   if (method.ends_with(".unset")) return plan;
   settings::check_setting_gate(settings::read_config_table(), params.key);
@@ -119,7 +119,7 @@ PlannedChange plan_change(std::string_view method, const SetParams& params) {
   return plan;
 }
 
-json::value apply_change(ServerState& state, const SetParams& params, const PlannedChange& plan) {
+json::value apply_change(ServerState& state, const model::SetParams& params, const PlannedChange& plan) {
   if (plan.offer) settings::set_setting(agent_command_key(plan.offer->name), settings::SettingValue{plan.offer->command});
   settings::set_setting(params.key, plan.new_value);
   if (params.key.starts_with("git.")) git::forget_git_choice();
@@ -133,7 +133,7 @@ json::value apply_change(ServerState& state, const SetParams& params, const Plan
 
 Handler change_method() {
   return [](Call& call) -> async::Task<json::value> {
-    auto params = read_params<SetParams>(call.params);
+    auto params = read_params<model::SetParams>(call.params);
     auto state = call.state;
     std::string method = call.method;
     PlannedChange plan;
@@ -148,7 +148,7 @@ Handler change_method() {
 }
 
 async::Task<json::value> config_get(Call& call) {
-  auto params = read_params<GetParams>(call.params);
+  auto params = read_params<model::GetParams>(call.params);
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return setting_entry(params.key); });
 }
 
@@ -163,7 +163,7 @@ async::Task<json::value> config_agents(Call& call) {
 // `settings.git_check`: the reasons a path is refused are a normal answer; only a
 // failure to store git.path fails the method.
 async::Task<json::value> settings_git_check(Call& call) {
-  auto params = read_params<GitCheckParams>(call.params);
+  auto params = read_params<model::GitCheckParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
     json::value answer = git::choose_git_program(params.path);

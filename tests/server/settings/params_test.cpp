@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "model/settings_params.hpp"
 #include "server/api/answer.hpp"
-#include "server/api/params.hpp"
 
 namespace zenip::testing {
 namespace {
 
-using server::api::DisableParams;
-using server::api::EnableParams;
-using server::api::GetParams;
-using server::api::GitCheckParams;
+using model::DisableParams;
+using model::EnableParams;
+using model::GetParams;
+using model::GitCheckParams;
 using server::api::read_params;
-using server::api::SetParams;
-using server::api::TrustParams;
+using model::SetParams;
+using model::TrustParams;
 
 template <class T>
 std::string refusal(std::string_view text) {
@@ -32,28 +32,28 @@ std::string refusal(std::string_view text) {
 }
 
 TEST(SettingsParams, ReadBothFormsAlike) {
-  EXPECT_EQ(read_params<GetParams>(json::parse(R"({"key":"git.mode"})")).key, "git.mode");
-  EXPECT_EQ(read_params<GetParams>(json::parse(R"(["git.mode"])")).key, "git.mode");
+  EXPECT_EQ(read_params<model::GetParams>(json::parse(R"({"key":"git.mode"})")).key, "git.mode");
+  EXPECT_EQ(read_params<model::GetParams>(json::parse(R"(["git.mode"])")).key, "git.mode");
 
-  auto by_key = read_params<SetParams>(json::parse(R"({"key":"server.port","value":"4488","caller":{"pane":"w1:p2"}})"));
-  auto by_place = read_params<SetParams>(json::parse(R"(["server.port","4488",{"pane":"w1:p2"}])"));
+  auto by_key = read_params<model::SetParams>(json::parse(R"({"key":"server.port","value":"4488","caller":{"pane":"w1:p2"}})"));
+  auto by_place = read_params<model::SetParams>(json::parse(R"(["server.port","4488",{"pane":"w1:p2"}])"));
   EXPECT_EQ(by_key, by_place);
   EXPECT_EQ(by_key.caller.pane, "w1:p2");
-  auto bare = read_params<SetParams>(json::parse(R"({"key":"server.port"})"));
+  auto bare = read_params<model::SetParams>(json::parse(R"({"key":"server.port"})"));
   EXPECT_TRUE(bare.value.is_null());
   EXPECT_EQ(bare.caller, model::AgentIdentity{});
   // A list value is kept whole for the change to check against the setting's kind.
-  EXPECT_EQ(json::to_compact(read_params<SetParams>(json::parse(R"(["gitlab.hosts",["a","b"]])")).value),
+  EXPECT_EQ(json::to_compact(read_params<model::SetParams>(json::parse(R"(["gitlab.hosts",["a","b"]])")).value),
             R"(["a","b"])");
 
-  auto enable = read_params<EnableParams>(json::parse(R"({"id":"jira","features":["chips"],"inputs":{"site":"x"}})"));
-  EXPECT_EQ(enable, read_params<EnableParams>(json::parse(R"(["jira",["chips"],{"site":"x"}])")));
+  auto enable = read_params<model::EnableParams>(json::parse(R"({"id":"jira","features":["chips"],"inputs":{"site":"x"}})"));
+  EXPECT_EQ(enable, read_params<model::EnableParams>(json::parse(R"(["jira",["chips"],{"site":"x"}])")));
   EXPECT_EQ(enable.inputs.at("site"), "x");
-  EXPECT_TRUE(read_params<EnableParams>(json::parse(R"({"id":"github"})")).features.empty());
+  EXPECT_TRUE(read_params<model::EnableParams>(json::parse(R"({"id":"github"})")).features.empty());
 
-  EXPECT_EQ(read_params<DisableParams>(json::parse(R"(["jev"])")).id, "jev");
-  EXPECT_EQ(read_params<TrustParams>(json::parse(R"({"folder":"/books/a"})")).folder, "/books/a");
-  EXPECT_EQ(read_params<GitCheckParams>(json::parse(R"(["/usr/bin/git"])")).path, "/usr/bin/git");
+  EXPECT_EQ(read_params<model::DisableParams>(json::parse(R"(["jev"])")).id, "jev");
+  EXPECT_EQ(read_params<model::TrustParams>(json::parse(R"({"folder":"/books/a"})")).folder, "/books/a");
+  EXPECT_EQ(read_params<model::GitCheckParams>(json::parse(R"(["/usr/bin/git"])")).path, "/usr/bin/git");
 }
 
 TEST(SettingsParams, RefusalsNameTheRecord) {
@@ -63,13 +63,13 @@ TEST(SettingsParams, RefusalsNameTheRecord) {
       {"[]", "invalid length 0, expected struct GetParams with 1 element"},
       {"3", "invalid type: integer `3`, expected struct GetParams"},
   };
-  for (const auto& [text, message] : get_cases) EXPECT_EQ(refusal<GetParams>(text), message) << text;
-  EXPECT_EQ(refusal<EnableParams>(R"({"id":"x","features":"chips"})"),
+  for (const auto& [text, message] : get_cases) EXPECT_EQ(refusal<model::GetParams>(text), message) << text;
+  EXPECT_EQ(refusal<model::EnableParams>(R"({"id":"x","features":"chips"})"),
             "invalid type: string \"chips\", expected a sequence");
-  EXPECT_EQ(refusal<EnableParams>(R"({"id":"x","inputs":{"site":1}})"), "invalid type: integer `1`, expected a string");
-  EXPECT_EQ(refusal<GitCheckParams>("true"), "invalid type: boolean `true`, expected struct CheckParams");
-  EXPECT_EQ(refusal<TrustParams>(R"({"folder":null})"), "invalid type: null, expected a string");
-  EXPECT_EQ(refusal<SetParams>(R"({"value":1})"), "missing field `key`");
+  EXPECT_EQ(refusal<model::EnableParams>(R"({"id":"x","inputs":{"site":1}})"), "invalid type: integer `1`, expected a string");
+  EXPECT_EQ(refusal<model::GitCheckParams>("true"), "invalid type: boolean `true`, expected struct CheckParams");
+  EXPECT_EQ(refusal<model::TrustParams>(R"({"folder":null})"), "invalid type: null, expected a string");
+  EXPECT_EQ(refusal<model::SetParams>(R"({"value":1})"), "missing field `key`");
 }
 
 }  // namespace

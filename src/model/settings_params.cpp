@@ -1,47 +1,17 @@
-#include "server/api/params.hpp"
+// The parameter records of the setting methods, one table each.
+#include "model/settings_params.hpp"
 
-namespace zenip::server::api {
+namespace zenip::model {
 
 using namespace record;
-
-const Struct& describe(Tag<EventsWaitParams>) {
-  using P = EventsWaitParams;
-  static const Struct s = structure("EventsWaitParams", {
-      field<&P::since>("since"),
-      field<&P::session>("session"),
-      field<&P::document>("document"),
-      field<&P::kinds>("kinds", defaulted),
-      field<&P::timeout_ms>("timeout_ms"),
-      field<&P::announce>("announce", defaulted),
-  });
-  return s;
-}
-
-const Struct& describe(Tag<ClockAdvanceParams>) {
-  static const Struct s = structure("ClockAdvanceParams", {field<&ClockAdvanceParams::by>("by")});
-  return s;
-}
-
-const Struct& describe(Tag<UiUrlParams>) {
-  static const Struct s = structure("UiUrlParams", {
-      field<&UiUrlParams::session>("session"),
-      field<&UiUrlParams::document>("document"),
-  });
-  return s;
-}
 
 const Struct& describe(Tag<SetParams>) {
   using P = SetParams;
   static const Struct s = structure("SetParams", {
       field<&P::key>("key"),
-      field<&P::value>("value"),
+      field<&P::value>("value", omit_absent),  // null: left out, which reads back as null
       field<&P::caller>("caller", defaulted),
   });
-  return s;
-}
-
-const Struct& describe(Tag<TargetParams>) {
-  static const Struct s = structure("TargetParams", {field<&TargetParams::target>("target")});
   return s;
 }
 
@@ -76,4 +46,4 @@ const Struct& describe(Tag<GitCheckParams>) {
   return s;
 }
 
-}  // namespace zenip::server::api
+}  // namespace zenip::model

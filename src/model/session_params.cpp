@@ -1,0 +1,56 @@
+// The parameter records of the session methods, one table each.
+#include "model/session_params.hpp"
+
+namespace zenip::model {
+
+const record::Struct& describe(record::Tag<SessionCreateParams>) {
+  using namespace record;
+  using P = SessionCreateParams;
+  static const Struct s = structure("SessionCreateParams", {
+      field<&P::name>("name"),
+      field<&P::cwd>("cwd"),
+      field<&P::brief>("brief"),
+  });
+  return s;
+}
+
+const record::Struct& describe(record::Tag<SessionListParams>) {
+  using P = SessionListParams;
+  static const record::Struct s = record::structure("SessionListParams", {
+      record::field<&P::include_closed>("include_closed", record::defaulted),
+      record::field<&P::known>("known", record::omit_absent),
+  });
+  return s;
+}
+
+const record::Struct& describe(record::Tag<BriefParams>) {
+  static const record::Struct s = record::structure(
+      "BriefParams", {record::field<&BriefParams::target>("target"), record::field<&BriefParams::brief>("brief")});
+  return s;
+}
+
+const record::Struct& describe(record::Tag<TitleParams>) {
+  static const record::Struct s = record::structure(
+      "TitleParams", {record::field<&TitleParams::target>("target"), record::field<&TitleParams::title>("title")});
+  return s;
+}
+
+const record::Struct& describe(record::Tag<SwitchParams>) {
+  static const record::Struct s = record::structure(
+      "AutoSendParams", {record::field<&SwitchParams::target>("target"), record::field<&SwitchParams::on>("on")});
+  return s;
+}
+
+const record::Struct& describe(record::Tag<ProbeParams>) {
+  static const record::Struct s = record::structure(
+      "ProbeParams", {record::field<&ProbeParams::target>("target"), record::field<&ProbeParams::name>("name")});
+  return s;
+}
+
+const record::Struct& describe(record::Tag<RevealParams>) {
+  static const record::Struct s = record::structure(
+      "RevealParams", {record::field<&RevealParams::target>("target"), record::field<&RevealParams::name>("name")});
+  return s;
+}
+
+}  // namespace zenip::model
