@@ -3,6 +3,7 @@
 #include "core/log.hpp"
 #include "server/http/http_server.hpp"
 #include "server/life/server.hpp"
+#include "settings/settings.hpp"
 
 namespace zenip::cli {
 
@@ -33,7 +34,7 @@ ServerCommand parse_server_command(Matches& matches) {
 }
 
 void run_server_in_foreground(const server::Run& run) {
-  log::init_logging();
+  log::init_logging(settings::configured_log_filter());
   ::zenip::server::life::run_server({.port = run.port, .serve_http = ::zenip::server::http::front_door_server()});
 }
 

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "core/text.hpp"
-#include "settings/settings.hpp"
 
 namespace zenip::log {
 namespace {
@@ -116,17 +115,14 @@ bool Filter::enabled(Level level, std::string_view target) const {
   return threshold && level >= *threshold;
 }
 
-std::string choose_filter() {
+std::string choose_filter(const std::optional<std::string>& configured) {
   if (const char* variable = std::getenv("ZENIP_LOG"); variable && Filter::parse(variable)) return variable;
-  if (auto stored = settings::setting_value("developer.log"); stored && stored->is_string()) {
-    std::string text(stored->get_string());
-    if (Filter::parse(text)) return text;
-  }
+  if (configured && Filter::parse(*configured)) return *configured;
   return "info";
 }
 
-void init_logging() {
-  auto filter = Filter::parse(choose_filter());
+void init_logging(const std::optional<std::string>& configured) {
+  auto filter = Filter::parse(choose_filter(configured));
   // Colour only on a terminal: the background server's log is a file that people read
   // and search, where escape codes are noise.
   const char* no_color = std::getenv("NO_COLOR");

@@ -34,15 +34,15 @@ class Filter {
   std::vector<std::pair<std::string, Threshold>> targets_;
 };
 
-// The filter text init_logging uses: ZENIP_LOG when it parses, else the text stored
-// under developer.log in config.toml when it parses, else "info".
-std::string choose_filter();
+// The filter text init_logging uses: ZENIP_LOG when it parses, else `configured` (the
+// caller reads it from its settings: developer.log) when it parses, else "info".
+std::string choose_filter(const std::optional<std::string>& configured = std::nullopt);
 
-// Installs the logger for the rest of the process: the chosen filter, one line per
-// event on standard output, coloured unless NO_COLOR is set to a non-empty value.
-// A second call is a programming fault: it ends the process with "Unable to
-// install global subscriber".
-void init_logging();
+// Installs the logger for the rest of the process: the filter choose_filter gives for
+// `configured`, one line per event on standard output, coloured unless NO_COLOR is set
+// to a non-empty value. A second call is a programming fault: it ends the process with
+// "Unable to install global subscriber".
+void init_logging(const std::optional<std::string>& configured = std::nullopt);
 
 // Whether an event would be written (false before init_logging).
 bool enabled(Level level, std::string_view target);

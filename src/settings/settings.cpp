@@ -158,6 +158,12 @@ std::optional<json::value> setting_value(std::string_view key) {
   return std::nullopt;
 }
 
+std::optional<std::string> configured_log_filter() {
+  auto stored = setting_value("developer.log");
+  if (!stored || !stored->is_string()) return std::nullopt;
+  return std::string(stored->get_string());
+}
+
 json::object to_json(const ResolvedSetting& setting) {
   json::object out;
   out["key"] = setting.key;

@@ -52,6 +52,10 @@ json::value toml_to_json(const toml::Value& item);
 // override; an unreadable file gives nothing). Never fails.
 std::optional<json::value> setting_value(std::string_view key);
 
+// The log filter text config.toml holds under developer.log, when it is a text: what
+// the server hands to log::init_logging. Never fails.
+std::optional<std::string> configured_log_filter();
+
 struct ResolvedSetting {
   std::string key;
   json::value value;

@@ -41,7 +41,7 @@ TEST_F(ChooseFilter, Order) {
     } else {
       std::filesystem::remove(config_file());
     }
-    EXPECT_EQ(choose_filter(), c.expected) << c.name;
+    EXPECT_EQ(choose_filter(settings::configured_log_filter()), c.expected) << c.name;
   }
 }
 
