@@ -12,16 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "server/tabs/peer.hpp"
+
 namespace zenip::server::http {
 
 using Header = std::pair<std::string, std::string>;
 
-// The address and port of the TCP connection a request came on.
-struct Peer {
-  std::string address;
-  std::uint16_t port = 0;
-  bool operator==(const Peer&) const = default;
-};
 
 struct HttpRequest {
   std::string method;  // "GET", "POST", ... as received

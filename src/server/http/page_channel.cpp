@@ -73,7 +73,7 @@ class SendTurn {
 // first to end ends the others (closing the socket ends a read in progress).
 class PageConnection {
  public:
-  PageConnection(std::shared_ptr<ServerState> state, std::uint64_t tab, TabReceiver& queue,
+  PageConnection(std::shared_ptr<ServerState> state, std::uint64_t tab, tabs::TabReceiver& queue,
                  async::Broadcast<model::Event>::Receiver& events, std::shared_ptr<PageSocket> socket,
                  const asio::any_io_executor& executor)
       : state_(std::move(state)), tab_(tab), queue_(queue), events_(events), socket_(std::move(socket)),
@@ -122,7 +122,7 @@ class PageConnection {
 
   std::shared_ptr<ServerState> state_;
   std::uint64_t tab_;
-  TabReceiver& queue_;
+  tabs::TabReceiver& queue_;
   async::Broadcast<model::Event>::Receiver& events_;
   std::shared_ptr<PageSocket> socket_;
   SendTurn turn_;

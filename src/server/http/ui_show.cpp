@@ -91,10 +91,10 @@ async::Task<ShowResult> confirmed_in_browser(ServerState& state, std::uint64_t t
   auto holder = state.tabs.tab_holder(tab);
   if (!holder) {
     // No browser is identified on this platform; that result is remembered too.
-    holder = UnidentifiedBrowser{};
+    holder = tabs::UnidentifiedBrowser{};
     state.tabs.set_tab_holder(tab, *holder);
   }
-  if (const auto* known = std::get_if<KnownBrowser>(&*holder)) {
+  if (const auto* known = std::get_if<tabs::KnownBrowser>(&*holder)) {
     co_return answer("reused", true, "none", known->name, "raising a browser window is only implemented on macOS");
   }
   co_return answer("reused", true, "none", std::nullopt, "the browser holding the tab could not be identified");
@@ -105,9 +105,9 @@ async::Task<ShowResult> confirmed_in_browser(ServerState& state, std::uint64_t t
 async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runtime, std::string document_id,
                                        bool front, bool launch) {
   const std::string address = state.server_url() + "/d/" + document_id;
-  ShowOutcome outcome = state.tabs.show_in_tab(document_id, front, launch);
-  if (std::holds_alternative<ShowFound>(outcome)) co_return answer("reused", false, "none");
-  if (auto* sent = std::get_if<ShowSent>(&outcome)) {
+  tabs::ShowOutcome outcome = state.tabs.show_in_tab(document_id, front, launch);
+  if (std::holds_alternative<tabs::ShowFound>(outcome)) co_return answer("reused", false, "none");
+  if (auto* sent = std::get_if<tabs::ShowSent>(&outcome)) {
     const std::uint64_t tab = sent->tab;
     bool confirmed = co_await sent->confirmation.wait_for(std::chrono::seconds(3));
     if (!confirmed) {
@@ -118,10 +118,10 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
     if (!failure) co_return answer("reused", true, "tab", "zenip app");
     co_return answer("reused", true, "none", "zenip app", *failure);
   }
-  if (std::holds_alternative<ShowStarting>(outcome)) {
+  if (std::holds_alternative<tabs::ShowStarting>(outcome)) {
     co_return answer("pending", front, "none", std::nullopt, "a tab started moments ago has not connected yet");
   }
-  if (std::holds_alternative<ShowStartOne>(outcome)) {
+  if (std::holds_alternative<tabs::ShowStartOne>(outcome)) {
     auto failure = co_await ask_app_to_show(runtime, address);
     if (!failure) co_return answer("opened", true, "tab", "zenip app");
     Launch launched = launch_desktop_app();

@@ -37,10 +37,10 @@
 #include "server/app_key.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
-#include "server/http/tabs.hpp"
-#include "server/permissions/watches.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/permissions/watches.hpp"
 #include "server/state/store.hpp"
+#include "server/tabs/tabs.hpp"
 
 namespace zenip::server {
 
@@ -82,7 +82,7 @@ class ServerState {
   Store save_copy;
   async::WakeSignal shutdown;
   std::atomic<std::int64_t> listeners{0};
-  http::Tabs tabs;
+  tabs::Tabs tabs;
   // The diagram formats documents and books are read with, and the one cache of loaded
   // books (its own lock; books load on the blocking pool, never under the state lock).
   const format::FormatRegistry formats = format::diagram_formats();

@@ -335,20 +335,20 @@ TEST(FrontDoorPages, ShowIsAnsweredAndPresenceReachesTheState) {
   read_json(page);
   ASSERT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 1; }));
   auto outcome = server.state->tabs.show_in_tab("d7", true, true);
-  ASSERT_TRUE(std::holds_alternative<ShowSent>(outcome));  // the page is the app's: a start is not needed
+  ASSERT_TRUE(std::holds_alternative<tabs::ShowSent>(outcome));  // the page is the app's: a start is not needed
   auto show = read_json(page);
   EXPECT_EQ(json::to_compact(show), R"({"type":"show","document_id":"d7","request":1})");
   page.send("not json");
   page.send(R"({"type":"shown","request":1})");
   ASSERT_TRUE(eventually([&] { return server.state->tabs.waiting_requests() == 0; }));
   page.send(R"({"type":"presence","focused":true,"visible":true})");
-  const auto tab = std::get<ShowSent>(outcome).tab;
+  const auto tab = std::get<tabs::ShowSent>(outcome).tab;
   EXPECT_TRUE(eventually([&] { return server.state->tabs.presence(tab) == std::pair(true, true); }));
 }
 
 TEST(FrontDoorPages, APendingDocumentFollowsTheHello) {
   FrontServer server;
-  EXPECT_TRUE(std::holds_alternative<ShowStartOne>(server.state->tabs.show_in_tab("d2", true, true)));
+  EXPECT_TRUE(std::holds_alternative<tabs::ShowStartOne>(server.state->tabs.show_in_tab("d2", true, true)));
   PageClient page(server.port());
   EXPECT_EQ(read_json(page).at("type").as_string(), "hello");
   EXPECT_EQ(json::to_compact(read_json(page)), R"({"type":"show","document_id":"d2"})");

@@ -9,12 +9,15 @@
 
 #include "server/async/runtime.hpp"
 #include "server/http/page_channel.hpp"
-#include "server/http/tabs.hpp"
+#include "server/tabs/tabs.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server::http {
 namespace {
+
+// The registry of the pages' tabs is tested here with the page channel that uses it.
+using namespace ::zenip::server::tabs;
 
 using std::chrono::seconds;
 using std::chrono::steady_clock;

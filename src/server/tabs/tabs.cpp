@@ -1,4 +1,4 @@
-#include "server/http/tabs.hpp"
+#include "server/tabs/tabs.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -13,7 +13,7 @@
 
 #include "server/async/signal.hpp"
 
-namespace zenip::server::http {
+namespace zenip::server::tabs {
 
 namespace detail {
 
@@ -330,4 +330,4 @@ std::optional<std::pair<bool, bool>> Tabs::presence(std::uint64_t tab) const {
   return std::pair{it->second.focused, it->second.visible};
 }
 
-}  // namespace zenip::server::http
+}  // namespace zenip::server::tabs

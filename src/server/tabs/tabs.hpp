@@ -20,9 +20,9 @@
 
 #include "core/json.hpp"
 #include "server/async/task.hpp"
-#include "server/http/message.hpp"
+#include "server/tabs/peer.hpp"
 
-namespace zenip::server::http {
+namespace zenip::server::tabs {
 
 namespace detail {
 struct TabsCore;
@@ -139,4 +139,4 @@ class Tabs {
 // The "show" message: type, document_id, then request when a confirmation is awaited.
 json::value show_message(const std::string& document, std::optional<std::uint64_t> request);
 
-}  // namespace zenip::server::http
+}  // namespace zenip::server::tabs
