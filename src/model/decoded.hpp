@@ -193,18 +193,8 @@ Rendered decode_rendered(std::string_view plugin_id, const json::value& answer);
 // A page's presence message; none (the message is dropped) when it does not read.
 std::optional<Presence> decode_presence(const json::value& message);
 
-// A method's parameters (null counts as an empty object); a failure answers with
-// the code "invalid_params" and the reading error as its message.
-template <class T>
-T decode_params(const json::value& params) {
-  try {
-    return record::from_value<T>(params.is_null() ? json::value(json::object()) : params);
-  } catch (const Error& error) {
-    throw Error::from_body({"invalid_params", error.message()});
-  }
-}
-
-// A stored conversation and a stored reply of an older store.
+// A stored conversation and a stored reply of an older store, as the loader's
+// migration reads them (server/persist/conversations.cpp).
 Thread read_old_thread(const json::value& conversation);
 OldReply read_old_reply(const json::value& reply);
 

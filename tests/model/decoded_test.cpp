@@ -3,6 +3,7 @@
 #include "model/decoded.hpp"
 #include "read_cases.hpp"
 #include "record_cases.hpp"
+#include "server/api/answer.hpp"
 #include "support/moments.hpp"
 
 namespace zenip::model {
@@ -335,7 +336,7 @@ TEST(DecodedCallers, MethodParameters) {
   for (const auto& c : table) {
     SCOPED_TRACE(c.params);
     try {
-      decode_params<Start>(json::parse(c.params));
+      server::api::read_params<Start>(json::parse(c.params));
       EXPECT_EQ("(ok)", c.message);
     } catch (const Error& error) {
       EXPECT_EQ(error.message(), c.message);
@@ -343,8 +344,8 @@ TEST(DecodedCallers, MethodParameters) {
       EXPECT_EQ(error.body()->code, "invalid_params");
     }
   }
-  EXPECT_EQ(decode_params<End>(json::parse(R"({"id":"a","state":"lost"})")).state, RunState::lost);
-  EXPECT_FALSE(decode_params<WatchAddParams>(json::parse(R"({"document":"d1"})")).caller.pid.has_value());
+  EXPECT_EQ(server::api::read_params<End>(json::parse(R"({"id":"a","state":"lost"})")).state, RunState::lost);
+  EXPECT_FALSE(server::api::read_params<WatchAddParams>(json::parse(R"({"document":"d1"})")).caller.pid.has_value());
 }
 
 TEST(DecodedCallers, OldStore) {

@@ -6,79 +6,19 @@
 #include "core/error.hpp"
 #include "model/anchor.hpp"
 #include "model/attachment.hpp"
+#include "model/decoded.hpp"
 #include "model/reference.hpp"
 
 namespace zenip::server::persist {
 
 namespace {
 
-// A comment's place as the old layout kept it.
-struct Thread {
-  std::optional<std::string> page;
-  std::optional<std::string> diagram;
-  model::Anchor anchor;
-  std::optional<model::Position> position;
-  std::optional<model::Attachment> marked;
-};
-
-// A selection of a reply: one page, any number of anchors.
-struct Selection {
-  std::string page;
-  std::vector<model::Anchor> anchors;
-};
-
-// A reply's places as the old layout kept them.
-struct OldReply {
-  std::vector<model::Region> regions;
-  std::vector<Selection> refs;
-  std::optional<model::Attachment> marked;
-};
-
-using namespace zenip::record;
-
-const Struct& describe(Tag<Thread>) {
-  static const Struct s = structure("Thread", {
-      field<&Thread::page>("page"),
-      field<&Thread::diagram>("diagram"),
-      field<&Thread::anchor>("anchor"),
-      field<&Thread::position>("position"),
-      field<&Thread::marked>("marked"),
-  });
-  return s;
-}
-
-const Struct& describe(Tag<Selection>) {
-  static const Struct s = structure("Selection", {
-      field<&Selection::page>("page"),
-      field<&Selection::anchors>("anchors"),
-  });
-  return s;
-}
-
-const Struct& describe(Tag<OldReply>) {
-  static const Struct s = structure("OldReply", {
-      field<&OldReply::regions>("regions", defaulted),
-      field<&OldReply::refs>("refs", defaulted),
-      field<&OldReply::marked>("marked"),
-  });
-  return s;
-}
-
-template <class T>
-T read_old(const json::value& value, const char* context) {
-  try {
-    return record::from_value<T>(value);
-  } catch (const Error& error) {
-    throw Error(context, error);
-  }
-}
-
 void erase_member(json::object& object, std::string_view key) {
   auto it = object.find(key);
   if (it != object.end()) object.stable_erase(it);
 }
 
-model::Reference reference(std::uint32_t n, const Thread& thread, model::Anchor anchor) {
+model::Reference reference(std::uint32_t n, const model::Thread& thread, model::Anchor anchor) {
   model::Reference ref;
   ref.n = n;
   ref.page = thread.page;
@@ -92,7 +32,7 @@ model::Reference reference(std::uint32_t n, const Thread& thread, model::Anchor 
 json::value written(const std::vector<model::Reference>& refs) { return record::to_value(refs); }
 
 // The comment's own references; the running number continues after them.
-std::vector<model::Reference> thread_references(const Thread& thread) {
+std::vector<model::Reference> thread_references(const model::Thread& thread) {
   const auto* document = std::get_if<model::AnchorDocument>(&thread.anchor);
   if (document && !document->part && !thread.diagram && !thread.position && !thread.marked) return {};
   const auto* block = std::get_if<model::AnchorBlock>(&thread.anchor);
@@ -108,10 +48,10 @@ std::vector<model::Reference> thread_references(const Thread& thread) {
   return {reference(1, thread, thread.anchor)};
 }
 
-void convert_reply(json::value& value, const Thread& thread, std::uint32_t& next) {
+void convert_reply(json::value& value, const model::Thread& thread, std::uint32_t& next) {
   auto* reply = value.if_object();
   if (reply == nullptr) throw Error("a reply is an object");
-  OldReply old = read_old<OldReply>(value, "reading a reply of the old store");
+  model::OldReply old = model::read_old_reply(value);
   erase_member(*reply, "regions");
   erase_member(*reply, "refs");
   std::vector<model::Reference> refs;
@@ -131,7 +71,7 @@ void convert_reply(json::value& value, const Thread& thread, std::uint32_t& next
     erase_member(*reply, "marked");
     next += static_cast<std::uint32_t>(old.regions.size());
   }
-  for (const Selection& selection : old.refs) {
+  for (const model::Selection& selection : old.refs) {
     for (const model::Anchor& anchor : selection.anchors) {
       model::Reference ref;
       ref.n = next;
@@ -149,7 +89,7 @@ void convert_reply(json::value& value, const Thread& thread, std::uint32_t& next
 void read_old_thread(json::value& value, const std::optional<std::string>& document_name) {
   auto* comment = value.if_object();
   if (comment == nullptr) throw Error("a comment is an object");
-  Thread thread = read_old<Thread>(value, "reading a thread of the old store");
+  model::Thread thread = model::read_old_thread(value);
   for (std::string_view key : {"page", "diagram", "anchor", "position", "marked"}) erase_member(*comment, key);
 
   json::array context;
