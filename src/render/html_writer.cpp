@@ -235,107 +235,124 @@ class Writer {
         }
         break;
       case Tag::heading: heading_start(e); break;
-      case Tag::block_quote:
-        cr(out_);
-        if (const char* cls = alert_class(e.alert)) {
-          put("<blockquote class=\"");
-          out_ += cls;
-          put("\">\n");
-        } else {
-          put("<blockquote>\n");
-        }
-        break;
-      case Tag::code_block: {
-        cr(out_);
-        std::string_view info = e.text;
-        std::size_t word = 0;
-        while (word < info.size() && info[word] != ' ' && info[word] != '\t' && info[word] != '\n' && info[word] != '\r')
-          ++word;
-        if (!e.fenced || word == 0) {
-          put("<pre><code>");
-        } else {
-          put("<pre><code class=\"language-");
-          append_escaped(out_, info.substr(0, word));
-          put("\">");
-        }
-        break;
-      }
+      case Tag::block_quote: block_quote_start(e); break;
+      case Tag::code_block: code_block_start(e); break;
       case Tag::html_block: cr(out_); break;
-      case Tag::list:
-        cr(out_);
-        if (!e.ordered) {
-          put("<ul>\n");
-        } else if (e.number == 1) {
-          put("<ol>\n");
-        } else {
-          out_ += "<ol start=\"" + std::to_string(e.number) + "\">\n";
-        }
-        break;
+      case Tag::list: list_start(e); break;
       case Tag::item:
         cr(out_);
         put("<li>");
         break;
-      case Tag::footnote_definition:
-        cr(out_);
-        put("<div class=\"footnote-definition\" id=\"");
-        append_escaped(out_, e.text);
-        put("\"><sup class=\"footnote-definition-label\">");
-        out_ += std::to_string(footnotes_.number(e.text));
-        put("</sup>");
-        break;
-      case Tag::table:
-        cr(out_);
-        put("<table>\n");
-        alignments_ = e.text;
-        body_open_ = false;
-        break;
+      case Tag::footnote_definition: footnote_definition_start(e); break;
+      case Tag::table: table_start(e); break;
       case Tag::table_head:
         put("<thead>\n<tr>\n");
         in_head_ = true;
         cell_ = 0;
         break;
-      case Tag::table_row:
-        if (!body_open_) {
-          put("<tbody>\n");
-          body_open_ = true;
-        }
-        put("<tr>\n");
-        cell_ = 0;
-        break;
-      case Tag::table_cell: {
-        put(in_head_ ? std::string_view("<th") : std::string_view("<td"));
-        char align = cell_ < alignments_.size() ? alignments_[cell_] : 'n';
-        if (align == 'l') put(" style=\"text-align: left\"");
-        if (align == 'c') put(" style=\"text-align: center\"");
-        if (align == 'r') put(" style=\"text-align: right\"");
-        out_ += '>';
-        ++cell_;
-        break;
-      }
+      case Tag::table_row: table_row_start(); break;
+      case Tag::table_cell: table_cell_start(); break;
       case Tag::emphasis: put("<em>"); break;
       case Tag::strong: put("<strong>"); break;
       case Tag::strikethrough: put("<del>"); break;
-      case Tag::link:
-        put("<a href=\"");
-        address(e.text, false);
-        out_ += '"';
-        if (!e.title.empty()) {
-          put(" title=\"");
-          append_escaped(out_, e.title);
-          out_ += '"';
-        }
-        out_ += '>';
-        break;
-      case Tag::image:
-        put("<img src=\"");
-        address(e.text, true);
-        put("\" alt=\"");
-        picture_title_ = e.title;
-        picture_depth_ = 1;
-        break;
+      case Tag::link: link_start(e); break;
+      case Tag::image: image_start(e); break;
       case Tag::metadata_block: in_metadata_ = true; break;
     }
     open_.push_back({e.tag, e.tag == Tag::list && e.tight, e.tag == Tag::list && e.ordered, e.level});
+  }
+
+  void block_quote_start(const Event& e) {
+    cr(out_);
+    if (const char* cls = alert_class(e.alert)) {
+      put("<blockquote class=\"");
+      out_ += cls;
+      put("\">\n");
+    } else {
+      put("<blockquote>\n");
+    }
+  }
+
+  // The first word of the info string names the language.
+  void code_block_start(const Event& e) {
+    cr(out_);
+    std::string_view info = e.text;
+    std::size_t word = 0;
+    while (word < info.size() && info[word] != ' ' && info[word] != '\t' && info[word] != '\n' && info[word] != '\r')
+      ++word;
+    if (!e.fenced || word == 0) {
+      put("<pre><code>");
+    } else {
+      put("<pre><code class=\"language-");
+      append_escaped(out_, info.substr(0, word));
+      put("\">");
+    }
+  }
+
+  void list_start(const Event& e) {
+    cr(out_);
+    if (!e.ordered) {
+      put("<ul>\n");
+    } else if (e.number == 1) {
+      put("<ol>\n");
+    } else {
+      out_ += "<ol start=\"" + std::to_string(e.number) + "\">\n";
+    }
+  }
+
+  void footnote_definition_start(const Event& e) {
+    cr(out_);
+    put("<div class=\"footnote-definition\" id=\"");
+    append_escaped(out_, e.text);
+    put("\"><sup class=\"footnote-definition-label\">");
+    out_ += std::to_string(footnotes_.number(e.text));
+    put("</sup>");
+  }
+
+  void table_start(const Event& e) {
+    cr(out_);
+    put("<table>\n");
+    alignments_ = e.text;
+    body_open_ = false;
+  }
+
+  void table_row_start() {
+    if (!body_open_) {
+      put("<tbody>\n");
+      body_open_ = true;
+    }
+    put("<tr>\n");
+    cell_ = 0;
+  }
+
+  void table_cell_start() {
+    put(in_head_ ? std::string_view("<th") : std::string_view("<td"));
+    char align = cell_ < alignments_.size() ? alignments_[cell_] : 'n';
+    if (align == 'l') put(" style=\"text-align: left\"");
+    if (align == 'c') put(" style=\"text-align: center\"");
+    if (align == 'r') put(" style=\"text-align: right\"");
+    out_ += '>';
+    ++cell_;
+  }
+
+  void link_start(const Event& e) {
+    put("<a href=\"");
+    address(e.text, false);
+    out_ += '"';
+    if (!e.title.empty()) {
+      put(" title=\"");
+      append_escaped(out_, e.title);
+      out_ += '"';
+    }
+    out_ += '>';
+  }
+
+  void image_start(const Event& e) {
+    put("<img src=\"");
+    address(e.text, true);
+    put("\" alt=\"");
+    picture_title_ = e.title;
+    picture_depth_ = 1;
   }
 
   void heading_start(const Event& e) {

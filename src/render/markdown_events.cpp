@@ -496,6 +496,12 @@ class Adapter {
     if (!attrs.classes.empty() || !attrs.pairs.empty()) start.attributes = storage_.attributes.emplace_back(std::make_unique<HeadingAttributes>(std::move(attrs))).get();
   }
 
+  // A task box waiting for the first paragraph of its item, where it is written.
+  struct PendingTask {
+    cmark_node* paragraph = nullptr;
+    bool checked = false;
+  };
+
   void walk(cmark_node* doc) {
     const auto& ext = md_extensions();
     TreeCursor iter(doc);
@@ -503,8 +509,7 @@ class Adapter {
     ranges.assign(1, Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)});
     std::vector<bool>& in_head = adapter_scratch.in_head;  // per table row: whether it is the head row
     in_head.clear();
-    cmark_node* task_paragraph = nullptr;
-    bool task_checked = false;
+    PendingTask task;
     cmark_event_type ev;
     while ((ev = iter.next()) != CMARK_EVENT_DONE) {
       cmark_node* n = iter.node();
@@ -525,118 +530,140 @@ class Adapter {
       bool block = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
       Range r = range_of(n, ranges.back(), block);
       if (!leaf) ranges.push_back(r);
-      switch (type) {
-        case CMARK_NODE_BLOCK_QUOTE: {
-          Alert a = take_alert(n);
-          push_tag(EventKind::start, Tag::block_quote, r).alert = a;
-          break;
-        }
-        case CMARK_NODE_LIST: {
-          Event& e = push_tag(EventKind::start, Tag::list, r);
-          e.ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
-          e.number = static_cast<std::uint64_t>(std::max(cmark_node_get_list_start(n), 0));
-          e.tight = cmark_node_get_list_tight(n) != 0;
-          break;
-        }
-        case CMARK_NODE_PARAGRAPH:
-          push_tag(EventKind::start, Tag::paragraph, r);
-          if (n == task_paragraph) {
-            push(EventKind::task_box, r).checked = task_checked;
-            task_paragraph = nullptr;
-          }
-          break;
-        case CMARK_NODE_HEADING: {
-          Event& e = push_tag(EventKind::start, Tag::heading, r);
-          e.level = static_cast<std::uint8_t>(cmark_node_get_heading_level(n));
-          take_heading_attributes(n, e);
-          break;
-        }
-        case CMARK_NODE_FOOTNOTE_DEFINITION:
-          push_tag(EventKind::start, Tag::footnote_definition, r).text = chunk_view(n->as.literal);
-          break;
-        case CMARK_NODE_EMPH: push_tag(EventKind::start, Tag::emphasis, r); break;
-        case CMARK_NODE_STRONG: push_tag(EventKind::start, Tag::strong, r); break;
-        case CMARK_NODE_LINK:
-        case CMARK_NODE_IMAGE: {
-          Event& e = push_tag(EventKind::start, type == CMARK_NODE_LINK ? Tag::link : Tag::image, r);
-          e.text = chunk_view(n->as.link.url);
-          e.title = chunk_view(n->as.link.title);
-          break;
-        }
-        case CMARK_NODE_CODE_BLOCK: {
-          Event& e = push_tag(EventKind::start, Tag::code_block, r);
-          e.fenced = n->as.code.fenced != 0;
-          e.text = chunk_view(n->as.code.info);
-          std::string_view code = chunk_view(n->as.code.literal);
-          if (!code.empty()) push(EventKind::text, r).text = code;
-          push_tag(EventKind::end, Tag::code_block, r);
-          break;
-        }
-        case CMARK_NODE_HTML_BLOCK:
-          push_tag(EventKind::start, Tag::html_block, r);
-          push(EventKind::html, r).text = chunk_view(n->as.literal);
-          push_tag(EventKind::end, Tag::html_block, r);
-          break;
-        case CMARK_NODE_THEMATIC_BREAK: push(EventKind::rule, r); break;
-        case CMARK_NODE_TEXT: {
-          std::string_view t = chunk_view(n->as.literal);
-          if (!overrides_.empty())
-            for (const auto& [node, cut] : overrides_)
-              if (node == n) t = cut;
-          if (!t.empty()) push(EventKind::text, r).text = t;
-          break;
-        }
-        case CMARK_NODE_SOFTBREAK: push(EventKind::soft_break, r); break;
-        case CMARK_NODE_LINEBREAK: push(EventKind::hard_break, r); break;
-        case CMARK_NODE_CODE: push(EventKind::code, r).text = chunk_view(n->as.literal); break;
-        case CMARK_NODE_HTML_INLINE: push(EventKind::inline_html, r).text = chunk_view(n->as.literal); break;
-        case CMARK_NODE_FOOTNOTE_REFERENCE:
-          push(EventKind::footnote_reference, r).text =
-              n->parent_footnote_def ? chunk_view(n->parent_footnote_def->as.literal) : chunk_view(n->as.literal);
-          break;
-        default: {
-          cmark_syntax_extension* e = n->extension;
-          if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
-            push_tag(EventKind::start, Tag::item, r);
-            std::optional<bool> late = e ? std::nullopt : late_task_box(n);
-            if (late) {
-              task_paragraph = cmark_node_first_child(n);
-              task_checked = *late;
-            } else if (e && e == ext.tasklist) {
-              bool checked = cmark_gfm_extensions_get_tasklist_item_checked(n);
-              cmark_node* first = cmark_node_first_child(n);
-              if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
-                task_paragraph = first;
-                task_checked = checked;
-              } else {
-                push(EventKind::task_box, r).checked = checked;
-              }
-            }
-          } else if (e && e == ext.strikethrough) {
-            push_tag(EventKind::start, Tag::strikethrough, r);
-          } else if (e && e == ext.table) {
-            TablePart kind = table_part(n);
-            if (kind == TablePart::table) {
-              std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
-              auto columns = cmark_gfm_extensions_get_table_columns(n);
-              const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
-              for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
-              push_tag(EventKind::start, Tag::table, r).text = aligns;
-            } else if (kind == TablePart::row) {
-              bool head = cmark_gfm_extensions_get_table_row_is_header(n) != 0;
-              in_head.push_back(head);
-              push_tag(EventKind::start, head ? Tag::table_head : Tag::table_row, r);
-            } else {
-              push_tag(EventKind::start, Tag::table_cell, r);
-            }
-          } else if (!leaf) {
-            // An element we do not know is left out; the reset skips its exit too.
-            ranges.pop_back();
-            iter.skip_past(n);
-          }
-          break;
-        }
+      if (!enter_node(n, type, r, ext, task, in_head) && !leaf) {
+        // An element we do not know is left out; the reset skips its exit too.
+        ranges.pop_back();
+        iter.skip_past(n);
       }
+    }
+  }
+
+  // The events of entering `n`; false for an element we do not know.
+  bool enter_node(cmark_node* n, cmark_node_type type, const Range& r, const Extensions& ext, PendingTask& task,
+                  std::vector<bool>& in_head) {
+    switch (type) {
+      case CMARK_NODE_BLOCK_QUOTE: {
+        Alert a = take_alert(n);
+        push_tag(EventKind::start, Tag::block_quote, r).alert = a;
+        return true;
+      }
+      case CMARK_NODE_LIST: {
+        Event& e = push_tag(EventKind::start, Tag::list, r);
+        e.ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
+        e.number = static_cast<std::uint64_t>(std::max(cmark_node_get_list_start(n), 0));
+        e.tight = cmark_node_get_list_tight(n) != 0;
+        return true;
+      }
+      case CMARK_NODE_PARAGRAPH:
+        push_tag(EventKind::start, Tag::paragraph, r);
+        if (n == task.paragraph) {
+          push(EventKind::task_box, r).checked = task.checked;
+          task.paragraph = nullptr;
+        }
+        return true;
+      case CMARK_NODE_HEADING: {
+        Event& e = push_tag(EventKind::start, Tag::heading, r);
+        e.level = static_cast<std::uint8_t>(cmark_node_get_heading_level(n));
+        take_heading_attributes(n, e);
+        return true;
+      }
+      case CMARK_NODE_FOOTNOTE_DEFINITION:
+        push_tag(EventKind::start, Tag::footnote_definition, r).text = chunk_view(n->as.literal);
+        return true;
+      case CMARK_NODE_EMPH: push_tag(EventKind::start, Tag::emphasis, r); return true;
+      case CMARK_NODE_STRONG: push_tag(EventKind::start, Tag::strong, r); return true;
+      case CMARK_NODE_LINK:
+      case CMARK_NODE_IMAGE: {
+        Event& e = push_tag(EventKind::start, type == CMARK_NODE_LINK ? Tag::link : Tag::image, r);
+        e.text = chunk_view(n->as.link.url);
+        e.title = chunk_view(n->as.link.title);
+        return true;
+      }
+      case CMARK_NODE_CODE_BLOCK: code_block_events(n, r); return true;
+      case CMARK_NODE_HTML_BLOCK:
+        push_tag(EventKind::start, Tag::html_block, r);
+        push(EventKind::html, r).text = chunk_view(n->as.literal);
+        push_tag(EventKind::end, Tag::html_block, r);
+        return true;
+      case CMARK_NODE_THEMATIC_BREAK: push(EventKind::rule, r); return true;
+      case CMARK_NODE_TEXT: text_event(n, r); return true;
+      case CMARK_NODE_SOFTBREAK: push(EventKind::soft_break, r); return true;
+      case CMARK_NODE_LINEBREAK: push(EventKind::hard_break, r); return true;
+      case CMARK_NODE_CODE: push(EventKind::code, r).text = chunk_view(n->as.literal); return true;
+      case CMARK_NODE_HTML_INLINE: push(EventKind::inline_html, r).text = chunk_view(n->as.literal); return true;
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        push(EventKind::footnote_reference, r).text =
+            n->parent_footnote_def ? chunk_view(n->parent_footnote_def->as.literal) : chunk_view(n->as.literal);
+        return true;
+      default: return enter_extension_node(n, type, r, ext, task, in_head);
+    }
+  }
+
+  void code_block_events(cmark_node* n, const Range& r) {
+    Event& e = push_tag(EventKind::start, Tag::code_block, r);
+    e.fenced = n->as.code.fenced != 0;
+    e.text = chunk_view(n->as.code.info);
+    std::string_view code = chunk_view(n->as.code.literal);
+    if (!code.empty()) push(EventKind::text, r).text = code;
+    push_tag(EventKind::end, Tag::code_block, r);
+  }
+
+  void text_event(cmark_node* n, const Range& r) {
+    std::string_view t = chunk_view(n->as.literal);
+    if (!overrides_.empty())
+      for (const auto& [node, cut] : overrides_)
+        if (node == n) t = cut;
+    if (!t.empty()) push(EventKind::text, r).text = t;
+  }
+
+  // List items (with their task box), strikethrough and the table parts.
+  bool enter_extension_node(cmark_node* n, cmark_node_type type, const Range& r, const Extensions& ext,
+                            PendingTask& task, std::vector<bool>& in_head) {
+    cmark_syntax_extension* e = n->extension;
+    if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
+      item_events(n, r, e && e == ext.tasklist, task);
+    } else if (e && e == ext.strikethrough) {
+      push_tag(EventKind::start, Tag::strikethrough, r);
+    } else if (e && e == ext.table) {
+      table_part_events(n, r, in_head);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void item_events(cmark_node* n, const Range& r, bool task_item, PendingTask& task) {
+    push_tag(EventKind::start, Tag::item, r);
+    std::optional<bool> late = n->extension ? std::nullopt : late_task_box(n);
+    if (late) {
+      task.paragraph = cmark_node_first_child(n);
+      task.checked = *late;
+    } else if (task_item) {
+      bool checked = cmark_gfm_extensions_get_tasklist_item_checked(n);
+      cmark_node* first = cmark_node_first_child(n);
+      if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
+        task.paragraph = first;
+        task.checked = checked;
+      } else {
+        push(EventKind::task_box, r).checked = checked;
+      }
+    }
+  }
+
+  void table_part_events(cmark_node* n, const Range& r, std::vector<bool>& in_head) {
+    TablePart kind = table_part(n);
+    if (kind == TablePart::table) {
+      std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
+      auto columns = cmark_gfm_extensions_get_table_columns(n);
+      const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
+      for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
+      push_tag(EventKind::start, Tag::table, r).text = aligns;
+    } else if (kind == TablePart::row) {
+      bool head = cmark_gfm_extensions_get_table_row_is_header(n) != 0;
+      in_head.push_back(head);
+      push_tag(EventKind::start, head ? Tag::table_head : Tag::table_row, r);
+    } else {
+      push_tag(EventKind::start, Tag::table_cell, r);
     }
   }
 
