@@ -6,25 +6,11 @@
 // hook run (goal: none). `BM_HookInProcess` is the same report on an in-process state
 // of the same size: the whole report, both of its lock phases included, so it bounds
 // the time the state lock is held per report (p50 and p99 in microseconds).
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,8 +21,8 @@
 #include "server/state/server_state.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
+#include "support/server_process.hpp"
 
-extern char** environ;
 
 namespace {
 
@@ -85,66 +71,15 @@ server::Store big_store(const fs::path& book) {
   return store;
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class Server {
+// The server, started on a home holding the big store.
+class Server : public zenip::bench::ServerProcess {
  public:
-  Server() {
-    char pattern[] = "/tmp/zenip-bench-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    fs::create_directories(dir_ / "home");
-    server::persist::write_file_atomically(state_file(), server::persist::write_store(big_store(dir_ / "book")));
-    fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "zenip";
-    if (const char* given = std::getenv("ZENIP_BINARY")) program = given;
-    std::vector<std::string> env_text = {"ZENIP_HOME=" + (dir_ / "home").string(), "ZENIP_LOG=warn", "NO_COLOR=1"};
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "ZENIP_", 6) != 0) env_text.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program_text = program.string(), server = "server", run = "run";
-    char* argv[] = {program_text.data(), server.data(), run.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) {
-      throw std::runtime_error("cannot start " + program_text);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 400; ++i) {
-      std::string sock = read_text(dir_ / "home" / "zenip.sock");
-      if (!sock.empty() && sock.back() == '\n') {
-        std::istringstream fields(sock);
-        fields >> port_ >> token_;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    throw std::runtime_error("the server did not start: " + read_text(dir_ / "server.log"));
-  }
-  ~Server() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  fs::path state_file() const { return dir_ / "home" / "state.json"; }
-  int port() const { return port_; }
-  const std::string& token() const { return token_; }
-
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-  std::string token_;
+  Server()
+      : ServerProcess([](const fs::path& home) {
+          server::persist::write_file_atomically(home / "state.json",
+                                                 server::persist::write_store(big_store(home.parent_path() / "book")));
+        }) {}
+  fs::path state_file() const { return home() / "state.json"; }
 };
 
 Server& server() {
@@ -152,42 +87,8 @@ Server& server() {
   return running;
 }
 
-class Connection {
- public:
-  Connection() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(server().port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      throw std::runtime_error("cannot connect");
-    }
-    int yes = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    send(server().token() + "\n");
-  }
-  ~Connection() { ::close(fd_); }
-  void send(const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      ssize_t n = ::write(fd_, bytes.data() + sent, bytes.size() - sent);
-      if (n <= 0) throw std::runtime_error("write failed");
-      sent += static_cast<std::size_t>(n);
-    }
-  }
-  std::string read_line() {
-    std::string line;
-    char c = 0;
-    while (::read(fd_, &c, 1) == 1) {
-      if (c == '\n') return line;
-      line.push_back(c);
-    }
-    throw std::runtime_error("the server closed the connection");
-  }
-
- private:
-  int fd_ = -1;
+struct Connection : zenip::bench::Connection {
+  Connection() : zenip::bench::Connection(server()) {}
 };
 
 std::int64_t modified_ns(const fs::path& path) {
@@ -196,12 +97,7 @@ std::int64_t modified_ns(const fs::path& path) {
   return info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
 }
 
-void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
-  std::sort(micros.begin(), micros.end());
-  if (micros.empty()) return;
-  state.counters["p50_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-}
+using zenip::bench::report_percentiles;
 
 // One request at a time on one connection; round trip per request.
 void round_trips(benchmark::State& state, const std::string& request) {

@@ -8,8 +8,6 @@
 // load; a view of the whole book grouped by status under 10 ms. The book is generated into a temporary folder and removed at the end, or read
 // from ZENIP_BENCH_BOOK; ZENIP_GEN_BOOK names another generator script.
 #include <benchmark/benchmark.h>
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
 
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 #include "format/format.hpp"
 #include "render/view_block.hpp"
 #include "render/view_reader.hpp"
+#include "support/cmark_reference.hpp"
 
 namespace {
 
@@ -163,20 +162,10 @@ BENCHMARK(BM_book_view_grouped)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The reference: cmark-gfm's own parser and HTML writer on one thread, same extensions.
 void BM_cmark_gfm_one_thread(benchmark::State& state) {
   const BenchBook& b = bench_book();
-  cmark_gfm_core_extensions_ensure_registered();
-  std::vector<cmark_syntax_extension*> extensions;
-  for (const char* name : {"table", "strikethrough", "tasklist"}) extensions.push_back(cmark_find_syntax_extension(name));
+  const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
   for (auto _ : state) {
     for (const auto& text : b.texts) {
-      cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8);
-      for (auto* e : extensions) cmark_parser_attach_syntax_extension(parser, e);
-      cmark_parser_feed(parser, text.data(), text.size());
-      cmark_node* doc = cmark_parser_finish(parser);
-      char* html = cmark_render_html(doc, CMARK_OPT_FOOTNOTES, cmark_parser_get_syntax_extensions(parser));
-      benchmark::DoNotOptimize(html);
-      free(html);
-      cmark_node_free(doc);
-      cmark_parser_free(parser);
+      zenip::bench::cmark_gfm_html(text, extensions);
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));

@@ -5,8 +5,6 @@
 // The book is the 1,000-page benchmark book of `gen-book.py`: generated into a
 // temporary folder, or taken from ZENIP_BENCH_BOOK (a folder of .md pages).
 #include <benchmark/benchmark.h>
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
 
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
+#include "support/cmark_reference.hpp"
 
 namespace {
 
@@ -110,20 +109,10 @@ BENCHMARK(BM_adapter_events)->Unit(benchmark::kMillisecond);
 // The reference: cmark-gfm's own parser and HTML renderer, same extensions.
 void BM_cmark_gfm_html(benchmark::State& state) {
   const Book& b = book();
-  cmark_gfm_core_extensions_ensure_registered();
-  std::vector<cmark_syntax_extension*> extensions;
-  for (const char* name : {"table", "strikethrough", "tasklist"}) extensions.push_back(cmark_find_syntax_extension(name));
+  const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
   for (auto _ : state) {
     for (const auto& page : b.pages) {
-      cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8);
-      for (auto* e : extensions) cmark_parser_attach_syntax_extension(parser, e);
-      cmark_parser_feed(parser, page.text.data(), page.text.size());
-      cmark_node* doc = cmark_parser_finish(parser);
-      char* html = cmark_render_html(doc, CMARK_OPT_FOOTNOTES, cmark_parser_get_syntax_extensions(parser));
-      benchmark::DoNotOptimize(html);
-      free(html);
-      cmark_node_free(doc);
-      cmark_parser_free(parser);
+      zenip::bench::cmark_gfm_html(page.text, extensions);
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
