@@ -9,10 +9,13 @@ import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { Channel } from "./channel";
 import type { ServerEvent } from "./channel";
-import { conversationsEvent, refreshConversations, startConversations } from "./comments/index";
+import { conversationsEvent, refreshConversations, startConversations } from "./comments/conversations";
 import { forgetDrawings } from "./diagrams";
-import { byId, el, isTyping } from "./dom";
+import { byId, el } from "./dom";
+import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
+import { installKeys } from "./keys";
 import { installMenu } from "./menu";
+import { installRouting, scrollToHash } from "./routing";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
@@ -38,6 +41,8 @@ let sessionsLoading: Promise<SessionRecord[]> | undefined;
 // Every navigation gets a number; an answer for an older one is dropped.
 let turn = 0;
 const tabs = new Tabs();
+const routing = installRouting(show, () => place);
+const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel();
 document.body.append(agents.root);
 
@@ -110,13 +115,6 @@ function prefetchNeighbours(document: OpenDocument, key: string): void {
   for (const neighbour of [next, previous]) {
     if (neighbour !== undefined) void pageOf(document, neighbour.id).catch(() => undefined);
   }
-}
-
-function scrollToHash(): void {
-  const id = decodeURIComponent(window.location.hash.slice(1));
-  const target = id === "" ? null : document.getElementById(id);
-  if (target !== null) target.scrollIntoView();
-  else window.scrollTo(0, 0);
 }
 
 function titleWith(page: string | undefined, document: DocumentView | undefined): void {
@@ -293,34 +291,11 @@ function show(): Promise<void> {
   }
 }
 
-function go(path: string, replace = false): void {
-  const target = new URL(path, window.location.href);
-  const samePlace = target.pathname === window.location.pathname;
-  if (replace) window.history.replaceState(null, "", target);
-  else window.history.pushState(null, "", target);
-  if (samePlace && target.hash !== "") {
-    scrollToHash();
-    return;
-  }
-  void show();
-}
-
 function goToDocument(id: string): void {
   go(pathOf({ kind: "document", document: id }));
 }
 
-// --- links, keys, menu
-
-document.addEventListener("click", (event) => {
-  if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
-  const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
-  if (!(link instanceof HTMLAnchorElement) || link.target !== "" || link.hasAttribute("download")) return;
-  const url = new URL(link.href);
-  if (!isAppPath(url)) return;
-  if (url.pathname === window.location.pathname && url.hash !== "") return;
-  event.preventDefault();
-  go(url.pathname + url.search + url.hash);
-});
+// --- prefetching, reading place, keys, menu
 
 // A page of the open document is fetched as soon as the pointer rests on a link to it.
 document.addEventListener("pointerover", (event) => {
@@ -332,15 +307,6 @@ document.addEventListener("pointerover", (event) => {
   if (target.kind === "document" && target.document === open.id && target.page !== undefined) {
     void pageOf(open, target.page).catch(() => undefined);
   }
-});
-
-window.addEventListener("popstate", () => {
-  const next = placeOf(window.location.pathname);
-  if (next.kind === place.kind && pathOf(next) === pathOf(place)) {
-    scrollToHash();
-    return;
-  }
-  void show();
 });
 
 let scrollQueued = false;
@@ -380,58 +346,20 @@ function closeTab(): boolean {
 
 const menu = installMenu({ closeTab, nextTab: () => showNeighbourTab(1), previousTab: () => showNeighbourTab(-1) });
 
-document.addEventListener("keydown", (event) => {
-  // Shift changes the bracket's `key` on most layouts, so the brackets go by `code`.
-  const bracket = event.code === "BracketRight" ? 1 : event.code === "BracketLeft" ? -1 : 0;
-  const tabKey = (event.ctrlKey && event.key === "Tab") || (event.metaKey && event.shiftKey && bracket !== 0);
-  if (tabKey) {
-    event.preventDefault();
-    menu.handledTabKey();
-    showNeighbourTab(bracket === -1 || (event.key === "Tab" && event.shiftKey) ? -1 : 1);
-    return;
-  }
-  if ((event.ctrlKey || event.metaKey) && !event.shiftKey && event.key === "z" && !isTyping(event.target)) {
-    if (open?.screen?.undoKey() === true) event.preventDefault();
-    return;
-  }
-  if (isTyping(event.target) || event.ctrlKey || event.metaKey || event.altKey) return;
-  switch (event.key) {
-    case "n":
-    case "]":
-      showNeighbourPage("next");
-      break;
-    case "p":
-    case "[":
-      showNeighbourPage("previous");
-      break;
-    case "g":
-      open?.screen?.focusNavigation();
-      break;
-    case "Escape":
-      // The navigation's drawer closes wherever the focus is.
-      if (open?.screen?.drawerOpen !== true) return;
-      open.screen.setDrawer(false);
-      break;
-    default:
-      return;
-  }
-  event.preventDefault();
+installKeys({
+  handledTabKey: () => menu.handledTabKey(),
+  neighbourTab: showNeighbourTab,
+  neighbourPage: showNeighbourPage,
+  undo: () => open?.screen?.undoKey() === true,
+  focusNavigation: () => open?.screen?.focusNavigation(),
+  closeDrawer: () => {
+    if (open?.screen?.drawerOpen !== true) return false;
+    open.screen.setDrawer(false);
+    return true;
+  },
 });
 
 // --- the channel
-
-const refreshingKinds = new Set([
-  "document_changed",
-  "page_edited",
-  "page_created",
-  "page_renamed",
-  "page_archived",
-  "folder_archived",
-  "folder_created",
-  "folder_moved",
-  "diagram_edited",
-]);
-const sessionKinds = new Set(["session_created", "session_updated", "session_closed", "document_opened", "document_closed"]);
 
 // Everything shown is fetched again: after a reconnection or when events were missed.
 function refreshAll(): void {
@@ -451,16 +379,16 @@ function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
   agents.onEvent(event);
-  if (event.kind === "settings_changed") {
+  if (isKind(event, "settings_changed")) {
     void loadThemeSetting();
     return;
   }
-  if (refreshingKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
+  if (documentEventKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
     void refreshDocument();
     return;
   }
   const inTabs = tabs.session?.documents.some((document) => document.id === event.document_id) ?? false;
-  if (sessionKinds.has(event.kind) || (event.kind === "document_changed" && inTabs)) {
+  if (sessionEventKinds.has(event.kind) || (isKind(event, "document_changed") && inTabs)) {
     if (place.kind === "home") void show();
     else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
   }

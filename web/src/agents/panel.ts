@@ -9,6 +9,7 @@ import { ActivityMarks } from "./activity_marks";
 import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
+import { isKind } from "../event_kinds";
 import "./panel.css";
 
 interface Collaborator {
@@ -103,7 +104,7 @@ export class AgentPanel {
   }
 
   onEvent(event: ServerEvent): void {
-    if (event.kind === "session_updated" && event.session_id !== undefined && event.session_id === this.session) {
+    if (isKind(event, "session_updated") && event.session_id !== undefined && event.session_id === this.session) {
       void this.draw();
     }
   }

@@ -3,6 +3,7 @@
 // kept up to date by the server's comment events, so a page switch reads it at once.
 import { call } from "../api";
 import type { ServerEvent } from "../channel";
+import { isKind } from "../event_kinds";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
@@ -179,15 +180,6 @@ export function ordered(threads: Iterable<Thread>): Thread[] {
   return [...list.filter((t) => t.status === "open"), ...list.filter((t) => t.status === "resolved")];
 }
 
-export const threadEventKinds = new Set([
-  "comment_added",
-  "comment_replied",
-  "comment_resolved",
-  "comment_updated",
-  "comment_discarded",
-  "comments_seen",
-]);
-
 // The threads of one document, in store order.
 export class ThreadList {
   readonly threads = new Map<string, Thread>();
@@ -205,7 +197,7 @@ export class ThreadList {
 
   // Answers the ids of the threads the event changed.
   apply(event: ServerEvent): string[] {
-    if (event.kind === "comments_seen") {
+    if (isKind(event, "comments_seen")) {
       const changed: string[] = [];
       for (const entry of (event["seen"] as { comment: string; seen_at: string }[] | undefined) ?? []) {
         const thread = this.threads.get(entry.comment);
@@ -217,7 +209,7 @@ export class ThreadList {
     }
     const thread = event["comment"] as Thread | undefined;
     if (thread === undefined || thread.document_id !== this.document) return [];
-    if (event.kind === "comment_discarded") this.threads.delete(thread.id);
+    if (isKind(event, "comment_discarded")) this.threads.delete(thread.id);
     else this.threads.set(thread.id, thread);
     return [thread.id];
   }

@@ -6,6 +6,7 @@
 import "./permissions.css";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { permissionEventKinds } from "../event_kinds";
 import type { PermissionRequest } from "./requests";
 import { listSessionRequests } from "./requests";
 import { drawRequest } from "./request_view";
@@ -60,7 +61,7 @@ class Permissions {
   }
 
   event(event: ServerEvent): void {
-    if (event.kind !== "permission_requested" && event.kind !== "permission_decided") return;
+    if (!permissionEventKinds.has(event.kind)) return;
     if (event.session_id !== this.session) return;
     const request = event["request"] as PermissionRequest | undefined;
     if (request === undefined) return;

@@ -2,7 +2,7 @@
 // previous/next at the bottom; or a diagram document drawn on its own.
 import type { Book, DocumentView, PageView } from "../api";
 import { pathOf } from "../address";
-import { conversationsPageShown } from "../comments/index";
+import { conversationsPageShown } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawNavigation } from "./nav";

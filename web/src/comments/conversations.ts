@@ -7,6 +7,7 @@ import "./comments.css";
 import type { PageView } from "../api";
 import type { ServerEvent } from "../channel";
 import { el, isTyping } from "../dom";
+import { threadEventKinds } from "../event_kinds";
 import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
@@ -24,7 +25,6 @@ import {
   ordered,
   pagesOf,
   startThread,
-  threadEventKinds,
 } from "./threads";
 import { ThreadView } from "./thread_view";
 

@@ -1,0 +1,72 @@
+// The kinds of the server's events that the pages react to, declared once: each view
+// takes its set from here, so a kind is spelled in one place and checked by the
+// compiler. The server sends other kinds too; a view ignores what is in none of its sets.
+import type { ServerEvent } from "./channel";
+
+export type EventKind =
+  | "comment_added"
+  | "comment_replied"
+  | "comment_resolved"
+  | "comment_updated"
+  | "comment_discarded"
+  | "comments_seen"
+  | "document_opened"
+  | "document_changed"
+  | "document_closed"
+  | "page_edited"
+  | "page_created"
+  | "page_renamed"
+  | "page_archived"
+  | "folder_archived"
+  | "folder_created"
+  | "folder_moved"
+  | "diagram_edited"
+  | "session_created"
+  | "session_updated"
+  | "session_closed"
+  | "permission_requested"
+  | "permission_decided"
+  | "settings_changed";
+
+function kinds(...list: EventKind[]): ReadonlySet<string> {
+  return new Set<string>(list);
+}
+
+// A conversation of the shown document changed.
+export const threadEventKinds = kinds(
+  "comment_added",
+  "comment_replied",
+  "comment_resolved",
+  "comment_updated",
+  "comment_discarded",
+  "comments_seen",
+);
+
+// The open document's pages or outline changed: it is fetched again.
+export const documentEventKinds = kinds(
+  "document_changed",
+  "page_edited",
+  "page_created",
+  "page_renamed",
+  "page_archived",
+  "folder_archived",
+  "folder_created",
+  "folder_moved",
+  "diagram_edited",
+);
+
+// The sessions and their documents changed: the home page and the tabs are drawn again.
+export const sessionEventKinds = kinds(
+  "session_created",
+  "session_updated",
+  "session_closed",
+  "document_opened",
+  "document_closed",
+);
+
+// A permission request was asked or decided.
+export const permissionEventKinds = kinds("permission_requested", "permission_decided");
+
+export function isKind(event: ServerEvent, kind: EventKind): boolean {
+  return event.kind === kind;
+}

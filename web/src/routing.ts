@@ -1,0 +1,56 @@
+// The address bar: the pages are one application, so following a link to one of its
+// places, the back and forward buttons and `go` change the address (history API) and
+// show the place without loading the page again. A link to another part of the same
+// place only scrolls to it.
+import { isAppPath, pathOf, placeOf } from "./address";
+import type { Place } from "./address";
+
+export interface Routing {
+  // Shows `path`, as a new history entry or in place of the current one.
+  go(path: string, replace?: boolean): void;
+}
+
+export function scrollToHash(): void {
+  const id = decodeURIComponent(window.location.hash.slice(1));
+  const target = id === "" ? null : document.getElementById(id);
+  if (target !== null) target.scrollIntoView();
+  else window.scrollTo(0, 0);
+}
+
+// `show` draws the place of the current address; `shown` is the place drawn now.
+export function installRouting(show: () => Promise<void>, shown: () => Place): Routing {
+  function go(path: string, replace = false): void {
+    const target = new URL(path, window.location.href);
+    const samePlace = target.pathname === window.location.pathname;
+    if (replace) window.history.replaceState(null, "", target);
+    else window.history.pushState(null, "", target);
+    if (samePlace && target.hash !== "") {
+      scrollToHash();
+      return;
+    }
+    void show();
+  }
+
+  document.addEventListener("click", (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+    const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+    if (!(link instanceof HTMLAnchorElement) || link.target !== "" || link.hasAttribute("download")) return;
+    const url = new URL(link.href);
+    if (!isAppPath(url)) return;
+    if (url.pathname === window.location.pathname && url.hash !== "") return;
+    event.preventDefault();
+    go(url.pathname + url.search + url.hash);
+  });
+
+  window.addEventListener("popstate", () => {
+    const next = placeOf(window.location.pathname);
+    const place = shown();
+    if (next.kind === place.kind && pathOf(next) === pathOf(place)) {
+      scrollToHash();
+      return;
+    }
+    void show();
+  });
+
+  return { go };
+}
