@@ -8,28 +8,8 @@
 #
 #   bench/hooks.sh [path/to/zenip] [runs]     (defaults: build/zenip, 200)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-zenip="$(realpath "${1:-$here/build/zenip}")"
-runs="${2:-200}"
-
-home="$(mktemp -d)"
-export ZENIP_HOME="$home" ZENIP_PORT=0 ZENIP_NO_BROWSER=1 HERDR_ENV=1 HERDR_PANE_ID=w1:p7
-cleanup() {
-  "$zenip" server stop >/dev/null 2>&1 || true
-  for _ in $(seq 50); do
-    [ "$("$zenip" server status)" = "zenip server: not running" ] && break
-    sleep 0.1
-  done
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-wait_stopped() {
-  for _ in $(seq 50); do
-    [ "$("$zenip" server status)" = "zenip server: not running" ] && return
-    sleep 0.1
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support/server_home.sh" "$@"
+export HERDR_ENV=1 HERDR_PANE_ID=w1:p7
 
 # A session "work" whose lead agent runs in pane w1:p7, so the hooks' requests find it.
 "$zenip" session create work --cwd "$home" >/dev/null
@@ -51,15 +31,6 @@ cat >"$input" <<'JSON'
  "tool_input":{"file_path":"/repo/docs/intro.md","old_string":"a","new_string":"b"},"tool_response":{"ok":true}}
 JSON
 
-# Mean wall time of one run of the command, in microseconds.
-measure() {
-  local start end
-  for _ in $(seq 10); do "$@" >/dev/null; done  # warm caches
-  start=$(date +%s%N)
-  for _ in $(seq "$runs"); do "$@" >/dev/null; done
-  end=$(date +%s%N)
-  echo $(((end - start) / runs / 1000))
-}
 hook_tool_used() { "$zenip" hook tool-used <"$input"; }
 
 version_us=$(measure "$zenip" version)
