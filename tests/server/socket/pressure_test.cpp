@@ -31,15 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string text_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::uint16_t http_port_in(const std::filesystem::path& home) {
-  return static_cast<std::uint16_t>(json::parse(text_of(home / "runtime.json")).at("port").to_number<int>());
+  return static_cast<std::uint16_t>(json::parse(read_text(home / "runtime.json")).at("port").to_number<int>());
 }
 
 // A connection opened without waiting for the server to accept it (it may sit in the
@@ -75,7 +68,7 @@ std::string http_status_call(std::uint16_t port) {
 
 // CPU seconds the process has used so far (user and system).
 double cpu_seconds(int pid) {
-  std::string stat = text_of("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
   std::string field;
   long long user = 0, system = 0;
@@ -87,7 +80,7 @@ double cpu_seconds(int pid) {
 }
 
 std::size_t resident_bytes(int pid) {
-  std::istringstream status(text_of("/proc/" + std::to_string(pid) + "/status"));
+  std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
   std::string line;
   while (std::getline(status, line)) {
     if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
@@ -206,7 +199,7 @@ TEST(Pressure, AStaleSocketFileWithAFreeLockIsReplacedAtOnce) {
   ServerProcess server(home);
   ASSERT_TRUE(server.wait_listening()) << server.log();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-  EXPECT_NE(text_of(home / "zenip.sock"), stale);
+  EXPECT_NE(read_text(home / "zenip.sock"), stale);
   EXPECT_NO_THROW(LineClient::to(home).call("status"));
 }
 

@@ -15,13 +15,6 @@ namespace {
 using server::life::DictationRule;
 using server::life::parse_rule_line;
 
-std::string text_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(RuleLine, ReadsTheFourKinds) {
   EXPECT_EQ(parse_rule_line("teh -> the"), (DictationRule{"teh", "the", DictationRule::replace}));
   EXPECT_EQ(parse_rule_line(" a ~> b "), (DictationRule{"a", "b", DictationRule::replace_second}));
@@ -48,15 +41,15 @@ TEST(RuleBook, TurnedDownPairsAreAdoptedOnce) {
              R"({"heard":"blank ","correct":"b","score":0.9,"ambiguous":0.8,"taken":false,"asked":true,"at":"x"})" "\n"
              "not a verdict\n");
   server::life::adopt_turned_down_pairs(home.path());
-  EXPECT_EQ(text_of(folder / "regeln.txt"), "known -> pair\nkwestion !> question\n");
-  std::string marker = text_of(folder / "urteile-uebernommen");
+  EXPECT_EQ(read_text(folder / "regeln.txt"), "known -> pair\nkwestion !> question\n");
+  std::string marker = read_text(folder / "urteile-uebernommen");
   EXPECT_TRUE(marker.ends_with("+00:00")) << marker;
 
   // With the marker present nothing changes.
   write_text(folder / "urteile.jsonl",
              R"({"heard":"new","correct":"one","score":0.9,"ambiguous":0.8,"taken":false,"asked":true,"at":"x"})" "\n");
   server::life::adopt_turned_down_pairs(home.path());
-  EXPECT_EQ(text_of(folder / "regeln.txt"), "known -> pair\nkwestion !> question\n");
+  EXPECT_EQ(read_text(folder / "regeln.txt"), "known -> pair\nkwestion !> question\n");
 }
 
 TEST(RuleBook, WithoutVerdictsThereIsNoMarker) {
