@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <unordered_map>
@@ -272,6 +273,17 @@ class BookLoader {
   bool reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<const PageRendering>& rendering);
   std::shared_ptr<const PageRendering> render(std::size_t index, RenderingMemo& memo);
   void build_pages();
+  // The steps of build_pages.
+  std::vector<bool> render_pages(std::vector<RenderingMemo>& memos,
+                                 std::vector<std::shared_ptr<const PageRendering>>& renderings);
+  std::unordered_map<std::string, std::uint64_t> listed_pages() const;
+  Page page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
+               const FrontMatter& front_matter) const;
+  PageSortKey own_sort_key(const std::string& id, const FrontMatter& front_matter,
+                           const std::unordered_map<std::string, std::uint64_t>& listed) const;
+  void order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
+                     const std::unordered_map<std::string, std::string>& parents);
+  void choose_home_and_title();
   void add_dependency(const std::filesystem::path& file);
   void read_book_resources();
   void add_view_fingerprints(const std::vector<PageViews>& views);
@@ -540,11 +552,23 @@ void BookLoader::add_dependency(const std::filesystem::path& file) {
   }
 }
 
-void BookLoader::build_pages() {
+// The names a glossary page goes by (its file name in lower case, leading digits,
+// dashes and underscores left out), beside the page the book file names.
+constexpr std::array<std::string_view, 2> glossary_page_names = {"glossary", "glossar"};
+
+bool is_glossary_name(std::string_view last) {
+  std::string bare(last);
+  for (char& c : bare) c = text::ascii_lower(c);
+  std::size_t start = bare.find_first_not_of("0123456789-_");
+  bare.erase(0, start == std::string::npos ? bare.size() : start);
+  return std::find(glossary_page_names.begin(), glossary_page_names.end(), bare) != glossary_page_names.end();
+}
+
+// Renders the pages whose earlier rendering cannot be reused, on the loader's threads;
+// tells which were reused.
+std::vector<bool> BookLoader::render_pages(std::vector<RenderingMemo>& memos,
+                                           std::vector<std::shared_ptr<const PageRendering>>& renderings) {
   const std::size_t count = page_files_.size();
-  kept_->context = context_fingerprint();
-  std::vector<RenderingMemo> memos(count);
-  std::vector<std::shared_ptr<const PageRendering>> renderings(count);
   std::vector<std::size_t> to_render;
   std::vector<bool> reused(count, false);
   for (std::size_t i = 0; i < count; ++i) {
@@ -555,106 +579,77 @@ void BookLoader::build_pages() {
     std::size_t i = to_render[k];
     renderings[i] = render(i, memos[i]);
   });
+  return reused;
+}
 
+// The pages the book file's `order` lists, by id, with their place in it.
+std::unordered_map<std::string, std::uint64_t> BookLoader::listed_pages() const {
   std::unordered_map<std::string, std::uint64_t> listed;
   for (std::size_t k = 0; k < config_.order.size(); ++k)
     listed.emplace(render::page_path_of_file(book_.dir / config_.order[k], book_.dir), k);
+  return listed;
+}
 
-  std::vector<SortableEntry> entries(count);
-  std::vector<Page> pages(count);
-  std::unordered_map<std::string, std::string> parents;
-  const std::vector<model::PageBlock>* glossary_blocks = nullptr;
-  std::vector<PageViews> views;
-  std::vector<PageLinkJob> link_jobs;
-  link_jobs.reserve(count);
-  std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto& file = page_files_[i];
-    const auto& rendering = *renderings[i];
-    const std::string& id = ids_[i];
-    auto linked_at = linked_of_file_.find(file.native());
-    const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-    const OwnFacts& facts = *own_[i].facts;
+// The outline's record of page `i`: its title, place, front matter facts and progress.
+Page BookLoader::page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
+                         const FrontMatter& front_matter) const {
+  const auto& file = page_files_[i];
+  const std::string& id = ids_[i];
+  Page page;
+  page.id = id;
+  page.path = file;
+  page.hash = rendering.hash;
+  if (linked) page.hash += own_[i].facts->hash;
+  if (auto slash = id.rfind('/'); slash != std::string::npos) page.section = id.substr(0, slash);
 
-    for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
-    for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
-
-    Page& page = pages[i];
-    page.id = id;
-    page.path = file;
-    page.hash = rendering.hash;
-    const FrontMatter& front_matter = linked ? facts.front_matter : rendering.front_matter;
-    if (linked) page.hash += facts.hash;
-    if (auto slash = id.rfind('/'); slash != std::string::npos) page.section = id.substr(0, slash);
-
-    if (front_matter.title) {
-      page.title = *front_matter.title;
-    } else if (rendering.title_heading) {
-      page.title = *rendering.title_heading;
-    } else if (linked) {
-      page.title = text::from_utf8_lossy(linked->target.filename().native());
-    } else {
-      page.title = title_from_file(file);
-    }
-
-    auto slash = id.rfind('/');
-    std::string last = slash == std::string::npos ? id : id.substr(slash + 1);
-    std::string bare = last;
-    for (char& c : bare) {
-      c = text::ascii_lower(c);
-    }
-    bare.erase(0, bare.find_first_not_of("0123456789-_") == std::string::npos ? bare.size()
-                                                                               : bare.find_first_not_of("0123456789-_"));
-    const bool is_glossary = bare == "glossary" || bare == "glossar" || id == glossary_id_;
-    auto listed_at = listed.find(id);
-    PageSortKey own_key;
-    if (listed_at != listed.end()) {
-      own_key.class_rank = class_listed;
-      own_key.listed = listed_at->second;
-    } else {
-      own_key.class_rank = is_glossary ? class_glossary : is_home_page_name(id) ? class_home : class_other;
-    }
-    own_key.order = front_matter.order.value_or(no_order);
-    own_key.name = name_chunks(last);
-    entries[i].keys = folder_level_keys(page.section.value_or(""), config_.sections);
-    entries[i].keys.push_back(std::move(own_key));
-    entries[i].text = id;
-
-    if (glossary_id_ && id == *glossary_id_) glossary_blocks = &rendering.blocks;
-
-    if (front_matter.parent) {
-      auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
-      std::string parent_id = render::page_path_of_file(normalize_lexically(folder / *front_matter.parent), book_.dir);
-      parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
-    }
-
-    page.summary = front_matter.summary;
-    for (const auto& [key, value] : front_matter.properties) page.properties.push_back({key, value});
-    page.show_progress = front_matter.progress;
-    if (rendering.tasks_total > 0) page.progress = PageProgress{rendering.tasks_done, rendering.tasks_total};
-    if (linked) {
-      page.linked = linked->file;
-      page.file = linked->target;
-      page.file_label = file_label_of(linked->target);
-      page.missing = rendering.shown_missing;
-    } else {
-      page.empty = facts.empty;
-    }
-
-    if (!rendering.view_sources.empty()) views.push_back({id, rendering.view_sources});
-    PageLinkJob& job = link_jobs.emplace_back();
-    job.page = i;
-    job.id = id;
-    job.linked = linked != nullptr;
-    job.rendering = &rendering;
-    job.properties = page.properties;
-    if (reused[i]) job.earlier = memos[i].links;
-    auto& diagrams = diagram_files.try_emplace(id).first->second;
-    if (diagrams.empty()) {
-      for (const auto& diagram : rendering.hashed_files) diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
-    }
+  if (front_matter.title) {
+    page.title = *front_matter.title;
+  } else if (rendering.title_heading) {
+    page.title = *rendering.title_heading;
+  } else if (linked) {
+    page.title = text::from_utf8_lossy(linked->target.filename().native());
+  } else {
+    page.title = title_from_file(file);
   }
 
+  page.summary = front_matter.summary;
+  for (const auto& [key, value] : front_matter.properties) page.properties.push_back({key, value});
+  page.show_progress = front_matter.progress;
+  if (rendering.tasks_total > 0) page.progress = PageProgress{rendering.tasks_done, rendering.tasks_total};
+  if (linked) {
+    page.linked = linked->file;
+    page.file = linked->target;
+    page.file_label = file_label_of(linked->target);
+    page.missing = rendering.shown_missing;
+  } else {
+    page.empty = own_[i].facts->empty;
+  }
+  return page;
+}
+
+// Where a page sorts among its folder's pages: listed in the book file, the glossary,
+// the home page or any other; then its `order`, then its name.
+PageSortKey BookLoader::own_sort_key(const std::string& id, const FrontMatter& front_matter,
+                                     const std::unordered_map<std::string, std::uint64_t>& listed) const {
+  auto slash = id.rfind('/');
+  std::string last = slash == std::string::npos ? id : id.substr(slash + 1);
+  const bool is_glossary = is_glossary_name(last) || id == glossary_id_;
+  PageSortKey key;
+  if (auto listed_at = listed.find(id); listed_at != listed.end()) {
+    key.class_rank = class_listed;
+    key.listed = listed_at->second;
+  } else {
+    key.class_rank = is_glossary ? class_glossary : is_home_page_name(id) ? class_home : class_other;
+  }
+  key.order = front_matter.order.value_or(no_order);
+  key.name = name_chunks(last);
+  return key;
+}
+
+// The pages in their order, as a tree under their parents, and the folders' sections.
+void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
+                               const std::unordered_map<std::string, std::string>& parents) {
+  const std::size_t count = pages.size();
   std::vector<std::size_t> sorted(count);
   for (std::size_t i = 0; i < count; ++i) sorted[i] = i;
   std::stable_sort(sorted.begin(), sorted.end(),
@@ -673,7 +668,13 @@ void BookLoader::build_pages() {
   outline.pages = order_pages_as_tree(sorted_pages, parents);
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
+}
 
+// The home page: the book file's, else the first page named as a home page, else the
+// first page. The title: the book file's, else a single file's first page, else the
+// folder's name.
+void BookLoader::choose_home_and_title() {
+  auto& outline = book_.outline;
   if (config_.home) {
     std::string home = render::page_path_of_file(book_.dir / *config_.home, book_.dir);
     if (lookups_.page_ids.contains(home)) outline.home = home;
@@ -695,7 +696,66 @@ void BookLoader::build_pages() {
   } else {
     outline.title = title_from_file(last_name(root_));
   }
+}
 
+void BookLoader::build_pages() {
+  const std::size_t count = page_files_.size();
+  kept_->context = context_fingerprint();
+  std::vector<RenderingMemo> memos(count);
+  std::vector<std::shared_ptr<const PageRendering>> renderings(count);
+  const std::vector<bool> reused = render_pages(memos, renderings);
+  const auto listed = listed_pages();
+
+  std::vector<SortableEntry> entries(count);
+  std::vector<Page> pages(count);
+  std::unordered_map<std::string, std::string> parents;
+  const std::vector<model::PageBlock>* glossary_blocks = nullptr;
+  std::vector<PageViews> views;
+  std::vector<PageLinkJob> link_jobs;
+  link_jobs.reserve(count);
+  std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& file = page_files_[i];
+    const auto& rendering = *renderings[i];
+    const std::string& id = ids_[i];
+    auto linked_at = linked_of_file_.find(file.native());
+    const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
+    const FrontMatter& front_matter = linked ? own_[i].facts->front_matter : rendering.front_matter;
+
+    for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
+    for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
+
+    Page& page = pages[i];
+    page = page_of(i, rendering, linked, front_matter);
+    entries[i].keys = folder_level_keys(page.section.value_or(""), config_.sections);
+    entries[i].keys.push_back(own_sort_key(id, front_matter, listed));
+    entries[i].text = id;
+
+    if (glossary_id_ && id == *glossary_id_) glossary_blocks = &rendering.blocks;
+
+    if (front_matter.parent) {
+      auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
+      std::string parent_id = render::page_path_of_file(normalize_lexically(folder / *front_matter.parent), book_.dir);
+      parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
+    }
+
+    if (!rendering.view_sources.empty()) views.push_back({id, rendering.view_sources});
+    PageLinkJob& job = link_jobs.emplace_back();
+    job.page = i;
+    job.id = id;
+    job.linked = linked != nullptr;
+    job.rendering = &rendering;
+    job.properties = page.properties;
+    if (reused[i]) job.earlier = memos[i].links;
+    auto& diagrams = diagram_files.try_emplace(id).first->second;
+    if (diagrams.empty()) {
+      for (const auto& diagram : rendering.hashed_files) diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
+    }
+  }
+
+  order_outline(pages, entries, parents);
+  choose_home_and_title();
+  auto& outline = book_.outline;
   if (glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *glossary_blocks);
 
   if (page_files_.empty())
