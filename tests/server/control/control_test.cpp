@@ -257,6 +257,19 @@ TEST_F(Control, StartsAnAgentBesideTheLeadInANewTab) {
   EXPECT_TRUE(holds(json::to_compact(added), R"("name":"claude-2","role":"delegate","parent":"claude")")) << added;
   json::object codex = server_.error("agent.start", params({{"product", "codex"}}));
   EXPECT_EQ(codex.at("message"), "codex is not installed here, or zenip cannot start it");
+  // OpenCode chooses its effort as a variant, typed once it runs; no permission mode.
+  write(scenario() / "tab-create.json", R"({"result":{"root_pane":{"pane_id":"w1:p21"}}})");
+  pane_agent("w1:p21", "idle", "opencode");
+  EXPECT_EQ(server_.call("agent.start", params({{"product", "opencode"}, {"model", "big"}, {"effort", "high"},
+                                                {"permission", "auto"}})),
+            json::parse(R"({"name":"opencode-1"})"));
+  EXPECT_TRUE(holds(herdr_log(), "agent\tstart\topencode-1\t--kind\topencode\t--pane\tw1:p21\t--timeout\t60000\t--\t-m\tbig\n"))
+      << herdr_log();
+  EXPECT_TRUE(holds(herdr_log(), "pane\tsend-text\tw1:p21\t/variants\nagent\tsend-keys\tw1:p21\tenter\n"
+                                 "pane\tsend-text\tw1:p21\thigh\n"))
+      << herdr_log();
+  json::value opencode = server_.call("agent.controls", params({{"name", "opencode-1"}}));
+  EXPECT_EQ(opencode.at("settings"), json::parse(R"({"model":"big","effort":"high"})"));
   write(scenario() / "agent-start.fail", R"({"error":{"code":"agent_not_ready","message":"a dialog"}})");
   json::object waits = server_.error("agent.start", params({{"product", "claude"}}));
   EXPECT_EQ(waits.at("message"), "claude-4 started, but waits at a dialog in its pane");
