@@ -36,59 +36,36 @@ std::string_view kind_name(Kind kind) {
 
 Value::Value() : kind_(Kind::table), range_{}, data_(Table{}) {}
 
+Value::Value(Kind kind, Range range, Data data) : kind_(kind), range_(range), data_(std::move(data)) {}
+
 Value Value::string(std::string text, Range range) {
-  Value v;
-  v.kind_ = Kind::string;
-  v.range_ = range;
-  v.data_ = std::move(text);
-  return v;
+  return Value(Kind::string, range, Data(std::in_place_type<std::string>, std::move(text)));
 }
 
 Value Value::integer(std::int64_t number, Range range) {
-  Value v;
-  v.kind_ = Kind::integer;
-  v.range_ = range;
-  v.data_ = number;
-  return v;
+  return Value(Kind::integer, range, Data(std::in_place_type<std::int64_t>, number));
 }
 
 Value Value::floating(double number, Range range) {
-  Value v;
-  v.kind_ = Kind::floating;
-  v.range_ = range;
-  v.data_ = number;
-  return v;
+  return Value(Kind::floating, range, Data(std::in_place_type<double>, number));
 }
 
 Value Value::boolean(bool flag, Range range) {
-  Value v;
-  v.kind_ = Kind::boolean;
-  v.range_ = range;
-  v.data_ = flag;
-  return v;
+  return Value(Kind::boolean, range, Data(std::in_place_type<bool>, flag));
 }
 
 Value Value::date_time(std::string text, Range range) {
-  Value v = string(std::move(text), range);
-  v.kind_ = Kind::date_time;
-  return v;
+  return Value(Kind::date_time, range, Data(std::in_place_type<std::string>, std::move(text)));
 }
 
 Value Value::array(Array elements, Range range) {
-  Value v;
-  v.kind_ = Kind::array;
-  v.range_ = range;
-  v.data_ = std::move(elements);
-  return v;
+  return Value(Kind::array, range, Data(std::in_place_type<Array>, std::move(elements)));
 }
 
 Value Value::table(Table entries, Range range) {
   assert(std::is_sorted(entries.begin(), entries.end(),
                         [](const Entry& a, const Entry& b) { return a.key < b.key; }));
-  Value v;
-  v.range_ = range;
-  v.data_ = std::move(entries);
-  return v;
+  return Value(Kind::table, range, Data(std::in_place_type<Table>, std::move(entries)));
 }
 
 const std::string& Value::as_string() const { return std::get<std::string>(data_); }

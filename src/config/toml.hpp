@@ -62,9 +62,13 @@ class Value {
   const Value* find(std::string_view key) const;
 
  private:
+  using Data = std::variant<std::string, std::int64_t, double, bool, Array, Table>;
+  // Every factory's one way in.
+  Value(Kind kind, Range range, Data data);
+
   Kind kind_;
   Range range_;
-  std::variant<std::string, std::int64_t, double, bool, Array, Table> data_;
+  Data data_;
 };
 
 struct Entry {
