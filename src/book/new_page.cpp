@@ -6,6 +6,7 @@
 #include "book/book_walk.hpp"
 #include "book/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
+#include "book/work_pool.hpp"
 #include "config/toml.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -74,10 +75,14 @@ std::optional<std::int64_t> section_order_in_book_file(std::string_view book_fil
 
 std::optional<std::int64_t> next_order_in_folder(const Book& book, const std::optional<std::string>& folder) {
   std::optional<std::int64_t> greatest;
+  // Every page of the folder is read: on the pool's helpers, each order in its slot.
+  std::vector<const Page*> pages;
   for (const auto& page : book.outline.pages) {
-    if (page.parent || page.section != folder) continue;
-    raise(greatest, front_matter_order(page.path));
+    if (!page.parent && page.section == folder) pages.push_back(&page);
   }
+  std::vector<std::optional<std::int64_t>> orders(pages.size());
+  helped_for(pages.size(), [&](std::size_t i) { orders[i] = front_matter_order(pages[i]->path); });
+  for (const auto& order : orders) raise(greatest, order);
   const std::string book_file = read_book_file_text(book.outline.root);
   for (const auto& section : book.outline.sections) {
     if (section.parent != folder) continue;
