@@ -55,6 +55,15 @@ void run_page(client::ServerConnection& connection, const PageCommand& command);
 json::value page_move_params(const page::Move& move);
 void run_agent(client::ServerConnection& connection, const AgentCommand& command);
 
+// `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
+// cannot be reached still runs its command) and end the process with the run's exit
+// code; the other commands are one request each.
+bool follows_output(const ProgressCommand& command);
+[[noreturn]] void run_progress_follow(const ProgressCommand& command);
+void run_progress(client::ServerConnection& connection, const ProgressCommand& command);
+std::string_view progress_method(const ProgressCommand& command);
+json::value progress_params(const ProgressCommand& command);
+
 // The pure parts of the arms, for the tests: the parameter objects in their key order.
 json::object wait_params(const WaitArgs& args);
 json::value ui_params(const UiArgs& args);

@@ -1,6 +1,9 @@
 #include "cli/compact_answers.hpp"
 
+#include <fcntl.h>
+
 #include <cstdio>
+#include <deque>
 
 #include "core/fs.hpp"
 #include "core/record.hpp"
@@ -36,18 +39,41 @@ json::value copy_or_null(const json::object& object, std::string_view key) {
 
 // Lines end at a line feed, a carriage return before it dropped; a final line feed
 // starts no empty line.
-std::vector<std::string> log_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::size_t stop = end == std::string::npos ? text.size() : end;
-    std::string line = text.substr(start, stop - start);
-    if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end == std::string::npos ? text.size() : end + 1;
+struct LogTail {
+  std::uint64_t total = 0;  // lines in the file
+  std::deque<std::string> lines;  // the last ones
+};
+
+// The last `keep` lines of a log, read in one streaming pass: the file is never held
+// whole. A carriage return before a line feed goes; a final line feed starts no line.
+LogTail read_log_tail(const std::string& path, std::uint64_t keep) {
+  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw Error("reading " + path, Error::from_errno(errno));
+  LogTail tail;
+  std::string partial;
+  auto take = [&](std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++tail.total;
+    if (keep == 0) return;
+    tail.lines.push_back(std::move(line));
+    if (tail.lines.size() > keep) tail.lines.pop_front();
+  };
+  std::vector<char> buffer(1 << 16);
+  while (true) {
+    ssize_t got = fs::read_some(fd.get(), buffer.data(), buffer.size());
+    if (got < 0) throw Error("reading " + path, Error::from_errno(errno));
+    if (got == 0) break;
+    std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+    std::size_t start = 0;
+    for (std::size_t feed; (feed = chunk.find('\n', start)) != std::string_view::npos; start = feed + 1) {
+      partial.append(chunk.substr(start, feed - start));
+      take(std::move(partial));
+      partial.clear();
+    }
+    partial.append(chunk.substr(start));
   }
-  return lines;
+  if (!partial.empty()) take(std::move(partial));
+  return tail;
 }
 
 }  // namespace
@@ -149,11 +175,10 @@ json::object progress_log_output(const model::ProgressRun& run, bool failed, std
   std::string log = run.log.value_or("");
   out["log"] = log;
   if (tail && !failed) {
-    std::vector<std::string> lines = log_lines(fs::read_file(log));
-    std::size_t first = lines.size() > *tail ? lines.size() - static_cast<std::size_t>(*tail) : 0;
-    out["from"] = first + 1;
+    LogTail kept = read_log_tail(log, *tail);
+    out["from"] = kept.total - kept.lines.size() + 1;
     json::array shown;
-    for (std::size_t i = first; i < lines.size(); ++i) shown.emplace_back(lines[i]);
+    for (auto& line : kept.lines) shown.emplace_back(std::move(line));
     out["lines"] = std::move(shown);
   } else {
     const json::value* failures = record.if_contains("failures");  // left out of the record when empty

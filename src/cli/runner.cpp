@@ -89,6 +89,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_page(connection, args);
         } else if constexpr (std::is_same_v<T, AgentCommand>) {
           arms::run_agent(connection, args);
+        } else if constexpr (std::is_same_v<T, ProgressCommand>) {
+          arms::run_progress(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -120,7 +122,7 @@ bool has_arm(const Command& command) {
          std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
          std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
          std::holds_alternative<UiArgs>(command) || is_page_move(command) ||
-         std::holds_alternative<AgentCommand>(command);
+         std::holds_alternative<AgentCommand>(command) || std::holds_alternative<ProgressCommand>(command);
 }
 
 void run_commands(const Cli& cli) {
@@ -136,6 +138,9 @@ void run_commands(const Cli& cli) {
   }
   if (!has_arm(command)) {
     throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
+  }
+  if (const auto* progress = std::get_if<ProgressCommand>(&command); progress && arms::follows_output(*progress)) {
+    arms::run_progress_follow(*progress);
   }
   client::ServerConnection connection = client::connect_or_start_server();
   run_arm(connection, command, cli.json);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,16 @@ void ServerConnection::write_all(std::string_view bytes) {
     if (sent == 0) throw Error("failed to write whole buffer");
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
+}
+
+void ServerConnection::set_timeout(std::optional<std::chrono::milliseconds> limit) {
+  timeval value{};
+  if (limit) {
+    value.tv_sec = static_cast<time_t>(limit->count() / 1000);
+    value.tv_usec = static_cast<suseconds_t>(limit->count() % 1000 * 1000);
+  }
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
 }
 
 std::optional<std::string> ServerConnection::read_line() {

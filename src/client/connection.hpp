@@ -38,6 +38,9 @@ class ServerConnection {
   // stream; the last line counts even without "\n". Fails with the system's text, or
   // with "stream did not contain valid UTF-8" for a line that is not UTF-8.
   std::optional<std::string> read_line();
+  // A limit on each send and receive from now on (none: wait as long as it takes). A
+  // receive that waits longer fails with the system's text.
+  void set_timeout(std::optional<std::chrono::milliseconds> limit);
 
  private:
   int fd_ = -1;

@@ -465,4 +465,38 @@ int spawn_detached(const Command& command, const std::optional<std::filesystem::
   return spawn(command, actions, attributes);
 }
 
+StreamingChild spawn_streaming(const Command& command) {
+  FileActions actions;
+  std::vector<Fd> child_ends;
+  Pipe out = make_pipe();
+  Pipe err = make_pipe();
+  actions.dup_to(out.write, STDOUT_FILENO);
+  actions.dup_to(err.write, STDERR_FILENO);
+  child_ends.push_back(std::move(out.write));
+  child_ends.push_back(std::move(err.write));
+  if (command.cwd) actions.chdir(*command.cwd);
+  actions.close_the_rest();
+  SpawnAttributes attributes(/*new_session=*/false);
+  StreamingChild child;
+  child.pid = spawn(command, actions, attributes);
+  child.out = std::move(out.read);
+  child.err = std::move(err.read);
+  return child;
+}
+
+int wait_exit_code(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) fail_errno("waiting for the command", errno);
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+void kill_process_tree(int pid) {
+  if (pid <= 0) return;  // never kill(0) or kill(-1)
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);  // in case it left its group
+}
+
 }  // namespace zenip::process

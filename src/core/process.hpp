@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fs.hpp"
+
 namespace zenip::process {
 
 enum class Stdin { null, inherit, text };
@@ -56,6 +58,25 @@ Result run(const Command& command);
 // of `command` do not apply. Gives its pid; it stays a child of this process, which
 // may reap it with waitpid.
 int spawn_detached(const Command& command, const std::optional<std::filesystem::path>& output_file = std::nullopt);
+
+// A child whose outputs the caller reads as they come: standard input inherited,
+// standard output and standard error as pipes (blocking read ends), in a process
+// group of its own, so a Ctrl-C at the console reaches only this process. Letting go
+// of it does not kill it. Fails like run when the program cannot be started.
+struct StreamingChild {
+  int pid = -1;
+  fs::OwnedFd out;
+  fs::OwnedFd err;
+};
+StreamingChild spawn_streaming(const Command& command);
+
+// Waits for a child of this process to end: its exit code, or 128 + the signal that
+// ended it. Fails with the system's text.
+int wait_exit_code(int pid);
+
+// Stops a child started in its own process group together with everything it started:
+// SIGKILL to the group, at once.
+void kill_process_tree(int pid);
 
 // The executable file `program` names: a path with '/' as it stands, or a name
 // found on our PATH (made absolute). None when there is no such executable.

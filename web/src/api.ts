@@ -71,6 +71,7 @@ export interface Block {
   html?: string;
   text: string;
   diagram?: string;
+  plugin?: { plugin: string };
 }
 
 export interface Diagram {

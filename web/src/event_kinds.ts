@@ -26,6 +26,8 @@ export type EventKind =
   | "session_closed"
   | "permission_requested"
   | "permission_decided"
+  | "progress_updated"
+  | "progress_ended"
   | "settings_changed";
 
 function kinds(...list: EventKind[]): ReadonlySet<string> {
@@ -66,6 +68,9 @@ export const sessionEventKinds = kinds(
 
 // A permission request was asked or decided.
 export const permissionEventKinds = kinds("permission_requested", "permission_decided");
+
+// A progress run changed: the `progress` blocks that name it follow.
+export const progressEventKinds = kinds("progress_updated", "progress_ended");
 
 export function isKind(event: ServerEvent, kind: EventKind): boolean {
   return event.kind === kind;

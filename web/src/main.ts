@@ -21,6 +21,7 @@ import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings } from "./settings/index";
 import { drawHome } from "./views/home";
+import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
 
 const view = byId("view");
@@ -379,6 +380,7 @@ function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
   agents.onEvent(event);
+  progressEvent(event);
   if (isKind(event, "settings_changed")) {
     void loadThemeSetting();
     return;

@@ -24,6 +24,7 @@ void add_question_methods(MethodTable& table);    // questions.answer, close, ..
 void add_agent_methods(MethodTable& table);  // agent.add, list, remove, assign, forward, screen, hook, unanswered
 void add_session_agent_methods(MethodTable& table);  // session.attach, detach, activity
 void add_agent_control_methods(MethodTable& table);  // agent.control, controls, products, start (server/control/)
+void add_progress_methods(MethodTable& table);  // progress.start, step, end, show, update, log, stop
 
 }  // namespace zenip::server::api
 

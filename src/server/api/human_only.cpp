@@ -27,8 +27,10 @@ bool names_plugin_setting(std::string_view key) { return key == "plugins.book" |
 }  // namespace
 
 bool is_human_only_method(std::string_view method, const json::value& params) {
-  static constexpr std::array<std::string_view, 4> always = {"plugins.trust", "permission.decide",
-                                                             "github_extension.pair", "github_extension.unpair"};
+  // progress.stop records "the human" as who stopped the run.
+  static constexpr std::array<std::string_view, 5> always = {"plugins.trust", "permission.decide",
+                                                             "github_extension.pair", "github_extension.unpair",
+                                                             "progress.stop"};
   for (auto name : always) {
     if (method == name) return true;
   }

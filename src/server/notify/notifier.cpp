@@ -7,6 +7,7 @@
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
 #include "server/permissions/expiry.hpp"
+#include "server/progress/progress_runs.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::notify {
@@ -43,7 +44,10 @@ async::Task<void> notifier_loop(std::shared_ptr<ServerState> state, async::Runti
 
 }  // namespace
 
-void notifier_tick(ServerState& state) { permissions::expire_permission_requests(state); }
+void notifier_tick(ServerState& state) {
+  permissions::expire_permission_requests(state);
+  progress_sweep(state);
+}
 
 void start_notifier(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
   runtime.spawn(notifier_loop(state, runtime), "the notifier");

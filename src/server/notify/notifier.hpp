@@ -3,7 +3,8 @@
 // once) and runs the server's periodic steps in order. Each step runs on the blocking
 // pool; a step that fails is logged and the next tick runs again.
 //
-// Steps so far: the expiry of permission requests (permissions/expiry.hpp). A later
+// Steps so far: the expiry of permission requests (permissions/expiry.hpp), the
+// watchdog of silent progress runs and their log clean-up (progress/). A later
 // step adds one line to notifier_tick (notifier.cpp).
 #include <chrono>
 #include <memory>

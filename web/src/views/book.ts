@@ -8,6 +8,7 @@ import { el } from "../dom";
 import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { pageShown, undoNewPage } from "./page_steps";
+import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
 import { drawToc, markReading } from "./toc";
 
@@ -145,6 +146,7 @@ export class BookScreen {
     this.page = page;
     const drawn = drawPage(page);
     drawn.node.prepend(pageMenu(page.id, this.steps));
+    mountProgressBlocks(drawn.node, this.document);
     this.pageSlot.replaceChildren(drawn.node);
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";

@@ -98,6 +98,8 @@ function blockNode(block: Block, diagrams: Map<string, Diagram>, later: (() => P
     later.push(() => draw(source, place));
     return node;
   }
+  // A built-in block drawn by the pages themselves (progress_block.ts).
+  if (block.plugin?.plugin === "progress") node.dataset["progress"] = block.text;
   if (block.html !== undefined) {
     // The server's sanitized HTML of the block, inserted as it came.
     node.innerHTML = block.html;

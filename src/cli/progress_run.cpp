@@ -1,0 +1,449 @@
+#include "cli/progress_run.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <thread>
+
+#include "core/fs.hpp"
+#include "core/process.hpp"
+#include "core/record.hpp"
+#include "core/text.hpp"
+#include "model/progress.hpp"
+#include "progress/output_reader.hpp"
+#include "progress/reader_text.hpp"
+#include "progress/run_events.hpp"
+#include "progress/run_log.hpp"
+
+namespace zenip::cli {
+namespace {
+
+// The readers and the run log (zenip::progress; cli::progress holds the parsed commands).
+namespace follow = ::zenip::progress;
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto tick_period = 500ms;
+constexpr auto heartbeat = 5s;
+constexpr auto request_limit = 10s;
+constexpr auto retry_limit = 60s;
+constexpr auto drain_time = 1s;
+constexpr auto start_after = 30s;  // a server gone this long is started anew
+constexpr auto stop_again_after = 10s;
+constexpr std::size_t kept_limit = 200;
+constexpr std::size_t tail_limit = 30;
+
+void note(const std::string& text) { (void)fs::write_all(STDERR_FILENO, "zenip: " + text + "\n"); }
+
+json::value text_or_null(const std::optional<std::string>& text) {
+  return text ? json::value(*text) : json::value(nullptr);
+}
+
+// What the answer to `progress.start` gave.
+struct StartedRun {
+  std::string session;
+  model::ProgressRun run;
+};
+
+// The run's connection to the server: sends with a time limit, reconnects.
+class Reporter {
+ public:
+  explicit Reporter(std::optional<client::ServerConnection> connection) : connection_(std::move(connection)) {}
+
+  json::value send_with_timeout(std::string_view method, json::value params) {
+    if (!connection_) throw Error("no connection to the zenip server");
+    connection_->set_timeout(request_limit);
+    const auto started = Clock::now();
+    try {
+      return client::send_request(*connection_, method, std::move(params));
+    } catch (const Error& failure) {
+      if (failure.body() || Clock::now() - started < request_limit - 100ms) throw;
+      throw Error("the zenip server did not answer within 10s");
+    }
+  }
+
+  // One attempt: within 30 s of the loss a running server is looked for, later one is
+  // started when none answers.
+  bool reconnect(Clock::time_point lost_since) {
+    try {
+      const auto now = Clock::now();
+      connection_ = now - lost_since < start_after && now >= lost_since ? client::connect_server()
+                                                                       : client::connect_or_start_server();
+      return true;
+    } catch (const Error&) {
+      return false;
+    }
+  }
+
+  // For the last update and the end: retried for 60 seconds, reconnecting between tries.
+  json::value send_retrying(std::string_view method, const json::value& params, Clock::time_point loss) {
+    const auto started = Clock::now();
+    while (true) {
+      try {
+        return send_with_timeout(method, params);
+      } catch (const Error& failure) {
+        if (failure.body() || Clock::now() - started >= retry_limit) throw;
+      }
+      while (true) {
+        std::this_thread::sleep_for(500ms);
+        if (reconnect(loss)) break;
+        if (Clock::now() - started >= retry_limit) throw Error("the zenip server did not come back");
+      }
+    }
+  }
+
+ private:
+  std::optional<client::ServerConnection> connection_;
+};
+
+json::value line_value(const model::ProgressLine& line) { return record::to_value(line); }
+
+class RunClient {
+ public:
+  RunClient(const ProgressRunInput& input, std::unique_ptr<follow::OutputReader> reader, Reporter& reporter)
+      : input_(input), reader_(std::move(reader)), reporter_(reporter) {}
+
+  int follow(std::optional<Error> unreachable) {
+    announce(std::move(unreachable));
+    if (run_ && run_->run.log) log_ = follow::RunLog::open(*run_->run.log);
+    start_producers();
+    last_update_ = Clock::now() - heartbeat;
+    auto next_tick = Clock::now();
+    while (!finished_) {
+      if (Clock::now() >= next_tick) {
+        tick();
+        next_tick = Clock::now() + tick_period;
+        continue;
+      }
+      if (auto event = events_.wait_until(next_tick)) handle(std::move(*event));
+    }
+    return finish();
+  }
+
+ private:
+  // Sends `progress.start`; any failure leaves the command running without a run.
+  void announce(std::optional<Error> unreachable) {
+    if (unreachable) {
+      note("the run is not shown, " + unreachable->message() + "; the command runs anyway");
+      return;
+    }
+    json::value answer;
+    try {
+      answer = reporter_.send_with_timeout("progress.start", start_params());
+    } catch (const Error& failure) {
+      note("the run is not shown, " + failure.message() + "; the command runs anyway");
+      return;
+    }
+    StartedRun started;
+    const json::object* object = answer.if_object();
+    if (object != nullptr) {
+      if (const auto* session = object->if_contains("session"); session && session->is_string()) {
+        started.session = std::string(session->as_string());
+      }
+    }
+    const json::value* run = object != nullptr ? object->if_contains("run") : nullptr;
+    with_context("reading the run", [&] { started.run = record::from_value<model::ProgressRun>(run ? *run : json::value()); });
+    run_ = std::move(started);
+  }
+
+  json::value start_params() const {
+    json::object params;
+    params["id"] = input_.id;
+    params["title"] = text_or_null(input_.title);
+    params["step"] = input_.step ? json::value(*input_.step) : json::value(nullptr);
+    params["command"] = input_.command ? json::value(follow::quote_command_line(*input_.command)) : nullptr;
+    params["format"] = input_.format;
+    params["thread"] = text_or_null(input_.thread);
+    params["pid"] = static_cast<std::uint32_t>(::getpid());
+    params["session"] = text_or_null(input_.session);
+    params["as"] = text_or_null(input_.as);
+    params["caller"] = input_.caller;
+    return params;
+  }
+
+  void start_producers() {
+    if (!input_.command) {
+      pumps_open_ = 1;
+      std::thread([this] { follow::pump_output(STDIN_FILENO, STDOUT_FILENO, events_); }).detach();
+      return;
+    }
+    const std::string& program = input_.command->front();
+    process::Command command;
+    command.argv = *input_.command;
+    if (!process::find_program(program)) throw Error("starting `" + program + "`", Error::from_errno(ENOENT));
+    process::StreamingChild child =
+        with_context("starting `" + program + "`", [&] { return process::spawn_streaming(command); });
+    child_ = child.pid;
+    pumps_open_ = 2;
+    std::thread([this, fd = std::make_shared<fs::OwnedFd>(std::move(child.out))] {
+      follow::pump_output(fd->get(), STDOUT_FILENO, events_);
+    }).detach();
+    std::thread([this, fd = std::make_shared<fs::OwnedFd>(std::move(child.err))] {
+      follow::pump_output(fd->get(), STDERR_FILENO, events_);
+    }).detach();
+    std::thread([this, pid = child.pid] {
+      follow::RunEvent exited;
+      exited.kind = follow::RunEvent::Kind::exited;
+      try {
+        exited.exit_code = process::wait_exit_code(pid);
+      } catch (const Error& failure) {
+        exited.failure = failure.message();
+      }
+      events_.push(std::move(exited));
+    }).detach();
+  }
+
+  bool command_runs() const { return child_ && !exited_; }
+
+  void handle(follow::RunEvent event) {
+    switch (event.kind) {
+      case follow::RunEvent::Kind::lines:
+        for (const auto& line : event.lines) handle_line(line);
+        break;
+      case follow::RunEvent::Kind::pump_ended:
+        if (--pumps_open_ == 0) finished_ = true;
+        break;
+      case follow::RunEvent::Kind::exited:
+        command_exited(event);
+        break;
+      case follow::RunEvent::Kind::interrupted:
+        // Ctrl-C stops the command's tree; the outcome follows from its exit code.
+        if (command_runs()) {
+          process::kill_process_tree(*child_);
+        } else {
+          finished_ = true;
+        }
+        break;
+    }
+  }
+
+  void command_exited(const follow::RunEvent& event) {
+    if (event.failure) throw Error(*event.failure);
+    exited_ = true;
+    exit_code_ = event.exit_code;
+    drain_deadline_ = Clock::now() + drain_time;
+  }
+
+  void handle_line(const std::string& raw) {
+    std::string cleaned = follow::clean_output_line(raw);
+    const std::uint32_t n = log_ ? log_->write_line(cleaned) : 0;
+    const std::uint8_t tone = reader_->read_line(cleaned, n, counts_);
+    if (tone != follow::tone::ordinary) {
+      model::ProgressLine line;
+      line.n = n;
+      line.text = follow::first_chars(cleaned, 400);
+      if (tone == follow::tone::passing) line.tone = "pass";
+      if (tone == follow::tone::failing) line.tone = "fail";
+      lines_.push_back(std::move(line));
+    }
+    if (!text::trim(cleaned).empty()) {
+      tail_.push_back(std::move(cleaned));
+      if (tail_.size() > tail_limit) tail_.pop_front();
+    }
+    printed_ = true;
+  }
+
+  void tick() {
+    const auto now = Clock::now();
+    if (drain_deadline_ && now >= *drain_deadline_) {
+      finished_ = true;
+      return;
+    }
+    if (stop_requested_at_ && now - *stop_requested_at_ >= stop_again_after && command_runs()) {
+      process::kill_process_tree(*child_);
+    }
+    if (log_) log_->flush();
+    if (!run_) return;
+    if (lost_since_) {
+      if (!reporter_.reconnect(*lost_since_)) return;
+      note("the server is back, the run reports again");
+      lost_since_.reset();
+      resend_kept();
+      last_update_ = now - heartbeat;
+    }
+    if (printed_ || now - last_update_ >= heartbeat) send_update();
+  }
+
+  // The kept lines that have a line number go out again, in front of the new ones.
+  void resend_kept() {
+    std::vector<model::ProgressLine> again;
+    for (const auto& line : kept_) {
+      if (line.n != 0) again.push_back(line);
+    }
+    lines_.insert(lines_.begin(), again.begin(), again.end());
+  }
+
+  json::value update_params(const std::vector<model::ProgressLine>& lines, bool printed) const {
+    json::object params;
+    params["session"] = run_->session;
+    params["id"] = run_->run.id;
+    params["agent"] = text_or_null(run_->run.agent);
+    params["step"] = run_->run.step;
+    params["total"] = counts_.total ? json::value(*counts_.total) : json::value(nullptr);
+    params["passed"] = counts_.passed;
+    params["failed"] = counts_.failed;
+    params["skipped"] = counts_.skipped;
+    params["current"] = text_or_null(counts_.current);
+    json::array failures;
+    for (const auto& failure : counts_.failures) failures.push_back(record::to_value(failure));
+    params["failures"] = std::move(failures);
+    json::array sent;
+    for (const auto& line : lines) sent.push_back(line_value(line));
+    params["lines"] = std::move(sent);
+    params["printed"] = printed;
+    return params;
+  }
+
+  void send_update() {
+    std::vector<model::ProgressLine> taken = std::move(lines_);
+    lines_.clear();
+    json::value answer;
+    try {
+      answer = reporter_.send_with_timeout("progress.update", update_params(taken, printed_));
+    } catch (const Error& failure) {
+      if (!failure.body()) {
+        note("lost the server (" + failure.message() +
+             "); the command runs on, and the run reports once the server is back");
+        lost_since_ = Clock::now();
+        taken.insert(taken.end(), lines_.begin(), lines_.end());
+        lines_ = std::move(taken);
+        return;
+      }
+    }
+    delivered(std::move(taken));
+    const json::object* object = answer.if_object();
+    const json::value* stop = object != nullptr ? object->if_contains("stop") : nullptr;
+    if (stop != nullptr && stop->is_bool() && stop->as_bool() && !stop_requested_at_) human_stop();
+  }
+
+  void delivered(std::vector<model::ProgressLine> taken) {
+    for (auto& line : taken) kept_.push_back(std::move(line));
+    while (kept_.size() > kept_limit) kept_.pop_front();
+    printed_ = false;
+    last_update_ = Clock::now();
+  }
+
+  void human_stop() {
+    stop_requested_at_ = Clock::now();
+    if (command_runs()) {
+      process::kill_process_tree(*child_);
+    } else {
+      finished_ = true;
+    }
+  }
+
+  void wait_for_exit() {
+    while (command_runs()) {
+      auto event = events_.wait_until(Clock::now() + 1h);
+      if (event && event->kind == follow::RunEvent::Kind::exited) command_exited(*event);
+    }
+  }
+
+  int finish() {
+    wait_for_exit();
+    reader_->finish(counts_);
+    if (log_) log_->flush();
+    const char* state = stop_requested_at_ ? "stopped"
+                        : counts_.failed == 0 && (!exited_ || exit_code_ == 0) ? "passed"
+                                                                               : "failed";
+    if (run_) report_end(state);
+    if (exited_) return exit_code_;
+    return std::string_view(state) == "passed" ? 0 : 1;
+  }
+
+  void report_end(std::string_view state) {
+    const Clock::time_point loss = lost_since_.value_or(last_update_);
+    if (lost_since_) resend_kept();
+    try {
+      reporter_.send_retrying("progress.update", update_params(lines_, true), loss);
+    } catch (const Error&) {
+      // a last update that cannot be delivered is dropped without a word
+    }
+    try {
+      reporter_.send_retrying("progress.end", end_params(state), loss);
+    } catch (const Error& failure) {
+      note("could not end the run, " + failure.message());
+    }
+  }
+
+  json::value end_params(std::string_view state) const {
+    const bool with_tail = state != "passed" && counts_.failed == 0;
+    std::string tail;
+    for (const auto& line : tail_) {
+      if (!tail.empty()) tail.push_back('\n');
+      tail += line;
+    }
+    json::object params;
+    params["id"] = input_.id;
+    params["session"] = run_->session;
+    params["as"] = text_or_null(input_.as);
+    params["caller"] = input_.caller;
+    params["step"] = input_.step ? json::value(run_->run.step) : json::value(nullptr);
+    params["state"] = state;
+    params["exit"] = exited_ ? json::value(exit_code_) : json::value(nullptr);
+    params["message"] = state == "stopped" ? json::value("stopped by the human") : json::value(nullptr);
+    params["tail"] = with_tail ? json::value(tail) : json::value(nullptr);
+    return params;
+  }
+
+  const ProgressRunInput& input_;
+  std::unique_ptr<follow::OutputReader> reader_;
+  Reporter& reporter_;
+  follow::RunEvents events_;
+  follow::StepCounts counts_;
+  std::optional<StartedRun> run_;
+  std::optional<follow::RunLog> log_;
+  std::optional<int> child_;
+  int pumps_open_ = 0;
+  std::vector<model::ProgressLine> lines_;
+  std::deque<model::ProgressLine> kept_;
+  std::deque<std::string> tail_;
+  bool printed_ = true;
+  Clock::time_point last_update_;
+  std::optional<Clock::time_point> lost_since_;
+  std::optional<Clock::time_point> stop_requested_at_;
+  bool exited_ = false;
+  int exit_code_ = 0;
+  std::optional<Clock::time_point> drain_deadline_;
+  bool finished_ = false;
+
+ public:
+  // Ctrl-C becomes an event of the run (it reaches zenip only: the command runs in a
+  // process group of its own).
+  void watch_interrupts() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+    std::thread([this, interrupt] {
+      int received = 0;
+      while (sigwait(&interrupt, &received) == 0) {
+        follow::RunEvent event;
+        event.kind = follow::RunEvent::Kind::interrupted;
+        events_.push(std::move(event));
+      }
+    }).detach();
+  }
+};
+
+}  // namespace
+
+int run_progress_command(const ProgressRunInput& input, std::optional<client::ServerConnection> connection,
+                         std::optional<Error> unreachable) {
+  auto reader = follow::reader_for_format(input.format, input.junit);
+  if (!reader) {
+    throw Error("no format `" + input.format + "`; take one of " + std::string(follow::format_names));
+  }
+  ::signal(SIGPIPE, SIG_IGN);  // a closed terminal costs only the pass-through
+  Reporter reporter(std::move(connection));
+  // The client lives to the end of the process: the pumps may outlast the run.
+  auto* client = new RunClient(input, std::move(reader), reporter);
+  client->watch_interrupts();
+  return client->follow(std::move(unreachable));
+}
+
+}  // namespace zenip::cli

@@ -1,0 +1,44 @@
+#include "progress/reader_text.hpp"
+
+#include "core/text.hpp"
+
+namespace zenip::progress {
+
+std::optional<std::uint32_t> read_u32(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+std::string first_chars(std::string_view text, std::size_t count) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A scalar value starts at every byte that is no continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (chars == count) return std::string(text.substr(0, i));
+      ++chars;
+    }
+  }
+  return std::string(text);
+}
+
+std::string_view trim_start(std::string_view input) {
+  std::string_view trimmed = text::trim(input);
+  if (trimmed.empty()) return trimmed;
+  return input.substr(static_cast<std::size_t>(trimmed.data() - input.data()));
+}
+
+model::ProgressFailure new_failure(std::string name, std::optional<std::uint32_t> line) {
+  model::ProgressFailure failure;
+  failure.name = std::move(name);
+  failure.line = line;
+  return failure;
+}
+
+}  // namespace zenip::progress

@@ -1,0 +1,43 @@
+#pragma once
+// What a followed run waits for, in one queue: batches of output lines from the pumps
+// (and each pump's end), the command's exit, and Ctrl-C. Producers are threads of
+// their own; the run loop alone takes events out. Unbounded, so output is never slowed
+// by the loop or the server.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zenip::progress {
+
+struct RunEvent {
+  enum class Kind { lines, pump_ended, exited, interrupted };
+  Kind kind = Kind::lines;
+  std::vector<std::string> lines;  // lines: in the order the pump cut them
+  int exit_code = 0;               // exited
+  std::optional<std::string> failure;  // exited: waiting for the command failed
+};
+
+class RunEvents {
+ public:
+  void push(RunEvent event);
+  // The oldest event, or none when `deadline` passes first.
+  std::optional<RunEvent> wait_until(std::chrono::steady_clock::time_point deadline);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<RunEvent> events_;
+};
+
+// Copies `source` to `sink` as it arrives (16 KiB at a time, each chunk written whole
+// before its lines are handed on) and cuts it into lines: each line without its line
+// feed, decoded as UTF-8 with invalid bytes replaced, pushed in one batch per chunk; a
+// last line without a line feed at the end. A failed write costs only the pass-through;
+// a failed read ends the pump like the end of the stream. Ends with `pump_ended`.
+void pump_output(int source, int sink, RunEvents& events);
+
+}  // namespace zenip::progress

@@ -1,0 +1,165 @@
+// Windows of a run's log file, read while the runner may still append: only complete
+// lines count, and the offset points just after the last of them, so that a reader
+// asking again with `after` and `offset` goes on there. One streaming pass per read;
+// the file is never held in memory whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+#include "server/progress/progress_runs.hpp"
+
+namespace zenip::server {
+namespace {
+
+constexpr std::size_t chunk_size = 1 << 20;
+
+std::string line_text(std::string_view bytes) {
+  if (bytes.ends_with('\r')) bytes.remove_suffix(1);
+  return text::from_utf8_lossy(bytes);
+}
+
+ssize_t read_at(int fd, char* buffer, std::size_t size, std::uint64_t at) {
+  while (true) {
+    ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(at));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// Calls on_line(bytes) for each complete line from `from` on (the bytes without their
+// line feed); gives the offset just after the last line feed, `from` when none.
+template <class OnLine>
+std::uint64_t each_line(int fd, std::uint64_t from, OnLine&& on_line) {
+  std::vector<char> buffer(chunk_size);
+  std::string carry;
+  std::uint64_t at = from;
+  std::uint64_t end = from;
+  while (true) {
+    ssize_t got = read_at(fd, buffer.data(), buffer.size(), at);
+    if (got <= 0) break;
+    const char* data = buffer.data();
+    std::size_t size = static_cast<std::size_t>(got);
+    std::size_t start = 0;
+    while (const void* hit = std::memchr(data + start, '\n', size - start)) {
+      std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      if (carry.empty()) {
+        on_line(std::string_view(data + start, feed - start));
+      } else {
+        carry.append(data + start, feed - start);
+        on_line(std::string_view(carry));
+        carry.clear();
+      }
+      start = feed + 1;
+      end = at + start;
+    }
+    carry.append(data + start, size - start);
+    at += size;
+  }
+  return end;
+}
+
+// The number of line feeds and the offset after the last one, counted a chunk at a time.
+std::pair<std::uint32_t, std::uint64_t> count_lines(int fd) {
+  std::vector<char> buffer(chunk_size);
+  std::uint64_t count = 0, at = 0, end = 0;
+  while (true) {
+    ssize_t got = read_at(fd, buffer.data(), buffer.size(), at);
+    if (got <= 0) break;
+    std::size_t feeds = static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + got, '\n'));
+    if (feeds > 0) {
+      count += feeds;
+      const void* last = ::memrchr(buffer.data(), '\n', static_cast<std::size_t>(got));
+      end = at + static_cast<std::uint64_t>(static_cast<const char*>(last) - buffer.data()) + 1;
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+  return {static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFFFFFFu)), end};
+}
+
+// The last `limit` complete lines before `end`, read backwards from it.
+std::vector<std::string> last_lines(int fd, std::uint64_t end, std::size_t limit) {
+  std::string tail;  // the bytes before `end` read so far
+  std::uint64_t at = end;
+  const std::size_t block = 1 << 16;
+  while (at > 0 && static_cast<std::size_t>(std::count(tail.begin(), tail.end(), '\n')) <= limit) {
+    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(block, at));
+    at -= size;
+    std::string piece(size, '\0');
+    ssize_t got = read_at(fd, piece.data(), size, at);
+    if (got != static_cast<ssize_t>(size)) return {};
+    tail.insert(0, piece);
+  }
+  std::vector<std::string_view> lines = text::split_lines(tail, text::LineEnds::final_feed_ends);
+  // Unless the file's start was reached, the first piece is part of an earlier line.
+  std::size_t first = at > 0 ? 1 : 0;
+  if (lines.size() - first > limit) first = lines.size() - limit;
+  std::vector<std::string> out;
+  for (std::size_t i = first; i < lines.size(); ++i) out.push_back(line_text(lines[i]));
+  return out;
+}
+
+LogPage read_tail(int fd, std::size_t limit) {
+  auto [total, end] = count_lines(fd);
+  LogPage page;
+  page.total = total;
+  page.offset = end;
+  std::vector<std::string> lines = last_lines(fd, end, limit);
+  std::uint32_t n = total - static_cast<std::uint32_t>(lines.size());
+  for (auto& text : lines) page.lines.push_back({++n, std::move(text)});
+  return page;
+}
+
+LogPage read_around(int fd, std::uint32_t line, std::size_t limit) {
+  const std::uint32_t first = line < 6 ? 1 : line - 5;
+  LogPage page;
+  std::uint32_t n = 0;
+  page.offset = each_line(fd, 0, [&](std::string_view bytes) {
+    ++n;
+    if (n >= first && page.lines.size() < limit) page.lines.push_back({n, line_text(bytes)});
+  });
+  page.total = n;
+  return page;
+}
+
+LogPage read_after(int fd, std::uint32_t had, std::uint64_t offset, std::size_t limit) {
+  std::deque<std::string> lines;
+  std::uint32_t count = 0;
+  const std::uint64_t end = each_line(fd, offset, [&](std::string_view bytes) {
+    ++count;
+    lines.push_back(line_text(bytes));
+    if (lines.size() > limit) lines.pop_front();
+  });
+  LogPage page;
+  page.total = had + count;
+  page.offset = end;
+  std::uint32_t n = page.total - static_cast<std::uint32_t>(lines.size());
+  for (auto& text : lines) page.lines.push_back({++n, std::move(text)});
+  return page;
+}
+
+}  // namespace
+
+LogPage read_log_window(const std::filesystem::path& path, const LogWindow& window, std::size_t limit) {
+  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  switch (window.mode) {
+    case LogWindow::Mode::around:
+      return read_around(fd.get(), window.line, limit);
+    case LogWindow::Mode::after:
+      if (static_cast<std::uint64_t>(info.st_size) >= window.offset) {
+        return read_after(fd.get(), window.line, window.offset, limit);
+      }
+      return read_tail(fd.get(), limit);  // the file was replaced
+    case LogWindow::Mode::tail:
+      break;
+  }
+  return read_tail(fd.get(), limit);
+}
+
+}  // namespace zenip::server

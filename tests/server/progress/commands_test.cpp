@@ -1,0 +1,180 @@
+// The real `zenip progress run` and `pipe` with real child processes against a real
+// server: output passes through byte for byte, the run is reported and ended, the
+// human's stop ends it, a lost server is found again, and a killed runner's run is lost.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/process.hpp"
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+std::size_t occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class ProgressCommands : public ::testing::Test {
+ protected:
+  process::Command zenip(std::vector<std::string> args) const {
+    process::Command command;
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.env["ZENIP_HOME"] = server_.home().string();
+    command.env["ZENIP_LOG"] = std::nullopt;
+    command.cwd = server_.dir().path();
+    command.timeout = 60s;
+    return command;
+  }
+  process::Result run(std::vector<std::string> args, std::optional<std::string> input = std::nullopt) const {
+    process::Command command = zenip(std::move(args));
+    if (input) {
+      command.stdin_mode = process::Stdin::text;
+      command.stdin_text = *input;
+    }
+    return process::run(command);
+  }
+  // The newest run of that name as the server shows it.
+  json::object shown(const std::string& id) {
+    json::value answer = server_.call("progress.show", params({{"session", "work"}, {"id", json::value(id)}}));
+    const auto& runs = answer.as_object().at("runs").as_array();
+    if (runs.empty()) return {};
+    return runs.front().as_object();
+  }
+  std::string state_of(const std::string& id) {
+    json::object run = shown(id);
+    return run.contains("state") ? std::string(run.at("state").as_string()) : "";
+  }
+  // Waits until the run is in `state` (the server's view); false after 20 s.
+  bool wait_state(const std::string& id, std::string_view state) {
+    for (int i = 0; i < 200; ++i) {
+      if (state_of(id) == state) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  // A runner in the background: its pid, its output in a file.
+  int background(std::vector<std::string> args, const std::string& output) {
+    return process::spawn_detached(zenip(std::move(args)), server_.dir() / output);
+  }
+  static int exit_code_of(int pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+  std::string output(const std::string& name) const { return read_text(server_.dir() / name); }
+
+  ConversationServer server_{"documents/book", {{"ZENIP_PROGRESS_SILENT_MS", "1000"}}};
+};
+
+TEST_F(ProgressCommands, RunPassesTheOutputAndEndsWithTheCommandsCode) {
+  auto result = run({"progress", "run", "e2e", "--format", "lines", "--", "sh", "-c",
+                     "echo '::progress 1/2 a'; printf 'bad \\377 byte\\r\\n'; echo '::fail x' >&2; exit 3"});
+  EXPECT_EQ(result.exit_code, 3) << result.stderr_text;
+  EXPECT_EQ(result.stdout_text, "::progress 1/2 a\nbad \xff byte\r\n");
+  EXPECT_EQ(result.stderr_text, "::fail x\n");
+  json::object shown_run = shown("e2e");
+  EXPECT_EQ(shown_run.at("state").as_string(), "failed");
+  EXPECT_EQ(shown_run.at("exit").to_number<std::int64_t>(), 3);
+  ASSERT_EQ(shown_run.at("failures").as_array().size(), 1u);
+  EXPECT_EQ(shown_run.at("failures").as_array()[0].at("name").as_string(), "x");
+  EXPECT_EQ(shown_run.at("steps").as_array()[0].at("total").to_number<std::int64_t>(), 2);
+  // The log keeps every cleaned line, numbered.
+  std::string log = read_text(std::string(shown_run.at("log").as_string()));
+  EXPECT_TRUE(holds(log, "bad \xef\xbf\xbd byte\n")) << log;
+  // `progress log --tail` reads it back.
+  auto tail = run({"progress", "log", "e2e", "--tail", "1"});
+  EXPECT_EQ(tail.exit_code, 0) << tail.stderr_text;
+  EXPECT_TRUE(holds(tail.stdout_text, "\"from\": 3")) << tail.stdout_text;
+}
+
+TEST_F(ProgressCommands, ACommandThatFailsWithoutCountedTestsLeavesItsTail) {
+  auto result = run({"progress", "run", "build", "--", "sh", "-c", "echo compiling; echo 'error: no'; exit 2"});
+  EXPECT_EQ(result.exit_code, 2);
+  json::object built = shown("build");
+  EXPECT_EQ(built.at("state").as_string(), "failed");
+  const auto& failure = built.at("failures").as_array().at(0);
+  EXPECT_EQ(failure.at("name").as_string(), "the command ended with exit code 2");
+  EXPECT_EQ(failure.at("excerpt").as_string(), "compiling\nerror: no");
+}
+
+TEST_F(ProgressCommands, PipeEndsWithZeroOrOne) {
+  auto passed = run({"progress", "pipe", "e2e"}, "::progress 1/1 done\nlast line without feed");
+  EXPECT_EQ(passed.exit_code, 0) << passed.stderr_text;
+  EXPECT_EQ(passed.stdout_text, "::progress 1/1 done\nlast line without feed");
+  EXPECT_EQ(state_of("e2e"), "passed");
+  EXPECT_EQ(shown("e2e").at("steps").as_array()[0].at("total").to_number<std::int64_t>(), 1);
+  auto failed = run({"progress", "pipe", "e2e", "--format", "cargo"}, "test a ... FAILED\n");
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(state_of("e2e"), "failed");
+}
+
+TEST_F(ProgressCommands, UnknownFormatsAndProgramsFailBeforeRunning) {
+  auto xml = run({"progress", "run", "e2e", "--format", "xml", "--", "echo", "hi"});
+  EXPECT_EQ(xml.exit_code, 1);
+  EXPECT_TRUE(holds(xml.stderr_text, "no format `xml`; take one of node, gradle, cargo, junit, lines")) << xml.stderr_text;
+  EXPECT_EQ(xml.stdout_text, "");
+  EXPECT_EQ(state_of("e2e"), "");  // nothing was sent
+  auto missing = run({"progress", "run", "e2e", "--", "nosuch-program-here"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_TRUE(holds(missing.stderr_text, "starting `nosuch-program-here`: No such file or directory"))
+      << missing.stderr_text;
+}
+
+TEST_F(ProgressCommands, TheHumansStopEndsTheRun) {
+  int pid = background({"progress", "run", "e2e", "--", "sh", "-c", "echo started; sleep 30"}, "stop.out");
+  ASSERT_TRUE(wait_state("e2e", "running"));
+  // The socket refuses it: only the pages stop runs.
+  auto refused = server_.error("progress.stop", params({{"document", "d1"}, {"id", "e2e"}}));
+  EXPECT_EQ(refused.at("code").as_string(), "forbidden");
+  json::value answer = server_.rpc(json::object{
+      {"jsonrpc", "2.0"}, {"id", 1}, {"method", "progress.stop"}, {"params", params({{"document", "d1"}, {"id", "e2e"}})}});
+  ASSERT_TRUE(answer.as_object().contains("result")) << json::to_compact(answer);
+  EXPECT_EQ(exit_code_of(pid), 137);  // the command's process tree was killed
+  json::object stopped = shown("e2e");
+  EXPECT_EQ(stopped.at("state").as_string(), "stopped");
+  EXPECT_EQ(stopped.at("message").as_string(), "stopped by the human");
+  EXPECT_EQ(output("stop.out"), "started\n");
+}
+
+TEST_F(ProgressCommands, AKilledRunnersRunIsLost) {
+  int pid = background({"progress", "run", "e2e", "--", "sleep", "3"}, "killed.out");
+  ASSERT_TRUE(wait_state("e2e", "running"));
+  ::kill(pid, SIGKILL);
+  ASSERT_TRUE(wait_state("e2e", "lost"));
+  EXPECT_EQ(shown("e2e").at("message").as_string(), "its command ended without a word");
+  exit_code_of(pid);
+}
+
+TEST_F(ProgressCommands, ALostServerIsFoundAgainAndGetsTheKeptLines) {
+  int pid = background({"progress", "run", "e2e", "--", "sh", "-c",
+                        "echo '::progress 1/3 one'; sleep 2; echo '::progress 2/3 two'; sleep 3; "
+                        "echo '::progress 3/3 three'; sleep 1"},
+                       "lost.out");
+  ASSERT_TRUE(wait_state("e2e", "running"));
+  std::this_thread::sleep_for(1s);
+  server_.start();  // stopped and started again on the same home
+  EXPECT_EQ(exit_code_of(pid), 0);
+  std::string out = output("lost.out");
+  EXPECT_EQ(occurrences(out, "zenip: lost the server ("), 1u) << out;
+  EXPECT_TRUE(holds(out, "zenip: the server is back, the run reports again")) << out;
+  json::object found = shown("e2e");
+  EXPECT_EQ(found.at("state").as_string(), "passed");
+  std::vector<std::string> lines;
+  for (const auto& line : found.at("lines").as_array()) lines.emplace_back(line.at("text").as_string());
+  EXPECT_EQ(lines, (std::vector<std::string>{"::progress 1/3 one", "::progress 2/3 two", "::progress 3/3 three"}));
+}
+
+}  // namespace
+}  // namespace zenip::testing

@@ -1,0 +1,171 @@
+// The watchdog of silent runs, the clean-up of old logs, and windows of a run's log.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "progress/silent_run.hpp"
+#include "server/progress/progress_fixture.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::server::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The id of a process that has ended and been reaped.
+int ended_pid() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+class Watchdog : public ProgressFixture {};
+
+TEST_F(Watchdog, VerdictsFollowSilenceAndTheProcess) {
+  zenip::testing::ScopedEnv limit("ZENIP_PROGRESS_SILENT_MS", nullptr);
+  model::ProgressRun run;
+  run.state = model::RunState::running;
+  run.updated_at = time::Timestamp::from_unix(1000);
+  run.pid = static_cast<std::uint32_t>(::getpid());
+  using Kind = progress::SilentVerdict::Kind;
+  auto at = [](std::int64_t s) { return time::Timestamp::from_unix(1000 + s); };
+  EXPECT_EQ(progress::check_silent_run(run, at(10)).kind, Kind::nothing);
+  EXPECT_EQ(progress::check_silent_run(run, at(45)).kind, Kind::flag);
+  run.reconnecting = run.updated_at;
+  EXPECT_EQ(progress::check_silent_run(run, at(45)).kind, Kind::nothing);
+  EXPECT_EQ(progress::check_silent_run(run, at(3600)).message, "its command did not reach the server for an hour");
+  run.pid = static_cast<std::uint32_t>(ended_pid());
+  EXPECT_EQ(progress::check_silent_run(run, at(31)).message, "its command ended without a word");
+  run.pid = 0;
+  EXPECT_EQ(progress::check_silent_run(run, at(31)).kind, Kind::lose);
+  run.pid.reset();
+  EXPECT_EQ(progress::check_silent_run(run, at(99999)).kind, Kind::nothing);
+  run.pid = 1;
+  run.state = model::RunState::passed;
+  EXPECT_EQ(progress::check_silent_run(run, at(99999)).kind, Kind::nothing);
+}
+
+TEST_F(Watchdog, TheLimitComesFromTheEnvironment) {
+  const std::pair<const char*, std::int64_t> cases[] = {
+      {"2000", 2000}, {"+5", 5}, {"-3", -3}, {"0", 0}, {"word", 30000}, {"", 30000}, {"99999999999999999999", 30000}};
+  for (auto [value, limit] : cases) {
+    zenip::testing::ScopedEnv env("ZENIP_PROGRESS_SILENT_MS", value);
+    EXPECT_EQ(progress::silent_limit_ms(), limit) << value;
+  }
+  EXPECT_FALSE(progress::process_alive(0));
+  EXPECT_FALSE(progress::process_alive(0x80000000ull));
+  EXPECT_TRUE(progress::process_alive(static_cast<std::uint64_t>(::getpid())));
+}
+
+TEST_F(Watchdog, ASilentRunWhoseProcessEndedIsLost) {
+  zenip::testing::ScopedEnv limit("ZENIP_PROGRESS_SILENT_MS", "1000");
+  start("e2e", who(), static_cast<std::uint32_t>(ended_pid()));
+  start("alive", who(), static_cast<std::uint32_t>(::getpid()));
+  start("by-hand");
+  driver.received();
+  check_silent_runs(*driver.state);
+  EXPECT_TRUE(driver.received().empty());  // nothing silent yet
+  advance_clock(5);
+  check_silent_runs(*driver.state);
+  auto kept = runs();
+  EXPECT_EQ(kept[0].state, model::RunState::lost);
+  EXPECT_EQ(kept[0].message, "its command ended without a word");
+  EXPECT_EQ(kept[0].steps[0].state, model::RunState::lost);
+  EXPECT_FALSE(kept[0].pid);
+  EXPECT_EQ(kept[1].state, model::RunState::running);
+  EXPECT_EQ(kept[1].reconnecting, kept[1].updated_at);
+  EXPECT_EQ(kept[2].state, model::RunState::running);  // no process: never touched
+  auto events = driver.received();
+  EXPECT_EQ(count_events<model::ProgressEnded>(events), 1u);
+  update("alive");
+  EXPECT_FALSE(runs()[1].reconnecting);
+}
+
+void back_date(const stdfs::path& path, std::int64_t seconds_ago) {
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - seconds_ago;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(Watchdog, CleanUpRemovesWeekOldLogsAndTheFoldersItEmpties) {
+  const stdfs::path progress = driver.home() / "progress";
+  const stdfs::path old_folder = progress / "s1" / "e2e";
+  const stdfs::path kept_folder = progress / "s2" / "lint";
+  stdfs::create_directories(old_folder);
+  stdfs::create_directories(kept_folder);
+  for (auto [path, age] : std::initializer_list<std::pair<stdfs::path, std::int64_t>>{
+           {old_folder / "2026-12-09-090000.log", 8 * 86400},
+           {kept_folder / "old.txt", 8 * 86400},
+           {kept_folder / "yesterday.log", 86400},
+           {kept_folder / ".log", 8 * 86400}}) {
+    std::ofstream(path) << "line\n";
+    back_date(path, age);
+  }
+  clean_progress_logs();
+  EXPECT_FALSE(stdfs::exists(progress / "s1"));
+  EXPECT_TRUE(stdfs::exists(progress));
+  EXPECT_TRUE(stdfs::exists(kept_folder / "old.txt"));
+  EXPECT_TRUE(stdfs::exists(kept_folder / "yesterday.log"));
+  EXPECT_TRUE(stdfs::exists(kept_folder / ".log"));
+}
+
+class LogWindows : public ProgressFixture {
+ protected:
+  stdfs::path write_log(const std::string& text) {
+    stdfs::path path = driver.home() / "run.log";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static std::string numbers(const LogPage& page) {
+    std::string out;
+    for (const auto& line : page.lines) out += std::to_string(line.n) + "=" + line.text + " ";
+    return out;
+  }
+};
+
+TEST_F(LogWindows, TailAroundAndAfterReadCompleteLinesOnly) {
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += "l" + std::to_string(i) + (i == 3 ? "\r\n" : "\n");
+  const stdfs::path path = write_log(text + "half");
+  LogPage tail = read_log_window(path, {}, 3);
+  EXPECT_EQ(numbers(tail), "18=l18 19=l19 20=l20 ");
+  EXPECT_EQ(tail.total, 20u);
+  EXPECT_EQ(tail.offset, text.size());
+  LogPage around = read_log_window(path, {LogWindow::Mode::around, 4, 0}, 3);
+  EXPECT_EQ(numbers(around), "1=l1 2=l2 3=l3 ");
+  around = read_log_window(path, {LogWindow::Mode::around, 10, 0}, 2);
+  EXPECT_EQ(numbers(around), "5=l5 6=l6 ");
+  EXPECT_EQ(around.total, 20u);
+  // The writer finishes the half line and adds one: a reader at the cursor gets both.
+  std::ofstream(path, std::ios::app) << " done\nl22\n";
+  LogPage after = read_log_window(path, {LogWindow::Mode::after, tail.total, tail.offset}, 500);
+  EXPECT_EQ(numbers(after), "21=half done 22=l22 ");
+  EXPECT_EQ(after.total, 22u);
+  // A log shorter than the cursor was replaced: its tail comes again.
+  write_log("new\n");
+  after = read_log_window(path, {LogWindow::Mode::after, 22, 500}, 500);
+  EXPECT_EQ(numbers(after), "1=new ");
+  EXPECT_EQ(read_log_window(driver.home() / "missing.log", {}, 10).total, 0u);
+}
+
+TEST_F(LogWindows, TheMethodFindsTheRunsLogThroughItsDocument) {
+  StartedRun started = start("e2e");
+  model::LogParams params{"d1", "e2e", std::nullopt, std::nullopt, std::nullopt};
+  EXPECT_EQ(handle_progress_log(*driver.state, params).total, 0u);  // no file yet
+  stdfs::create_directories(stdfs::path(*started.run.log).parent_path());
+  std::ofstream(*started.run.log) << "one\ntwo\n";
+  EXPECT_EQ(numbers(handle_progress_log(*driver.state, params)), "1=one 2=two ");
+  params.id = "lint";
+  EXPECT_EQ(failure([&] { handle_progress_log(*driver.state, params); }), "no run `lint` with a log");
+}
+
+}  // namespace
+}  // namespace zenip::server::testing

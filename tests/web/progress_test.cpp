@@ -1,0 +1,43 @@
+// The `progress` block in a real browser while a real `zenip progress run` follows a
+// script against a real server: live counts and failure, the log, and the human's stop.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/process.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(ProgressInTheBrowser, ABlockFollowsARunAndStopsIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nid: e2e\n```\n";
+  const std::string book = server.open(book_folder, "fixture");
+
+  process::Command runner;
+  runner.argv = {ZENIP_BINARY, "progress", "run", "e2e", "--title", "End to end", "--", "sh", "-c",
+                 "echo '::progress 1/2 first'; echo '::fail broken'; echo waiting; sleep 60"};
+  runner.env["ZENIP_HOME"] = server.home().string();
+  const int pid = process::spawn_detached(runner, server.folder("runner.out"));
+
+  auto seen = run_browser_script("progress.mjs", {server.url, book});
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 137);  // the stop killed the command's tree
+  expect_steps(seen, {
+      {"follows", R"j({"state":"running","title":"End to end","counts":"1 passed, 1 failed, 0 skipped of 2","failure":"broken"})j"},
+      {"log", R"j(["1  ::progress 1/2 first","2  ::fail broken","3  waiting"])j"},
+      {"stopped", R"j({"state":"stopped","message":"stopped by the human","stop":"gone"})j"},
+  });
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

@@ -1,0 +1,287 @@
+// The live `progress` block: a fenced block naming runs (`id: e2e`, or `ids: [a, b]`,
+// an entry "agent/e2e" for another agent's run) becomes one panel per run with its
+// state, a bar per step, the current test, the elapsed time against the last run's,
+// the failures with their excerpts and the newest lines. The panels follow the
+// server's `progress_updated` and `progress_ended` events; "show log" pages through
+// the run's log, and the human may stop a running run.
+import { call, listSessions } from "../api";
+import { append, el } from "../dom";
+import { progressEventKinds } from "../event_kinds";
+import { confirmStep } from "./page_steps";
+
+interface RunStep {
+  title: string;
+  state: string;
+  total?: number;
+  expected?: number;
+  passed?: number;
+  failed?: number;
+  skipped?: number;
+  current?: string;
+}
+
+interface RunFailure {
+  name: string;
+  file?: string;
+  excerpt?: string;
+  line?: number;
+}
+
+interface RunLine {
+  n: number;
+  text: string;
+  tone?: string;
+}
+
+export interface ProgressRun {
+  id: string;
+  title: string;
+  agent?: string;
+  state: string;
+  started_at: string;
+  ended_at?: string;
+  message?: string;
+  steps: RunStep[];
+  failures?: RunFailure[];
+  lines?: RunLine[];
+  log?: string;
+  expected_secs?: number;
+  stop?: string;
+  pid?: number;
+  reconnecting?: string;
+}
+
+interface LogAnswer {
+  lines: { n: number; text: string }[];
+  total: number;
+  offset: number;
+}
+
+// The run entries of a block's text: `id` when given, else the items of `ids`.
+export function runEntries(text: string): string[] {
+  const value = (key: string): string | undefined => {
+    for (const line of text.split("\n")) {
+      const colon = line.indexOf(":");
+      if (colon < 0 || line.slice(0, colon).trim() !== key) continue;
+      const found = line.slice(colon + 1).trim();
+      if (found !== "") return found;
+    }
+    return undefined;
+  };
+  const unquote = (item: string): string => item.trim().replace(/^["']|["']$/g, "");
+  const id = value("id");
+  if (id !== undefined) return [unquote(id)];
+  const ids = value("ids");
+  if (ids === undefined) return [];
+  return ids
+    .replace(/^\[|\]$/g, "")
+    .split(",")
+    .map(unquote)
+    .filter((item) => item !== "");
+}
+
+function names(entry: string, run: ProgressRun): boolean {
+  const slash = entry.indexOf("/");
+  if (slash > 0) return run.agent === entry.slice(0, slash) && run.id === entry.slice(slash + 1);
+  return run.id === entry;
+}
+
+function shownState(run: ProgressRun): string {
+  return run.state === "running" && run.reconnecting !== undefined ? "reconnecting" : run.state;
+}
+
+function seconds(from: string, to: string | undefined): number {
+  const end = to === undefined ? Date.now() : Date.parse(to);
+  return Math.max(0, Math.floor((end - Date.parse(from)) / 1000));
+}
+
+function duration(secs: number): string {
+  return secs >= 60 ? `${Math.floor(secs / 60)}m ${secs % 60}s` : `${secs}s`;
+}
+
+function stepNode(step: RunStep): HTMLElement {
+  const passed = step.passed ?? 0;
+  const failed = step.failed ?? 0;
+  const skipped = step.skipped ?? 0;
+  const of = step.total ?? step.expected;
+  const meter = el("progress", { max: String(of ?? 0), value: String(passed + failed + skipped) });
+  const counts = `${passed} passed, ${failed} failed, ${skipped} skipped` + (of !== undefined ? ` of ${of}` : "");
+  return el(
+    "div",
+    { class: "progress-step", "data-state": step.state },
+    el("span", { class: "progress-step-title" }, step.title),
+    of !== undefined ? meter : null,
+    el("span", { class: "progress-counts" }, counts),
+    step.current !== undefined ? el("span", { class: "progress-current" }, step.current) : null,
+  );
+}
+
+class RunPanel {
+  readonly node = el("section", { class: "progress-run" });
+  private run: ProgressRun | undefined;
+  private log: HTMLElement | undefined;
+  private cursor: { after: number; offset: number } | undefined;
+
+  constructor(
+    readonly entry: string,
+    private readonly documentId: string,
+  ) {
+    this.node.dataset["run"] = entry;
+    this.draw();
+  }
+
+  show(run: ProgressRun): void {
+    // An ended run's event comes without its lines: keep the ones shown.
+    this.run = run.lines === undefined && this.run?.lines !== undefined ? { ...run, lines: this.run.lines } : run;
+    this.draw();
+    if (this.log !== undefined && this.cursor !== undefined) void this.follow();
+  }
+
+  private draw(): void {
+    const run = this.run;
+    if (run === undefined) {
+      this.node.replaceChildren(el("div", { class: "progress-empty" }, `No run \`${this.entry}\` yet`));
+      return;
+    }
+    const state = shownState(run);
+    this.node.dataset["state"] = state;
+    const elapsed = duration(seconds(run.started_at, run.ended_at));
+    const timing = run.expected_secs !== undefined ? `${elapsed} of about ${duration(run.expected_secs)}` : elapsed;
+    const header = el(
+      "header",
+      { class: "progress-header" },
+      el("span", { class: "progress-title" }, run.title),
+      el("span", { class: "progress-state", "data-state": state }, state),
+      el("span", { class: "progress-elapsed" }, timing),
+    );
+    if (run.state === "running" && run.stop === undefined) header.append(this.stopButton(run));
+    if (run.log !== undefined) header.append(this.logButton());
+    const failures = (run.failures ?? []).map((failure) =>
+      el(
+        "details",
+        { class: "progress-failure" },
+        el("summary", {}, failure.file !== undefined ? `${failure.name} (${failure.file})` : failure.name),
+        failure.excerpt !== undefined ? el("pre", {}, failure.excerpt) : null,
+        failure.line !== undefined && failure.line > 0 && run.log !== undefined
+          ? this.aroundButton(failure.line)
+          : null,
+      ),
+    );
+    const lines = (run.lines ?? [])
+      .slice(-8)
+      .map((line) => el("div", { class: "progress-line", "data-tone": line.tone ?? "note" }, line.text));
+    this.node.replaceChildren();
+    append(
+      this.node,
+      header,
+      run.message !== undefined ? el("div", { class: "progress-message" }, run.message) : null,
+      ...run.steps.map(stepNode),
+      failures.length > 0 ? el("div", { class: "progress-failures" }, ...failures) : null,
+      lines.length > 0 ? el("div", { class: "progress-lines" }, ...lines) : null,
+      this.log,
+    );
+  }
+
+  private stopButton(run: ProgressRun): HTMLElement {
+    const button = el("button", { type: "button", class: "progress-stop" }, "Stop");
+    button.addEventListener("click", () => {
+      void confirmStep(`Stop the run ${run.title}?`, "Stop").then(async (yes) => {
+        if (!yes) return;
+        const answer = await call<{ run: ProgressRun }>("progress.stop", { document: this.documentId, id: this.entry });
+        this.show(answer.run);
+      });
+    });
+    return button;
+  }
+
+  private logButton(): HTMLElement {
+    const button = el("button", { type: "button", class: "progress-show-log" }, "Show log");
+    button.addEventListener("click", () => void this.openLog({}));
+    return button;
+  }
+
+  private aroundButton(line: number): HTMLElement {
+    const button = el("button", { type: "button", class: "progress-show-log" }, `Show log at line ${line}`);
+    button.addEventListener("click", () => void this.openLog({ around: line }));
+    return button;
+  }
+
+  private async openLog(window: { around?: number }): Promise<void> {
+    const answer = await call<LogAnswer>("progress.log", { document: this.documentId, id: this.entry, ...window });
+    this.log = el("pre", { class: "progress-log" });
+    this.append(answer);
+    this.draw();
+  }
+
+  // The lines written since the last read, from where it ended.
+  private async follow(): Promise<void> {
+    if (this.cursor === undefined) return;
+    const answer = await call<LogAnswer>("progress.log", {
+      document: this.documentId,
+      id: this.entry,
+      after: this.cursor.after,
+      offset: this.cursor.offset,
+    });
+    this.append(answer);
+  }
+
+  private append(answer: LogAnswer): void {
+    if (this.log === undefined) return;
+    for (const line of answer.lines) {
+      this.log.append(el("div", { class: "progress-log-line", "data-n": String(line.n) }, `${line.n}  ${line.text}`));
+    }
+    this.cursor = { after: answer.total, offset: answer.offset };
+  }
+}
+
+const panels = new Set<RunPanel>();
+
+const sessionOf = new Map<string, Promise<string | undefined>>();
+
+// The session a document belongs to, asked once per document.
+function documentSession(documentId: string): Promise<string | undefined> {
+  let found = sessionOf.get(documentId);
+  if (found === undefined) {
+    found = listSessions().then(
+      (sessions) => sessions.find((s) => s.documents.some((d) => d.id === documentId))?.id,
+      () => undefined,
+    );
+    sessionOf.set(documentId, found);
+  }
+  return found;
+}
+
+// Turns the page's progress blocks into live panels.
+export function mountProgressBlocks(content: HTMLElement, documentId: string): void {
+  for (const block of content.querySelectorAll<HTMLElement>(".block[data-progress]")) {
+    const entries = runEntries(block.dataset["progress"] ?? "");
+    if (entries.length === 0) continue;
+    const mine = entries.map((entry) => new RunPanel(entry, documentId));
+    for (const panel of mine) panels.add(panel);
+    block.replaceChildren(el("div", { class: "progress-block" }, ...mine.map((panel) => panel.node)));
+    void documentSession(documentId)
+      .then((session) => call<{ runs: ProgressRun[] }>("progress.show", session !== undefined ? { session } : {}))
+      .then(
+      (answer) => {
+        for (const panel of mine) {
+          const run = answer.runs.find((candidate) => names(panel.entry, candidate));
+          if (run !== undefined) panel.show(run);
+        }
+      },
+      () => undefined,
+    );
+  }
+  // Panels of pages no longer shown stop listening.
+  for (const panel of panels) {
+    if (!panel.node.isConnected && !content.contains(panel.node)) panels.delete(panel);
+  }
+}
+
+// A run's events reach every panel that names it.
+export function progressEvent(event: { kind: string; run?: unknown }): void {
+  if (!progressEventKinds.has(event.kind) || event.run === undefined) return;
+  const run = event.run as ProgressRun;
+  for (const panel of panels) {
+    if (names(panel.entry, run)) panel.show(run);
+  }
+}
