@@ -122,7 +122,7 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"queue", "show"}, 1, "is not part of this build yet"},
       {{"watch", "list"}, 1, "is not part of this build yet"},
       {{"http", "last", "api.http"}, 1, "is not part of this build yet"},
-      {{"progress", "show"}, 1, "is not part of this build yet"},
+      {{"plugin", "list"}, 1, "is not part of this build yet"},
       // install, uninstall and detect run without a server; the other integration commands need one.
       {{"integration", "list"}, 1, "is not part of this build yet"},
       {{"integration", "enable", "github", "--features", "chips"}, 1, "is not part of this build yet"},
