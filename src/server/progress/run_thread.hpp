@@ -1,6 +1,7 @@
 #pragma once
-// The conversation a new run belongs to when the caller names none: the first open
-// thread of the session with a message whose `progress` block names the run.
+// The conversation a new run belongs to when the caller names none: of the session's
+// open threads, the one whose newest message showing the run (in a `progress` block)
+// was written last.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -151,6 +151,33 @@ TEST_F(Runs, TheHumansStopReachesTheRunnerOrEndsAPlannedRun) {
   EXPECT_EQ(failure([&] { handle_progress_stop(*driver.state, "d1", "plan", "the human"); }), "no run `plan` runs");
 }
 
+TEST_F(Runs, ANewRunBelongsToTheThreadWhoseMessageShowsIt) {
+  auto add_reply = [&](std::string body, model::Author author, std::optional<std::string> collaborator) {
+    commit_state_events(*driver.state, [&](Store& store, ChangeList&) {
+      model::Comment* c1 = thread_in_store(store, "c1");
+      model::Reply reply;
+      reply.id = "r" + std::to_string(c1->replies.size() + 1);
+      reply.body = std::move(body);
+      reply.author = author;
+      reply.collaborator = std::move(collaborator);
+      reply.created_at = server_now();
+      c1->replies.push_back(reply);
+    });
+  };
+  EXPECT_FALSE(start("e2e").run.thread);
+  add_reply("Watch it:\n\n````progress\nids: [lint, \"e2e\"]\n```\n", model::Author::user, std::nullopt);
+  EXPECT_EQ(start("e2e").run.thread, "c1");  // the human's bare id shows every agent's run
+  EXPECT_EQ(start("e2e", who("list-marks")).run.thread, "c1");
+  add_reply("```progress\nid: builder/e2e\n```\n", model::Author::agent, "list-marks");
+  EXPECT_EQ(start("e2e", who("builder")).run.thread, "c1");
+  add_reply("```progress\nid: open-block\n", model::Author::user, std::nullopt);  // never closed
+  EXPECT_FALSE(start("open-block").run.thread);
+  model::Start named;
+  named.id = "given";
+  named.thread = "c9";  // kept as it comes
+  EXPECT_EQ(handle_progress_start(*driver.state, who(), named).run.thread, "c9");
+}
+
 TEST_F(Runs, StopIsTheHumansAlone) {
   EXPECT_TRUE(api::is_human_only_method("progress.stop", json::value(nullptr)));
   EXPECT_FALSE(api::is_human_only_method("progress.update", json::value(nullptr)));
