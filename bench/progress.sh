@@ -6,21 +6,9 @@
 #
 #   bench/progress.sh [path/to/zenip] [megabytes]     (defaults: build/zenip, 200)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-zenip="$(realpath "${1:-$here/build/zenip}")"
+# The second argument is the size in megabytes here, not a number of runs.
+source "$(dirname "${BASH_SOURCE[0]}")/support/server_home.sh" "${1:-}"
 megabytes="${2:-200}"
-
-home="$(mktemp -d)"
-export ZENIP_HOME="$home" ZENIP_PORT=0 ZENIP_NO_BROWSER=1
-cleanup() {
-  "$zenip" server stop >/dev/null 2>&1 || true
-  for _ in $(seq 50); do
-    [ "$("$zenip" server status)" = "zenip server: not running" ] && break
-    sleep 0.1
-  done
-  rm -rf "$home"
-}
-trap cleanup EXIT
 
 # TAP output of node --test: a test line, its diagnostic block, every 50th failing.
 python3 - "$home/big.tap" "$megabytes" <<'PY'
