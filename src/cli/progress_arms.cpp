@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "agent/identity.hpp"
 #include "cli/arms.hpp"
 #include "cli/compact_answers.hpp"
 #include "cli/print.hpp"
@@ -13,6 +14,9 @@
 
 namespace zenip::cli::arms {
 namespace {
+
+// The caller's short identity, as every request of the command line carries it.
+json::value caller() { return record::to_value(::zenip::agent::caller_identity()); }
 
 ProgressRunInput run_input(const std::string& id, const ProgressRunArgs& args, std::optional<std::size_t> step,
                            std::optional<std::vector<std::string>> command) {
