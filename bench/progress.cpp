@@ -30,12 +30,20 @@ namespace {
 using namespace zenip;
 namespace stdfs = std::filesystem;
 
+// The temporary folder, removed when the program ends.
+char scratch_text[] = "/tmp/zenip-bench-progress-XXXXXX";
+
 stdfs::path scratch() {
-  static stdfs::path folder = [] {
-    char text[] = "/tmp/zenip-bench-progress-XXXXXX";
-    return stdfs::path(::mkdtemp(text));
+  static const bool made = [] {
+    ::mkdtemp(scratch_text);
+    std::atexit([] {
+      std::error_code ignored;
+      stdfs::remove_all(scratch_text, ignored);
+    });
+    return true;
   }();
-  return folder;
+  (void)made;
+  return stdfs::path(scratch_text);
 }
 
 std::shared_ptr<server::ServerState> state_with_run() {
@@ -138,12 +146,5 @@ void BM_wc_l(benchmark::State& bench) {
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * stdfs::file_size(log)));
 }
 BENCHMARK(BM_wc_l)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-struct CleanUp {
-  ~CleanUp() {
-    std::error_code ignored;
-    stdfs::remove_all(scratch(), ignored);
-  }
-} clean_up;
 
 }  // namespace

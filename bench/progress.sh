@@ -51,4 +51,4 @@ python3 -c "print(f'ratio: {$run_ms / max($cat_ms, 1):.2f} (goal: at most 1.5)')
 import json, sys
 run = json.load(sys.stdin)["runs"][0]
 step = run["steps"][0]
-print(f"run {run[\"state\"]}: {step.get(\"passed\", 0)} passed, {step.get(\"failed\", 0)} failed of {step.get(\"total\")}")'
+print("run", run["state"] + ":", step.get("passed", 0), "passed,", step.get("failed", 0), "failed of", step.get("total"))'

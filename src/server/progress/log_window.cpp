@@ -63,6 +63,25 @@ std::uint64_t each_line(int fd, std::uint64_t from, OnLine&& on_line) {
   return end;
 }
 
+// Line feeds in a chunk, eight bytes at a time: a byte equal to '\n' becomes zero
+// after the xor, and the zero-byte mask marks exactly those bytes.
+std::size_t count_feeds(const char* data, std::size_t size) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t feeds = ones * '\n';
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    const std::uint64_t x = word ^ feeds;
+    const std::uint64_t zero = ~(((x & lows) + lows) | x | lows);
+    count += static_cast<std::size_t>(((zero >> 7) * ones) >> 56);
+  }
+  for (; i < size; ++i) count += data[i] == '\n' ? 1 : 0;
+  return count;
+}
+
 // The number of line feeds and the offset after the last one, counted a chunk at a time.
 std::pair<std::uint32_t, std::uint64_t> count_lines(int fd) {
   std::vector<char> buffer(chunk_size);
@@ -70,7 +89,7 @@ std::pair<std::uint32_t, std::uint64_t> count_lines(int fd) {
   while (true) {
     ssize_t got = read_at(fd, buffer.data(), buffer.size(), at);
     if (got <= 0) break;
-    std::size_t feeds = static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + got, '\n'));
+    std::size_t feeds = count_feeds(buffer.data(), static_cast<std::size_t>(got));
     if (feeds > 0) {
       count += feeds;
       const void* last = ::memrchr(buffer.data(), '\n', static_cast<std::size_t>(got));
