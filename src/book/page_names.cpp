@@ -1,10 +1,20 @@
 #include "book/page_names.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/text.hpp"
 
 namespace zenip::book {
+
+bool is_untitled_file_name(const std::filesystem::path& file) {
+  const std::string stem = file.stem().string();
+  constexpr std::string_view untitled = "untitled";
+  if (stem == untitled) return true;
+  if (!stem.starts_with(std::string(untitled) + "-") || stem.size() == untitled.size() + 1) return false;
+  const std::string_view digits = std::string_view(stem).substr(untitled.size() + 1);
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string slugify_title(std::string_view title) {
   const std::string_view text = text::trim(title);

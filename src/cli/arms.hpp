@@ -50,9 +50,7 @@ void run_clock(client::ServerConnection& connection, const ClockArgs& args);
 void run_comment(client::ServerConnection& connection, const CommentCommand& command);
 void run_export(client::ServerConnection& connection, const ExportArgs& args);
 void run_ui(client::ServerConnection& connection, const UiArgs& args);
-// `zenip page move`; the family's other commands are not part of this build yet.
 void run_page(client::ServerConnection& connection, const PageCommand& command);
-json::value page_move_params(const page::Move& move);
 void run_agent(client::ServerConnection& connection, const AgentCommand& command);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
@@ -92,6 +90,16 @@ json::value export_params(const ExportArgs& args);
 void print_answer_warnings(const json::value& answer);
 // The resolve hint and the note of a held-back reply, added to `comment reply`'s answer.
 void annotate_reply_answer(json::value& answer, const comment::Reply& reply);
+
+// The page family's requests, and what `page list` and `page show` make of their
+// answers: the page list object (fails "<document> is a diagram, not a book of
+// pages"), and the page thinned unless `--html`, or its one `--block`.
+std::string_view page_method(const PageCommand& command);
+json::object page_params(const PageCommand& command);
+json::object page_move_params(const page::Move& move);
+json::value page_list_of(const json::value& answer, std::string_view document);
+void strip_page_renderings(json::value& answer);
+json::value page_view_of(json::value answer, const page::Show& show);
 
 // `document show` prints the answer without the archived pages of a book.
 void drop_archived(json::value& answer);

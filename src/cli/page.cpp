@@ -1,12 +1,15 @@
-// `page`: the pages of a book, their blocks and properties.
+// `page`: the pages of a book, their blocks and properties. Each command sends one
+// request with its parameters in the order the method lists them (an option not given
+// goes as null) and prints the answer; `list` and `show` reshape the answer on this
+// side first, `set`, `unset` and `move` leave out what is for the pages only.
 #include <system_error>
+#include <variant>
 
 #include "cli/arms.hpp"
+#include "cli/conversions.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
-#include "core/record.hpp"
-#include "model/page_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -137,6 +140,11 @@ PageCommand parse_page_command(Matches& matches) {
 namespace zenip::cli::arms {
 namespace {
 
+template <class... Fns>
+struct PageOverload : Fns... {
+  using Fns::operator()...;
+};
+
 // A book named by a path that exists goes as its absolute path; anything else (a
 // document id) as given.
 std::string document_text(const std::string& document) {
@@ -145,24 +153,183 @@ std::string document_text(const std::string& document) {
   return document;
 }
 
+json::object page_params_of(const std::string& document, const std::string& page) {
+  json::object params;
+  params["document"] = document_text(document);
+  params["page"] = page;
+  return params;
+}
+
+// `--current` lets the server fill the value in; `--list` or several values make a
+// list; else the one value, or "" for none.
+json::value property_value(const page::Set& set) {
+  if (set.current) return nullptr;
+  if (set.list || set.values.size() > 1) return strings(set.values);
+  return set.values.empty() ? json::value("") : json::value(set.values.front());
+}
+
+// A PAGE that is a file here (links followed, a folder does not count) goes as its
+// absolute path, anything else as the page id typed.
+bool is_existing_file(const std::string& page) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(page, error) && !error;
+}
+
+void erase_member(json::value& answer, std::string_view key) {
+  if (auto* object = answer.if_object()) object->stable_erase(key);
+}
+
+const json::value* pointer_or_null(const json::value& value, std::string_view pointer) {
+  std::error_code error;
+  return value.find_pointer(pointer, error);
+}
+
+json::value member_or_null(const json::value& value, std::string_view pointer) {
+  const json::value* found = pointer_or_null(value, pointer);
+  return found != nullptr ? *found : json::value(nullptr);
+}
+
+std::string string_or_empty(const json::value& answer, std::string_view key) {
+  const auto* object = answer.if_object();
+  const json::value* value = object != nullptr ? object->if_contains(key) : nullptr;
+  return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+void erase_in_each(json::value* list, std::initializer_list<std::string_view> keys) {
+  if (list == nullptr || !list->is_array()) return;
+  for (auto& item : list->get_array()) {
+    for (auto key : keys) erase_member(item, key);
+  }
+}
+
 }  // namespace
 
-json::value page_move_params(const page::Move& move) {
-  model::PageMoveParams params;
-  params.document = document_text(move.document);
-  params.page = move.page;
-  params.parent = move.under;
-  params.before = move.before;
-  if (move.to) params.folder = *move.to == "/" ? std::string() : *move.to;
-  return record::to_value(params);
+std::string_view page_method(const PageCommand& command) {
+  return std::visit(PageOverload{[](const page::List&) { return "document.get"; },
+                                 [](const page::Show&) { return "page.get"; },
+                                 [](const page::Set&) { return "page.property"; },
+                                 [](const page::Unset&) { return "page.property"; },
+                                 [](const page::Link&) { return "page.link"; },
+                                 [](const page::Unlink&) { return "page.unlink"; },
+                                 [](const page::Move&) { return "page.move"; }},
+                    command);
+}
+
+json::object page_params(const PageCommand& command) {
+  return std::visit(
+      PageOverload{
+          [](const page::List& list) {
+            json::object params;
+            params["target"] = document_text(list.document);
+            return params;
+          },
+          [](const page::Show& show) {
+            json::object params;
+            params["document"] = document_text(show.document);
+            params["page"] = text_or_null(show.page);
+            params["layers"] = show.block.has_value();
+            return params;
+          },
+          [](const page::Set& set) {
+            json::object params = page_params_of(set.document, set.page);
+            params["name"] = set.name;
+            params["value"] = property_value(set);
+            params["current"] = set.current;
+            params["caller"] = caller();
+            return params;
+          },
+          [](const page::Unset& unset) {
+            json::object params = page_params_of(unset.document, unset.page);
+            params["name"] = unset.name;
+            params["value"] = nullptr;
+            params["caller"] = caller();
+            return params;
+          },
+          [](const page::Link& link) {
+            json::object params;
+            params["document"] = document_text(link.document);
+            params["path"] = absolute_text(link.path);
+            params["title"] = text_or_null(link.title);
+            params["parent"] = text_or_null(link.parent);
+            return params;
+          },
+          [](const page::Unlink& unlink) {
+            json::object params;
+            params["document"] = document_text(unlink.document);
+            if (is_existing_file(unlink.page))
+              params["path"] = absolute_text(unlink.page);
+            else
+              params["page"] = unlink.page;
+            return params;
+          },
+          [](const page::Move& move) { return page_move_params(move); }},
+      command);
+}
+
+json::object page_move_params(const page::Move& move) {
+  json::object params = page_params_of(move.document, move.page);
+  params["parent"] = text_or_null(move.under);
+  params["before"] = text_or_null(move.before);
+  params["folder"] = text_or_null(trim_folder(move.to));
+  return params;
+}
+
+json::value page_list_of(const json::value& answer, std::string_view document) {
+  const json::value* pages = pointer_or_null(answer, "/book/pages");
+  if (pages == nullptr) throw Error(std::string(document) + " is a diagram, not a book of pages");
+  json::object list;
+  list["document"] = member_or_null(answer, "/id");
+  list["title"] = member_or_null(answer, "/book/title");
+  list["home"] = member_or_null(answer, "/book/home");
+  list["sections"] = member_or_null(answer, "/book/sections");
+  list["pages"] = *pages;
+  return list;
+}
+
+void strip_page_renderings(json::value& answer) {
+  auto* object = answer.if_object();
+  if (object == nullptr) return;
+  if (auto* blocks = object->if_contains("blocks"); blocks != nullptr && blocks->is_array()) {
+    for (auto& block : blocks->get_array()) {
+      erase_member(block, "html");
+      if (auto* block_object = block.if_object()) {
+        if (auto* plugin = block_object->if_contains("plugin")) {
+          erase_member(*plugin, "html");
+          erase_member(*plugin, "data");
+        }
+      }
+    }
+  }
+  erase_in_each(object->if_contains("diagrams"), {"source", "render"});
+  object->stable_erase("source");
+}
+
+json::value page_view_of(json::value answer, const page::Show& show) {
+  if (const auto* object = answer.if_object()) {
+    const json::value* missing = object->if_contains("missing");
+    if (missing != nullptr && missing->is_bool() && missing->get_bool())
+      throw Error("the file " + string_or_empty(answer, "file") + " the page shows is missing, `file: " +
+                  string_or_empty(answer, "linked") + "`");
+  }
+  if (!show.html) strip_page_renderings(answer);
+  if (!show.block) return answer;
+  const json::value* blocks = pointer_or_null(answer, "/blocks");
+  const json::value* block = blocks != nullptr ? find_block_by_key(*blocks, *show.block) : nullptr;
+  if (block == nullptr) throw Error(no_block_message(*show.block));
+  return *block;
 }
 
 void run_page(client::ServerConnection& connection, const PageCommand& command) {
-  const auto* move = std::get_if<page::Move>(&command);
-  if (move == nullptr) throw Error("this `zenip page` command is not part of this build yet");
-  auto answer = client::send_request(connection, "page.move", page_move_params(*move));
-  // The undo token is for the pages' "Undo" button, not for an agent.
-  if (auto* object = answer.if_object()) object->stable_erase("undo");
+  auto answer = client::send_request(connection, page_method(command), page_params(command));
+  std::visit(PageOverload{[&](const page::List& list) { answer = page_list_of(answer, list.document); },
+                          [&](const page::Show& show) { answer = page_view_of(std::move(answer), show); },
+                          [&](const page::Set&) { erase_member(answer, "properties"); },
+                          [&](const page::Unset&) { erase_member(answer, "properties"); },
+                          [](const page::Link&) {},
+                          [](const page::Unlink&) {},
+                          // The undo token is for the pages' "Undo" button, not for an agent.
+                          [&](const page::Move&) { erase_member(answer, "undo"); }},
+             command);
   print_json(answer);
 }
 

@@ -106,13 +106,6 @@ std::string padded_label(std::string_view label) {
 
 }  // namespace
 
-namespace {
-bool is_page_move(const Command& command) {
-  const auto* page = std::get_if<PageCommand>(&command);
-  return page && std::holds_alternative<page::Move>(*page);
-}
-}  // namespace
-
 bool has_arm(const Command& command) {
   return std::holds_alternative<OpenArgs>(command) || std::holds_alternative<WaitArgs>(command) ||
          std::holds_alternative<AttachArgs>(command) || std::holds_alternative<Detach>(command) ||
@@ -121,7 +114,7 @@ bool has_arm(const Command& command) {
          std::holds_alternative<Status>(command) ||
          std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
          std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
-         std::holds_alternative<UiArgs>(command) || is_page_move(command) ||
+         std::holds_alternative<UiArgs>(command) || std::holds_alternative<PageCommand>(command) ||
          std::holds_alternative<AgentCommand>(command) || std::holds_alternative<ProgressCommand>(command);
 }
 

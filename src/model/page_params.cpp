@@ -159,6 +159,52 @@ const Struct& describe(Tag<PageMoveParams>) {
   return s;
 }
 
+const Struct& describe(Tag<PageTitleParams>) {
+  static const Struct s = structure("PageTitleParams", {
+      field<&PageTitleParams::document>("document"),
+      field<&PageTitleParams::page>("page"),
+      field<&PageTitleParams::title>("title"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageFileParams>) {
+  static const Struct s = structure("PageFileParams", {
+      field<&PageFileParams::document>("document"),
+      field<&PageFileParams::page>("page"),
+      field<&PageFileParams::name>("name"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<PageFavoriteParams>) {
+  static const Struct s = structure("PageFavoriteParams", {
+      field<&PageFavoriteParams::document>("document"),
+      field<&PageFavoriteParams::page>("page"),
+      field<&PageFavoriteParams::favorite>("favorite"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<FavoritesOrderParams>) {
+  static const Struct s = structure("FavoritesOrderParams", {
+      field<&FavoritesOrderParams::document>("document"),
+      field<&FavoritesOrderParams::favorites>("favorites"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<SectionMoveParams>) {
+  using P = SectionMoveParams;
+  static const Struct s = structure("SectionMoveParams", {
+      field<&P::document>("document"),
+      field<&P::section>("section"),
+      field<&P::before>("before"),
+      field<&P::before_section>("before_section"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<PageTemplateParams>) {
   static const Struct s = structure("PageTemplateParams", {
       field<&PageTemplateParams::document>("document"),

@@ -206,6 +206,52 @@ struct PageMoveParams {
 };
 const record::Struct& describe(record::Tag<PageMoveParams>);
 
+// `page.title`: a new title for a page.
+struct PageTitleParams {
+  std::string document;
+  std::string page;
+  std::string title;
+  bool operator==(const PageTitleParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageTitleParams>);
+
+// `page.rename_file`: a new name for a page's file in its folder, ".md" optional.
+struct PageFileParams {
+  std::string document;
+  std::string page;
+  std::string name;
+  bool operator==(const PageFileParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageFileParams>);
+
+// `page.favorite`: pin a page under the document's favourites, or take it out.
+struct PageFavoriteParams {
+  std::string document;
+  std::string page;
+  bool favorite = false;
+  bool operator==(const PageFavoriteParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageFavoriteParams>);
+
+// `favorites.order`: the document's favourites (pages, "folder/", "#c3") in a new
+// order; the document by its id only.
+struct FavoritesOrderParams {
+  std::string document;
+  std::vector<std::string> favorites;
+  bool operator==(const FavoritesOrderParams&) const = default;
+};
+const record::Struct& describe(record::Tag<FavoritesOrderParams>);
+
+// `section.move`: a folder's new place among the items of the folder holding it.
+struct SectionMoveParams {
+  std::string document;
+  std::string section;                        // the folder's path in the book
+  std::optional<std::string> before;          // the page to stand before
+  std::optional<std::string> before_section;  // the folder to stand before, when `before` is absent
+  bool operator==(const SectionMoveParams&) const = default;
+};
+const record::Struct& describe(record::Tag<SectionMoveParams>);
+
 // `page.browse`: one folder of the file system, for "Link a file".
 struct PageBrowseParams {
   std::string document;

@@ -60,11 +60,11 @@ TEST(Binary, VersionPrintsItsThreeKeysInOrder) {
 }
 
 TEST(Binary, CommandsWithoutARunnerFailHonestly) {
-  auto result = zenip({"page", "list", "d1"});
+  auto result = zenip({"queue", "show"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.stdout_text, "");
   EXPECT_EQ(result.stderr_text,
-            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip page` is not part of this build yet\"}}\n");
+            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip queue` is not part of this build yet\"}}\n");
 }
 
 TEST(Binary, CompletionPrintsTheScript) {

@@ -13,6 +13,7 @@ void add_session_methods(MethodTable& table);   // session.create, get, list and
 void add_document_methods(MethodTable& table);  // document.open, get, list, close, reopen
 void add_page_read_methods(MethodTable& table); // page.get
 void add_page_methods(MethodTable& table);      // page.create, archive, restore, delete, undelete, facts, ... (server/pages)
+void add_folder_methods(MethodTable& table);    // folder.undo (server/folders)
 void add_settings_methods(MethodTable& table);   // config.*, settings.set, settings.unset, settings.git_check
 void add_integration_methods(MethodTable& table); // integration.*, settings.integration.*
 void add_plugin_methods(MethodTable& table);      // plugins.trust

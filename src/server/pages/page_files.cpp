@@ -128,4 +128,12 @@ bool page_has_thread(ServerState& state, std::string_view document_id, std::stri
   return false;
 }
 
+std::string read_page_text(const std::filesystem::path& file) {
+  return with_context(fmt::format("cannot read {}", file.string()), [&] {
+    std::string text = fs::read_file(file);
+    if (!text::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
+    return text;
+  });
+}
+
 }  // namespace zenip::server::pages

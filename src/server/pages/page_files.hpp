@@ -66,6 +66,10 @@ void follow_page_keys(std::vector<model::Document>& documents, std::string_view 
 // Whether a conversation of the document names the page key in its context.
 bool page_has_thread(ServerState& state, std::string_view document_id, std::string_view key);
 
+// A page file's text; fails "cannot read <path>" with the cause (a read error, or
+// "stream did not contain valid UTF-8").
+std::string read_page_text(const std::filesystem::path& file);
+
 // "the book has no page `<key>`".
 [[noreturn]] void no_page(std::string_view key);
 

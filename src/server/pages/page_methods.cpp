@@ -1,4 +1,5 @@
-// The page methods that make, take away and bring back pages. Each reads its record,
+// The page methods: making, taking away and bringing back pages, moving and naming
+// them, favourites and the place of a folder. Each reads its record,
 // runs its operation on the blocking pool (they read and move files) and writes the
 // result; a failure answers `invalid_request` with the operation's sentence.
 #include <boost/asio/awaitable.hpp>
@@ -37,6 +38,11 @@ void add_page_methods(MethodTable& table) {
   table.add("page.undelete", page_method(&pages::handle_page_undelete));
   table.add("page.facts", page_method(&pages::handle_page_facts));
   table.add("page.move", page_method(&pages::handle_page_move));
+  table.add("page.title", page_method(&pages::handle_page_title));
+  table.add("page.rename_file", page_method(&pages::handle_page_rename_file));
+  table.add("page.favorite", page_method(&pages::handle_page_favorite));
+  table.add("favorites.order", page_method(&pages::handle_favorites_order));
+  table.add("section.move", page_method(&pages::handle_section_move));
 }
 
 }  // namespace zenip::server::api

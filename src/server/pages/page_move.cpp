@@ -13,6 +13,7 @@
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
 #include "book/front_matter_edit.hpp"
@@ -20,8 +21,10 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/filing.hpp"
+#include "server/folders/folder_undo.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/pages/page_order.hpp"
+#include "server/pages/page_places.hpp"
 #include "server/pages/pages.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/state/commit.hpp"
@@ -31,45 +34,11 @@ namespace zenip::server::pages {
 namespace {
 
 namespace stdfs = std::filesystem;
-using Folder = std::optional<std::string>;  // none: the top of the book
-
-const model::SectionEntry* find_folder(const book::Book& book, std::string_view id) {
-  for (const auto& section : book.outline.sections) {
-    if (section.id == id) return &section;
-  }
-  return nullptr;
-}
 
 std::string trim_folder_slashes(std::string_view text) {
   while (text.starts_with('/')) text.remove_prefix(1);
   while (text.ends_with('/')) text.remove_suffix(1);
   return std::string(text);
-}
-
-// The siblings of a folder as the page list shows them: its pages without a parent in
-// book order, each sub folder in front of the page it stands before, the rest last.
-std::vector<OrderItem> folder_items(const book::Book& book, const Folder& folder) {
-  std::vector<OrderItem> items;
-  std::vector<const model::SectionEntry*> last;
-  auto folders_before = [&](const std::optional<std::string>& page) {
-    for (const auto& section : book.outline.sections) {
-      if (section.parent != folder) continue;
-      if (section.before == page) items.push_back(FolderItem{section.id});
-    }
-  };
-  for (const auto& page : book.outline.pages) {
-    if (page.parent || page.section != folder) continue;
-    folders_before(page.id);
-    items.push_back(PageItem{page.id, page.path});
-  }
-  std::set<std::string> placed;
-  for (const auto& item : items) {
-    if (const auto* f = std::get_if<FolderItem>(&item)) placed.insert(f->id);
-  }
-  for (const auto& section : book.outline.sections) {
-    if (section.parent == folder && !placed.contains(section.id)) items.push_back(FolderItem{section.id});
-  }
-  return items;
 }
 
 std::vector<OrderItem> child_page_items(const book::Book& book, std::string_view parent) {
@@ -211,6 +180,14 @@ std::optional<FillRule> folder_fill_rule(const book::Book& book, const Folder& f
   return std::nullopt;
 }
 
+// The page's value of the property, its name compared in any ASCII case.
+std::optional<model::PropertyValue> previous_value(const book::Page& page, std::string_view property) {
+  for (const auto& entry : page.properties) {
+    if (text::equals_ascii_caseless(entry.name, property)) return entry.value;
+  }
+  return std::nullopt;
+}
+
 // A page goes into a filled folder only by the property that fills it: its value is
 // written and the book's filing moves the page (with its sub pages and links).
 model::PageResult move_page_in_tree(ServerState& state, const model::Document& document, const book::Page& page,
@@ -229,16 +206,25 @@ model::PageResult move_page_in_tree(ServerState& state, const model::Document& d
     commit_page_edit(state, page.id, document.id, document.session_id, current->path);
   }
   const auto filings = file_pages_by_property(state, document.id);
+  // The moves that take the page and its sub pages back, the page's first.
+  std::vector<PageFileMove> back;
+  std::string key;
   for (const auto& filing : filings) {
-    if (filing.previous != page.id) continue;
-    model::PageResult result;
-    result.page = filing.page;
-    result.title = page.title;
-    result.filed = fmt::format("{}: {}", rule.property, rule.value);
-    return result;
+    if (!keys.contains(filing.previous)) continue;
+    const bool own = filing.previous == page.id;
+    back.insert(own ? back.begin() : back.end(), PageFileMove{filing.to, filing.from});
+    if (own) key = filing.page;
   }
-  throw Error(fmt::format("{} did not go into {}, its {} is {} now", page.title, target.value_or(""), rule.property,
-                          rule.value));
+  if (key.empty())
+    throw Error(fmt::format("{} did not go into {}, its {} is {} now", page.title, target.value_or(""), rule.property,
+                            rule.value));
+  model::PageResult result;
+  result.page = key;
+  result.title = page.title;
+  result.undo = folders::keep_move_undo(
+      document.id, folders::PageFiled{document.id, std::move(back), rule.property, previous_value(page, rule.property)});
+  result.filed = fmt::format("{}: {}", rule.property, rule.value);
+  return result;
 }
 
 // A page leaves a filled folder only by its property, unless the target fills by a
@@ -278,6 +264,8 @@ model::PageResult change_folder(ServerState& state, const model::Document& docum
   const auto moves = plan_page_file_moves(pages, target_dir);
   model::PageResult result;
   if (moves.front().to.filename() != page.path.filename()) result.renamed = moves.front().to.filename().string();
+  // What the page read before it moved, for the undo to put its place back.
+  const std::string text_before = read_utf8_file(page.path).value_or(std::string());
   LinkMoveCounts counts;
   {
     std::lock_guard moving(page_tree_lock());
@@ -292,6 +280,8 @@ model::PageResult change_folder(ServerState& state, const model::Document& docum
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(insert_position(items, params)), PageItem{key, moved->path});
   write_page_order(state, now_book->outline.root, items, parent_change(key, target_dir, target.parent));
   commit_page_move(state, moves, book, document, target.folder ? *target.folder : "the top of the book");
+  result.undo =
+      folders::keep_move_undo(document.id, folders::PagesMoved{document.id, folders::reverse_file_moves(moves), text_before});
   result.page = key;
   result.title = page.title;
   result.links = counts.links;

@@ -26,14 +26,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string read_page_text(const stdfs::path& file) {
-  return with_context(fmt::format("cannot read {}", file.string()), [&] {
-    std::string text = fs::read_file(file);
-    if (!text::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
-    return text;
-  });
-}
-
 // The file a page's text lives in: the outside file it shows, else its own.
 const stdfs::path& text_file_of(const book::Page& page) { return page.file ? *page.file : page.path; }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The page operations of a book that make, take away and bring back pages: create
-// (and its undo), templates, sub pages (and their undo), browsing for files to link,
-// archive, restore, delete, undelete and the facts shown before such a step.
+// The page operations of a book: create (and its undo), templates, sub pages (and
+// their undo), browsing for files to link, archive, restore, delete, undelete and the
+// facts shown before such a step; moves, titles, file names, favourites and the place
+// of a folder among its siblings.
 //
 // Every operation copies the document and loads its book first (document_with_book:
 // the state lock only for the lookup), does its file work without the state lock and
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "book/book.hpp"
 #include "model/document.hpp"
@@ -47,6 +49,16 @@ model::PageResult handle_page_delete(ServerState& state, const model::PageTarget
 model::PageResult handle_page_undelete(ServerState& state, const model::PageUndoParams& params);
 model::PageFacts handle_page_facts(ServerState& state, const model::PageTargetParams& params);
 model::PageResult handle_page_move(ServerState& state, const model::PageMoveParams& params);
+model::PageResult handle_page_title(ServerState& state, const model::PageTitleParams& params);
+model::PageResult handle_page_rename_file(ServerState& state, const model::PageFileParams& params);
+model::PageResult handle_page_favorite(ServerState& state, const model::PageFavoriteParams& params);
+std::vector<std::string> handle_favorites_order(ServerState& state, const model::FavoritesOrderParams& params);
+model::PageResult handle_section_move(ServerState& state, const model::SectionMoveParams& params);
+
+// The favourites in a new order: the wanted entries that are favourites, each once,
+// then the others in their order; none lost, none added.
+std::vector<std::string> ordered_favorites(const std::vector<std::string>& current,
+                                           const std::vector<std::string>& wanted);
 
 // A bare page (the book marks it empty, no sub pages, no conversation) goes to the
 // Trash with an undo record: the answer with `deleted` and `undo`. None when the page

@@ -116,5 +116,57 @@ TEST_F(PageMethods, MoveOverTheSocketAndTheCommandLine) {
   EXPECT_NE(read_text(book() / "intro.md").find("See [Plan](plan.md)."), std::string::npos);
 }
 
+TEST_F(PageMethods, NamesFavouritesFoldersAndUndoOverTheSocket) {
+  for (int n = 0; n < 3; ++n) result("page.create", {});
+  const auto named = result("page.title", {{"page", "untitled-3"}, {"title", "Release plan"}});
+  EXPECT_EQ(named.at("page"), "release-plan");
+  EXPECT_TRUE(stdfs::exists(book() / "release-plan.md"));
+  EXPECT_EQ(error("page.title", {{"page", "untitled"}, {"title", "  "}}), "a page needs a title");
+
+  write_text(book() / "draft.md", "# Draft\n");
+  EXPECT_EQ(result("page.rename_file", {{"page", "draft"}, {"name", "plan.md.md"}}).at("page"), "plan");
+  EXPECT_EQ(error("page.rename_file", {{"page", "plan"}, {"name", ".hidden"}}), "`.hidden` is no file name");
+
+  for (const char* page : {"readme", "plan", "release-plan"})
+    result("page.favorite", {{"page", page}, {"favorite", true}});
+  EXPECT_EQ(json::to_compact(result("favorites.order", {{"favorites", json::array{"release-plan", "readme"}}})),
+            R"(["release-plan","readme","plan"])");
+
+  write_text(book() / "spec" / "model.md", "# Model\n");
+  EXPECT_EQ(result("section.move", {{"section", "spec"}, {"before", "readme"}}).at("page"), "spec");
+  EXPECT_NE(read_text(book() / "zenip.toml").find("id = \"spec\"\norder = 1"), std::string::npos);
+
+  const auto moved = result("page.move", {{"page", "plan"}, {"folder", "spec"}});
+  EXPECT_EQ(moved.at("page"), "spec/plan");
+  const auto undone = client_->call("folder.undo", json::object{{"token", moved.at("undo")}});
+  EXPECT_EQ(undone.at_pointer("/result/folder"), "") << json::to_compact(undone);
+  EXPECT_TRUE(stdfs::exists(book() / "plan.md"));
+  const auto again = client_->call("folder.undo", json::object{{"token", moved.at("undo")}});
+  EXPECT_EQ(again.at_pointer("/error/message"), "that step can no longer be undone");
+}
+
+TEST_F(PageMethods, ListAndShowOverTheCommandLine) {
+  write_text(book() / "intro.md", "# Intro\n\nFirst words.\n");
+  auto zenip = [&](std::vector<std::string> args) {
+    auto command = std::make_unique<ServerProcess>(
+        dir_ / "zenip", std::map<std::string, std::string>{{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}},
+        std::move(args));
+    command->wait_exit();
+    return command;
+  };
+  auto list = zenip({"page", "list", book().string()});
+  EXPECT_NE(list->log().find("\"document\": \"" + document_ + "\""), std::string::npos) << list->log();
+  EXPECT_NE(list->log().find("\"id\": \"intro\""), std::string::npos) << list->log();
+
+  auto shown = zenip({"page", "show", book().string(), "intro"});
+  ASSERT_NE(shown->log().find("\"blocks\""), std::string::npos) << shown->log();
+  EXPECT_EQ(shown->log().find("\"html\""), std::string::npos) << "blocks come without their HTML";
+  auto nope = std::make_unique<ServerProcess>(
+      dir_ / "zenip", std::map<std::string, std::string>{{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}},
+      std::vector<std::string>{"page", "show", book().string(), "intro", "--block", "nope"});
+  EXPECT_EQ(nope->wait_exit(), 1);
+  EXPECT_NE(nope->log().find("the page has no block `nope`"), std::string::npos) << nope->log();
+}
+
 }  // namespace
 }  // namespace zenip::server::pages

@@ -1,0 +1,167 @@
+#include "server/folders/folder_undo.hpp"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "book/front_matter.hpp"
+#include "book/front_matter_edit.hpp"
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "model/event.hpp"
+#include "render/page_paths.hpp"
+#include "server/documents/book_file_writes.hpp"
+#include "server/documents/file_changes.hpp"
+#include "server/documents/filing.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/pages/page_moves.hpp"
+#include "server/pages/sub_pages.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::folders {
+namespace {
+
+namespace stdfs = std::filesystem;
+using pages::PageFileMove;
+
+// What an undo compares of a page: its `parent` and `order` entries, title and body.
+struct PagePlace {
+  std::vector<std::pair<std::string, std::optional<model::PropertyValue>>> entries;
+  std::optional<std::string> title;
+  std::string body;
+  bool operator==(const PagePlace&) const = default;
+};
+
+std::vector<book::FrontMatterEntry> entries_of(const book::SplitPage& split) {
+  if (!split.has_front_matter) return {};
+  return book::parse_front_matter_entries(text::split_lines(split.block_text));
+}
+
+PagePlace page_text_place(std::string_view text) {
+  const auto split = book::split_front_matter(text);
+  PagePlace place{{}, split.front_matter.title, split.body};
+  for (const auto& entry : entries_of(split)) {
+    const auto key = book::front_matter_key_word(entry.key);
+    if (key == "parent" || key == "order") place.entries.emplace_back(key, entry.value);
+  }
+  return place;
+}
+
+std::optional<std::string> scalar_of(const book::FrontMatterEntry* entry) {
+  if (entry == nullptr || !entry->value) return std::nullopt;
+  if (const auto* text = std::get_if<std::string>(&*entry->value)) return *text;
+  return std::string();
+}
+
+std::string step_token(std::string_view document_id, std::int64_t micros) {
+  static std::atomic<std::uint64_t> counter{0};
+  return fmt::format("{}-folder-{}-{}", document_id, micros, counter++);
+}
+
+std::string folder_key_of(const stdfs::path& file, const stdfs::path& root) {
+  return render::relative_slash_path(file.parent_path(), root);
+}
+
+// Each page that went back as `page_renamed` from its key before the undo.
+void commit_page_moves_undo(ServerState& state, const model::Document& document, const book::Book& book,
+                            const std::vector<PageFileMove>& moves) {
+  const auto& root = book.outline.root;
+  commit_state_events(state, [&](Store&, ChangeList& changes) {
+    for (const auto& move : moves) {
+      const auto previous = render::page_path_of_file(move.from, root);
+      const auto* page = pages::find_page_by_key(book.outline.pages, previous);
+      const std::string title = page ? page->title : std::string();
+      const auto folder = folder_key_of(move.to, root);
+      changes.push(document.session_id, document.id,
+                   model::PageRenamed{render::page_path_of_file(move.to, root), move.to, title, title, previous,
+                                      fmt::format("moved to {}", folder.empty() ? "the top of the book" : folder)});
+    }
+  });
+}
+
+model::FolderResult moved_back(const std::vector<PageFileMove>& moves, const stdfs::path& root) {
+  model::FolderResult result;
+  result.folder = folder_key_of(moves.front().to, root);
+  result.pages = moves.size();
+  return result;
+}
+
+model::FolderResult undo_pages_moved(ServerState& state, const model::Document& document, const book::Book& book,
+                                     const PagesMoved& step) {
+  if (step.moves.empty()) throw Error("nothing moved");
+  {
+    std::lock_guard moving(page_tree_lock());
+    pages::move_pages_with_links(state, document, book, step.moves, true);
+    const auto& file = step.moves.front().to;
+    const std::string text = pages::read_page_text(file);
+    const std::string restored = restore_front_matter_place(text, step.text_before);
+    if (restored != text) write_book_file_merged(state, file, text, restored);
+  }
+  commit_page_moves_undo(state, document, book, step.moves);
+  return moved_back(step.moves, book.outline.root);
+}
+
+model::FolderResult undo_page_filed(ServerState& state, const model::Document& document, const book::Book& book,
+                                    const PageFiled& step) {
+  if (step.moves.empty()) throw Error("nothing moved");
+  {
+    std::lock_guard moving(page_tree_lock());
+    pages::move_pages_with_links(state, document, book, step.moves, true);
+    const auto& file = step.moves.front().to;
+    const std::string text = pages::read_page_text(file);
+    const std::string restored = book::set_front_matter_property(text, step.property, step.before);
+    if (restored != text) {
+      write_book_file_merged(state, file, text, restored);
+      commit_page_edit(state, render::page_path_of_file(file, book.outline.root), document.id, document.session_id,
+                       file);
+    }
+  }
+  commit_page_moves_undo(state, document, book, step.moves);
+  return moved_back(step.moves, book.outline.root);
+}
+
+const std::string& document_of(const UndoStep& step) {
+  return std::visit([](const auto& kind) -> const std::string& { return kind.document_id; }, step);
+}
+
+}  // namespace
+
+pages::UndoTable<UndoStep>& folder_undos() {
+  static pages::UndoTable<UndoStep> table;
+  return table;
+}
+
+std::string keep_move_undo(std::string_view document_id, UndoStep step) {
+  const std::string id(document_id);
+  return folder_undos().insert([&](std::int64_t micros) { return step_token(id, micros); }, std::move(step));
+}
+
+std::vector<PageFileMove> reverse_file_moves(const std::vector<PageFileMove>& moves) {
+  std::vector<PageFileMove> reversed;
+  for (const auto& move : moves) reversed.push_back({move.to, move.from});
+  return reversed;
+}
+
+model::FolderResult handle_folder_undo(ServerState& state, const model::FolderUndoParams& params) {
+  auto step = folder_undos().take(params.token);
+  if (!step) throw Error("that step can no longer be undone");
+  auto [document, book] = document_with_book(state, document_of(*step));
+  if (const auto* moved = std::get_if<PagesMoved>(&*step)) return undo_pages_moved(state, document, *book, *moved);
+  return undo_page_filed(state, document, *book, std::get<PageFiled>(*step));
+}
+
+std::string restore_front_matter_place(std::string_view present, std::string_view recorded) {
+  if (page_text_place(present) == page_text_place(recorded)) return std::string(recorded);
+  const auto split = book::split_front_matter(recorded);
+  const auto entries = entries_of(split);
+  std::optional<model::PropertyValue> parent;
+  if (auto value = scalar_of(book::find_front_matter_entry(entries, "parent"))) parent = *value;
+  std::string text = book::set_front_matter_property(present, "parent", parent);
+  const auto order = scalar_of(book::find_front_matter_entry(entries, "order"));
+  if (!order) return book::set_front_matter_property(text, "order", std::nullopt);
+  return book::set_front_matter_order_number(text, book::parse_order_number(text::trim(*order)).value_or(0));
+}
+
+}  // namespace zenip::server::folders
