@@ -11,6 +11,8 @@ export interface DocumentRecord {
   session_id?: string;
   updated_at: string;
   closed: boolean;
+  // Pinned pages (their keys), folders ("guide/") and conversations ("#c3"), in order.
+  favorites?: string[];
 }
 
 export interface SessionRecord {
@@ -157,6 +159,15 @@ export interface PageChange {
   undo?: string;
   deleted?: boolean;
   link?: string;
+  renamed?: string;
+  filed?: string;
+}
+
+// The answer of `folder.undo`.
+export interface FolderChange {
+  folder: string;
+  title: string;
+  pages: number;
 }
 
 export interface PageFacts {

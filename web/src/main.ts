@@ -145,7 +145,7 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
           view.replaceChildren(drawDiagramDocument(document));
           titleWith(undefined, document);
         } else {
-          screen.showBook(document.book);
+          screen.showBook(document.book, document.favorites ?? []);
           if (screen.currentPage !== undefined) prefetchNeighbours(opened, screen.currentPage);
         }
         tabs.activate(document.id);
@@ -180,7 +180,7 @@ async function refreshOutline(id: string): Promise<void> {
   const current = open;
   if (document === undefined || current?.id !== id) return;
   current.view = document;
-  if (document.book !== undefined) current.screen?.showBook(document.book);
+  if (document.book !== undefined) current.screen?.showBook(document.book, document.favorites ?? []);
 }
 
 // The document changed on disk: its outline and the shown page are fetched again and
@@ -204,7 +204,7 @@ async function refreshDocument(): Promise<void> {
     if (document.book === undefined) {
       view.replaceChildren(drawDiagramDocument(document));
     } else if (screen !== undefined && page !== undefined) {
-      screen.showBook(document.book);
+      screen.showBook(document.book, document.favorites ?? []);
       // A reader who went to another page meanwhile keeps it; its own fetch shows it.
       if (mine === turn) void screen.showPage(page);
     }
@@ -376,6 +376,16 @@ function refreshAll(): void {
   }
 }
 
+// A page that got a new key while it is shown: the address names the new key, without
+// a reload and without a new history entry.
+function followRenamedPage(event: ServerEvent, document: string): void {
+  if (event.kind !== "page_renamed" || typeof event["previous"] !== "string" || typeof event["page"] !== "string") return;
+  if (place.kind !== "document" || place.document !== document || place.page !== event["previous"]) return;
+  const next: Place = { kind: "document", document, page: event["page"] };
+  window.history.replaceState(null, "", pathOf(next) + window.location.hash);
+  place = next;
+}
+
 function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
@@ -386,6 +396,7 @@ function onEvent(event: ServerEvent): void {
     return;
   }
   if (documentEventKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
+    followRenamedPage(event, open.id);
     void refreshDocument();
     return;
   }

@@ -66,6 +66,7 @@ export class BookScreen {
   private readonly tocSlot = el("div", { class: "toc-slot" });
   private toc: HTMLElement | undefined;
   private book: Book | undefined;
+  private favorites: string[] = [];
   private page: PageView | undefined;
 
   private readonly navButton = el(
@@ -87,6 +88,7 @@ export class BookScreen {
     this.steps = {
       document,
       book: () => this.book,
+      favorites: () => this.favorites,
       currentPage: () => this.page?.id,
       showPage: navigate,
       refresh,
@@ -133,8 +135,10 @@ export class BookScreen {
     return this.book;
   }
 
-  showBook(book: Book): void {
+  // The favourites stay as they were when the caller does not know them.
+  showBook(book: Book, favorites: string[] = this.favorites): void {
     this.book = book;
+    this.favorites = favorites;
     this.drawNavigation();
     this.drawPager();
   }

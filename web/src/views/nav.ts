@@ -3,6 +3,8 @@
 // keys move through the visible entries; left and right fold and unfold a folder.
 import type { Book, BookPage, BookSection } from "../api";
 import { el } from "../dom";
+import { draggableRow, installDrops } from "./nav_drag";
+import { renameFile, renameInPlace, setFavorite } from "./page_moves";
 import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 
@@ -81,7 +83,27 @@ function pageLink(node: PageNode, href: PageHref, current: string): HTMLAnchorEl
   if (progress !== undefined && progress.total > 0) {
     link.appendChild(el("span", { class: "nav-progress" }, `${progress.done}/${progress.total}`));
   }
+  if (steps !== undefined) draggableRow(link, { page: node.page.id });
   return link;
+}
+
+// The steps beside a page row: "+" (a sub page), the star, "Rename" and "Rename
+// file…"; the style sheet shows them on the open page and under the pointer.
+function rowSteps(node: PageNode): HTMLElement[] {
+  const host = steps;
+  const add = addUnder(node);
+  if (host === undefined || add === null) return [];
+  const key = node.page.id;
+  const pinned = host.favorites().includes(key);
+  const star = stepButton(pinned ? "★" : "☆", pinned ? "Unpin" : "Pin to Favorites", { "data-favorite": key, "aria-pressed": String(pinned) }, () =>
+    void setFavorite(host, key, !pinned),
+  );
+  const rename = stepButton("Rename", "Rename", { "data-rename": key }, () => {
+    const link = rename.parentElement?.querySelector<HTMLElement>(`a.nav-page[data-page="${CSS.escape(key)}"]`);
+    if (link !== null && link !== undefined) renameInPlace(host, link, key, node.page.title);
+  });
+  const file = stepButton("Rename file…", "Rename file…", { "data-rename-file": key }, () => void renameFile(host, key));
+  return [add, star, rename, file];
 }
 
 function holdsPage(entries: Entry[], current: string): boolean {
@@ -102,8 +124,8 @@ function addUnder(node: PageNode): HTMLButtonElement | null {
   return stepButton("+", "New sub page", { "data-add-parent": parent }, () => void newPage(host, { parent }));
 }
 
-function foldable(key: string, summary: HTMLElement, body: HTMLElement, open: boolean, extra: HTMLElement | null = null): HTMLElement {
-  const details = el("details", { "data-folder": key }, el("summary", {}, summary, extra), body);
+function foldable(key: string, summary: HTMLElement, body: HTMLElement, open: boolean, ...extra: (HTMLElement | null)[]): HTMLElement {
+  const details = el("details", { "data-folder": key }, el("summary", {}, summary, ...extra), body);
   details.open = open && !folded.has(key);
   details.addEventListener("toggle", () => {
     if (details.open) folded.delete(key);
@@ -118,7 +140,8 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
       const { section } = entry.folder;
       const key = `section:${section.id}`;
       const host = steps;
-      const label = el("span", { class: "nav-folder" }, section.title);
+      const label = el("span", { class: "nav-folder", "data-section": section.id }, section.title);
+      if (host !== undefined) draggableRow(label, { section: section.id });
       const add =
         host === undefined
           ? null
@@ -130,7 +153,7 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
       return el("li", {}, foldable(key, label, body, open, add));
     }
     const node = entry.page;
-    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), addUnder(node));
+    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), ...rowSteps(node));
     const key = `page:${node.page.id}`;
     const body = list(
       node.children.map((page) => ({ page })),
@@ -140,10 +163,24 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
     return el(
       "li",
       {},
-      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), addUnder(node)),
+      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), ...rowSteps(node)),
     );
   });
   return el("ul", { class: "nav-list" }, ...items);
+}
+
+// The pinned pages on top, in the human's order; a drag among them orders them.
+function favoritesGroup(book: Book, href: PageHref, current: string, host: StepHost): HTMLElement | null {
+  const titles = new Map(book.pages.map((page) => [page.id, page.title]));
+  const pinned = host.favorites().filter((key) => titles.has(key));
+  if (pinned.length === 0) return null;
+  const items = pinned.map((key) => {
+    const link = el("a", { class: "nav-page", href: href(key), "data-favorite-row": key }, titles.get(key) ?? key);
+    if (key === current) link.setAttribute("aria-current", "page");
+    draggableRow(link, { favorite: key });
+    return el("li", { class: "nav-favorite" }, link);
+  });
+  return foldable("favorites", el("span", { class: "nav-folder" }, "Favorites"), el("ul", { class: "nav-list" }, ...items), true);
 }
 
 // The archived pages, each with Restore and Delete…
@@ -176,8 +213,13 @@ export function drawNavigation(book: Book, href: PageHref, current: string, host
     el("h2", { class: "nav-title" }, book.title),
     host === undefined ? null : stepButton("+", "New page", { "data-add-book": "" }, () => void newPage(host, {})),
   );
+  if (host !== undefined) {
+    const favorites = favoritesGroup(book, href, current, host);
+    if (favorites !== null) nav.appendChild(favorites);
+  }
   nav.appendChild(list(bookTree(book), href, current));
   if (host !== undefined) {
+    installDrops(nav, book, host);
     const archive = archiveGroup(book, href, current, host);
     if (archive !== null) nav.appendChild(archive);
     nav.appendChild(stepButton("Link a file…", "Link a file…", { "data-link-file": "" }, () => void linkFile(host)));

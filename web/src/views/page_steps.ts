@@ -13,6 +13,8 @@ export const undoMs = 30_000;
 export interface StepHost {
   readonly document: string;
   book(): Book | undefined;
+  // The document's favourites in their order.
+  favorites(): string[];
   currentPage(): string | undefined;
   // Shows a page of the open document.
   showPage(page: string | undefined): void;

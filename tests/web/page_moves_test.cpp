@@ -1,0 +1,48 @@
+// A person drags pages and folders in the page list, takes a move back, sees a refused
+// move's message, renames a page in place and its file after seeing what follows,
+// pins favourites and orders them by drag, and the address follows a move made
+// elsewhere, in a real browser against a real `zenip server run`.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "support/scoped.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(PageMovesInTheBrowser, DragUndoRenameFavourites) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::TempDir home;
+  zenip::testing::ScopedEnv home_env("HOME", home.path().string());
+  WebServer server;
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  zenip::testing::write_text(book_folder / "guide" / "step.md", "---\nparent: setup.md\n---\n# Step\n");
+  const std::string book = server.open(book_folder, "moves");
+
+  auto seen = run_browser_script("page_moves.mjs", {server.url, book, book_folder.string()});
+  const std::string at = "/d/" + book;
+  const std::vector<StepSeen> cases = {
+      {"drag_a_page_into_a_folder", R"({"moved":true,"notice":"Moved Usage to reference."})"},
+      {"undo_the_move", "true"},
+      {"drag_a_page_before_a_page", R"(["guide/usage","guide/setup","guide/step"])"},
+      {"drag_a_folder_before_a_page", R"({"book_file":true,"index":true})"},
+      {"a_refused_move_shows_the_message", R"("a page cannot go under itself")"},
+      {"rename_in_place", R"("# Getting started")"},
+      {"rename_file_shows_what_follows",
+       R"({"follows":"Getting started: 1 link from Welcome will follow the new name.","path":")" + at +
+           R"(/p/guide/start","link":true})"},
+      {"star_and_order_favourites", R"(["index","guide/start"])"},
+      {"the_address_follows_a_move_made_elsewhere", R"({"path":")" + at + R"(/p/reference/start","reloaded":false})"},
+  };
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

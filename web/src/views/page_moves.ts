@@ -1,0 +1,143 @@
+// The steps that move and name pages from the page list: a page dropped between rows,
+// onto a page or onto a folder (`page.move`), a folder dropped among its siblings
+// (`section.move`), "Rename" in place (`page.title`), "Rename file…" after showing
+// what follows (`page.facts`, `page.rename_file`), the star (`page.favorite`) and the
+// Favorites group's order (`favorites.order`). A move into another folder offers
+// "Undo" for 30 seconds (`folder.undo`); a refused step shows the server's message.
+import { call, MethodError } from "../api";
+import type { FolderChange, PageChange, PageFacts } from "../api";
+import { el } from "../dom";
+import { notice } from "./page_steps";
+import type { StepHost } from "./page_steps";
+
+// Where a dragged row goes: before a page, under a page, into a folder, or before a folder.
+export type DropPlace =
+  | { before: string; parent?: string; folder?: string }
+  | { under: string }
+  | { into: string }
+  | { beforeSection: string; folder?: string };
+
+async function attempt<T>(step: () => Promise<T>): Promise<T | undefined> {
+  try {
+    return await step();
+  } catch (error) {
+    notice(error instanceof MethodError || error instanceof Error ? error.message : String(error));
+    return undefined;
+  }
+}
+
+function moveParams(place: DropPlace): Record<string, unknown> {
+  if ("under" in place) return { parent: place.under };
+  if ("into" in place) return { folder: place.into };
+  if ("beforeSection" in place) return { before_section: place.beforeSection, folder: place.folder ?? "" };
+  return { before: place.before, folder: place.folder ?? "", ...(place.parent === undefined ? {} : { parent: place.parent }) };
+}
+
+export async function movePage(host: StepHost, page: string, place: DropPlace): Promise<void> {
+  const moved = await attempt(() => call<PageChange>("page.move", { document: host.document, page, ...moveParams(place) }));
+  if (moved === undefined) return;
+  host.refresh();
+  if (host.currentPage() === page && moved.page !== page) host.showPage(moved.page);
+  const token = moved.undo;
+  if (token === undefined) return;
+  const where = moved.filed ?? (moved.page.includes("/") ? moved.page.slice(0, moved.page.lastIndexOf("/")) : "the top of the book");
+  notice(`Moved ${moved.title} to ${where}.`, async () => {
+    await call<FolderChange>("folder.undo", { token });
+    host.refresh();
+    if (host.currentPage() === moved.page) host.showPage(page);
+  });
+}
+
+export async function moveSection(host: StepHost, section: string, place: { before?: string; beforeSection?: string }): Promise<void> {
+  const params = {
+    document: host.document,
+    section,
+    ...(place.before === undefined ? {} : { before: place.before }),
+    ...(place.beforeSection === undefined ? {} : { before_section: place.beforeSection }),
+  };
+  const moved = await attempt(() => call<PageChange>("section.move", params));
+  if (moved !== undefined) host.refresh();
+}
+
+// "Rename": the row's title becomes a text field; Enter keeps the new title, Escape
+// the old one.
+export function renameInPlace(host: StepHost, link: HTMLElement, page: string, title: string): void {
+  const field = el("input", { type: "text", class: "nav-rename", value: title, "aria-label": "Page title" });
+  link.replaceWith(field);
+  field.focus();
+  field.select();
+  let settled = false;
+  const finish = (keep: boolean): void => {
+    if (settled) return;
+    settled = true;
+    field.replaceWith(link);
+    const next = field.value.trim();
+    if (!keep || next === title) return;
+    void attempt(async () => {
+      const named = await call<PageChange>("page.title", { document: host.document, page, title: field.value });
+      host.refresh();
+      if (host.currentPage() === page && named.page !== page) host.showPage(named.page);
+    });
+  };
+  field.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") finish(true);
+    else if (event.key === "Escape") finish(false);
+    else return;
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  field.addEventListener("blur", () => finish(true));
+}
+
+function followsText(facts: PageFacts): string {
+  const parts: string[] = [];
+  if (facts.links > 0) parts.push(`${facts.links} link${facts.links === 1 ? "" : "s"} from ${facts.linked_from.join(", ")}`);
+  if (facts.threads > 0) parts.push(`${facts.threads} conversation${facts.threads === 1 ? "" : "s"}`);
+  return parts.length === 0 ? "Nothing links to this page." : `${parts.join(" and ")} will follow the new name.`;
+}
+
+// "Rename file…": what follows the page first, then the new name.
+export async function renameFile(host: StepHost, page: string): Promise<void> {
+  const facts = await attempt(() => call<PageFacts>("page.facts", { document: host.document, page }));
+  if (facts === undefined) return;
+  const file = facts.path.slice(facts.path.lastIndexOf("/") + 1);
+  const name = await askName(`${facts.title}: ${followsText(facts)}`, file);
+  if (name === undefined || name.trim() === file) return;
+  const renamed = await attempt(() => call<PageChange>("page.rename_file", { document: host.document, page, name }));
+  if (renamed === undefined) return;
+  host.refresh();
+  if (host.currentPage() === page && renamed.page !== page) host.showPage(renamed.page);
+}
+
+function askName(text: string, value: string): Promise<string | undefined> {
+  return new Promise((resolve) => {
+    const field = el("input", { type: "text", class: "step-name", value, "aria-label": "File name" });
+    const yes = el("button", { type: "button", class: "step-confirm" }, "Rename");
+    const no = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const dialog = el("dialog", { class: "step-dialog rename-dialog" }, el("p", {}, text), field, el("div", {}, no, yes));
+    const close = (answer: string | undefined): void => {
+      dialog.close();
+      dialog.remove();
+      resolve(answer);
+    };
+    yes.addEventListener("click", () => close(field.value));
+    no.addEventListener("click", () => close(undefined));
+    field.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") close(field.value);
+    });
+    dialog.addEventListener("cancel", () => close(undefined));
+    document.body.appendChild(dialog);
+    dialog.showModal();
+    field.focus();
+  });
+}
+
+export async function setFavorite(host: StepHost, page: string, favorite: boolean): Promise<void> {
+  const done = await attempt(() => call<PageChange>("page.favorite", { document: host.document, page, favorite }));
+  if (done !== undefined) host.refresh();
+}
+
+export async function orderFavorites(host: StepHost, favorites: string[]): Promise<void> {
+  const done = await attempt(() => call<string[]>("favorites.order", { document: host.document, favorites }));
+  if (done !== undefined) host.refresh();
+}
