@@ -23,6 +23,8 @@ const navPage = (key) => `.book-nav a.nav-page[data-page="${key}"]`;
 const folder = (id) => `.book-nav .nav-folder[data-section="${id}"]`;
 const shown = (page, selector) => page.waitForSelector(selector, { state: "attached", timeout: 10000 });
 const file = (...parts) => readFileSync(join(bookFolder, ...parts), "utf8");
+// A file that may not be there yet reads as empty.
+const fileOrEmpty = (...parts) => (existsSync(join(bookFolder, ...parts)) ? file(...parts) : "");
 const noticeText = (page) => page.textContent(".step-notice span");
 const pagesIn = (page, section) =>
   page.$$eval(`.book-nav details[data-folder="section:${section}"] a.nav-page[data-page]`, (nodes) =>
@@ -65,10 +67,10 @@ try {
 
   await seen.step("drag_a_folder_before_a_page", async () => {
     await dragOnto(page, folder("reference"), navPage("index"), true);
-    for (let waited = 0; waited < 10000 && !file("zenip.toml").includes('id = "reference"\norder = 1'); waited += 100) {
+    for (let waited = 0; waited < 10000 && !fileOrEmpty("zenip.toml").includes('id = "reference"\norder = 1'); waited += 100) {
       await page.waitForTimeout(100);
     }
-    return { book_file: file("zenip.toml").includes('id = "reference"\norder = 1'), index: file("index.md").includes("order: 2") };
+    return { book_file: fileOrEmpty("zenip.toml").includes('id = "reference"\norder = 1'), index: file("index.md").includes("order: 2") };
   });
 
   await seen.step("a_refused_move_shows_the_message", async () => {

@@ -1,0 +1,175 @@
+// Page moves on the server state, in process, with the 1,000-page benchmark book
+// (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder;
+// page-0001 gets two sub pages, page-0002 and page-0003, and a folder `target` is
+// made beside them):
+//
+//   BM_move_with_sub_pages     move_pages_with_links of page-0001 and its two sub pages
+//                              into `target` (every page read for links, the three
+//                              files moved, the links to them rewritten); the way back
+//                              runs untimed
+//   BM_reference_read_pages    the reference: every page file read once
+//   BM_lock_held_10k_threads   the part of a move done under the state lock with 10,000
+//                              threads in the store: the threads following the moved
+//                              keys (apply_path_moves); p50_ms and p99_ms
+//
+// Goals: the move at most 3 times the reference; the lock held under 5 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/fs.hpp"
+#include "model/comment.hpp"
+#include "server/documents/documents.hpp"
+#include "server/documents/file_changes.hpp"
+#include "server/documents/filing.hpp"
+#include "server/pages/page_moves.hpp"
+#include "server/state/server_state.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zenip;
+
+struct BenchFolder {
+  fs::path root;
+  fs::path book;
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+void make_sub_page(const fs::path& file) {
+  std::string text = zenip::fs::read_file(file);
+  text.insert(text.find('\n') + 1, "parent: page-0001.md\n");
+  zenip::fs::write_file_atomic(file, text);
+}
+
+const BenchFolder& bench_folder() {
+  static const BenchFolder folder = [] {
+    BenchFolder out;
+    out.root = fs::temp_directory_path() / ("zenip-bench-moves-" + std::to_string(::getpid()));
+    out.book = out.root / "book";
+    fs::create_directories(out.root / "zenip");
+    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
+      fs::copy(dir, out.book, fs::copy_options::recursive);
+    } else {
+      const std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
+      if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+        std::exit(1);
+      }
+    }
+    make_sub_page(out.book / "page-0002.md");
+    make_sub_page(out.book / "page-0003.md");
+    fs::create_directories(out.book / "target");
+    zenip::fs::write_file_atomic(out.book / "target" / "kept.md", "# Kept\n");
+    return out;
+  }();
+  return folder;
+}
+
+struct OpenBook {
+  std::shared_ptr<server::ServerState> state;
+  std::string document;
+};
+
+OpenBook& open_book() {
+  static OpenBook open = [] {
+    OpenBook out;
+    out.state = server::new_server_state(bench_folder().root / "zenip" / "state.json");
+    out.document = server::commit_document_open(*out.state, bench_folder().book, std::nullopt, "Bench", "book",
+                                                std::nullopt);
+    return out;
+  }();
+  return open;
+}
+
+std::vector<server::pages::PageFileMove> moves_between(const fs::path& from, const fs::path& to) {
+  std::vector<server::pages::PageFileMove> moves;
+  for (const char* name : {"page-0001.md", "page-0002.md", "page-0003.md"}) moves.push_back({from / name, to / name});
+  return moves;
+}
+
+void move_with_links(OpenBook& open, const std::vector<server::pages::PageFileMove>& moves) {
+  auto [document, book] = server::document_with_book(*open.state, open.document);
+  server::pages::move_pages_with_links(*open.state, document, *book, moves, true);
+}
+
+void BM_move_with_sub_pages(benchmark::State& run) {
+  auto& open = open_book();
+  const auto& root = bench_folder().book;
+  const auto there = moves_between(root, root / "target");
+  const auto back = moves_between(root / "target", root);
+  std::size_t links = 0;
+  for (auto _ : run) {
+    run.PauseTiming();
+    auto [document, book] = server::document_with_book(*open.state, open.document);
+    run.ResumeTiming();
+    links = server::pages::move_pages_with_links(*open.state, document, *book, there, true).links;
+    run.PauseTiming();
+    move_with_links(open, back);
+    run.ResumeTiming();
+  }
+  // Each page that links to a moved page is written anew (atomically, flushed to disk).
+  run.counters["links"] = static_cast<double>(links);
+}
+
+void BM_reference_read_pages(benchmark::State& run) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(bench_folder().book)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::size_t bytes = 0;
+  for (auto _ : run) {
+    for (const auto& file : files) {
+      auto text = zenip::fs::read_file(file);
+      bytes += text.size();
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_lock_held_10k_threads(benchmark::State& run) {
+  auto state = server::new_server_state(bench_folder().root / "zenip" / "locks.json");
+  {
+    auto store = state->lock_store();
+    for (int n = 0; n < 10000; ++n) {
+      model::Comment thread;
+      thread.id = "c" + std::to_string(n);
+      thread.document_id = "d1";
+      thread.context.emplace_back(model::ContextPage{"page-" + std::to_string(n % 1000)});
+      store->comments.push_back(std::move(thread));
+    }
+  }
+  const std::map<std::string, std::string> there = {
+      {"page-1", "target/page-1"}, {"page-2", "target/page-2"}, {"page-3", "target/page-3"}};
+  std::map<std::string, std::string> back;
+  for (const auto& [from, to] : there) back[to] = from;
+  std::vector<double> millis;
+  for (auto _ : run) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(server::apply_path_moves(*state, "d1", there));
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    server::apply_path_moves(*state, "d1", back);
+  }
+  std::sort(millis.begin(), millis.end());
+  if (!millis.empty()) {
+    run.counters["p50_ms"] = millis[millis.size() / 2];
+    run.counters["p99_ms"] = millis[millis.size() * 99 / 100];
+  }
+}
+
+BENCHMARK(BM_move_with_sub_pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_read_pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lock_held_10k_threads)->Unit(benchmark::kMillisecond);
+
+}  // namespace
