@@ -5,11 +5,13 @@
 #include <system_error>
 #include <variant>
 
+#include "agent/identity.hpp"
 #include "cli/arms.hpp"
 #include "cli/conversions.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "core/record.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -235,14 +237,14 @@ json::object page_params(const PageCommand& command) {
             params["name"] = set.name;
             params["value"] = property_value(set);
             params["current"] = set.current;
-            params["caller"] = caller();
+            params["caller"] = record::to_value(::zenip::agent::caller_identity());
             return params;
           },
           [](const page::Unset& unset) {
             json::object params = page_params_of(unset.document, unset.page);
             params["name"] = unset.name;
             params["value"] = nullptr;
-            params["caller"] = caller();
+            params["caller"] = record::to_value(::zenip::agent::caller_identity());
             return params;
           },
           [](const page::Link& link) {

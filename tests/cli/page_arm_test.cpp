@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "agent/identity.hpp"
 #include "cli/arms.hpp"
+#include "core/record.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
 
@@ -67,8 +69,8 @@ TEST_F(PageArm, EachCommandSendsItsMethodWithItsKeysInOrder) {
       {page::Move{"d1", "intro", std::nullopt, "plan", std::nullopt}, "page.move",
        R"({"document":"d1","page":"intro","parent":"plan","before":null,"folder":null})"},
   };
-  // `caller` is who runs the command, as the other families send it.
-  const std::string caller = compact(arms::caller());
+  // `caller` is the agent that runs the command: its pane and session.
+  const std::string caller = compact(record::to_value(::zenip::agent::caller_identity()));
   for (const auto& c : cases) {
     EXPECT_EQ(arms::page_method(c.command), c.method) << c.params;
     std::string params = c.params;
