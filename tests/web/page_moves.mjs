@@ -30,9 +30,13 @@ const pagesIn = (page, section) =>
   page.$$eval(`.book-nav details[data-folder="section:${section}"] a.nav-page[data-page]`, (nodes) =>
     nodes.map((node) => node.dataset.page),
   );
+// A step's refresh draws the navigation again; the next drag waits until it is drawn.
+const settle = (page) => page.waitForTimeout(700);
 // Drops on the upper third of a row (before it) or on its middle (onto it).
-const dragOnto = (page, from, to, upper = false) =>
-  page.locator(from).first().dragTo(page.locator(to).first(), { targetPosition: { x: 12, y: upper ? 1 : 8 } });
+const dragOnto = async (page, from, to, upper = false) => {
+  await settle(page);
+  await page.locator(from).first().dragTo(page.locator(to).first(), { targetPosition: { x: 12, y: upper ? 1 : 8 } });
+};
 
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -82,6 +86,7 @@ try {
   });
 
   await seen.step("rename_in_place", async () => {
+    await settle(page);
     await page.click(navPage("guide/setup"));
     await ready(page, "guide/setup");
     await page.click('.book-nav [data-rename="guide/setup"]');
