@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/book_outline.hpp"
+#include "model/question.hpp"
 
 namespace zenip::book {
 
@@ -20,9 +21,20 @@ using BookOutline = model::BookOutline;
 using Page = model::PageEntry;
 using PageProgress = model::TaskCount;
 
+// A questions block of a page that still waits for the human: it reads, is not
+// closed and has at least one open question.
+struct OpenQuestionsBlock {
+  std::string page;  // the page's key
+  std::string key;   // the block's key within the page
+  model::QuestionsBlockSummary summary;
+  bool operator==(const OpenQuestionsBlock&) const = default;
+};
+
 struct Book {
   // What the clients see of the book.
   BookOutline outline;
+  // The open questions blocks of the pages, in book order, then page order.
+  std::vector<OpenQuestionsBlock> open_questions;
   // The book's folder: the path given to the loader when it is a folder, else its
   // parent (empty when it has none).
   std::filesystem::path dir;

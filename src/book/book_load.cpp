@@ -27,6 +27,7 @@
 #include "core/cancel.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
+#include "questions/questions_block.hpp"
 #include "render/block_pass.hpp"
 #include "render/page_paths.hpp"
 
@@ -76,6 +77,7 @@ struct PageRendering {
   std::string link_text;  // the shown text when it holds a link mark, else empty
   std::vector<std::string> view_sources;       // of its view blocks, in order
   std::vector<std::string> questions_sources;  // of its questions blocks that hold a link mark
+  std::vector<std::pair<std::string, model::QuestionsBlockSummary>> open_questions;  // by block key
 };
 
 // What the loader takes from a page file's own text; kept for the next load, which
@@ -286,6 +288,7 @@ class BookLoader {
   void choose_home_and_title();
   void add_dependency(const std::filesystem::path& file);
   void read_book_resources();
+  void collect_open_questions(const std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
   void add_view_fingerprints(const std::vector<PageViews>& views);
   void collect_used_folders(const std::vector<RenderingMemo>& memos);
   void add_page_links(std::vector<PageLinkJob>& jobs,
@@ -442,6 +445,10 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     if (block.plugin && block.plugin->plugin == "view") rendering->view_sources.push_back(block.plugin->source);
     if (block.plugin && block.plugin->plugin == "questions" && block.plugin->source.find("](") != std::string::npos)
       rendering->questions_sources.push_back(block.plugin->source);
+    if (block.plugin && block.plugin->plugin == "questions" && block.plugin->lang == "questions") {
+      if (auto summary = questions::open_questions_summary(block.plugin->source))
+        rendering->open_questions.emplace_back(block.key, std::move(*summary));
+    }
     if (block.plugin && block.plugin->plugin == "http" && block.plugin->data && block.plugin->data->is_object()) {
       const auto* file = block.plugin->data->as_object().if_contains("file");
       if (file && file->is_string()) {
@@ -757,6 +764,7 @@ void BookLoader::build_pages() {
   choose_home_and_title();
   auto& outline = book_.outline;
   if (glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *glossary_blocks);
+  collect_open_questions(renderings);
 
   if (page_files_.empty())
     diagnostics_.push_back({model::Severity::error, root_.string() + " holds no markdown pages", std::nullopt});
@@ -784,6 +792,17 @@ void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
   auto& used = book_.used_folders;
   used.assign(folders.begin(), folders.end());
   std::sort(used.begin(), used.end());
+}
+
+void BookLoader::collect_open_questions(const std::vector<std::shared_ptr<const PageRendering>>& renderings) {
+  std::unordered_map<std::string, std::size_t> rendering_of;
+  for (std::size_t i = 0; i < ids_.size() && i < renderings.size(); ++i) rendering_of.emplace(ids_[i], i);
+  for (const auto& page : book_.outline.pages) {
+    auto found = rendering_of.find(page.id);
+    if (found == rendering_of.end()) continue;
+    for (const auto& [key, summary] : renderings[found->second]->open_questions)
+      book_.open_questions.push_back({page.id, key, summary});
+  }
 }
 
 void BookLoader::read_book_resources() {

@@ -1,6 +1,7 @@
 #include "hook/hook.hpp"
 
 #include "core/record.hpp"
+#include "hook/ask_question.hpp"
 #include "hook/input.hpp"
 #include "hook/output.hpp"
 #include "hook/permission_request.hpp"
@@ -46,12 +47,7 @@ json::value reduced_tool_use(const json::value& input) {
 
 void run_hook(std::string_view event) {
   if (event == "stop") return stop_hook();
-  if (event == "ask-question") {
-    // Placing questions in the pages is not part of this build: the agent tool asks
-    // in its own dialog.
-    read_hook_input(report_input_deadline);
-    return;
-  }
+  if (event == "ask-question") return ask_question_hook();
   if (event == "permission-request" || event == "permission-ask") return run_permission_event(event);
   auto input = read_hook_input(report_input_deadline);
   if (!input) return;

@@ -9,7 +9,8 @@
 // to the server (`agent.hook`) and print nothing; permission-request (Claude Code) and
 // permission-ask (the OpenCode plugin) wait for the human's decision and print it;
 // stop holds the agent back once when a conversation waits for its answer;
-// ask-question is read and left to the agent tool's own question dialog.
+// ask-question refuses the agent tool's question dialog and hands the agent its
+// questions as a ready questions block for its conversation (ask_question.hpp).
 #include <string_view>
 
 #include "core/json.hpp"

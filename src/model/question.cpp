@@ -58,6 +58,21 @@ const Struct& describe(Tag<QuestionsBlockSummary>) {
   return s;
 }
 
+const Struct& describe(Tag<QuestionsBlockEntry>) {
+  using Q = QuestionsBlockEntry;
+  static const Struct s = structure("QuestionsBlockEntry", {
+      field<&Q::page>("page", omit_absent),
+      field<&Q::block>("block", omit_absent),
+      field<&Q::comment>("comment", omit_absent),
+      field<&Q::message>("message", omit_absent),
+      field<&Q::index>("index", omit_absent),
+      field<&Q::agent>("agent", omit_absent),
+      field<&Q::at>("at", omit_absent),
+      field<&Q::summary>("summary", flatten),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<GithubDraft>) {
   using G = GithubDraft;
   static const Struct s = structure("GithubDraft", {

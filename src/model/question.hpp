@@ -65,6 +65,22 @@ struct QuestionsBlockSummary {
 };
 const record::Struct& describe(record::Tag<QuestionsBlockSummary>);
 
+// One questions block waiting for the human, in `questions.open`: a page's block
+// (`page`, `block`) or a block of an agent's message (`comment`, `message`, `index`),
+// then the block's summary. Written only.
+struct QuestionsBlockEntry {
+  std::optional<std::string> page;
+  std::optional<std::string> block;
+  std::optional<std::string> comment;
+  std::optional<std::string> message;
+  std::optional<std::uint64_t> index;
+  std::optional<std::string> agent;
+  std::optional<time::Timestamp> at;
+  QuestionsBlockSummary summary;
+  bool operator==(const QuestionsBlockEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<QuestionsBlockEntry>);
+
 // A comment in the human's pending review of a pull request on GitHub.
 struct GithubDraft {
   std::string document;  // the review's document

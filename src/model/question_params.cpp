@@ -71,4 +71,20 @@ const Struct& describe(Tag<QuestionsOpenParams>) {
   return s;
 }
 
+const Struct& describe(Tag<QuestionsReadParams>) {
+  using P = QuestionsReadParams;
+  static const Struct s = structure("QuestionsReadParams", {field<&P::body>("body")});
+  return s;
+}
+
+const Struct& describe(Tag<PlaceParams>) {
+  using P = PlaceParams;
+  static const Struct s = structure("PlaceParams", {
+      field<&P::caller>("caller"),
+      field<&P::session_id>("session_id", null_absent),
+      field<&P::agent_id>("agent_id", null_absent),
+  });
+  return s;
+}
+
 }  // namespace zenip::model

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/record.hpp"
+#include "model/agent.hpp"
+#include "model/decoded.hpp"
 #include "model/question.hpp"
 
 namespace zenip::model {
@@ -76,5 +78,21 @@ struct QuestionsOpenParams {
   bool operator==(const QuestionsOpenParams&) const = default;
 };
 const record::Struct& describe(record::Tag<QuestionsOpenParams>);
+
+// `questions.read`: the questions blocks of a message text.
+struct QuestionsReadParams {
+  std::string body;
+  bool operator==(const QuestionsReadParams&) const = default;
+};
+const record::Struct& describe(record::Tag<QuestionsReadParams>);
+
+// `questions.place`: where the calling agent's questions go (answered by a `Place`).
+struct PlaceParams {
+  AgentIdentity caller;
+  std::optional<std::string> session_id;  // the agent tool's own session
+  std::optional<std::string> agent_id;    // a subagent's own id
+  bool operator==(const PlaceParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PlaceParams>);
 
 }  // namespace zenip::model

@@ -7,6 +7,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/questions/drafts.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -18,7 +19,9 @@ async::Task<json::value> page_get(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     if (params.archived && params.page) return write_result(get_archived_page(*state, params.document, *params.page));
-    return write_result(get_book_page(*state, params.document, params.page));
+    auto view = get_book_page(*state, params.document, params.page);
+    fill_page_questions_blocks(*state, view);
+    return write_result(view);
   });
 }
 

@@ -4,11 +4,16 @@
 #include <boost/asio/awaitable.hpp>
 #include <fmt/format.h>
 
+#include "core/record.hpp"
 #include "model/question_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/questions/drafts.hpp"
 #include "server/questions/message_questions.hpp"
+#include "server/questions/open_questions.hpp"
+#include "server/questions/page_questions.hpp"
+#include "server/questions/place.hpp"
+#include "questions/questions_json.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -26,18 +31,45 @@ Handler questions_method(Operation operation) {
 }
 
 json::value questions_close(ServerState& state, const model::QuestionsCloseParams& params) {
-  if (params.page) throw Error("closing a page's questions block is not available yet; close it in the page");
+  if (params.page) return close_page_questions_block(state, params);
   return handle_message_questions_close(state, params);
 }
 
 json::value questions_dismiss(ServerState& state, const model::QuestionsDismissParams& params) {
   if (!params.page && !params.comment) throw Error("dismiss needs a page or a conversation");
-  if (params.page) {
-    if (!params.document) throw Error("a page's questions need their document");
-    if (!params.block) throw Error(fmt::format("which questions block of page `{}`?", *params.page));
-    throw Error("setting aside a page's questions is not available yet; answer them in the page");
-  }
+  if (params.page) return handle_page_questions_dismiss(state, params);
   return handle_message_questions_dismiss(state, params);
+}
+
+json::value questions_open(ServerState& state, const model::QuestionsOpenParams& params) {
+  json::array blocks;
+  for (const auto& entry : handle_questions_open(state, params)) blocks.push_back(record::to_value(entry));
+  return json::object{{"blocks", std::move(blocks)}};
+}
+
+// The caller's own tool session stands in for an identity that names none; empty ids
+// count as none.
+json::value questions_place(ServerState& state, const model::PlaceParams& params) {
+  model::AgentIdentity caller = params.caller;
+  if (!caller.session && params.session_id && !params.session_id->empty()) caller.session = params.session_id;
+  std::optional<std::string> agent_id;
+  if (params.agent_id && !params.agent_id->empty()) agent_id = params.agent_id;
+  auto place = handle_questions_place(state, caller, agent_id);
+  if (!place) return json::object{{"handled", false}};
+  // Every member is written, null when it has no value.
+  auto text_or_null = [](const std::optional<std::string>& text) { return text ? json::value(*text) : json::value(); };
+  json::object written{{"session", place->session}, {"name", place->name},
+                       {"lead", place->lead},       {"subagent", place->subagent},
+                       {"thread", text_or_null(place->thread)}, {"title", text_or_null(place->title)},
+                       {"document", text_or_null(place->document)}};
+  return json::object{{"handled", true}, {"place", std::move(written)}};
+}
+
+Handler questions_read() {
+  return [](Call& call) -> async::Task<json::value> {
+    auto params = read_params<model::QuestionsReadParams>(call.params);
+    co_return json::object{{"blocks", questions::read_questions_blocks(params.body)}};
+  };
 }
 
 json::value questions_draft(ServerState& state, const model::QuestionsDraftParams& params) {
@@ -52,6 +84,10 @@ void add_question_methods(MethodTable& table) {
   table.add("questions.dismiss", questions_method<model::QuestionsDismissParams>(questions_dismiss));
   table.add("questions.draft", questions_method<model::QuestionsDraftParams>(questions_draft));
   table.add("questions.close", questions_method<model::QuestionsCloseParams>(questions_close));
+  table.add("questions.send", questions_method<model::QuestionsSendParams>(handle_questions_send));
+  table.add("questions.open", questions_method<model::QuestionsOpenParams>(questions_open));
+  table.add("questions.place", questions_method<model::PlaceParams>(questions_place));
+  table.add("questions.read", questions_read());
 }
 
 }  // namespace zenip::server::api

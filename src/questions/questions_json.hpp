@@ -1,0 +1,21 @@
+#pragma once
+// The JSON form of a questions block, as the pages read it for a page's block, a
+// message's block and `questions.read`: `id`, `answered`, `closed`, `closed_reason`
+// (null when absent), `questions` and `draft` (the human's drafted answers, or null).
+#include <optional>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "model/question_params.hpp"
+#include "questions/questions_block.hpp"
+
+namespace zenip::questions {
+
+json::value questions_block_json(const QuestionsBlock& block, const std::optional<model::AnswerMap>& draft);
+
+// Every questions block of a message text, in text order: each block's JSON form
+// with its reading's `diagnostics` and its text (`source`, the `base` of an answer)
+// beside it.
+json::array read_questions_blocks(std::string_view body);
+
+}  // namespace zenip::questions

@@ -1,0 +1,61 @@
+#pragma once
+// Questions blocks in the pages of a book: finding a page's block by its id or key,
+// writing a block's new text between its own fence lines in the page file (merged with
+// what changed on disk meanwhile), and the conversation in which an agent talks about
+// a page, to which the page's answers belong. No lock is held while files are read.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "merge/merge.hpp"
+#include "model/document.hpp"
+#include "model/page.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+struct Store;
+
+// The page of an open book, rendered afresh from the cached book. Fails "<id> has no
+// page `key`" when the book has no such page.
+model::PageView render_book_page(ServerState& state, const model::Document& document, std::string_view page);
+
+// The file a rendered page shows (a linked page's target, else its own file).
+std::filesystem::path page_file(const model::PageView& view);
+
+// The key of the first questions block of the page whose id, or key when it has none,
+// equals `name`; none when there is none.
+std::optional<std::string> questions_block_key_by_id(const model::PageView& view, std::string_view name);
+
+// The text of the first questions block of the page whose key or id is `name`.
+std::optional<std::string> page_questions_block_text(const model::PageView& view, std::string_view name);
+
+struct WrittenBlock {
+  std::string text;  // the block's inner text as written, line ends as in the file
+  std::vector<merge::Conflict> conflicts;
+  std::filesystem::path file;
+};
+
+// Writes `text` between the fence lines of the page's block `block_key`: merged with
+// the block on disk when that is not `base` any more, CRLF when the file has it, and
+// saved as the server's own write. Fails "page `p` has no block `k`", "block `k` is
+// not where the page says", "block `k` is not a fenced block at the start of its
+// lines; edit it in the page", "cannot read <path>".
+WrittenBlock write_block_into_page(ServerState& state, const model::Document& document, std::string_view page,
+                                   std::string_view block_key, std::string_view base, std::string_view text);
+
+// The conversation about a page of the document in which an agent spoke last, and
+// that agent's name; a delegate working in another open thread sends it there.
+struct PageConversation {
+  std::string thread;
+  std::optional<std::string> agent;
+};
+std::optional<PageConversation> find_page_conversation(const Store& store, const model::Document& document,
+                                                       std::string_view page);
+
+// Whether a conversation is open, of the document, and not only about archived pages.
+bool is_live_document_thread(const model::Document& document, const model::Comment& thread);
+
+}  // namespace zenip::server
