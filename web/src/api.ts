@@ -67,13 +67,21 @@ export interface DocumentView extends DocumentRecord {
   book?: Book;
 }
 
+export interface PluginRender {
+  plugin: string;
+  lang: string;
+  source: string;
+  html?: string;
+  data?: unknown;
+}
+
 export interface Block {
   key: string;
   kind: string;
   html?: string;
   text: string;
   diagram?: string;
-  plugin?: { plugin: string };
+  plugin?: PluginRender;
 }
 
 export interface Diagram {

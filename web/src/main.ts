@@ -17,6 +17,7 @@ import { installKeys } from "./keys";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
+import { questionsEvent, showQuestionsOf } from "./questions/waiting";
 import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings } from "./settings/index";
@@ -126,6 +127,7 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
 async function showDocument(id: string, key: string | undefined, mine: number): Promise<void> {
   if (open?.id !== id) {
     open = { id, pages: new Map() };
+    showQuestionsOf(id);
     const screen = new BookScreen(id, (page) =>
       go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
       () => void refreshOutline(id),
@@ -219,6 +221,7 @@ async function refreshDocument(): Promise<void> {
 
 async function showHome(mine: number): Promise<void> {
   open = undefined;
+  showQuestionsOf(undefined);
   tabs.session = undefined;
   showPermissionsOf(undefined);
   drawTabs();
@@ -389,6 +392,7 @@ function followRenamedPage(event: ServerEvent, document: string): void {
 function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
+  questionsEvent(event);
   agents.onEvent(event);
   progressEvent(event);
   if (isKind(event, "settings_changed")) {

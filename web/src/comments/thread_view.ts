@@ -8,6 +8,7 @@ import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
 import { editMessage, isUnread, replyTo, retitle, setResolved, showsUnreadDot, threadNumber } from "./threads";
 import { permissionSlot } from "../permissions/index";
+import { messageQuestionsBlocks } from "../questions/blocks";
 
 export interface ThreadActions {
   // The human opened or closed the thread; opening scrolls to its mark and marks it seen.
@@ -146,6 +147,13 @@ export class ThreadView {
         message.edited_at === undefined ? null : el("span", { class: "zc-edited" }, " (edited)"),
       ),
       bodyNode,
+      message.author === "agent"
+        ? messageQuestionsBlocks(message.body, {
+            thread: this.thread.id,
+            message: message.id,
+            changed: (thread) => this.actions.changed(thread as Thread),
+          })
+        : null,
       this.attachmentList(message),
     );
     if (message.waiting !== undefined) item.append(el("p", { class: "zc-waiting" }, `waits for ${message.waiting}`));

@@ -1,7 +1,8 @@
 // Permission requests in the pages. Agents ask (their tool wants to run a command,
 // edit a file, or a setting that sends data away); the human decides here. Each
 // request shows in its thread (a slot the thread view places under its messages) and
-// in the session's "waiting for you" list; every open page hears of requests and
+// in the session's "waiting for you" list (which also shows what else waits, such as
+// open questions blocks); every open page hears of requests and
 // decisions through the server's events and redraws both at once.
 import "./permissions.css";
 import type { ServerEvent } from "../channel";
@@ -16,6 +17,8 @@ class Permissions {
   // The session's requests this page knows: the open ones and those decided lately.
   private readonly requests = new Map<string, PermissionRequest>();
   private readonly slots = new Map<string, HTMLElement>();
+  // Other things that wait for the human in the same list (the open questions blocks).
+  private more: HTMLElement[] = [];
   private readonly waiting = el(
     "aside",
     { class: "zp-waiting", id: "waiting-for-you", "aria-label": "Waiting for you", hidden: "" },
@@ -74,12 +77,19 @@ class Permissions {
     this.redraw();
   };
 
+  setMore(entries: HTMLElement[]): void {
+    this.more = entries;
+    this.redraw();
+  }
+
   private redraw(): void {
     const open = [...this.requests.values()].filter((request) => request.decision === undefined);
-    this.waiting.hidden = open.length === 0;
+    const count = open.length + this.more.length;
+    this.waiting.hidden = count === 0;
     this.waiting.replaceChildren(
-      el("h2", {}, `Waiting for you (${open.length})`),
+      el("h2", {}, `Waiting for you (${count})`),
       ...open.map((request) => drawRequest(request, this.decided)),
+      ...this.more,
     );
     for (const [thread, slot] of this.slots) this.drawSlot(thread, slot);
   }
@@ -112,6 +122,11 @@ export function permissionsEvent(event: ServerEvent): void {
 
 export function refreshPermissions(): void {
   controller().reload();
+}
+
+// Entries of the waiting list that are no permission requests, drawn after them.
+export function showMoreWaiting(entries: HTMLElement[]): void {
+  controller().setMore(entries);
 }
 
 export function permissionSlot(thread: string): HTMLElement {

@@ -5,6 +5,8 @@ import type { Block, Diagram, PageView, Property } from "../api";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { highlightCode } from "../highlight";
+import type { QuestionsBlock } from "../questions/form";
+import { pageQuestionsBlock } from "../questions/blocks";
 import { archivePage, chooseTemplate, deletePage, restorePage, subPageOfSelection } from "./page_steps";
 import type { StepHost } from "./page_steps";
 
@@ -86,8 +88,25 @@ function dressLinks(block: HTMLElement): void {
   }
 }
 
-function blockNode(block: Block, diagrams: Map<string, Diagram>, later: (() => Promise<void>)[]): HTMLElement {
+function blockNode(
+  block: Block,
+  page: PageView,
+  diagrams: Map<string, Diagram>,
+  later: (() => Promise<void>)[],
+): HTMLElement {
   const node = el("div", { class: `block block-${block.kind}`, "data-block": block.key });
+  const plugin = block.plugin;
+  if (plugin?.plugin === "questions" && plugin.lang === "questions" && plugin.data !== undefined && plugin.data !== null) {
+    node.append(
+      pageQuestionsBlock(plugin.data as QuestionsBlock, plugin.source, {
+        document: page.document_id,
+        page: page.id,
+        block: block.key,
+        reload: () => window.location.reload(),
+      }),
+    );
+    return node;
+  }
   if (block.diagram !== undefined) {
     const diagram = diagrams.get(block.diagram);
     if (diagram === undefined) return node;
@@ -132,7 +151,7 @@ export interface DrawnPage {
 export function drawPage(page: PageView): DrawnPage {
   const diagrams = new Map(page.diagrams.map((diagram) => [diagram.id, diagram]));
   const later: (() => Promise<void>)[] = [];
-  const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, diagrams, later)));
+  const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, page, diagrams, later)));
   markChecklists(content, page);
   const node = el(
     "article",

@@ -1,0 +1,102 @@
+// The human answers questions blocks in a real browser against a running zenip
+// server: a page's block as a form, a draft that survives a reload, the answers sent
+// into the page file, a block set aside, and a block in an agent's message.
+// Usage:
+//   node questions.mjs <web folder> <server url> <book id> <zenip binary> <home>
+import { spawnSync } from "node:child_process";
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book, zenip, home] = process.argv.slice(2);
+const seen = new Observations();
+const agentEnv = { ...process.env, ZENIP_HOME: home };
+delete agentEnv.ZENIP_URL;
+
+function cli(...args) {
+  const result = spawnSync(zenip, ["--json", ...args], { env: agentEnv, encoding: "utf8", timeout: 30000 });
+  if (result.status !== 0) throw new Error(`zenip ${args.join(" ")}: ${result.stderr}${result.stdout}`);
+  return result.stdout.trim() === "" ? null : JSON.parse(result.stdout);
+}
+
+const form = (page, key) => page.locator(`[data-block="${key}"] .zq-block`);
+
+const browser = await launch(webFolder);
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  await page.goto(`${url}/d/${book}/p/plan`);
+  await ready(page, "plan");
+  const key = await page.locator(".zq-slot").first().getAttribute("data-block-key");
+
+  await seen.step("form", async () => {
+    const block = form(page, key);
+    await block.waitFor({ timeout: 10000 });
+    return {
+      legends: await block.locator("legend").allTextContents(),
+      kinds: await block.locator(".zq-option input").evaluateAll((inputs) => inputs.map((input) => input.type)),
+      recommended: await block.locator(".zq-recommended input").evaluateAll((inputs) => inputs.map((input) => input.value)),
+      fields: await block.locator(".zq-other, .zq-note").count(),
+    };
+  });
+
+  await seen.step("waiting", async () => {
+    await page.waitForSelector("#waiting-for-you:not([hidden]) .zq-waiting-block", { timeout: 10000 });
+    const links = await page.locator("#waiting-for-you .zq-waiting-block a").evaluateAll((nodes) =>
+      nodes.map((node) => `${node.textContent} ${new URL(node.href).pathname.split("/").pop()}`),
+    );
+    return { heading: await page.textContent("#waiting-for-you h2"), links: links.sort() };
+  });
+
+  await seen.step("draft_after_reload", async () => {
+    const block = form(page, key);
+    await block.locator('input[value="SQLite"]').check();
+    await block.locator('[data-question="extras"] .zq-other').fill("backups");
+    await page.waitForTimeout(900);
+    await page.reload();
+    await ready(page, "plan");
+    const again = form(page, key);
+    await again.waitFor({ timeout: 10000 });
+    return {
+      checked: await again.locator(".zq-option input:checked").evaluateAll((inputs) => inputs.map((input) => input.value)),
+      other: await again.locator('[data-question="extras"] .zq-other').inputValue(),
+    };
+  });
+
+  await seen.step("sent", async () => {
+    const block = form(page, key);
+    await block.locator('input[value="Postgres"]').check();
+    await block.locator(".zq-send").click();
+    const answered = page.locator(`[data-block="${key}"] .zq-block.zq-answered`);
+    await answered.waitFor({ timeout: 10000 });
+    return {
+      state: (await answered.locator(".zq-state").textContent()).startsWith("Answered "),
+      answers: await answered.locator("dd").allTextContents(),
+    };
+  });
+
+  await seen.step("closed_block", async () => {
+    cli("comment", "questions", "close", book, "--page", "later", "--reason", "decided elsewhere");
+    await page.goto(`${url}/d/${book}/p/later`);
+    await ready(page, "later");
+    const closed = page.locator(".zq-block.zq-closed");
+    await closed.waitFor({ timeout: 10000 });
+    const text = await closed.locator(".zq-state").textContent();
+    return { closed: text.startsWith("Closed "), reason: text.endsWith(": decided elsewhere") };
+  });
+
+  await seen.step("message_block", async () => {
+    cli("comment", "add", book, "Pick one.\n\n```questions\nid: farbe\nquestions:\n  - id: color\n    question: Which color?\n    options:\n      - label: Red\n      - label: Blue\n```\n", "--page", "plan");
+    await page.goto(`${url}/d/${book}/p/plan`);
+    await ready(page, "plan");
+    await page.waitForSelector('.zc-thread[data-thread="c1"]', { state: "attached", timeout: 10000 });
+    if (await page.isHidden("#conversations")) await page.click(".zc-toggle");
+    if ((await page.$('.zc-thread[data-thread="c1"].zc-open')) === null) await page.click('.zc-thread[data-thread="c1"] .zc-heading');
+    const block = page.locator('.zq-message-blocks .zq-block[data-questions="farbe"]');
+    await block.waitFor({ timeout: 10000 });
+    await block.locator('input[value="Blue"]').check();
+    await block.locator(".zq-send").click();
+    await page.waitForSelector('.zq-message-blocks .zq-block.zq-answered[data-questions="farbe"]', { timeout: 10000 });
+    return page.locator('.zq-message-blocks .zq-answered dd').allTextContents();
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

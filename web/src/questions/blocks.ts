@@ -1,0 +1,113 @@
+// Where the questions forms live: a page's questions block (answers written into the
+// page file with `questions.send`, drafts kept with `questions.draft` so they survive
+// a reload) and the questions blocks of an agent's message (`questions.answer`). After
+// a send the form shows the block as the server wrote it.
+import { call } from "../api";
+import { el } from "../dom";
+import type { Answer, QuestionsBlock } from "./form";
+import { isStale, questionsForm } from "./form";
+
+interface ReadBlocks {
+  blocks: QuestionsBlock[];
+}
+
+const readBlocks = async (body: string): Promise<QuestionsBlock[]> =>
+  (await call<ReadBlocks>("questions.read", { body })).blocks;
+
+// The block a source text makes, read by the server.
+async function readSource(source: string): Promise<QuestionsBlock | undefined> {
+  return (await readBlocks("```questions\n" + source + (source.endsWith("\n") ? "" : "\n") + "```\n"))[0];
+}
+
+function dismissedAnswers(block: QuestionsBlock): Record<string, Answer> {
+  return Object.fromEntries(
+    block.questions.map((question) => {
+      const answer = { ...question.answer };
+      if (answer.choice.length === 0 && answer.other === undefined) answer.dismissed = true;
+      return [question.id, answer];
+    }),
+  );
+}
+
+export interface PagePlace {
+  document: string;
+  page: string;
+  block: string;
+  // The page is read again (a stale block).
+  reload(): void;
+}
+
+export function pageQuestionsBlock(data: QuestionsBlock, source: string, place: PagePlace): HTMLElement {
+  const slot = el("div", { class: "zq-slot", "data-block-key": place.block });
+  let base = source;
+  let timer: number | undefined;
+  const draw = (block: QuestionsBlock): void => {
+    const id = block.id ?? place.block;
+    const send = async (answers: Record<string, Answer>): Promise<void> => {
+      window.clearTimeout(timer);
+      try {
+        const sent = await call<{ source: string }>("questions.send", {
+          document: place.document,
+          page: place.page,
+          block: place.block,
+          base,
+          answers,
+        });
+        base = sent.source.replace(/\r\n/g, "\n");
+        const written = await readSource(base);
+        if (written !== undefined) draw(written);
+      } catch (error) {
+        if (error instanceof Error && isStale(error.message)) window.setTimeout(() => place.reload(), 800);
+        throw error;
+      }
+    };
+    slot.replaceChildren(
+      questionsForm(block, {
+        send,
+        setAside: () => send(dismissedAnswers(block)),
+        draft: (answers) => {
+          window.clearTimeout(timer);
+          timer = window.setTimeout(() => {
+            void call("questions.draft", { document: place.document, page: place.page, id, answers }).catch(() => undefined);
+          }, 300);
+        },
+      }),
+    );
+  };
+  draw(data);
+  return slot;
+}
+
+export interface MessagePlace {
+  thread: string;
+  message: string;
+  // The server's whole thread after an answer.
+  changed(thread: unknown): void;
+}
+
+// The forms of an agent's message, under its text; nothing when it has no questions block.
+export function messageQuestionsBlocks(body: string, place: MessagePlace): HTMLElement | null {
+  if (!body.includes("```questions") && !body.includes("~~~questions")) return null;
+  const slot = el("div", { class: "zq-message-blocks", "data-message": place.message });
+  readBlocks(body).then(
+    (blocks) => {
+      slot.replaceChildren(
+        ...blocks.map((block, index) => {
+          const send = async (answers: Record<string, Answer>): Promise<void> => {
+            const thread = await call("questions.answer", {
+              comment: place.thread,
+              message: place.message,
+              block: index,
+              base: block.source ?? "",
+              answers,
+            });
+            place.changed(thread);
+          };
+          return questionsForm(block, { send, setAside: () => send(dismissedAnswers(block)) });
+        }),
+      );
+    },
+    () => undefined,
+  );
+  return slot;
+}

@@ -1,0 +1,101 @@
+// The questions blocks of the open document that wait for the human
+// (`questions.open`): in its pages and in agents' messages, newest first, each linking
+// to its place, in the "waiting for you" list. Read again whenever the book's pages or
+// the document's threads change.
+import { pathOf } from "../address";
+import { call } from "../api";
+import type { ServerEvent } from "../channel";
+import { el } from "../dom";
+import { showMoreWaiting } from "../permissions/index";
+
+interface WaitingBlock {
+  page?: string;
+  block?: string;
+  comment?: string;
+  message?: string;
+  index?: number;
+  agent?: string;
+  at?: string;
+  id?: string;
+  title: string;
+  open: number;
+  total: number;
+}
+
+const changingKinds = new Set([
+  "questions_answered",
+  "document_changed",
+  "page_edited",
+  "page_created",
+  "page_archived",
+  "comment_added",
+  "comment_replied",
+  "comment_updated",
+  "comment_resolved",
+  "comment_discarded",
+]);
+
+class QuestionsWaiting {
+  private document: string | undefined;
+
+  show(documentId: string | undefined): void {
+    if (documentId === this.document) return;
+    this.document = documentId;
+    this.reload();
+  }
+
+  event(event: ServerEvent): void {
+    if (this.document !== undefined && event.document_id === this.document && changingKinds.has(event.kind)) this.reload();
+  }
+
+  reload(): void {
+    const shown = this.document;
+    if (shown === undefined) {
+      this.draw(shown, []);
+      return;
+    }
+    call<{ blocks: WaitingBlock[] }>("questions.open", { document: shown }).then(
+      (answer) => {
+        if (shown === this.document) this.draw(shown, answer.blocks);
+      },
+      () => undefined,
+    );
+  }
+
+  private draw(documentId: string | undefined, blocks: WaitingBlock[]): void {
+    if (documentId === undefined) {
+      showMoreWaiting([]);
+      return;
+    }
+    showMoreWaiting(
+      blocks.map((block) => {
+        // A message's block is reached through its conversation in the document's panel.
+        const href = pathOf(
+          block.page === undefined
+            ? { kind: "document", document: documentId }
+            : { kind: "document", document: documentId, page: block.page },
+        );
+        const where = block.page !== undefined ? `page ${block.page}` : `conversation ${block.comment ?? ""}`;
+        return el(
+          "div",
+          { class: "zq-waiting-block", "data-at": block.at, "data-comment": block.comment },
+          "Questions: ",
+          el("a", { href }, block.title),
+          ` (${block.open} of ${block.total} open, ${where}${block.agent === undefined ? "" : `, from ${block.agent}`})`,
+        );
+      }),
+    );
+  }
+}
+
+let waiting: QuestionsWaiting | undefined;
+
+// The document whose waiting questions show (none off a document).
+export function showQuestionsOf(documentId: string | undefined): void {
+  waiting ??= new QuestionsWaiting();
+  waiting.show(documentId);
+}
+
+export function questionsEvent(event: ServerEvent): void {
+  waiting?.event(event);
+}
