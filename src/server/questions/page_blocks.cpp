@@ -141,8 +141,11 @@ std::optional<std::string> page_questions_block_text(const model::PageView& view
 }
 
 WrittenBlock write_block_into_page(ServerState& state, const model::Document& document, std::string_view page,
-                                   std::string_view block_key, std::string_view base, std::string_view text) {
-  model::PageView view = render_book_page(state, document, page);
+                                   std::string_view block_key, std::string_view base, std::string_view text,
+                                   const model::PageView* rendered) {
+  std::optional<model::PageView> own;
+  if (!rendered) own = render_book_page(state, document, page);
+  const model::PageView& view = rendered ? *rendered : *own;
   const model::PageBlock* block = nullptr;
   for (const auto& candidate : view.blocks) {
     if (candidate.key == block_key) block = &candidate;

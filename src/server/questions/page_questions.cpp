@@ -27,16 +27,15 @@ model::Document book_document(ServerState& state, std::string_view target) {
   return std::move(*document);
 }
 
-// The key of the page's block with that id; the given key when the page or the block
-// cannot be found (the write that follows then says what is missing).
-std::string block_key_of(ServerState& state, const model::Document& document, std::string_view page,
-                         std::string_view block_id, std::string_view fallback) {
+// The page rendered now; none when it is missing or does not render (the write that
+// follows then says so).
+std::optional<model::PageView> rendered_or_none(ServerState& state, const model::Document& document,
+                                                std::string_view page) {
   try {
-    auto view = render_book_page(state, document, page);
-    if (auto key = questions_block_key_by_id(view, block_id)) return *key;
+    return render_book_page(state, document, page);
   } catch (const Error&) {
+    return std::nullopt;
   }
-  return std::string(fallback);
 }
 
 bool is_questions_plugin(const model::PageBlock& block) {
@@ -76,8 +75,12 @@ json::value handle_questions_send(ServerState& state, const model::QuestionsSend
   auto answered = questions::write_questions_answers(params.base, params.answers, now_text);
   if (!answered) throw Error(answered.error());
 
-  const std::string block_key = block_key_of(state, document, params.page, block_id, params.block);
-  WrittenBlock written = write_block_into_page(state, document, params.page, block_key, params.base, answered->text);
+  // The block is found by its id, else by the key the human's page knew it by.
+  auto view = rendered_or_none(state, document, params.page);
+  std::optional<std::string> found = view ? questions_block_key_by_id(*view, block_id) : std::nullopt;
+  const std::string block_key = found.value_or(params.block);
+  WrittenBlock written = write_block_into_page(state, document, params.page, block_key, params.base, answered->text,
+                                               view ? &*view : nullptr);
 
   commit_state_events(state, [&](Store& store, ChangeList& changes) {
     std::erase_if(store.drafts, [&](const model::QuestionsDraft& draft) {
