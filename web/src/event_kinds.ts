@@ -28,6 +28,7 @@ export type EventKind =
   | "permission_decided"
   | "progress_updated"
   | "progress_ended"
+  | "questions_answered"
   | "settings_changed";
 
 function kinds(...list: EventKind[]): ReadonlySet<string> {
@@ -71,6 +72,21 @@ export const permissionEventKinds = kinds("permission_requested", "permission_de
 
 // A progress run changed: the `progress` blocks that name it follow.
 export const progressEventKinds = kinds("progress_updated", "progress_ended");
+
+// The open questions blocks of the shown document may have changed: answered, edited,
+// or in a conversation that changed.
+export const questionsEventKinds = kinds(
+  "questions_answered",
+  "document_changed",
+  "page_edited",
+  "page_created",
+  "page_archived",
+  "comment_added",
+  "comment_replied",
+  "comment_updated",
+  "comment_resolved",
+  "comment_discarded",
+);
 
 export function isKind(event: ServerEvent, kind: EventKind): boolean {
   return event.kind === kind;

@@ -6,6 +6,7 @@ import { pathOf } from "../address";
 import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { questionsEventKinds } from "../event_kinds";
 import { showMoreWaiting } from "../permissions/index";
 
 interface WaitingBlock {
@@ -22,18 +23,6 @@ interface WaitingBlock {
   total: number;
 }
 
-const changingKinds = new Set([
-  "questions_answered",
-  "document_changed",
-  "page_edited",
-  "page_created",
-  "page_archived",
-  "comment_added",
-  "comment_replied",
-  "comment_updated",
-  "comment_resolved",
-  "comment_discarded",
-]);
 
 class QuestionsWaiting {
   private document: string | undefined;
@@ -45,7 +34,7 @@ class QuestionsWaiting {
   }
 
   event(event: ServerEvent): void {
-    if (this.document !== undefined && event.document_id === this.document && changingKinds.has(event.kind)) this.reload();
+    if (this.document !== undefined && event.document_id === this.document && questionsEventKinds.has(event.kind)) this.reload();
   }
 
   reload(): void {
