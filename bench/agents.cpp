@@ -6,6 +6,9 @@
 // hook run (goal: none). `BM_HookInProcess` is the same report on an in-process state
 // of the same size: the whole report, both of its lock phases included, so it bounds
 // the time the state lock is held per report (p50 and p99 in microseconds).
+// `BM_QueueMove` is one `queue.move` round trip on the same kind of connection, an
+// agent joining and leaving the queue `merge` in turns (each a change, its events and a
+// saver wake); goal: p99 at most 2× `status`'s.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -118,6 +121,30 @@ void round_trips(benchmark::State& state, const std::string& request) {
 
 void BM_Status(benchmark::State& state) { round_trips(state, R"({"id":"1","method":"status"})" "\n"); }
 BENCHMARK(BM_Status)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_QueueMove(benchmark::State& state) {
+  const std::string join = R"({"id":"1","method":"queue.move","params":{"name":"merge","action":"join",)"
+                           R"("caller":{"pane":"w1:p3"}}})" "\n";
+  const std::string leave = R"({"id":"1","method":"queue.move","params":{"name":"merge","action":"leave",)"
+                            R"("caller":{"pane":"w1:p3"}}})" "\n";
+  Connection connection;
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  bool joined = false;
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    connection.send(joined ? leave : join);
+    std::string answer = connection.read_line();
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    if (answer.find("\"error\"") != std::string::npos) {
+      state.SkipWithError(answer.c_str());
+      break;
+    }
+    joined = !joined;
+  }
+  report_percentiles(state, micros);
+}
+BENCHMARK(BM_QueueMove)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HookToolUsed(benchmark::State& state) {
   const fs::path file = server().state_file();

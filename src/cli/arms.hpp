@@ -52,6 +52,8 @@ void run_export(client::ServerConnection& connection, const ExportArgs& args);
 void run_ui(client::ServerConnection& connection, const UiArgs& args);
 void run_page(client::ServerConnection& connection, const PageCommand& command);
 void run_agent(client::ServerConnection& connection, const AgentCommand& command);
+void run_watch(client::ServerConnection& connection, const WatchArgs& args);
+void run_queue(client::ServerConnection& connection, const QueueCommand& command);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit
@@ -82,6 +84,14 @@ json::value agent_params(const AgentCommand& command);
 // `comment add` and `comment reply`: upload the attachments, then send the message.
 json::value send_comment_add(client::ServerConnection& connection, const comment::Add& add);
 json::value send_comment_reply(client::ServerConnection& connection, const comment::Reply& reply);
+
+// The watch and queue families' requests; a watch without a document fails before
+// sending: "name the document to watch, `zenip watch d13 --page <page>`".
+std::string_view watch_method(const WatchArgs& args);
+json::value watch_params(const WatchArgs& args);
+std::string_view queue_method(const QueueCommand& command);
+json::value queue_params(const QueueCommand& command);
+
 // The comment family's requests other than `add` and `reply`, and `export`'s.
 std::string_view comment_method(const CommentCommand& command);
 json::value comment_params(const CommentCommand& command);

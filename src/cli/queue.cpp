@@ -1,5 +1,10 @@
-// `queue`: agents of a session taking turns, one at a time.
+// `queue`: agents of a session taking turns, one at a time. `show` sends queue.show,
+// the moves queue.move; each answer is printed.
+#include "agent/identity.hpp"
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
+#include "model/queue_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -61,3 +66,34 @@ QueueCommand parse_queue_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+
+std::string_view queue_method(const QueueCommand& command) {
+  return std::holds_alternative<queue::Show>(command) ? "queue.show" : "queue.move";
+}
+
+json::value queue_params(const QueueCommand& command) {
+  namespace agent = ::zenip::agent;
+  if (const auto* show = std::get_if<queue::Show>(&command)) {
+    return record::to_value(model::QueueShowParams{show->name, show->session, agent::caller_identity()});
+  }
+  if (const auto* join = std::get_if<queue::Join>(&command)) {
+    return agent::queue_move_params("join", join->name, join->session, join->as_name, join->thread);
+  }
+  // done, back and leave send no thread, whatever the queue was joined with.
+  if (const auto* done = std::get_if<queue::Done>(&command)) {
+    return agent::queue_move_params("done", done->name, done->session, done->as_name, std::nullopt);
+  }
+  if (const auto* back = std::get_if<queue::Back>(&command)) {
+    return agent::queue_move_params("back", back->name, back->session, back->as_name, std::nullopt);
+  }
+  const auto& leave = std::get<queue::Leave>(command);
+  return agent::queue_move_params("leave", leave.name, leave.session, leave.as_name, std::nullopt);
+}
+
+void run_queue(client::ServerConnection& connection, const QueueCommand& command) {
+  send_and_print(connection, queue_method(command), queue_params(command));
+}
+
+}  // namespace zenip::cli::arms

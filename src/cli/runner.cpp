@@ -91,6 +91,10 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_agent(connection, args);
         } else if constexpr (std::is_same_v<T, ProgressCommand>) {
           arms::run_progress(connection, args);
+        } else if constexpr (std::is_same_v<T, WatchArgs>) {
+          arms::run_watch(connection, args);
+        } else if constexpr (std::is_same_v<T, QueueCommand>) {
+          arms::run_queue(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -115,7 +119,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<Formats>(command) || std::holds_alternative<ClockArgs>(command) ||
          std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
          std::holds_alternative<UiArgs>(command) || std::holds_alternative<PageCommand>(command) ||
-         std::holds_alternative<AgentCommand>(command) || std::holds_alternative<ProgressCommand>(command);
+         std::holds_alternative<AgentCommand>(command) || std::holds_alternative<ProgressCommand>(command) ||
+         std::holds_alternative<WatchArgs>(command) || std::holds_alternative<QueueCommand>(command);
 }
 
 void run_commands(const Cli& cli) {

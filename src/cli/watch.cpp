@@ -1,6 +1,13 @@
 // `watch`: be pushed when one object changes. The arguments on `watch` itself add a watch;
 // `list` and `remove` are its only subcommands, and the two forms exclude each other.
+// Each form is one request whose answer is printed.
+#include "agent/identity.hpp"
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
+#include "model/decoded.hpp"
+#include "model/watch_params.hpp"
 
 namespace zenip::cli {
 
@@ -61,3 +68,32 @@ WatchArgs parse_watch_args(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+
+std::string_view watch_method(const WatchArgs& args) {
+  if (!args.command) return "watch.add";
+  return std::holds_alternative<watch::List>(*args.command) ? "watch.list" : "watch.remove";
+}
+
+json::value watch_params(const WatchArgs& args) {
+  const auto caller = ::zenip::agent::caller_identity();
+  if (args.command) {
+    if (const auto* list = std::get_if<watch::List>(&*args.command)) {
+      return record::to_value(model::WatchListParams{list->session, list->all, caller, list->as_name});
+    }
+    return record::to_value(model::WatchRemoveParams{std::get<watch::Remove>(*args.command).id});
+  }
+  const WatchAddArgs& add = args.add;
+  if (!add.document) throw Error("name the document to watch, `zenip watch d13 --page <page>`");
+  return record::to_value(model::WatchAddParams{*add.document, add.page, add.block, add.property, add.diagram,
+                                                add.node, add.once, caller, add.as_name});
+}
+
+void run_watch(client::ServerConnection& connection, const WatchArgs& args) {
+  // Parameters first: a watch without a document fails before anything is sent.
+  json::value params = watch_params(args);
+  send_and_print(connection, watch_method(args), std::move(params));
+}
+
+}  // namespace zenip::cli::arms

@@ -11,6 +11,8 @@
 #include <cerrno>
 
 #include "core/error.hpp"
+#include "core/fnv.hpp"
+#include "core/text.hpp"
 
 namespace zenip::fs {
 namespace {
@@ -138,6 +140,21 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path) 
   ::close(fd);
   if (error_number != 0) return std::nullopt;
   return bytes;
+}
+
+std::optional<std::uint64_t> fnv1a64_of_regular_file(const std::filesystem::path& path) {
+  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::uint64_t hash = text::fnv1a64_basis;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t got = read_some(fd.get(), buffer, sizeof buffer);
+    if (got < 0) return std::nullopt;
+    if (got == 0) return hash;
+    hash = text::fnv1a64_continue(hash, std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
 }
 
 std::filesystem::path temporary_sibling(const std::filesystem::path& target, std::uint64_t number) {

@@ -1,5 +1,7 @@
 #include "core/text.hpp"
 
+#include "core/fnv.hpp"
+
 #include <fmt/format.h>
 
 namespace zenip::text {
@@ -75,8 +77,9 @@ std::uint32_t fnv1a32(std::string_view bytes) {
   return hash;
 }
 
-std::uint64_t fnv1a64(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
+std::uint64_t fnv1a64(std::string_view bytes) { return fnv1a64_continue(fnv1a64_basis, bytes); }
+
+std::uint64_t fnv1a64_continue(std::uint64_t hash, std::string_view bytes) {
   for (unsigned char c : bytes) {
     hash ^= c;
     hash *= 0x100000001b3ULL;

@@ -73,6 +73,7 @@ export interface PluginRender {
   source: string;
   html?: string;
   data?: unknown;
+  error?: string;
 }
 
 export interface Block {

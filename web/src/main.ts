@@ -9,13 +9,15 @@ import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { Channel } from "./channel";
 import type { ServerEvent } from "./channel";
-import { conversationsEvent, refreshConversations, startConversations } from "./comments/conversations";
+import { conversationsEvent, openConversation, refreshConversations, startConversations } from "./comments/conversations";
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
 import { installKeys } from "./keys";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
+import { updateQueueBlocks } from "./queues/queue_block";
+import type { Queue } from "./queues/queue_block";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
 import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
@@ -389,12 +391,22 @@ function followRenamedPage(event: ServerEvent, document: string): void {
   place = next;
 }
 
+// The queue blocks of the open document follow its session's queues.
+function queuesEvent(event: ServerEvent): void {
+  if (!isKind(event, "session_updated") || open === undefined) return;
+  const session = open.view?.session_id;
+  if (session === undefined || event.session_id !== session) return;
+  const queues = (event["session"] as { queues?: Queue[] } | undefined)?.queues ?? [];
+  updateQueueBlocks(view, open.id, queues, openConversation);
+}
+
 function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
   questionsEvent(event);
   agents.onEvent(event);
   progressEvent(event);
+  queuesEvent(event);
   if (isKind(event, "settings_changed")) {
     void loadThemeSetting();
     return;

@@ -177,7 +177,7 @@ bool handle_agent_hook(ServerState& state, const model::AgentIdentity& caller, s
 bool note_agent_file_write(ServerState& state, const model::AgentIdentity& caller, const std::filesystem::path& path) {
   auto found = hooked_agent(state, caller);
   if (!found) return false;
-  rehash_watched_file(path, found->session_id, found->name, server_now());
+  rehash_watched_file(state, path, AgentWriter{found->session_id, found->name});
   return true;
 }
 

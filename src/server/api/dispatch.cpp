@@ -49,6 +49,8 @@ const MethodTable& method_table() {
     add_agent_control_methods(t);
     add_session_agent_methods(t);
     add_progress_methods(t);
+    add_queue_methods(t);
+    add_watch_methods(t);
     return t;
   }();
   return table;

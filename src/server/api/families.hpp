@@ -26,6 +26,8 @@ void add_agent_methods(MethodTable& table);  // agent.add, list, remove, assign,
 void add_session_agent_methods(MethodTable& table);  // session.attach, detach, activity
 void add_agent_control_methods(MethodTable& table);  // agent.control, controls, products, start (server/control/)
 void add_progress_methods(MethodTable& table);  // progress.start, step, end, show, update, log, stop
+void add_queue_methods(MethodTable& table);  // queue.move, queue.show (server/queues/)
+void add_watch_methods(MethodTable& table);  // watch.add, list, remove (server/watches/)
 
 }  // namespace zenip::server::api
 

@@ -13,6 +13,7 @@
 #include "format/validate.hpp"
 #include "render/block_pass.hpp"
 #include "render/view_block.hpp"
+#include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -175,6 +176,7 @@ model::PageView get_book_page(ServerState& state, std::string_view document, con
   const std::string wanted = key ? *key : book->outline.home;
   auto view = render_page_by_key(*book, wanted, found->id, state.formats);
   if (!view) throw has_no_page_error(found->id, wanted);
+  fill_queue_blocks(state, *view);
   return std::move(*view);
 }
 

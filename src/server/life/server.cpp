@@ -36,6 +36,7 @@
 #include "server/control/catalog.hpp"
 #include "server/notify/notifier.hpp"
 #include "server/state/server_state.hpp"
+#include "server/watches/watch_timers.hpp"
 #include "settings/home.hpp"
 #include "settings/migrate.hpp"
 #include "settings/settings.hpp"
@@ -240,6 +241,7 @@ void run_server(const RunOptions& options) {
   notify::start_notifier(state, runtime);
   control::start_catalog_task(state, runtime);
   watch::start_document_watcher(state, runtime);
+  start_watch_timers(state, runtime);
   adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
   log::info(life_target, "zenip listening on {} as {} and {}", local_url, server_url, socket_file.string());

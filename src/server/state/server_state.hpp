@@ -17,6 +17,7 @@
 //   tabs               the pages connected over /api/ws; its own lock
 //   own_writes         the own-writes lock; never held with the state lock
 //   permission_watches the watches lock; taken before the state lock, never while it is held
+//   recent_writes      its own lock; never held with the state lock
 // Lock order: save_lock before the state lock; the state lock before the URL lock;
 // the watches lock before the state lock.
 //
@@ -41,6 +42,7 @@
 #include "server/permissions/watches.hpp"
 #include "server/state/store.hpp"
 #include "server/tabs/tabs.hpp"
+#include "server/watches/recent_writes.hpp"
 
 namespace zenip::server {
 
@@ -92,6 +94,9 @@ class ServerState {
   OwnWrites own_writes;
   // How many calls wait for each permission request (permissions/watches.hpp).
   permissions::PermissionWatches permission_watches;
+  // The files written lately and by whom (watches/recent_writes.hpp): who changed a
+  // watched file.
+  RecentWrites recent_writes;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

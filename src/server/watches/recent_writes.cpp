@@ -1,49 +1,60 @@
 #include "server/watches/recent_writes.hpp"
 
-
-#include "core/fs.hpp"
-#include "core/text.hpp"
+#include "core/fnv.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server {
-namespace {
 
-constexpr std::int64_t recent_write_seconds = 600;
-
-struct RecentWriteList {
-  std::mutex lock;
-  std::vector<RecentWrite> writes;
-};
-
-RecentWriteList& recent_write_list() {
-  static RecentWriteList list;
-  return list;
+void forget_old_file_writes(std::vector<RecentWrite>& writes, std::chrono::steady_clock::time_point now) {
+  std::erase_if(writes, [&](const RecentWrite& w) { return w.at <= now && now - w.at >= recent_write_lifetime; });
 }
 
-void drop_old(std::vector<RecentWrite>& writes, time::Timestamp now) {
-  std::erase_if(writes, [&](const RecentWrite& w) { return now.seconds - w.at.seconds > recent_write_seconds; });
+void RecentWrites::add(RecentWrite write) {
+  std::lock_guard hold(lock_);
+  forget_old_file_writes(writes_, std::chrono::steady_clock::now());
+  writes_.push_back(std::move(write));
 }
 
-}  // namespace
+FileWriter RecentWrites::writer_of(const std::filesystem::path& path, std::uint64_t hash) const {
+  std::lock_guard hold(lock_);
+  for (auto it = writes_.rbegin(); it != writes_.rend(); ++it) {
+    if (it->hash != hash || it->path.compare(path) != 0) continue;
+    if (!it->writer) return {FileWriter::Kind::human, {}};
+    return {FileWriter::Kind::agent, *it->writer};
+  }
+  return {};
+}
 
-void rehash_watched_file(const std::filesystem::path& path, const std::string& session_id,
-                         const std::string& collaborator, time::Timestamp now) {
+std::vector<RecentWrite> RecentWrites::copy() const {
+  std::lock_guard hold(lock_);
+  return writes_;
+}
+
+void RecentWrites::age(std::chrono::seconds by) {
+  std::lock_guard hold(lock_);
+  for (auto& write : writes_) write.at -= by;
+}
+
+std::filesystem::path recent_write_path(const std::filesystem::path& path) {
   std::error_code error;
-  std::filesystem::path resolved = std::filesystem::canonical(path, error);
-  if (error) resolved = path;
-  auto bytes = fs::read_regular_file(resolved);
-  if (!bytes) return;
-  RecentWrite write{resolved, session_id, collaborator, now, text::fnv1a64(*bytes)};
-  auto& list = recent_write_list();
-  std::lock_guard hold(list.lock);
-  drop_old(list.writes, now);
-  list.writes.push_back(std::move(write));
+  std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);
+  if (error) return path;
+  return absolute.lexically_normal();
 }
 
-std::vector<RecentWrite> recent_writes(time::Timestamp now) {
-  auto& list = recent_write_list();
-  std::lock_guard hold(list.lock);
-  drop_old(list.writes, now);
-  return list.writes;
+void rehash_watched_file(ServerState& state, const std::filesystem::path& path,
+                         const std::optional<AgentWriter>& writer) {
+  std::filesystem::path kept = recent_write_path(path);
+  auto hash = fs::fnv1a64_of_regular_file(kept);
+  if (!hash) return;
+  state.recent_writes.add({std::move(kept), writer, std::chrono::steady_clock::now(), *hash});
+}
+
+FileWriter file_content_writer(ServerState& state, const std::filesystem::path& path) {
+  std::filesystem::path kept = recent_write_path(path);
+  auto hash = fs::fnv1a64_of_regular_file(kept);
+  if (!hash) return {};
+  return state.recent_writes.writer_of(kept, *hash);
 }
 
 }  // namespace zenip::server

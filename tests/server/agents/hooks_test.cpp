@@ -121,10 +121,10 @@ TEST_F(Hooks, WrittenFilesAreRecordedForAgentsOnly) {
   const auto file = driver.home() / "page.md";
   std::ofstream(file) << "# Page\n";
   EXPECT_TRUE(hook("file-written", R"({"tool_input":{"notebook_path":")" + file.string() + R"("}})"));
-  auto writes = recent_writes(server_now());
+  auto writes = driver.state->recent_writes.copy();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].path, file);
-  EXPECT_EQ(writes[0].collaborator, "agent");
+  EXPECT_EQ(writes[0].writer, (AgentWriter{"s1", "agent"}));
   EXPECT_FALSE(hook("file-written", R"({"tool_input":{"file_path":")" + file.string() + R"("}})", pane("w9:p9")));
   EXPECT_FALSE(hook("file-written", R"({"tool_input":{"file_path":7}})"));
 }
@@ -132,7 +132,7 @@ TEST_F(Hooks, WrittenFilesAreRecordedForAgentsOnly) {
 TEST_F(Hooks, AFifoOrADeviceCannotHoldTheReport) {
   const auto fifo = driver.home() / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::size_t before = recent_writes(server_now()).size();
+  const std::size_t before = driver.state->recent_writes.copy().size();
   auto done = std::async(std::launch::async, [&] {
     bool a = hook("tool-used", R"({"tool_input":{"file_path":")" + fifo.string() + R"("}})");
     bool b = hook("file-written", R"({"tool_input":{"file_path":"/dev/zero"}})");
@@ -140,7 +140,7 @@ TEST_F(Hooks, AFifoOrADeviceCannotHoldTheReport) {
   });
   ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the report hangs";
   EXPECT_TRUE(done.get());  // handled, nothing recorded
-  EXPECT_EQ(recent_writes(server_now()).size(), before);
+  EXPECT_EQ(driver.state->recent_writes.copy().size(), before);
 }
 
 }  // namespace

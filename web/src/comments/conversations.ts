@@ -522,6 +522,11 @@ export function conversationsPageShown(document: string, view: PageView, article
   conversations?.pageShown(document, view, article, drawn);
 }
 
+// Shows a thread of a document, as its address "/d/<document>/c/<thread>" would.
+export function openConversation(document: string, thread: string): void {
+  conversations?.goToThread({ document, thread });
+}
+
 export function conversationsEvent(event: ServerEvent): void {
   conversations?.onEvent(event);
 }

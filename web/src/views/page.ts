@@ -7,6 +7,8 @@ import { el } from "../dom";
 import { highlightCode } from "../highlight";
 import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
+import { openConversation } from "../comments/conversations";
+import { queueBlockNode } from "../queues/queue_block";
 import { archivePage, chooseTemplate, deletePage, restorePage, subPageOfSelection } from "./page_steps";
 import type { StepHost } from "./page_steps";
 
@@ -105,6 +107,10 @@ function blockNode(
         reload: () => window.location.reload(),
       }),
     );
+    return node;
+  }
+  if (block.plugin?.plugin === "queue") {
+    queueBlockNode(node, block.plugin, page.document_id, openConversation);
     return node;
   }
   if (block.diagram !== undefined) {

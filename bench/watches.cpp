@@ -1,0 +1,134 @@
+// The watch check on the 1,000-page benchmark book (`../shared/tools/gen-book.py`,
+// generated into a temporary folder and removed at the end, or ZENIP_BENCH_BOOK, which
+// is copied, as pages are written): 200 watches of one session over 50 pages (each page
+// watched whole, by a block, by its `status` property and by a node of its first
+// diagram). `BM_check_watches_one_page_changed` writes one watched page and runs
+// `check_watches` of the book (the book reloaded through the cache, every watch looked
+// at, the changed page's watches fired); the reference in the same run is
+// `BM_book_cache_hit`, the cache's answer when nothing changed. Goal: the check under
+// 50 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "book/book_cache.hpp"
+#include "model/decoded.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/server_state.hpp"
+#include "server/watches/watch_check.hpp"
+#include "server/watches/watches.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zenip;
+
+constexpr int watched_pages = 50;
+
+struct BenchFolder {
+  fs::path root;
+  fs::path book;
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+const BenchFolder& bench_folder() {
+  static const BenchFolder folder = [] {
+    BenchFolder out;
+    out.root = fs::temp_directory_path() / ("zenip-bench-watches-" + std::to_string(::getpid()));
+    out.book = out.root / "book";
+    fs::create_directories(out.root / "home");
+    int status = 0;
+    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
+      fs::copy(dir, out.book, fs::copy_options::recursive);
+    } else {
+      std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
+      status = std::system(command.c_str());
+    }
+    if (status != 0) {
+      std::fprintf(stderr, "could not make the book in %s\n", out.book.c_str());
+      std::exit(1);
+    }
+    return out;
+  }();
+  return folder;
+}
+
+std::string page_key(int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "page-%04d", n * (1000 / watched_pages));
+  return name;
+}
+
+// A state with session s1 (agent "lead" in pane w1:p1), the book as d1 and the 200 watches.
+std::shared_ptr<server::ServerState> watched_state() {
+  ::setenv("ZENIP_HOME", (bench_folder().root / "home").c_str(), 1);
+  auto state = server::new_server_state(bench_folder().root / "home" / "state.json");
+  state->saver_running = true;  // saves belong to the saver, not to the check
+  server::commit_state_events(*state, [](server::Store& store, server::ChangeList&) {
+    model::Session session;
+    session.id = "s1";
+    session.name = "work";
+    model::Collaborator lead;
+    lead.name = "lead";
+    lead.role = model::Role::lead;
+    lead.agent.pane = "w1:p1";
+    session.collaborators.push_back(lead);
+    store.sessions.push_back(session);
+    model::Document document;
+    document.id = "d1";
+    document.path = bench_folder().book;
+    document.title = "Book";
+    document.format = "book";
+    document.session_id = "s1";
+    store.documents.push_back(document);
+  });
+  for (int n = 0; n < watched_pages; ++n) {
+    model::WatchAddParams params;
+    params.document = "d1";
+    params.page = page_key(n);
+    params.caller.pane = "w1:p1";
+    server::handle_watch_add(*state, params);
+    params.block = "section-2/1";
+    server::handle_watch_add(*state, params);
+    params.block.reset();
+    params.property = "status";
+    server::handle_watch_add(*state, params);
+    params.property.reset();
+    params.diagram = "mermaid-1";
+    params.node = "A";
+    server::handle_watch_add(*state, params);
+  }
+  return state;
+}
+
+void BM_check_watches_one_page_changed(benchmark::State& run) {
+  auto state = watched_state();
+  const fs::path page = bench_folder().book / (page_key(watched_pages / 2) + ".md");
+  int edit = 0;
+  for (auto _ : run) {
+    run.PauseTiming();
+    std::ofstream(page, std::ios::app) << "\nAn added line " << ++edit << ".\n";
+    run.ResumeTiming();
+    server::check_watches(*state, "d1");
+  }
+  auto store = state->lock_store();
+  run.counters["watches"] = static_cast<double>(store->sessions[0].watches.size());
+}
+BENCHMARK(BM_check_watches_one_page_changed)->Unit(benchmark::kMillisecond);
+
+void BM_book_cache_hit(benchmark::State& run) {
+  auto state = watched_state();
+  auto inputs = server::server_book_inputs(*state);
+  for (auto _ : run) benchmark::DoNotOptimize(book::load_book_cached(state->books, bench_folder().book, inputs));
+}
+BENCHMARK(BM_book_cache_hit)->Unit(benchmark::kMillisecond);
+
+}  // namespace

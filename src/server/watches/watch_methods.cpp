@@ -1,0 +1,60 @@
+// The watch family: `watch.add` (loads the book and renders pages, so it runs on the
+// blocking pool; its refusals answer `invalid_request`), `watch.list` and
+// `watch.remove` (their failures answer `not_found`).
+#include <boost/asio/awaitable.hpp>
+
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <functional>
+
+#include "model/decoded.hpp"
+#include "model/watch_params.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/watches/watches.hpp"
+
+namespace zenip::server::api {
+namespace {
+
+async::Task<json::value> watch_add(Call& call) {
+  auto params = read_params<model::WatchAddParams>(call.params);
+  auto state = call.state;
+  // Named: a temporary inside co_await would be destroyed twice (GCC 12).
+  std::function<json::value()> work = [state, params = std::move(params)] {
+    return write_result(handle_watch_add(*state, params));
+  };
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
+}
+
+async::Task<json::value> watch_list(Call& call) {
+  auto params = read_params<model::WatchListParams>(call.params);
+  auto state = call.state;
+  std::function<json::value()> work = [state, params = std::move(params)] {
+    return write_result(handle_watch_list(*state, params));
+  };
+  co_return co_await answer_on_pool(call, FailureCode::not_found, std::move(work));
+}
+
+json::value watch_remove(Call& call) {
+  auto params = read_params<model::WatchRemoveParams>(call.params);
+  try {
+    return write_result(handle_watch_remove(*call.state, params.id));
+  } catch (const Error& failure) {
+    if (failure.body()) throw;
+    throw not_found_error(failure);
+  }
+}
+
+}  // namespace
+
+void add_watch_methods(MethodTable& table) {
+  table.add("watch.add", watch_add);
+  table.add("watch.list", watch_list);
+  table.add_now("watch.remove", watch_remove);
+}
+
+}  // namespace zenip::server::api

@@ -1,0 +1,81 @@
+// The watch timers: one check per burst of changes, two seconds after the first;
+// the human's edits noted as written by the human; a lag schedules every watched
+// document.
+#include <gtest/gtest.h>
+
+#include "server/documents/book_file_writes.hpp"
+#include "server/watches/watch_fixture.hpp"
+#include "server/watches/watch_timers.hpp"
+
+namespace zenip::server::testing {
+namespace {
+
+using Clock = WatchCheckSchedule::Clock;
+using std::chrono::milliseconds;
+
+TEST(WatchCheckSchedule, ABurstIsCheckedOnceTwoSecondsAfterItsFirstChange) {
+  const Clock::time_point t0{};
+  struct Case {
+    std::vector<int> changes_ms;  // of d1
+    int at_ms;
+    std::vector<std::string> due;
+  };
+  const std::vector<Case> cases{
+      {{0, 1500, 1900}, 1999, {}},
+      {{0, 1500, 1900}, 2000, {"d1"}},
+      {{0}, 3900, {"d1"}},
+      {{}, 5000, {}},
+  };
+  for (const auto& c : cases) {
+    WatchCheckSchedule schedule;
+    for (int ms : c.changes_ms) schedule.changed("d1", t0 + milliseconds(ms));
+    EXPECT_EQ(schedule.take_due(t0 + milliseconds(c.at_ms)), c.due) << c.at_ms;
+  }
+  WatchCheckSchedule schedule;
+  schedule.changed("d2", t0 + milliseconds(500));
+  schedule.changed("d1", t0);
+  EXPECT_EQ(schedule.next_due(), t0 + milliseconds(2000));
+  EXPECT_EQ(schedule.take_due(t0 + milliseconds(3000)), (std::vector<std::string>{"d1", "d2"}));
+  EXPECT_TRUE(schedule.empty());
+  // A change after its check started makes a new one.
+  schedule.changed("d1", t0 + milliseconds(3100));
+  EXPECT_EQ(schedule.next_due(), t0 + milliseconds(5100));
+}
+
+class WatchTimers : public WatchFixture {
+ protected:
+  void feed(const std::vector<model::Event>& events) {
+    for (const auto& e : events) {
+      handle_watch_event(*driver.state, schedule, {std::make_shared<const model::Event>(e), 0}, t0);
+    }
+  }
+  WatchCheckSchedule schedule;
+  const Clock::time_point t0{};
+};
+
+TEST_F(WatchTimers, OnlyChangesOfWatchedDocumentsAreScheduled) {
+  feed(driver.commit({model::DocumentChanged{*find_document_copy(*driver.state, "d1")}}, "s1", "d1"));
+  EXPECT_TRUE(schedule.empty());
+  add(target("plan"));
+  feed(driver.commit({model::DocumentChanged{*find_document_copy(*driver.state, "d1")}}, "s1", "d1"));
+  EXPECT_EQ(schedule.take_due(t0 + WatchCheckSchedule::delay), (std::vector<std::string>{"d1"}));
+}
+
+TEST_F(WatchTimers, APageEditIsNotedAsTheHumans) {
+  add(target("plan", "steps/1"));
+  write("plan.md", "# Plan\n\n## Steps\n\nChanged.\n");
+  commit_page_edit(*driver.state, "plan", "d1", "s1", book() / "plan.md");
+  feed(driver.received());
+  auto fired = check();
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].by, "the human");
+}
+
+TEST_F(WatchTimers, FallingBehindSchedulesEveryWatchedDocument) {
+  add(target("plan"));
+  handle_watch_event(*driver.state, schedule, {nullptr, 7}, t0);
+  EXPECT_EQ(schedule.take_due(t0 + WatchCheckSchedule::delay), (std::vector<std::string>{"d1"}));
+}
+
+}  // namespace
+}  // namespace zenip::server::testing
