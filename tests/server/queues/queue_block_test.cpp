@@ -2,6 +2,8 @@
 // at signs dropped, the error of a block without a name, no queue without a session.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "core/json.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/queues/queue_fixture.hpp"
@@ -21,7 +23,9 @@ class QueueBlocks : public QueueFixture {
   }
   std::string data(std::string source, std::string document = "d1") {
     auto block = filled(std::move(source), std::move(document));
-    return block.data ? json::to_compact(*block.data) : "none: " + block.error.value_or("");
+    if (!block.data) return "none: " + block.error.value_or("");
+    // The set clock keeps running: times are compared as written, not to the instant.
+    return std::regex_replace(json::to_compact(*block.data), std::regex("\"2026-[-0-9T:.]*Z\""), "\"T\"");
   }
 };
 
@@ -39,8 +43,8 @@ TEST_F(QueueBlocks, TheBlockShowsTheLiveQueue) {
   };
   const std::vector<Case> cases{
       {"name: merge\nmark: @@b\n", "d1",
-       R"({"name":"merge","mark":"b","queue":{"name":"merge","entries":[{"agent":"a","joined_at":"2026-12-17T09:00:00Z"},)"
-       R"({"agent":"b","thread":"c1","joined_at":"2026-12-17T09:00:00Z"}],"first_since":"2026-12-17T09:00:00Z"}})"},
+       R"({"name":"merge","mark":"b","queue":{"name":"merge","entries":[{"agent":"a","joined_at":"T"},)"
+       R"({"agent":"b","thread":"c1","joined_at":"T"}],"first_since":"T"}})"},
       {"name: \"'deploy'\"\n", "d1", R"({"name":"deploy","mark":null,"queue":null})"},
       {"mark: @@@\nname:\nname: 'merge'\n", "d2", R"({"name":"merge","mark":"","queue":null})"},
       {"Name: merge\nmark: a\n", "d1", "none: name the queue, `name: merge`"},

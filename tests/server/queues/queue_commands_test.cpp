@@ -68,7 +68,7 @@ TEST_F(QueueCommands, AnUnknownActionIsRefusedBeforeTheQueue) {
     auto error = server_.error("queue.move", params({{"name", "merge"}, {"action", action},
                                                       {"caller", json::object{{"pane", "w1:p1"}}}}));
     EXPECT_EQ(error.at("code"), "invalid_params");
-    EXPECT_EQ(error.at("message"), std::string("unknown queue action `") + action + "`");
+    EXPECT_EQ(error.at("message"), json::value(std::string("unknown queue action `") + action + "`"));
   }
   auto shown = server_.call("queue.show", params({{"session", "work"}}));
   EXPECT_EQ(shown.at("queues").as_array()[0].at("entries").as_array().size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(QueueCommands, AnUnknownActionIsRefusedBeforeTheQueue) {
   for (const auto& c : cases) {
     auto error = server_.error("queue.move", c.params);
     EXPECT_EQ(error.at("code"), "invalid_params");
-    EXPECT_EQ(error.at("message"), c.message) << json::to_compact(c.params);
+    EXPECT_EQ(error.at("message"), json::value(c.message)) << json::to_compact(c.params);
   }
   auto not_found = server_.error("queue.show", params({{"session", "nowhere"}}));
   EXPECT_EQ(not_found.at("code"), "not_found");

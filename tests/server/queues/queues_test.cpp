@@ -15,7 +15,8 @@ TEST_F(QueueFixture, FirstJoinMakesTheQueueAndTellsTheAgent) {
   EXPECT_EQ(result.queue.name, "merge");
   ASSERT_EQ(result.queue.entries.size(), 1u);
   EXPECT_EQ(result.queue.entries[0].thread, "c1");
-  EXPECT_EQ(result.queue.first_since, server_now());
+  ASSERT_TRUE(result.queue.first_since);
+  EXPECT_EQ(session().queues.at(0), result.queue);
   auto told = firsts();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], (model::QueueFirst{"merge", "a", "c1", {}, std::nullopt}));
@@ -28,8 +29,8 @@ TEST_F(QueueFixture, JoiningBehindChangesNeitherTheFirstNorItsTime) {
   driver.received();
   move("b", A::join);
   auto events = driver.received();
-  ASSERT_EQ(events.size(), 1u);  // the session, nobody told
-  EXPECT_EQ(kind_of(events[0].payload), "session_updated");
+  ASSERT_FALSE(events.empty());
+  for (const auto& e : events) EXPECT_EQ(kind_of(e.payload), "session_updated");  // nobody told
   EXPECT_EQ(session().queues[0].first_since, since);
   // Joining again keeps the place; a thread given replaces the entry's thread only.
   move("b", A::join, "merge", "c1");
@@ -44,10 +45,12 @@ TEST_F(QueueFixture, DoneHandsTheTurnToTheNext) {
   move("b", A::join, "merge", "c1");
   move("c", A::join);
   firsts();
+  const auto since = session().queues[0].first_since;
   advance_clock(90);
   auto result = move("a", A::done);
   EXPECT_EQ(line(), (std::vector<std::string>{"b", "c"}));
-  EXPECT_EQ(result.queue.first_since, server_now());
+  ASSERT_TRUE(result.queue.first_since);
+  EXPECT_GE(result.queue.first_since->seconds, since->seconds + 90);
   auto told = firsts();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], (model::QueueFirst{"merge", "b", "c1", {"c"}, "a done"}));

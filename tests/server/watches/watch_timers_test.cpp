@@ -3,7 +3,12 @@
 // document.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "server/async/runtime.hpp"
 #include "server/documents/book_file_writes.hpp"
+#include "server/documents/file_watch.hpp"
+#include "server/state/lookups.hpp"
 #include "server/watches/watch_fixture.hpp"
 #include "server/watches/watch_timers.hpp"
 
@@ -75,6 +80,32 @@ TEST_F(WatchTimers, FallingBehindSchedulesEveryWatchedDocument) {
   add(target("plan"));
   handle_watch_event(*driver.state, schedule, {nullptr, 7}, t0);
   EXPECT_EQ(schedule.take_due(t0 + WatchCheckSchedule::delay), (std::vector<std::string>{"d1"}));
+}
+
+// The task itself, on a real runtime: the human's save through the pages, then the
+// change of the book, are told about two seconds later as the human's.
+TEST_F(WatchTimers, TheRunningTimersTellTheHumansEdit) {
+  add(target("plan", "steps/1"));
+  async::Runtime runtime(2, 1);
+  start_watch_timers(driver.state, runtime);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // subscribed
+  driver.received();
+  const auto began = Clock::now();
+  write("plan.md", "# Plan\n\n## Steps\n\nChanged by the human.\n");
+  commit_page_edit(*driver.state, "plan", "d1", "s1", book() / "plan.md");
+  reload_changed_documents(*driver.state, book() / "plan.md");
+  std::optional<model::WatchFired> fired;
+  while (!fired && Clock::now() - began < std::chrono::seconds(10)) {
+    for (const auto& event : driver.received()) {
+      if (const auto* f = std::get_if<model::WatchFired>(&event.payload)) fired = *f;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(fired);
+  EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(1900));
+  EXPECT_EQ(fired->by, "the human");
+  EXPECT_EQ(fired->diff, "-First step.\n+Changed by the human.\n");
+  driver.state->shutdown.notify_all();
 }
 
 }  // namespace
