@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "core/error.hpp"
+#include "core/fnv.hpp"
 #include "core/fs.hpp"
+#include "core/text.hpp"
 
 namespace zenip::fs {
 namespace {
@@ -23,6 +25,20 @@ class FsTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
   std::filesystem::path root_;
 };
+
+TEST_F(FsTest, AFileIsHashedInPiecesAsOneText) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 31));  // several read pieces
+  const auto file = root_ / "big";
+  write_file_atomic(file, bytes);
+  EXPECT_EQ(fnv1a64_of_regular_file(file), text::fnv1a64(bytes));
+  write_file_atomic(root_ / "empty", "");
+  EXPECT_EQ(fnv1a64_of_regular_file(root_ / "empty"), text::fnv1a64_basis);
+  ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(fnv1a64_of_regular_file(root_ / "fifo"));  // never waits for a writer
+  EXPECT_FALSE(fnv1a64_of_regular_file(root_));
+  EXPECT_FALSE(fnv1a64_of_regular_file(root_ / "missing"));
+}
 
 TEST_F(FsTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   auto path = root_ / "state.json";
