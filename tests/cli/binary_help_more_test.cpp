@@ -119,8 +119,7 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"integration", "install", "codex"}, 2, "[possible values: claude, opencode]"},
       {{"watch", "d1", "--block", "k"}, 2, "--page <PAGE>"},
       {{"http"}, 2, "Usage: zenip http"},
-      {{"queue", "show"}, 1, "is not part of this build yet"},
-      {{"watch", "list"}, 1, "is not part of this build yet"},
+      {{"working", "d1", "the intro"}, 1, "is not part of this build yet"},
       {{"http", "last", "api.http"}, 1, "is not part of this build yet"},
       {{"plugin", "list"}, 1, "is not part of this build yet"},
       // install, uninstall and detect run without a server; the other integration commands need one.
