@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "server/watches/watch_fixture.hpp"
 #include "server/watches/watch_targets.hpp"
@@ -149,10 +150,19 @@ TEST_F(WatchFixture, ANodeWatchFollowsItsLinesAndEdges) {
 
 TEST(WatchTargets, NodeLinesAndEdgesOnceInOrder) {
   model::DiagramOutline outline;
-  outline.nodes.push_back({.key = "n", .label = "Node", .start_line = 3, .end_line = 4});
-  outline.edges.push_back({.from = "n", .to = "m", .line = 4});
-  outline.edges.push_back({.from = "k", .to = "n", .line = 9});
-  outline.edges.push_back({.from = "k", .to = "m", .line = 5});
+  model::OutlineNode node;
+  node.key = "n";
+  node.label = "Node";
+  node.start_line = 3;
+  node.end_line = 4;
+  outline.nodes.push_back(node);
+  for (auto [from, to, line] : {std::tuple{"n", "m", 4u}, std::tuple{"k", "n", 9u}, std::tuple{"k", "m", 5u}}) {
+    model::OutlineEdge edge;
+    edge.from = from;
+    edge.to = to;
+    edge.line = line;
+    outline.edges.push_back(edge);
+  }
   std::string source;
   for (int i = 1; i <= 10; ++i) source += "line " + std::to_string(i) + "\r\n";
   EXPECT_EQ(node_snapshot(outline, source, "n"), "line 3\nline 4\nline 9");
@@ -160,16 +170,29 @@ TEST(WatchTargets, NodeLinesAndEdgesOnceInOrder) {
   EXPECT_FALSE(node_snapshot(outline, source, "zz"));
 }
 
+// A watch with only these target fields set.
+model::Watch target_of(std::optional<std::string> page, std::optional<std::string> block = {},
+                       std::optional<std::string> property = {}, std::optional<std::string> diagram = {},
+                       std::optional<std::string> node = {}) {
+  model::Watch watch;
+  watch.page = std::move(page);
+  watch.block = std::move(block);
+  watch.property = std::move(property);
+  watch.diagram = std::move(diagram);
+  watch.node = std::move(node);
+  return watch;
+}
+
 TEST(WatchTargets, ChangeTexts) {
   std::string before, after;
   for (int i = 1; i <= 45; ++i) after += "line " + std::to_string(i) + "\n";
-  model::Watch page{.page = "plan"};
+  model::Watch page = target_of("plan");
   std::string diff = watch_change_text(page, before, after);
   EXPECT_TRUE(diff.starts_with("+line 1\n"));
   EXPECT_TRUE(diff.ends_with("+line 30\n... 15 more lines")) << diff;
   EXPECT_EQ(watch_change_text(page, "a\nb\nc\nd\ne", "a\nb\nC\nd\ne"), " b\n-c\n+C\n d\n");
   EXPECT_EQ(watch_change_text(page, "same", "same\n"), "");
-  model::Watch property{.page = "plan", .property = "Tags"};
+  model::Watch property = target_of("plan", {}, "Tags");
   EXPECT_EQ(watch_change_text(property, std::nullopt, property_snapshot(std::vector<std::string>{"a", "b"})),
             "Tags: not set -> \"[a, b]\"");
   struct Case {
@@ -177,12 +200,12 @@ TEST(WatchTargets, ChangeTexts) {
     std::string text;
   };
   const std::vector<Case> cases{
-      {{.page = "p", .block = "s/1"}, "block s/1 of page p"},
-      {{.page = "p", .property = "Status"}, "property Status of page p"},
-      {{.node = "A"}, "node A"},
-      {{.page = "p"}, "page p"},
-      {{.diagram = "m.mmd", .node = "A"}, "node A of diagram m.mmd"},
-      {{}, "page "},
+      {target_of("p", "s/1"), "block s/1 of page p"},
+      {target_of("p", {}, "Status"), "property Status of page p"},
+      {target_of({}, {}, {}, {}, "A"), "node A"},
+      {target_of("p"), "page p"},
+      {target_of({}, {}, {}, "m.mmd", "A"), "node A of diagram m.mmd"},
+      {target_of({}), "page "},
   };
   for (const auto& c : cases) EXPECT_EQ(watch_target_text(c.watch), c.text);
   EXPECT_EQ(block_snapshot("a\nb\nc\n", 0, 2), "a\nb");

@@ -145,9 +145,12 @@ TEST_F(WatchFixture, WatchesOfAnAgentThatLeftGoWithTheNextListing) {
 }
 
 TEST(WatchSelections, DepartedAndListed) {
-  model::Watch mine{.id = "w1", .owner = "a"};
-  model::Watch free{.id = "w2"};
-  model::Watch gone{.id = "w3", .owner = "z"};
+  model::Watch mine, free, gone;
+  mine.id = "w1";
+  mine.owner = "a";
+  free.id = "w2";
+  gone.id = "w3";
+  gone.owner = "z";
   std::vector<model::Watch> all{mine, free, gone};
   EXPECT_EQ(drop_departed_watches(all, {}), (std::vector<model::Watch>{free}));
   EXPECT_EQ(drop_departed_watches(all, {"a"}), (std::vector<model::Watch>{mine, free}));
