@@ -107,7 +107,7 @@ OpenBook open_book(const std::string& name) {
   auto home = bench_folder().root / "home" / name;
   fs::create_directories(home);
   OpenBook out{server::new_server_state(home / "state.json"), {}};
-  server::DocumentOpenParams params;
+  model::DocumentOpenParams params;
   params.path = bench_folder().book.string();
   out.document = server::handle_document_open(*out.state, params).document.id;
   return out;
