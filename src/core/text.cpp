@@ -134,6 +134,25 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+std::string collapse_white_space(std::string_view text) {
+  text = trim(text);
+  std::string out;
+  out.reserve(text.size());
+  bool in_gap = false;
+  while (!text.empty()) {
+    if (size_t n = white_space_at(text)) {
+      in_gap = true;
+      text.remove_prefix(n);
+      continue;
+    }
+    if (in_gap) out += ' ';
+    in_gap = false;
+    out += text.front();
+    text.remove_prefix(1);
+  }
+  return out;
+}
+
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {

@@ -30,6 +30,9 @@ std::string_view trim_ascii(std::string_view text);
 // Removes Unicode White_Space characters from both ends.
 std::string_view trim(std::string_view text);
 
+// Every run of Unicode White_Space becomes one space; none at either end.
+std::string collapse_white_space(std::string_view text);
+
 // An ASCII letter in lower case; every other byte (UTF-8 included) unchanged. The one
 // ASCII case folding: every comparison or key that ignores ASCII case folds through it.
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

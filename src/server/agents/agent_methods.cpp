@@ -13,6 +13,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/permissions/requests.hpp"
+#include "server/pushes/forward.hpp"
 #include "server/state/server_state.hpp"
 #include "server/sessions/sessions.hpp"
 
@@ -92,14 +93,7 @@ async::Task<json::value> agent_forward(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     ForwardResult forward = handle_agent_forward(*state, params.comment, params.to, params.caller);
-    // Typing the message into the receiver's pane is the push delivery's, which this
-    // build does not have: the answer says so instead of claiming a delivery.
-    return json::object{{"forwarded", forward.message_id},
-                        {"to", forward.receiver},
-                        {"for_subagent", forward.for_subagent ? json::value(*forward.for_subagent) : nullptr},
-                        {"delivered", false},
-                        {"held", false},
-                        {"error", "this build does not type messages into agents' panes yet"}};
+    return pushes::deliver_forward(*state, forward);
   });
 }
 

@@ -28,6 +28,7 @@ void add_agent_control_methods(MethodTable& table);  // agent.control, controls,
 void add_progress_methods(MethodTable& table);  // progress.start, step, end, show, update, log, stop
 void add_queue_methods(MethodTable& table);  // queue.move, queue.show (server/queues/)
 void add_watch_methods(MethodTable& table);  // watch.add, list, remove (server/watches/)
+void add_push_methods(MethodTable& table);  // comment.deliver (server/pushes/)
 
 }  // namespace zenip::server::api
 

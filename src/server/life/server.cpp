@@ -35,6 +35,7 @@
 #include "server/state/saver.hpp"
 #include "server/control/catalog.hpp"
 #include "server/notify/notifier.hpp"
+#include "server/pushes/delivery_loop.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watches/watch_timers.hpp"
 #include "settings/home.hpp"
@@ -240,6 +241,7 @@ void run_server(const RunOptions& options) {
   start_store_saver(state, runtime);
   notify::start_notifier(state, runtime);
   control::start_catalog_task(state, runtime);
+  pushes::start_push_delivery(state, runtime);
   watch::start_document_watcher(state, runtime);
   start_watch_timers(state, runtime);
   adopt_turned_down_pairs(home);

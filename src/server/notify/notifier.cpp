@@ -1,13 +1,26 @@
 #include "server/notify/notifier.hpp"
 
+#include <algorithm>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
+#include "agent/herdr.hpp"
 #include "core/error.hpp"
+#include "core/json.hpp"
 #include "core/log.hpp"
+#include "core/text.hpp"
+#include "server/agents/agent_hooks.hpp"
+#include "server/agents/agent_register.hpp"
 #include "server/async/runtime.hpp"
+#include "server/herdr/herdr_run.hpp"
+#include "server/notify/agent_states.hpp"
+#include "server/notify/context_left.hpp"
 #include "server/permissions/expiry.hpp"
 #include "server/progress/progress_runs.hpp"
+#include "server/pushes/deliver.hpp"
+#include "server/pushes/push_state.hpp"
+#include "server/sessions/collaborators.hpp"
+#include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::notify {
@@ -15,11 +28,13 @@ namespace zenip::server::notify {
 namespace {
 
 constexpr std::string_view notifier_target = "zenip::notifier";
+constexpr std::uint32_t context_every_ticks = 15;  // 30 seconds
+constexpr std::int64_t newly_joined_seconds = 10;
 
 // A tick that fails is logged; the next one runs all the same.
-void guarded_tick(ServerState& state) {
+void guarded_tick(ServerState& state, NotifierTicks& ticks) {
   try {
-    notifier_tick(state);
+    notifier_tick(state, ticks);
   } catch (...) {
     log::warn(notifier_target, "a notifier step failed: {}", current_error().message());
   }
@@ -27,9 +42,10 @@ void guarded_tick(ServerState& state) {
 
 async::Task<void> notifier_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
   using namespace boost::asio::experimental::awaitable_operators;
+  auto ticks = std::make_shared<NotifierTicks>();
   // No try block around a co_await here: GCC 12 destroys the temporaries of such an
   // expression twice. The tick catches what it throws itself.
-  std::function<void()> tick = [state] { guarded_tick(*state); };
+  std::function<void()> tick = [state, ticks] { guarded_tick(*state, *ticks); };
   for (;;) {
     // Named first: a copy of `tick` made inside the co_await expression would be
     // destroyed twice by GCC 12, releasing the state once too often.
@@ -42,11 +58,69 @@ async::Task<void> notifier_loop(std::shared_ptr<ServerState> state, async::Runti
   }
 }
 
+// What herdr's `agent get` says of the pane: its status text, or that it is gone.
+void ask_about_pane(ServerState& state, const std::pair<std::string, std::string>& pair, NotifierTicks& ticks,
+                    std::vector<std::pair<std::string, std::string>>& misses) {
+  const auto& [session_id, pane] = pair;
+  herdr::HerdrRun run = herdr::run_herdr_command({"agent", "get", pane}, herdr::status_time_limit);
+  if (run.end == herdr::RunEnd::timed_out || run.end == herdr::RunEnd::not_started) return;
+  if (run.end == herdr::RunEnd::answered) {
+    const json::value answer = json::parse_or_null(run.output);
+    boost::system::error_code ignored;
+    const json::value* status = answer.find_pointer("/result/agent/agent_status", ignored);
+    if (status && status->is_string()) set_agent_state(state, session_id, pane, status->get_string());
+    return;
+  }
+  if (!herdr::read_transport_failure(run.errors, "the transport would not say").gone) return;
+  const bool missed_before =
+      std::find(ticks.previous_misses.begin(), ticks.previous_misses.end(), pair) != ticks.previous_misses.end();
+  if (missed_before) pushes::remove_agent_of_gone_pane(state, session_id, pane);
+  misses.push_back(pair);
+}
+
+std::optional<std::uint8_t> context_left_of_agent(const model::Collaborator& agent) {
+  if (auto left = read_claude_context_usage(agent)) return left;
+  const auto& kind = agent.agent.kind;
+  if (agent.role == model::Role::subagent || !kind || text::equals_ascii_caseless(*kind, "claude")) return std::nullopt;
+  auto pane = collaborator_pane_key(agent);
+  if (!pane) return std::nullopt;
+  auto screen = agent::read_agent_pane_text(*pane);
+  if (!screen) return std::nullopt;
+  return context_left_from_screen(*screen);
+}
+
 }  // namespace
 
-void notifier_tick(ServerState& state) {
+void ask_herdr_about_panes(ServerState& state, NotifierTicks& ticks) {
+  std::vector<std::pair<std::string, std::string>> misses;
+  for (const auto& pair : notifier_agents(state)) ask_about_pane(state, pair, ticks, misses);
+  ticks.previous_misses = std::move(misses);
+}
+
+void release_held_pushes(ServerState& state) {
+  auto released = state.held_pushes.take([&](const std::string& session_id, const std::string& name) {
+    auto agent = session_agent_by_name(state, session_id, name);
+    return !agent || agent->left_at || !pushes::waits_on_dialog(*agent);
+  });
+  for (auto& held : released) pushes::deliver_push(state, held.agent, held.session_id, std::move(held.entries));
+}
+
+void refresh_context_left(ServerState& state, bool every_agent) {
+  time::Timestamp cutoff = server_now();
+  cutoff.seconds -= newly_joined_seconds;
+  for (const auto& [session_id, agent] : live_agents(state)) {
+    if (!every_agent && !(agent.joined_at > cutoff)) continue;
+    if (auto left = context_left_of_agent(agent)) set_agent_context_left(state, session_id, agent.name, left);
+  }
+}
+
+void notifier_tick(ServerState& state, NotifierTicks& ticks) {
+  ticks.ticks += 1;
+  ask_herdr_about_panes(state, ticks);
   permissions::expire_permission_requests(state);
   progress_sweep(state);
+  release_held_pushes(state);
+  refresh_context_left(state, ticks.ticks % context_every_ticks == 1);
 }
 
 void start_notifier(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {

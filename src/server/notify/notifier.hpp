@@ -1,13 +1,22 @@
 #pragma once
 // The notifier: one task of the server that ticks every 2 seconds (the first tick at
-// once) and runs the server's periodic steps in order. Each step runs on the blocking
-// pool; a step that fails is logged and the next tick runs again.
-//
-// Steps so far: the expiry of permission requests (permissions/expiry.hpp), the
-// watchdog of silent progress runs and their log clean-up (progress/). A later
-// step adds one line to notifier_tick (notifier.cpp).
+// once; a slow tick delays the next, missed ticks are not made up) and runs the
+// server's periodic steps in order, on the blocking pool:
+//   1. asks herdr (`agent get <pane>`, 3 s) what every agent pane shows and records
+//      the status; a pane herdr reports gone on two ticks in a row loses its agents;
+//   2. the state's periodic checks (the expiry of permission requests, the watchdog
+//      of silent progress runs and their log clean-up, progress/);
+//   6. releases pushes held while their agent waited on a dialog;
+//   8. reads each agent's context left: every agent every 30 seconds, one that joined
+//      in the last 10 seconds on every tick.
+// A step that fails is logged and the next tick runs again. The steps of wait
+// conditions, queues and agent switches join where those are kept.
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zenip::server {
 class ServerState;
@@ -20,9 +29,22 @@ namespace zenip::server::notify {
 
 inline constexpr std::chrono::seconds notifier_period{2};
 
+// What the loop keeps from one tick to the next.
+struct NotifierTicks {
+  std::uint32_t ticks = 0;
+  std::vector<std::pair<std::string, std::string>> previous_misses;  // (session id, pane) herdr said gone
+};
+
 void start_notifier(const std::shared_ptr<ServerState>& state, async::Runtime& runtime);
 
-// One tick's steps, in order, on the calling thread.
-void notifier_tick(ServerState& state);
+// One tick's steps, in order, on the calling thread (it counts the tick).
+void notifier_tick(ServerState& state, NotifierTicks& ticks);
+
+// Step 1 alone.
+void ask_herdr_about_panes(ServerState& state, NotifierTicks& ticks);
+// Step 6 alone.
+void release_held_pushes(ServerState& state);
+// Step 8 alone.
+void refresh_context_left(ServerState& state, bool every_agent);
 
 }  // namespace zenip::server::notify

@@ -68,10 +68,6 @@ std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::strin
   return std::nullopt;
 }
 
-json::value probe_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
-  return json::object{{"reachable", false}, {"gone", false}, {"error", reach_failure(state, session_id, name)}};
-}
-
 json::value reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
   return json::object{{"focused", false}, {"error", reach_failure(state, session_id, name)}};
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Reaching an agent of a session through its terminal: which collaborator carries the
 // pushes to a named agent (a subagent is reached through the agent it works for), and
-// the answers of `session.probe` and `session.reveal`. The terminal multiplexer
-// (herdr) is not driven by this build, so every agent that is reached answers that
-// its transport could not be started; an agent nobody answers to is told as such.
+// the answer of `session.reveal`. Focusing a pane is not driven by this build, so
+// every agent that is reached answers that its transport could not be started; an
+// agent nobody answers to is told as such. `session.probe` is herdr/agent_status.hpp.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +29,6 @@ struct ReachedAgent {
 std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::string_view session_id,
                                                   const std::optional<std::string>& name);
 
-// {"reachable": false, "gone": false, "error": ...} for the agent of that name.
-json::value probe_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 // {"focused": false, "error": ...} for the agent of that name.
 json::value reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 

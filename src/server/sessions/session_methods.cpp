@@ -9,6 +9,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
+#include "server/herdr/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "server/sessions/sessions.hpp"
 #include "server/state/server_state.hpp"
@@ -83,7 +84,7 @@ void add_session_methods(MethodTable& table) {
   table.add("session.auto_resolve", setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
-  table.add("session.probe", agent_reach_method<model::ProbeParams>(probe_agent));
+  table.add("session.probe", agent_reach_method<model::ProbeParams>(herdr::probe_answer));
   table.add("session.reveal", agent_reach_method<model::RevealParams>(reveal_agent));
   table.add("session.close", setting_method<model::TargetParams>([](ServerState& state, const model::TargetParams& p) {
               return handle_session_close(state, p.target);

@@ -18,8 +18,9 @@
 //   own_writes         the own-writes lock; never held with the state lock
 //   permission_watches the watches lock; taken before the state lock, never while it is held
 //   recent_writes      its own lock; never held with the state lock
+//   held_pushes        its own lock; taken before the state lock, never while it is held
 // Lock order: save_lock before the state lock; the state lock before the URL lock;
-// the watches lock before the state lock.
+// the watches lock before the state lock; the held-pushes lock before the state lock.
 //
 // A subsystem that keeps state for the life of the server adds one member here and one
 // line to new_server_state (server_state.cpp).
@@ -38,6 +39,7 @@
 #include "server/app_key.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
+#include "server/pushes/held_pushes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/state/store.hpp"
@@ -97,6 +99,9 @@ class ServerState {
   // The files written lately and by whom (watches/recent_writes.hpp): who changed a
   // watched file.
   RecentWrites recent_writes;
+  // Pushes held while their agent waits on a dialog (pushes/held_pushes.hpp); its own
+  // lock, taken before the state lock.
+  pushes::HeldPushes held_pushes;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

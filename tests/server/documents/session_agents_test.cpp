@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/state/server_state.hpp"
+#include "server/herdr/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "support/scoped.hpp"
 
@@ -27,6 +28,7 @@ model::Collaborator collaborator(std::string name, model::Role role, std::option
 
 TEST(SessionAgents, AgentsAreReachedThroughTheCollaboratorThatCarriesTheirPushes) {
   testing::TempDir dir;
+  testing::ScopedEnv home("ZENIP_HOME", dir.path().string());  // herdr off: no config.toml
   auto state = new_server_state(dir / "state.json");
   {
     auto store = state->lock_store();
@@ -63,7 +65,7 @@ TEST(SessionAgents, AgentsAreReachedThroughTheCollaboratorThatCarriesTheirPushes
             R"({"focused":false,"error":"no such agent is attached to this session"})");
   EXPECT_EQ(json::to_compact(reveal_agent(*state, "s1", std::string("helper"))),
             R"({"focused":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
-  EXPECT_EQ(json::to_compact(probe_agent(*state, "s1", std::nullopt)),
+  EXPECT_EQ(json::to_compact(herdr::probe_answer(*state, "s1", std::nullopt)),
             R"({"reachable":false,"gone":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
 }
 

@@ -1,5 +1,6 @@
 // The agents of the session on screen: a tree in the order `agent.list` gives (colour,
-// name, role, state, task, context left, and what each says it works on), those that
+// name, role, state, task, context left, a warning after a failed push, and what each
+// says it works on), those that
 // left greyed below; live on `session_updated`. A name opens the text its terminal
 // pane shows (`agent.screen`), which can be read again.
 import { call, MethodError } from "../api";
@@ -21,7 +22,11 @@ interface Collaborator {
   task?: string;
   context_left?: number;
   left_at?: string;
+  channel?: { failures: number; last_error?: string };
 }
+
+// What herdr says the agent does, in the human's words.
+const stateWords: Record<string, string> = { asking: "waiting on a dialog" };
 
 interface Activity {
   document_id: string;
@@ -149,11 +154,17 @@ export class AgentPanel {
         name,
         el("span", { class: "agent-role" }, agent.role),
       );
-      if (!left && agent.state !== undefined) row.append(el("span", { class: "agent-state" }, agent.state));
+      if (!left && agent.state !== undefined) {
+        row.append(el("span", { class: "agent-state", "data-state": agent.state }, stateWords[agent.state] ?? agent.state));
+      }
       if (left) row.append(el("span", { class: "agent-state" }, "left"));
       if (agent.task !== undefined) row.append(el("span", { class: "agent-task" }, agent.task));
       if (!left && agent.context_left !== undefined) {
         row.append(el("span", { class: "agent-context" }, `${agent.context_left}% context left`));
+      }
+      const failed = agent.channel?.last_error;
+      if (!left && failed !== undefined && (agent.channel?.failures ?? 0) > 0) {
+        row.append(el("span", { class: "agent-warning", role: "status" }, `push failed: ${failed}`));
       }
       if (!left) {
         for (const activity of answer.activities ?? []) {

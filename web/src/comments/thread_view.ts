@@ -6,7 +6,7 @@ import { el } from "../dom";
 import { Composer } from "./composer";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
-import { editMessage, isUnread, replyTo, retitle, setResolved, showsUnreadDot, threadNumber } from "./threads";
+import { deliverHeld, editMessage, isUnread, replyTo, retitle, setResolved, showsUnreadDot, threadNumber } from "./threads";
 import { permissionSlot } from "../permissions/index";
 import { messageQuestionsBlocks } from "../questions/blocks";
 
@@ -157,12 +157,30 @@ export class ThreadView {
       this.attachmentList(message),
     );
     if (message.waiting !== undefined) item.append(el("p", { class: "zc-waiting" }, `waits for ${message.waiting}`));
+    const held = this.heldNotice(message);
+    if (held !== null) item.append(held);
     if (own) {
       const edit = el("button", { type: "button", class: "zc-edit" }, "Edit");
       edit.addEventListener("click", () => this.editInPlace(message, bodyNode, edit));
       item.append(edit);
     }
     return item;
+  }
+
+  // Under a reply the server held back: the notice, and while it is held the human's
+  // way to let it through; once delivered, that it was.
+  private heldNotice(message: Message): HTMLElement | null {
+    const notices = (this.thread.notices ?? []).filter((n) => n.kind === "withheld" && n.message === message.id);
+    if (notices.length === 0) return null;
+    if (notices.every((n) => n.released !== undefined)) {
+      return el("p", { class: "zc-held zc-released" }, "held back after agents went back and forth, delivered anyway");
+    }
+    const deliver = el("button", { type: "button", class: "zc-deliver" }, "Deliver anyway");
+    deliver.addEventListener("click", () => {
+      deliver.disabled = true;
+      void this.run(async () => (await deliverHeld(this.thread.id)).comment).finally(() => (deliver.disabled = false));
+    });
+    return el("p", { class: "zc-held" }, "held back after agents went back and forth ", deliver);
   }
 
   private attachmentList(message: Message): HTMLElement | null {

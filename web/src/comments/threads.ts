@@ -64,8 +64,18 @@ export interface Message {
   waiting?: string;
 }
 
+// A note the server keeps in a thread; `withheld` names an agent's reply it held back
+// after agents went back and forth, `released` once the human delivered it anyway.
+export interface Notice {
+  kind: string;
+  agent: string;
+  message?: string;
+  released?: string;
+}
+
 export interface Thread extends Message {
   document_id: string;
+  notices?: Notice[];
   context?: { page?: string; diagram?: string }[];
   title?: string;
   status: "open" | "resolved" | "pending";
@@ -118,6 +128,10 @@ export const retitle = (thread: string, title: string): Promise<Thread> =>
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
   call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });
+
+// Lets the replies held back in the thread through to their agents.
+export const deliverHeld = (thread: string): Promise<{ comment: Thread; delivered: number }> =>
+  call("comment.deliver", { comment: thread });
 
 export const markSeen = (threads: string[]): Promise<unknown> => call("comment.seen", { comments: threads });
 

@@ -1,0 +1,51 @@
+#pragma once
+// Running herdr, the terminal multiplexer the attached agents work in: one process per
+// action, standard input empty, both outputs captured, under a time limit after which
+// the process group is killed and reaped (a herdr that hangs never outlives its limit).
+// The program is the configured one (agent/herdr.hpp); with the herdr integration off
+// it is "zenip-herdr-is-off", whose start fails like a missing program's.
+//
+// Everything here blocks: the server calls it from its blocking pool.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "server/herdr/transport_failure.hpp"
+
+namespace zenip::server::herdr {
+
+inline constexpr std::chrono::milliseconds status_time_limit{3000};  // `agent get` of the notifier
+inline constexpr std::chrono::milliseconds probe_time_limit{5000};   // `agent get` of a probe
+inline constexpr std::chrono::milliseconds prompt_time_limit{20000};  // `agent prompt`
+inline constexpr std::chrono::milliseconds command_time_limit{70000};  // every other command
+
+inline constexpr std::string_view silent_transport = "the transport did not answer in time";
+
+enum class RunEnd { answered, failed, timed_out, not_started };
+
+struct HerdrRun {
+  RunEnd end = RunEnd::answered;
+  std::string output;       // standard output, invalid UTF-8 replaced
+  std::string errors;       // standard error, the same
+  std::string start_error;  // not_started: "<program> could not be started: <system text>"
+};
+
+// One run of the herdr program with `args`.
+HerdrRun run_herdr_command(const std::vector<std::string>& args, std::chrono::milliseconds limit);
+
+// The run as an agent-facing failure: the start error, the silence, or standard error
+// read with read_transport_failure and `default_message`. Not for an answered run.
+TransportFailure run_failure(const HerdrRun& run, std::string_view default_message);
+
+// A command of agent control: its standard output, else an Error "herdr did not answer
+// in time", "<code>: <message>" from a JSON error, standard error trimmed, or "herdr
+// failed"; a start failure is the system's text for it.
+std::string run_herdr(const std::vector<std::string>& args);
+
+// Presses the keys in the pane, all in one command line.
+void send_keys_to_pane(const std::string& pane, const std::vector<std::string>& keys);
+
+// What the pane shows; fails "herdr could not read the pane".
+std::string read_pane_text_or_fail(const std::string& pane);
+
+}  // namespace zenip::server::herdr

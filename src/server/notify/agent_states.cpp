@@ -1,0 +1,121 @@
+#include "server/notify/agent_states.hpp"
+
+#include <algorithm>
+
+#include "server/conversations/thread_store.hpp"
+#include "server/sessions/collaborators.hpp"
+#include "server/state/clock.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/events.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::notify {
+namespace {
+
+bool busy(const std::optional<model::AgentState>& state) {
+  return state == model::AgentState::working || state == model::AgentState::asking;
+}
+
+std::optional<model::AgentState> derived_state(const model::Collaborator& c) {
+  if (c.request) return model::AgentState::asking;
+  if (c.role == model::Role::subagent) return model::AgentState::working;
+  const auto& status = c.agent.status;
+  if (status == "working") return model::AgentState::working;
+  if (status == "blocked") return model::AgentState::asking;
+  if (status == "idle") return model::AgentState::idle;
+  if (status == "done") return c.done_here ? model::AgentState::done : model::AgentState::idle;
+  return std::nullopt;
+}
+
+// Gives whether anything changed.
+bool derive_states(model::Session& session, time::Timestamp now) {
+  bool changed = false;
+  for (auto& c : session.collaborators) {
+    if (c.left_at) continue;
+    const auto next = derived_state(c);
+    if (next == c.state) continue;
+    if (busy(c.state) || busy(next)) {
+      c.active_at = now;
+      c.active_by = c.agent.status ? std::optional<std::string>("herdr: " + *c.agent.status) : std::nullopt;
+    }
+    if (next == model::AgentState::working) c.starting.reset();
+    c.state = next;
+    c.state_since = now;
+    changed = true;
+  }
+  return changed;
+}
+
+bool record_status(model::Session& session, std::string_view pane, std::string_view status) {
+  bool changed = false;
+  for (auto& c : session.collaborators) {
+    if (c.left_at || c.role == model::Role::subagent || collaborator_pane_key(c) != pane) continue;
+    if (c.agent.status != status) {
+      c.agent.status = std::string(status);
+      changed = true;
+    }
+  }
+  for (auto& activity : session.activities) {
+    if (activity.agent.pane != pane || activity.status == status) continue;
+    activity.status = std::string(status);
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> notifier_agents(ServerState& state) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  auto add = [&](const std::string& session_id, const std::string& pane) {
+    std::pair<std::string, std::string> pair{session_id, pane};
+    if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(std::move(pair));
+  };
+  auto store = state.lock_store();
+  for (const auto& session : store->sessions) {
+    if (session.closed) continue;
+    for (const auto& c : session.collaborators) {
+      if (c.left_at || c.role == model::Role::subagent) continue;
+      if (auto pane = collaborator_pane_key(c)) add(session.id, *pane);
+    }
+    for (const auto& activity : session.activities) {
+      if (activity.agent.pane) add(session.id, *activity.agent.pane);
+    }
+  }
+  return pairs;
+}
+
+void set_agent_state(ServerState& state, std::string_view session_id, std::string_view pane,
+                     std::string_view status) {
+  const time::Timestamp now = server_now();
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Session* session = session_in_store(store, session_id);
+    if (session == nullptr) {
+      changes.skip_save = true;
+      return;
+    }
+    const bool status_changed = record_status(*session, pane, status);
+    const bool states_changed = derive_states(*session, now);
+    if (status_changed || states_changed) refresh_session_lead(*session);
+    if (states_changed) queue_session_event(changes, *session);
+    // A status alone is written with the next save.
+    changes.skip_save = !states_changed;
+    if (status_changed) {
+      changes.push(std::string(session_id), std::nullopt, model::AgentStatus{std::string(status), std::string(pane)});
+    }
+  });
+}
+
+std::vector<std::pair<std::string, model::Collaborator>> live_agents(ServerState& state) {
+  std::vector<std::pair<std::string, model::Collaborator>> agents;
+  auto store = state.lock_store();
+  for (const auto& session : store->sessions) {
+    if (session.closed) continue;
+    for (const auto& c : session.collaborators) {
+      if (!c.left_at) agents.emplace_back(session.id, c);
+    }
+  }
+  return agents;
+}
+
+}  // namespace zenip::server::notify

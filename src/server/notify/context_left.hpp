@@ -1,0 +1,35 @@
+#pragma once
+// How much of its context window an agent has left, as a whole percentage: for Claude
+// Code from the token counts of its last answer in the session transcript it keeps
+// under its configuration folder, for other tools from the number their status line
+// shows in the pane. Nothing here fails: every problem gives nothing, and the caller
+// leaves the stored value as it was.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/collaborator.hpp"
+
+namespace zenip::server::notify {
+
+// Only this much of a transcript's end is read.
+inline constexpr std::size_t transcript_tail_bytes = 524288;
+
+// `<config>/projects/<any>/<session>.jsonl`, the first project folder that holds it as
+// a file. A session id of anything but letters, digits, `-` and `_` finds nothing.
+std::optional<std::filesystem::path> find_claude_transcript(std::string_view session_id);
+
+// The file's last 512 KiB, invalid UTF-8 replaced.
+std::optional<std::string> read_file_tail(const std::filesystem::path& path);
+
+// From the newest assistant record with tokens of the agent's (or its subagent's)
+// transcript; Claude Code agents only.
+std::optional<std::uint8_t> read_claude_context_usage(const model::Collaborator& agent);
+
+// From the lowest pane line with "context" and "left" or "remaining" and a number
+// before its first "%" (at most 100).
+std::optional<std::uint8_t> context_left_from_screen(std::string_view screen);
+
+}  // namespace zenip::server::notify

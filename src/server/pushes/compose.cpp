@@ -1,0 +1,153 @@
+#include "server/pushes/compose.hpp"
+
+#include <fmt/format.h>
+
+#include "server/pushes/deliver.hpp"
+#include "server/pushes/push_lines.hpp"
+#include "server/pushes/push_state.hpp"
+#include "server/pushes/recipients.hpp"
+#include "server/sessions/collaborators.hpp"
+#include "server/state/lookups.hpp"
+
+namespace zenip::server::pushes {
+namespace {
+
+void push_for(PushGroups& groups, const std::string& name, PushEntry entry) {
+  for (auto& [agent, entries] : groups) {
+    if (agent == name) {
+      entries.push_back(std::move(entry));
+      return;
+    }
+  }
+  groups.emplace_back(name, std::vector<PushEntry>{std::move(entry)});
+}
+
+std::optional<std::string> thread_title(ServerState& state, std::string_view thread_id) {
+  auto thread = comment_by_id(state, thread_id);
+  return thread ? thread->title : std::nullopt;
+}
+
+std::optional<std::string> sender_of(model::Author author, const std::optional<std::string>& collaborator) {
+  return author == model::Author::agent ? collaborator : std::nullopt;
+}
+
+struct MessageRoute {
+  std::vector<Recipient> recipients;
+  std::optional<std::string> thread;
+  std::optional<std::string> message;
+};
+
+MessageRoute message_route(const model::Session& session, const model::Event& event) {
+  const auto& payload = event.payload;
+  if (const auto* added = std::get_if<model::CommentAdded>(&payload)) {
+    const model::Comment& c = *added->comment;
+    return {resolve_recipients(session, c.to, sender_of(c.author, c.collaborator)), c.id, c.id};
+  }
+  if (const auto* replied = std::get_if<model::CommentReplied>(&payload)) {
+    const model::Reply& r = *replied->reply;
+    return {resolve_recipients(session, r.to, sender_of(r.author, r.collaborator)), replied->comment->id, r.id};
+  }
+  if (const auto* answered = std::get_if<model::QuestionsAnswered>(&payload)) {
+    std::vector<std::string> to;
+    if (answered->to) to.push_back(*answered->to);
+    if (answered->thread && answered->message) {
+      return {resolve_recipients(session, to, std::nullopt), *answered->thread, *answered->message};
+    }
+    std::vector<Recipient> recipients;
+    if (answered->thread) return {resolve_recipients(session, {}, std::nullopt), {}, {}};
+    if (!to.empty()) recipients = resolve_recipients(session, to, std::nullopt);
+    if (recipients.empty()) recipients = resolve_recipients(session, {}, std::nullopt);
+    return {recipients, {}, {}};
+  }
+  if (std::holds_alternative<model::SessionClosed>(payload)) return {reachable_agents(session), {}, {}};
+  return {resolve_recipients(session, {}, std::nullopt), {}, {}};
+}
+
+void route_message(ServerState& state, const model::Session& session, const model::Event& event,
+                   const std::optional<std::string_view>& call_note, PushGroups& groups) {
+  MessageRoute route = message_route(session, event);
+  for (const auto& recipient : route.recipients) {
+    if (route.thread && recipient.meant_for) {
+      add_redirect_notice(state, *route.thread, *recipient.meant_for, recipient.name, route.message.value_or(""));
+    }
+    std::optional<std::string> note = delivery_note_lines(recipient);
+    if (call_note) note = note ? *note + "; " + std::string(*call_note) : std::string(*call_note);
+    push_for(groups, recipient.name, PushEntry{event, note, std::nullopt});
+  }
+}
+
+// A line for the agents `to` names, each with the note of an event line.
+void route_line(const model::Session& session, const model::Event& event, const std::vector<std::string>& to,
+                const std::string& line, PushGroups& groups) {
+  for (auto recipient : resolve_recipients(session, to, std::nullopt)) {
+    recipient.by_default = true;
+    push_for(groups, recipient.name, PushEntry{event, delivery_note_lines(recipient), line});
+  }
+}
+
+void route_event(ServerState& state, const model::Session& session, const model::Event& event,
+                 const std::optional<std::string_view>& call_note, PushGroups& groups) {
+  const auto& payload = event.payload;
+  if (const auto* asked = std::get_if<model::AskedEvent>(&payload)) {
+    route_line(session, event, {asked->to}, fmt::format("{}", fmt::join(asked->lines, "\n")), groups);
+  } else if (const auto* met = std::get_if<model::ConditionMet>(&payload)) {
+    route_line(session, event, {met->to}, condition_push_line(payload, thread_title(state, met->thread)), groups);
+  } else if (const auto* first = std::get_if<model::QueueFirst>(&payload)) {
+    route_line(session, event, {first->to}, queue_push_line(payload), groups);
+  } else if (std::holds_alternative<model::QueueOverdue>(payload)) {
+    const model::Collaborator* lead = session_lead(session);
+    if (lead && lead->channel) push_for(groups, lead->name, PushEntry{event, std::nullopt, queue_push_line(payload)});
+  } else if (const auto* fired = std::get_if<model::WatchFired>(&payload)) {
+    if (fired->to) route_line(session, event, {*fired->to}, watch_push_line(payload), groups);
+  } else if (const auto* done = std::get_if<model::PullReviewDone>(&payload)) {
+    std::vector<std::string> last;
+    if (done->conversation) {
+      if (auto thread = comment_by_id(state, *done->conversation)) last = last_agent_in_thread(*thread);
+    }
+    for (const auto& recipient : resolve_recipients(session, last, std::nullopt)) {
+      push_for(groups, recipient.name, PushEntry{event, delivery_note_lines(recipient), done->line});
+    }
+  } else if (std::holds_alternative<model::BranchReviewSubmitted>(payload) ||
+             std::holds_alternative<model::PermissionRequested>(payload) ||
+             std::holds_alternative<model::PermissionDecided>(payload) ||
+             std::holds_alternative<model::AgentDoneHere>(payload) ||
+             std::holds_alternative<model::ProgressEnded>(payload)) {
+    // Their lines are written where reviews, permissions, delegates and progress runs
+    // are kept; until those writers exist these kinds push nothing.
+  } else {
+    route_message(state, session, event, call_note, groups);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> last_agent_in_thread(const model::Comment& thread) {
+  auto named = [](const std::optional<std::string>& reply_to, const std::optional<std::string>& collaborator) {
+    std::vector<std::string> names;
+    if (reply_to) names.push_back(*reply_to);
+    else if (collaborator) names.push_back(*collaborator);
+    return names;
+  };
+  for (auto it = thread.replies.rbegin(); it != thread.replies.rend(); ++it) {
+    if (it->author == model::Author::agent) return named(it->reply_to, it->collaborator);
+  }
+  if (thread.author == model::Author::agent) return named(thread.reply_to, thread.collaborator);
+  return {};
+}
+
+PushGroups route_push(ServerState& state, const model::Session& session, const std::vector<model::Event>& events,
+                      const std::optional<std::string_view>& call_note) {
+  PushGroups groups;
+  for (const auto& event : events) route_event(state, session, event, call_note, groups);
+  return groups;
+}
+
+void compose_push(ServerState& state, std::string_view session_id, const std::vector<model::Event>& events,
+                  const std::optional<std::string_view>& call_note) {
+  auto session = session_by_id(state, session_id);
+  if (!session) return;
+  PushGroups groups = route_push(state, *session, events, call_note);
+  for (auto& [name, entries] : groups) deliver_push(state, name, session_id, std::move(entries));
+}
+
+}  // namespace zenip::server::pushes

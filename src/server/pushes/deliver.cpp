@@ -1,0 +1,93 @@
+#include "server/pushes/deliver.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "core/log.hpp"
+#include "server/agents/agent_register.hpp"
+#include "server/herdr/herdr_run.hpp"
+#include "server/pushes/push_state.hpp"
+#include "server/pushes/push_text.hpp"
+#include "server/pushes/recipients.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
+#include "skill/skill.hpp"
+
+namespace zenip::server::pushes {
+namespace {
+
+constexpr std::string_view deliver_target = "zenip::pushes";
+constexpr std::string_view stopped_sentence =
+    "You were stopped. If you were in the middle of a task, go on with it unless the message below says otherwise.";
+
+std::uint64_t cursor_of(const std::vector<PushEntry>& entries) {
+  std::uint64_t cursor = 0;
+  for (const auto& entry : entries) cursor = std::max(cursor, entry.event.seq);
+  return cursor;
+}
+
+std::optional<std::pair<std::string, std::string>> installed_skill(const model::AgentIdentity& agent) {
+  auto found = skill::installed_skill_version(agent);
+  if (!found) return std::nullopt;
+  return std::pair{found->first.string(), found->second};
+}
+
+}  // namespace
+
+bool waits_on_dialog(const model::Collaborator& agent) {
+  return agent.request.has_value() || agent.agent.status == "blocked" || agent.control.restarting.has_value();
+}
+
+void hold_back_push(ServerState& state, std::string_view session_id, std::string_view name,
+                    std::vector<PushEntry> entries) {
+  log::info(deliver_target, "holding {} events for {}, it waits on a dialog", entries.size(), name);
+  state.held_pushes.append(std::string(session_id), std::string(name), std::move(entries));
+}
+
+SkillNotice skill_changed_notice(const model::Notifier& channel,
+                                 const std::optional<std::pair<std::string, std::string>>& installed) {
+  if (installed && channel.skill != installed->second) {
+    return {fmt::format("zenip's skill changed since you last read it (skill {}). Read {} again before you answer.",
+                        installed->second, installed->first),
+            installed->second, true};
+  }
+  return {std::nullopt, std::nullopt, !channel.briefed};
+}
+
+PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_view session_id,
+                         std::vector<PushEntry> entries) {
+  auto channel = agent_snapshot(state, session_id, name);
+  if (!channel) return {PushEnd::failed, fmt::format("{} has no channel", name)};
+  entries = filter_push_entries(std::move(entries), *channel);
+  if (entries.empty()) return {PushEnd::pushed, {}};
+  if (auto agent = session_agent_by_name(state, session_id, name); agent && waits_on_dialog(*agent)) {
+    hold_back_push(state, session_id, name, std::move(entries));
+    return {PushEnd::held_back, {}};
+  }
+  auto session = session_by_id(state, session_id);
+  if (!session) return {PushEnd::failed, "the session is gone"};
+  const SkillNotice skill = skill_changed_notice(*channel, installed_skill(channel->agent));
+  std::string text = write_push_text(session->name, cursor_of(entries), entries, push_team(*session, name),
+                                     skill.briefing);
+  if (skill.notice) text = *skill.notice + "\n" + text;
+  if (note_keys_sent_to_agent(state, session_id, name, false)) text = std::string(stopped_sentence) + "\n" + text;
+
+  herdr::HerdrRun run = herdr::run_herdr_command({"agent", "prompt", channel->target, text}, herdr::prompt_time_limit);
+  if (run.end == herdr::RunEnd::answered) {
+    log::info(deliver_target, "pushed {} events to {} at {}", entries.size(), name, channel->target);
+    record_push_outcome(state, session_id, name, last_thread_of_entries(entries), std::nullopt);
+    if (skill.briefing) mark_agent_briefed(state, session_id, name, skill.skill);
+    return {PushEnd::pushed, {}};
+  }
+  const herdr::TransportFailure failure = herdr::run_failure(run, "the push failed");
+  if (failure.blocked) {
+    hold_back_push(state, session_id, name, std::move(entries));
+    return {PushEnd::held_back, {}};
+  }
+  log::warn(deliver_target, "could not reach {} at {}: {}", name, channel->target, failure.message);
+  record_push_outcome(state, session_id, name, std::nullopt, failure.message);
+  if (failure.gone) remove_agent_of_gone_pane(state, session_id, channel->target);
+  return {PushEnd::failed, failure.message};
+}
+
+}  // namespace zenip::server::pushes

@@ -1,0 +1,45 @@
+#pragma once
+// Delivering a push: the last step of every push. The entries one agent of one session
+// is to hear of are filtered by its channel, held back while it waits on a dialog (a
+// permission request, a herdr status "blocked", a restart under way), written into one
+// text, and typed into its pane as one prompt with `herdr agent prompt <pane> <text>`.
+// The outcome is counted on its channel: three failures in a row, or a pane herdr says
+// is gone, end the agent's membership. Blocks on herdr: call it from the blocking pool.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/agent.hpp"
+#include "model/collaborator.hpp"
+#include "server/pushes/push_entry.hpp"
+
+namespace zenip::server {
+class ServerState;
+}
+
+namespace zenip::server::pushes {
+
+PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_view session_id,
+                         std::vector<PushEntry> entries);
+
+// Puts the entries into the state's held pushes, with the log line that says so.
+void hold_back_push(ServerState& state, std::string_view session_id, std::string_view name,
+                    std::vector<PushEntry> entries);
+
+// A permission request waits for the human, herdr says "blocked" (exactly), or the
+// server is driving its pane.
+bool waits_on_dialog(const model::Collaborator& agent);
+
+struct SkillNotice {
+  std::optional<std::string> notice;
+  std::optional<std::string> skill;
+  bool briefing = false;
+};
+
+// The installed skill is (its SKILL.md, its version); a version the channel has not
+// seen gives the notice and a briefing again.
+SkillNotice skill_changed_notice(const model::Notifier& channel,
+                                 const std::optional<std::pair<std::string, std::string>>& installed);
+
+}  // namespace zenip::server::pushes

@@ -1,0 +1,146 @@
+#include "server/pushes/delivery_loop.hpp"
+
+#include <algorithm>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <functional>
+
+#include "server/async/runtime.hpp"
+#include "server/pushes/compose.hpp"
+#include "server/sessions/push_filter.hpp"
+#include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::pushes {
+namespace {
+
+namespace asio = boost::asio;
+using namespace boost::asio::experimental::awaitable_operators;
+
+bool present_with_channel(const model::Collaborator& c) { return !c.left_at && c.channel; }
+
+bool kind_subscribed(const model::Session& session, std::string_view kind) {
+  return std::any_of(session.collaborators.begin(), session.collaborators.end(), [&](const model::Collaborator& c) {
+    return present_with_channel(c) &&
+           std::find(c.channel->kinds.begin(), c.channel->kinds.end(), kind) != c.channel->kinds.end();
+  });
+}
+
+bool reply_withheld(const model::Comment& thread, std::string_view reply_id) {
+  return std::any_of(thread.notices.begin(), thread.notices.end(), [&](const model::Notice& n) {
+    return n.kind == model::NoticeKind::withheld && n.message == reply_id && !n.released;
+  });
+}
+
+bool wants_message(ServerState& state, const model::Event& event) {
+  if (const auto* added = std::get_if<model::CommentAdded>(&event.payload)) {
+    const model::Comment& c = *added->comment;
+    if (c.status == model::CommentStatus::pending) return false;
+    if (c.author == model::Author::agent) return !c.to.empty();
+    return session_auto_send(state, *event.session_id);
+  }
+  if (const auto* replied = std::get_if<model::CommentReplied>(&event.payload)) {
+    const model::Reply& r = *replied->reply;
+    if (r.github) return false;
+    if (r.author == model::Author::agent) return !r.to.empty() && !reply_withheld(*replied->comment, r.id);
+    return session_auto_send(state, *event.session_id);
+  }
+  return true;
+}
+
+// Gives the compose to the blocking pool and waits for it.
+async::Task<void> flush_session(std::shared_ptr<ServerState> state, async::Runtime& runtime, Batch& batch,
+                                const std::string& session_id) {
+  auto found = batch.find(session_id);
+  if (found == batch.end()) co_return;
+  std::vector<model::Event> events = std::move(found->second);
+  batch.erase(found);
+  std::function<void()> compose = [state, session_id, events = std::move(events)] {
+    compose_push(*state, session_id, events);
+  };
+  // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
+  auto composing = runtime.run_blocking(std::move(compose));
+  co_await std::move(composing);
+}
+
+async::Task<void> flush_all(std::shared_ptr<ServerState> state, async::Runtime& runtime, Batch& batch) {
+  while (!batch.empty()) {
+    const std::string session_id = batch.begin()->first;
+    auto flushing = flush_session(state, runtime, batch, session_id);
+    co_await std::move(flushing);
+  }
+}
+
+// Adds a kept event; an urgent one sends its session's batch at once.
+async::Task<void> take_in(std::shared_ptr<ServerState> state, async::Runtime& runtime, Batch& batch,
+                          const model::Event& event) {
+  if (auto urgent = batch_event(batch, event)) {
+    auto flushing = flush_session(state, runtime, batch, *urgent);
+    co_await std::move(flushing);
+  }
+}
+
+async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
+  auto receiver = state->events.subscribe();
+  for (;;) {
+    auto woken = co_await (async::receiver_wait(receiver.core()) || state->shutdown.wait());
+    if (woken.index() == 1) co_return;
+    auto got = decltype(receiver)::convert(std::move(std::get<0>(woken)));
+    if (!got.value || !wants_push(*state, *got.value)) continue;  // lag is ignored
+    Batch batch;
+    auto first = take_in(state, runtime, batch, *got.value);
+    co_await std::move(first);
+    asio::steady_timer window(co_await asio::this_coro::executor, push_window);
+    while (!batch.empty()) {
+      auto next = co_await (async::receiver_wait(receiver.core()) || window.async_wait(asio::use_awaitable) ||
+                            state->shutdown.wait());
+      if (next.index() == 1) break;
+      if (next.index() == 2) co_return;  // a batch still gathering is dropped
+      auto more = decltype(receiver)::convert(std::move(std::get<0>(next)));
+      if (!more.value || !wants_push(*state, *more.value)) continue;
+      auto taking = take_in(state, runtime, batch, *more.value);
+      co_await std::move(taking);
+    }
+    auto flushing = flush_all(state, runtime, batch);
+    co_await std::move(flushing);
+  }
+}
+
+}  // namespace
+
+bool is_urgent_push_kind(const model::EventPayload& payload) {
+  return std::holds_alternative<model::CommentReplied>(payload) ||
+         std::holds_alternative<model::BranchReviewSubmitted>(payload) ||
+         std::holds_alternative<model::PullReviewDone>(payload) ||
+         std::holds_alternative<model::ReviewSubmitted>(payload) ||
+         std::holds_alternative<model::EditConflict>(payload) ||
+         std::holds_alternative<model::QuestionsAnswered>(payload) ||
+         std::holds_alternative<model::AskedEvent>(payload) || std::holds_alternative<model::ConditionMet>(payload) ||
+         std::holds_alternative<model::QueueFirst>(payload) || std::holds_alternative<model::QueueOverdue>(payload) ||
+         std::holds_alternative<model::WatchFired>(payload) || std::holds_alternative<model::ProgressEnded>(payload);
+}
+
+bool wants_push(ServerState& state, const model::Event& event) {
+  if (!event.session_id) return false;
+  auto session = session_by_id(state, *event.session_id);
+  if (!session) return false;
+  if (std::none_of(session->collaborators.begin(), session->collaborators.end(), present_with_channel)) return false;
+  const std::size_t index = event.payload.index();
+  if (!pushed_by_default(index) && !kind_subscribed(*session, model::event_kinds[index])) return false;
+  return wants_message(state, event);
+}
+
+std::optional<std::string> batch_event(Batch& batch, const model::Event& event) {
+  if (!event.session_id) return std::nullopt;
+  batch[*event.session_id].push_back(event);
+  if (is_urgent_push_kind(event.payload)) return *event.session_id;
+  return std::nullopt;
+}
+
+void start_push_delivery(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
+  runtime.spawn(delivery_loop(state, runtime), "the push delivery");
+}
+
+}  // namespace zenip::server::pushes

@@ -1,0 +1,41 @@
+#pragma once
+// The push delivery loop: one task for the whole server. It listens to the state's
+// change events, keeps those an attached agent may have to hear of, gathers them per
+// session for 1.5 seconds so that a burst becomes one push, and hands each session's
+// batch to compose_push. An urgent kind (a reply, answered questions, a met condition,
+// ...) sends its session's batch at once. Ends when the server stops.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/event.hpp"
+
+namespace zenip::server {
+class ServerState;
+namespace async {
+class Runtime;
+}
+}  // namespace zenip::server
+
+namespace zenip::server::pushes {
+
+inline constexpr std::chrono::milliseconds push_window{1500};
+
+// Whether the event may lead to a push: its session has an attached agent, the kind is
+// pushed by default or some channel asked for it, and (for messages) the human's are
+// sent while `auto_send` is on, an agent's only when addressed, a pending message,
+// a reply from GitHub or a reply held back never.
+bool wants_push(ServerState& state, const model::Event& event);
+
+bool is_urgent_push_kind(const model::EventPayload& payload);
+
+using Batch = std::map<std::string, std::vector<model::Event>>;
+// Stores the event under its session; gives the session id when the kind is urgent.
+std::optional<std::string> batch_event(Batch& batch, const model::Event& event);
+
+void start_push_delivery(const std::shared_ptr<ServerState>& state, async::Runtime& runtime);
+
+}  // namespace zenip::server::pushes

@@ -1,0 +1,53 @@
+// The push family: `comment.deliver`, with which the human lets a thread's held-back
+// replies through. It answers as soon as the notices are released; the push itself is
+// typed into the agents' panes by a task of its own, with a note that says why the
+// message comes late.
+#include <boost/asio/awaitable.hpp>
+#include <functional>
+
+#include "core/record.hpp"
+#include "model/push_params.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/api/families.hpp"
+#include "server/api/params.hpp"
+#include "server/async/runtime.hpp"
+#include "server/pushes/compose.hpp"
+#include "server/pushes/push_state.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+namespace {
+
+async::Task<void> push_delivered_replies(std::shared_ptr<ServerState> state, async::Runtime& runtime,
+                                         std::string session_id, std::vector<model::Event> events) {
+  std::function<void()> compose = [state, session_id = std::move(session_id), events = std::move(events)] {
+    pushes::compose_push(*state, session_id, events, pushes::delivered_anyway_note);
+  };
+  // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
+  auto composing = runtime.run_blocking(std::move(compose));
+  co_await std::move(composing);
+}
+
+async::Task<json::value> comment_deliver(Call& call) {
+  auto params = read_params<model::DeliverParams>(call.params);
+  auto state = call.state;
+  std::optional<pushes::Delivered> delivered;
+  json::value answer = co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
+    delivered = pushes::handle_comment_deliver(*state, params.comment);
+    return json::object{{"comment", record::to_value(delivered->thread)},
+                        {"delivered", delivered->pushes.size()}};
+  });
+  if (delivered && delivered->thread.session_id && call.runtime != nullptr) {
+    call.runtime->spawn(push_delivered_replies(state, *call.runtime, *delivered->thread.session_id,
+                                               std::move(delivered->pushes)),
+                        "a delivery of held-back replies");
+  }
+  co_return answer;
+}
+
+}  // namespace
+
+void add_push_methods(MethodTable& table) { table.add("comment.deliver", comment_deliver); }
+
+}  // namespace zenip::server::api

@@ -1,0 +1,172 @@
+// Delivering pushes into an agent's pane through the stand-in herdr: the first push
+// briefs the agent, later ones come short; a blocked agent's push is held and goes out
+// when the notifier sees it idle; failures are counted and retire the agent; a gone
+// pane retires it at once from a push, from the notifier only on two ticks in a row.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "server/herdr/herdr_run.hpp"
+#include "server/notify/notifier.hpp"
+#include "server/pushes/deliver.hpp"
+#include "server/pushes/push_state.hpp"
+#include "server/pushes/push_fixture.hpp"
+
+namespace zenip::server::testing {
+namespace {
+
+using Deliver = PushFixture;
+using pushes::PushEnd;
+
+constexpr const char* blocked_error = "{\"error\":{\"code\":\"agent_blocked\",\"message\":\"a dialog is open\"}}\n";
+
+TEST_F(Deliver, FirstPushBriefsThenTheShortForm) {
+  model::SessionAttachParams params;
+  params.thread = "c1";
+  attach("w1:p1", params);
+  auto first = pushes::deliver_push(*driver.state, "agent", "s1", {human_message(7)});
+  EXPECT_EQ(first.end, PushEnd::pushed) << first.error;
+  auto texts = prompts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(texts[0].starts_with("zenip \u00B7 work \u00B7 c1 conversation without a title, context: the whole "
+                                   "book: Please look at the intro"))
+      << texts[0];
+  EXPECT_TRUE(texts[0].ends_with("without these rules. Cursor 7.")) << texts[0];
+  EXPECT_EQ(herdr_calls()[0][2], "w1:p1");
+  model::Notifier after = channel();
+  EXPECT_EQ(after.delivered, 1u);
+  EXPECT_TRUE(after.briefed);
+  EXPECT_EQ(after.last_thread, "c1");
+  EXPECT_EQ(pane_text("w1:p1"), texts[0] + "\n---\n");
+
+  pushes::deliver_push(*driver.state, "agent", "s1", {human_message(9, "and the outro")});
+  texts = prompts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1], "zenip \u00B7 work \u00B7 c1 conversation without a title, context: the whole book: and the "
+                      "outro\n  It has no title yet. Once you answered, name it: zenip comment title c1 \"a few words\"");
+  EXPECT_EQ(channel().delivered, 2u);
+}
+
+TEST_F(Deliver, KindsTheChannelDoesNotTakeRunNothing) {
+  attach("w1:p1");
+  pushes::PushEntry edited = human_message();
+  edited.event.payload = model::PageEdited{"intro", {}};
+  EXPECT_EQ(pushes::deliver_push(*driver.state, "agent", "s1", {edited}).end, PushEnd::pushed);
+  EXPECT_TRUE(herdr_calls().empty());
+  EXPECT_EQ(channel().delivered, 0u);
+  EXPECT_EQ(pushes::deliver_push(*driver.state, "nobody", "s1", {human_message()}).error, "nobody has no channel");
+}
+
+TEST_F(Deliver, ABlockedAgentsPushWaitsForTheFirstIdleTick) {
+  attach("w1:p1");
+  scenario_file("w1:p1.prompt-error", blocked_error);
+  auto outcome = pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  EXPECT_EQ(outcome.end, PushEnd::held_back);
+  EXPECT_EQ(channel().failures, 0u);
+  EXPECT_EQ(driver.state->held_pushes.count("s1", "agent"), 1u);
+
+  drop_scenario_file("w1:p1.prompt-error");
+  status("w1:p1", "blocked");
+  notify::NotifierTicks ticks;
+  notify::notifier_tick(*driver.state, ticks);
+  EXPECT_EQ(named(session(), "agent")->agent.status, "blocked");
+  EXPECT_EQ(named(session(), "agent")->state, model::AgentState::asking);
+  EXPECT_EQ(driver.state->held_pushes.count("s1", "agent"), 1u);  // still waits on its dialog
+  EXPECT_EQ(prompts().size(), 1u);  // the one herdr refused
+
+  status("w1:p1", "idle");
+  notify::notifier_tick(*driver.state, ticks);
+  EXPECT_EQ(driver.state->held_pushes.count("s1", "agent"), 0u);
+  ASSERT_EQ(prompts().size(), 2u);
+  EXPECT_EQ(prompts()[1], prompts()[0]);
+  EXPECT_EQ(pane_text("w1:p1"), prompts()[1] + "\n---\n");
+  EXPECT_EQ(channel().delivered, 1u);
+}
+
+TEST_F(Deliver, ThreeFailuresInARowRetireTheAgent) {
+  model::SessionAttachParams params;
+  params.thread = "c1";
+  attach("w1:p1", params);
+  scenario_file("w1:p1.prompt-error", "");
+  for (int i = 1; i <= 2; ++i) {
+    auto outcome = pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+    EXPECT_EQ(outcome.error, "the push failed");
+    EXPECT_EQ(channel().failures, static_cast<std::uint32_t>(i));
+    EXPECT_EQ(channel().last_error, "the push failed");
+  }
+  pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  EXPECT_EQ(named(session(), "agent"), nullptr);
+  const auto notices = thread("c1").notices;
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().kind, model::NoticeKind::left);
+  EXPECT_EQ(notices.back().agent, "agent");
+}
+
+TEST_F(Deliver, ASuccessResetsTheFailures) {
+  attach("w1:p1");
+  scenario_file("w1:p1.prompt-error", "plain words\n");
+  EXPECT_EQ(pushes::deliver_push(*driver.state, "agent", "s1", {human_message()}).error, "plain words");
+  drop_scenario_file("w1:p1.prompt-error");
+  pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  EXPECT_EQ(channel().failures, 0u);
+  EXPECT_EQ(channel().last_error, std::nullopt);
+}
+
+TEST_F(Deliver, AGonePaneFromAPushRetiresAtOnce) {
+  attach("w1:p1");
+  scenario_file("w1:p1.prompt-error", "\n{\"error\":{\"code\":\"pane_not_found\",\"message\":\"no pane w1:p1\"}}\n\n");
+  auto outcome = pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  EXPECT_EQ(outcome.error, "no pane w1:p1");
+  EXPECT_EQ(named(session(), "agent"), nullptr);
+}
+
+TEST_F(Deliver, TheNotifierRetiresAGonePaneOnlyOnTwoTicksInARow) {
+  attach("w1:p1");
+  notify::NotifierTicks ticks;
+  drop_scenario_file("w1:p1.status");  // herdr: pane_not_found
+  notify::notifier_tick(*driver.state, ticks);
+  ASSERT_NE(named(session(), "agent"), nullptr);
+  status("w1:p1", "working");
+  notify::notifier_tick(*driver.state, ticks);
+  EXPECT_EQ(named(session(), "agent")->state, model::AgentState::working);
+  drop_scenario_file("w1:p1.status");
+  notify::notifier_tick(*driver.state, ticks);
+  ASSERT_NE(named(session(), "agent"), nullptr);
+  notify::notifier_tick(*driver.state, ticks);
+  EXPECT_EQ(named(session(), "agent"), nullptr);
+}
+
+TEST_F(Deliver, HerdrOffFailsWithTheMissingProgram) {
+  attach("w1:p1");
+  zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = false\n");
+  auto outcome = pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  EXPECT_EQ(outcome.error, "zenip-herdr-is-off could not be started: No such file or directory");
+  EXPECT_EQ(channel().failures, 1u);
+  zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = true\npath = \"/nonexistent/herdr\"\n");
+  EXPECT_EQ(pushes::deliver_push(*driver.state, "agent", "s1", {human_message()}).error,
+            "/nonexistent/herdr could not be started: No such file or directory");
+}
+
+TEST_F(Deliver, AStoppedAgentIsToldOnce) {
+  attach("w1:p1");
+  pushes::note_keys_sent_to_agent(*driver.state, "s1", "agent", true);
+  pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  auto texts = prompts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(texts[0].starts_with("You were stopped. If you were in the middle of a task, go on with it unless the "
+                                   "message below says otherwise.\nzenip \u00B7 work"));
+  EXPECT_TRUE(texts[1].starts_with("zenip \u00B7 work"));
+}
+
+TEST_F(Deliver, AHerdrThatHangsIsKilledAtItsLimit) {
+  scenario_file("w1:p9.sleep", "25");
+  const auto started = std::chrono::steady_clock::now();
+  auto run = herdr::run_herdr_command({"agent", "get", "w1:p9"}, std::chrono::milliseconds(800));
+  EXPECT_EQ(run.end, herdr::RunEnd::timed_out);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const int pid = std::stoi(zenip::testing::read_text(scenario_dir() / "last.pid"));
+  EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped: no such process remains
+}
+
+}  // namespace
+}  // namespace zenip::server::testing

@@ -1,0 +1,102 @@
+// The human's messages reach an attached agent's herdr pane through a real server: the
+// stand-in herdr of tests/fakes/herdr-pane records each prompt, the stand-in agent of
+// tests/fakes/agent-pane answers with the real `zenip comment reply`.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PushesEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scenario());
+    std::ofstream(server_.home() / "config.toml")
+        << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-pane/herdr\"\n";
+    std::ofstream(scenario() / "w1:p1.status") << "idle";
+    server_.call("session.attach", json::object{{"target", "work"}, {"agent", "w1:p1"},
+                                                {"agent_info", json::object{{"pane", "w1:p1"}, {"kind", "codex"}}}});
+  }
+  fs::path scenario() const { return scratch_ / "scenario"; }
+
+  std::vector<std::string> prompts() {
+    std::vector<std::string> texts;
+    std::ifstream in(scratch_ / "herdr.log");
+    for (std::string line; std::getline(in, line);) {
+      json::value call = json::parse(line);
+      const auto& args = call.as_array();
+      if (args.size() == 4 && args[1] == "prompt") {
+        EXPECT_EQ(args[2], "w1:p1");
+        texts.emplace_back(args[3].as_string());
+      }
+    }
+    return texts;
+  }
+  // Waits up to 15 s for the n-th prompt.
+  std::string prompt(std::size_t n) {
+    for (int i = 0; i < 300; ++i) {
+      auto texts = prompts();
+      if (texts.size() >= n) return texts[n - 1];
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no prompt " << n;
+    return "";
+  }
+
+  TempDir scratch_;
+  ScopedEnv scenario_env_{"HERDR_SCENARIO", (scratch_ / "scenario").string()};
+  ScopedEnv log_env_{"HERDR_LOG", (scratch_ / "herdr.log").string()};
+  ConversationServer server_{"conversations/book"};
+};
+
+TEST_F(PushesEndToEnd, TheHumansMessageReachesThePaneAndTheAgentAnswers) {
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
+  const std::string first = prompt(1);
+  EXPECT_TRUE(first.starts_with("zenip \u00B7 work \u00B7 c1 conversation without a title, context: the whole book: "
+                                "Please look at the intro"))
+      << first;
+  EXPECT_NE(first.find("You are attached, so do not run `zenip wait`."), std::string::npos) << first;
+  EXPECT_NE(first.find(" Cursor "), std::string::npos) << first;
+  EXPECT_TRUE(first.ends_with(".")) << first;
+
+  // The stand-in agent reads its pane and answers in the thread.
+  ServerProcess agent(server_.home(), {{"HERDR_ENV", "1"}, {"HERDR_PANE_ID", "w1:p1"}},
+                      {scenario().string() + "/w1:p1.pane", ZENIP_BINARY, "c1", "Looked at it, the intro is fixed"},
+                      std::string(ZENIP_FAKES_DIR) + "/agent-pane/agent-pane");
+  ASSERT_EQ(agent.wait_exit(), 0) << agent.log();
+  json::value threads = server_.call("comment.list", json::object{{"document", "d1"}});
+  const auto& replies = threads.at(0).at("replies").as_array();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].at("author"), "agent");
+  EXPECT_EQ(replies[0].at("body"), "Looked at it, the intro is fixed");
+
+  // The human's reply is urgent and comes in the short form.
+  const auto sent = std::chrono::steady_clock::now();
+  server_.call("comment.reply", json::object{{"comment", "c1"}, {"body", "Thanks, and the outro?"}, {"author", "user"}});
+  const std::string second = prompt(2);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1400));  // no window
+  EXPECT_EQ(second, "zenip \u00B7 work \u00B7 c1 reply in conversation without a title: Thanks, and the outro?\n"
+                    "  It has no title yet. Once you answered, name it: zenip comment title c1 \"a few words\"");
+  EXPECT_EQ(prompts().size(), 2u);
+}
+
+TEST_F(PushesEndToEnd, ProbeAndDeliverOverTheSocket) {
+  json::value probe = server_.call("session.probe", json::object{{"target", "work"}});
+  EXPECT_EQ(probe.at("reachable"), true);
+  EXPECT_EQ(probe.at("agent").at("status"), "idle");
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "x"}, {"author", "user"}});
+  json::object nothing = server_.error("comment.deliver", json::object{{"comment", "c1"}});
+  EXPECT_EQ(nothing.at("code"), "invalid_request");
+  EXPECT_EQ(nothing.at("message"), "thread `c1` holds no message back");
+}
+
+}  // namespace
+}  // namespace zenip::testing
