@@ -6,7 +6,8 @@
 // stand-in started directly with the same arguments. `BM_notifier_tick_50` is one
 // herdr pass of the notifier over 50 agent panes beside `BM_direct_get_50`, 50 direct
 // `agent get` runs. Goals: a comment within the window plus 2 direct starts; an urgent
-// reply within 2 direct starts; a tick within 50 direct runs plus 10 ms.
+// reply within 2 direct starts; a tick within 50 direct runs plus 10 ms. The stand-in
+// is found in `ZENIP_FAKES_DIR`, else in tests/fakes beside the build folder.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -31,7 +32,13 @@ using namespace zenip;
 
 constexpr int tick_panes = 50;
 
-const fs::path herdr_stand_in = fs::path(__FILE__).parent_path().parent_path() / "tests/fakes/herdr-pane/herdr";
+// The stand-ins of the tests: `ZENIP_FAKES_DIR`, else tests/fakes beside the build
+// folder this program lies in.
+fs::path fakes_dir() {
+  if (const char* dir = std::getenv("ZENIP_FAKES_DIR")) return dir;
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "fakes";
+}
+const fs::path herdr_stand_in = fakes_dir() / "herdr-pane" / "herdr";
 
 // A temporary home with herdr on, a scenario folder, a state with one session whose
 // lead sits in w1:p0 and `panes` - 1 delegates in the next panes.
@@ -134,9 +141,12 @@ BENCHMARK(BM_direct_prompt)->Iterations(10)->Unit(benchmark::kMillisecond);
 void BM_notifier_tick_50(benchmark::State& state) {
   Bench bench(tick_panes);
   server::notify::NotifierTicks ticks;
+  // The first tick records every status (and saves); the ticks after it are the steady
+  // state, herdr's answers unchanged.
+  server::notify::ask_herdr_about_panes(*bench.state, ticks);
   for (auto _ : state) server::notify::ask_herdr_about_panes(*bench.state, ticks);
 }
-BENCHMARK(BM_notifier_tick_50)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_notifier_tick_50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_direct_get_50(benchmark::State& state) {
   Bench bench(tick_panes);
@@ -144,6 +154,6 @@ void BM_direct_get_50(benchmark::State& state) {
     for (int i = 0; i < tick_panes; ++i) run_stand_in({"agent", "get", "w1:p" + std::to_string(i)});
   }
 }
-BENCHMARK(BM_direct_get_50)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_direct_get_50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -40,7 +40,11 @@ std::string command_failure_text(const std::string& errors) {
 }  // namespace
 
 HerdrRun run_herdr_command(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
-  const std::string program = agent::herdr_command();
+  return run_herdr_program(agent::herdr_command(), args, limit);
+}
+
+HerdrRun run_herdr_program(const std::string& program, const std::vector<std::string>& args,
+                           std::chrono::milliseconds limit) {
   process::Command command;
   command.argv.reserve(args.size() + 1);
   command.argv.push_back(program);

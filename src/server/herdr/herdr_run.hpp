@@ -32,6 +32,10 @@ struct HerdrRun {
 
 // One run of the herdr program with `args`.
 HerdrRun run_herdr_command(const std::vector<std::string>& args, std::chrono::milliseconds limit);
+// The same with the program given (agent::herdr_command()), for a caller that runs
+// many commands in a row and reads the settings once for all of them.
+HerdrRun run_herdr_program(const std::string& program, const std::vector<std::string>& args,
+                           std::chrono::milliseconds limit);
 
 // The run as an agent-facing failure: the start error, the silence, or standard error
 // read with read_transport_failure and `default_message`. Not for an answered run.

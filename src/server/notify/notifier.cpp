@@ -59,10 +59,10 @@ async::Task<void> notifier_loop(std::shared_ptr<ServerState> state, async::Runti
 }
 
 // What herdr's `agent get` says of the pane: its status text, or that it is gone.
-void ask_about_pane(ServerState& state, const std::pair<std::string, std::string>& pair, NotifierTicks& ticks,
-                    std::vector<std::pair<std::string, std::string>>& misses) {
+void ask_about_pane(ServerState& state, const std::string& program, const std::pair<std::string, std::string>& pair,
+                    NotifierTicks& ticks, std::vector<std::pair<std::string, std::string>>& misses) {
   const auto& [session_id, pane] = pair;
-  herdr::HerdrRun run = herdr::run_herdr_command({"agent", "get", pane}, herdr::status_time_limit);
+  herdr::HerdrRun run = herdr::run_herdr_program(program, {"agent", "get", pane}, herdr::status_time_limit);
   if (run.end == herdr::RunEnd::timed_out || run.end == herdr::RunEnd::not_started) return;
   if (run.end == herdr::RunEnd::answered) {
     const json::value answer = json::parse_or_null(run.output);
@@ -93,7 +93,10 @@ std::optional<std::uint8_t> context_left_of_agent(const model::Collaborator& age
 
 void ask_herdr_about_panes(ServerState& state, NotifierTicks& ticks) {
   std::vector<std::pair<std::string, std::string>> misses;
-  for (const auto& pair : notifier_agents(state)) ask_about_pane(state, pair, ticks, misses);
+  const auto pairs = notifier_agents(state);
+  // The settings are read once per tick: a change of herdr's path counts from the next.
+  const std::string program = pairs.empty() ? std::string() : agent::herdr_command();
+  for (const auto& pair : pairs) ask_about_pane(state, program, pair, ticks, misses);
   ticks.previous_misses = std::move(misses);
 }
 
