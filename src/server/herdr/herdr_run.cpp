@@ -5,7 +5,6 @@
 
 #include "agent/herdr.hpp"
 #include "core/error.hpp"
-#include "core/json.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 
@@ -20,21 +19,6 @@ std::string start_failure_text(const Error& error) {
   if (error.chain().size() > 1) return last;
   const auto colon = last.rfind(": ");
   return colon == std::string::npos ? last : last.substr(colon + 2);
-}
-
-// "<code>: <message>" when herdr printed a JSON error with both as texts, else its
-// standard error trimmed, else "herdr failed".
-std::string command_failure_text(const std::string& errors) {
-  const std::string_view trimmed = text::trim(errors);
-  const json::value parsed = json::parse_or_null(trimmed);
-  boost::system::error_code ignored;
-  const json::value* code = parsed.find_pointer("/error/code", ignored);
-  const json::value* message = parsed.find_pointer("/error/message", ignored);
-  if (code && message && code->is_string() && message->is_string()) {
-    return std::string(code->get_string()) + ": " + std::string(message->get_string());
-  }
-  if (!trimmed.empty()) return std::string(trimmed);
-  return "herdr failed";
 }
 
 }  // namespace
@@ -76,29 +60,6 @@ TransportFailure run_failure(const HerdrRun& run, std::string_view default_messa
     case RunEnd::timed_out: return {std::string(silent_transport)};
     default: return read_transport_failure(run.errors, default_message);
   }
-}
-
-std::string run_herdr(const std::vector<std::string>& args) {
-  HerdrRun run = run_herdr_command(args, command_time_limit);
-  switch (run.end) {
-    case RunEnd::answered: return std::move(run.output);
-    case RunEnd::not_started: throw Error(run.start_error);
-    case RunEnd::timed_out: throw Error("herdr did not answer in time");
-    case RunEnd::failed: break;
-  }
-  throw Error(command_failure_text(run.errors));
-}
-
-void send_keys_to_pane(const std::string& pane, const std::vector<std::string>& keys) {
-  std::vector<std::string> args{"agent", "send-keys", pane};
-  args.insert(args.end(), keys.begin(), keys.end());
-  run_herdr(args);
-}
-
-std::string read_pane_text_or_fail(const std::string& pane) {
-  auto text = agent::read_agent_pane_text(pane);
-  if (!text) throw Error("herdr could not read the pane");
-  return std::move(*text);
 }
 
 }  // namespace zenip::server::herdr

@@ -1,7 +1,10 @@
 #pragma once
-// Running herdr, the terminal multiplexer the attached agents work in: one process per
-// action, standard input empty, both outputs captured, under a time limit after which
-// the process group is killed and reaped (a herdr that hangs never outlives its limit).
+// Running herdr, the terminal multiplexer the attached agents work in, where its outcome
+// matters beyond a text (agent/herdr_run.hpp is agent control's runner): one process
+// per action, standard input empty, both outputs captured, under a time limit after
+// which the process group is killed and reaped (a herdr that hangs never outlives its
+// limit); a failure is read as herdr's JSON error line, which tells a gone pane and a
+// blocked agent.
 // The program is the configured one (agent/herdr.hpp); with the herdr integration off
 // it is "zenip-herdr-is-off", whose start fails like a missing program's.
 //
@@ -17,7 +20,6 @@ namespace zenip::server::herdr {
 inline constexpr std::chrono::milliseconds status_time_limit{3000};  // `agent get` of the notifier
 inline constexpr std::chrono::milliseconds probe_time_limit{5000};   // `agent get` of a probe
 inline constexpr std::chrono::milliseconds prompt_time_limit{20000};  // `agent prompt`
-inline constexpr std::chrono::milliseconds command_time_limit{70000};  // every other command
 
 inline constexpr std::string_view silent_transport = "the transport did not answer in time";
 
@@ -40,16 +42,5 @@ HerdrRun run_herdr_program(const std::string& program, const std::vector<std::st
 // The run as an agent-facing failure: the start error, the silence, or standard error
 // read with read_transport_failure and `default_message`. Not for an answered run.
 TransportFailure run_failure(const HerdrRun& run, std::string_view default_message);
-
-// A command of agent control: its standard output, else an Error "herdr did not answer
-// in time", "<code>: <message>" from a JSON error, standard error trimmed, or "herdr
-// failed"; a start failure is the system's text for it.
-std::string run_herdr(const std::vector<std::string>& args);
-
-// Presses the keys in the pane, all in one command line.
-void send_keys_to_pane(const std::string& pane, const std::vector<std::string>& keys);
-
-// What the pane shows; fails "herdr could not read the pane".
-std::string read_pane_text_or_fail(const std::string& pane);
 
 }  // namespace zenip::server::herdr

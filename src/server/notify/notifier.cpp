@@ -13,7 +13,7 @@
 #include "server/agents/agent_register.hpp"
 #include "server/async/runtime.hpp"
 #include "server/herdr/herdr_run.hpp"
-#include "server/notify/agent_states.hpp"
+#include "server/notify/pane_status.hpp"
 #include "server/notify/context_left.hpp"
 #include "server/permissions/expiry.hpp"
 #include "server/progress/progress_runs.hpp"

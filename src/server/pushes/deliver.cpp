@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "agent/herdr_run.hpp"
 #include "core/log.hpp"
 #include "server/agents/agent_register.hpp"
 #include "server/herdr/herdr_run.hpp"
@@ -72,7 +73,12 @@ PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_
   if (skill.notice) text = *skill.notice + "\n" + text;
   if (note_keys_sent_to_agent(state, session_id, name, false)) text = std::string(stopped_sentence) + "\n" + text;
 
-  herdr::HerdrRun run = herdr::run_herdr_command({"agent", "prompt", channel->target, text}, herdr::prompt_time_limit);
+  herdr::HerdrRun run;
+  {
+    // A push never lands between the keys agent control is sending into the pane.
+    auto held = agent::lock_pane(channel->target);
+    run = herdr::run_herdr_command({"agent", "prompt", channel->target, text}, herdr::prompt_time_limit);
+  }
   if (run.end == herdr::RunEnd::answered) {
     log::info(deliver_target, "pushed {} events to {} at {}", entries.size(), name, channel->target);
     record_push_outcome(state, session_id, name, last_thread_of_entries(entries), std::nullopt);

@@ -1,8 +1,9 @@
-#include "server/notify/agent_states.hpp"
+#include "server/notify/pane_status.hpp"
 
 #include <algorithm>
 
 #include "server/conversations/thread_store.hpp"
+#include "server/sessions/agent_states.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -11,40 +12,6 @@
 
 namespace zenip::server::notify {
 namespace {
-
-bool busy(const std::optional<model::AgentState>& state) {
-  return state == model::AgentState::working || state == model::AgentState::asking;
-}
-
-std::optional<model::AgentState> derived_state(const model::Collaborator& c) {
-  if (c.request) return model::AgentState::asking;
-  if (c.role == model::Role::subagent) return model::AgentState::working;
-  const auto& status = c.agent.status;
-  if (status == "working") return model::AgentState::working;
-  if (status == "blocked") return model::AgentState::asking;
-  if (status == "idle") return model::AgentState::idle;
-  if (status == "done") return c.done_here ? model::AgentState::done : model::AgentState::idle;
-  return std::nullopt;
-}
-
-// Gives whether anything changed.
-bool derive_states(model::Session& session, time::Timestamp now) {
-  bool changed = false;
-  for (auto& c : session.collaborators) {
-    if (c.left_at) continue;
-    const auto next = derived_state(c);
-    if (next == c.state) continue;
-    if (busy(c.state) || busy(next)) {
-      c.active_at = now;
-      c.active_by = c.agent.status ? std::optional<std::string>("herdr: " + *c.agent.status) : std::nullopt;
-    }
-    if (next == model::AgentState::working) c.starting.reset();
-    c.state = next;
-    c.state_since = now;
-    changed = true;
-  }
-  return changed;
-}
 
 bool record_status(model::Session& session, std::string_view pane, std::string_view status) {
   bool changed = false;
@@ -95,9 +62,12 @@ void set_agent_state(ServerState& state, std::string_view session_id, std::strin
       return;
     }
     const bool status_changed = record_status(*session, pane, status);
-    const bool states_changed = derive_states(*session, now);
-    if (status_changed || states_changed) refresh_session_lead(*session);
-    if (states_changed) queue_session_event(changes, *session);
+    const bool states_changed = refresh_session_agents(*session, store.comments, now, changes);
+    if (states_changed) {
+      queue_session_event(changes, *session);
+    } else if (status_changed) {
+      refresh_session_lead(*session);
+    }
     // A status alone is written with the next save.
     changes.skip_save = !states_changed;
     if (status_changed) {

@@ -1,7 +1,8 @@
 #pragma once
 // The state steps of the notifier: which panes to ask herdr about, recording what
-// herdr says an agent in a pane is doing (and the working, asking, done or idle state
-// that follows), and the live agents whose context left is read. Each takes the state
+// herdr says an agent in a pane is doing (the working, asking, done or idle state that
+// follows is derived by sessions/agent_states.hpp), and the live agents whose context
+// left is read. Each takes the state
 // lock itself for one short step.
 #include <string>
 #include <string_view>
@@ -20,8 +21,8 @@ namespace zenip::server::notify {
 // collaborator that is no subagent, then of each activity's agent; each pair once.
 std::vector<std::pair<std::string, std::string>> notifier_agents(ServerState& state);
 
-// Records herdr's status for the agents and activities in that pane, derives every
-// present collaborator's state, and broadcasts `agent_status` when a status changed.
+// Records herdr's status for the agents and activities in that pane, derives the
+// session's agent states again, and broadcasts `agent_status` when a status changed.
 void set_agent_state(ServerState& state, std::string_view session_id, std::string_view pane,
                      std::string_view status);
 
