@@ -1,5 +1,7 @@
 #include "agent/claude_transcript.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,7 +57,15 @@ std::optional<std::filesystem::path> claude_config_folder() {
   return std::nullopt;
 }
 
+bool is_transcript_id(std::string_view id) {
+  if (id.empty()) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
 std::optional<std::filesystem::path> find_claude_transcript(const std::string& session) {
+  if (!is_transcript_id(session)) return std::nullopt;
   auto folder = claude_config_folder();
   if (!folder) return std::nullopt;
   std::error_code error;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/time.hpp"
 #include "model/control.hpp"
@@ -16,7 +17,12 @@ inline constexpr std::size_t transcript_tail_bytes = 524'288;
 // CLAUDE_CONFIG_DIR, else ~/.claude; none without HOME.
 std::optional<std::filesystem::path> claude_config_folder();
 
-// The first "projects/<entry>/<session>.jsonl" that is a regular file.
+// Whether an id the agent tool or herdr reports (a session, a subagent) can name a
+// transcript file: letters, digits, `-` and `_` only, so "../" never leaves the folder.
+bool is_transcript_id(std::string_view id);
+
+// The first "projects/<entry>/<session>.jsonl" that is a regular file; none for a
+// session that is no transcript id.
 std::optional<std::filesystem::path> find_claude_transcript(const std::string& session);
 
 // The file's last transcript_tail_bytes as text (invalid UTF-8 replaced).

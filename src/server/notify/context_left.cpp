@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
+#include "agent/claude_transcript.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 
@@ -14,22 +13,6 @@ namespace {
 
 constexpr std::uint64_t standard_window = 200000;
 constexpr std::uint64_t large_window = 1000000;
-
-// A name that stays one path component: letters, digits, `-` and `_`.
-bool safe_file_stem(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-std::optional<std::filesystem::path> claude_config_dir() {
-  if (const char* dir = std::getenv("CLAUDE_CONFIG_DIR")) return std::filesystem::path(dir);
-  if (const char* home = std::getenv("HOME")) return std::filesystem::path(home) / ".claude";
-  return std::nullopt;
-}
 
 bool is_claude(const model::AgentIdentity& identity) {
   return !identity.kind || text::equals_ascii_caseless(*identity.kind, "claude");
@@ -44,10 +27,10 @@ std::uint64_t count_of(const json::object& usage, std::string_view key) {
 }
 
 std::optional<std::filesystem::path> transcript_of(const model::Collaborator& agent) {
-  auto main = find_claude_transcript(*agent.agent.session);
+  auto main = zenip::agent::find_claude_transcript(*agent.agent.session);
   if (!main) return std::nullopt;
   if (agent.role != model::Role::subagent) return main;
-  if (!agent.subagent_id || !safe_file_stem(*agent.subagent_id)) return std::nullopt;
+  if (!agent.subagent_id || !zenip::agent::is_transcript_id(*agent.subagent_id)) return std::nullopt;
   std::filesystem::path folder = *main;
   folder.replace_extension();
   return folder / "subagents" / ("agent-" + *agent.subagent_id + ".jsonl");
@@ -82,41 +65,11 @@ std::uint8_t percent_left(std::uint64_t total, std::uint64_t window) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> find_claude_transcript(std::string_view session_id) {
-  if (!safe_file_stem(session_id)) return std::nullopt;
-  auto config = claude_config_dir();
-  if (!config) return std::nullopt;
-  std::error_code error;
-  std::filesystem::directory_iterator projects(*config / "projects", error);
-  if (error) return std::nullopt;
-  const std::string file_name = std::string(session_id) + ".jsonl";
-  for (const auto& entry : projects) {
-    const std::filesystem::path candidate = entry.path() / file_name;
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::status(candidate, ignored))) return candidate;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> read_file_tail(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return std::nullopt;
-  const std::streamoff length = file.tellg();
-  if (length < 0) return std::nullopt;
-  const std::streamoff start = length > static_cast<std::streamoff>(transcript_tail_bytes)
-                                   ? length - static_cast<std::streamoff>(transcript_tail_bytes)
-                                   : 0;
-  file.seekg(start);
-  std::string bytes(static_cast<std::size_t>(length - start), '\0');
-  if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-  return text::from_utf8_lossy(bytes);
-}
-
 std::optional<std::uint8_t> read_claude_context_usage(const model::Collaborator& agent) {
   if (!is_claude(agent.agent) || !agent.agent.session) return std::nullopt;
   auto path = transcript_of(agent);
   if (!path) return std::nullopt;
-  auto tail = read_file_tail(*path);
+  auto tail = zenip::agent::read_file_tail(*path);
   if (!tail) return std::nullopt;
   const auto lines = text::split_lines(*tail);
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {

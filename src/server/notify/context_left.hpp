@@ -3,9 +3,9 @@
 // Code from the token counts of its last answer in the session transcript it keeps
 // under its configuration folder, for other tools from the number their status line
 // shows in the pane. Nothing here fails: every problem gives nothing, and the caller
-// leaves the stored value as it was.
+// leaves the stored value as it was. Transcripts are found and read by
+// agent/claude_transcript.hpp.
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,16 +13,6 @@
 #include "model/collaborator.hpp"
 
 namespace zenip::server::notify {
-
-// Only this much of a transcript's end is read.
-inline constexpr std::size_t transcript_tail_bytes = 524288;
-
-// `<config>/projects/<any>/<session>.jsonl`, the first project folder that holds it as
-// a file. A session id of anything but letters, digits, `-` and `_` finds nothing.
-std::optional<std::filesystem::path> find_claude_transcript(std::string_view session_id);
-
-// The file's last 512 KiB, invalid UTF-8 replaced.
-std::optional<std::string> read_file_tail(const std::filesystem::path& path);
 
 // From the newest assistant record with tokens of the agent's (or its subagent's)
 // transcript; Claude Code agents only.

@@ -10,7 +10,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/api/params.hpp"
+#include "server/api/answer.hpp"
 #include "server/async/runtime.hpp"
 #include "server/pushes/compose.hpp"
 #include "server/pushes/push_state.hpp"

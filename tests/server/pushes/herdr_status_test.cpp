@@ -6,6 +6,7 @@
 #include "server/agents/agent_threads.hpp"
 #include "server/herdr/agent_status.hpp"
 #include "server/herdr/transport_failure.hpp"
+#include "agent/claude_transcript.hpp"
 #include "server/notify/context_left.hpp"
 #include "server/notify/notifier.hpp"
 #include "server/pushes/compose.hpp"
@@ -171,7 +172,7 @@ TEST_F(ContextLeft, FromTheTranscriptsLastAnswerWithTokens) {
 
 TEST_F(ContextLeft, SessionAndSubagentIdsCannotLeaveTheConfigFolder) {
   zenip::testing::write_text(config_.path() / "projects" / "secret.jsonl", usage_line(150000));
-  EXPECT_EQ(notify::find_claude_transcript("../secret"), std::nullopt);
+  EXPECT_EQ(agent::find_claude_transcript("../secret"), std::nullopt);
   EXPECT_EQ(notify::read_claude_context_usage(claude("../secret")), std::nullopt);
   auto main = transcript("abc-5", usage_line(10000));
   zenip::testing::write_text(main.parent_path() / "abc-5" / "subagents" / "agent-x1.jsonl", usage_line(100000));
