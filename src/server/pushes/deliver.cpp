@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "agent/herdr_run.hpp"
+#include "agent/probe.hpp"
 #include "core/log.hpp"
 #include "server/agents/agent_register.hpp"
 #include "server/herdr/herdr_run.hpp"
@@ -90,7 +91,10 @@ PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_
     hold_back_push(state, session_id, name, std::move(entries));
     return {PushEnd::held_back, {}};
   }
-  log::warn(deliver_target, "could not reach {} at {}: {}", name, channel->target, failure.message);
+  // With the herdr integration off nothing is unreachable: there is no herdr to ask.
+  if (!failure.message.starts_with(agent::herdr_off_program)) {
+    log::warn(deliver_target, "could not reach {} at {}: {}", name, channel->target, failure.message);
+  }
   record_push_outcome(state, session_id, name, std::nullopt, failure.message);
   if (failure.gone) remove_agent_of_gone_pane(state, session_id, channel->target);
   return {PushEnd::failed, failure.message};
