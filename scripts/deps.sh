@@ -33,6 +33,8 @@ done
 # Programs the tests run, from Debian only when the machine has none of its own.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v perl >/dev/null 2>&1 || missing+=(perl)
+# The herdr stand-in of the push tests runs on the system's Python.
+[ -x /usr/bin/python3 ] || missing+=(python3)
 # npm bundles the Mermaid checker's script at build time.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
