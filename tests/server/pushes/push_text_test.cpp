@@ -130,6 +130,27 @@ TEST(PushText, CompactFormOfOneAnsweredBlock) {
   EXPECT_TRUE(two.starts_with("zenip \u00B7 work \u00B7 questions answered on page intro, block choices"));
 }
 
+TEST(PushText, AnswersInAnAgentsMessageNameTheConversationAndTheMessage) {
+  model::QuestionsAnswered answered;
+  answered.id = "fragen";
+  answered.thread = std::string("c1");
+  answered.message = std::string("c1");
+  model::Answered a;
+  a.id = "color";
+  a.question = "Which colour?";
+  a.text = "blue";
+  answered.answers.push_back(a);
+  PushEntry entry{event_of(answered, 7), {}, {}};
+  const std::string text = write_push_text("work", 7, {entry}, PushTeam{{}, "docs", true}, true);
+  EXPECT_TRUE(text.starts_with("zenip: questions answered on session `work`, conversation c1, your message c1, block "
+                               "fragen.\n- color, \"Which colour?\": blue\n"))
+      << text;
+  EXPECT_NE(text.find("`zenip comment reply c1 \"...\"`."), std::string::npos) << text;
+  answered.again = true;
+  EXPECT_TRUE(write_push_text("work", 7, {PushEntry{event_of(answered, 7), {}, {}}}, PushTeam{{}, "docs", true}, true)
+                  .starts_with("zenip: answers changed on session `work`, conversation c1"));
+}
+
 TEST(PushText, ConflictsAndExcerptsAreCut) {
   model::EditConflict conflict;
   conflict.page = "intro";
