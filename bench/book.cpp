@@ -5,8 +5,9 @@
 //
 // Goals: the cold load faster than the single-threaded cmark-gfm pass (the loader uses
 // every core); a cache hit under 2 ms; a reload after one change under 25% of a cold
-// load; a view of the whole book grouped by status under 10 ms. The book is generated into a temporary folder and removed at the end, or read
-// from ZENIP_BENCH_BOOK; ZENIP_GEN_BOOK names another generator script.
+// load; a view of the whole book grouped by status under 10 ms. The book is generated into a temporary
+// folder and removed at the end, or copied from ZENIP_BENCH_BOOK; ZENIP_GEN_BOOK names
+// another generator script.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_book.hpp"
 #include "book/book_cache.hpp"
 #include "book/book_load.hpp"
 #include "format/format.hpp"
@@ -29,45 +31,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The book's page texts, read once, for the parse-only reference.
 struct BenchBook {
-  fs::path root;
-  bool generated = false;
-  std::vector<std::string> texts;
-  std::size_t bytes = 0;
-  ~BenchBook() {
-    std::error_code ec;
-    if (generated) fs::remove_all(root, ec);
-  }
-};
-
-const BenchBook& bench_book() {
-  static const BenchBook b = [] {
-    BenchBook out;
-    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
-      out.root = dir;
-    } else {
-      out.root = fs::temp_directory_path() / ("zenip-bench-load-" + std::to_string(::getpid()));
-      std::string tool = std::getenv("ZENIP_GEN_BOOK") ? std::getenv("ZENIP_GEN_BOOK") : "/work/shared/tools/gen-book.py";
-      std::string command = "python3 '" + tool + "' '" + out.root.string() + "' 1000";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
-        std::exit(1);
-      }
-      out.generated = true;
-    }
+  BenchBook() {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(out.root))
+    for (const auto& entry : fs::directory_iterator(root))
       if (entry.path().extension() == ".md") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
       std::ifstream in(file, std::ios::binary);
       std::stringstream ss;
       ss << in.rdbuf();
-      out.texts.push_back(ss.str());
-      out.bytes += out.texts.back().size();
+      texts.push_back(ss.str());
+      bytes += texts.back().size();
     }
-    return out;
-  }();
+  }
+  zenip::bench::BenchFolder folder{"load"};
+  const fs::path& root = folder.book;
+  std::vector<std::string> texts;
+  std::size_t bytes = 0;
+};
+
+const BenchBook& bench_book() {
+  static const BenchBook b;
   return b;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "support/bench_book.hpp"
 #include "book/book_load.hpp"
 #include "model/document_params.hpp"
 #include "model/event.hpp"
@@ -31,33 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zenip;
 
-struct BenchFolder {
-  fs::path root;
-  fs::path book;
-  bool generated = false;
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-
-const BenchFolder& bench_folder() {
-  static const BenchFolder folder = [] {
-    BenchFolder out;
-    out.root = fs::temp_directory_path() / ("zenip-bench-documents-" + std::to_string(::getpid()));
-    fs::create_directories(out.root / "home");
-    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
-      out.book = dir;
-    } else {
-      out.book = out.root / "book";
-      std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
-        std::exit(1);
-      }
-    }
-    return out;
-  }();
+const bench::BenchFolder& bench_folder() {
+  static const bench::BenchFolder folder{"documents"};
   return folder;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_book.hpp"
 #include "core/fs.hpp"
 #include "model/comment.hpp"
 #include "server/documents/documents.hpp"
@@ -37,42 +38,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zenip;
 
-struct BenchFolder {
-  fs::path root;
-  fs::path book;
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-
 void make_sub_page(const fs::path& file) {
   std::string text = zenip::fs::read_file(file);
   text.insert(text.find('\n') + 1, "parent: page-0001.md\n");
   zenip::fs::write_file_atomic(file, text);
 }
 
-const BenchFolder& bench_folder() {
-  static const BenchFolder folder = [] {
-    BenchFolder out;
-    out.root = fs::temp_directory_path() / ("zenip-bench-moves-" + std::to_string(::getpid()));
-    out.book = out.root / "book";
-    fs::create_directories(out.root / "zenip");
-    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
-      fs::copy(dir, out.book, fs::copy_options::recursive);
-    } else {
-      const std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
-        std::exit(1);
-      }
-    }
-    make_sub_page(out.book / "page-0002.md");
-    make_sub_page(out.book / "page-0003.md");
-    fs::create_directories(out.book / "target");
-    zenip::fs::write_file_atomic(out.book / "target" / "kept.md", "# Kept\n");
-    return out;
-  }();
+const bench::BenchFolder& bench_folder() {
+  static const bench::BenchFolder folder{"moves", [](const fs::path& book) {
+                                           make_sub_page(book / "page-0002.md");
+                                           make_sub_page(book / "page-0003.md");
+                                           fs::create_directories(book / "target");
+                                           zenip::fs::write_file_atomic(book / "target" / "kept.md", "# Kept\n");
+                                         }};
   return folder;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_book.hpp"
 #include "book/page_source.hpp"
 #include "core/fs.hpp"
 #include "server/pages/pages.hpp"
@@ -31,35 +32,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zenip;
 
-struct BenchFolder {
-  fs::path root;
-  fs::path book;
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-
-const BenchFolder& bench_folder() {
-  static const BenchFolder folder = [] {
-    BenchFolder out;
-    out.root = fs::temp_directory_path() / ("zenip-bench-pages-" + std::to_string(::getpid()));
-    out.book = out.root / "book";
-    fs::create_directories(out.root / "home");
-    fs::create_directories(out.root / "zenip");
-    ::setenv("HOME", (out.root / "home").c_str(), 1);
+const bench::BenchFolder& bench_folder() {
+  static const bench::BenchFolder folder{"pages"};
+  static const bool home_set = [] {
+    // The Trash of the create-and-undo steps lies in this run's home.
+    ::setenv("HOME", (folder.root / "home").c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
-    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
-      fs::copy(dir, out.book, fs::copy_options::recursive);
-    } else {
-      const std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
-        std::exit(1);
-      }
-    }
-    return out;
+    return true;
   }();
+  (void)home_set;
   return folder;
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/bench_book.hpp"
 #include "server/documents/documents.hpp"
 #include "server/questions/open_questions.hpp"
 #include "server/questions/page_questions.hpp"
@@ -57,44 +58,24 @@ void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-struct BenchFolder {
-  fs::path root;
-  fs::path book;
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-
 // The generated book with a questions block appended to every tenth page, and a
 // 2,000-line page holding one block in its middle.
-const BenchFolder& bench_folder() {
-  static const BenchFolder folder = [] {
-    BenchFolder out;
-    out.root = fs::temp_directory_path() / ("zenip-bench-questions-" + std::to_string(::getpid()));
-    out.book = out.root / "book";
-    fs::create_directories(out.root / "home");
-    const char* tool = std::getenv("ZENIP_GEN_BOOK");
-    std::string generator = tool ? tool : "../shared/tools/gen-book.py";
-    if (!tool && !fs::exists(generator)) generator = "/work/shared/tools/gen-book.py";
-    std::string command = "python3 '" + generator + "' '" + out.book.string() + "' 1000 > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-      std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
-      std::exit(1);
-    }
-    int n = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out.book)) {
-      if (entry.path().extension() != ".md" || n++ % 10 != 0) continue;
-      std::ofstream(entry.path(), std::ios::app) << "\n\n```questions\n" << block_of(n) << "```\n";
-      if (n >= 981) break;  // 99 here, and the long page's block
-    }
-    std::string long_page = "# Long\n\n";
-    for (int line = 0; line < 1000; ++line) long_page += "Line " + std::to_string(line) + " of the long page.\n";
-    long_page += "\n```questions\n" + block_of(0) + "```\n\n";
-    for (int line = 1000; line < 1985; ++line) long_page += "Line " + std::to_string(line) + " of the long page.\n";
-    write_file(out.book / "long.md", long_page);
-    return out;
-  }();
+void add_questions_blocks(const fs::path& book) {
+  int n = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(book)) {
+    if (entry.path().extension() != ".md" || n++ % 10 != 0) continue;
+    std::ofstream(entry.path(), std::ios::app) << "\n\n```questions\n" << block_of(n) << "```\n";
+    if (n >= 981) break;  // 99 here, and the long page's block
+  }
+  std::string long_page = "# Long\n\n";
+  for (int line = 0; line < 1000; ++line) long_page += "Line " + std::to_string(line) + " of the long page.\n";
+  long_page += "\n```questions\n" + block_of(0) + "```\n\n";
+  for (int line = 1000; line < 1985; ++line) long_page += "Line " + std::to_string(line) + " of the long page.\n";
+  write_file(book / "long.md", long_page);
+}
+
+const bench::BenchFolder& bench_folder() {
+  static const bench::BenchFolder folder{"questions", add_questions_blocks};
   return folder;
 }
 

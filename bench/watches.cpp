@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/bench_book.hpp"
 #include "book/book_cache.hpp"
 #include "model/decoded.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -30,34 +31,8 @@ using namespace zenip;
 
 constexpr int watched_pages = 50;
 
-struct BenchFolder {
-  fs::path root;
-  fs::path book;
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-
-const BenchFolder& bench_folder() {
-  static const BenchFolder folder = [] {
-    BenchFolder out;
-    out.root = fs::temp_directory_path() / ("zenip-bench-watches-" + std::to_string(::getpid()));
-    out.book = out.root / "book";
-    fs::create_directories(out.root / "home");
-    int status = 0;
-    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
-      fs::copy(dir, out.book, fs::copy_options::recursive);
-    } else {
-      std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
-      status = std::system(command.c_str());
-    }
-    if (status != 0) {
-      std::fprintf(stderr, "could not make the book in %s\n", out.book.c_str());
-      std::exit(1);
-    }
-    return out;
-  }();
+const bench::BenchFolder& bench_folder() {
+  static const bench::BenchFolder folder{"watches"};
   return folder;
 }
 
