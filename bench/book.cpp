@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "support/bench_book.hpp"
 #include "book/book_cache.hpp"
 #include "book/book_load.hpp"
 #include "format/format.hpp"
 #include "render/view_block.hpp"
 #include "render/view_reader.hpp"
+#include "support/bench_book.hpp"
 #include "support/cmark_reference.hpp"
 
 namespace {

@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include "support/bench_book.hpp"
 #include "book/book_load.hpp"
 #include "model/document_params.hpp"
 #include "model/event.hpp"
@@ -26,6 +25,7 @@
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watch/document_watcher.hpp"
+#include "support/bench_book.hpp"
 
 namespace {
 

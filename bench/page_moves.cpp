@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "support/bench_book.hpp"
 #include "core/fs.hpp"
 #include "model/comment.hpp"
 #include "server/documents/documents.hpp"
@@ -32,6 +31,8 @@
 #include "server/documents/filing.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/state/server_state.hpp"
+#include "support/bench_book.hpp"
+#include "support/open_book.hpp"
 
 namespace {
 
@@ -54,19 +55,8 @@ const bench::BenchFolder& bench_folder() {
   return folder;
 }
 
-struct OpenBook {
-  std::shared_ptr<server::ServerState> state;
-  std::string document;
-};
-
-OpenBook& open_book() {
-  static OpenBook open = [] {
-    OpenBook out;
-    out.state = server::new_server_state(bench_folder().root / "zenip" / "state.json");
-    out.document = server::commit_document_open(*out.state, bench_folder().book, std::nullopt, "Bench", "book",
-                                                std::nullopt);
-    return out;
-  }();
+bench::OpenBook& open_book() {
+  static bench::OpenBook open = bench::open_bench_book(bench_folder(), "bench");
   return open;
 }
 
@@ -76,7 +66,7 @@ std::vector<server::pages::PageFileMove> moves_between(const fs::path& from, con
   return moves;
 }
 
-void move_with_links(OpenBook& open, const std::vector<server::pages::PageFileMove>& moves) {
+void move_with_links(bench::OpenBook& open, const std::vector<server::pages::PageFileMove>& moves) {
   auto [document, book] = server::document_with_book(*open.state, open.document);
   server::pages::move_pages_with_links(*open.state, document, *book, moves, true);
 }

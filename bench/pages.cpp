@@ -20,12 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "support/bench_book.hpp"
 #include "book/page_source.hpp"
 #include "core/fs.hpp"
 #include "server/pages/pages.hpp"
 #include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
+#include "support/bench_book.hpp"
+#include "support/open_book.hpp"
 
 namespace {
 
@@ -44,19 +45,8 @@ const bench::BenchFolder& bench_folder() {
   return folder;
 }
 
-struct OpenBook {
-  std::shared_ptr<server::ServerState> state;
-  std::string document;
-};
-
-OpenBook& open_book() {
-  static OpenBook open = [] {
-    OpenBook out;
-    out.state = server::new_server_state(bench_folder().root / "zenip" / "state.json");
-    out.document = server::commit_document_open(*out.state, bench_folder().book, std::nullopt, "Bench", "book",
-                                                std::nullopt);
-    return out;
-  }();
+bench::OpenBook& open_book() {
+  static bench::OpenBook open = bench::open_bench_book(bench_folder(), "bench");
   return open;
 }
 

@@ -17,11 +17,12 @@
 #include <sstream>
 #include <string>
 
-#include "support/bench_book.hpp"
 #include "server/documents/documents.hpp"
 #include "server/questions/open_questions.hpp"
 #include "server/questions/page_questions.hpp"
 #include "server/state/server_state.hpp"
+#include "support/bench_book.hpp"
+#include "support/open_book.hpp"
 
 namespace {
 
@@ -79,20 +80,7 @@ const bench::BenchFolder& bench_folder() {
   return folder;
 }
 
-struct OpenBook {
-  std::shared_ptr<server::ServerState> state;
-  std::string document;
-};
-
-OpenBook open_book(const std::string& name) {
-  auto home = bench_folder().root / "home" / name;
-  fs::create_directories(home);
-  OpenBook out{server::new_server_state(home / "state.json"), {}};
-  model::DocumentOpenParams params;
-  params.path = bench_folder().book.string();
-  out.document = server::handle_document_open(*out.state, params).document.id;
-  return out;
-}
+bench::OpenBook open_book(const std::string& name) { return bench::open_bench_book(bench_folder(), name); }
 
 void BM_document_get(benchmark::State& run) {
   auto book = open_book("get");

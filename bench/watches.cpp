@@ -15,7 +15,6 @@
 #include <fstream>
 #include <string>
 
-#include "support/bench_book.hpp"
 #include "book/book_cache.hpp"
 #include "model/decoded.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -23,6 +22,7 @@
 #include "server/state/server_state.hpp"
 #include "server/watches/watch_check.hpp"
 #include "server/watches/watches.hpp"
+#include "support/bench_book.hpp"
 
 namespace {
 
