@@ -34,6 +34,15 @@ Followed follow(const std::string& format, const std::string& file,
   return followed;
 }
 
+// Total, passed, failed and skipped as the reader counted them.
+void expect_counts(const Followed& f, std::uint32_t total, std::uint32_t passed, std::uint32_t failed,
+                   std::uint32_t skipped) {
+  EXPECT_EQ(f.counts.total, total);
+  EXPECT_EQ(f.counts.passed, passed);
+  EXPECT_EQ(f.counts.failed, failed);
+  EXPECT_EQ(f.counts.skipped, skipped);
+}
+
 std::vector<std::uint32_t> lines_with_tone(const Followed& followed, std::uint8_t tone) {
   std::vector<std::uint32_t> out;
   for (std::size_t i = 0; i < followed.tones.size(); ++i) {
@@ -102,10 +111,7 @@ TEST(Readers, LinesReaderTakesProgressAndFailLines) {
 
 TEST(Readers, NodeTapOutput) {
   Followed f = follow("tap", "node-tap.txt");
-  EXPECT_EQ(f.counts.total, 3u);
-  EXPECT_EQ(f.counts.passed, 2u);
-  EXPECT_EQ(f.counts.failed, 1u);
-  EXPECT_EQ(f.counts.skipped, 1u);
+  expect_counts(f, 3, 2, 1, 1);
   EXPECT_EQ(f.counts.current, "strings");
   ASSERT_EQ(f.counts.failures.size(), 1u);
   const auto& divides = f.counts.failures[0];
@@ -150,10 +156,7 @@ TEST(Readers, NodeTapDirectivesAndPlans) {
 
 TEST(Readers, NodeSpecOutput) {
   Followed f = follow("node", "node-spec.txt");
-  EXPECT_EQ(f.counts.total, 5u);
-  EXPECT_EQ(f.counts.passed, 2u);
-  EXPECT_EQ(f.counts.failed, 2u);
-  EXPECT_EQ(f.counts.skipped, 1u);
+  expect_counts(f, 5, 2, 2, 1);
   ASSERT_EQ(f.counts.failures.size(), 2u);
   EXPECT_EQ(f.counts.failures[0].name, "divides");
   EXPECT_EQ(f.counts.failures[0].line, 3u);
@@ -171,10 +174,7 @@ TEST(Readers, NodeSpecOutput) {
 
 TEST(Readers, CargoOutput) {
   Followed f = follow("cargo", "cargo.txt");
-  EXPECT_EQ(f.counts.total, 4u);
-  EXPECT_EQ(f.counts.passed, 2u);
-  EXPECT_EQ(f.counts.failed, 1u);
-  EXPECT_EQ(f.counts.skipped, 1u);
+  expect_counts(f, 4, 2, 1, 1);
   EXPECT_EQ(f.counts.current, "it_works");
   ASSERT_EQ(f.counts.failures.size(), 1u);
   EXPECT_EQ(f.counts.failures[0].name, "tests::b");
@@ -201,10 +201,7 @@ TEST(Readers, CargoEdgeLines) {
 
 TEST(Readers, GradleOutput) {
   Followed f = follow("gradle", "gradle.txt");
-  EXPECT_EQ(f.counts.total, 3u);
-  EXPECT_EQ(f.counts.passed, 1u);
-  EXPECT_EQ(f.counts.failed, 1u);
-  EXPECT_EQ(f.counts.skipped, 1u);
+  expect_counts(f, 3, 1, 1, 1);
   EXPECT_EQ(f.counts.current, ":app:test");
   ASSERT_EQ(f.counts.failures.size(), 1u);
   EXPECT_EQ(f.counts.failures[0].name, "divides()");
@@ -218,10 +215,7 @@ TEST(Readers, GradleOutput) {
 
 TEST(Readers, GradleDevices) {
   Followed f = follow("gradle", "gradle-devices.txt");
-  EXPECT_EQ(f.counts.total, 34u);
-  EXPECT_EQ(f.counts.passed, 27u);
-  EXPECT_EQ(f.counts.failed, 2u);
-  EXPECT_EQ(f.counts.skipped, 1u);
+  expect_counts(f, 34, 27, 2, 1);
   ASSERT_EQ(f.counts.failures.size(), 1u);
   EXPECT_EQ(f.counts.failures[0].name, "divides[Pixel_6(AVD) - 14]");
   EXPECT_EQ(f.counts.failures[0].excerpt, "java.lang.AssertionError: expected 1");
@@ -230,10 +224,9 @@ TEST(Readers, GradleDevices) {
 
 TEST(Readers, JunitReportsReplaceTheCounts) {
   Followed f = follow("junit", "gradle.txt", fixture("junit").string());
-  EXPECT_EQ(f.counts.total, 6u);
-  EXPECT_EQ(f.counts.passed, 3u);  // adds, near (four levels down), trims; far (five) is not read
-  EXPECT_EQ(f.counts.failed, 2u);
-  EXPECT_EQ(f.counts.skipped, 1u);  // skipped beside a failure counts as skipped
+  // Passed: adds, near (four levels down), trims; far (five) is not read. A test skipped
+  // beside a failure counts as skipped.
+  expect_counts(f, 6, 3, 2, 1);
   EXPECT_FALSE(f.counts.current);
   ASSERT_EQ(f.counts.failures.size(), 2u);
   EXPECT_EQ(f.counts.failures[0].name, "divides");
