@@ -11,12 +11,18 @@
 #include "cli/progress_run.hpp"
 #include "client/absolute.hpp"
 #include "core/record.hpp"
+#include "model/decoded.hpp"
+#include "model/progress_params.hpp"
 
 namespace zenip::cli::arms {
 namespace {
 
-// The caller's short identity, as every request of the command line carries it.
-json::value caller() { return record::to_value(::zenip::agent::caller_identity()); }
+// Who asks: the session and subagent given, and the caller's identity, as every request
+// of the command line carries it.
+template <class Args>
+model::Who who_of(const Args& args) {
+  return {args.session, ::zenip::agent::caller_identity(), args.as_name};
+}
 
 ProgressRunInput run_input(const std::string& id, const ProgressRunArgs& args, std::optional<std::size_t> step,
                            std::optional<std::vector<std::string>> command) {
@@ -36,17 +42,32 @@ ProgressRunInput run_input(const std::string& id, const ProgressRunArgs& args, s
   input.session = args.session;
   input.as = args.as_name;
   input.command = std::move(command);
-  input.caller = caller();
+  input.caller = ::zenip::agent::caller_identity();
   return input;
 }
 
-template <class Record>
-json::object who_fields(json::object params, const Record& record) {
-  params["session"] = text_or_null(record.session);
-  params["as"] = text_or_null(record.as_name);
-  params["caller"] = caller();
-  return params;
+
+model::Start own_params(const progress::Start& args) {
+  model::Start start;
+  start.id = args.id;
+  start.title = args.title;
+  start.steps = args.steps;
+  start.thread = args.thread;
+  return start;
 }
+
+model::StepParams own_params(const progress::Step& args) { return {args.id, args.step}; }
+
+model::End own_params(const progress::Done& args) { return {.id = args.id, .state = model::RunState::passed}; }
+
+model::End own_params(const progress::Fail& args) {
+  return {.id = args.id, .state = model::RunState::failed, .message = args.message};
+}
+
+model::ProgressShowParams own_params(const progress::Show& args) { return {args.id}; }
+
+// `log` reads the newest run of that name through `progress.show`.
+model::ProgressShowParams own_params(const progress::Log& args) { return {args.id}; }
 
 }  // namespace
 
@@ -96,28 +117,7 @@ json::value progress_params(const ProgressCommand& command) {
         if constexpr (std::is_same_v<T, progress::Run> || std::is_same_v<T, progress::Pipe>) {
           throw Error("`zenip progress run` and `pipe` follow their output themselves");
         } else {
-        json::object params;
-        if constexpr (std::is_same_v<T, progress::Start>) {
-          params["id"] = args.id;
-          params["title"] = text_or_null(args.title);
-          params["steps"] = strings(args.steps);
-          params["thread"] = text_or_null(args.thread);
-        } else if constexpr (std::is_same_v<T, progress::Step>) {
-          params["id"] = args.id;
-          params["step"] = static_cast<std::uint64_t>(args.step);
-        } else if constexpr (std::is_same_v<T, progress::Done>) {
-          params["id"] = args.id;
-          params["state"] = "passed";
-        } else if constexpr (std::is_same_v<T, progress::Fail>) {
-          params["id"] = args.id;
-          params["state"] = "failed";
-          params["message"] = text_or_null(args.message);
-        } else if constexpr (std::is_same_v<T, progress::Show>) {
-          params["id"] = text_or_null(args.id);
-        } else {
-          params["id"] = args.id;  // log
-        }
-        return who_fields(std::move(params), args);
+          return model::with_who(who_of(args), own_params(args));
         }
       },
       command);

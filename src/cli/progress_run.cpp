@@ -12,7 +12,9 @@
 #include "core/process.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
+#include "model/decoded.hpp"
 #include "model/progress.hpp"
+#include "model/progress_params.hpp"
 #include "progress/output_reader.hpp"
 #include "progress/reader_text.hpp"
 #include "progress/run_events.hpp"
@@ -38,10 +40,6 @@ constexpr std::size_t kept_limit = 200;
 constexpr std::size_t tail_limit = 30;
 
 void note(const std::string& text) { (void)fs::write_all(STDERR_FILENO, "zenip: " + text + "\n"); }
-
-json::value text_or_null(const std::optional<std::string>& text) {
-  return text ? json::value(*text) : json::value(nullptr);
-}
 
 // What the answer to `progress.start` gave.
 struct StartedRun {
@@ -100,8 +98,6 @@ class Reporter {
   std::optional<client::ServerConnection> connection_;
 };
 
-json::value line_value(const model::ProgressLine& line) { return record::to_value(line); }
-
 class RunClient {
  public:
   RunClient(const ProgressRunInput& input, std::unique_ptr<follow::OutputReader> reader, Reporter& reporter)
@@ -151,18 +147,15 @@ class RunClient {
   }
 
   json::value start_params() const {
-    json::object params;
-    params["id"] = input_.id;
-    params["title"] = text_or_null(input_.title);
-    params["step"] = input_.step ? json::value(*input_.step) : json::value(nullptr);
-    params["command"] = input_.command ? json::value(follow::quote_command_line(*input_.command)) : nullptr;
-    params["format"] = input_.format;
-    params["thread"] = text_or_null(input_.thread);
-    params["pid"] = static_cast<std::uint32_t>(::getpid());
-    params["session"] = text_or_null(input_.session);
-    params["as"] = text_or_null(input_.as);
-    params["caller"] = input_.caller;
-    return params;
+    model::Start start;
+    start.id = input_.id;
+    start.title = input_.title;
+    start.step = input_.step;
+    if (input_.command) start.command = follow::quote_command_line(*input_.command);
+    start.format = input_.format;
+    start.thread = input_.thread;
+    start.pid = static_cast<std::uint32_t>(::getpid());
+    return model::with_who({input_.session, input_.caller, input_.as}, start);
   }
 
   void start_producers() {
@@ -278,24 +271,21 @@ class RunClient {
   }
 
   json::value update_params(const std::vector<model::ProgressLine>& lines, bool printed) const {
-    json::object params;
-    params["session"] = run_->session;
-    params["id"] = run_->run.id;
-    params["agent"] = text_or_null(run_->run.agent);
-    params["step"] = run_->run.step;
-    params["total"] = counts_.total ? json::value(*counts_.total) : json::value(nullptr);
-    params["passed"] = counts_.passed;
-    params["failed"] = counts_.failed;
-    params["skipped"] = counts_.skipped;
-    params["current"] = text_or_null(counts_.current);
-    json::array failures;
-    for (const auto& failure : counts_.failures) failures.push_back(record::to_value(failure));
-    params["failures"] = std::move(failures);
-    json::array sent;
-    for (const auto& line : lines) sent.push_back(line_value(line));
-    params["lines"] = std::move(sent);
-    params["printed"] = printed;
-    return params;
+    model::UpdateParams params;
+    params.session = run_->session;
+    model::Update& update = params.update;
+    update.id = run_->run.id;
+    update.agent = run_->run.agent;
+    update.step = run_->run.step;
+    update.total = counts_.total;
+    update.passed = counts_.passed;
+    update.failed = counts_.failed;
+    update.skipped = counts_.skipped;
+    update.current = counts_.current;
+    update.failures = counts_.failures;
+    update.lines = lines;
+    update.printed = printed;
+    return record::to_value(params);
   }
 
   void send_update() {
@@ -347,15 +337,16 @@ class RunClient {
     wait_for_exit();
     reader_->finish(counts_);
     if (log_) log_->flush();
-    const char* state = stop_requested_at_ ? "stopped"
-                        : counts_.failed == 0 && (!exited_ || exit_code_ == 0) ? "passed"
-                                                                               : "failed";
+    using model::RunState;
+    const RunState state = stop_requested_at_                                     ? RunState::stopped
+                           : counts_.failed == 0 && (!exited_ || exit_code_ == 0) ? RunState::passed
+                                                                                  : RunState::failed;
     if (run_) report_end(state);
     if (exited_) return exit_code_;
-    return std::string_view(state) == "passed" ? 0 : 1;
+    return state == RunState::passed ? 0 : 1;
   }
 
-  void report_end(std::string_view state) {
+  void report_end(model::RunState state) {
     const Clock::time_point loss = lost_since_.value_or(last_update_);
     if (lost_since_) resend_kept();
     try {
@@ -370,24 +361,21 @@ class RunClient {
     }
   }
 
-  json::value end_params(std::string_view state) const {
-    const bool with_tail = state != "passed" && counts_.failed == 0;
+  json::value end_params(model::RunState state) const {
+    const bool with_tail = state != model::RunState::passed && counts_.failed == 0;
     std::string tail;
     for (const auto& line : tail_) {
       if (!tail.empty()) tail.push_back('\n');
       tail += line;
     }
-    json::object params;
-    params["id"] = input_.id;
-    params["session"] = run_->session;
-    params["as"] = text_or_null(input_.as);
-    params["caller"] = input_.caller;
-    params["step"] = input_.step ? json::value(run_->run.step) : json::value(nullptr);
-    params["state"] = state;
-    params["exit"] = exited_ ? json::value(exit_code_) : json::value(nullptr);
-    params["message"] = state == "stopped" ? json::value("stopped by the human") : json::value(nullptr);
-    params["tail"] = with_tail ? json::value(tail) : json::value(nullptr);
-    return params;
+    model::End end;
+    end.id = input_.id;
+    if (input_.step) end.step = run_->run.step;
+    end.state = state;
+    if (exited_) end.exit = exit_code_;
+    if (state == model::RunState::stopped) end.message = "stopped by the human";
+    if (with_tail) end.tail = std::move(tail);
+    return model::with_who({run_->session, input_.caller, input_.as}, end);
   }
 
   const ProgressRunInput& input_;

@@ -25,7 +25,7 @@ struct ProgressRunInput {
   std::optional<std::string> junit;  // absolute when it could be made so
   std::optional<std::string> thread, session, as;
   std::optional<std::vector<std::string>> command;  // run: the words after `--`; pipe: none
-  json::value caller;
+  model::AgentIdentity caller;
 };
 
 // Gives zenip's exit code: the command's when it exited, else 0 when the run passed

@@ -24,6 +24,16 @@ struct Who {
 };
 const record::Struct& describe(record::Tag<Who>);
 
+// The one object a method reads `Who` and then its own record from.
+template <class Record>
+json::value with_who(const Who& who, const Record& own) {
+  json::value params = record::to_value(own);
+  json::object& members = params.as_object();
+  const json::value who_members = record::to_value(who);
+  for (const auto& member : who_members.as_object()) members[member.key()] = member.value();
+  return params;
+}
+
 // `progress.step`: the planned step that runs now, from 1.
 struct StepParams {
   std::string id;
