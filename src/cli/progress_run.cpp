@@ -195,7 +195,7 @@ class RunClient {
   void handle(follow::RunEvent event) {
     switch (event.kind) {
       case follow::RunEvent::Kind::lines:
-        for (const auto& line : event.lines) handle_line(line);
+        for (auto& line : event.lines) handle_line(std::move(line));
         break;
       case follow::RunEvent::Kind::pump_ended:
         if (--pumps_open_ == 0) finished_ = true;
@@ -221,8 +221,8 @@ class RunClient {
     drain_deadline_ = Clock::now() + drain_time;
   }
 
-  void handle_line(const std::string& raw) {
-    std::string cleaned = follow::clean_output_line(raw);
+  void handle_line(std::string raw) {
+    std::string cleaned = follow::clean_output_line(std::move(raw));
     const std::uint32_t n = log_ ? log_->write_line(cleaned) : 0;
     const std::uint8_t tone = reader_->read_line(cleaned, n, counts_);
     if (tone != follow::tone::ordinary) {

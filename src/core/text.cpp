@@ -56,6 +56,14 @@ std::string from_utf8_lossy(std::string_view bytes) {
   out.reserve(bytes.size());
   size_t i = 0, bad = 0;
   while (i < bytes.size()) {
+    // A run of ASCII goes across in one piece: most output is nothing else.
+    size_t ascii_end = i;
+    while (ascii_end < bytes.size() && static_cast<unsigned char>(bytes[ascii_end]) < 0x80) ++ascii_end;
+    if (ascii_end > i) {
+      out.append(bytes.substr(i, ascii_end - i));
+      i = ascii_end;
+      continue;
+    }
     size_t n = sequence_length(bytes, i, bad);
     if (n == 0) {
       out += "\xEF\xBF\xBD";
@@ -119,6 +127,9 @@ size_t white_space_at(std::string_view s) {
 }
 
 size_t white_space_before(std::string_view s) {
+  // Every wider white-space character ends in a continuation byte: an ASCII last byte
+  // is white space alone or not at all.
+  if (!s.empty() && static_cast<unsigned char>(s.back()) < 0x80) return white_space_at(s.substr(s.size() - 1));
   for (size_t len = 1; len <= 3 && len <= s.size(); ++len) {
     auto tail = s.substr(s.size() - len);
     if (white_space_at(tail) == len) return len;

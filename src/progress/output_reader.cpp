@@ -17,7 +17,9 @@ std::unique_ptr<OutputReader> reader_for_format(std::string_view name,
   return nullptr;
 }
 
-std::string clean_output_line(std::string_view line) {
+std::string clean_output_line(std::string line) {
+  // Most lines hold neither: they pass as they are, without a copy.
+  if (std::none_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\x1b'; })) return line;
   std::string out;
   out.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {

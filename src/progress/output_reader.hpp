@@ -61,7 +61,7 @@ std::unique_ptr<OutputReader> reader_for_format(std::string_view name,
                                                 const std::optional<std::string>& junit_folder);
 
 // The line without carriage returns and terminal control sequences.
-std::string clean_output_line(std::string_view line);
+std::string clean_output_line(std::string line);
 
 // Adds `line` to the excerpt of the failure at `at` (nothing when none or out of
 // range); an excerpt holds at most 24 lines.

@@ -28,7 +28,7 @@ Followed follow(const std::string& format, const std::string& file,
   std::string text = fs::read_file(fixture(file));
   std::uint32_t n = 0;
   for (auto line : text::split_lines(text, text::LineEnds::final_feed_ends)) {
-    followed.tones.push_back(reader->read_line(clean_output_line(line), ++n, followed.counts));
+    followed.tones.push_back(reader->read_line(clean_output_line(std::string(line)), ++n, followed.counts));
   }
   reader->finish(followed.counts);
   return followed;
