@@ -17,6 +17,7 @@
 #include "server/notify/context_left.hpp"
 #include "server/permissions/expiry.hpp"
 #include "server/progress/progress_runs.hpp"
+#include "server/queues/queue_tick.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/sessions/collaborators.hpp"
@@ -122,6 +123,7 @@ void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   ask_herdr_about_panes(state, ticks);
   permissions::expire_permission_requests(state);
   progress_sweep(state);
+  check_queues_tick(state);
   release_held_pushes(state);
   refresh_context_left(state, ticks.ticks % context_every_ticks == 1);
 }

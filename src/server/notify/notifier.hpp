@@ -5,12 +5,13 @@
 //   1. asks herdr (`agent get <pane>`, 3 s) what every agent pane shows and records
 //      the status; a pane herdr reports gone on two ticks in a row loses its agents;
 //   2. the state's periodic checks (the expiry of permission requests, the watchdog
-//      of silent progress runs and their log clean-up, progress/);
+//      of silent progress runs and their log clean-up, progress/; the queues' tick,
+//      queues/);
 //   6. releases pushes held while their agent waited on a dialog;
 //   8. reads each agent's context left: every agent every 30 seconds, one that joined
 //      in the last 10 seconds on every tick.
 // A step that fails is logged and the next tick runs again. The steps of wait
-// conditions, queues and agent switches join where those are kept.
+// conditions and agent switches join where those are kept.
 #include <chrono>
 #include <cstdint>
 #include <memory>
