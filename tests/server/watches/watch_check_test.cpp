@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 
+#include "server/agents/agent_page_writes.hpp"
 #include "server/watches/watch_fixture.hpp"
 #include "server/watches/watch_targets.hpp"
 
@@ -39,6 +40,22 @@ TEST_F(WatchFixture, TheOwnersOwnEditOnlyUpdatesTheContent) {
   ASSERT_EQ(fired.size(), 1u);
   EXPECT_EQ(fired[0].by, "the human");
   EXPECT_EQ(fired[0].diff, "-First step, revised.\n+First step.\n");
+}
+
+TEST_F(WatchFixture, APageAnAgentChangedThroughTheServerIsItsWrite) {
+  add(target("plan", "steps/1"));  // a's watch
+  write("plan.md", edited_plan);
+  note_agent_page_write(*driver.state, "d1", "plan", pane("w1:p1"));
+  EXPECT_TRUE(check().empty()) << "the owner's own change stays silent";
+  write("plan.md", plan_text);
+  note_agent_page_write(*driver.state, book().string(), "plan", pane("w1:p2"));  // the document by its path
+  auto fired = check();
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].by, "b");
+  // Nothing to note, and nothing fails: an unknown document, page or caller.
+  note_agent_page_write(*driver.state, "d9", "plan", pane("w1:p2"));
+  note_agent_page_write(*driver.state, "d1", "nope", pane("w1:p2"));
+  note_agent_page_write(*driver.state, "d1", "plan", pane("w7:p7"));
 }
 
 TEST_F(WatchFixture, WhoMadeTheChange) {
