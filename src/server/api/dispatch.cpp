@@ -41,6 +41,7 @@ const MethodTable& method_table() {
     add_integration_methods(t);
     add_plugin_methods(t);
     add_diagram_methods(t);
+    add_saving_methods(t);
     add_comment_methods(t);
     add_attachment_methods(t);
     add_permission_methods(t);

@@ -18,6 +18,7 @@ void add_settings_methods(MethodTable& table);   // config.*, settings.set, sett
 void add_integration_methods(MethodTable& table); // integration.*, settings.integration.*
 void add_plugin_methods(MethodTable& table);      // plugins.trust
 void add_diagram_methods(MethodTable& table);    // diagram.validate
+void add_saving_methods(MethodTable& table);     // page.save, block.update, task.check, page.property, diagram.save, diagram.rework, page.image_copy
 void add_comment_methods(MethodTable& table);   // comment.add, reply, edit, list, seen, export and the thread changes
 void add_attachment_methods(MethodTable& table);  // attachment.add
 void add_permission_methods(MethodTable& table);  // permission.ask, list, decide, withdraw (server/permissions/)

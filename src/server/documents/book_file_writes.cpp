@@ -39,26 +39,31 @@ std::string with_crlf(std::string_view text) {
   return out;
 }
 
-std::string merged_file_text(std::string_view on_disk, std::string_view before, std::string_view text) {
+std::string merged_file_text(std::string_view on_disk, std::string_view before, std::string_view text,
+                             std::vector<merge::Conflict>& conflicts) {
   if (on_disk == before) return std::string(text);
   if (blank_text(before) && !blank_text(on_disk)) {
     if (blank_text(text) || text == on_disk) return std::string(on_disk);
     return fmt::format("{}\n\n{}", without_trailing_space(on_disk), text);
   }
-  return merge::merge_texts(before, text, on_disk, false).text;
+  auto merged = merge::merge_texts(before, text, on_disk, false);
+  for (auto& conflict : merged.conflicts) conflicts.push_back(std::move(conflict));
+  return std::move(merged.text);
 }
 
 }  // namespace
 
-void write_book_file_merged(ServerState& state, const std::filesystem::path& file, std::string_view before,
-                            std::string_view text) {
+MergedWrite write_book_file_merged(ServerState& state, const std::filesystem::path& file, std::string_view before,
+                                   std::string_view text, std::vector<merge::Conflict> conflicts,
+                                   MergedWriteOptions options) {
   std::lock_guard writing(state.own_writes.lock);
   auto on_disk = read_utf8_file(file);
   if (!on_disk) throw Error(fmt::format("cannot read {}", file.string()));
-  std::string result = merged_file_text(*on_disk, before, text);
-  if (on_disk->find("\r\n") != std::string::npos) result = with_crlf(result);
+  std::string result = merged_file_text(*on_disk, before, text, conflicts);
+  if (options.follow_file_line_ends && on_disk->find("\r\n") != std::string::npos) result = with_crlf(result);
   if (result != *on_disk) write_atomically(file, result);
-  record_own_write(state.own_writes, file, *on_disk, result);
+  if (options.record) record_own_write(state.own_writes, file, *on_disk, result);
+  return {std::move(result), std::move(conflicts)};
 }
 
 void commit_page_edit(ServerState& state, std::string_view page, std::string_view document_id,

@@ -8,20 +8,42 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "merge/merge.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
+// What a merged write left in the file: its text and the clashes of the merge, after
+// those the caller handed in.
+struct MergedWrite {
+  std::string text;
+  std::vector<merge::Conflict> conflicts;
+};
+
+// How a merged write treats line endings and the table of own writes.
+struct MergedWriteOptions {
+  // The server's own edits of a CRLF file stay CRLF; a text the human sent whole is
+  // written with the line endings it has.
+  bool follow_file_line_ends = true;
+  // The agent's edits made through a method are merged under the same lock but are
+  // not the server's own: the watcher must react to them as to any outside write.
+  bool record = true;
+};
+
 // Writes `text` over a book file the caller read as `before`. When the file now holds
-// something else, `text` is merged into it; when `before` was blank and the file is
-// not, the file is kept when `text` is blank or equal to it, else the file's text with
-// trailing white space cut, a blank line and `text` is written. CRLF line endings are
-// kept when the file had them. Nothing is written when the result equals the file;
-// the write is recorded as the server's own either way. Fails "cannot read <path>" or
-// with the write's error.
-void write_book_file_merged(ServerState& state, const std::filesystem::path& file, std::string_view before,
-                            std::string_view text);
+// something else, `text` is merged into it (where both changed the same lines, `text`
+// wins and the clash is appended to `conflicts`); when `before` was blank and the
+// file is not, the file is kept when `text` is blank or equal to it, else the file's
+// text with trailing white space cut, a blank line and `text` is written. Nothing is
+// written when the result equals the file; the write is recorded as the server's own
+// either way (unless the options say otherwise). Fails "cannot read <path>" or with
+// the write's error, leaving the file and the table as they were.
+MergedWrite write_book_file_merged(ServerState& state, const std::filesystem::path& file, std::string_view before,
+                                   std::string_view text, std::vector<merge::Conflict> conflicts = {},
+                                   MergedWriteOptions options = {});
 
 // Announces an edited page (`page_edited` with the page key and file) for the
 // document and its session, in one commit: numbered, logged, saved and broadcast.

@@ -1,0 +1,76 @@
+// The saving family: `page.save`, `block.update`, `task.check`, `page.property`. Each
+// reads and writes files, so each runs on the blocking pool; a failure answers
+// `invalid_request`. After an agent's `task.check` or `page.property` the page file is
+// noted as written by that agent.
+#include <boost/asio/awaitable.hpp>
+
+#include "model/page_params.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/families.hpp"
+#include "server/api/frame.hpp"
+#include "server/saving/saving.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+namespace {
+
+bool asks_current(const json::value& params) {
+  const auto* object = params.if_object();
+  const json::value* current = object ? object->if_contains("current") : nullptr;
+  return current && current->is_bool() && current->get_bool();
+}
+
+async::Task<json::value> page_save(Call& call) {
+  auto params = read_params<model::PageSaveParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return saving::write_save_result(saving::handle_page_save(*state, params));
+  });
+}
+
+async::Task<json::value> block_update(Call& call) {
+  auto params = read_params<model::BlockUpdateParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return saving::write_save_result(saving::handle_block_update(*state, params));
+  });
+}
+
+async::Task<json::value> task_check(Call& call) {
+  auto params = read_params<model::TaskCheckParams>(call.params);
+  auto caller = caller_identity(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    json::value answer = saving::handle_task_check(*state, params);
+    if (caller) saving::note_agent_page_write(*state, params.document, params.page, *caller);
+    return answer;
+  });
+}
+
+async::Task<json::value> page_property(Call& call) {
+  auto params = read_params<model::PagePropertyParams>(call.params);
+  auto caller = caller_identity(call.params);
+  const bool current = asks_current(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    if (current) {
+      if (!caller) throw Error("--current needs an agent that runs the command");
+      params.value = model::PropertyValue(saving::resolve_current_property(*state, params.document, params.name, *caller));
+    }
+    json::value answer = saving::handle_page_property(*state, params);
+    if (caller) saving::note_agent_page_write(*state, params.document, params.page, *caller);
+    return answer;
+  });
+}
+
+}  // namespace
+
+void add_saving_methods(MethodTable& table) {
+  table.add("page.save", page_save);
+  table.add("block.update", block_update);
+  table.add("task.check", task_check);
+  table.add("page.property", page_property);
+}
+
+}  // namespace zenip::server::api
