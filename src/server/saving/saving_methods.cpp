@@ -15,6 +15,14 @@
 namespace zenip::server::api {
 namespace {
 
+// The caller's identity when something of it is known: the command line sends `{}`
+// for a caller that is no agent.
+std::optional<model::AgentIdentity> known_caller(const json::value& params) {
+  auto caller = caller_identity(params);
+  if (caller && *caller == model::AgentIdentity{}) return std::nullopt;
+  return caller;
+}
+
 bool asks_current(const json::value& params) {
   const auto* object = params.if_object();
   const json::value* current = object ? object->if_contains("current") : nullptr;
@@ -39,7 +47,7 @@ async::Task<json::value> block_update(Call& call) {
 
 async::Task<json::value> task_check(Call& call) {
   auto params = read_params<model::TaskCheckParams>(call.params);
-  auto caller = caller_identity(call.params);
+  auto caller = known_caller(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
     json::value answer = saving::handle_task_check(*state, params);
@@ -50,7 +58,7 @@ async::Task<json::value> task_check(Call& call) {
 
 async::Task<json::value> page_property(Call& call) {
   auto params = read_params<model::PagePropertyParams>(call.params);
-  auto caller = caller_identity(call.params);
+  auto caller = known_caller(call.params);
   const bool current = asks_current(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
