@@ -5,6 +5,8 @@
 #include "server/sessions/agent_states.hpp"
 #include "server/conversations/reply.hpp"
 
+#include "server/conversations/mark_numbers.hpp"
+
 #include <algorithm>
 #include <fmt/format.h>
 
@@ -87,7 +89,19 @@ void place_references(model::Comment& thread, model::Reply& reply) {
   }
 }
 
-model::Comment commit_comment_reply(ServerState& state, const std::string& thread_id, PreparedReply prepared) {
+// The new reply's marks read in the conversation's numbering (mark_numbers.hpp); the
+// notice for its author when they could not be.
+std::optional<std::string> number_reply_marks(model::Reply& reply) {
+  std::vector<std::uint32_t> numbers;
+  for (const auto& ref : reply.refs) numbers.push_back(ref.n);
+  for (const auto& mark : reply.code_marks) numbers.push_back(mark.n);
+  auto rewrite = rewrite_reply_marks(reply.body, std::move(numbers));
+  if (rewrite.text) reply.body = std::move(*rewrite.text);
+  return std::move(rewrite.notice);
+}
+
+model::Comment commit_comment_reply(ServerState& state, const std::string& thread_id, PreparedReply prepared,
+                                    std::optional<std::string>& notice) {
   return commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Reply& reply = prepared.reply;
     reply.id = persist::mint_id(store.counters, persist::IdKind::reply);
@@ -108,6 +122,7 @@ model::Comment commit_comment_reply(ServerState& state, const std::string& threa
     place_references(thread, reply);
     thread.replies.push_back(reply);
     renumber_comment_marks(thread);
+    notice = number_reply_marks(thread.replies.back());
     thread.updated_at = now;
     if (reply.author == model::Author::user) {
       thread.seen_at = now;
@@ -204,9 +219,10 @@ model::CommentResult handle_comment_reply(ServerState& state, const model::Comme
     prepared.activity = std::move(activity);
   }
 
-  model::Comment stored = commit_comment_reply(state, thread->id, std::move(prepared));
-  std::optional<std::string> hint;
-  if (params.at) hint = std::string(at_gone_hint);
+  std::optional<std::string> notice;
+  model::Comment stored = commit_comment_reply(state, thread->id, std::move(prepared), notice);
+  std::optional<std::string> hint = std::move(notice);
+  if (params.at) hint = hint ? fmt::format("{} {}", *hint, at_gone_hint) : std::string(at_gone_hint);
   return comment_result(state, std::move(stored), std::move(hint));
 }
 

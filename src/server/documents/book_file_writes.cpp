@@ -61,6 +61,7 @@ MergedWrite write_book_file_merged(ServerState& state, const std::filesystem::pa
   if (!on_disk) throw Error(fmt::format("cannot read {}", file.string()));
   std::string result = merged_file_text(*on_disk, before, text, conflicts);
   if (options.follow_file_line_ends && on_disk->find("\r\n") != std::string::npos) result = with_crlf(result);
+  if (options.check) options.check(result);
   if (result != *on_disk) write_atomically(file, result);
   if (options.record) record_own_write(state.own_writes, file, *on_disk, result);
   return {std::move(result), std::move(conflicts)};

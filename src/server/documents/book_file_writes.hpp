@@ -5,6 +5,7 @@
 // write is recorded among the server's own writes so the file watcher takes it for
 // ours. The edit is then announced to the pages as `page_edited`.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct MergedWriteOptions {
   // The agent's edits made through a method are merged under the same lock but are
   // not the server's own: the watcher must react to them as to any outside write.
   bool record = true;
+  // Runs on the text to be written, while the lock is held; throwing refuses the
+  // write (a diagram that would no longer draw).
+  std::function<void(std::string_view)> check;
 };
 
 // Writes `text` over a book file the caller read as `before`. When the file now holds

@@ -6,6 +6,7 @@
 #include "server/http/attachment_upload.hpp"
 #include "server/http/book_files.hpp"
 #include "server/http/guard.hpp"
+#include "server/http/image_upload.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/http/document_addresses.hpp"
 #include "server/http/rpc_route.hpp"
@@ -59,6 +60,7 @@ std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state
   router.add("GET", "/api/resource/{document}/{index}/{*name}", serve_book_resource);
   router.add("POST", "/api/attachments", serve_attachment_upload, upload_body_limit, refuse_upload_head);
   router.add("GET", "/api/attachments/{id}", serve_attachment);
+  router.add("POST", "/api/images/{document}", serve_image_upload, upload_body_limit, refuse_image_upload_head);
   router.add("GET", "/d/{document}", document_address_route(assets));
   router.add("GET", "/d/{document}/{*rest}", document_address_route(assets));
   router.set_fallback([assets](RouteCall call) -> async::Task<HttpResponse> {

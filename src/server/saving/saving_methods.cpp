@@ -1,4 +1,5 @@
-// The saving family: `page.save`, `block.update`, `task.check`, `page.property`. Each
+// The saving family: `page.save`, `block.update`, `task.check`, `page.property`,
+// `diagram.save`, `diagram.rework` and `page.image_copy`. Each
 // reads and writes files, so each runs on the blocking pool; a failure answers
 // `invalid_request`. After an agent's `task.check` or `page.property` the page file is
 // noted as written by that agent.
@@ -72,6 +73,29 @@ async::Task<json::value> page_property(Call& call) {
   });
 }
 
+async::Task<json::value> diagram_save(Call& call) {
+  auto params = read_params<model::DiagramSaveParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return saving::write_save_result(saving::handle_diagram_save(*state, params));
+  });
+}
+
+async::Task<json::value> diagram_rework(Call& call) {
+  auto params = read_params<model::DiagramReworkParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return saving::handle_diagram_rework(*state, params); });
+}
+
+async::Task<json::value> page_image_copy(Call& call) {
+  auto params = read_params<model::PageImageCopyParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return saving::write_placed_picture(saving::handle_page_image_copy(*state, params));
+  });
+}
+
 }  // namespace
 
 void add_saving_methods(MethodTable& table) {
@@ -79,6 +103,9 @@ void add_saving_methods(MethodTable& table) {
   table.add("block.update", block_update);
   table.add("task.check", task_check);
   table.add("page.property", page_property);
+  table.add("diagram.save", diagram_save);
+  table.add("diagram.rework", diagram_rework);
+  table.add("page.image_copy", page_image_copy);
 }
 
 }  // namespace zenip::server::api
