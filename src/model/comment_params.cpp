@@ -42,6 +42,20 @@ const Struct& describe(Tag<CommentAddParams>) {
   return s;
 }
 
+const Struct& describe(Tag<MessageBlockUpdateParams>) {
+  using P = MessageBlockUpdateParams;
+  static const Struct s = structure("MessageBlockUpdateParams", {
+      field<&P::comment>("comment"),
+      field<&P::message>("message"),
+      field<&P::lang>("lang"),
+      field<&P::index>("index"),
+      field<&P::nth>("nth", defaulted),
+      field<&P::base>("base"),
+      field<&P::source>("source"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<CommentReplyParams>) {
   using P = CommentReplyParams;
   static const Struct s = structure("CommentReplyParams", {

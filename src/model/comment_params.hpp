@@ -159,6 +159,21 @@ const record::Struct& describe(record::Tag<CommentContextParams>);
 
 // The answer of the methods that change one thread: the thread's fields, then its
 // address and, when set, a hint for the writer.
+// `message.block_update`: a fenced block of a message rewritten from the page, by its
+// place among the message's blocks (`index`) or among those of its info word whose
+// text equals `base` (`nth`).
+struct MessageBlockUpdateParams {
+  std::string comment;
+  std::string message;
+  std::string lang;
+  std::optional<std::uint64_t> index;
+  std::uint64_t nth = 0;
+  std::string base;
+  std::string source;
+  bool operator==(const MessageBlockUpdateParams&) const = default;
+};
+const record::Struct& describe(record::Tag<MessageBlockUpdateParams>);
+
 struct CommentResult {
   Comment comment;
   std::string url;

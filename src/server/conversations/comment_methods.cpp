@@ -6,6 +6,7 @@
 
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
+#include "server/conversations/message_block_update.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "model/comment_params.hpp"
 #include "server/conversations/add.hpp"
@@ -132,6 +133,10 @@ void add_comment_methods(MethodTable& table) {
   table.add("comment.add", comment_method<model::CommentAddParams>(invalid_request, add_answer));
   table.add("comment.reply", comment_method<model::CommentReplyParams>(invalid_request, reply_answer));
   table.add("comment.edit", comment_method<model::CommentEditParams>(invalid_request, edit_answer));
+  table.add("message.block_update",
+            comment_method<model::MessageBlockUpdateParams>(invalid_request, [](ServerState& s, const auto& p) {
+              return json::value(json::object{{"source", handle_message_block_update(s, p)}});
+            }));
   table.add("comment.list", comment_method<model::CommentListParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_list(s, p));
             }));
