@@ -1,5 +1,7 @@
 #include "core/text.hpp"
 
+#include <cstring>
+
 #include "core/fnv.hpp"
 
 #include <fmt/format.h>
@@ -44,6 +46,15 @@ size_t sequence_length(std::string_view s, size_t i, size_t& bad) {
 bool is_valid_utf8(std::string_view bytes) {
   size_t i = 0, bad = 0;
   while (i < bytes.size()) {
+    // Eight bytes of ASCII at a time: page files are mostly nothing else.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     size_t n = sequence_length(bytes, i, bad);
     if (n == 0) return false;
     i += n;

@@ -42,10 +42,14 @@ std::string anchored_words(const model::Reference& reference, const model::Ancho
   return std::string(text::trim(text));
 }
 
+bool may_follow_words(const model::Reference& reference, std::string_view page) {
+  const auto* anchor = std::get_if<model::AnchorBlock>(&reference.anchor);
+  return reference.page == page && anchor && !anchor->part && anchor->regions.empty();
+}
+
 bool follow_words(model::Reference& reference, std::string_view page, const std::vector<model::PageBlock>& blocks) {
-  if (reference.page != page) return false;
+  if (!may_follow_words(reference, page)) return false;
   auto* anchor = std::get_if<model::AnchorBlock>(&reference.anchor);
-  if (!anchor || anchor->part || !anchor->regions.empty()) return false;
   const std::string words = anchored_words(reference, *anchor);
   if (words.empty()) return false;
   for (const auto& block : blocks) {
@@ -63,9 +67,28 @@ bool follow_words(model::Reference& reference, std::string_view page, const std:
   return false;
 }
 
+// Whether a conversation of the document holds a block anchor on the page: only then
+// is the saved page rendered again to follow words.
+bool page_has_block_anchors(ServerState& state, const model::Document& document, std::string_view page) {
+  auto store = state.lock_store();
+  for (const auto& comment : store->comments) {
+    if (comment.document_id != document.id) continue;
+    for (const auto& reference : comment.refs) {
+      if (may_follow_words(reference, page)) return true;
+    }
+    for (const auto& reply : comment.replies) {
+      for (const auto& reference : reply.refs) {
+        if (may_follow_words(reference, page)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Moves the document's block anchors on the page whose words are no longer in their
 // block to the first block that holds them; one `comment_updated` per moved comment.
 void follow_quoted_words(ServerState& state, const model::Document& document, std::string_view page) {
+  if (!page_has_block_anchors(state, document, page)) return;
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   auto view = render_page_by_key(*book, page, document.id, state.formats);
   if (!view) return;
@@ -83,6 +106,28 @@ void follow_quoted_words(ServerState& state, const model::Document& document, st
   });
 }
 
+struct SavedPage {
+  std::filesystem::path file;
+  bool linked = false;
+};
+
+SavedPage page_file_of(const book::Page& page) { return {page.file ? *page.file : page.path, page.linked.has_value()}; }
+
+// The file the page's text lives in. The book as last loaded knows it when the page's
+// file is still there: a save of a large page then costs no reload of the page it is
+// about to rewrite. Otherwise the book is loaded afresh.
+SavedPage saved_page(ServerState& state, const model::Document& document, std::string_view key) {
+  if (auto known = state.books.peek(document.path)) {
+    const book::Page* page = pages::find_page_by_key(known->outline.pages, key);
+    std::error_code error;
+    if (page && std::filesystem::is_regular_file(page->file ? *page->file : page->path, error)) return page_file_of(*page);
+  }
+  auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
+  const book::Page* page = pages::find_page_by_key(book->outline.pages, key);
+  if (!page) throw has_no_page_error(document.id, key);
+  return page_file_of(*page);
+}
+
 }  // namespace
 
 std::string keep_title_in_step(std::string_view base, std::string_view source) {
@@ -95,11 +140,9 @@ std::string keep_title_in_step(std::string_view base, std::string_view source) {
 
 SaveResult handle_page_save(ServerState& state, const model::PageSaveParams& params) {
   const model::Document document = book_document(state, params.document);
-  auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
-  const book::Page* page = pages::find_page_by_key(book->outline.pages, params.page);
-  if (!page) throw has_no_page_error(document.id, params.page);
-  const std::filesystem::path file = page->file ? *page->file : page->path;
-  const std::string text = page->linked ? params.source : keep_title_in_step(params.base, params.source);
+  const SavedPage page = saved_page(state, document, params.page);
+  const std::filesystem::path& file = page.file;
+  const std::string text = page.linked ? params.source : keep_title_in_step(params.base, params.source);
 
   auto written = write_book_file_merged(state, file, params.base, text, params.conflicts,
                                         {.follow_file_line_ends = false, .record = true});
