@@ -79,6 +79,8 @@ export interface PluginRender {
 export interface Block {
   key: string;
   kind: string;
+  start_line?: number;
+  end_line?: number;
   html?: string;
   text: string;
   diagram?: string;
@@ -107,11 +109,18 @@ export interface Property {
   value: unknown;
 }
 
+export interface TaskItem {
+  key: string;
+  done: boolean;
+  line: number;
+}
+
 export interface Checklist {
   key: string;
   title?: string;
   done: number;
   total: number;
+  items?: TaskItem[];
 }
 
 export interface PageView {
@@ -124,6 +133,7 @@ export interface PageView {
   diagrams: Diagram[];
   toc: TocEntry[];
   checklists?: Checklist[];
+  source?: string;
 }
 
 export class MethodError extends Error {

@@ -7,6 +7,8 @@ import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
+import { enablePageEditing } from "../editing/page_controls";
+import { pageFileChanged } from "../editing/page_editor";
 import { pageShown, undoNewPage } from "./page_steps";
 import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
@@ -150,6 +152,8 @@ export class BookScreen {
     this.page = page;
     const drawn = drawPage(page);
     drawn.node.prepend(pageMenu(page.id, this.steps));
+    enablePageEditing(drawn.node, page, () => this.steps.refresh());
+    pageFileChanged(page.id, page.source);
     mountProgressBlocks(drawn.node, this.document);
     this.pageSlot.replaceChildren(drawn.node);
     this.pageSlot.dataset["page"] = page.id;

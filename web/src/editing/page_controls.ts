@@ -1,0 +1,168 @@
+// What the human changes on the page itself: task boxes tick with `task.check`, the
+// properties under the title are edited in place with `page.property`, and a diagram
+// opens in a text editor that saves with `diagram.save` (a change that would break the
+// picture is refused with the check's message) and can be handed back to the agent
+// with `diagram.rework`. Every change is the human's (`author` "user").
+import { call } from "../api";
+import type { Block, Diagram, PageView, TaskItem } from "../api";
+import { el } from "../dom";
+import { openPageEditor } from "./page_editor";
+
+function failureText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+// The task items whose checkbox lines lie in the block, in page order.
+function itemsOf(block: Block, page: PageView): TaskItem[] {
+  const start = block.start_line ?? 0;
+  const end = block.end_line ?? 0;
+  return (page.checklists ?? [])
+    .flatMap((list) => list.items ?? [])
+    .filter((item) => item.line >= start && item.line <= end)
+    .sort((a, b) => a.line - b.line);
+}
+
+function enableTaskBoxes(node: HTMLElement, page: PageView, changed: () => void): void {
+  for (const block of page.blocks) {
+    const items = itemsOf(block, page);
+    if (items.length === 0) continue;
+    const holder = Array.from(node.querySelectorAll<HTMLElement>("[data-block]")).find(
+      (candidate) => candidate.dataset["block"] === block.key,
+    );
+    const boxes = holder === undefined ? [] : Array.from(holder.querySelectorAll<HTMLInputElement>('input[type="checkbox"]'));
+    boxes.forEach((box, index) => {
+      const item = items[index];
+      if (item === undefined) return;
+      box.disabled = false;
+      box.dataset["task"] = item.key;
+      box.addEventListener("change", () => {
+        const done = box.checked;
+        call("task.check", { document: page.document_id, page: page.id, keys: [item.key], done, author: "user" }).then(
+          changed,
+          (error: unknown) => {
+            box.checked = !done;
+            window.alert(failureText(error));
+          },
+        );
+      });
+    });
+  }
+}
+
+function enableProperties(node: HTMLElement, page: PageView, changed: () => void): void {
+  for (const row of node.querySelectorAll<HTMLElement>(".page-properties .property")) {
+    const name = row.dataset["name"];
+    const value = row.querySelector("dd");
+    if (name === undefined || value === null) continue;
+    const original = page.properties?.find((property) => property.name === name)?.value;
+    value.tabIndex = 0;
+    value.addEventListener("click", () => {
+      if (value.querySelector("input") !== null) return;
+      const input = el("input", { type: "text", class: "property-input", "aria-label": name });
+      input.value = value.textContent;
+      value.replaceChildren(input);
+      input.focus();
+      let done = false;
+      const finish = (keep: boolean): void => {
+        if (done) return;
+        done = true;
+        if (!keep) {
+          changed();
+          return;
+        }
+        const written = Array.isArray(original)
+          ? input.value.split(",").map((part) => part.trim()).filter((part) => part !== "")
+          : input.value;
+        call("page.property", { document: page.document_id, page: page.id, name, value: written, author: "user" }).then(
+          changed,
+          (error: unknown) => {
+            window.alert(failureText(error));
+            changed();
+          },
+        );
+      };
+      input.addEventListener("keydown", (event) => {
+        if (event.key === "Enter") finish(true);
+        if (event.key === "Escape") finish(false);
+      });
+      input.addEventListener("blur", () => finish(true));
+    });
+  }
+}
+
+function openDiagramEditor(page: PageView, diagram: Diagram, changed: () => void): void {
+  document.querySelector(".diagram-editor")?.remove();
+  let base = diagram.source;
+  const text = el("textarea", { class: "diagram-editor-text", spellcheck: "false", "aria-label": diagram.title });
+  text.value = diagram.source;
+  const message = el("div", { class: "diagram-editor-message", role: "status" });
+  const note = el("input", { type: "text", class: "diagram-rework-note", placeholder: "A note for the agent" });
+  const saveButton = el("button", { type: "button", class: "diagram-editor-save" }, "Save");
+  const rework = el("button", { type: "button", class: "diagram-rework" }, "Ask the agent to rework");
+  const closeButton = el("button", { type: "button", class: "diagram-editor-close" }, "Close");
+  const root = el(
+    "div",
+    { class: "diagram-editor", role: "dialog", "aria-label": `Edit ${diagram.title}`, "data-diagram": diagram.id },
+    text,
+    el("div", { class: "diagram-editor-bar" }, saveButton, note, rework, closeButton),
+    message,
+  );
+  const target = { document: page.document_id, page: page.id, diagram: diagram.id };
+  const save = async (): Promise<boolean> => {
+    if (text.value === base) return true;
+    try {
+      const answer = await call<{ source: string }>("diagram.save", { ...target, base, source: text.value });
+      base = answer.source;
+      message.textContent = "Saved";
+      message.dataset["state"] = "saved";
+      changed();
+      return true;
+    } catch (error) {
+      message.textContent = failureText(error);
+      message.dataset["state"] = "failed";
+      return false;
+    }
+  };
+  saveButton.addEventListener("click", () => void save());
+  rework.addEventListener("click", () => {
+    void save().then(async (saved) => {
+      if (!saved) return;
+      const words = note.value.trim();
+      await call("diagram.rework", words === "" ? target : { ...target, note: words });
+      message.textContent = "The agent was asked to rework it";
+      message.dataset["state"] = "asked";
+    });
+  });
+  closeButton.addEventListener("click", () => root.remove());
+  document.body.appendChild(root);
+  text.focus();
+}
+
+function enableDiagrams(node: HTMLElement, page: PageView, changed: () => void): void {
+  for (const diagram of page.diagrams) {
+    if (diagram.format !== "mermaid") continue;
+    const holder = Array.from(node.querySelectorAll<HTMLElement>("[data-block]")).find(
+      (candidate) => candidate.dataset["block"] === diagram.block,
+    );
+    if (holder === undefined) continue;
+    const button = el("button", { type: "button", class: "diagram-edit", "data-diagram": diagram.id }, "Edit diagram");
+    button.addEventListener("click", () => openDiagramEditor(page, diagram, changed));
+    holder.appendChild(button);
+  }
+}
+
+// The editing controls of a drawn book page; `changed` fetches the page again.
+export function enablePageEditing(node: HTMLElement, page: PageView, changed: () => void): void {
+  if (page.id.startsWith("archive/")) return;
+  enableTaskBoxes(node, page, changed);
+  enableProperties(node, page, changed);
+  enableDiagrams(node, page, changed);
+  const edit = el("button", { type: "button", class: "page-edit" }, "Edit");
+  edit.addEventListener("click", () => {
+    call<PageView>("page.get", { document: page.document_id, page: page.id }).then(
+      (fresh) => openPageEditor(page.document_id, page.id, fresh.source ?? "", changed),
+      (error: unknown) => window.alert(failureText(error)),
+    );
+  });
+  node.querySelector(".page-menu")?.prepend(edit);
+}

@@ -1,0 +1,191 @@
+// The page's markdown in an editor: "Edit" opens the text the page was loaded from and
+// keeps it, byte for byte, as the base of the save. Ctrl+S, "Save" and leaving the
+// editor save with `page.save`; an agent's write that lands meanwhile is merged into
+// the open text, the human's lines winning, and the clashes go along as `conflicts`.
+// A pasted picture goes beside the page (the upload route, or `page.image_copy` for a
+// picture another page of an open book shows) and its link into the text.
+import { call } from "../api";
+import { el } from "../dom";
+import { mergeTexts } from "./merge";
+import type { Conflict } from "./merge";
+
+interface SaveAnswer {
+  source: string;
+  hash: string;
+  conflicts: number;
+}
+
+interface SavedPicture {
+  src: string;
+  warning?: { message: string; pattern: string };
+}
+
+interface OpenEditor {
+  document: string;
+  page: string;
+  base: string;
+  conflicts: Conflict[];
+  root: HTMLElement;
+  text: HTMLTextAreaElement;
+  status: HTMLElement;
+  list: HTMLElement;
+  onSaved: () => void;
+}
+
+let current: OpenEditor | undefined;
+
+function setStatus(editor: OpenEditor, text: string, state: string): void {
+  editor.status.textContent = text;
+  editor.status.dataset["state"] = state;
+}
+
+function drawConflicts(editor: OpenEditor): void {
+  editor.list.replaceChildren(
+    ...editor.conflicts.map((conflict) =>
+      el(
+        "li",
+        { class: "edit-conflict" },
+        el("div", { class: "edit-conflict-ours" }, "Yours: ", conflict.ours),
+        el("div", { class: "edit-conflict-theirs" }, "The agent's: ", conflict.theirs),
+      ),
+    ),
+  );
+}
+
+async function save(editor: OpenEditor): Promise<void> {
+  const sent = editor.text.value;
+  setStatus(editor, "Saving…", "saving");
+  try {
+    const answer = await call<SaveAnswer>("page.save", {
+      document: editor.document,
+      page: editor.page,
+      base: editor.base,
+      source: sent,
+      conflicts: editor.conflicts,
+    });
+    editor.base = answer.source;
+    if (editor.text.value === sent) editor.text.value = answer.source;
+    editor.conflicts = [];
+    drawConflicts(editor);
+    setStatus(editor, answer.conflicts > 0 ? `Saved, ${answer.conflicts} clash with the agent's lines` : "Saved", "saved");
+    editor.onSaved();
+  } catch (error) {
+    setStatus(editor, error instanceof Error ? error.message : String(error), "failed");
+  }
+}
+
+function insertAtCursor(text: HTMLTextAreaElement, inserted: string): void {
+  const start = text.selectionStart;
+  text.value = text.value.slice(0, start) + inserted + text.value.slice(text.selectionEnd);
+  text.selectionStart = text.selectionEnd = start + inserted.length;
+}
+
+// A picture without a name of its own is named by the local time: 2024-05-01-1015.png.
+function pictureName(file: File): string {
+  if (file.name !== "" && !/^image\.[a-z]+$/i.test(file.name)) return file.name;
+  const now = new Date();
+  const two = (n: number): string => String(n).padStart(2, "0");
+  const extension = file.type.startsWith("image/") ? file.type.slice(6).replace("jpeg", "jpg") : "png";
+  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-${two(now.getHours())}${two(now.getMinutes())}.${extension}`;
+}
+
+async function uploadPicture(editor: OpenEditor, file: File): Promise<SavedPicture> {
+  const query = new URLSearchParams({ page: editor.page, name: pictureName(file) });
+  const response = await fetch(`/api/images/${encodeURIComponent(editor.document)}?${query.toString()}`, {
+    method: "POST",
+    headers: file.type === "" ? {} : { "content-type": file.type },
+    body: file,
+  });
+  const answer = (await response.json()) as { result?: SavedPicture; error?: { message: string } };
+  if (answer.result === undefined) throw new Error(answer.error?.message ?? "the picture was not stored");
+  return answer.result;
+}
+
+// A picture another page shows comes as HTML whose image points at /api/file/<book>/<path>.
+function shownPicture(html: string): { from: string; path: string } | undefined {
+  const image = new DOMParser().parseFromString(html, "text/html").querySelector("img[src]");
+  const source = image?.getAttribute("src") ?? "";
+  const match = /\/api\/file\/([^/]+)\/(.+)$/.exec(new URL(source, window.location.href).pathname);
+  if (match === null) return undefined;
+  return { from: decodeURIComponent(match[1] ?? ""), path: decodeURIComponent(match[2] ?? "") };
+}
+
+async function pastePicture(editor: OpenEditor, data: DataTransfer): Promise<boolean> {
+  const file = Array.from(data.files).find((candidate) => candidate.type.startsWith("image/"));
+  const shown = file === undefined ? shownPicture(data.getData("text/html")) : undefined;
+  if (file === undefined && shown === undefined) return false;
+  try {
+    const placed =
+      file !== undefined
+        ? await uploadPicture(editor, file)
+        : await call<SavedPicture>("page.image_copy", { document: editor.document, page: editor.page, ...shown });
+    insertAtCursor(editor.text, `![](${placed.src})`);
+    if (placed.warning !== undefined) {
+      setStatus(editor, `${placed.warning.message}. Add to .gitattributes: ${placed.warning.pattern}`, "warning");
+    }
+  } catch (error) {
+    setStatus(editor, error instanceof Error ? error.message : String(error), "failed");
+  }
+  return true;
+}
+
+async function close(editor: OpenEditor): Promise<void> {
+  if (editor.text.value !== editor.base || editor.conflicts.length > 0) await save(editor);
+  editor.root.remove();
+  if (current === editor) current = undefined;
+}
+
+export function openPageEditor(documentId: string, page: string, source: string, onSaved: () => void): void {
+  if (current !== undefined) void close(current);
+  const text = el("textarea", { class: "page-editor-text", spellcheck: "false", "aria-label": "The page's markdown" });
+  text.value = source;
+  const status = el("div", { class: "page-editor-status", role: "status" });
+  const list = el("ul", { class: "edit-conflicts" });
+  const saveButton = el("button", { type: "button", class: "page-editor-save" }, "Save");
+  const closeButton = el("button", { type: "button", class: "page-editor-close" }, "Close");
+  const root = el(
+    "div",
+    { class: "page-editor", role: "dialog", "aria-label": "Edit the page", "data-page": page },
+    el("div", { class: "page-editor-bar" }, saveButton, closeButton, status),
+    text,
+    list,
+  );
+  const editor: OpenEditor = { document: documentId, page, base: source, conflicts: [], root, text, status, list, onSaved };
+  current = editor;
+  saveButton.addEventListener("click", () => void save(editor));
+  closeButton.addEventListener("click", () => void close(editor));
+  text.addEventListener("keydown", (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
+      event.preventDefault();
+      void save(editor);
+    }
+  });
+  text.addEventListener("paste", (event) => {
+    const data = event.clipboardData;
+    if (data === null) return;
+    const pictures = Array.from(data.files).some((file) => file.type.startsWith("image/"));
+    if (!pictures && shownPicture(data.getData("text/html")) === undefined) return;
+    event.preventDefault();
+    void pastePicture(editor, data);
+  });
+  document.body.appendChild(root);
+  text.focus();
+}
+
+// The page file changed on disk while the editor is open: the change is merged into
+// the open text, the human's lines winning.
+export function pageFileChanged(page: string, source: string | undefined): void {
+  const editor = current;
+  if (editor?.page !== page || source === undefined || source === editor.base) return;
+  const merged = mergeTexts(editor.base, editor.text.value, source);
+  editor.base = source;
+  editor.text.value = merged.text;
+  editor.conflicts.push(...merged.conflicts);
+  drawConflicts(editor);
+  if (merged.conflicts.length > 0) setStatus(editor, "The agent changed lines you changed too: yours are kept", "clash");
+}
+
+// Leaving the page saves what is open.
+window.addEventListener("pagehide", () => {
+  if (current !== undefined && current.text.value !== current.base) void save(current);
+});
