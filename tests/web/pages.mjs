@@ -71,7 +71,12 @@ try {
     await words.click({ clickCount: 3 });
     await page.click(".subpage-step");
     await ready(page, "guide/reading-pages-one-after-the-other");
-    return { heading: await heading(page), quote: await page.textContent(".page-content blockquote") };
+    const parent = readFileSync(join(bookFolder, "guide", "usage.md"), "utf8");
+    return {
+      heading: await heading(page),
+      quote: await page.textContent(".page-content blockquote"),
+      linked: parent.includes("[Reading pages one after the other.](reading-pages-one-after-the-other.md)"),
+    };
   });
 
   await seen.step("apply_template", async () => {

@@ -34,7 +34,7 @@ TEST(PagesInTheBrowser, MakeArchiveDeleteUndoRestore) {
       {"undo_key_takes_it_back", R"({"path":")" + at + R"(/p/index","file":false,"notice":"The new page went to the trash.","undo":true})"},
       {"plus_on_a_folder", R"(")" + at + R"(/p/guide/untitled")"},
       {"plus_on_the_open_page", R"({"path":")" + at + R"(/p/guide/untitled-2","file":"---\nparent: setup.md\n---\n\n# Untitled\n"})"},
-      {"sub_page_of_selected_words", R"({"heading":"Reading pages one after the other.","quote":"\nReading pages one after the other.\nUsage\n"})"},
+      {"sub_page_of_selected_words", R"({"heading":"Reading pages one after the other.","quote":"\nReading pages one after the other.\nUsage\n","linked":true})"},
       {"apply_template", R"(["Agenda"])"},
       {"archive", R"(["Usage","Reading pages one after the other."])"},
       {"delete_shows_the_facts_then_undo", R"({"facts":"Usage goes to the trash with 1 sub page.","notice":"Deleted Usage.","back":true})"},

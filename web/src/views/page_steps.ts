@@ -4,7 +4,7 @@
 // method; a step that can be taken back offers "Undo" for 30 seconds. The pages learn
 // of the files that changed through the channel and draw the book again.
 import { call, MethodError } from "../api";
-import type { Book, FolderListing, PageChange, PageFacts } from "../api";
+import type { Book, FolderListing, PageChange, PageFacts, PageView } from "../api";
 import { el } from "../dom";
 
 // How long "Undo" stays on offer after a step; the server keeps its record as long.
@@ -92,6 +92,23 @@ export function pageShown(document: string, page: string): void {
   if (justMade !== undefined && (justMade.document !== document || justMade.page !== page)) justMade = undefined;
 }
 
+// The selected words in the parent become a link to the new sub page, through the
+// parent's own save (merged with whatever the agent wrote meanwhile). Words that do not
+// stand in the page's text as they were selected, on one line, stay as they are.
+async function linkSelectedWords(document: string, parent: string, words: string, link: string): Promise<void> {
+  if (words === "" || words.includes("\n")) return;
+  try {
+    const page = await call<PageView>("page.get", { document, page: parent });
+    const source = page.source ?? "";
+    const at = source.indexOf(words);
+    if (at < 0) return;
+    const linked = `${source.slice(0, at)}[${words}](${link})${source.slice(at + words.length)}`;
+    await call("page.save", { document, page: parent, base: source, source: linked });
+  } catch {
+    // The sub page stands either way; only the link in the parent is missing.
+  }
+}
+
 export async function subPageOfSelection(host: StepHost, quote: string, anchor: string | undefined): Promise<void> {
   const parent = host.currentPage();
   if (parent === undefined) return;
@@ -110,6 +127,7 @@ export async function subPageOfSelection(host: StepHost, quote: string, anchor: 
     }),
   );
   if (made === undefined) return;
+  if (made.link !== undefined) await linkSelectedWords(host.document, parent, words, made.link);
   notice(`Made the sub page ${made.title}.`, async () => {
     await call<PageChange>("page.subpage_undo", { document: host.document, parent, page: made.page });
   });
