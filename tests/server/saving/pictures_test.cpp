@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <random>
+
+#include "server/http/image_upload.hpp"
 
 #include "core/error.hpp"
 #include "server/saving/saving.hpp"
@@ -142,6 +146,31 @@ TEST_F(PagePictures, UploadRouteStoresThePastedPicture) {
   EXPECT_EQ(no_page.body, R"({"error":{"code":"image","message":")" + document_ + R"( has no page `nope`"}})");
   EXPECT_EQ(upload("name=a.png", {}, "x").status, 400u);
   EXPECT_EQ(upload("page=plan&name=a.png&name=b.png", {}, "x").status, 400u);
+}
+
+// The upload's query comes from the page: random queries are read without failing,
+// and a query that names `page` and `name` once each is never refused.
+TEST(ImageUploadQuery, RandomQueriesReadWithoutFailing) {
+  std::mt19937 random(55);
+  const std::string alphabet = "pagenm=&%2F+x0";
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < until) {
+    std::string query(length(random), ' ');
+    for (char& c : query) c = alphabet[pick(random)];
+    const auto read = http::read_image_upload_query(query);
+    if (!read.refusal) {
+      EXPECT_NE(query.find("page"), std::string::npos) << query;
+      EXPECT_NE(query.find("name"), std::string::npos) << query;
+    }
+  }
+  const auto read = http::read_image_upload_query("page=a%2Fb&name=Shot+1.png&other=x");
+  EXPECT_FALSE(read.refusal);
+  EXPECT_EQ(read.page, "a/b");
+  EXPECT_EQ(read.name, "Shot 1.png");
+  EXPECT_EQ(http::read_image_upload_query("page=a").refusal, "the query names no `name`");
+  EXPECT_EQ(http::read_image_upload_query("page=a&page=b&name=c").refusal, "the query names `page` more than once");
 }
 
 }  // namespace
