@@ -54,6 +54,7 @@ void run_page(client::ServerConnection& connection, const PageCommand& command);
 void run_agent(client::ServerConnection& connection, const AgentCommand& command);
 void run_watch(client::ServerConnection& connection, const WatchArgs& args);
 void run_queue(client::ServerConnection& connection, const QueueCommand& command);
+void run_task(client::ServerConnection& connection, const TaskCommand& command);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit

@@ -95,6 +95,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_watch(connection, args);
         } else if constexpr (std::is_same_v<T, QueueCommand>) {
           arms::run_queue(connection, args);
+        } else if constexpr (std::is_same_v<T, TaskCommand>) {
+          arms::run_task(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -120,7 +122,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<CommentCommand>(command) || std::holds_alternative<ExportArgs>(command) ||
          std::holds_alternative<UiArgs>(command) || std::holds_alternative<PageCommand>(command) ||
          std::holds_alternative<AgentCommand>(command) || std::holds_alternative<ProgressCommand>(command) ||
-         std::holds_alternative<WatchArgs>(command) || std::holds_alternative<QueueCommand>(command);
+         std::holds_alternative<WatchArgs>(command) || std::holds_alternative<QueueCommand>(command) ||
+         std::holds_alternative<TaskCommand>(command);
 }
 
 void run_commands(const Cli& cli) {

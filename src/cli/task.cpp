@@ -1,5 +1,16 @@
-// `task`: the task lists in pages.
+// `task`: the task lists in pages. `list` reads the page (or the book) and prints its
+// task state; `check` and `uncheck` send `task.check` and print the page's answer
+// without what is for the pages only.
+#include <system_error>
+#include <variant>
+
+#include "agent/identity.hpp"
+#include "cli/arms.hpp"
+#include "cli/conversions.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -42,3 +53,80 @@ TaskCommand parse_task_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+namespace {
+
+// A book named by a path that exists goes as its absolute path; a document id as given.
+std::string task_document_text(const std::string& document) {
+  std::error_code error;
+  if (std::filesystem::exists(document, error) && !error) return absolute_text(document);
+  return document;
+}
+
+json::value member_of(const json::value& value, std::string_view key) {
+  const auto* object = value.if_object();
+  const json::value* found = object ? object->if_contains(key) : nullptr;
+  return found ? *found : json::value(nullptr);
+}
+
+json::value page_task_state(const json::value& page) {
+  json::value checklists = member_of(page, "checklists");
+  if (!checklists.is_array()) checklists = json::array();
+  return json::object{{"page", member_of(page, "id")}, {"progress", member_of(page, "progress")},
+                      {"checklists", std::move(checklists)}};
+}
+
+json::value book_progress(const json::value& document, const std::string& typed) {
+  std::error_code error;
+  const json::value* pages = document.find_pointer("/book/pages", error);
+  if (pages == nullptr || !pages->is_array()) throw Error(typed + " is a diagram, not a book of pages");
+  json::array kept;
+  for (const auto& page : pages->as_array()) {
+    if (!page.is_object() || !page.as_object().contains("progress")) continue;
+    kept.push_back(json::object{{"page", member_of(page, "id")},
+                                {"title", member_of(page, "title")},
+                                {"progress", member_of(page, "progress")}});
+  }
+  return json::object{{"document", member_of(document, "id")}, {"pages", std::move(kept)}};
+}
+
+json::value ticked(client::ServerConnection& connection, const std::string& document, const std::string& page,
+                   const std::vector<std::string>& keys, bool done) {
+  json::array listed;
+  for (const auto& key : keys) listed.push_back(json::value(key));
+  json::object params;
+  params["document"] = task_document_text(document);
+  params["page"] = page;
+  params["keys"] = std::move(listed);
+  params["done"] = done;
+  params["caller"] = record::to_value(::zenip::agent::caller_identity());
+  json::value answer = client::send_request(connection, "task.check", params);
+  if (auto* object = answer.if_object()) {
+    object->stable_erase("progress");
+    object->stable_erase("checklists");
+  }
+  return answer;
+}
+
+}  // namespace
+
+void run_task(client::ServerConnection& connection, const TaskCommand& command) {
+  if (const auto* list = std::get_if<task::List>(&command)) {
+    if (list->page) {
+      json::object params;
+      params["document"] = task_document_text(list->document);
+      params["page"] = *list->page;
+      return print_json(page_task_state(client::send_request(connection, "page.get", params)));
+    }
+    json::object params;
+    params["target"] = task_document_text(list->document);
+    return print_json(book_progress(client::send_request(connection, "document.get", params), list->document));
+  }
+  if (const auto* check = std::get_if<task::Check>(&command))
+    return print_json(ticked(connection, check->document, check->page, check->keys, true));
+  const auto& uncheck = std::get<task::Uncheck>(command);
+  print_json(ticked(connection, uncheck.document, uncheck.page, uncheck.keys, false));
+}
+
+}  // namespace zenip::cli::arms

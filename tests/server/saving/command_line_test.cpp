@@ -57,5 +57,41 @@ TEST(PagePropertyCommands, SetAndUnsetWriteTheFrontMatter) {
   }
 }
 
+TEST(TaskCommands, CheckUncheckAndList) {
+  TempDir dir;
+  const fs::path home = dir / "home";
+  const fs::path book = dir / "book";
+  fs::create_directories(home);
+  write_text(book / "plan.md", "# Plan\n\n- [ ] first\n- [ ] second\n");
+  write_text(book / "notes.md", "# Notes\n\nNo tasks.\n");
+  ServerProcess server(home, {{"ZENIP_NO_BROWSER", "1"}, {"ZENIP_NO_DESKTOP", "1"}});
+  ASSERT_TRUE(server.wait_listening()) << server.log();
+  auto [opened, opened_out] = run_page_command(home, {"open", book.string(), "--session", "work", "--no-open"});
+  ASSERT_EQ(opened, 0) << opened_out;
+
+  auto [checked, checked_out] = run_page_command(home, {"task", "check", book.string(), "plan", "plan/1", "plan/2"});
+  EXPECT_EQ(checked, 0) << checked_out;
+  EXPECT_EQ(read_text(book / "plan.md"), "# Plan\n\n- [x] first\n- [x] second\n");
+  EXPECT_NE(checked_out.find("\"hash\""), std::string::npos) << checked_out;
+  EXPECT_EQ(checked_out.find("\"checklists\""), std::string::npos) << checked_out;
+
+  auto [unchecked, unchecked_out] = run_page_command(home, {"task", "uncheck", book.string(), "plan", "plan/2"});
+  EXPECT_EQ(unchecked, 0) << unchecked_out;
+  EXPECT_EQ(read_text(book / "plan.md"), "# Plan\n\n- [x] first\n- [ ] second\n");
+
+  auto [unknown, unknown_out] = run_page_command(home, {"task", "check", book.string(), "plan", "plan/9"});
+  EXPECT_EQ(unknown, 1);
+  EXPECT_NE(unknown_out.find("plan has no task item `plan/9`. Its task items are: plan/1, plan/2"), std::string::npos)
+      << unknown_out;
+
+  auto [listed, listed_out] = run_page_command(home, {"task", "list", book.string(), "plan"});
+  EXPECT_EQ(listed, 0) << listed_out;
+  EXPECT_NE(listed_out.find("\"key\": \"plan/1\""), std::string::npos) << listed_out;
+  auto [book_listed, book_out] = run_page_command(home, {"task", "list", book.string()});
+  EXPECT_EQ(book_listed, 0) << book_out;
+  EXPECT_NE(book_out.find("\"page\": \"plan\""), std::string::npos) << book_out;
+  EXPECT_EQ(book_out.find("\"page\": \"notes\""), std::string::npos) << book_out;
+}
+
 }  // namespace
 }  // namespace zenip::testing
