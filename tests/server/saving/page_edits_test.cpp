@@ -205,5 +205,17 @@ TEST_F(PageEdits, PagePropertyWritesTheFrontMatter) {
   EXPECT_TRUE(event_kinds_since(agent_since).empty());
 }
 
+// A property that files pages into folders moves the page, and the answer names it by
+// its new key.
+TEST_F(PageEdits, APropertyThatFilesThePageMovesIt) {
+  stdfs::create_directories(book() / "done");
+  write_text(book() / "zenip.toml", "[[properties]]\nname = \"status\"\nfile_into = { done = \"done\" }\n");
+  open_book({{"plan", "---\nstatus: open\n---\n# Plan\n"}});
+  const auto answer = result("page.property", {{"page", "plan"}, {"name", "status"}, {"value", "done"}, {"author", "user"}});
+  EXPECT_EQ(str(answer.at("page")), "done/plan");
+  EXPECT_TRUE(stdfs::exists(book() / "done" / "plan.md"));
+  EXPECT_FALSE(stdfs::exists(page_file("plan")));
+}
+
 }  // namespace
 }  // namespace zenip::server::saving::testing
