@@ -1,7 +1,6 @@
 // `page.property`: one property written into a page's front matter, the page then
 // filed into the folder a filing property names; `--current` filled in from the
-// calling agent; and the page files agents change through methods handed to the
-// watches' bookkeeping.
+// calling agent.
 #include <fmt/format.h>
 
 #include <array>
@@ -13,7 +12,6 @@
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
-#include "server/agents/agent_hooks.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/pages/sub_pages.hpp"
@@ -118,20 +116,6 @@ std::string resolve_current_property(ServerState& state, std::string_view docume
   }
   if (kind == model::PropertyKind::agent) return collaborator->name;
   throw Error(fmt::format("--current sets a `thread` or `agent` property, `{}` is neither", name));
-}
-
-void note_agent_page_write(ServerState& state, std::string_view document, std::string_view page,
-                           const model::AgentIdentity& caller) {
-  try {
-    auto found = find_document_copy(state, document);
-    if (!found) return;
-    auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
-    const book::Page* entry = pages::find_page_by_key(book->outline.pages, page);
-    if (!entry) return;
-    note_agent_file_write(state, caller, entry->file ? *entry->file : entry->path);
-  } catch (const Error&) {
-    // Bookkeeping for the watches never changes the answer of the edit it follows.
-  }
 }
 
 }  // namespace zenip::server::saving

@@ -71,9 +71,6 @@ json::value handle_page_property(ServerState& state, const model::PagePropertyPa
 // `page.property --current`: the calling agent's thread or name for the property.
 std::string resolve_current_property(ServerState& state, std::string_view document, std::string_view name,
                                      const model::AgentIdentity& caller);
-// Hands the page file an agent changed through a method to the watches' bookkeeping.
-void note_agent_page_write(ServerState& state, std::string_view document, std::string_view page,
-                           const model::AgentIdentity& caller);
 
 // `diagram.save`, `diagram.rework`.
 struct DiagramTarget {

@@ -8,6 +8,7 @@
 #include "model/page_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
+#include "server/agents/agent_page_writes.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
 #include "server/saving/saving.hpp"
@@ -52,7 +53,7 @@ async::Task<json::value> task_check(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
     json::value answer = saving::handle_task_check(*state, params);
-    if (caller) saving::note_agent_page_write(*state, params.document, params.page, *caller);
+    if (caller) note_agent_page_write(*state, params.document, params.page, *caller);
     return answer;
   });
 }
@@ -68,7 +69,7 @@ async::Task<json::value> page_property(Call& call) {
       params.value = model::PropertyValue(saving::resolve_current_property(*state, params.document, params.name, *caller));
     }
     json::value answer = saving::handle_page_property(*state, params);
-    if (caller) saving::note_agent_page_write(*state, params.document, params.page, *caller);
+    if (caller) note_agent_page_write(*state, params.document, params.page, *caller);
     return answer;
   });
 }
