@@ -192,4 +192,6 @@ std::vector<model::ResourceEntry> read_resources(const std::filesystem::path& ro
   return out;
 }
 
+std::string text_version(std::string_view bytes) { return resource_version(bytes); }
+
 }  // namespace zenip::book

@@ -33,6 +33,10 @@ std::optional<std::filesystem::path> resolve_resource_file(const std::filesystem
 // private environment file.
 bool is_text_resource(std::string_view path);
 
+// The version stamp of a resource's text: the first 8 bytes of its SHA-256 digest as
+// 16 lower-case hexadecimal digits.
+std::string text_version(std::string_view bytes);
+
 // The host of a link, lower-cased, without leading "www.".
 std::string resource_host(std::string_view url);
 

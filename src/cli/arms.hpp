@@ -54,7 +54,15 @@ void run_page(client::ServerConnection& connection, const PageCommand& command);
 void run_agent(client::ServerConnection& connection, const AgentCommand& command);
 void run_watch(client::ServerConnection& connection, const WatchArgs& args);
 void run_queue(client::ServerConnection& connection, const QueueCommand& command);
+void run_working(client::ServerConnection& connection, const WorkingArgs& args);
 void run_task(client::ServerConnection& connection, const TaskCommand& command);
+void run_view(client::ServerConnection& connection, const ViewCommand& command);
+
+// `working`'s `session.activity` parameters: `--done` sends no document and no note.
+json::value working_params(const WorkingArgs& args);
+// `view show`: each view block of `page.get`'s answer (only `block`, when given) as the
+// rows it shows; fails "the page has no view block" or "... `<block>`".
+json::value views_of(const json::value& answer, const std::optional<std::string>& block);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit

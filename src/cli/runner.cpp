@@ -95,8 +95,12 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_watch(connection, args);
         } else if constexpr (std::is_same_v<T, QueueCommand>) {
           arms::run_queue(connection, args);
+        } else if constexpr (std::is_same_v<T, WorkingArgs>) {
+          arms::run_working(connection, args);
         } else if constexpr (std::is_same_v<T, TaskCommand>) {
           arms::run_task(connection, args);
+        } else if constexpr (std::is_same_v<T, ViewCommand>) {
+          arms::run_view(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -123,7 +127,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<UiArgs>(command) || std::holds_alternative<PageCommand>(command) ||
          std::holds_alternative<AgentCommand>(command) || std::holds_alternative<ProgressCommand>(command) ||
          std::holds_alternative<WatchArgs>(command) || std::holds_alternative<QueueCommand>(command) ||
-         std::holds_alternative<TaskCommand>(command);
+         std::holds_alternative<WorkingArgs>(command) || std::holds_alternative<TaskCommand>(command) ||
+         std::holds_alternative<ViewCommand>(command);
 }
 
 void run_commands(const Cli& cli) {

@@ -1,5 +1,9 @@
 // `view`: the view blocks in pages.
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "core/error.hpp"
+#include "render/view_rows.hpp"
 
 namespace zenip::cli {
 
@@ -31,3 +35,35 @@ ViewCommand parse_view_command(Matches& matches) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+
+json::value views_of(const json::value& answer, const std::optional<std::string>& block) {
+  json::array views;
+  std::error_code error;
+  const json::value* blocks = answer.find_pointer("/blocks", error);
+  if (blocks != nullptr && blocks->is_array()) {
+    for (const auto& entry : blocks->get_array()) {
+      const json::value* plugin = entry.find_pointer("/plugin/plugin", error);
+      if (plugin == nullptr || !plugin->is_string() || plugin->get_string() != "view") continue;
+      const json::value* key = entry.find_pointer("/key", error);
+      const std::string key_text = key != nullptr && key->is_string() ? std::string(key->get_string()) : "";
+      if (block && (key == nullptr || !key->is_string() || key_text != *block)) continue;
+      const json::value* data = entry.find_pointer("/plugin/data", error);
+      views.push_back(render::view_rows(key_text, data != nullptr ? *data : json::value(nullptr)));
+    }
+  }
+  if (views.empty()) {
+    throw Error(block ? "the page has no view block `" + *block + "`" : std::string("the page has no view block"));
+  }
+  return views;
+}
+
+void run_view(client::ServerConnection& connection, const ViewCommand& command) {
+  const auto& show = std::get<view::Show>(command);
+  json::value answer =
+      client::send_request(connection, "page.get", json::object{{"document", show.document}, {"page", show.page}});
+  print_json(views_of(answer, show.block));
+}
+
+}  // namespace zenip::cli::arms

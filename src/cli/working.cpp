@@ -1,5 +1,8 @@
 // `working`: tell the human what you are working on, or that you are done.
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
+#include "model/agent_params.hpp"
 
 namespace zenip::cli {
 
@@ -33,3 +36,25 @@ WorkingArgs parse_working_args(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+
+json::value working_params(const WorkingArgs& args) {
+  model::ActivityParams params;
+  params.target = args.session;
+  // `--done` clears: no document and no note, whatever else was typed.
+  if (!args.done) {
+    params.document = args.document;
+    params.note = args.note;
+  }
+  params.page = args.page;
+  params.agent = detected_caller();
+  params.as = args.as_name;
+  return record::to_value(params);
+}
+
+void run_working(client::ServerConnection& connection, const WorkingArgs& args) {
+  send_and_print(connection, "session.activity", working_params(args));
+}
+
+}  // namespace zenip::cli::arms

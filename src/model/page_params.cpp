@@ -70,6 +70,18 @@ const Struct& describe(Tag<PageLinkParams>) {
   return s;
 }
 
+const Struct& describe(Tag<PageLinkResult>) {
+  using R = PageLinkResult;
+  static const Struct s = structure("PageLinkResult", {
+      field<&R::page>("page"),
+      field<&R::path>("path"),
+      field<&R::file>("file"),
+      field<&R::already>("already", defaulted, omit_false),
+      field<&R::archived>("archived", omit_absent),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<PageSaveParams>) {
   using P = PageSaveParams;
   static const Struct s = structure("PageSaveParams", {

@@ -82,6 +82,17 @@ struct PageLinkParams {
 };
 const record::Struct& describe(record::Tag<PageLinkParams>);
 
+// The answer of `page.link` and `page.unlink`: the linked page and the file it shows.
+struct PageLinkResult {
+  std::string page;
+  std::string path;            // the page's `file` value: relative to the page file's folder
+  std::filesystem::path file;  // the outside file, absolute
+  bool already = false;        // the file was linked before; nothing changed
+  std::optional<std::string> archived;  // `page.unlink`: the page's key in the archive
+  bool operator==(const PageLinkResult&) const = default;
+};
+const record::Struct& describe(record::Tag<PageLinkResult>);
+
 // `page.save`.
 struct PageSaveParams {
   std::string document;

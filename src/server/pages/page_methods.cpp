@@ -23,6 +23,14 @@ Handler page_method(Result (*operation)(ServerState&, const Params&)) {
   };
 }
 
+async::Task<json::value> page_reveal(Call& call) {
+  auto params = read_params<model::PageTargetParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return json::value(json::object{{"file", pages::handle_page_reveal(*state, params).string()}});
+  });
+}
+
 }  // namespace
 
 void add_page_methods(MethodTable& table) {
@@ -43,6 +51,9 @@ void add_page_methods(MethodTable& table) {
   table.add("page.favorite", page_method(&pages::handle_page_favorite));
   table.add("favorites.order", page_method(&pages::handle_favorites_order));
   table.add("section.move", page_method(&pages::handle_section_move));
+  table.add("page.link", page_method(&pages::handle_page_link));
+  table.add("page.unlink", page_method(&pages::handle_page_unlink));
+  table.add("page.reveal", page_reveal);
 }
 
 }  // namespace zenip::server::api

@@ -55,6 +55,17 @@ model::PageResult handle_page_favorite(ServerState& state, const model::PageFavo
 std::vector<std::string> handle_favorites_order(ServerState& state, const model::FavoritesOrderParams& params);
 model::PageResult handle_section_move(ServerState& state, const model::SectionMoveParams& params);
 
+// `page.link`: a new linked page for an outside markdown file (created exclusively,
+// `page_created` announced), an existing linked page pointed at it (`page`), or the page
+// that shows it already (`already`). Every check runs before anything is written: an
+// absolute path is needed, of a markdown file outside the book.
+model::PageLinkResult handle_page_link(ServerState& state, const model::PageLinkParams& params);
+// `page.unlink`: the linked page named by its key or by a file (the outside one or its
+// own) goes into the archive; the outside file stays.
+model::PageLinkResult handle_page_unlink(ServerState& state, const model::PageUnlinkParams& params);
+// `page.reveal`: the linked page's outside file shown in the file manager; its path.
+std::filesystem::path handle_page_reveal(ServerState& state, const model::PageTargetParams& params);
+
 // The favourites in a new order: the wanted entries that are favourites, each once,
 // then the others in their order; none lost, none added.
 std::vector<std::string> ordered_favorites(const std::vector<std::string>& current,
