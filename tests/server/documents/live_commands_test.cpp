@@ -1,0 +1,192 @@
+// The real `zenip` command line and the methods behind the live parts of a book against
+// a real server: `working` reports and clears, `view show` prints a page's views,
+// `page link` and `page unlink` take outside files in and out, a linked page's file is
+// revealed, and the resources' text is read and written over the socket and /api/rpc.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "core/process.hpp"
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+class LiveCommands : public ::testing::Test {
+ protected:
+  process::Result zenip(std::vector<std::string> args) const {
+    process::Command command;
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.env["ZENIP_HOME"] = server_.home().string();
+    command.env["ZENIP_LOG"] = std::nullopt;
+    command.env["HERDR_ENV"] = std::nullopt;
+    command.cwd = server_.dir().path();
+    command.timeout = 60s;
+    return process::run(command);
+  }
+  json::value session() { return server_.call("session.get", params({{"target", "work"}})); }
+
+  ConversationServer server_{"documents/book", {{"ZENIP_NO_DESKTOP", "1"}}};
+};
+
+TEST_F(LiveCommands, WorkingReportsWhatTheAgentDoesAndDoneClearsIt) {
+  auto said = zenip({"working", "d1", "Rebuilding chapter 4", "--page", "index"});
+  ASSERT_EQ(said.exit_code, 0) << said.stderr_text;
+  const json::value reported = session();
+  const auto& activities = reported.at("activities").as_array();
+  ASSERT_EQ(activities.size(), 1u) << json::to_compact(reported);
+  EXPECT_EQ(activities[0].at("note").as_string(), "Rebuilding chapter 4");
+  EXPECT_EQ(activities[0].at("document_id").as_string(), "d1");
+  EXPECT_EQ(activities[0].at("page").as_string(), "index");
+
+  auto done = zenip({"working", "--done"});
+  ASSERT_EQ(done.exit_code, 0) << done.stderr_text;
+  const json::value cleared = session();
+  const auto* left = cleared.as_object().if_contains("activities");
+  EXPECT_TRUE(left == nullptr || left->as_array().empty()) << json::to_compact(cleared);
+}
+
+TEST_F(LiveCommands, ViewShowPrintsTheViewsOfAPage) {
+  stdfs::create_directories(server_.book() / "tasks");
+  write_text(server_.book() / "tasks" / "a.md", "---\nstatus: open\n---\n# Task A\n");
+  write_text(server_.book() / "tasks" / "b.md", "---\nstatus: done\n---\n# Task B\n");
+  write_text(server_.book() / "board.md",
+             "# Board\n\n```view\nfrom: folder tasks\ngroup: status\n```\n\n<!-- zenip: id status -->\n```js\nx\n```\n");
+  auto shown = zenip({"view", "show", "d1", "board"});
+  ASSERT_EQ(shown.exit_code, 0) << shown.stderr_text;
+  EXPECT_TRUE(holds(shown.stdout_text, "Task A")) << shown.stdout_text;
+  EXPECT_TRUE(holds(shown.stdout_text, "Task B")) << shown.stdout_text;
+
+  auto not_a_view = zenip({"view", "show", "d1", "board", "--block", "status"});
+  EXPECT_NE(not_a_view.exit_code, 0);
+  EXPECT_TRUE(holds(not_a_view.stderr_text, "the page has no view block `status`")) << not_a_view.stderr_text;
+  auto none = zenip({"view", "show", "d1", "index"});
+  EXPECT_TRUE(holds(none.stderr_text, "the page has no view block")) << none.stderr_text;
+}
+
+TEST_F(LiveCommands, PageLinkTakesARelativePathFromTheCallersFolder) {
+  stdfs::create_directories(server_.dir() / "elsewhere");
+  const stdfs::path notes = server_.dir() / "elsewhere" / "notes.md";
+  write_text(notes, "# Notes\n");
+  auto linked = zenip({"page", "link", "d1", "elsewhere/notes.md", "--title", "Their notes"});
+  ASSERT_EQ(linked.exit_code, 0) << linked.stderr_text;
+  EXPECT_TRUE(holds(linked.stdout_text, "\"page\": \"notes\"")) << linked.stdout_text;
+  EXPECT_TRUE(holds(linked.stdout_text, "\"path\": \"../elsewhere/notes.md\"")) << linked.stdout_text;
+  auto again = zenip({"page", "link", "d1", "elsewhere/notes.md"});
+  EXPECT_TRUE(holds(again.stdout_text, "\"already\": true")) << again.stdout_text;
+  auto inside = zenip({"page", "link", "d1", "book/index.md"});
+  EXPECT_TRUE(holds(inside.stderr_text, "lies in the book already, it is a page of it")) << inside.stderr_text;
+
+  // The server refuses a relative path: its own folder is not the caller's.
+  auto refused = server_.error("page.link", params({{"document", "d1"}, {"path", "elsewhere/notes.md"}}));
+  EXPECT_EQ(refused.at("message").as_string(),
+            "elsewhere/notes.md is relative. The server needs an absolute path; the zenip CLI resolves relative "
+            "paths against the directory it runs in");
+
+  // Revealing writes the desktop log while the desktop is off.
+  auto revealed = server_.call("page.reveal", params({{"document", "d1"}, {"page", "notes"}}));
+  EXPECT_EQ(revealed.at("file").as_string(), notes.string());
+  EXPECT_EQ(read_text(server_.home() / "desktop.log"), "reveal " + notes.string() + "\n");
+
+  auto unlinked = zenip({"page", "unlink", "d1", "elsewhere/notes.md"});
+  ASSERT_EQ(unlinked.exit_code, 0) << unlinked.stderr_text;
+  EXPECT_TRUE(holds(unlinked.stdout_text, "\"archived\": \"archive/")) << unlinked.stdout_text;
+  EXPECT_FALSE(stdfs::exists(server_.book() / "notes.md"));
+  EXPECT_TRUE(stdfs::exists(notes));
+}
+
+class Resources : public LiveCommands {
+ protected:
+  void SetUp() override {
+    write_text(server_.book() / "zenip.toml",
+               "[[resources]]\ntitle = \"Log\"\npath = \"run.log\"\nedit = true\n\n"
+               "[[resources]]\ntitle = \"Spec\"\npath = \"spec.txt\"\n\n"
+               "[[resources]]\ntitle = \"Site\"\nurl = \"https://example.com\"\n\n"
+               "[[resources]]\ntitle = \"Slides\"\npath = \"deck.pdf\"\n");
+    write_text(server_.book() / "run.log", "first\n");
+    write_text(server_.book() / "spec.txt", "spec\n");
+    write_text(server_.book() / "deck.pdf", "%PDF\n");
+  }
+  void flag(bool on) { write_text(server_.home() / "config.toml", on ? "[flags]\nresource_edit = true\n" : ""); }
+  json::value text_of(int index) { return server_.call("resource.text", params({{"document", "d1"}, {"index", index}})); }
+  json::value write(int index, std::string text, std::string version) {
+    return params({{"document", "d1"}, {"index", index}, {"text", json::value(text)}, {"version", json::value(version)}});
+  }
+};
+
+TEST_F(Resources, AStaleWriteAnswersTheFilesNewText) {
+  flag(true);
+  const auto read = text_of(0);
+  EXPECT_EQ(read.at("text").as_string(), "first\n");
+  EXPECT_EQ(read.at("version").as_string().size(), 16u);
+  EXPECT_TRUE(read.at("edit").as_bool());
+  const std::string version(read.at("version").as_string());
+
+  stdfs::permissions(server_.book() / "run.log", stdfs::perms::owner_read | stdfs::perms::owner_write);
+  const auto written = server_.call("resource.write", write(0, "second\n", version));
+  EXPECT_EQ(written.at("text").as_string(), "second\n");
+  EXPECT_FALSE(written.as_object().contains("conflict"));
+  EXPECT_EQ(read_text(server_.book() / "run.log"), "second\n");
+  EXPECT_EQ(stdfs::status(server_.book() / "run.log").permissions() & stdfs::perms::all,
+            stdfs::perms::owner_read | stdfs::perms::owner_write)
+      << "the new file keeps the old one's mode";
+
+  // The same call again is stale now: the text on disk comes back, nothing is written.
+  const auto stale = server_.call("resource.write", write(0, "third\n", version));
+  EXPECT_TRUE(stale.at("conflict").as_bool());
+  EXPECT_EQ(stale.at("text").as_string(), "second\n");
+  EXPECT_EQ(stale.at("version").as_string(), written.at("version").as_string());
+  EXPECT_EQ(read_text(server_.book() / "run.log"), "second\n");
+
+  // Over /api/rpc as the pages send it.
+  auto answer = server_.rpc(params({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "resource.text"},
+                                    {"params", params({{"document", "d1"}, {"index", 0}})}}));
+  EXPECT_EQ(answer.at("result").at("text").as_string(), "second\n") << json::to_compact(answer);
+}
+
+TEST_F(Resources, RefusalsNameTheReason) {
+  flag(false);
+  const std::string version(text_of(0).at("version").as_string());
+  EXPECT_FALSE(text_of(0).at("edit").as_bool()) << "the flag is off";
+  struct Case {
+    std::string method;
+    json::value params;
+    std::string message;
+  };
+  const std::string book = server_.book().string();
+  const std::vector<Case> cases = {
+      {"resource.write", write(0, "x\n", version),
+       "the resource is read only, `edit = true` in zenip.toml lets it be changed"},
+      {"resource.text", params({{"document", "d1"}, {"index", 2}}), "the book has no file resource 2"},
+      {"resource.text", params({{"document", "d1"}, {"index", 9}}), "the book has no file resource 9"},
+      {"resource.text", params({{"document", "d1"}, {"index", 3}}),
+       "zenip shows only text files, " + book + "/deck.pdf opens outside"},
+      {"resource.text", params({{"document", "d9"}, {"index", 0}}), "no document d9"},
+      {"resource.edit", params({{"document", "d1"}, {"index", 1}, {"edit", true}}),
+       "editing resources is behind the flag resource_edit"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(server_.error(c.method, c.params).at("message").as_string(), c.message);
+  flag(true);
+  EXPECT_EQ(server_.error("resource.write", write(1, "x\n", version)).at("message").as_string(),
+            "the resource is read only, `edit = true` in zenip.toml lets it be changed");
+  server_.call("resource.edit", params({{"document", "d1"}, {"index", 1}, {"edit", true}}));
+  EXPECT_TRUE(text_of(1).at("edit").as_bool());
+  EXPECT_TRUE(holds(read_text(server_.book() / "zenip.toml"), "path = \"spec.txt\"\nedit = true\n"));
+}
+
+TEST_F(Resources, OpenWritesTheDesktopLogWhileTheDesktopIsOff) {
+  auto opened = server_.call("resource.open", params({{"document", "d1"}, {"index", 3}}));
+  const std::string file = (server_.book() / "deck.pdf").string();
+  EXPECT_EQ(opened.at("file").as_string(), file);
+  EXPECT_EQ(read_text(server_.home() / "desktop.log"), "open " + file + "\n");
+}
+
+}  // namespace
+}  // namespace zenip::testing
