@@ -36,6 +36,7 @@ const MethodTable& method_table() {
     add_document_methods(t);
     add_page_read_methods(t);
     add_resource_methods(t);
+    add_live_methods(t);
     add_page_methods(t);
     add_folder_methods(t);
     add_settings_methods(t);

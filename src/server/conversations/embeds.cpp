@@ -69,8 +69,12 @@ std::filesystem::path shown_file(const model::PageEntry& page) {
   return page.file ? *page.file : page.path;
 }
 
-// The id an embed writes after "#" for the block a name finds: the name itself for an
-// explicit id or a heading's section, else the id the block is given.
+std::string embed_fence(std::string_view path, std::string_view id, bool read_only) {
+  return fmt::format("```embed\nsrc: {}#{}\n{}```", path, id, read_only ? "mode: read\n" : "");
+}
+
+}  // namespace
+
 std::string embed_block_id(ServerState& state, std::string_view document_id, const model::PageView& view,
                            std::string_view name, bool agent_author) {
   auto target = render::find_embed_target(view.blocks, name);
@@ -80,12 +84,6 @@ std::string embed_block_id(ServerState& state, std::string_view document_id, con
   auto id = ensure_block_id(state, document_id, view.entry.id, view, target->first, agent_author);
   return id.value_or(std::string(name));
 }
-
-std::string embed_fence(std::string_view path, std::string_view id, bool read_only) {
-  return fmt::format("```embed\nsrc: {}#{}\n{}```", path, id, read_only ? "mode: read\n" : "");
-}
-
-}  // namespace
 
 std::string insert_block_id(std::string_view text, std::size_t first_line, std::string_view id) {
   auto views = split_at_line_feeds(text);
@@ -99,14 +97,18 @@ std::string insert_block_id(std::string_view text, std::size_t first_line, std::
         while (!inner.empty() && (inner.back() == ',' || inner.back() == ' ' || inner.back() == '\t')) {
           inner.remove_suffix(1);
         }
-        lines[first_line - 1] = fmt::format("<!-- {}, id {} -->", inner, id);
+        const bool crlf = lines[first_line - 1].ends_with('\r');
+        lines[first_line - 1] = fmt::format("<!-- {}, id {} -->{}", inner, id, crlf ? "\r" : "");
         rewritten = true;
       }
     }
   }
   if (!rewritten) {
     const std::size_t at = std::min(first_line, lines.size());
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), fmt::format("<!-- zenip: id {} -->", id));
+    // The marker takes the page's line ending: the block's first line's, else the one before.
+    const bool crlf = (at < lines.size() && lines[at].ends_with('\r')) || (at > 0 && lines[at - 1].ends_with('\r'));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                 fmt::format("<!-- zenip: id {} -->{}", id, crlf ? "\r" : ""));
   }
   std::string joined;
   for (std::size_t at = 0; at < lines.size(); ++at) {
@@ -131,17 +133,15 @@ std::optional<std::string> ensure_block_id(ServerState& state, std::string_view 
   const auto* page = book::find_page(*book, page_id);
   if (page == nullptr) throw has_no_page_error(document->id, page_id);
   const std::filesystem::path file = shown_file(*page);
-  auto before = read_utf8_file(file);
-  if (!before) throw Error(fmt::format("cannot read {}", file.string()));
+  if (!read_utf8_file(file)) throw Error(fmt::format("cannot read {}", file.string()));
 
-  std::string after = insert_block_id(*before, first_line_index(block), id);
-  if (after != *before) {
-    if (agent_author) {
-      write_atomically(file, after);
-    } else {
-      write_book_file_merged(state, file, *before, after);
-      commit_page_edit(state, page_id, document->id, document->session_id, file);
-    }
+  // The marker goes where the rendered text has the block; that text is the base of a
+  // merge into the file as it is now, so edits made since the page was read are kept,
+  // whoever writes. An agent's marker is written without an announcement.
+  const std::string after = insert_block_id(view.source, first_line_index(block), id);
+  if (after != view.source) {
+    write_book_file_merged(state, file, view.source, after);
+    if (!agent_author) commit_page_edit(state, page_id, document->id, document->session_id, file);
   }
   auto reloaded = book::load_book_cached(state.books, document->path, server_book_inputs(state));
   if (!render_page_by_key(*reloaded, page_id, document->id, state.formats)) throw has_no_page_error(document->id, page_id);

@@ -43,6 +43,12 @@ EmbedText embed_block_text(ServerState& state, const model::Document& document, 
 std::optional<std::string> ensure_block_id(ServerState& state, std::string_view document_id, std::string_view page_id,
                                            const model::PageView& view, std::size_t index, bool agent_author);
 
+// The id an embed writes after "#" for the block `name` finds in the rendered page:
+// the name itself for an explicit id, a heading's section or a block no marker can be
+// given, else the id `ensure_block_id` gives the block.
+std::string embed_block_id(ServerState& state, std::string_view document_id, const model::PageView& view,
+                           std::string_view name, bool agent_author);
+
 // `text` with the id marker for the block whose first line is `first_line` (from 0):
 // a zenip directive comment just above the block gains ", id <id>"; else the line
 // "<!-- zenip: id <id> -->" goes in before the block (at the end past the last line).

@@ -6,8 +6,8 @@
 #include "model/page_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
+#include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/questions/drafts.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -20,7 +20,7 @@ async::Task<json::value> page_get(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     if (params.archived && params.page) return write_result(get_archived_page(*state, params.document, *params.page));
     auto view = get_book_page(*state, params.document, params.page);
-    fill_page_questions_blocks(*state, view);
+    fill_live_blocks(*state, view);
     return write_result(view);
   });
 }

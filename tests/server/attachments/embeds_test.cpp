@@ -137,7 +137,11 @@ TEST(BlockIdMarkers, GoAboveTheBlockOrJoinTheDirectiveAboveIt) {
       {"directive with a trailing comma", "  <!--  zenip: columns,  -->\nText.", 1,
        "<!-- zenip: columns, id a-1 -->\nText."},
       {"other comment above", "<!-- a note -->\nText.", 1, "<!-- a note -->\n<!-- zenip: id a-1 -->\nText."},
-      {"crlf lines", "# A\r\n\r\nText.\r\n", 2, "# A\r\n\r\n<!-- zenip: id a-1 -->\nText.\r\n"},
+      // The marker takes the page's line ending.
+      {"crlf lines", "# A\r\n\r\nText.\r\n", 2, "# A\r\n\r\n<!-- zenip: id a-1 -->\r\nText.\r\n"},
+      {"crlf past the end", "Text.\r\n", 1, "Text.\r\n<!-- zenip: id a-1 -->\r\n"},
+      {"crlf directive above", "<!-- zenip: columns -->\r\nText.\r\n", 1,
+       "<!-- zenip: columns, id a-1 -->\r\nText.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

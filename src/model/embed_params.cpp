@@ -1,0 +1,28 @@
+#include "model/embed_params.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<EmbedTargetParams>) {
+  using P = EmbedTargetParams;
+  static const Struct s = structure("EmbedTargetParams", {
+      field<&P::document>("document"),
+      field<&P::from>("from"),
+      field<&P::page>("page"),
+      field<&P::block>("block"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<EmbedFillParams>) {
+  using P = EmbedFillParams;
+  static const Struct s = structure("EmbedFillParams", {
+      field<&P::document>("document"),
+      field<&P::page>("page"),
+      field<&P::source>("source"),
+  });
+  return s;
+}
+
+}  // namespace zenip::model

@@ -1,0 +1,107 @@
+#include "server/documents/live_blocks.hpp"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "core/text.hpp"
+#include "format/svg/svg.hpp"
+#include "server/documents/embed_fill.hpp"
+#include "server/queues/queue_block.hpp"
+#include "server/questions/drafts.hpp"
+#include "server/state/lookups.hpp"
+#include "settings/home.hpp"
+
+namespace zenip::server {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The book the tour shows: `tour/book` in the home folder, compared canonically.
+bool is_tour_book(const stdfs::path& path) {
+  std::error_code error;
+  const auto tour = stdfs::canonical(settings::home_folder() / "tour" / "book", error);
+  if (error) return false;
+  const auto own = stdfs::canonical(path, error);
+  return !error && own == tour;
+}
+
+// Built-in kinds that stay as rendering left them here.
+bool is_passive_kind(std::string_view plugin) {
+  return plugin == "view" || plugin == "progress" || plugin == "questions";
+}
+
+}  // namespace
+
+json::value setup_block_data(std::string_view source, bool tour_book) {
+  json::value step = nullptr;
+  for (std::string_view line : text::split_lines(source)) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || text::trim(line.substr(0, colon)) != "step") continue;
+    std::string_view value = line.substr(colon + 1);
+    if (auto hash = value.find('#'); hash != std::string_view::npos) value = value.substr(0, hash);
+    value = text::trim(value);
+    if (value.empty()) continue;
+    step = json::value(std::string(value));
+    break;
+  }
+  return json::object{{"step", step}, {"acts", tour_book}};
+}
+
+void add_plugin_pictures(model::PageView& page) {
+  std::map<std::string, std::uint64_t> counted;
+  std::vector<model::DiagramEntry> added;
+  for (const auto& block : page.blocks) {
+    if (!block.plugin || block.plugin->plugin == "figma" || !block.plugin->html) continue;
+    std::uint64_t nth = 0;
+    for (auto& figure : format::svg::split_svg_figures(*block.plugin->html)) {
+      const std::uint64_t n = ++counted[block.plugin->lang];
+      model::DiagramEntry entry;
+      entry.id = fmt::format("{}-{}", block.plugin->lang, n);
+      entry.outline = format::svg::mark_svg_parts(figure.svg);
+      entry.title = figure.caption ? *figure.caption : entry.outline.title.value_or(block.plugin->plugin);
+      entry.source = std::move(figure.svg);
+      entry.exists = true;
+      entry.format = "svg";
+      entry.kind = "svg";
+      entry.render.engine = "svg";
+      entry.block = block.key;
+      entry.line = block.start_line;
+      entry.nth = nth++;
+      added.push_back(std::move(entry));
+    }
+  }
+  for (auto& entry : added) page.diagrams.push_back(std::move(entry));
+}
+
+void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
+  std::optional<std::optional<model::Document>> document;  // looked up once, on first need
+  const auto document_of = [&]() -> const std::optional<model::Document>& {
+    if (!document) document = find_document_copy(state, page.document_id);
+    return *document;
+  };
+  for (auto& block : page.blocks) {
+    if (!block.plugin) continue;
+    auto& plugin = *block.plugin;
+    if (is_passive_kind(plugin.plugin)) continue;
+    if (plugin.plugin == "embed") {
+      fill_embed_block(plugin, state, page.document_id, page.entry.id, nested);
+    } else if (plugin.plugin == "queue") {
+      render_queue_block(state, plugin, page.document_id);
+    } else if (plugin.plugin == "setup") {
+      const auto& found = document_of();
+      plugin.data = setup_block_data(plugin.source, found && is_tour_book(found->path));
+    } else if (plugin.plugin == "http" || plugin.plugin == "figma" || plugin.plugin == "github") {
+      // Built-in kinds whose fillers live with their own integrations; left as rendered.
+    } else {
+      // No plugin host runs in this build, so no plugin counts as installed.
+      plugin.error = fmt::format("no plugin `{}` is installed", plugin.plugin);
+    }
+  }
+  fill_page_questions_blocks(state, page);
+  add_plugin_pictures(page);
+}
+
+}  // namespace zenip::server

@@ -1,0 +1,38 @@
+// The methods behind the live parts of pages: `embed.fill` (what an embed block shows)
+// and `embed.target` (the reference an embed needs for a picked block). Both read files
+// and render pages, so they run on the blocking pool. `embed.fill` has no failure of its
+// own: a wrong reference is data in its answer.
+#include <boost/asio/awaitable.hpp>
+
+#include "model/embed_params.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/families.hpp"
+#include "server/documents/embed_fill.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::api {
+namespace {
+
+async::Task<json::value> embed_fill(Call& call) {
+  auto params = read_params<model::EmbedFillParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return write_result(handle_embed_fill(*state, params)); });
+}
+
+async::Task<json::value> embed_target(Call& call) {
+  auto params = read_params<model::EmbedTargetParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return json::value(json::object{{"src", handle_embed_target(*state, params)}});
+  });
+}
+
+}  // namespace
+
+void add_live_methods(MethodTable& table) {
+  table.add("embed.fill", embed_fill);
+  table.add("embed.target", embed_target);
+}
+
+}  // namespace zenip::server::api
