@@ -119,7 +119,8 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"integration", "install", "codex"}, 2, "[possible values: claude, opencode]"},
       {{"watch", "d1", "--block", "k"}, 2, "--page <PAGE>"},
       {{"http"}, 2, "Usage: zenip http"},
-      {{"working", "d1", "the intro"}, 1, "is not part of this build yet"},
+      // `working` reaches the server, which knows no such document.
+      {{"working", "d1", "the intro"}, 1, "unknown document `d1`"},
       {{"http", "last", "api.http"}, 1, "is not part of this build yet"},
       {{"plugin", "list"}, 1, "is not part of this build yet"},
       // install, uninstall and detect run without a server; the other integration commands need one.
