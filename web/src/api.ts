@@ -127,6 +127,9 @@ export interface PageView {
   document_id: string;
   id: string;
   title: string;
+  // A page that shows a markdown file from outside the book: the file and its label.
+  file?: string;
+  file_label?: string;
   properties?: Property[];
   progress?: TaskCount;
   blocks: Block[];

@@ -151,7 +151,7 @@ export class BookScreen {
     pageShown(this.document, page.id);
     this.page = page;
     const drawn = drawPage(page);
-    drawn.node.prepend(pageMenu(page.id, this.steps));
+    drawn.node.prepend(pageMenu(page.id, this.steps, page.file_label));
     enablePageEditing(drawn.node, page, () => this.steps.refresh());
     pageFileChanged(page.id, page.source);
     mountProgressBlocks(drawn.node, this.document);

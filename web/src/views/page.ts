@@ -9,7 +9,8 @@ import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
 import { queueBlockNode } from "../queues/queue_block";
-import { archivePage, chooseTemplate, deletePage, restorePage, subPageOfSelection } from "./page_steps";
+import { embedBlockNode, viewBlockNode } from "./live_blocks";
+import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 
 function propertyText(value: unknown): string {
@@ -113,6 +114,14 @@ function blockNode(
     queueBlockNode(node, block.plugin, page.document_id, openConversation);
     return node;
   }
+  if (block.plugin?.plugin === "embed") {
+    embedBlockNode(node, block.plugin, page.document_id);
+    return node;
+  }
+  if (block.plugin?.plugin === "view") {
+    viewBlockNode(node, block.plugin, page.document_id);
+    return node;
+  }
   if (block.diagram !== undefined) {
     const diagram = diagrams.get(block.diagram);
     if (diagram === undefined) return node;
@@ -175,8 +184,9 @@ export function drawPage(page: PageView): DrawnPage {
 }
 
 // The page's own menu: a book page can take a template or go to the archive; an
-// archived page can come back or be deleted.
-export function pageMenu(page: string, host: StepHost): HTMLElement {
+// archived page can come back or be deleted; a page that shows an outside file names
+// it and can reveal it or be unlinked.
+export function pageMenu(page: string, host: StepHost, fileLabel?: string): HTMLElement {
   const item = (label: string, act: () => void): HTMLButtonElement => {
     const button = el("button", { type: "button", class: "page-step", "data-step": label }, label);
     button.addEventListener("click", act);
@@ -184,7 +194,13 @@ export function pageMenu(page: string, host: StepHost): HTMLElement {
   };
   const items = page.startsWith("archive/")
     ? [item("Restore", () => void restorePage(host, page)), item("Delete…", () => void deletePage(host, page))]
-    : [item("Apply template…", () => void chooseTemplate(host, page)), item("Archive", () => void archivePage(host, page))];
+    : fileLabel !== undefined
+      ? [
+          el("span", { class: "linked-file", title: "The file this page shows" }, fileLabel),
+          item("Reveal", () => void revealPage(host, page)),
+          item("Unlink", () => void unlinkPage(host, page)),
+        ]
+      : [item("Apply template…", () => void chooseTemplate(host, page)), item("Archive", () => void archivePage(host, page))];
   return el("div", { class: "page-menu", role: "toolbar", "aria-label": "Page" }, ...items);
 }
 

@@ -153,6 +153,20 @@ export async function archivePage(host: StepHost, page: string): Promise<void> {
   }
 }
 
+// A linked page's outside file shown in the file manager.
+export async function revealPage(host: StepHost, page: string): Promise<void> {
+  await run(() => call<{ file: string }>("page.reveal", { document: host.document, page }));
+}
+
+// A linked page goes into the archive; the file it shows stays where it is.
+export async function unlinkPage(host: StepHost, page: string): Promise<void> {
+  const done = await run(() => call<{ page: string; file: string }>("page.unlink", { document: host.document, page }));
+  if (done === undefined) return;
+  host.refresh();
+  host.showPage(undefined);
+  notice(`Unlinked ${done.file}; it stays where it is.`);
+}
+
 export async function restorePage(host: StepHost, page: string): Promise<void> {
   const done = await run(() => call<PageChange>("page.restore", { document: host.document, page }));
   if (done === undefined) return;

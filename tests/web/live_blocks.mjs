@@ -1,0 +1,77 @@
+// A person reads a page with an embed and a board view, links a markdown file from
+// outside the book, reveals it and unlinks it again, in a browser against a running
+// zenip server, and prints what each step saw. Usage:
+//   node live_blocks.mjs <web folder> <server url> <book id> <book folder> <home folder>
+import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, pathOf, ready } from "./browser.mjs";
+
+const [webFolder, url, book, bookFolder, home] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const at = (key) => `/d/${book}/p/${key}`;
+
+try {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(10000);
+  await page.goto(`${url}${at("index")}`);
+  await ready(page, "index");
+
+  await seen.step("an_embed_shows_its_section_with_a_link", async () => {
+    await page.waitForSelector(".embed-block .embed-part");
+    return {
+      text: (await page.textContent(".embed-block .embed-part")).trim(),
+      link: await page.getAttribute(".embed-block a.embed-source", "href"),
+      title: await page.textContent(".embed-block a.embed-source"),
+    };
+  });
+
+  await seen.step("a_view_shows_a_board", async () =>
+    page.$$eval(".view-block[data-layout=board] .view-column", (columns) =>
+      columns.map((column) => ({
+        value: column.dataset.value,
+        cards: Array.from(column.querySelectorAll(".view-card")).map((card) => card.textContent),
+      })),
+    ),
+  );
+
+  await seen.step("link_a_file_from_outside", async () => {
+    await page.click(".book-nav [data-link-file]");
+    await page.waitForSelector(".browse-dialog .browse-dir");
+    const top = await page.textContent(".browse-dialog .browse-dir");
+    await page.click(".browse-dialog .browse-up");
+    await page.waitForFunction((previous) => document.querySelector(".browse-dialog .browse-dir").textContent !== previous, top);
+    await page.click('.browse-dialog .browse-folder:has-text("elsewhere/")');
+    await page.waitForSelector('.browse-dialog .browse-file:has-text("notes.md")');
+    await page.click('.browse-dialog .browse-file:has-text("notes.md")');
+    await page.waitForSelector(".browse-dialog", { state: "detached" });
+    await page.goto(`${url}${at("notes")}`);
+    await ready(page, "notes");
+    return {
+      page: readFileSync(join(bookFolder, "notes.md"), "utf8"),
+      label: (await page.textContent(".page-menu .linked-file")).endsWith("elsewhere/notes.md"),
+      text: (await page.textContent(".page-content")).includes("Written elsewhere."),
+    };
+  });
+
+  await seen.step("reveal_logs_while_the_desktop_is_off", async () => {
+    await page.click('.page-menu [data-step="Reveal"]');
+    for (let i = 0; i < 50 && !existsSync(join(home, "desktop.log")); i++) await page.waitForTimeout(100);
+    return readFileSync(join(home, "desktop.log"), "utf8").trim().replace(/ .*\//, " …/");
+  });
+
+  await seen.step("unlink_archives_the_page", async () => {
+    await page.click('.page-menu [data-step="Unlink"]');
+    await page.waitForSelector(".step-notice");
+    return {
+      page_left: !existsSync(join(bookFolder, "notes.md")),
+      archived: readdirSync(join(bookFolder, "archive")).length,
+      notice: (await page.textContent(".step-notice span")).replace(/ .*\//, " …/"),
+      path: pathOf(page) !== at("notes"),
+    };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

@@ -1,0 +1,122 @@
+// Live blocks the pages draw from what the server filled in: an embed shows the part of
+// another page it names, with a link to that page; a view shows the pages it selects as
+// a board, a list or a table. Everything is built from text nodes, except the embedded
+// blocks' HTML, which the server rendered and sanitized as it does for any page.
+import type { PluginRender } from "../api";
+import { pathOf } from "../address";
+import { el } from "../dom";
+
+interface EmbedData {
+  error?: string;
+  page?: string;
+  page_title?: string;
+  heading?: string | null;
+  read_only?: boolean;
+  nested?: boolean;
+  blocks?: { key: string; kind: string; html?: string }[];
+}
+
+const embedProblems: Record<string, string> = {
+  no_src: "The embed names no page.",
+  no_document: "The book of this embed is not open.",
+  no_page: "The embedded page is not in the book.",
+  no_block: "The embedded block is not on its page any more.",
+  other_book: "The embed points outside the book.",
+  archived: "The embedded page is in the archive.",
+};
+
+export function embedBlockNode(node: HTMLElement, plugin: PluginRender, document: string): void {
+  const data = (plugin.data ?? {}) as EmbedData;
+  node.classList.add("embed-block");
+  if (data.read_only === true) node.dataset["mode"] = "read";
+  if (data.page !== undefined) {
+    const title = data.heading ?? data.page_title ?? data.page;
+    const link = el("a", { class: "embed-source", href: pathOf({ kind: "document", document, page: data.page }) }, title);
+    node.appendChild(el("div", { class: "embed-head" }, link));
+  }
+  if (data.error !== undefined) {
+    node.dataset["error"] = data.error;
+    node.appendChild(el("div", { class: "embed-problem", role: "note" }, embedProblems[data.error] ?? data.error));
+    return;
+  }
+  if (data.nested === true) {
+    node.appendChild(el("div", { class: "embed-problem", role: "note" }, "An embed inside an embed shows on its own page."));
+    return;
+  }
+  const part = el("div", { class: "embed-part" });
+  for (const block of data.blocks ?? []) {
+    const shown = el("div", { class: `block block-${block.kind}`, "data-embedded-block": block.key });
+    // The server's sanitized HTML of the embedded block, inserted as it came.
+    if (block.html !== undefined) shown.innerHTML = block.html;
+    part.appendChild(shown);
+  }
+  node.appendChild(part);
+}
+
+interface ViewRow {
+  id: string;
+  title: string;
+  properties?: { name: string; value: unknown }[];
+}
+
+interface ViewData {
+  view?: { layout?: string; group?: string | null; show?: string[] };
+  rows?: ViewRow[];
+}
+
+function valueText(value: unknown): string {
+  if (Array.isArray(value)) return value.map(valueText).join(", ");
+  if (value === null || value === undefined) return "";
+  return typeof value === "string" ? value : JSON.stringify(value);
+}
+
+function propertyOf(row: ViewRow, name: string): string {
+  const lower = name.toLowerCase();
+  return valueText(row.properties?.find((property) => property.name.toLowerCase() === lower)?.value);
+}
+
+function rowLink(row: ViewRow, document: string): HTMLElement {
+  return el("a", { class: "view-page", href: pathOf({ kind: "document", document, page: row.id }) }, row.title);
+}
+
+// The rows by the group property's value, in the order the values first come.
+function grouped(rows: ViewRow[], group: string): Map<string, ViewRow[]> {
+  const groups = new Map<string, ViewRow[]>();
+  for (const row of rows) {
+    const value = propertyOf(row, group);
+    groups.set(value, [...(groups.get(value) ?? []), row]);
+  }
+  return groups;
+}
+
+export function viewBlockNode(node: HTMLElement, plugin: PluginRender, document: string): void {
+  const data = (plugin.data ?? {}) as ViewData;
+  const rows = data.rows ?? [];
+  const layout = data.view?.layout ?? "table";
+  const group = data.view?.group ?? undefined;
+  node.classList.add("view-block");
+  node.dataset["layout"] = layout;
+  if (layout === "board" || (layout === "list" && group !== undefined)) {
+    const groups = grouped(rows, group ?? "");
+    const parts = Array.from(groups, ([value, members]) =>
+      el(
+        "section",
+        { class: layout === "board" ? "view-column" : "view-group", "data-value": value },
+        el("h4", {}, value === "" ? "—" : value),
+        el("ul", {}, ...members.map((row) => el("li", { class: "view-card" }, rowLink(row, document)))),
+      ),
+    );
+    node.appendChild(el("div", { class: layout === "board" ? "view-board" : "view-list" }, ...parts));
+    return;
+  }
+  if (layout === "list") {
+    node.appendChild(el("ul", { class: "view-list" }, ...rows.map((row) => el("li", {}, rowLink(row, document)))));
+    return;
+  }
+  const columns = data.view?.show ?? [];
+  const head = el("tr", {}, el("th", {}, "Page"), ...columns.map((name) => el("th", {}, name)));
+  const body = rows.map((row) =>
+    el("tr", {}, el("td", {}, rowLink(row, document)), ...columns.map((name) => el("td", {}, propertyOf(row, name)))),
+  );
+  node.appendChild(el("table", { class: "view-table" }, el("thead", {}, head), el("tbody", {}, ...body)));
+}
