@@ -71,6 +71,27 @@ TEST_F(LiveCommands, ViewShowPrintsTheViewsOfAPage) {
   EXPECT_TRUE(holds(none.stderr_text, "the page has no view block")) << none.stderr_text;
 }
 
+TEST_F(LiveCommands, TaskCheckTicksItemsAndPrintsNoTallies) {
+  write_text(server_.book() / "plan.md", "# Plan\n\n## A\n\n- [ ] one\n- [ ] two\n- [ ] three\n");
+  auto listed = zenip({"task", "list", "d1", "plan"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.stderr_text;
+  EXPECT_TRUE(holds(listed.stdout_text, "\"page\": \"plan\"")) << listed.stdout_text;
+  EXPECT_TRUE(holds(listed.stdout_text, "a/2")) << listed.stdout_text;
+
+  auto checked = zenip({"task", "check", "d1", "plan", "a/1", "a/2"});
+  ASSERT_EQ(checked.exit_code, 0) << checked.stderr_text;
+  EXPECT_EQ(read_text(server_.book() / "plan.md"), "# Plan\n\n## A\n\n- [x] one\n- [x] two\n- [ ] three\n");
+  EXPECT_FALSE(holds(checked.stdout_text, "\"progress\"")) << checked.stdout_text;
+  EXPECT_FALSE(holds(checked.stdout_text, "\"checklists\"")) << checked.stdout_text;
+  EXPECT_TRUE(holds(checked.stdout_text, "\"hash\"")) << checked.stdout_text;
+
+  auto unchecked = zenip({"task", "uncheck", "d1", "plan", "a/2"});
+  ASSERT_EQ(unchecked.exit_code, 0) << unchecked.stderr_text;
+  EXPECT_EQ(read_text(server_.book() / "plan.md"), "# Plan\n\n## A\n\n- [x] one\n- [ ] two\n- [ ] three\n");
+  auto book = zenip({"task", "list", "d1"});
+  EXPECT_TRUE(holds(book.stdout_text, "\"page\": \"plan\"")) << book.stdout_text;
+}
+
 TEST_F(LiveCommands, PageLinkTakesARelativePathFromTheCallersFolder) {
   stdfs::create_directories(server_.dir() / "elsewhere");
   const stdfs::path notes = server_.dir() / "elsewhere" / "notes.md";
