@@ -228,7 +228,7 @@ class RunClient {
     if (tone != follow::tone::ordinary) {
       model::ProgressLine line;
       line.n = n;
-      line.text = follow::first_chars(cleaned, 400);
+      line.text = std::string(text::first_chars(cleaned, 400));
       if (tone == follow::tone::passing) line.tone = "pass";
       if (tone == follow::tone::failing) line.tone = "fail";
       lines_.push_back(std::move(line));

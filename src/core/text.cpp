@@ -87,6 +87,18 @@ std::string from_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::string_view first_chars(std::string_view text, std::size_t count) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A scalar value starts at every byte that is no continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (chars == count) return text.substr(0, i);
+      ++chars;
+    }
+  }
+  return text;
+}
+
 std::uint32_t fnv1a32(std::string_view bytes) {
   std::uint32_t hash = 2166136261u;
   for (unsigned char byte : bytes) {

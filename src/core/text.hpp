@@ -15,6 +15,9 @@ inline bool holds_line_break(std::string_view text) { return text.find_first_of(
 
 // Decodes `bytes` as UTF-8, replacing each maximal invalid subsequence with U+FFFD.
 std::string from_utf8_lossy(std::string_view bytes);
+// The first `count` Unicode scalar values of a UTF-8 text (all of it when shorter); a
+// character is never split.
+std::string_view first_chars(std::string_view text, std::size_t count);
 
 // FNV-1a, 32-bit.
 std::uint32_t fnv1a32(std::string_view bytes);

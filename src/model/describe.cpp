@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <fmt/format.h>
 
+#include "core/text.hpp"
+
 namespace zenip::model {
 namespace {
 
@@ -31,13 +33,6 @@ bool is_white_space(char32_t c) {
 }
 
 std::string in_quotes(std::string_view text) { return "\"" + shorten_quote(text) + "\""; }
-
-// The first `count` characters of `text` (all of it when shorter).
-std::string_view first_chars(std::string_view text, std::size_t count) {
-  std::size_t i = 0;
-  for (std::size_t n = 0; n < count && i < text.size(); ++n) i += decode_at(text, i).second;
-  return text.substr(0, i);
-}
 
 // A coordinate rounded to a whole number, an exact half to the even neighbour.
 std::string whole(double value) { return fmt::format("{:.0f}", std::nearbyint(value)); }
@@ -91,7 +86,7 @@ std::string file_phrase(const FileRef& file, const Anchor& anchor) {
   if (source == nullptr) return out;
   out += ", " + describe_anchor(anchor);
   if (source->side == Side::old_side) out += " before the change";
-  if (source->commit) out += " at " + std::string(first_chars(*source->commit, 7));
+  if (source->commit) out += " at " + std::string(text::first_chars(*source->commit, 7));
   if (!source->quote && source->excerpt) out += ": " + in_quotes(*source->excerpt);
   return out;
 }
@@ -137,7 +132,7 @@ std::string shorten_quote(std::string_view text) {
     i += length;
   }
   if (chars <= quote_limit) return out;
-  std::string_view head = first_chars(out, quote_limit);
+  std::string_view head = text::first_chars(out, quote_limit);
   if (head.ends_with(' ')) head.remove_suffix(1);  // runs are single spaces by now
   return std::string(head) + "...";
 }

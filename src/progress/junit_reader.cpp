@@ -105,7 +105,7 @@ class JunitReader final : public OutputReader {
 
   std::uint8_t read_line(std::string_view line, std::uint32_t, StepCounts& counts) override {
     std::string_view t = text::trim(line);
-    if (!t.empty()) counts.current = first_chars(t, 160);
+    if (!t.empty()) counts.current = std::string(text::first_chars(t, 160));
     return tone::ordinary;
   }
 

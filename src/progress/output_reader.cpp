@@ -73,7 +73,7 @@ class LinesReader final : public OutputReader {
       counts.failures.push_back(new_failure(std::string(t.substr(7)), n));
       return tone::failing;
     }
-    counts.current = first_chars(t, 160);
+    counts.current = std::string(text::first_chars(t, 160));
     return tone::ordinary;
   }
 

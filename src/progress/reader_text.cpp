@@ -16,18 +16,6 @@ std::optional<std::uint32_t> read_u32(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-std::string first_chars(std::string_view text, std::size_t count) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // A scalar value starts at every byte that is no continuation byte.
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (chars == count) return std::string(text.substr(0, i));
-      ++chars;
-    }
-  }
-  return std::string(text);
-}
-
 std::string_view trim_start(std::string_view input) {
   std::string_view trimmed = text::trim(input);
   if (trimmed.empty()) return trimmed;

@@ -15,9 +15,6 @@ namespace zenip::progress {
 // overflow. The text is taken as it is (no trimming).
 std::optional<std::uint32_t> read_u32(std::string_view text);
 
-// The first `count` Unicode scalar values of a UTF-8 text.
-std::string first_chars(std::string_view text, std::size_t count);
-
 // The text without its leading white space (Unicode White_Space).
 std::string_view trim_start(std::string_view text);
 

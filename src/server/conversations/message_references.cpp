@@ -11,7 +11,6 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
-#include "format/chars.hpp"
 #include "model/describe.hpp"
 #include "project/project.hpp"
 #include "questions/fenced_blocks.hpp"
@@ -46,9 +45,7 @@ std::optional<model::PageView> place_rendered_page(ServerState& state, const mod
 }
 
 std::string place_first_chars(std::string_view text, std::size_t limit) {
-  std::u32string chars = format::decode_chars(text);
-  if (chars.size() > limit) chars.resize(limit);
-  return format::encode_chars(chars);
+  return std::string(text::first_chars(text, limit));
 }
 
 std::string block_position_text(const model::PageBlock& block) {

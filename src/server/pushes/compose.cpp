@@ -107,13 +107,17 @@ void route_event(ServerState& state, const model::Session& session, const model:
     for (const auto& recipient : resolve_recipients(session, last, std::nullopt)) {
       push_for(groups, recipient.name, PushEntry{event, delivery_note_lines(recipient), done->line});
     }
+  } else if (const auto* ended = std::get_if<model::ProgressEnded>(&payload)) {
+    if (ended->run->agent) route_line(session, event, {*ended->run->agent}, progress_push_line(payload), groups);
+  } else if (std::holds_alternative<model::PermissionRequested>(payload) ||
+             std::holds_alternative<model::PermissionDecided>(payload)) {
+    if (auto line = permission_push_line(payload, session)) {
+      push_for(groups, line->first, PushEntry{event, std::nullopt, std::move(line->second)});
+    }
   } else if (std::holds_alternative<model::BranchReviewSubmitted>(payload) ||
-             std::holds_alternative<model::PermissionRequested>(payload) ||
-             std::holds_alternative<model::PermissionDecided>(payload) ||
-             std::holds_alternative<model::AgentDoneHere>(payload) ||
-             std::holds_alternative<model::ProgressEnded>(payload)) {
-    // Their lines are written where reviews, permissions, delegates and progress runs
-    // are kept; until those writers exist these kinds push nothing.
+             std::holds_alternative<model::AgentDoneHere>(payload)) {
+    // Their lines are written where branch reviews and delegates' worktrees are
+    // looked at; until those writers exist these kinds push nothing.
   } else {
     route_message(state, session, event, call_note, groups);
   }

@@ -273,13 +273,9 @@ std::string compact_text(std::string_view session_name, std::uint64_t cursor, co
 }  // namespace
 
 std::string squeeze_text(std::string_view text) {
-  std::string squeezed = text::collapse_white_space(text);
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < squeezed.size(); ++i) {
-    if ((static_cast<unsigned char>(squeezed[i]) & 0xC0) == 0x80) continue;
-    if (characters++ == squeezed_characters) return squeezed.substr(0, i) + "...";
-  }
-  return squeezed;
+  const std::string squeezed = text::collapse_white_space(text);
+  const std::string_view head = text::first_chars(squeezed, squeezed_characters);
+  return head.size() < squeezed.size() ? std::string(head) + "..." : squeezed;
 }
 
 std::string comment_context_text(const model::Comment& thread) {

@@ -7,6 +7,7 @@
 
 #include "server/herdr/herdr_run.hpp"
 #include "server/notify/notifier.hpp"
+#include "server/pushes/compose.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/push_fixture.hpp"
@@ -44,6 +45,27 @@ TEST_F(Deliver, FirstPushBriefsThenTheShortForm) {
   EXPECT_EQ(texts[1], "zenip \u00B7 work \u00B7 c1 conversation without a title, context: the whole book: and the "
                       "outro\n  It has no title yet. Once you answered, name it: zenip comment title c1 \"a few words\"");
   EXPECT_EQ(channel().delivered, 2u);
+}
+
+TEST_F(Deliver, AnEndedRunIsToldToTheAgentThatRanIt) {
+  attach("w1:p1");
+  model::ProgressRun run;
+  run.id = "e2e";
+  run.state = model::RunState::passed;
+  run.agent = "agent";
+  run.started_at = run.ended_at.emplace(server_now());
+  model::Event event;
+  event.seq = 9;
+  event.session_id = "s1";
+  event.payload = model::ProgressEnded{run, std::nullopt};
+  auto groups = pushes::route_push(*driver.state, session(), {event}, std::nullopt);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].first, "agent");
+  EXPECT_EQ(groups[0].second.at(0).line, "- progress e2e passed after 0:00.");
+  // A run nobody owns is told to nobody.
+  run.agent.reset();
+  event.payload = model::ProgressEnded{run, std::nullopt};
+  EXPECT_TRUE(pushes::route_push(*driver.state, session(), {event}, std::nullopt).empty());
 }
 
 TEST_F(Deliver, KindsTheChannelDoesNotTakeRunNothing) {

@@ -239,5 +239,138 @@ TEST(PushLines, QueueAndWatch) {
   EXPECT_EQ(watch_push_line(first), "");
 }
 
+
+model::ProgressRun ended_run(model::RunState state, std::int64_t seconds) {
+  model::ProgressRun run;
+  run.id = "e2e";
+  run.state = state;
+  run.started_at = time::Timestamp::from_unix(1'000'000);
+  run.ended_at = time::Timestamp::from_unix(1'000'000 + seconds);
+  return run;
+}
+
+TEST(PushLines, AnEndedRun) {
+  EXPECT_EQ(progress_push_line(model::ProgressEnded{ended_run(model::RunState::passed, 125), std::nullopt}),
+            "- progress e2e passed after 2:05.");
+
+  model::ProgressRun failed = ended_run(model::RunState::failed, 4500);
+  failed.thread = "c4";
+  failed.exit = -1;
+  failed.message = "3 tests failed";
+  failed.steps.resize(2);
+  failed.steps[0].passed = 10;
+  failed.steps[0].failed = 7;
+  failed.steps[0].total = 17;
+  failed.steps[1].skipped = 1;  // no total: the counts go without "of"
+  for (int i = 1; i <= 7; ++i) {
+    model::ProgressFailure f;
+    f.name = "case " + std::to_string(i);
+    if (i == 1) f.file = "math.test.js";
+    if (i == 1) f.excerpt = "\n   \n  expected 1, got 2  \nat line 4";
+    failed.failures.push_back(f);
+  }
+  EXPECT_EQ(progress_push_line(model::ProgressEnded{failed, std::nullopt}),
+            "- progress e2e (thread c4) failed after 75:00, exit code -1: 10 passed, 7 failed, 1 skipped. 3 tests "
+            "failed.\n"
+            "  \u2715 math.test.js \u203A case 1: expected 1, got 2\n"
+            "  \u2715 case 2\n  \u2715 case 3\n  \u2715 case 4\n  \u2715 case 5\n"
+            "  \u2026 and 2 more\n"
+            "  `zenip progress log e2e --failed` prints the failures with their output, `zenip progress log e2e --tail "
+            "200` the last lines.");
+
+  model::ProgressRun stopped = ended_run(model::RunState::stopped, 9);
+  stopped.message = "stopped by the human";
+  EXPECT_TRUE(progress_push_line(model::ProgressEnded{stopped, std::nullopt})
+                  .starts_with("- progress e2e was stopped by someone after 0:09.\n"));
+  EXPECT_TRUE(progress_push_line(model::ProgressEnded{stopped, "the human"})
+                  .starts_with("- progress e2e was stopped by the human after 0:09.\n"));
+  EXPECT_EQ(progress_push_line(model::QueueFirst{}), "");
+}
+
+model::Session team_with_delegate(bool parent_has_channel) {
+  model::Session session;
+  model::Collaborator lead;
+  lead.name = "lead";
+  if (parent_has_channel) lead.channel = model::Notifier{};
+  model::Collaborator docs;
+  docs.name = "docs";
+  docs.role = model::Role::delegate;
+  docs.parent = "lead";
+  session.collaborators = {lead, docs};
+  return session;
+}
+
+model::PermissionRequest bash_request(std::string collaborator, std::optional<std::string> summary) {
+  model::PermissionRequest request;
+  request.id = "p3";
+  request.collaborator = std::move(collaborator);
+  request.tool = "Bash";
+  request.summary = std::move(summary);
+  return request;
+}
+
+TEST(PushLines, ADelegatesPermissionGoesToItsParent) {
+  const model::Session session = team_with_delegate(true);
+  auto asked = permission_push_line(model::PermissionRequested{bash_request("docs", "rm -rf build")}, session);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->first, "lead");
+  EXPECT_EQ(asked->second,
+            "- docs, your delegate, asks the human for a permission (p3): Bash `rm -rf build`. Do not answer it, not by "
+            "keys to its pane either; it waits until the human decides in zenip. Say in its thread what it waits on if "
+            "that helps.");
+
+  struct Case {
+    model::DecidedBy by;
+    model::Behavior behavior;
+    std::optional<std::string> message;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {model::DecidedBy::human, model::Behavior::allow, std::nullopt,
+       "- the human allowed docs Bash `rm -rf build` (p3, allow); it goes on."},
+      {model::DecidedBy::human, model::Behavior::deny, "not   the\nbuild folder",
+       "- the human denied docs Bash `rm -rf build` (p3): not the build folder."},
+      {model::DecidedBy::expired, model::Behavior::deny, std::nullopt,
+       "- nobody decided docs's request Bash `rm -rf build` (p3) in time; it was denied."},
+      {model::DecidedBy::withdrawn, model::Behavior::deny, std::nullopt,
+       "- docs stopped waiting on Bash `rm -rf build` (p3)."},
+      {model::DecidedBy::terminal, model::Behavior::allow, std::nullopt,
+       "- the human allowed docs Bash `rm -rf build` (p3) in its terminal; it goes on."},
+      {model::DecidedBy::terminal, model::Behavior::deny, std::nullopt,
+       "- the human denied docs Bash `rm -rf build` (p3) in its terminal, or stopped it there."},
+  };
+  for (const auto& c : cases) {
+    model::PermissionRequest request = bash_request("docs", "rm -rf build");
+    model::PermissionDecision decision;
+    decision.by = c.by;
+    decision.behavior = c.behavior;
+    decision.message = c.message;
+    request.decision = decision;
+    auto decided = permission_push_line(model::PermissionDecided{request}, session);
+    ASSERT_TRUE(decided) << c.line;
+    EXPECT_EQ(decided->second, c.line);
+  }
+  // An open request's decided event, a lead's request and a parent without a channel push nothing.
+  EXPECT_FALSE(permission_push_line(model::PermissionDecided{bash_request("docs", std::nullopt)}, session));
+  EXPECT_FALSE(permission_push_line(model::PermissionRequested{bash_request("lead", std::nullopt)}, session));
+  EXPECT_FALSE(permission_push_line(model::PermissionRequested{bash_request("docs", std::nullopt)},
+                                    team_with_delegate(false)));
+}
+
+TEST(PushLines, APermissionRequestIsDescribedByItsFirstLine) {
+  EXPECT_EQ(describe_permission_request(bash_request("docs", std::nullopt)), "Bash");
+  EXPECT_EQ(describe_permission_request(bash_request("docs", "make\r\nmake install")), "Bash `make\u2026`");
+  const std::string long_line(100, 'a');
+  const std::string accented = long_line + std::string(100, 'b');
+  EXPECT_EQ(describe_permission_request(bash_request("docs", accented)),
+            "Bash `" + long_line + std::string(20, 'b') + "\u2026`");
+  // Characters, not bytes: 120 of them are kept whole.
+  std::string wide;
+  for (int i = 0; i < 121; ++i) wide += "\u00E9";
+  std::string kept;
+  for (int i = 0; i < 120; ++i) kept += "\u00E9";
+  EXPECT_EQ(describe_permission_request(bash_request("docs", wide)), "Bash `" + kept + "\u2026`");
+}
+
 }  // namespace
 }  // namespace zenip::server::pushes
