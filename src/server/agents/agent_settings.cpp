@@ -83,6 +83,22 @@ void record_pending_agent_settings(ServerState& state, std::string_view session_
   });
 }
 
+std::optional<model::Pending> update_agent_control(ServerState& state, std::string_view session_id,
+                                                   std::string_view name) {
+  return commit_state_events(state, [&](Store& store, ChangeList& events) -> std::optional<model::Pending> {
+    model::Session* session = session_with_id(store, session_id);
+    model::Collaborator* agent = active_collaborator(session, name);
+    if (agent == nullptr || !agent->control.pending) {
+      events.skip_save = true;
+      return std::nullopt;
+    }
+    std::optional<model::Pending> taken = std::move(agent->control.pending);
+    agent->control.pending.reset();
+    queue_session_event(events, *session);
+    return taken;
+  });
+}
+
 void record_agent_switch(ServerState& state, std::string_view thread_id, model::NoticeKind kind,
                          std::string_view name, const model::Change& change) {
   commit_state_events(state, [&](Store& store, ChangeList& events) {

@@ -27,6 +27,11 @@ class ServerState;
 void record_pending_agent_settings(ServerState& state, std::string_view session_id, std::string_view name,
                                    const model::Pending& pending, const std::vector<model::Change>& changes);
 
+// Takes the agent's waiting switch out of its record to apply it now; none when the
+// agent has left or nothing waits.
+std::optional<model::Pending> update_agent_control(ServerState& state, std::string_view session_id,
+                                                   std::string_view name);
+
 // Posts one notice of `kind` about the agent into the thread; a final `switched` or
 // `not_switched` replaces the agent's pending notice for the same setting.
 void record_agent_switch(ServerState& state, std::string_view thread_id, model::NoticeKind kind,

@@ -11,7 +11,9 @@
 #include "core/text.hpp"
 #include "server/agents/agent_hooks.hpp"
 #include "server/agents/agent_register.hpp"
+#include "server/agents/agent_settings.hpp"
 #include "server/async/runtime.hpp"
+#include "server/control/agent_control.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/notify/pane_status.hpp"
 #include "server/notify/context_left.hpp"
@@ -118,6 +120,17 @@ void refresh_context_left(ServerState& state, bool every_agent) {
   }
 }
 
+void apply_pending_switches(ServerState& state) {
+  for (const auto& [session_id, agent] : live_agents(state)) {
+    if (!agent.control.pending || agent.role == model::Role::subagent || agent.control.restarting) continue;
+    const std::optional<std::string>& status = agent.agent.status;
+    if (!status || (*status != "idle" && *status != "done")) continue;
+    if (auto pending = update_agent_control(state, session_id, agent.name)) {
+      control::handle_agent_control(state, session_id, agent.name, pending->settings, pending->by, pending->thread);
+    }
+  }
+}
+
 void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   ticks.ticks += 1;
   ask_herdr_about_panes(state, ticks);
@@ -125,6 +138,7 @@ void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   progress_sweep(state);
   check_queues_tick(state);
   release_held_pushes(state);
+  apply_pending_switches(state);
   refresh_context_left(state, ticks.ticks % context_every_ticks == 1);
 }
 

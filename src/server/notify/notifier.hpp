@@ -8,10 +8,12 @@
 //      of silent progress runs and their log clean-up, progress/; the queues' tick,
 //      queues/);
 //   6. releases pushes held while their agent waited on a dialog;
+//   7. applies the switches asked while their agent worked, once it idles or is done
+//      (in the tick: a switch's key pauses delay the next tick);
 //   8. reads each agent's context left: every agent every 30 seconds, one that joined
 //      in the last 10 seconds on every tick.
 // A step that fails is logged and the next tick runs again. The steps of wait
-// conditions and agent switches join where those are kept.
+// conditions join where those are kept.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,8 @@ void notifier_tick(ServerState& state, NotifierTicks& ticks);
 void ask_herdr_about_panes(ServerState& state, NotifierTicks& ticks);
 // Step 6 alone.
 void release_held_pushes(ServerState& state);
+// Step 7 alone.
+void apply_pending_switches(ServerState& state);
 // Step 8 alone.
 void refresh_context_left(ServerState& state, bool every_agent);
 

@@ -138,7 +138,7 @@ TEST_F(Control, FullAccessOnlyFromTheHuman) {
   EXPECT_EQ(mode.at("message"), "`yolo` is no permission mode");
 }
 
-TEST_F(Control, ASwitchWaitsWhileTheAgentWorks) {
+TEST_F(Control, ASwitchWaitsWhileTheAgentWorksAndIsAppliedOnTheFirstIdleTick) {
   pane_agent("w1:p7", "working");
   out({"attach", "--agent", "w1:p7", "--thread", "c1"});
   EXPECT_TRUE(holds(out({"agent", "set", "claude", "--model", "opus"}), "\"outcome\": \"pending\""));
@@ -153,6 +153,25 @@ TEST_F(Control, ASwitchWaitsWhileTheAgentWorks) {
   json::value controls = server_.call("agent.controls", params({{"name", "claude"}}));
   EXPECT_EQ(controls.at("working"), true);
   EXPECT_EQ(controls.at("pending").at("model"), "haiku");
+
+  // The turn ends: the notifier's next tick sees the pane idle and walks the menu.
+  screens("w1:p7", {std::string(empty_field), "─────\n❯ /model\n─────\n",
+                    "Select model\n  1. Opus 5.5\n❯ 2. Sonnet 5.5 ✔\n  3. Haiku 5.5\n",
+                    "Select model\n  1. Opus 5.5\n  2. Sonnet 5.5 ✔\n❯ 3. Haiku 5.5\n",
+                    "❯ /model\n  ⎿  Set model to Haiku 5.5 for this session only\n"});
+  pane_agent("w1:p7", "idle");
+  auto model_in_force = [&] {
+    boost::system::error_code missing;
+    const json::value* model = lead().find_pointer("/control/settings/model", missing);
+    return model ? std::string(model->as_string()) : std::string();
+  };
+  for (int i = 0; i < 100 && model_in_force().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(model_in_force(), "haiku") << herdr_log();
+  EXPECT_FALSE(lead().at("control").as_object().contains("pending"));
+  list = notices();
+  ASSERT_EQ(list.size(), 1u);  // the final notice replaced the pending one
+  EXPECT_EQ(list[0].at("change").at("to"), "haiku");
+  EXPECT_FALSE(list[0].at("change").as_object().contains("pending"));
 }
 
 TEST_F(Control, AnIdleClaudeCodeIsWalkedThroughItsModelMenu) {
