@@ -20,6 +20,7 @@
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/pages_migration.hpp"
 #include "server/sessions/sessions.hpp"
+#include "server/sessions/unread_dot.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/errors.hpp"
@@ -256,7 +257,7 @@ std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, c
       for (const auto& candidate : store->sessions) {
         if (thread.session_id && candidate.id == key) session = &candidate;
       }
-      if (thread_is_unread(thread, session, mode)) ++entry.unread_comments;
+      if (shows_unread_dot(thread, session, mode)) ++entry.unread_comments;
     }
     entries.push_back(std::move(entry));
   }

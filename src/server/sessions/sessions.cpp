@@ -11,6 +11,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
+#include "server/sessions/unread_dot.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::server {
@@ -90,24 +91,6 @@ const record::Struct& describe(record::Tag<SessionResult>) {
   return s;
 }
 
-UnreadMode read_unread_mode() {
-  auto config = settings::load_config_or_default();
-  if (!config.conversations || !config.conversations->unread_dot) return UnreadMode::always;
-  const auto& mode = *config.conversations->unread_dot;
-  if (mode == "never") return UnreadMode::never;
-  if (mode == "when-agents-done") return UnreadMode::when_agents_done;
-  return UnreadMode::always;
-}
-
-bool thread_is_unread(const model::Comment& thread, const model::Session*, UnreadMode mode) {
-  if (mode == UnreadMode::never) return false;
-  auto unseen = [&](const time::Timestamp& at) { return !thread.seen_at || at > *thread.seen_at; };
-  if (thread.author == model::Author::agent && unseen(thread.created_at)) return true;
-  return std::any_of(thread.replies.begin(), thread.replies.end(), [&](const model::Reply& reply) {
-    return reply.author == model::Author::agent && unseen(reply.created_at);
-  });
-}
-
 std::string relative_path_message(std::string_view path) {
   return fmt::format(
       "{} is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the "
@@ -162,7 +145,7 @@ std::optional<SessionResult> session_result(ServerState& state, std::string_view
                                 [&](const model::Document& d) { return d.id == thread.document_id; });
       if (!listed || thread_is_archive_only(thread)) continue;
       if (thread.status == model::CommentStatus::open) ++result.open_comments;
-      if (thread_is_unread(thread, session, mode)) ++result.unread_comments;
+      if (shows_unread_dot(thread, session, mode)) ++result.unread_comments;
     }
     result.cursor = store->cursor;
     result.listeners = static_cast<std::uint64_t>(std::max<std::int64_t>(0, state.listeners.load()));

@@ -22,13 +22,6 @@ namespace zenip::server {
 
 class ServerState;
 
-// How the unread mark of a thread is decided, from `conversations.unread_dot`.
-enum class UnreadMode { always, never, when_agents_done };
-// Reads the setting from config.toml; a missing or unreadable file is "always".
-UnreadMode read_unread_mode();
-// Whether the thread carries an agent's message the human has not seen yet.
-bool thread_is_unread(const model::Comment& thread, const model::Session* session, UnreadMode mode);
-
 // The answer of the session methods: the session's stored form, then these keys.
 struct SessionResult {
   model::Session session;
