@@ -1,5 +1,7 @@
 #include "server/questions/page_blocks.hpp"
 
+#include "server/saving/saving.hpp"
+
 #include <fmt/format.h>
 
 #include "book/book_cache.hpp"
@@ -17,26 +19,6 @@ namespace {
 
 bool is_questions_block(const model::PageBlock& block) {
   return block.plugin && block.plugin->plugin == "questions" && block.plugin->lang == "questions";
-}
-
-std::string ensure_line_end(std::string_view text) {
-  std::string out(text);
-  if (!out.empty() && !out.ends_with('\n')) out += '\n';
-  return out;
-}
-
-std::string with_crlf_ends(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) out.push_back('\r');
-    out.push_back(text[at]);
-  }
-  return out;
-}
-
-bool is_fence_line(std::string_view line) {
-  return line.size() >= 3 && (line.starts_with("```") || line.starts_with("~~~"));
 }
 
 bool names_page(std::string_view body, std::string_view page) {
@@ -141,47 +123,9 @@ std::optional<std::string> page_questions_block_text(const model::PageView& view
 }
 
 WrittenBlock write_block_into_page(ServerState& state, const model::Document& document, std::string_view page,
-                                   std::string_view block_key, std::string_view base, std::string_view text,
-                                   const model::PageView* rendered) {
-  std::optional<model::PageView> own;
-  if (!rendered) own = render_book_page(state, document, page);
-  const model::PageView& view = rendered ? *rendered : *own;
-  const model::PageBlock* block = nullptr;
-  for (const auto& candidate : view.blocks) {
-    if (candidate.key == block_key) block = &candidate;
-  }
-  if (!block) throw Error(fmt::format("page `{}` has no block `{}`", page, block_key));
-  const std::filesystem::path file = page_file(view);
-  auto before = read_utf8_file(file);
-  if (!before) throw cannot_read_error(file.string());
-  auto lines = text::split_lines(*before, text::LineEnds::kept);
-  const std::size_t open = block->start_line == 0 ? 0 : block->start_line - 1;
-  const std::size_t close = block->end_line == 0 ? 0 : block->end_line - 1;
-  if (block->start_line == 0 || block->end_line == 0 || close >= lines.size() || close < open)
-    throw Error(fmt::format("block `{}` is not where the page says", block_key));
-  if (open == close || !is_fence_line(lines[open]) || !is_fence_line(lines[close]))
-    throw Error(fmt::format("block `{}` is not a fenced block at the start of its lines; edit it in the page", block_key));
-
-  std::string on_disk;
-  for (std::size_t i = open + 1; i < close; ++i) on_disk.append(lines[i]);
-  WrittenBlock written;
-  written.file = file;
-  if (on_disk == base) {
-    written.text = std::string(text);
-  } else {
-    auto merged = merge::merge_texts(ensure_line_end(base), ensure_line_end(text), on_disk, false);
-    written.text = std::move(merged.text);
-    written.conflicts = std::move(merged.conflicts);
-  }
-  written.text = ensure_line_end(written.text);
-  if (before->find("\r\n") != std::string::npos) written.text = with_crlf_ends(written.text);
-
-  std::string after;
-  for (std::size_t i = 0; i <= open; ++i) after.append(lines[i]);
-  after += written.text;
-  for (std::size_t i = close; i < lines.size(); ++i) after.append(lines[i]);
-  write_book_file_merged(state, file, *before, after);
-  return written;
+                                   std::string_view block_key, std::string_view base, std::string_view text) {
+  auto written = saving::rewrite_page_block(state, document, page, block_key, base, text, false, nullptr);
+  return {std::move(written.text), std::move(written.conflicts), std::move(written.file)};
 }
 
 bool is_live_document_thread(const model::Document& document, const model::Comment& thread) {

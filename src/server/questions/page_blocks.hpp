@@ -42,11 +42,11 @@ struct WrittenBlock {
 // the block on disk when that is not `base` any more, CRLF when the file has it, and
 // saved as the server's own write. Fails "page `p` has no block `k`", "block `k` is
 // not where the page says", "block `k` is not a fenced block at the start of its
-// lines; edit it in the page", "cannot read <path>". `rendered`: the page as the
-// caller rendered it a moment ago, else it is rendered here.
+// lines; edit it in the page", "cannot read <path>". The one block writer of the
+// pages (saving::rewrite_page_block): clashes of a merge with a write that lands while
+// it works count too.
 WrittenBlock write_block_into_page(ServerState& state, const model::Document& document, std::string_view page,
-                                   std::string_view block_key, std::string_view base, std::string_view text,
-                                   const model::PageView* rendered = nullptr);
+                                   std::string_view block_key, std::string_view base, std::string_view text);
 
 // The conversation about a page of the document in which an agent spoke last, and
 // that agent's name; a delegate working in another open thread sends it there.

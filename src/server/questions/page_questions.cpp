@@ -79,8 +79,7 @@ json::value handle_questions_send(ServerState& state, const model::QuestionsSend
   auto view = rendered_or_none(state, document, params.page);
   std::optional<std::string> found = view ? questions_block_key_by_id(*view, block_id) : std::nullopt;
   const std::string block_key = found.value_or(params.block);
-  WrittenBlock written = write_block_into_page(state, document, params.page, block_key, params.base, answered->text,
-                                               view ? &*view : nullptr);
+  WrittenBlock written = write_block_into_page(state, document, params.page, block_key, params.base, answered->text);
 
   commit_state_events(state, [&](Store& store, ChangeList& changes) {
     std::erase_if(store.drafts, [&](const model::QuestionsDraft& draft) {
