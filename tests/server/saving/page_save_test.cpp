@@ -155,5 +155,19 @@ TEST_F(PageSave, QuotedConversationsFollowTheirWords) {
   EXPECT_NE(updated[0].find(R"("id":"c1")"), std::string::npos);
 }
 
+// A page that shows a file from outside the book: that file is written, as sent, and
+// the page's own file with its `file:` line stays as it is.
+TEST_F(PageSave, ALinkedPageWritesTheFileItShows) {
+  const auto outside = dir_ / "docs" / "design.md";
+  write_text(outside, "---\ntitle: Old\n---\n# Old\n");
+  open_book({{"linked", "---\nfile: ../docs/design.md\n---\n"}});
+  const auto answer = result("page.save", {{"page", "linked"},
+                                           {"base", "---\ntitle: Old\n---\n# Old\n"},
+                                           {"source", "---\ntitle: Old\n---\n# New\n"}});
+  EXPECT_EQ(str(answer.at("source")), "---\ntitle: Old\n---\n# New\n");
+  EXPECT_EQ(read_text(outside), "---\ntitle: Old\n---\n# New\n");
+  EXPECT_EQ(read_text(page_file("linked")), "---\nfile: ../docs/design.md\n---\n");
+}
+
 }  // namespace
 }  // namespace zenip::server::saving::testing
