@@ -56,6 +56,7 @@ try {
     await page.fill(".page-editor-text", (await editorText(page)).replace("Text line one.", "Text line ONE."));
     await page.press(".page-editor-text", "Control+s");
     await waitFor(() => plan().includes("Text line ONE."), "the saved text");
+    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
     return { loaded, status: await page.textContent(".page-editor-status") };
   });
 
@@ -66,6 +67,7 @@ try {
     const text = await editorText(page);
     await page.press(".page-editor-text", "Control+s");
     await waitFor(() => plan().includes("Text line 1!"), "the merged save");
+    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
     return { open: text.includes("Text line 1!"), file: plan().includes("Agent line two.") };
   });
 
