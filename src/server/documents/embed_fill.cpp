@@ -96,7 +96,21 @@ void add_part(json::object& data, const book::BlockMatch& match, bool by_key, co
 
 }  // namespace
 
+std::optional<EmbedSource> embed_source_of(ServerState& state, std::string_view document) {
+  auto found = find_document_copy(state, document);
+  if (!found) return std::nullopt;
+  auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
+  return EmbedSource{std::move(*found), std::move(book)};
+}
+
 void fill_embed_block(model::PluginRender& block, ServerState& state, std::string_view document,
+                      const std::optional<std::string>& page, bool nested) {
+  // The reference is checked before anything is looked up: a text naming no page needs no book.
+  if (!render::read_embed_reference(block.source)) return fill_embed_block(block, state, std::nullopt, page, nested);
+  fill_embed_block(block, state, embed_source_of(state, document), page, nested);
+}
+
+void fill_embed_block(model::PluginRender& block, ServerState& state, const std::optional<EmbedSource>& source,
                       const std::optional<std::string>& page, bool nested) {
   block.diagnostics.clear();
   for (auto& finding : render::parse_block_reference(block.source)) {
@@ -107,12 +121,12 @@ void fill_embed_block(model::PluginRender& block, ServerState& state, std::strin
     block.data = json::object{{"error", "no_src"}};
     return;
   }
-  auto found = find_document_copy(state, document);
-  if (!found) {
+  if (!source) {
     block.data = json::object{{"error", "no_document"}};
     return;
   }
-  auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
+  const auto* found = &source->document;
+  const auto& book = source->book;
   json::object data;
   data["src"] = reference->page;
   data["fragment"] = text_or_null(reference->anchor);

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
+#include "book/book.hpp"
+#include "model/document.hpp"
 #include "model/embed_params.hpp"
 #include "model/plugin.hpp"
 
@@ -22,6 +26,17 @@ class ServerState;
 // holds the block (relative targets start from its folder); none in a message. `nested`:
 // the block stands inside an embedded part and is resolved but not expanded.
 void fill_embed_block(model::PluginRender& block, ServerState& state, std::string_view document,
+                      const std::optional<std::string>& page, bool nested);
+
+// The open document and its loaded book, looked up once for all the embeds of one fill.
+struct EmbedSource {
+  model::Document document;
+  std::shared_ptr<const book::Book> book;
+};
+// None when no open document has that id or path.
+std::optional<EmbedSource> embed_source_of(ServerState& state, std::string_view document);
+// The same with the document and book found already (none: "no_document").
+void fill_embed_block(model::PluginRender& block, ServerState& state, const std::optional<EmbedSource>& source,
                       const std::optional<std::string>& page, bool nested);
 
 // `embed.fill`: a fresh embed record for `source`, filled.

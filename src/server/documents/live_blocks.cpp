@@ -77,22 +77,23 @@ void add_plugin_pictures(model::PageView& page) {
 }
 
 void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
-  std::optional<std::optional<model::Document>> document;  // looked up once, on first need
-  const auto document_of = [&]() -> const std::optional<model::Document>& {
-    if (!document) document = find_document_copy(state, page.document_id);
-    return *document;
+  // The document and its book are looked up once, on first need, for all the blocks.
+  std::optional<std::optional<EmbedSource>> source;
+  const auto source_of = [&]() -> const std::optional<EmbedSource>& {
+    if (!source) source = embed_source_of(state, page.document_id);
+    return *source;
   };
   for (auto& block : page.blocks) {
     if (!block.plugin) continue;
     auto& plugin = *block.plugin;
     if (is_passive_kind(plugin.plugin)) continue;
     if (plugin.plugin == "embed") {
-      fill_embed_block(plugin, state, page.document_id, page.entry.id, nested);
+      fill_embed_block(plugin, state, source_of(), page.entry.id, nested);
     } else if (plugin.plugin == "queue") {
       render_queue_block(state, plugin, page.document_id);
     } else if (plugin.plugin == "setup") {
-      const auto& found = document_of();
-      plugin.data = setup_block_data(plugin.source, found && is_tour_book(found->path));
+      const auto& found = source_of();
+      plugin.data = setup_block_data(plugin.source, found && is_tour_book(found->document.path));
     } else if (plugin.plugin == "http" || plugin.plugin == "figma" || plugin.plugin == "github") {
       // Built-in kinds whose fillers live with their own integrations; left as rendered.
     } else {
