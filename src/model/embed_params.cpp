@@ -25,4 +25,13 @@ const Struct& describe(Tag<EmbedFillParams>) {
   return s;
 }
 
+const Struct& describe(Tag<MessageBlocksParams>) {
+  using P = MessageBlocksParams;
+  static const Struct s = structure("MessageBlocksParams", {
+      field<&P::comment>("comment"),
+      field<&P::message>("message"),
+  });
+  return s;
+}
+
 }  // namespace zenip::model

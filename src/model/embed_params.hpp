@@ -1,6 +1,7 @@
 #pragma once
 // The parameter records of the embed methods: `embed.target` (the reference an embed
-// block needs for a picked block) and `embed.fill` (what an embed block shows).
+// block needs for a picked block) and `embed.fill` (what an embed block shows), and of
+// `message.blocks` (the live blocks of a message).
 #include <optional>
 #include <string>
 
@@ -26,5 +27,14 @@ struct EmbedFillParams {
   bool operator==(const EmbedFillParams&) const = default;
 };
 const record::Struct& describe(record::Tag<EmbedFillParams>);
+
+// `message.blocks`: the live blocks of one message of a conversation (`message` is the
+// thread's own id for its first message, a reply's id for a reply).
+struct MessageBlocksParams {
+  std::string comment;
+  std::string message;
+  bool operator==(const MessageBlocksParams&) const = default;
+};
+const record::Struct& describe(record::Tag<MessageBlocksParams>);
 
 }  // namespace zenip::model

@@ -12,7 +12,7 @@ void add_events_methods(MethodTable& table);  // events.wait
 void add_session_methods(MethodTable& table);   // session.create, get, list and the settings
 void add_document_methods(MethodTable& table);  // document.open, get, list, close, reopen
 void add_page_read_methods(MethodTable& table); // page.get
-void add_live_methods(MethodTable& table);      // embed.fill, embed.target (server/documents)
+void add_live_methods(MethodTable& table);      // embed.fill, embed.target, message.blocks (server/documents)
 void add_resource_methods(MethodTable& table);  // resource.open, text, write, edit (server/documents)
 void add_page_methods(MethodTable& table);      // page.create, archive, restore, delete, undelete, facts, ... (server/pages)
 void add_folder_methods(MethodTable& table);    // folder.undo (server/folders)

@@ -1,5 +1,6 @@
-// The methods behind the live parts of pages: `embed.fill` (what an embed block shows)
-// and `embed.target` (the reference an embed needs for a picked block). Both read files
+// The methods behind the live parts of pages and messages: `embed.fill` (what an embed
+// block shows), `embed.target` (the reference an embed needs for a picked block) and
+// `message.blocks` (the live blocks of a conversation's message). Both read files
 // and render pages, so they run on the blocking pool. `embed.fill` has no failure of its
 // own: a wrong reference is data in its answer.
 #include <boost/asio/awaitable.hpp>
@@ -8,6 +9,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/documents/embed_fill.hpp"
+#include "server/documents/message_blocks.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -28,11 +30,19 @@ async::Task<json::value> embed_target(Call& call) {
   });
 }
 
+async::Task<json::value> message_blocks(Call& call) {
+  auto params = read_params<model::MessageBlocksParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return message_blocks_json(handle_message_blocks(*state, params)); });
+}
+
 }  // namespace
 
 void add_live_methods(MethodTable& table) {
   table.add("embed.fill", embed_fill);
   table.add("embed.target", embed_target);
+  table.add("message.blocks", message_blocks);
 }
 
 }  // namespace zenip::server::api

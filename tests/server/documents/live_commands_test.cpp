@@ -123,6 +123,31 @@ TEST_F(LiveCommands, PageLinkTakesARelativePathFromTheCallersFolder) {
   EXPECT_TRUE(stdfs::exists(notes));
 }
 
+TEST_F(LiveCommands, MessageBlocksFillTheLiveBlocksOfAMessage) {
+  write_text(server_.book() / "index.md", "# Welcome\n\nThe start of the fixture book.\n");
+  const std::string body =
+      "Look:\n\n```js\nx\n```\n\n```SETUP\nstep: agents\n```\n\n```embed\nsrc: index.md#welcome\n```\n\n"
+      "```questions\n- q\n```\n\n```view\nfrom: folder docs\n```\n";
+  const json::value added = server_.call("comment.add", params({{"document", "d1"}, {"body", json::value(body)}, {"author", "user"}}));
+  const std::string thread(added.at("id").as_string());
+  const json::value blocks = server_.call("message.blocks", params({{"comment", json::value(thread)}, {"message", json::value(thread)}}));
+  ASSERT_EQ(blocks.as_array().size(), 3u) << json::to_compact(blocks);
+  const auto& setup = blocks.at(0);
+  EXPECT_EQ(setup.at("index").to_number<int>(), 1);
+  EXPECT_EQ(setup.at("lang").as_string(), "SETUP");
+  EXPECT_EQ(json::to_compact(setup.at("plugin").at("data")), R"({"step":"agents","acts":false})");
+  const auto& embed = blocks.at(1).at("plugin").at("data");
+  EXPECT_EQ(embed.at("page").as_string(), "index");
+  EXPECT_FALSE(embed.as_object().contains("nested")) << "a message's embed is expanded";
+  EXPECT_EQ(blocks.at(2).at("index").to_number<int>(), 4);
+  EXPECT_EQ(blocks.at(2).at("plugin").at("plugin").as_string(), "view");
+
+  EXPECT_EQ(server_.error("message.blocks", params({{"comment", "c99"}, {"message", "c99"}})).at("message").as_string(),
+            "unknown comment `c99`");
+  EXPECT_EQ(server_.error("message.blocks", params({{"comment", json::value(thread)}, {"message", "r9"}})).at("message").as_string(),
+            "`" + thread + "` has no message `r9`");
+}
+
 class Resources : public LiveCommands {
  protected:
   void SetUp() override {

@@ -1,0 +1,118 @@
+#include "server/documents/message_blocks.hpp"
+
+#include <algorithm>
+
+#include "book/block_refs.hpp"
+#include "core/record.hpp"
+#include "core/text.hpp"
+#include "format/validate.hpp"
+#include "render/view_block.hpp"
+#include "server/conversations/message_block_update.hpp"
+#include "server/documents/embed_fill.hpp"
+#include "server/documents/live_blocks.hpp"
+#include "server/queues/queue_block.hpp"
+#include "server/state/errors.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server {
+namespace {
+
+struct FoundMessage {
+  std::string document_id;
+  std::optional<std::string> page;  // the thread's first context page
+  std::string body;
+};
+
+FoundMessage message_by_id(ServerState& state, std::string_view thread_id, std::string_view message_id) {
+  auto store = state.lock_store();
+  const auto& threads = store->comments;
+  auto thread = std::find_if(threads.begin(), threads.end(), [&](const auto& t) { return t.id == thread_id; });
+  if (thread == threads.end()) throw unknown_comment_error(thread_id);
+  FoundMessage found;
+  found.document_id = thread->document_id;
+  for (const auto& entry : thread->context) {
+    if (const auto* page = std::get_if<model::ContextPage>(&entry)) {
+      if (!page->page.empty()) found.page = page->page;
+      break;
+    }
+  }
+  if (thread->id == message_id) {
+    found.body = thread->body;
+    return found;
+  }
+  auto reply = std::find_if(thread->replies.begin(), thread->replies.end(), [&](const auto& r) { return r.id == message_id; });
+  if (reply == thread->replies.end()) throw no_message_error(thread_id, message_id);
+  found.body = reply->body;
+  return found;
+}
+
+// The built-in plugin whose fence word this is (ASCII case ignored); none for a block
+// that is no live block here (questions blocks are not filled in messages).
+std::optional<std::string> live_plugin_of(std::string_view info) {
+  std::string word(info);
+  for (char& c : word) c = text::ascii_lower(c);
+  for (const auto& plugin : format::built_in_block_plugins()) {
+    if (std::find(plugin.fences.begin(), plugin.fences.end(), word) == plugin.fences.end()) continue;
+    if (plugin.plugin == "questions") return std::nullopt;
+    return plugin.plugin;
+  }
+  return std::nullopt;
+}
+
+void fill_message_block(ServerState& state, model::PluginRender& plugin, const EmbedSource& source,
+                        const book::Page* context) {
+  const auto& book = *source.book;
+  if (plugin.plugin == "view") {
+    if (context == nullptr) {
+      plugin.error = "a view needs a book with pages";
+      return;
+    }
+    render::render_view_block(plugin, book.outline.pages, book.outline.properties, book.outline.root, *context);
+  } else if (plugin.plugin == "queue") {
+    render_queue_block(state, plugin, source.document.id);
+  } else if (plugin.plugin == "setup") {
+    plugin.data = setup_block_data(plugin.source, false);
+  } else if (plugin.plugin == "embed") {
+    // No page: a relative `src` counts from the book's folder; expanded one level.
+    fill_embed_block(plugin, state, source, std::nullopt, /*nested=*/false);
+  }
+  // http and progress: returned as they are; their fillers live with their integrations.
+}
+
+}  // namespace
+
+std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const model::MessageBlocksParams& params) {
+  const FoundMessage message = message_by_id(state, params.comment, params.message);
+  auto source = embed_source_of(state, message.document_id);
+  if (!source) throw unknown_document_error(message.document_id);
+  const auto& pages = source->book->outline.pages;
+  const book::Page* context = message.page ? book::find_page(*source->book, *message.page) : nullptr;
+  if (context == nullptr && !pages.empty()) context = &pages.front();
+
+  std::vector<LiveMessageBlock> blocks;
+  const auto fenced = message_fenced_blocks(message.body);
+  for (std::size_t index = 0; index < fenced.size(); ++index) {
+    auto plugin_id = live_plugin_of(fenced[index].info);
+    if (!plugin_id) continue;
+    LiveMessageBlock block{index, fenced[index].info, fenced[index].text, {}};
+    block.plugin.plugin = *plugin_id;
+    block.plugin.lang = block.lang;
+    block.plugin.source = block.source;
+    fill_message_block(state, block.plugin, *source, context);
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+json::value message_blocks_json(const std::vector<LiveMessageBlock>& blocks) {
+  json::array out;
+  for (const auto& block : blocks) {
+    out.push_back(json::object{{"index", block.index},
+                               {"lang", block.lang},
+                               {"source", block.source},
+                               {"plugin", record::to_value(block.plugin)}});
+  }
+  return out;
+}
+
+}  // namespace zenip::server

@@ -1,0 +1,31 @@
+#pragma once
+// `message.blocks`: the live blocks of a conversation's message (a view, a queue, an
+// embed, a setup step, a plugin's block), filled as a page fills its own, for the page
+// that shows the conversation. It only reads: nothing is saved, no event.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/embed_params.hpp"
+#include "model/plugin.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+// One live block of a message: its place among all the message's fenced blocks (from
+// 0), its fence word as written, its text and the filled record.
+struct LiveMessageBlock {
+  std::uint64_t index = 0;
+  std::string lang;
+  std::string source;
+  model::PluginRender plugin;
+};
+
+// Fails "unknown comment `c`", "`c` has no message `m`" or "unknown document `d`".
+std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const model::MessageBlocksParams& params);
+
+// The answer: one object per block, `index`, `lang`, `source`, `plugin`.
+json::value message_blocks_json(const std::vector<LiveMessageBlock>& blocks);
+
+}  // namespace zenip::server
