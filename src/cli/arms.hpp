@@ -63,6 +63,10 @@ json::value working_params(const WorkingArgs& args);
 // `view show`: each view block of `page.get`'s answer (only `block`, when given) as the
 // rows it shows; fails "the page has no view block" or "... `<block>`".
 json::value views_of(const json::value& answer, const std::optional<std::string>& block);
+void run_review(client::ServerConnection& connection, const ReviewCommand& command);
+// `review open` sends `repo` as the canonical --repo, else the working folder.
+std::string_view review_method(const ReviewCommand& command);
+json::value review_params(const ReviewCommand& command);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit

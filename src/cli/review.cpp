@@ -1,5 +1,8 @@
 // `review`: the review of a branch, or of a colleague's pull request, as a page.
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/error.hpp"
+#include "core/text.hpp"
 
 namespace zenip::cli {
 
@@ -64,5 +67,44 @@ ReviewCommand parse_review_command(Matches& matches) {
   }
   unknown_subcommand(m.name);
 }
+
+namespace arms {
+
+namespace {
+
+// `--repo` made absolute and canonical; without it the working folder as the system
+// reports it.
+std::string review_repo_text(const std::optional<std::filesystem::path>& repo) {
+  if (repo) return absolute_text(*repo);
+  std::error_code error;
+  std::filesystem::path cwd = std::filesystem::current_path(error);
+  if (error) throw Error("reading the current directory: " + error.message());
+  std::string text = cwd.native();
+  if (!text::is_valid_utf8(text)) throw Error("path contains invalid UTF-8 characters");
+  return text;
+}
+
+}  // namespace
+
+std::string_view review_method(const ReviewCommand& command) {
+  return std::holds_alternative<review::Open>(command) ? "review.open" : "review.show";
+}
+
+json::value review_params(const ReviewCommand& command) {
+  if (const auto* open = std::get_if<review::Open>(&command)) {
+    return json::object{{"document", open->document},          {"repo", review_repo_text(open->repo)},
+                        {"branch", text_or_null(open->branch)}, {"base", text_or_null(open->base)},
+                        {"parent", text_or_null(open->parent)}, {"title", text_or_null(open->title)},
+                        {"thread", text_or_null(open->thread)}, {"pr", text_or_null(open->pr)}};
+  }
+  const auto& show = std::get<review::Show>(command);
+  return json::object{{"document", show.document}, {"page", show.page}};
+}
+
+void run_review(client::ServerConnection& connection, const ReviewCommand& command) {
+  send_and_print(connection, review_method(command), review_params(command));
+}
+
+}  // namespace arms
 
 }  // namespace zenip::cli

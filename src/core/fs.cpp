@@ -1,5 +1,6 @@
 #include "core/fs.hpp"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <stdio.h>
 #include <linux/magic.h>
@@ -139,6 +140,22 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path) 
   int error_number = read_all(fd, bytes);
   ::close(fd);
   if (error_number != 0) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> read_regular_file_prefix(const std::filesystem::path& path, std::size_t limit) {
+  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (bytes.size() < limit) {
+    ssize_t got = read_some(fd.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
   return bytes;
 }
 

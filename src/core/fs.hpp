@@ -65,6 +65,8 @@ std::optional<std::string> read_file_if_exists(const std::filesystem::path& path
 // else (a FIFO, a device such as /dev/zero, a folder, a missing or unreadable path),
 // so no outside path can hold the reader. Opening never blocks.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path);
+// The same, reading at most `limit` bytes (a longer file gives its first `limit`).
+std::optional<std::string> read_regular_file_prefix(const std::filesystem::path& path, std::size_t limit);
 
 // How `replace_file` writes.
 struct ReplaceOptions {

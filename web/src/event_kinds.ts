@@ -29,6 +29,7 @@ export type EventKind =
   | "progress_updated"
   | "progress_ended"
   | "questions_answered"
+  | "review_changed"
   | "settings_changed";
 
 function kinds(...list: EventKind[]): ReadonlySet<string> {

@@ -13,6 +13,7 @@ import { conversationsEvent, openConversation, refreshConversations, startConver
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
+import { reviewsEvent } from "./reviews/review_view";
 import { installKeys } from "./keys";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
@@ -407,6 +408,7 @@ function onEvent(event: ServerEvent): void {
   agents.onEvent(event);
   progressEvent(event);
   queuesEvent(event);
+  reviewsEvent(event);
   if (isKind(event, "settings_changed")) {
     void loadThemeSetting();
     return;

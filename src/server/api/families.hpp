@@ -32,6 +32,7 @@ void add_progress_methods(MethodTable& table);  // progress.start, step, end, sh
 void add_queue_methods(MethodTable& table);  // queue.move, queue.show (server/queues/)
 void add_watch_methods(MethodTable& table);  // watch.add, list, remove (server/watches/)
 void add_push_methods(MethodTable& table);  // comment.deliver (server/pushes/)
+void add_review_methods(MethodTable& table);  // review.open, show, diff, text, read, done (server/reviews/)
 
 }  // namespace zenip::server::api
 

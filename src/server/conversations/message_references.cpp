@@ -9,6 +9,8 @@
 #include "book/block_refs.hpp"
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
+#include "review/file_at_commit.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "model/describe.hpp"
@@ -144,8 +146,26 @@ std::optional<model::Position> place_position(ServerState& state, const model::D
 
 // ---- references to files of a project
 
-// A file of a project, checked without reading it: only whether it exists and is a
-// file, and where its project lies.
+// Lines first to last joined with line feeds; fails when the text has fewer lines.
+std::string lines_excerpt(const std::filesystem::path& path, std::string_view text, std::uint32_t first,
+                          std::uint32_t last) {
+  auto lines = text::split_lines(text, text::LineEnds::final_feed_ends);
+  if (lines.size() < last) {
+    throw Error(fmt::format("{} has {} lines, the reference names {}-{}", path.string(), lines.size(), first, last));
+  }
+  std::string excerpt;
+  for (std::uint32_t i = first; i <= last; ++i) {
+    std::string_view line = lines[i - 1];
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (i > first) excerpt += '\n';
+    excerpt += line;
+  }
+  return excerpt;
+}
+
+// A file of a project: whether it exists and is a file (or, for lines at a commit,
+// that commit's file), where its project lies, and for lines on a side of a diff or at
+// a commit their text as an excerpt.
 std::pair<model::FileRef, model::Anchor> project_file_reference(const std::vector<project::ProjectKind>& kinds,
                                                         const std::filesystem::path& file,
                                                         const std::optional<std::filesystem::path>& root,
@@ -156,10 +176,9 @@ std::pair<model::FileRef, model::Anchor> project_file_reference(const std::vecto
   if (std::filesystem::is_directory(path, error)) throw Error(path.string() + " is a folder, a reference names a file");
   const auto* source = std::get_if<model::AnchorSource>(&anchor);
   const auto* whole = std::get_if<model::AnchorDocument>(&anchor);
-  if (source && source->commit) {
-    throw Error("a reference to lines at a commit is not taken here, name the lines of the working tree");
-  }
-  if (!std::filesystem::exists(path, error)) throw Error(path.string() + " does not exist");
+  // Lines at a commit are read from that commit: the file may be gone from the disk.
+  const bool at_commit = source && source->commit;
+  if (!at_commit && !std::filesystem::exists(path, error)) throw Error(path.string() + " does not exist");
   model::FileRef ref;
   if (!root) {
     auto project = project::project_root_of(kinds, path);
@@ -191,7 +210,17 @@ std::pair<model::FileRef, model::Anchor> project_file_reference(const std::vecto
   }
   model::AnchorSource kept = *source;
   if (kept.quote && kept.quote->empty()) kept.quote.reset();
-  kept.excerpt.reset();  // the file's lines are not read into the message
+  kept.excerpt.reset();
+  std::optional<std::string> text;
+  if (at_commit) {
+    auto [commit, file_text] = review::review_file_at_commit(path.parent_path(), path, *kept.commit);
+    kept.commit = std::move(commit);
+    text = std::move(file_text);
+  } else {
+    text = fs::read_regular_file(path);
+  }
+  // The lines as they read now, so a review finds them again after later commits.
+  if (text && (kept.side || kept.commit)) kept.excerpt = lines_excerpt(path, *text, kept.start_line, kept.end_line);
   return {ref, kept};
 }
 

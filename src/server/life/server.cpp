@@ -27,6 +27,7 @@
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "model/runtime.hpp"
+#include "server/reviews/review_watcher.hpp"
 #include "server/async/runtime.hpp"
 #include "server/life/rule_book.hpp"
 #include "server/socket/local_socket.hpp"
@@ -243,6 +244,7 @@ void run_server(const RunOptions& options) {
   control::start_catalog_task(state, runtime);
   pushes::start_push_delivery(state, runtime);
   watch::start_document_watcher(state, runtime);
+  start_review_watcher(state);
   start_watch_timers(state, runtime);
   adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);

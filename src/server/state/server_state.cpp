@@ -1,5 +1,7 @@
 #include "server/state/server_state.hpp"
 
+#include "review/cache.hpp"
+
 #include <optional>
 #include <utility>
 
@@ -28,6 +30,7 @@ ServerState::ServerState(std::filesystem::path path, Store store)
       http_dir(beside_store(state_path, "http")),
       started_at(server_now()),
       desktop_app_key(new_app_key(home_of(state_path))),
+      reviews(std::make_shared<review::ReviewCache>()),
       store_(std::move(store)) {}
 
 void ServerState::set_server_url(std::string url) {

@@ -19,6 +19,7 @@
 //   permission_watches the watches lock; taken before the state lock, never while it is held
 //   recent_writes      its own lock; never held with the state lock
 //   held_pushes        its own lock; taken before the state lock, never while it is held
+//   reviews            the review cache's own locks; never held with the state lock
 // Lock order: save_lock before the state lock; the state lock before the URL lock;
 // the watches lock before the state lock; the held-pushes lock before the state lock.
 //
@@ -45,6 +46,10 @@
 #include "server/state/store.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/watches/recent_writes.hpp"
+
+namespace zenip::review {
+class ReviewCache;
+}
 
 namespace zenip::server {
 
@@ -102,6 +107,10 @@ class ServerState {
   // Pushes held while their agent waits on a dialog (pushes/held_pushes.hpp); its own
   // lock, taken before the state lock.
   pushes::HeldPushes held_pushes;
+  // What review computations found (review/cache.hpp): computed reviews, their shared
+  // history, the line cache and the review watcher's wake-up; its own locks, never
+  // held with the state lock.
+  const std::shared_ptr<review::ReviewCache> reviews;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

@@ -9,6 +9,7 @@ import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { enablePageEditing } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
+import { mountReview } from "../reviews/review_view";
 import { pageShown, undoNewPage } from "./page_steps";
 import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
@@ -155,6 +156,7 @@ export class BookScreen {
     enablePageEditing(drawn.node, page, () => this.steps.refresh());
     pageFileChanged(page.id, page.source);
     mountProgressBlocks(drawn.node, this.document);
+    mountReview(drawn.node, this.document, page);
     this.pageSlot.replaceChildren(drawn.node);
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";

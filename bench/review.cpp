@@ -1,0 +1,173 @@
+// Reviews, each beside its reference in the same run, on a generated branch of 500
+// changed files (300 lines each, 10 changed per file) made once with the real git:
+// - BM_review_diff_cold: opening the review with an empty cache (merge base, log,
+//   diff, hunk scopes, worktree state), beside BM_git_diff_range, `git diff -U3` of
+//   the same range; goal: at most 2 times the reference;
+// - BM_review_diff_warm: the same page asked again (answered from the cache, no
+//   process started, threads placed); goal: under 1 ms;
+// - BM_place_threads_500: 500 references with excerpts placed on the branch, cold
+//   (empty line cache: one batch read) and warm; goal: under 50 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/process.hpp"
+#include "git/choice.hpp"
+#include "review/cache.hpp"
+#include "review/open_review.hpp"
+#include "review/place_threads.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int file_count = 500;
+constexpr int lines_per_file = 300;
+
+void shell(const fs::path& folder, const std::string& line) {
+  zenip::process::Command command;
+  command.argv = {"/bin/sh", "-c", line};
+  command.cwd = folder;
+  command.stdout_mode = zenip::process::Output::null;
+  auto result = zenip::process::run(command);
+  if (!result.success()) {
+    std::fprintf(stderr, "%s failed: %s\n", line.c_str(), result.stderr_text.c_str());
+    std::abort();
+  }
+}
+
+std::string line_text(int file, int line, bool changed) {
+  bool edit = changed && line % 30 == 7;
+  return (edit ? "changed " : "line ") + std::to_string(line) + " of file " + std::to_string(file);
+}
+
+std::string file_text(int file, bool changed) {
+  std::string text;
+  for (int line = 0; line < lines_per_file; ++line) text += line_text(file, line, changed) + "\n";
+  return text;
+}
+
+std::string path_of(int file) { return "dir" + std::to_string(file % 10) + "/file" + std::to_string(file) + ".txt"; }
+
+struct Repository {
+  fs::path dir = fs::temp_directory_path() / ("zenip-bench-review-" + std::to_string(::getpid()));
+  fs::path repo = dir / "repo";
+
+  Repository() {
+    fs::create_directories(repo);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("ZENIP_HOME", (dir / "zenip").c_str(), 1);
+    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    const std::string who =
+        "GIT_AUTHOR_NAME=b GIT_AUTHOR_EMAIL=b@example.com GIT_COMMITTER_NAME=b GIT_COMMITTER_EMAIL=b@example.com ";
+    shell(repo, "git init -q -b main");
+    write_all(false);
+    shell(repo, "git add -A && " + who + "git commit -q -m base");
+    shell(repo, "git checkout -q -b feature");
+    write_all(true);
+    shell(repo, "git add -A && " + who + "git commit -q -m feature");
+  }
+  ~Repository() {
+    std::error_code error;
+    fs::remove_all(dir, error);
+  }
+  void write_all(bool changed) {
+    for (int file = 0; file < file_count; ++file) {
+      fs::path path = repo / path_of(file);
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << file_text(file, changed);
+    }
+  }
+  zenip::review::ReviewPageProperties page() const {
+    zenip::review::ReviewPageProperties properties;
+    properties.file = repo / "review.md";
+    properties.base = "main";
+    return properties;
+  }
+};
+
+Repository& repository() {
+  static Repository made;
+  return made;
+}
+
+void BM_git_diff_range(benchmark::State& state) {
+  auto& r = repository();
+  zenip::process::Command command;
+  command.argv = {"git", "diff", "-U3", "main..feature"};
+  command.cwd = r.repo;
+  for (auto _ : state) {
+    auto result = zenip::process::run(command);
+    benchmark::DoNotOptimize(result.stdout_text.size());
+  }
+}
+BENCHMARK(BM_git_diff_range)->Unit(benchmark::kMillisecond);
+
+void BM_review_diff_cold(benchmark::State& state) {
+  auto& r = repository();
+  for (auto _ : state) {
+    zenip::review::ReviewCache cache;
+    auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
+    benchmark::DoNotOptimize(scope);
+  }
+}
+BENCHMARK(BM_review_diff_cold)->Unit(benchmark::kMillisecond);
+
+void BM_review_diff_warm(benchmark::State& state) {
+  auto& r = repository();
+  zenip::review::ReviewCache cache;
+  zenip::review::open_review(cache, {"d1", "review"}, r.page());
+  auto before = zenip::process::started_children();
+  for (auto _ : state) {
+    auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
+    auto places = zenip::review::place_review_threads(cache, zenip::review::placement_basis(scope), {});
+    benchmark::DoNotOptimize(places);
+  }
+  state.counters["processes"] = static_cast<double>(zenip::process::started_children() - before);
+}
+BENCHMARK(BM_review_diff_warm)->Unit(benchmark::kMicrosecond);
+
+std::vector<zenip::review::ThreadReference> references(const Repository& r, const std::string& commit) {
+  std::vector<zenip::review::ThreadReference> out;
+  for (int file = 0; file < file_count; ++file) {
+    zenip::review::ThreadReference reference;
+    reference.thread = "c" + std::to_string(file + 1);
+    reference.file = r.repo / path_of(file);
+    reference.n = 1;
+    reference.commit = commit;
+    reference.start = 100;  // written two lines off: found by searching
+    reference.end = 101;
+    reference.excerpt = line_text(file, 97, true) + "\n" + line_text(file, 98, true);
+    out.push_back(std::move(reference));
+  }
+  return out;
+}
+
+void BM_place_threads_500(benchmark::State& state) {
+  auto& r = repository();
+  zenip::review::ReviewCache cache;
+  auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
+  auto basis = zenip::review::placement_basis(scope);
+  auto refs = references(r, basis.branch);
+  const bool cold = state.range(0) == 0;
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      zenip::review::ReviewCache fresh;
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(zenip::review::place_review_threads(fresh, basis, refs));
+    } else {
+      benchmark::DoNotOptimize(zenip::review::place_review_threads(cache, basis, refs));
+    }
+  }
+}
+BENCHMARK(BM_place_threads_500)->Arg(0)->Arg(1)->ArgNames({"warm"})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,22 @@
+#pragma once
+// `review.show`: the whole state of a review page for an agent, in one object: the
+// branch and its base, the commits, every file with its hunks as diff lines, the
+// comments that stand on its lines, what is not committed and what changed since the
+// human last read it. Reads only.
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "model/review_diff.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+json::value handle_review_show(ServerState& state, std::string_view document, std::string_view page);
+
+// Files as the agent reads them: path, status, add, del, hunks of "+", "-" or " "
+// lines, then old_path, binary and large when they apply.
+json::array review_files_json(const std::vector<model::DiffFile>& files);
+
+}  // namespace zenip::server

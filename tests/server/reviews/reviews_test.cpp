@@ -1,0 +1,164 @@
+// Review pages against a real server and a real repository: opening a branch review
+// writes its page, show and diff read it, read marks it, text reads its files
+// safely, a commit reaches the page as review_changed, and a pull request review gets
+// its worktree and is marked done.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "review/review_fixture.hpp"
+#include "support/beast_client.hpp"
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+std::vector<std::string> keys_of(const json::value& value) {
+  std::vector<std::string> keys;
+  for (const auto& member : value.as_object()) keys.emplace_back(member.key());
+  return keys;
+}
+
+std::uint64_t review_cursor(ConversationServer& server) {
+  return server.call("status", nullptr).as_object().at("cursor").to_number<std::uint64_t>();
+}
+
+class Reviews : public ::testing::Test {
+ protected:
+  ReviewRepo repo;
+  ConversationServer server;
+
+  json::value open(json::object extra = {}) {
+    json::object p{{"document", "d1"}, {"repo", json::value(repo.repo.string())}};
+    for (auto& member : extra) p[member.key()] = member.value();
+    return server.call("review.open", p);
+  }
+  std::string failure(std::string_view method, json::value p) {
+    return std::string(server.error(method, p).at("message").as_string());
+  }
+};
+
+TEST_F(Reviews, OpenWritesTheBranchPageAndShowAndDiffReadIt) {
+  json::value opened = open();
+  EXPECT_EQ(keys_of(opened), (std::vector<std::string>{"page", "path", "url"}));
+  EXPECT_EQ(text_at(opened, "page"), "review-feature-x");
+  EXPECT_TRUE(text_at(opened, "url").ends_with("/d/d1/p/review-feature-x")) << opened;
+  EXPECT_EQ(read_text(text_at(opened, "path")),
+            "---\ntitle: Review feature/x\nReview: branch\nRepo: " + repo.repo.string() +
+                "\nBranch: feature/x\nBase: origin/main\n---\n\n# Review feature/x\n");
+
+  json::value shown = server.call("review.show", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  EXPECT_EQ(keys_of(shown), (std::vector<std::string>{"page", "repo", "branch", "base", "merge_base", "commits",
+                                                      "files", "threads"}));
+  EXPECT_EQ(text_at(shown.at("branch"), "name"), "feature/x");
+  ASSERT_EQ(shown.at("files").as_array().size(), 2u);
+  const auto& app = shown.at("files").at(1);
+  EXPECT_EQ(text_at(app, "path"), "src/app.txt");
+  EXPECT_EQ(json::to_compact(app.at("hunks").at(0).at("lines").at(3)), R"("-line 10")");
+  EXPECT_EQ(json::to_compact(app.at("hunks").at(0).at("lines").at(4)), R"("+line ten")");
+
+  json::value diff = server.call("review.diff", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  EXPECT_EQ(keys_of(diff), (std::vector<std::string>{"root", "kind", "branch", "base", "merge_base", "commits",
+                                                     "files", "uncommitted"}));
+  json::value again = server.call("review.diff", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  EXPECT_EQ(again, diff);
+}
+
+TEST_F(Reviews, TitlesAreQuotedAndTwoReviewsOfOneTitleMakeTwoPages) {
+  json::value first = open({{"title", "Fix: it\nRepo: /etc"}});
+  json::value second = open({{"title", "Fix: it\nRepo: /etc"}});
+  EXPECT_EQ(text_at(first, "page"), "fix-it-repo-etc");
+  EXPECT_EQ(text_at(second, "page"), "fix-it-repo-etc-2");
+  std::string text = read_text(text_at(first, "path"));
+  EXPECT_NE(text.find("title: \"Fix: it\\nRepo: /etc\"\n"), std::string::npos) << text;
+  json::value diff = server.call("review.diff", params({{"document", "d1"}, {"page", "fix-it-repo-etc"}}));
+  EXPECT_EQ(text_at(diff, "root"), repo.repo.string());  // the title moved no Repo
+}
+
+TEST_F(Reviews, ReadRecordsTheHeadInSevenCharacters) {
+  json::value opened = open();
+  json::value read = server.call("review.read", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  EXPECT_EQ(keys_of(read), std::vector<std::string>{"reviewed"});
+  EXPECT_EQ(text_at(read, "reviewed"), repo.head());
+  std::string text = read_text(text_at(opened, "path"));
+  EXPECT_NE(text.find("Reviewed: " + repo.head().substr(0, 7) + "\n"), std::string::npos) << text;
+  json::value diff = server.call("review.diff", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  EXPECT_EQ(text_at(diff, "reviewed"), repo.head().substr(0, 7));
+}
+
+TEST_F(Reviews, FilesAreReadInsideTheRepositoryOnly) {
+  open();
+  write_text(repo.dir / "secret.txt", "secret\n");
+  std::filesystem::create_symlink(repo.dir / "secret.txt", repo.repo / "link.txt");
+  auto text = [&](std::optional<std::string> path, std::optional<std::string> commit) {
+    json::object p{{"document", "d1"}, {"page", "review-feature-x"}};
+    if (path) p["path"] = *path;
+    if (commit) p["commit"] = *commit;
+    return json::value(std::move(p));
+  };
+  EXPECT_EQ(text_at(server.call("review.text", text("src/app.txt", "main")), "text"), numbered_lines(20));
+  EXPECT_EQ(text_at(server.call("review.text", text("notes.md", std::nullopt)), "text"), "# Notes\n\nsome\n");
+  struct Case {
+    std::optional<std::string> path, commit;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"src/../secret.txt", std::nullopt, "src/../secret.txt is no path inside the repository"},
+      {"/etc/passwd", std::nullopt, "/etc/passwd is no path inside the repository"},
+      {"src/app.txt", "-x", "-x is no commit"},
+      {"link.txt", std::nullopt, "link.txt lies outside the repository"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure("review.text", text(c.path, c.commit)), c.message);
+}
+
+TEST_F(Reviews, RefusalsNameWhatIsWrong) {
+  open();
+  struct Case {
+    std::string method;
+    json::value params;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"review.diff", params({{"document", "d1"}, {"page", "index"}}),
+       "index is no review page, its front matter has no `Review: branch` or `Review: pull`"},
+      {"review.show", params({{"document", "d1"}}), "review.show needs the page"},
+      {"review.open", params({{"document", "d1"}}), "review.open needs the repo"},
+      {"review.open", params({{"document", "d1"}, {"repo", "rel/dir"}}),
+       "rel/dir is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the "
+       "directory it runs in"},
+      {"review.open", params({{"document", "d1"}, {"repo", json::value(repo.repo.string())}, {"branch", "-x"}}), "-x is no commit"},
+      {"review.open", params({{"document", "d9"}, {"repo", json::value(repo.repo.string())}}), "unknown document `d9`"},
+      {"review.done", params({{"document", "d1"}, {"page", "review-feature-x"}}),
+       "review-feature-x reviews no pull request; only such a review is marked done"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure(c.method, c.params), c.message) << c.method;
+}
+
+TEST_F(Reviews, ANewCommitReachesThePageAsReviewChanged) {
+  open();
+  server.call("review.diff", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  auto info = json::parse(read_text(server.home() / "runtime.json"));
+  server::http::testing::PageClient page(static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>()));
+  EXPECT_EQ(json::parse(page.read()).at("type").as_string(), "hello");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the watcher takes the new repository
+  const std::uint64_t since = review_cursor(server);
+  write_text(repo.repo / "notes.md", "# Notes\n\nmore\n");
+  repo.commit(3, "more notes");
+  std::optional<json::value> changed;
+  for (int i = 0; i < 20 && !changed; ++i) {
+    auto message = json::parse(page.read());  // gives up after 10 seconds
+    const auto* event = message.as_object().if_contains("event");
+    if (event != nullptr && text_at(*event, "kind") == "review_changed") changed = *event;
+  }
+  ASSERT_TRUE(changed) << server.log();
+  EXPECT_EQ(text_at(*changed, "page"), "review-feature-x");
+  EXPECT_EQ(text_at(*changed, "document_id"), "d1");
+  json::value logged = server.call("events.wait", params({{"since", since}, {"timeout_ms", 0}, {"announce", false}}));
+  for (const auto& event : logged.at("events").as_array()) EXPECT_NE(text_at(event, "kind"), "review_changed");
+  json::value diff = server.call("review.diff", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  EXPECT_EQ(diff.at("commits").as_array().size(), 2u);
+}
+
+}  // namespace
+}  // namespace zenip::testing

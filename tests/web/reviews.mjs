@@ -1,0 +1,51 @@
+// A review page in a browser against a running zenip server and a real repository:
+// the diff drawn under the page, two lines selected and commented on, then a commit
+// that puts three lines above them: the page reloads on `review_changed` and the
+// conversation moves down three lines.
+// Usage: node reviews.mjs <web folder> <server url> <book id> <page> <repo>
+import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book, key, repo] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const row = (side, line) => `.review-row[data-path="src/app.txt"][data-side="${side}"][data-line="${line}"]`;
+const threads = (page) =>
+  page.$$eval(".review-thread", (nodes) =>
+    nodes.map((node) => ({ start: Number(node.dataset.start), end: Number(node.dataset.end), outdated: node.classList.contains("review-thread-outdated") })),
+  );
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  await page.goto(`${url}/d/${book}/p/${key}`);
+  await ready(page, key);
+  await page.waitForSelector('.review[data-state="ready"]', { timeout: 15000 });
+
+  await seen.step("drawn", async () => ({
+    header: await page.textContent(".review-branch"),
+    files: await page.$$eval(".review-file", (nodes) => nodes.map((node) => node.dataset.path)),
+  }));
+
+  await seen.step("commented", async () => {
+    await page.click(`${row("new", 10)} .review-line-number`);
+    await page.click(`${row("new", 11)} .review-line-number`, { modifiers: ["Shift"] });
+    await page.fill(".review-comment-text", "Why ten?");
+    await page.click(".review-comment-send");
+    await page.waitForSelector(".review-thread", { timeout: 10000 });
+    return threads(page);
+  });
+
+  await seen.step("moved_down", async () => {
+    const lines = ["new a", "new b", "new c"];
+    for (let i = 1; i <= 20; i++) lines.push(i === 10 ? "line ten" : `line ${i}`);
+    writeFileSync(join(repo, "src", "app.txt"), lines.join("\n") + "\n");
+    execFileSync("git", ["commit", "-q", "-am", "three lines above"], { cwd: repo });
+    await page.waitForFunction(() => document.querySelector(".review-thread")?.dataset.start === "13", null, { timeout: 10000 });
+    return threads(page);
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}

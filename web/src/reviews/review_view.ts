@@ -1,0 +1,292 @@
+// The review below a review page (front matter `Review: branch` or `Review: pull`):
+// the header (branch → base, commits, Mark read; for a pull request its link, newer
+// commits on GitHub, the no-git warning, Done and Reopen), the changed files with
+// their hunks under their scopes, toggles for what changed since the last reading and
+// what is not committed, and the conversations standing beside their lines. Selecting
+// lines (click a line number, shift-click the last) comments on them. The review is
+// fetched again when the server says it changed (`review_changed`) or a conversation of
+// the document changed.
+import { call } from "../api";
+import type { PageView, Property } from "../api";
+import type { ServerEvent } from "../channel";
+import { el } from "../dom";
+import "./reviews.css";
+
+interface Ref {
+  name: string;
+  sha: string;
+}
+interface Row {
+  kind: "add" | "del" | "same";
+  old?: number;
+  new?: number;
+  text: string;
+}
+interface Hunk {
+  old_start: number;
+  new_start: number;
+  section?: string;
+  rows: Row[];
+}
+interface DiffFile {
+  path: string;
+  old_path?: string;
+  status: string;
+  add: number;
+  del: number;
+  binary?: boolean;
+  large?: boolean;
+  generated?: boolean;
+  hunks: Hunk[];
+}
+interface Place {
+  comment: string;
+  message?: string;
+  n: number;
+  part: string;
+  path: string;
+  side: "new" | "old";
+  start: number;
+  end: number;
+  outdated?: boolean;
+}
+interface Scope {
+  root: string;
+  kind: string;
+  branch: Ref;
+  base: Ref;
+  merge_base: string;
+  reviewed?: string;
+  commits: { sha: string; subject: string }[];
+  files: DiffFile[];
+  uncommitted?: DiffFile[];
+  since?: { from: string; commits: unknown[]; files: DiffFile[]; rewritten?: boolean };
+  threads?: Place[];
+  pull?: { number: number; url: string; done?: string; behind?: { sha: string; rewritten?: boolean }; no_git?: boolean };
+}
+
+type Part = "commits" | "since" | "worktree";
+
+interface Mounted {
+  document: string;
+  page: string;
+  slot: HTMLElement;
+  part: Part;
+  load: () => Promise<void>;
+}
+
+let mounted: Mounted | undefined;
+
+function propertyValue(properties: Property[] | undefined, name: string): string | undefined {
+  const found = properties?.find((property) => property.name.toLowerCase() === name.toLowerCase());
+  if (found === undefined) return undefined;
+  const value: unknown = Array.isArray(found.value) ? (found.value as unknown[])[0] : found.value;
+  return typeof value === "string" ? value.trim() : undefined;
+}
+
+export function isReviewPage(page: PageView): boolean {
+  const kind = propertyValue(page.properties, "Review")?.toLowerCase();
+  return kind === "branch" || kind === "pull";
+}
+
+function button(label: string, act: () => void, name: string): HTMLButtonElement {
+  const node = el("button", { type: "button", class: "review-step", "data-step": name }, label);
+  node.addEventListener("click", act);
+  return node;
+}
+
+function header(scope: Scope, state: Mounted): HTMLElement {
+  const read = button("Mark read", () => void call("review.read", { document: state.document, page: state.page }).then(state.load), "read");
+  const head = el(
+    "div",
+    { class: "review-header" },
+    el("span", { class: "review-branch" }, `${scope.branch.name} → ${scope.base.name}`),
+    el("span", { class: "review-commits" }, `${scope.commits.length} commit${scope.commits.length === 1 ? "" : "s"}`),
+    read,
+  );
+  const pull = scope.pull;
+  if (pull !== undefined) {
+    head.append(el("a", { class: "review-pull", href: pull.url, target: "_blank", rel: "noopener noreferrer" }, `#${pull.number}`));
+    if (pull.behind !== undefined) head.append(el("span", { class: "review-behind", role: "status" }, "GitHub has newer commits"));
+    if (pull.no_git === true) {
+      head.append(el("span", { class: "review-no-git", role: "alert" }, "No git program: new commits of the pull request cannot be fetched"));
+    }
+    const done = pull.done !== undefined;
+    head.append(
+      button(done ? "Reopen" : "Done", () => void call("review.done", { document: state.document, page: state.page, done: !done }).then(state.load), done ? "reopen" : "done"),
+    );
+  }
+  return head;
+}
+
+function toggles(scope: Scope, state: Mounted): HTMLElement {
+  const bar = el("div", { class: "review-parts", role: "tablist" });
+  const choose = (part: Part, label: string, enabled: boolean): void => {
+    const tab = el("button", { type: "button", role: "tab", class: "review-part", "data-part": part, "aria-selected": String(state.part === part) }, label);
+    tab.disabled = !enabled;
+    tab.addEventListener("click", () => {
+      state.part = part;
+      void state.load();
+    });
+    bar.append(tab);
+  };
+  choose("commits", "All changes", true);
+  choose("since", "Since last read", scope.since !== undefined);
+  choose("worktree", "Not committed", (scope.uncommitted?.length ?? 0) > 0);
+  if (state.part === "since" && scope.since?.rewritten === true) {
+    bar.append(el("span", { class: "review-rewritten", role: "status" }, "The branch was rewritten since the last reading"));
+  }
+  return bar;
+}
+
+function filesOf(scope: Scope, part: Part): DiffFile[] {
+  if (part === "since") return scope.since?.files ?? [];
+  if (part === "worktree") return scope.uncommitted ?? [];
+  return scope.files;
+}
+
+// The commit the new side of a part shows: lines of the worktree name none.
+function commitOf(scope: Scope, part: Part): string | undefined {
+  return part === "worktree" ? undefined : scope.branch.sha;
+}
+
+interface Selection {
+  file: DiffFile;
+  side: "new" | "old";
+  first: number;
+  last: number;
+}
+
+function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLElement): void {
+  document.querySelector(".review-composer")?.remove();
+  const text = el("textarea", { class: "review-comment-text", "aria-label": "Comment on the lines", rows: "3" });
+  const send = el("button", { type: "button", class: "review-comment-send" }, "Comment");
+  const box = el("div", { class: "review-composer" }, el("div", { class: "review-lines" }, `Lines ${chosen.first}-${chosen.last}`), text, send);
+  send.addEventListener("click", () => {
+    const body = text.value.trim();
+    if (body === "") return;
+    const commit = chosen.side === "old" ? scope.merge_base : commitOf(scope, state.part);
+    const anchor: Record<string, unknown> = { type: "source", start_line: chosen.first, end_line: chosen.last, side: chosen.side };
+    if (commit !== undefined) anchor["commit"] = commit;
+    void call("comment.add", {
+      document: state.document,
+      page: state.page,
+      body,
+      author: "user",
+      file: `${scope.root}/${chosen.file.path}`,
+      anchor,
+    }).then(() => {
+      box.remove();
+      return state.load();
+    }, (error: unknown) => box.append(el("div", { class: "review-error", role: "alert" }, (error as Error).message)));
+  });
+  after.after(box);
+  text.focus();
+}
+
+function placesOf(scope: Scope, part: Part, path: string): Place[] {
+  return (scope.threads ?? []).filter((place) => place.path === path && (place.part === part || part === "commits"));
+}
+
+function rowNode(row: Row, file: DiffFile, places: Place[], select: (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement) => void): HTMLElement {
+  const mark = row.kind === "add" ? "+" : row.kind === "del" ? "-" : " ";
+  const side: "new" | "old" = row.new === undefined ? "old" : "new";
+  const line = side === "new" ? row.new : row.old;
+  const number = el("button", { type: "button", class: "review-line-number", "aria-label": `Line ${line ?? ""}` }, String(line ?? ""));
+  const node = el(
+    "div",
+    { class: `review-row review-row-${row.kind}`, "data-side": side, "data-line": String(line ?? ""), "data-path": file.path },
+    el("span", { class: "review-old" }, row.old === undefined ? "" : String(row.old)),
+    number,
+    el("span", { class: "review-mark" }, mark),
+    el("code", { class: "review-text" }, row.text),
+  );
+  number.addEventListener("click", (event) => select(row, side, event.shiftKey, node));
+  const here = places.filter((place) => place.side === side && line !== undefined && place.start <= line && line <= place.end);
+  if (here.length > 0) node.classList.add("review-row-commented");
+  for (const place of places) {
+    if (place.side !== side || place.end !== line) continue;
+    node.append(
+      el(
+        "span",
+        { class: `review-thread${place.outdated === true ? " review-thread-outdated" : ""}`, "data-comment": place.comment, "data-start": String(place.start), "data-end": String(place.end) },
+        place.outdated === true ? `${place.comment} (outdated)` : place.comment,
+      ),
+    );
+  }
+  return node;
+}
+
+function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
+  const marks: string[] = [];
+  if (file.binary === true) marks.push("binary");
+  if (file.large === true) marks.push("large");
+  if (file.generated === true) marks.push("generated");
+  const summary = el(
+    "summary",
+    { class: "review-file-head" },
+    el("span", { class: "review-status", "data-status": file.status }, file.status),
+    el("span", { class: "review-path" }, file.old_path !== undefined ? `${file.old_path} → ${file.path}` : file.path),
+    el("span", { class: "review-counts" }, `+${file.add} −${file.del}`),
+    ...marks.map((mark) => el("span", { class: "review-file-mark" }, mark)),
+  );
+  const details = el("details", { class: "review-file", "data-path": file.path }, summary);
+  details.open = file.generated !== true && file.large !== true;
+  const places = placesOf(scope, state.part, file.path);
+  let anchorRow: { line: number; side: "new" | "old" } | undefined;
+  const select = (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement): void => {
+    const line = side === "new" ? row.new : row.old;
+    if (line === undefined) return;
+    const first = extend && anchorRow !== undefined && anchorRow.side === side ? Math.min(anchorRow.line, line) : line;
+    const last = extend && anchorRow !== undefined && anchorRow.side === side ? Math.max(anchorRow.line, line) : line;
+    if (!extend) anchorRow = { line, side };
+    composer(scope, state, { file, side, first, last }, node);
+  };
+  for (const hunk of file.hunks) {
+    const body = el("div", { class: "review-hunk" });
+    if (hunk.section !== undefined && hunk.section !== "") body.append(el("div", { class: "review-scope" }, hunk.section));
+    for (const row of hunk.rows) body.append(rowNode(row, file, places, select));
+    details.append(body);
+  }
+  return details;
+}
+
+async function load(state: Mounted): Promise<void> {
+  let scope: Scope;
+  try {
+    scope = await call<Scope>("review.diff", { document: state.document, page: state.page });
+  } catch (error) {
+    state.slot.replaceChildren(el("div", { class: "review-error", role: "alert" }, (error as Error).message));
+    return;
+  }
+  if (mounted !== state) return;
+  const files = filesOf(scope, state.part);
+  state.slot.replaceChildren(
+    header(scope, state),
+    toggles(scope, state),
+    el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file))),
+  );
+  state.slot.dataset["state"] = "ready";
+}
+
+// Draws the review below a review page; other pages drop what was mounted.
+export function mountReview(pageNode: HTMLElement, documentId: string, page: PageView): void {
+  if (!isReviewPage(page)) {
+    mounted = undefined;
+    return;
+  }
+  const slot = el("section", { class: "review", "aria-label": "Review", "data-state": "loading" });
+  pageNode.append(slot);
+  const keep = mounted !== undefined && mounted.document === documentId && mounted.page === page.id ? mounted.part : "commits";
+  const state: Mounted = { document: documentId, page: page.id, slot, part: keep, load: async () => {} };
+  state.load = () => load(state);
+  mounted = state;
+  void state.load();
+}
+
+export function reviewsEvent(event: ServerEvent): void {
+  const state = mounted;
+  if (state === undefined || event.document_id !== state.document) return;
+  if (event.kind === "review_changed" && event["page"] === state.page) void state.load();
+  else if (event.kind.startsWith("comment_")) void state.load();
+}
