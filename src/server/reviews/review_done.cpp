@@ -1,7 +1,5 @@
 #include "server/reviews/review_done.hpp"
 
-#include <algorithm>
-
 #include "core/error.hpp"
 #include "core/time.hpp"
 #include "git/choice.hpp"
@@ -31,13 +29,17 @@ WorktreeFacts pull_worktree_facts(const std::filesystem::path& worktree, std::ui
                                   std::string_view branch) {
   auto choice = git::current_git();
   auto top = git::repository_folders(*choice, worktree).top;
-  auto changed = git::worktree_changes(*choice, top);
-  for (auto& path : git::untracked_files(*choice, top)) changed.push_back(std::move(path));
-  std::sort(changed.begin(), changed.end());
-  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  if (branch.starts_with('-')) throw Error(std::string(branch) + " is no commit");
-  auto commits = git::commit_log(*choice, top, github::pull_head_ref(number) + ".." + std::string(branch));
-  return {changed.size(), commits.size()};
+  auto changed = git::worktree_changes(*choice, top);  // untracked files included
+  // A log that cannot be read counts as no commits: the count only shapes the advice.
+  std::uint64_t commits = 0;
+  try {
+    if (!branch.starts_with('-')) {
+      commits = git::commit_log(*choice, top, github::pull_head_ref(number) + ".." + std::string(branch)).size();
+    }
+  } catch (const Error&) {
+    commits = 0;
+  }
+  return {changed.size(), commits};
 }
 
 std::string review_done_line(const ReviewPage& review, std::string_view page, const std::filesystem::path& worktree,

@@ -109,5 +109,13 @@ TEST_F(PullReviews, DoneWritesTheDateAndTellsTheAgentOnce) {
   EXPECT_EQ(page.find("Done:"), std::string::npos) << page;
 }
 
+TEST(PullReviewsWithoutGh, OpenSaysGhCouldNotBeStarted) {
+  ReviewRepo repo;
+  ConversationServer server{"documents/book", {{"PATH", "/usr/bin:/bin"}, {"ZENIP_PATH_ONLY", "1"}}};
+  auto error = server.error("review.open", params({{"document", "d1"}, {"repo", json::value(repo.repo.string())},
+                                                   {"pr", "acme/tool#7"}}));
+  EXPECT_EQ(std::string(error.at("message").as_string()), "gh could not be started");
+}
+
 }  // namespace
 }  // namespace zenip::testing

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/process.hpp"
 #include "review/review_fixture.hpp"
 #include "support/beast_client.hpp"
 #include "support/conversation_server.hpp"
@@ -133,6 +134,61 @@ TEST_F(Reviews, RefusalsNameWhatIsWrong) {
        "review-feature-x reviews no pull request; only such a review is marked done"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.method, c.params), c.message) << c.method;
+}
+
+TEST_F(Reviews, ACommentOnLinesFollowsThemAcrossACommit) {
+  open();
+  const std::string head = repo.head();
+  json::value added = server.call(
+      "comment.add",
+      params({{"document", "d1"},
+              {"page", "review-feature-x"},
+              {"body", "Why ten?"},
+              {"author", "user"},
+              {"file", json::value((repo.repo / "src/app.txt").string())},
+              {"anchor", json::object{{"type", "source"}, {"start_line", 10}, {"end_line", 11}, {"side", "new"},
+                                      {"commit", json::value(head.substr(0, 7))}}}}));
+  const auto& anchor = added.at("refs").at(0).at("anchor");
+  EXPECT_EQ(text_at(anchor, "commit"), head);  // resolved to the full id
+  EXPECT_EQ(text_at(anchor, "excerpt"), "line ten\nline 11");
+  auto page = params({{"document", "d1"}, {"page", "review-feature-x"}});
+  json::value shown = server.call("review.show", page);
+  EXPECT_EQ(json::to_compact(shown.at("threads")),
+            R"([{"id":"c1","path":"src/app.txt","side":"new","start_line":10,"end_line":11,"outdated":false,)"
+            R"("body":"Why ten?","replies":0}])");
+
+  write_text(repo.repo / "src/app.txt", "new a\nnew b\nnew c\n" + numbered_lines(20, 10, "line ten"));
+  repo.commit(3, "three lines above");
+  json::value diff;
+  for (int i = 0; i < 100; ++i) {  // the watcher clears the computed review
+    diff = server.call("review.diff", page);
+    if (diff.at("commits").as_array().size() == 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(json::to_compact(diff.at("threads")),
+            R"([{"comment":"c1","n":1,"part":"commits","path":"src/app.txt","side":"new","start":13,"end":14}])");
+}
+
+// The command line: `review open` sends the working folder as the repository,
+// `review show` prints the review.
+TEST_F(Reviews, TheCommandLineOpensAndShows) {
+  auto zenip = [&](std::vector<std::string> args) {
+    process::Command command;
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.env["ZENIP_HOME"] = server.home().string();
+    command.cwd = repo.repo;
+    command.timeout = std::chrono::seconds(60);
+    auto result = process::run(command);
+    EXPECT_TRUE(result.success()) << result.stderr_text;
+    return json::parse(result.stdout_text);
+  };
+  json::value opened = zenip({"review", "open", "d1"});
+  EXPECT_EQ(text_at(opened, "page"), "review-feature-x");
+  EXPECT_NE(read_text(text_at(opened, "path")).find("Repo: " + repo.repo.string() + "\n"), std::string::npos);
+  json::value shown = zenip({"review", "show", "d1", "review-feature-x"});
+  EXPECT_EQ(shown.as_object().size(), 8u) << shown;
+  EXPECT_EQ(text_at(shown, "page"), "review-feature-x");
 }
 
 TEST_F(Reviews, ANewCommitReachesThePageAsReviewChanged) {
