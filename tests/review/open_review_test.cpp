@@ -126,8 +126,11 @@ TEST_F(OpenReview, UntrackedFilesAreReadSafely) {
   EXPECT_TRUE(files.at("early.bin").binary);
   EXPECT_FALSE(files.at("late.txt").binary);
   EXPECT_EQ(files.at("late.txt").add, 1u);
-  if (files.contains("pipe")) EXPECT_TRUE(files.at("pipe").binary);
-  if (files.contains("zero")) EXPECT_TRUE(files.at("zero").binary);
+  for (const char* special : {"pipe", "zero"}) {
+    if (files.contains(special)) {
+      EXPECT_TRUE(files.at(special).binary) << special;
+    }
+  }
 }
 
 TEST(UntrackedReviewFile, ReadsAtMostTheLimit) {

@@ -4,6 +4,9 @@
 // same name), and marking it done tells the agent what to clean up.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "review/review_fixture.hpp"
 #include "support/conversation_server.hpp"
 
@@ -83,6 +86,23 @@ TEST_F(PullReviews, GhFailuresAndForeignOriginsAreNamed) {
   EXPECT_EQ(std::string(error.at("message").as_string()),
             "the origin of " + repo.repo.string() +
                 " is https://github.com/fork/tool.git, not acme/tool; name the clone of acme/tool with --repo");
+}
+
+TEST_F(PullReviews, NewCommitsOnGitHubReachTheWorktree) {
+  open_pull("https://github.com/acme/tool/pull/7");
+  auto page = params({{"document", "d1"}, {"page", "review-7-add-the-topic"}});
+  EXPECT_EQ(server.call("review.diff", page).at("commits").as_array().size(), 1u);
+  // The author pushes one more commit to the pull request.
+  sh(repo.repo, "git checkout -q -b more feature/x");
+  write_text(repo.repo / "more.txt", "more\n");
+  repo.commit(5, "second commit of the author");
+  sh(repo.repo, "git push -q origin more:refs/pull/7/head && git checkout -q feature/x");
+  std::size_t commits = 0;
+  for (int i = 0; i < 100 && commits != 2; ++i) {  // a refresh at most every second
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    commits = server.call("review.diff", page).at("commits").as_array().size();
+  }
+  EXPECT_EQ(commits, 2u);
 }
 
 TEST_F(PullReviews, DoneWritesTheDateAndTellsTheAgentOnce) {

@@ -77,6 +77,19 @@ TEST_F(Reviews, TitlesAreQuotedAndTwoReviewsOfOneTitleMakeTwoPages) {
   EXPECT_EQ(text_at(diff, "root"), repo.repo.string());  // the title moved no Repo
 }
 
+TEST_F(Reviews, AThreadBecomesTheReviewsConversation) {
+  server.call("comment.add", params({{"document", "d1"}, {"body", "Reviewing feature/x"}}));
+  EXPECT_EQ(failure("review.open", params({{"document", "d1"}, {"repo", json::value(repo.repo.string())},
+                                           {"thread", "c9"}})),
+            "unknown conversation `c9`");
+  json::value opened = open({{"thread", "c1"}});
+  EXPECT_NE(read_text(text_at(opened, "path")).find("Conversation: c1\n"), std::string::npos);
+  json::value shown = server.call("review.show", params({{"document", "d1"}, {"page", "review-feature-x"}}));
+  EXPECT_EQ(text_at(shown, "conversation"), "c1");
+  json::value listed = server.call("comment.list", params({{"document", "d1"}}));
+  EXPECT_EQ(json::to_compact(listed.at(0).at("context")), R"([{"page":"review-feature-x"}])");
+}
+
 TEST_F(Reviews, ReadRecordsTheHeadInSevenCharacters) {
   json::value opened = open();
   json::value read = server.call("review.read", params({{"document", "d1"}, {"page", "review-feature-x"}}));
