@@ -4,7 +4,8 @@
 //   diff, hunk scopes, worktree state), beside BM_git_diff_range, `git diff -U3` of
 //   the same range; goal: at most 2 times the reference;
 // - BM_review_diff_warm: the same page asked again (answered from the cache, no
-//   process started, threads placed); goal: under 1 ms;
+//   process started, threads placed); goal: under 1 ms; BM_review_answer_write is
+//   the writing of that review as the JSON answer, the transport's part;
 // - BM_place_threads_500: 500 references with excerpts placed on the branch, cold
 //   (empty line cache: one batch read) and warm; goal: under 50 ms.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/process.hpp"
+#include "core/record.hpp"
 #include "git/choice.hpp"
 #include "review/cache.hpp"
 #include "review/open_review.hpp"
@@ -125,12 +127,21 @@ void BM_review_diff_warm(benchmark::State& state) {
   auto before = zenip::process::started_children();
   for (auto _ : state) {
     auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
-    auto places = zenip::review::place_review_threads(cache, zenip::review::placement_basis(scope), {});
+    auto places = zenip::review::place_review_threads(cache, zenip::review::placement_basis(*scope), {});
     benchmark::DoNotOptimize(places);
   }
   state.counters["processes"] = static_cast<double>(zenip::process::started_children() - before);
 }
 BENCHMARK(BM_review_diff_warm)->Unit(benchmark::kMicrosecond);
+
+// Writing the warm review as the JSON `review.diff` answers (the transport's part).
+void BM_review_answer_write(benchmark::State& state) {
+  auto& r = repository();
+  zenip::review::ReviewCache cache;
+  auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
+  for (auto _ : state) benchmark::DoNotOptimize(zenip::record::to_value(*scope));
+}
+BENCHMARK(BM_review_answer_write)->Unit(benchmark::kMillisecond);
 
 std::vector<zenip::review::ThreadReference> references(const Repository& r, const std::string& commit) {
   std::vector<zenip::review::ThreadReference> out;
@@ -152,7 +163,7 @@ void BM_place_threads_500(benchmark::State& state) {
   auto& r = repository();
   zenip::review::ReviewCache cache;
   auto scope = zenip::review::open_review(cache, {"d1", "review"}, r.page());
-  auto basis = zenip::review::placement_basis(scope);
+  auto basis = zenip::review::placement_basis(*scope);
   auto refs = references(r, basis.branch);
   const bool cold = state.range(0) == 0;
   for (auto _ : state) {

@@ -7,8 +7,8 @@
 // watcher. Each member has a lock of its own, held only for map or list work: never
 // two at once, never with the server state's lock, never while git runs.
 //
-// Opening a review keeps the page's properties and its review as their JSON forms, so
-// this cache stays independent of how a review is opened.
+// Opening a review keeps the page's properties as their JSON form and the computed
+// review as a shared, immutable record: a page asked for again costs no copy.
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -23,6 +23,7 @@
 
 #include "core/json.hpp"
 #include "git/repository.hpp"
+#include "model/review_scope.hpp"
 #include "project/project.hpp"
 
 namespace zenip::review {
@@ -46,7 +47,7 @@ struct ReviewCacheEntry {
   json::value properties;                 // the page's review properties it was made from
   git::RepositoryFolders folders;
   std::string signature;                  // the review state signature it was made at
-  std::optional<json::value> scope;       // absent: must be computed again
+  std::shared_ptr<const model::ReviewScope> scope;  // none: must be computed again
   Clock::time_point stamp{};
 };
 

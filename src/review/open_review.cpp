@@ -335,19 +335,17 @@ std::string project_kind_of_folder(const std::filesystem::path& folder) {
   return found ? found->kind : "other";
 }
 
-json::value open_review(ReviewCache& cache, const ReviewKey& key, const ReviewPageProperties& properties) {
+std::shared_ptr<const model::ReviewScope> open_review(ReviewCache& cache, const ReviewKey& key,
+                                                      const ReviewPageProperties& properties) {
   auto choice = git::current_git();
   json::value wanted = properties_value(properties);
-  if (auto entry = cache.entry(key); entry && entry->properties == wanted && entry->scope) {
-    return std::move(*entry->scope);
-  }
+  if (auto entry = cache.entry(key); entry && entry->properties == wanted && entry->scope) return entry->scope;
   git::RepositoryFolders folders = review_repository_of_page(*choice, properties);
   std::string signature = review_state_signature(*choice, folders.top, properties);
-  model::ReviewScope scope = compute_scope(cache, *choice, folders.top, properties);
-  json::value written = record::to_value(scope);
-  ReviewCacheEntry entry{std::move(wanted), folders, std::move(signature), written, {}};
+  auto scope = std::make_shared<const model::ReviewScope>(compute_scope(cache, *choice, folders.top, properties));
+  ReviewCacheEntry entry{std::move(wanted), folders, std::move(signature), scope, {}};
   if (cache.put_entry(key, std::move(entry))) cache.wake_watcher();
-  return written;
+  return scope;
 }
 
 }  // namespace zenip::review

@@ -9,10 +9,11 @@
 // history list.
 //
 //   review::ReviewCache cache;
-//   json::value scope = review::open_review(cache, {"d1", "reviews/x"}, properties);
+//   auto scope = review::open_review(cache, {"d1", "reviews/x"}, properties);
 //
 // All of it blocks (git and the disk): call it on the blocking pool.
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,10 +46,11 @@ struct ReviewPageProperties {
 // The properties as the cache keeps them (compared whole).
 json::value properties_value(const ReviewPageProperties& properties);
 
-// The computed review as its JSON (the ReviewScope form, threads empty and pull's
-// drafts, GitHub threads and no_git not filled in). From the cache when the page's
-// properties are unchanged and the entry was not found stale.
-json::value open_review(ReviewCache& cache, const ReviewKey& key, const ReviewPageProperties& properties);
+// The computed review (threads empty; pull's drafts, GitHub threads and no_git not
+// filled in), shared with the cache. From the cache when the page's properties are
+// unchanged and the entry was not found stale.
+std::shared_ptr<const model::ReviewScope> open_review(ReviewCache& cache, const ReviewKey& key,
+                                                      const ReviewPageProperties& properties);
 
 // `Repo`, else the page's folder: "Repo {} is no folder", "the page has no folder".
 git::RepositoryFolders review_repository_of_page(const git::GitChoice& choice,

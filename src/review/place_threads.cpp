@@ -64,9 +64,13 @@ Classified classify(const PlacementBasis& basis, const ThreadReference& referenc
 
 Lines split_shared(std::string_view text) { return std::make_shared<const std::vector<std::string>>(text_lines(text)); }
 
+// This call's texts by (commit, or "" for the disk, and path): the line cache keeps
+// only 64 files, so a batch larger than that is kept here for the rest of the call.
+using Memo = std::map<std::pair<std::string, std::string>, Lines>;
+
 // Reads the missing files of one commit in one batch when two or more are missing.
 void prefetch(ReviewCache& cache, const git::GitChoice& choice, const PlacementBasis& basis,
-              const std::vector<Classified>& classified) {
+              const std::vector<Classified>& classified, Memo& memo) {
   std::map<std::string, std::vector<std::string>> by_commit;
   for (const auto& c : classified) {
     if (c.reference->excerpt && c.version) by_commit[*c.version].push_back(c.path);
@@ -74,14 +78,21 @@ void prefetch(ReviewCache& cache, const git::GitChoice& choice, const PlacementB
   for (auto& [commit, paths] : by_commit) {
     std::vector<std::string> missing;
     for (const auto& path : paths) {
-      if (!cache.cached_lines(basis.root, commit, path)) missing.push_back(path);
+      if (auto lines = cache.cached_lines(basis.root, commit, path)) {
+        memo.emplace(std::make_pair(commit, path), std::move(lines));
+      } else {
+        missing.push_back(path);
+      }
     }
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
     if (missing.size() < 2 || commit.starts_with('-')) continue;
     auto texts = git::files_at_commit(choice, basis.root, commit, missing);
     for (std::size_t i = 0; i < missing.size() && i < texts.size(); ++i) {
-      if (texts[i]) cache.remember_lines(basis.root, commit, missing[i], split_shared(*texts[i]));
+      if (!texts[i]) continue;
+      auto lines = split_shared(*texts[i]);
+      cache.remember_lines(basis.root, commit, missing[i], lines);
+      memo.emplace(std::make_pair(commit, missing[i]), std::move(lines));
     }
   }
 }
@@ -169,19 +180,6 @@ PlacementBasis placement_basis(const model::ReviewScope& scope) {
   return basis;
 }
 
-PlacementBasis placement_basis(const json::value& scope) {
-  const auto& object = scope.as_object();
-  PlacementBasis basis;
-  basis.root = std::string(object.at("root").get_string());
-  basis.branch = std::string(object.at("branch").at("sha").get_string());
-  basis.merge_base = std::string(object.at("merge_base").get_string());
-  if (auto since = object.find("since"); since != object.end()) {
-    basis.since = std::string(since->value().at("from").get_string());
-  }
-  basis.worktree = object.contains("uncommitted");
-  return basis;
-}
-
 std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, const PlacementBasis& basis,
                                                            const std::vector<ThreadReference>& references) {
   std::vector<Classified> classified;
@@ -190,8 +188,8 @@ std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, c
   }
   if (classified.empty()) return {};
   auto choice = git::current_git();
-  prefetch(cache, *choice, basis, classified);
-  std::map<std::pair<std::string, std::string>, Lines> memo;  // (commit or "", path)
+  Memo memo;
+  prefetch(cache, *choice, basis, classified, memo);
   std::vector<model::ReviewThreadPlace> places;
   for (const auto& c : classified) {
     Lines lines;

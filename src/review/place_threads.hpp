@@ -41,8 +41,6 @@ struct PlacementBasis {
   bool worktree = false;             // the review has `uncommitted`
 };
 PlacementBasis placement_basis(const model::ReviewScope& scope);
-// The same from the review's JSON form.
-PlacementBasis placement_basis(const json::value& scope);
 
 std::vector<model::ReviewThreadPlace> place_review_threads(ReviewCache& cache, const PlacementBasis& basis,
                                                            const std::vector<ThreadReference>& references);

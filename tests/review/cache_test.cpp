@@ -25,7 +25,7 @@ ReviewCacheEntry entry_at(const std::string& top, const std::string& signature) 
   entry.properties = json::value("props of " + top);
   entry.folders = {top, top + "/.git", top + "/.git"};
   entry.signature = signature;
-  entry.scope = json::value("scope");
+  entry.scope = std::make_shared<model::ReviewScope>();
   return entry;
 }
 

@@ -33,7 +33,7 @@ class OpenReview : public ::testing::Test {
   }
   model::ReviewScope open(const review::ReviewPageProperties& properties, std::string key = "r") {
     git::forget_git_choice();
-    return record::from_value<model::ReviewScope>(review::open_review(cache, {"d1", key}, properties));
+    return *review::open_review(cache, {"d1", key}, properties);
   }
 };
 
@@ -73,9 +73,9 @@ TEST_F(OpenReview, BaseFallsBackToMainAndOptionLikeRevisionsAreRefused) {
 TEST_F(OpenReview, AnUnchangedPageIsAnsweredWithoutStartingGit) {
   auto first = open(page());
   auto before = process::started_children();
-  auto again = record::from_value<model::ReviewScope>(review::open_review(cache, {"d1", "r"}, page()));
+  auto again = review::open_review(cache, {"d1", "r"}, page());
   EXPECT_EQ(process::started_children(), before);
-  EXPECT_EQ(again, first);
+  EXPECT_EQ(*again, first);
   auto other = page();
   other.conversation = "c9";  // other properties: computed again
   open(other);

@@ -43,7 +43,7 @@ class PlaceThreads : public ::testing::Test {
     review::ReviewPageProperties properties;
     properties.file = repo.repo / "review.md";
     auto scope = review::open_review(cache, {"d1", "r"}, properties);
-    return review::placement_basis(scope);
+    return review::placement_basis(*scope);
   }
 
   review::ThreadReference at(std::uint32_t start, std::uint32_t end, std::optional<std::string> excerpt,

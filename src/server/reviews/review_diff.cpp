@@ -81,18 +81,17 @@ json::value handle_review_diff(const std::shared_ptr<ServerState>& state, std::s
                                std::string_view page) {
   DiffState diff = review_diff_state(*state, document, page);
   const auto& review = diff.page.review;
-  const auto& scope = diff.scope.as_object();
-  std::filesystem::path root = std::string(scope.at("root").get_string());
+  const std::filesystem::path root = diff.scope->root;
   if (review.kind == ReviewKind::pull && review.pull && !review.done && state->reviews->pull_check_due(root)) {
-    std::string branch(scope.at("branch").at("name").get_string());
-    std::string base(scope.at("base").at("name").get_string());
+    std::string branch = diff.scope->branch.name;
+    std::string base = diff.scope->base.name;
     start_background([state, root, pull = *review.pull, branch, base, id = diff.page.document_id,
                       key = std::string(page)] { refresh_pull_review(*state, root, pull, branch, base, id, key); });
   }
   if (auto due = state->reviews->review_entry_due({diff.page.document_id, std::string(page)})) {
     start_background([state, folder = *due] { announce_changed_reviews(*state, folder); });
   }
-  return std::move(diff.scope);
+  return diff_state_json(diff);
 }
 
 }  // namespace zenip::server

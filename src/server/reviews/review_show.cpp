@@ -82,10 +82,10 @@ json::array review_files_json(const std::vector<model::DiffFile>& files) {
 
 json::value handle_review_show(ServerState& state, std::string_view document, std::string_view page) {
   DiffState diff = review_diff_state(state, document, page);
-  auto scope = record::from_value<model::ReviewScope>(diff.scope);
+  const model::ReviewScope& scope = *diff.scope;
   const auto& conversation = diff.page.review.conversation;
   json::array threads;
-  for (const auto& place : scope.threads) {
+  for (const auto& place : diff.threads) {
     if (auto item = review_thread_json(state, conversation, place)) threads.push_back(std::move(*item));
   }
   json::object answer{{"page", page},

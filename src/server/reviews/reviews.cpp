@@ -34,24 +34,6 @@ void add_references(std::vector<review::ThreadReference>& out, const std::string
   }
 }
 
-void complete_pull(ServerState& state, const PageReview& page, std::string_view page_key, json::object& pull,
-                   const std::filesystem::path& root) {
-  json::array drafts;
-  {
-    auto store = state.lock_store();
-    for (const auto& draft : store->github_drafts) {
-      if (draft.document == page.document_id && draft.page == page_key) drafts.push_back(record::to_value(draft));
-    }
-  }
-  json::array threads;
-  for (auto& thread : state.reviews->review_cache_lookup(root)) threads.push_back(std::move(thread));
-  bool no_git = state.reviews->folder_without_git(root);
-  // The computed review leaves these out (empty, false): they are the state's to add.
-  if (!drafts.empty()) pull["drafts"] = std::move(drafts);
-  if (!threads.empty()) pull["github_threads"] = std::move(threads);
-  if (no_git) pull["no_git"] = true;
-}
-
 // Puts `threads` back in its place: after `since`, before `pull`.
 void set_threads(json::object& scope, json::array threads) {
   json::object rebuilt;
@@ -132,21 +114,40 @@ std::vector<review::ThreadReference> review_thread_references(ServerState& state
 }
 
 DiffState review_diff_state(ServerState& state, std::string_view document, std::string_view page) {
-  DiffState result{review_of_page(state, document, page), {}};
-  review::ReviewKey key{result.page.document_id, std::string(page)};
-  result.scope = review::open_review(*state.reviews, key, review_properties(result.page.review));
-  auto references = review_thread_references(state, result.page.document_id, page, result.page.review.conversation);
-  auto basis = review::placement_basis(result.scope);
-  json::array threads;
-  for (const auto& place : review::place_review_threads(*state.reviews, basis, references)) {
-    threads.push_back(record::to_value(place));
+  DiffState diff{review_of_page(state, document, page), {}, {}, {}, {}, false};
+  review::ReviewKey key{diff.page.document_id, std::string(page)};
+  diff.scope = review::open_review(*state.reviews, key, review_properties(diff.page.review));
+  auto references = review_thread_references(state, diff.page.document_id, page, diff.page.review.conversation);
+  diff.threads = review::place_review_threads(*state.reviews, review::placement_basis(*diff.scope), references);
+  if (diff.scope->pull) {
+    {
+      auto store = state.lock_store();
+      for (const auto& draft : store->github_drafts) {
+        if (draft.document == diff.page.document_id && draft.page == page) diff.drafts.push_back(draft);
+      }
+    }
+    diff.github_threads = state.reviews->review_cache_lookup(diff.scope->root);
+    diff.no_git = state.reviews->folder_without_git(diff.scope->root);
   }
-  auto& scope = result.scope.as_object();
+  return diff;
+}
+
+json::value diff_state_json(const DiffState& diff) {
+  json::value written = record::to_value(*diff.scope);
+  auto& scope = written.as_object();
+  json::array threads;
+  for (const auto& place : diff.threads) threads.push_back(record::to_value(place));
   set_threads(scope, std::move(threads));
   if (auto pull = scope.find("pull"); pull != scope.end()) {
-    complete_pull(state, result.page, page, pull->value().as_object(), basis.root);
+    auto& object = pull->value().as_object();
+    // The computed review leaves these out (empty, false): they are the state's to add.
+    if (!diff.drafts.empty()) object["drafts"] = record::to_value(diff.drafts);
+    if (!diff.github_threads.empty()) {
+      object["github_threads"] = json::array(diff.github_threads.begin(), diff.github_threads.end());
+    }
+    if (diff.no_git) object["no_git"] = true;
   }
-  return result;
+  return written;
 }
 
 std::string review_file_text(const ReviewPage& review, const std::optional<std::string>& commit,

@@ -9,6 +9,7 @@
 // Each takes the state lock only to find and copy; git, gh and file work run without
 // it (call them on the blocking pool). The review cache has its own locks.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,13 +37,19 @@ PageReview review_of_page(ServerState& state, std::string_view document, std::st
 
 review::ReviewPageProperties review_properties(const ReviewPage& review);
 
-// The computed review of the page with its threads placed and, for a pull request,
-// its drafts, GitHub threads and no_git filled in: the answer of `review.diff`.
+// The computed review of the page (shared with the review cache, never copied) with
+// its threads placed and, for a pull request, its drafts, GitHub threads and no_git.
 struct DiffState {
   PageReview page;
-  json::value scope;
+  std::shared_ptr<const model::ReviewScope> scope;
+  std::vector<model::ReviewThreadPlace> threads;
+  std::vector<model::GithubDraft> drafts;
+  std::vector<json::value> github_threads;
+  bool no_git = false;
 };
 DiffState review_diff_state(ServerState& state, std::string_view document, std::string_view page);
+// The answer of `review.diff`: the scope with the state's parts in their places.
+json::value diff_state_json(const DiffState& diff);
 
 // A reference that names lines of a file with a side becomes a place; others none.
 std::optional<review::ThreadReference> thread_place_of_reference(const std::string& thread,
