@@ -86,7 +86,7 @@ void handle_review_done(ServerState& state, std::string_view document, std::stri
   }
   std::optional<std::string> value;
   if (done) value = today_utc();
-  write_review_property(state, found.document_id, page, review.file, "Done", value);
+  write_review_property(state, found.document_id, page, "Done", value);
   if (!done) return;
   std::optional<std::string> session;
   if (auto copy = find_document_copy(state, found.document_id)) session = copy->session_id;

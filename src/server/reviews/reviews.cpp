@@ -2,14 +2,14 @@
 
 #include <sys/stat.h>
 
-#include "book/front_matter_edit.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
 #include "review/cache.hpp"
-#include "server/documents/book_file_writes.hpp"
+#include "model/page_params.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/saving/saving.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -186,17 +186,14 @@ std::string review_head_commit(const ReviewPage& review) {
 }
 
 void write_review_property(ServerState& state, std::string_view document_id, std::string_view page,
-                           const std::filesystem::path& file, std::string_view name,
-                           const std::optional<std::string>& value) {
-  std::string before = fs::read_file(file);
-  std::optional<model::PropertyValue> written;
-  if (value) written = model::PropertyValue(*value);
-  std::string text = book::set_front_matter_property(before, name, written);
-  if (text == before) return;
-  write_book_file_merged(state, file, before, text);
-  std::optional<std::string> session;
-  if (auto document = find_document_copy(state, document_id)) session = document->session_id;
-  commit_page_edit(state, page, document_id, session, file);
+                           std::string_view name, const std::optional<std::string>& value) {
+  model::PagePropertyParams params;
+  params.document = std::string(document_id);
+  params.page = std::string(page);
+  params.name = std::string(name);
+  if (value) params.value = model::PropertyValue(*value);
+  params.author = model::Author::user;
+  saving::handle_page_property(state, params);
 }
 
 void notify_review_changed(ServerState& state, std::string_view document_id, std::string_view page) {
@@ -210,7 +207,7 @@ void notify_review_changed(ServerState& state, std::string_view document_id, std
 std::string handle_review_read(ServerState& state, std::string_view document, std::string_view page) {
   auto found = review_of_page(state, document, page);
   std::string head = review_head_commit(found.review);
-  write_review_property(state, found.document_id, page, found.review.file, "Reviewed", head.substr(0, 7));
+  write_review_property(state, found.document_id, page, "Reviewed", head.substr(0, 7));
   return head;
 }
 

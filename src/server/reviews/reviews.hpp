@@ -72,11 +72,10 @@ std::string review_file_text(const ReviewPage& review, const std::optional<std::
 // The full commit of the review's branch head (`Branch`, else HEAD).
 std::string review_head_commit(const ReviewPage& review);
 
-// Sets (or with none removes) a front matter property of a review page and tells the
-// pages (`page_edited`).
+// Sets (or with none removes) a front matter property of a review page, through the
+// page property service (the human's change).
 void write_review_property(ServerState& state, std::string_view document_id, std::string_view page,
-                           const std::filesystem::path& file, std::string_view name,
-                           const std::optional<std::string>& value);
+                           std::string_view name, const std::optional<std::string>& value);
 
 // `review_changed` (transient) for the page, with its document's session.
 void notify_review_changed(ServerState& state, std::string_view document_id, std::string_view page);
