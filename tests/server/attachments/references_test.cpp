@@ -261,7 +261,7 @@ TEST_F(References, MessagesAreFoundByIdAndNamedWithTheirWriter) {
   EXPECT_EQ(refusal(message("c1", "r87", std::nullopt)), "no message `r87`, name it by its id like r12 or c3");
 }
 
-TEST_F(References, FilesOfAProjectAreCheckedWithoutBeingRead) {
+TEST_F(References, FilesOfAProjectAreCheckedAndLinesOnASideKeepTheirText) {
   const auto project = home.scratch("project");
   zenip::testing::write_text(project / "src" / "main.cpp", "int main() {}\n");
   const std::string file = (project / "src" / "main.cpp").string();
@@ -278,7 +278,14 @@ TEST_F(References, FilesOfAProjectAreCheckedWithoutBeingRead) {
   EXPECT_EQ(reference[0].file->path, file);
   EXPECT_TRUE(reference[0].excerpt);
   EXPECT_TRUE(is_line_reference(reference[0]));
-  EXPECT_EQ(std::get<model::AnchorSource>(reference[0].anchor).excerpt, std::nullopt);
+  // The lines as the file holds them, not as the writer gave them: a review finds them
+  // again by this text after later commits.
+  EXPECT_EQ(std::get<model::AnchorSource>(reference[0].anchor).excerpt, "int main() {}");
+  model::AnchorSource sideless = lines;
+  sideless.side.reset();
+  auto plain = resolve({file_place(file, project, sideless, true)});
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(std::get<model::AnchorSource>(plain[0].anchor).excerpt, std::nullopt);  // neither side nor commit
 
   const std::string tail =
       " is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the directory "
@@ -286,6 +293,9 @@ TEST_F(References, FilesOfAProjectAreCheckedWithoutBeingRead) {
   model::AnchorSource backwards = lines;
   backwards.start_line = 3;
   backwards.end_line = 2;
+  model::AnchorSource past_the_end = lines;
+  past_the_end.start_line = 1;
+  past_the_end.end_line = 4;
   struct Case {
     MessagePlace place;
     std::string message;
@@ -302,6 +312,7 @@ TEST_F(References, FilesOfAProjectAreCheckedWithoutBeingRead) {
        file + " is not inside the root " + home.home().string()},
       {file_place(file, std::nullopt, model::AnchorNode{"A"}, false), "a reference to a file points at lines, not at A"},
       {file_place(file, std::nullopt, backwards, false), "lines count from 1, and the range 3-2 is none"},
+      {file_place(file, std::nullopt, past_the_end, false), file + " has 1 lines, the reference names 1-4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
