@@ -251,6 +251,75 @@ RewrittenValue rewrite_value_paths(std::string_view value_text, int depth, bool 
   return out;
 }
 
+namespace {
+
+// Whether a key of the table under `header` ("" at the top) names folders of the book,
+// and whether only the values of an inline table count.
+std::optional<bool> folder_path_key(std::string_view header, std::string_view key) {
+  static constexpr std::string_view top[] = {"home", "repo", "order", "ignore", "plugins", "glossary"};
+  if (header.empty()) return std::ranges::find(top, key) != std::end(top) ? std::optional(false) : std::nullopt;
+  if (header == "[[sections]]" && key == "id") return false;
+  if (header == "[[properties]]" && key == "file_into") return true;
+  if ((header == "[[pages]]" || header == "[[resources]]") && key == "path") return false;
+  return std::nullopt;
+}
+
+// The bare or quoted key in front of the "=" of a key line, and where its value starts.
+std::optional<std::pair<std::string, std::size_t>> key_of_line(std::string_view line) {
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  std::string_view key = text::trim(line.substr(0, equals));
+  if (key.size() >= 2 && (key.front() == '"' || key.front() == '\'') && key.back() == key.front())
+    key = key.substr(1, key.size() - 2);
+  if (key.empty() || key.starts_with('#')) return std::nullopt;
+  return std::pair{std::string(key), equals + 1};
+}
+
+}  // namespace
+
+std::string rewrite_book_toml_folder_paths(std::string_view text, std::string_view old_folder,
+                                           std::string_view new_folder, std::vector<TomlPathChange>& changes) {
+  std::string out;
+  std::string header;
+  std::string key;
+  int depth = 0;
+  std::optional<bool> rewriting;  // the value being read spans lines
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(at, end - at);
+    at = end;
+    std::vector<TomlPathChange> ignored;
+    if (depth > 0) {
+      auto rewritten =
+          rewrite_value_paths(line, depth, rewriting.value_or(false), key, old_folder, new_folder,
+                              rewriting ? changes : ignored);
+      depth = rewritten.depth;
+      out += rewriting ? rewritten.text : std::string(line);
+      continue;
+    }
+    if (auto found = table_header_of(line)) {
+      header = *found;
+      out += line;
+      continue;
+    }
+    auto key_line = key_of_line(line);
+    if (!key_line) {
+      out += line;
+      continue;
+    }
+    key = key_line->first;
+    rewriting = folder_path_key(header, key);
+    auto rewritten = rewrite_value_paths(line.substr(key_line->second), 0, rewriting.value_or(false), key, old_folder,
+                                         new_folder, rewriting ? changes : ignored);
+    depth = rewritten.depth;
+    out += line.substr(0, key_line->second);
+    out += rewriting ? rewritten.text : std::string(line.substr(key_line->second));
+  }
+  return out;
+}
+
 void write_book_file_edit(const std::filesystem::path& path, std::string_view old_text, std::string_view new_text) {
   if (new_text == old_text) return;
   auto read_back = parse_book_config(new_text);

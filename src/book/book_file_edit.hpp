@@ -67,6 +67,14 @@ RewrittenValue rewrite_value_paths(std::string_view value_text, int depth, bool 
                                    std::string_view old_folder, std::string_view new_folder,
                                    std::vector<TomlPathChange>& changes);
 
+// The book file's text with every value that names the folder `old_folder` or a path
+// inside it naming the same place in `new_folder`: `id` of `[[sections]]`, `file_into`
+// of `[[properties]]`, the top-level `home`, `repo`, `order`, `ignore`, `plugins` and
+// `glossary`, `path` of `[[pages]]` and `[[resources]]`. Everything else stays as
+// written. `changes` gets one entry per rewritten string.
+std::string rewrite_book_toml_folder_paths(std::string_view text, std::string_view old_folder,
+                                           std::string_view new_folder, std::vector<TomlPathChange>& changes);
+
 // Writes the edited text of a book file (`path` is the zenip.toml file) when it differs
 // from `old_text`. Fails, writing nothing, with "this change would leave zenip.toml
 // unreadable: {reader's error}" when the book file reader cannot read the new text,

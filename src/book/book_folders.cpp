@@ -38,6 +38,24 @@ std::optional<std::string> filled_by_property(std::string_view folder, const Boo
   return std::nullopt;
 }
 
+// The key a marker file names. The file is the repository's content, not ours alone: a
+// key that is absolute or has an empty, "." or ".." name would lead out of the book or
+// nowhere, and counts as no marker.
+std::optional<std::string> marker_key(std::string_view text) {
+  std::string_view key = text::trim(text);
+  if (key.starts_with('/')) return std::nullopt;
+  while (key.ends_with('/')) key.remove_suffix(1);
+  if (key.empty()) return std::nullopt;
+  std::size_t start = 0;
+  while (start <= key.size()) {
+    const auto slash = std::min(key.find('/', start), key.size());
+    const auto part = key.substr(start, slash - start);
+    if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string_view::npos) return std::nullopt;
+    start = slash + 1;
+  }
+  return std::string(key);
+}
+
 }  // namespace
 
 std::string folder_title(std::string_view key, const BookConfig& config) {
@@ -86,12 +104,12 @@ std::vector<ArchivedFolder> collect_archived_folders(const std::vector<std::file
   for (const auto& entry : entries) {
     auto marker = read_text_file(entry / folder_marker_name);
     if (!marker) continue;
-    std::string key(trim_slashes(text::trim(*marker)));
-    if (key.empty()) continue;
+    auto key = marker_key(*marker);
+    if (!key) continue;
     ArchivedFolder folder;
-    folder.id = render::relative_slash_path(entry / key, book_folder);
-    folder.folder = key;
-    folder.title = folder_title(key, config);
+    folder.id = render::relative_slash_path(entry / *key, book_folder);
+    folder.folder = *key;
+    folder.title = folder_title(*key, config);
     folder.pages = count_pages_under(archived, folder.id);
     out.push_back(std::move(folder));
   }

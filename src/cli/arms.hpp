@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.hpp"
@@ -67,6 +68,11 @@ void run_review(client::ServerConnection& connection, const ReviewCommand& comma
 // `review open` sends `repo` as the canonical --repo, else the working folder.
 std::string_view review_method(const ReviewCommand& command);
 json::value review_params(const ReviewCommand& command);
+void run_folder(client::ServerConnection& connection, const FolderCommand& command);
+// The method of a `folder` command and its parameters, keys in the method's order.
+// Fails for `rename` with both a name and --title, or neither: "give the folder a new
+// name on disk or a new --title, one of them".
+std::pair<std::string, json::object> folder_request(const FolderCommand& command);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit

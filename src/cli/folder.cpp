@@ -1,11 +1,26 @@
-// `folder`: the folders of a book, as the page list changes them.
+// `folder`: the folders of a book, as the page list changes them. Each command is one
+// request; the answer is printed without its undo token, which serves the pages' "Undo".
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "core/error.hpp"
 
 namespace zenip::cli {
 namespace {
 
 ArgDef folder_document_arg() { return Arg::positional("document").required(); }
 ArgDef folder_arg() { return Arg::positional("folder").required(); }
+
+template <class... Fns>
+struct FolderOverload : Fns... {
+  using Fns::operator()...;
+};
+
+std::string_view without_slashes(std::string_view text) {
+  while (text.starts_with('/')) text.remove_prefix(1);
+  while (text.ends_with('/')) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace
 
@@ -86,5 +101,50 @@ FolderCommand parse_folder_command(Matches& matches) {
   }
   unknown_subcommand(m.name);
 }
+
+namespace arms {
+
+// The method and its parameters, keys in the method's order.
+std::pair<std::string, json::object> folder_request(const FolderCommand& command) {
+  return std::visit(
+      FolderOverload{
+          [](const folder::Create& c) {
+            return std::pair{std::string("folder.create"),
+                             json::object{{"document", c.document}, {"title", c.title}, {"parent", text_or_null(c.parent)}}};
+          },
+          [](const folder::Rename& c) {
+            if (c.name.has_value() == c.title.has_value())
+              throw Error("give the folder a new name on disk or a new --title, one of them");
+            if (c.title)
+              return std::pair{std::string("folder.title"),
+                               json::object{{"document", c.document}, {"folder", c.folder}, {"title", *c.title}}};
+            return std::pair{std::string("folder.rename_dir"),
+                             json::object{{"document", c.document}, {"folder", c.folder}, {"name", *c.name}}};
+          },
+          [](const folder::Move& c) {
+            return std::pair{std::string("folder.move"),
+                             json::object{{"document", c.document}, {"folder", c.folder}, {"into", without_slashes(c.to)}}};
+          },
+          [](const folder::Archive& c) {
+            return std::pair{std::string("folder.archive"), json::object{{"document", c.document}, {"folder", c.folder}}};
+          },
+          [](const folder::Restore& c) {
+            return std::pair{std::string("folder.restore"), json::object{{"document", c.document}, {"folder", c.folder}}};
+          },
+          [](const folder::Favorite& c) {
+            return std::pair{std::string("folder.favorite"),
+                             json::object{{"document", c.document}, {"folder", c.folder}, {"favorite", !c.off}}};
+          }},
+      command);
+}
+
+void run_folder(client::ServerConnection& connection, const FolderCommand& command) {
+  auto [method, params] = folder_request(command);
+  auto answer = client::send_request(connection, method, std::move(params));
+  if (auto* object = answer.if_object()) object->stable_erase("undo");
+  print_json(answer);
+}
+
+}  // namespace arms
 
 }  // namespace zenip::cli

@@ -103,6 +103,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_view(connection, args);
         } else if constexpr (std::is_same_v<T, ReviewCommand>) {
           arms::run_review(connection, args);
+        } else if constexpr (std::is_same_v<T, FolderCommand>) {
+          arms::run_folder(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -131,7 +133,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<WatchArgs>(command) || std::holds_alternative<QueueCommand>(command) ||
          std::holds_alternative<WorkingArgs>(command) || std::holds_alternative<TaskCommand>(command) ||
          std::holds_alternative<ViewCommand>(command) ||
-         std::holds_alternative<ReviewCommand>(command);
+         std::holds_alternative<ReviewCommand>(command) ||
+         std::holds_alternative<FolderCommand>(command);
 }
 
 void run_commands(const Cli& cli) {

@@ -80,8 +80,8 @@ TEST_F(PageArm, EachCommandSendsItsMethodWithItsKeysInOrder) {
 }
 
 TEST_F(PageArm, LinkAndUnlinkMakePathsAbsoluteOnlyForFilesThatAreThere) {
-  testing::TempDir dir;
-  testing::write_text(dir.path() / "AGENTS.md", "# Agents\n");
+  zenip::testing::TempDir dir;
+  zenip::testing::write_text(dir.path() / "AGENTS.md", "# Agents\n");
   stdfs::create_directories(dir.path() / "folder");
   WorkingFolder cwd(dir.path());
   const std::string agents = (dir.path() / "AGENTS.md").string();

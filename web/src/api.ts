@@ -59,6 +59,15 @@ export interface Book {
   pages: BookPage[];
   templates?: BookTemplate[];
   archived?: BookPage[];
+  archived_folders?: ArchivedFolder[];
+}
+
+// A folder archived as a whole: `id` its place in the archive, `folder` where it was.
+export interface ArchivedFolder {
+  id: string;
+  folder: string;
+  title: string;
+  pages: number;
 }
 
 export interface DocumentView extends DocumentRecord {
@@ -185,11 +194,25 @@ export interface PageChange {
   filed?: string;
 }
 
-// The answer of `folder.undo`.
+// The answer of the folder steps and of `folder.undo`.
 export interface FolderChange {
   folder: string;
   title: string;
   pages: number;
+  links?: number;
+  threads?: number;
+  undo?: string;
+}
+
+// `folder.facts`: what a step on a folder would touch.
+export interface FolderFacts {
+  folder: string;
+  title: string;
+  pages: number;
+  links: number;
+  threads: number;
+  entries: { key: string; from: string; to: string }[];
+  titled: boolean;
 }
 
 export interface PageFacts {

@@ -161,6 +161,11 @@ std::vector<PageFiling> file_pages_by_property(ServerState& state, std::string_v
 
 std::size_t apply_path_moves(ServerState& state, std::string_view document_id,
                              const std::map<std::string, std::string>& moves) {
+  // One lookup of the whole key: a key is rewritten once per call, never by prefix.
+  auto follow = [&](std::optional<std::string>& page) {
+    if (!page) return;
+    if (auto to = moves.find(*page); to != moves.end()) page = to->second;
+  };
   auto store = state.lock_store();
   std::size_t moved = 0;
   for (auto& thread : store->comments) {
@@ -174,9 +179,18 @@ std::size_t apply_path_moves(ServerState& state, std::string_view document_id,
         any = true;
       }
     }
+    for (auto& ref : thread.refs) follow(ref.page);
+    for (auto& reply : thread.replies) {
+      for (auto& ref : reply.refs) follow(ref.page);
+    }
     if (any) ++moved;
   }
-  if (moved) state.dirty = true;
+  for (auto& session : store->sessions) {
+    for (auto& watch : session.watches) {
+      if (watch.document_id == document_id) follow(watch.page);
+    }
+  }
+  if (!moves.empty()) state.dirty = true;
   return moved;
 }
 

@@ -15,6 +15,10 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/folders/folder_moves.hpp"
+#include "server/state/saver.hpp"
+#include "core/trash.hpp"
+#include "book/book_file.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/state/commit.hpp"
@@ -60,7 +64,7 @@ std::string step_token(std::string_view document_id, std::int64_t micros) {
   return fmt::format("{}-folder-{}-{}", document_id, micros, counter++);
 }
 
-std::string folder_key_of(const stdfs::path& file, const stdfs::path& root) {
+std::string page_folder_key_of(const stdfs::path& file, const stdfs::path& root) {
   return render::relative_slash_path(file.parent_path(), root);
 }
 
@@ -73,7 +77,7 @@ void commit_page_moves_undo(ServerState& state, const model::Document& document,
       const auto previous = render::page_path_of_file(move.from, root);
       const auto* page = pages::find_page_by_key(book.outline.pages, previous);
       const std::string title = page ? page->title : std::string();
-      const auto folder = folder_key_of(move.to, root);
+      const auto folder = page_folder_key_of(move.to, root);
       changes.push(document.session_id, document.id,
                    model::PageRenamed{render::page_path_of_file(move.to, root), move.to, title, title, previous,
                                       fmt::format("moved to {}", folder.empty() ? "the top of the book" : folder)});
@@ -83,7 +87,7 @@ void commit_page_moves_undo(ServerState& state, const model::Document& document,
 
 model::FolderResult moved_back(const std::vector<PageFileMove>& moves, const stdfs::path& root) {
   model::FolderResult result;
-  result.folder = folder_key_of(moves.front().to, root);
+  result.folder = page_folder_key_of(moves.front().to, root);
   result.pages = moves.size();
   return result;
 }
@@ -123,7 +127,92 @@ model::FolderResult undo_page_filed(ServerState& state, const model::Document& d
 }
 
 const std::string& document_of(const UndoStep& step) {
-  return std::visit([](const auto& kind) -> const std::string& { return kind.document_id; }, step);
+  static const std::string none;
+  return std::visit(
+      [](const auto& kind) -> const std::string& {
+        if constexpr (requires { kind.document_id; }) {
+          return kind.document_id;
+        } else {
+          return none;
+        }
+      },
+      step);
+}
+
+model::FolderResult folder_only(const stdfs::path& directory, const stdfs::path& root) {
+  model::FolderResult result;
+  result.folder = folder_key_of(directory, root);
+  return result;
+}
+
+// A folder made is taken away while it holds nothing but `.gitkeep` files.
+model::FolderResult undo_created(const book::Book& book, const Created& step) {
+  const auto key = folder_key_of(step.directory, book.outline.root);
+  std::vector<stdfs::path> entries;
+  std::error_code error;
+  for (stdfs::directory_iterator it(step.directory, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename() != ".gitkeep") throw Error(fmt::format("{} holds something now and stays", key));
+    entries.push_back(it->path());
+  }
+  for (const auto& entry : entries) {
+    if (!stdfs::remove(entry, error) && error)
+      throw Error(fmt::format("cannot remove {}: {}", entry.string(), error.message()));
+  }
+  if (!stdfs::remove(step.directory, error) && error)
+    throw Error(fmt::format("cannot remove {}: {}", step.directory.string(), error.message()));
+  revert_file_change(step.book_file);
+  return folder_only(step.directory, book.outline.root);
+}
+
+model::FolderResult undo_moved(ServerState& state, const model::Document& document, const book::Book& book,
+                               const Moved& step) {
+  const auto& root = book.outline.root;
+  Relocated relocated;
+  {
+    std::lock_guard moving(page_tree_lock());
+    relocated = relocate_folder(state, document, book, step.new_directory, step.old_directory);
+  }
+  if (step.order && !relocated.failure) {
+    try {
+      const auto path = root / book::book_file_name;
+      std::string text;
+      try {
+        text = read_book_toml(root).text.value_or("");
+      } catch (const Error&) {
+      }
+      const auto restored = restore_section_order(text, folder_key_of(step.old_directory, root), *step.order);
+      if (restored != text) write_atomically(path, restored);
+    } catch (...) {
+      relocated.failure = std::current_exception();
+    }
+  }
+  commit_folder_move(state, document, book, step.new_directory, step.old_directory, relocated.moves);
+  if (relocated.failure) std::rethrow_exception(relocated.failure);
+  auto result = folder_only(step.old_directory, root);
+  result.pages = relocated.moves.size();
+  result.links = relocated.links;
+  result.threads = relocated.threads;
+  return result;
+}
+
+model::FolderResult undo_archived(ServerState& state, const model::Document& document, const book::Book& book,
+                                  const Archived& step) {
+  MovedFolder moved;
+  {
+    std::lock_guard moving(page_tree_lock());
+    moved = move_folder_with_pages(state, document, book, step.archived, step.directory, std::nullopt);
+  }
+  if (moved.failure) std::rethrow_exception(moved.failure);
+  auto result = folder_only(step.directory, book.outline.root);
+  result.pages = moved.moves.size();
+  result.threads = moved.threads;
+  return result;
+}
+
+model::FolderResult undo_deleted(const book::Book& book, const Deleted& step) {
+  fs::restore_from_trash(step.trashed, step.directory);
+  revert_file_change(step.book_file);
+  return folder_only(step.directory, book.outline.root);
 }
 
 }  // namespace
@@ -147,9 +236,17 @@ std::vector<PageFileMove> reverse_file_moves(const std::vector<PageFileMove>& mo
 model::FolderResult handle_folder_undo(ServerState& state, const model::FolderUndoParams& params) {
   auto step = folder_undos().take(params.token);
   if (!step) throw Error("that step can no longer be undone");
+  if (const auto* retitled = std::get_if<Retitled>(&*step)) {
+    revert_file_change(retitled->book_file);
+    return {};
+  }
   auto [document, book] = document_with_book(state, document_of(*step));
   if (const auto* moved = std::get_if<PagesMoved>(&*step)) return undo_pages_moved(state, document, *book, *moved);
-  return undo_page_filed(state, document, *book, std::get<PageFiled>(*step));
+  if (const auto* filed = std::get_if<PageFiled>(&*step)) return undo_page_filed(state, document, *book, *filed);
+  if (const auto* created = std::get_if<Created>(&*step)) return undo_created(*book, *created);
+  if (const auto* moved = std::get_if<Moved>(&*step)) return undo_moved(state, document, *book, *moved);
+  if (const auto* archived = std::get_if<Archived>(&*step)) return undo_archived(state, document, *book, *archived);
+  return undo_deleted(*book, std::get<Deleted>(*step));
 }
 
 std::string restore_front_matter_place(std::string_view present, std::string_view recorded) {

@@ -1,12 +1,14 @@
 #pragma once
 // Taking a step of the page list back with `folder.undo`: each step that moves pages
 // or folders keeps what it did under a token ("<document>-folder-<microseconds>-<n>")
-// for 30 seconds; the token serves once. This build keeps the steps of page moves: a
-// page (with its sub pages) moved into another folder, and a page filed into a folder
-// by setting its property.
+// for 30 seconds; the token serves once. The steps: a folder made, retitled, moved or
+// renamed on disk, archived or deleted; a page (with its sub pages) moved into another
+// folder, and a page filed into a folder by setting its property.
 //
 //   result.undo = keep_move_undo(document.id, PagesMoved{document.id, reverse_file_moves(moves), text});
 //   ... folder.undo {token} → handle_folder_undo
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 
 #include "model/folder_params.hpp"
 #include "model/page_property.hpp"
+#include "server/folders/folders.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/undo_tables.hpp"
 
@@ -42,7 +45,44 @@ struct PageFiled {
   std::optional<model::PropertyValue> before;
 };
 
-using UndoStep = std::variant<PagesMoved, PageFiled>;
+// A folder made: its directory, and zenip.toml as the step left it.
+struct Created {
+  std::string document_id;
+  std::filesystem::path directory;
+  FileRecord book_file;
+};
+
+// A folder retitled in zenip.toml.
+struct Retitled {
+  FileRecord book_file;
+};
+
+// A folder's directory moved or renamed, and the `order` of its `[[sections]]` entry
+// before (outer none: not recorded, a rename on disk; inner none: it had none).
+struct Moved {
+  std::string document_id;
+  std::filesystem::path old_directory;
+  std::filesystem::path new_directory;
+  std::optional<std::optional<std::int64_t>> order;
+};
+
+// A folder archived: where it is in the archive and where it was.
+struct Archived {
+  std::string document_id;
+  std::filesystem::path archived;
+  std::filesystem::path directory;
+};
+
+// An empty folder deleted: its place in the Trash, where it was, and zenip.toml as the
+// step left it.
+struct Deleted {
+  std::string document_id;
+  std::filesystem::path trashed;
+  std::filesystem::path directory;
+  FileRecord book_file;
+};
+
+using UndoStep = std::variant<PagesMoved, PageFiled, Created, Retitled, Moved, Archived, Deleted>;
 
 // The process's table of steps.
 pages::UndoTable<UndoStep>& folder_undos();

@@ -55,6 +55,18 @@ std::string first_page_of(const std::vector<model::Comment>& threads) {
 
 }  // namespace
 
+std::vector<model::Comment> take_threads_on_pages(ServerState& state, std::string_view document_id,
+                                                  const std::vector<std::string>& keys) {
+  std::vector<model::Comment> removed;
+  commit_state_events(state, [&](Store& store, ChangeList&) {
+    auto kept = std::stable_partition(store.comments.begin(), store.comments.end(),
+                                      [&](const auto& thread) { return !only_about(thread, document_id, keys); });
+    std::move(kept, store.comments.end(), std::back_inserter(removed));
+    store.comments.erase(kept, store.comments.end());
+  });
+  return removed;
+}
+
 model::PageResult handle_page_delete(ServerState& state, const model::PageTargetParams& params) {
   auto [document, book] = document_with_book(state, params.document);
   const book::Page* page = find_page_by_key(book->outline.archived, params.page);
@@ -68,13 +80,7 @@ model::PageResult handle_page_delete(ServerState& state, const model::PageTarget
   }
   // All or nothing: a file that cannot go to the Trash brings the others back.
   auto moves = trash_page_files(state, book->outline.root, files);
-  std::vector<model::Comment> removed;
-  commit_state_events(state, [&](Store& store, ChangeList&) {
-    auto kept = std::stable_partition(store.comments.begin(), store.comments.end(),
-                                      [&](const auto& thread) { return !only_about(thread, document.id, keys); });
-    std::move(kept, store.comments.end(), std::back_inserter(removed));
-    store.comments.erase(kept, store.comments.end());
-  });
+  auto removed = take_threads_on_pages(state, document.id, keys);
   model::PageResult result;
   result.page = page->id;
   result.title = page->title;

@@ -63,6 +63,11 @@ MovedPages move_page_files(ServerState& state, const model::Document& document, 
 void follow_page_keys(std::vector<model::Document>& documents, std::string_view document_id,
                       const std::map<std::string, std::string>& keys);
 
+// Takes out of the store (committed, no event) the document's conversations that name
+// at least one page and only pages among the keys; gives them in store order.
+std::vector<model::Comment> take_threads_on_pages(ServerState& state, std::string_view document_id,
+                                                  const std::vector<std::string>& keys);
+
 // Whether a conversation of the document names the page key in its context.
 bool page_has_thread(ServerState& state, std::string_view document_id, std::string_view key);
 

@@ -79,20 +79,21 @@ std::size_t rewrite_page_links(ServerState& state, const stdfs::path& now, const
   return rewritten.changed;
 }
 
-std::size_t rewrite_book_links(ServerState& state, const book::Book& book, const MovedMap& moved) {
-  const auto lookup = moved_lookup(moved);
-  std::size_t links = 0;
+// Adds to `counts` the links of every page of the book, those of pages that stayed also
+// to `links_outside`.
+void rewrite_book_links(ServerState& state, const book::Book& book, const book::MovedFiles& lookup,
+                        FollowedMove& followed) {
   for (const auto& page : book.outline.pages) {
     const auto now = lookup(page.path);
-    links += rewrite_page_links(state, now.value_or(page.path), page.path.parent_path(), lookup);
+    const auto links = rewrite_page_links(state, now.value_or(page.path), page.path.parent_path(), lookup);
+    followed.counts.links += links;
+    if (!now) followed.links_outside += links;
   }
-  return links;
 }
 
 // The links in the texts of the document's conversations, taken from the book root.
 std::size_t rewrite_thread_links(ServerState& state, std::string_view document_id, const stdfs::path& root,
-                                 const MovedMap& moved) {
-  const auto lookup = moved_lookup(moved);
+                                 const book::MovedFiles& lookup) {
   std::size_t links = 0;
   auto rewrite = [&](std::string& body) {
     auto rewritten = book::rewrite_links_for_move(body, root, root, lookup);
@@ -112,13 +113,36 @@ std::size_t rewrite_thread_links(ServerState& state, std::string_view document_i
   return links;
 }
 
-std::map<std::string, std::string> moved_keys(const MovedMap& moved, const stdfs::path& root) {
-  std::map<std::string, std::string> keys;
-  for (const auto& [from, to] : moved) keys[render::page_path_of_file(from, root)] = render::page_path_of_file(to, root);
-  return keys;
+std::vector<PageFileMove> moves_of(const MovedMap& moved) {
+  std::vector<PageFileMove> moves;
+  for (const auto& [from, to] : moved) moves.push_back({from, to});
+  return moves;
 }
 
 }  // namespace
+
+std::map<std::string, std::string> moved_page_keys(const std::vector<PageFileMove>& moves, const stdfs::path& root) {
+  std::map<std::string, std::string> keys;
+  for (const auto& move : moves) keys[render::page_path_of_file(move.from, root)] = render::page_path_of_file(move.to, root);
+  return keys;
+}
+
+FollowedMove follow_moved_pages(ServerState& state, const model::Document& document, const book::Book& book,
+                                const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
+                                bool rewrite_links) {
+  const auto& root = book.outline.root;
+  FollowedMove followed;
+  auto& counts = followed.counts;
+  // The keys first: a link that cannot be written anew must not keep conversations on
+  // pages that are gone.
+  counts.threads = apply_path_moves(state, document.id, moved_page_keys(moved, root));
+  finish_commit(state, {}, false);
+  for (const auto& move : moved) keep_linked_file(state, move);
+  if (!rewrite_links) return followed;
+  rewrite_book_links(state, book, lookup, followed);
+  counts.links += rewrite_thread_links(state, document.id, root, lookup);
+  return followed;
+}
 
 LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& document, const book::Book& book,
                                      const std::vector<PageFileMove>& moves, bool rewrite_links) {
@@ -129,14 +153,10 @@ LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& 
   // Whatever moved is followed by the links, the keys and the conversations before a
   // failure is answered, so nothing points at a file that stayed where it was.
   auto follow = [&] {
-    if (rewrite_links) counts.links += rewrite_book_links(state, book, moved);
-    counts.threads = apply_path_moves(state, document.id, moved_keys(moved, root));
-    finish_commit(state, {}, false);
-    if (rewrite_links) counts.links += rewrite_thread_links(state, document.id, root, moved);
+    counts = follow_moved_pages(state, document, book, moves_of(moved), moved_lookup(moved), rewrite_links).counts;
   };
   try {
     move_files(state, root, moves, moved);
-    for (const auto& move : moves) keep_linked_file(state, move);
   } catch (...) {
     try {
       follow();

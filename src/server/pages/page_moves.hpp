@@ -9,9 +9,12 @@
 // followed the files that moved).
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "book/book.hpp"
+#include "book/link_move.hpp"
 #include "model/document.hpp"
 #include "server/pages/page_files.hpp"
 
@@ -39,5 +42,23 @@ struct LinkMoveCounts {
 // own-writes lock, and emits the events.
 LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& document, const book::Book& book,
                                      const std::vector<PageFileMove>& moves, bool rewrite_links);
+
+// What the state and the book do after page files moved (by move_pages_with_links, or
+// with the directory that holds them): the document's conversations and watches follow
+// the new keys first, then, with `rewrite_links`, the links of every page of the book
+// (as it was before the move) and of the conversations' texts to any file `lookup`
+// says moved. The caller holds neither the state lock nor the own-writes lock.
+// What following a move did, and how many of its links were in pages that stayed.
+struct FollowedMove {
+  LinkMoveCounts counts;
+  std::size_t links_outside = 0;
+};
+FollowedMove follow_moved_pages(ServerState& state, const model::Document& document, const book::Book& book,
+                                  const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
+                                  bool rewrite_links);
+
+// Old page key to new page key, for each move.
+std::map<std::string, std::string> moved_page_keys(const std::vector<PageFileMove>& moves,
+                                                   const std::filesystem::path& root);
 
 }  // namespace zenip::server::pages

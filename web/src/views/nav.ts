@@ -3,6 +3,17 @@
 // keys move through the visible entries; left and right fold and unfold a folder.
 import type { Book, BookPage, BookSection } from "../api";
 import { el } from "../dom";
+import {
+  archiveFolder,
+  deleteArchivedFolder,
+  deleteFolder,
+  moveFolderTo,
+  newFolder,
+  renameFolderInPlace,
+  renameFolderOnDisk,
+  restoreFolder,
+  setFolderFavorite,
+} from "./folder_steps";
 import { draggableRow, installDrops } from "./nav_drag";
 import { renameFile, renameInPlace, setFavorite } from "./page_moves";
 import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
@@ -106,6 +117,24 @@ function rowSteps(node: PageNode): HTMLElement[] {
   return [add, star, rename, file];
 }
 
+// The steps beside a folder: the star, Rename (its title), "Rename on disk…",
+// "Move to…", Archive and Delete.
+function folderSteps(folder: string, title: string, label: HTMLElement): HTMLElement[] {
+  const host = steps;
+  if (host === undefined) return [];
+  const pinned = host.favorites().includes(`${folder}/`);
+  return [
+    stepButton(pinned ? "★" : "☆", pinned ? "Unpin" : "Pin to Favorites", { "data-folder-favorite": folder, "aria-pressed": String(pinned) }, () =>
+      void setFolderFavorite(host, folder, !pinned),
+    ),
+    stepButton("Rename", "Rename", { "data-folder-rename": folder }, () => renameFolderInPlace(host, label, folder, title)),
+    stepButton("Rename on disk…", "Rename on disk…", { "data-folder-rename-dir": folder }, () => void renameFolderOnDisk(host, folder)),
+    stepButton("Move to…", "Move to…", { "data-folder-move": folder }, () => void moveFolderTo(host, folder)),
+    stepButton("Archive", "Archive", { "data-folder-archive": folder }, () => void archiveFolder(host, folder)),
+    stepButton("Delete", "Delete", { "data-folder-delete": folder }, () => void deleteFolder(host, folder)),
+  ];
+}
+
 function holdsPage(entries: Entry[], current: string): boolean {
   return entries.some((entry) =>
     "folder" in entry ? holdsPage(entry.folder.entries, current) : pageHolds(entry.page, current),
@@ -150,7 +179,7 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
             );
       const body = list(entry.folder.entries, href, current);
       const open = holdsPage(entry.folder.entries, current) || !folded.has(key);
-      return el("li", {}, foldable(key, label, body, open, add));
+      return el("li", {}, foldable(key, label, body, open, add, ...folderSteps(section.id, section.title, label)));
     }
     const node = entry.page;
     if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), ...rowSteps(node));
@@ -185,8 +214,19 @@ function favoritesGroup(book: Book, href: PageHref, current: string, host: StepH
 
 // The archived pages, each with Restore and Delete…
 function archiveGroup(book: Book, href: PageHref, current: string, host: StepHost): HTMLElement | null {
-  const archived = book.archived ?? [];
-  if (archived.length === 0) return null;
+  const folders = book.archived_folders ?? [];
+  // The pages of an archived folder go and come back with it.
+  const archived = (book.archived ?? []).filter((page) => !folders.some((folder) => page.id.startsWith(`${folder.id}/`)));
+  if (archived.length === 0 && folders.length === 0) return null;
+  const folderItems = folders.map((folder) =>
+    el(
+      "li",
+      { class: "nav-archived nav-archived-folder" },
+      el("span", { class: "nav-folder", "data-archived-folder": folder.id }, folder.title),
+      stepButton("Restore", "Restore", { "data-restore-folder": folder.id }, () => void restoreFolder(host, folder.id, folder.folder)),
+      stepButton("Delete…", "Delete…", { "data-delete-folder": folder.id }, () => void deleteArchivedFolder(host, folder.id, folder.title)),
+    ),
+  );
   const items = archived.map((page) => {
     const link = el("a", { class: "nav-page", href: href(page.id), "data-page": page.id }, page.title);
     if (page.id === current) link.setAttribute("aria-current", "page");
@@ -200,7 +240,7 @@ function archiveGroup(book: Book, href: PageHref, current: string, host: StepHos
   });
   const key = "archive";
   const open = archiveOpen || archived.some((page) => page.id === current);
-  const group = foldable(key, el("span", { class: "nav-folder" }, "Archive"), el("ul", { class: "nav-list" }, ...items), open);
+  const group = foldable(key, el("span", { class: "nav-folder" }, "Archive"), el("ul", { class: "nav-list" }, ...folderItems, ...items), open);
   group.addEventListener("toggle", () => (archiveOpen = (group as HTMLDetailsElement).open));
   return group;
 }
@@ -212,6 +252,7 @@ export function drawNavigation(book: Book, href: PageHref, current: string, host
     { class: "book-nav", "aria-label": "Pages" },
     el("h2", { class: "nav-title" }, book.title),
     host === undefined ? null : stepButton("+", "New page", { "data-add-book": "" }, () => void newPage(host, {})),
+    host === undefined ? null : stepButton("New folder", "New folder", { "data-new-folder": "" }, () => void newFolder(host)),
   );
   if (host !== undefined) {
     const favorites = favoritesGroup(book, href, current, host);

@@ -1,9 +1,12 @@
 // Dragging in the page list. A page row dropped on the upper part of another page row
 // goes before it, on the rest of that row under it (a sub page), on a folder into that
-// folder; a folder dropped on a page or folder row goes before it among its siblings.
+// folder; a folder dropped on the upper part of a page or folder row goes before it
+// (into the folder that holds it, when that is another), on the rest of a folder row
+// into that folder.
 // A favourite dropped on another favourite goes before it. The row under the pointer
 // shows where the drop lands (`data-drop`: "before" or "onto").
 import type { Book } from "../api";
+import { moveFolder } from "./folder_steps";
 import { movePage, moveSection, orderFavorites } from "./page_moves";
 import type { DropPlace } from "./page_moves";
 import type { StepHost } from "./page_steps";
@@ -43,11 +46,29 @@ function pagePlace(book: Book, target: HTMLElement, event: DragEvent): DropPlace
   return { before: key, ...(page.parent === undefined ? { folder: page.section ?? "" } : { parent: page.parent }) };
 }
 
-function sectionPlace(target: HTMLElement): { before?: string; beforeSection?: string } | undefined {
+type SectionPlace = { into: string; before?: string; beforeSection?: string };
+
+function sectionPlace(book: Book, target: HTMLElement, event: DragEvent): SectionPlace | undefined {
   const section = target.dataset["section"];
-  if (section !== undefined) return { beforeSection: section };
-  const page = target.dataset["page"];
-  return page === undefined ? undefined : { before: page };
+  if (section !== undefined) {
+    if (!upperPart(event, target)) return { into: section };
+    const parent = book.sections.find((candidate) => candidate.id === section)?.parent;
+    return { into: parent ?? "", beforeSection: section };
+  }
+  const key = target.dataset["page"];
+  const page = book.pages.find((candidate) => candidate.id === key);
+  if (key === undefined || page === undefined) return undefined;
+  return { into: page.section ?? "", before: key };
+}
+
+// A folder dropped where it already is only takes a new place among its siblings.
+function dropSection(book: Book, host: StepHost, section: string, place: SectionPlace): void {
+  const parent = book.sections.find((candidate) => candidate.id === section)?.parent ?? "";
+  if (place.into === parent && (place.before !== undefined || place.beforeSection !== undefined)) {
+    void moveSection(host, section, place);
+  } else {
+    void moveFolder(host, section, place);
+  }
 }
 
 function favoriteOrder(favorites: string[], moved: string, before: string): string[] {
@@ -69,7 +90,13 @@ function dropMark(dragged: Dragged, target: HTMLElement, event: DragEvent): stri
   const favorite = target.dataset["favoriteRow"] !== undefined;
   if ("favorite" in dragged) return favorite ? "before" : undefined;
   if (favorite) return undefined;
-  if ("section" in dragged) return target.dataset["section"] === dragged.section ? undefined : "before";
+  if ("section" in dragged) {
+    const section = target.dataset["section"];
+    const inside = (key: string | undefined): boolean =>
+      key !== undefined && (key === dragged.section || key.startsWith(`${dragged.section}/`));
+    if (inside(section) || inside(target.dataset["page"])) return undefined;
+    return section !== undefined && !upperPart(event, target) ? "onto" : "before";
+  }
   if (target.dataset["page"] === dragged.page) return undefined;
   return target.dataset["section"] !== undefined || !upperPart(event, target) ? "onto" : "before";
 }
@@ -113,8 +140,8 @@ export function installDrops(nav: HTMLElement, book: Book, host: StepHost): void
       const before = target.dataset["favoriteRow"] ?? "";
       void orderFavorites(host, favoriteOrder(host.favorites(), dragged.favorite, before));
     } else if ("section" in dragged) {
-      const place = sectionPlace(target);
-      if (place !== undefined) void moveSection(host, dragged.section, place);
+      const place = sectionPlace(book, target, event);
+      if (place !== undefined) dropSection(book, host, dragged.section, place);
     } else {
       const place = pagePlace(book, target, event);
       if (place !== undefined) void movePage(host, dragged.page, place);

@@ -1,0 +1,169 @@
+// Folder moves on the server state, in process, with the 1,000-page benchmark book
+// (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder;
+// its first 100 pages are put into a folder `chapter`, and a folder `target` is made
+// beside it):
+//
+//   BM_folder_move             `folder.move` of `chapter` (100 pages) into `target`: every
+//                              page of the book read for links, the directory renamed,
+//                              the links into it rewritten, the events committed; the way
+//                              back runs untimed
+//   BM_reference_rename_read   the reference: the directory renamed (and back) and every
+//                              page file of the book read once
+//   BM_lock_held_10k_threads   the part of a folder move done under the state lock with
+//                              10,000 threads in the store: the threads and watches
+//                              following the 100 moved keys; p50_ms and p99_ms
+//
+// Goals: the move at most 3 times the reference; the lock held under 5 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/fs.hpp"
+#include "model/comment.hpp"
+#include "server/documents/documents.hpp"
+#include "server/documents/filing.hpp"
+#include "server/folders/folder_undo.hpp"
+#include "server/folders/folders.hpp"
+#include "server/state/server_state.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zenip;
+
+struct BenchFolder {
+  fs::path root;
+  fs::path book;
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+std::string page_name(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "page-%04d.md", n);
+  return name;
+}
+
+const BenchFolder& bench_folder() {
+  static const BenchFolder folder = [] {
+    BenchFolder out;
+    out.root = fs::temp_directory_path() / ("zenip-bench-folders-" + std::to_string(::getpid()));
+    out.book = out.root / "book";
+    fs::create_directories(out.root / "zenip");
+    ::setenv("HOME", (out.root / "home").c_str(), 1);
+    if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
+      fs::copy(dir, out.book, fs::copy_options::recursive);
+    } else {
+      const std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
+      if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+        std::exit(1);
+      }
+    }
+    fs::create_directories(out.book / "chapter");
+    for (int n = 1; n <= 100; ++n) fs::rename(out.book / page_name(n), out.book / "chapter" / page_name(n));
+    fs::create_directories(out.book / "target");
+    zenip::fs::write_file_atomic(out.book / "target" / "kept.md", "# Kept\n");
+    return out;
+  }();
+  return folder;
+}
+
+struct OpenBook {
+  std::shared_ptr<server::ServerState> state;
+  std::string document;
+};
+
+OpenBook& open_book() {
+  static OpenBook open = [] {
+    OpenBook out;
+    out.state = server::new_server_state(bench_folder().root / "zenip" / "state.json");
+    out.document = server::commit_document_open(*out.state, bench_folder().book, std::nullopt, "Bench", "book",
+                                                std::nullopt);
+    return out;
+  }();
+  return open;
+}
+
+void BM_folder_move(benchmark::State& run) {
+  auto& open = open_book();
+  std::size_t pages = 0;
+  std::size_t links = 0;
+  for (auto _ : run) {
+    const auto there = server::folders::handle_folder_move(*open.state, {open.document, "chapter", "target", {}, {}});
+    pages = there.pages;
+    links = there.links;
+    run.PauseTiming();
+    server::folders::handle_folder_undo(*open.state, {*there.undo});
+    run.ResumeTiming();
+  }
+  run.counters["pages"] = static_cast<double>(pages);
+  run.counters["links"] = static_cast<double>(links);
+}
+
+void BM_reference_rename_read(benchmark::State& run) {
+  const auto& book = bench_folder().book;
+  std::size_t bytes = 0;
+  for (auto _ : run) {
+    fs::rename(book / "chapter", book / "target" / "chapter");
+    for (const auto& entry : fs::recursive_directory_iterator(book)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
+      auto text = zenip::fs::read_file(entry.path());
+      bytes += text.size();
+      benchmark::DoNotOptimize(text);
+    }
+    run.PauseTiming();
+    fs::rename(book / "target" / "chapter", book / "chapter");
+    run.ResumeTiming();
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_lock_held_10k_threads(benchmark::State& run) {
+  auto state = server::new_server_state(bench_folder().root / "zenip" / "locks.json");
+  {
+    auto store = state->lock_store();
+    for (int n = 0; n < 10000; ++n) {
+      model::Comment thread;
+      thread.id = "c" + std::to_string(n);
+      thread.document_id = "d1";
+      thread.context.emplace_back(model::ContextPage{"chapter/page-" + std::to_string(n % 1000)});
+      store->comments.push_back(std::move(thread));
+    }
+  }
+  std::map<std::string, std::string> there;
+  std::map<std::string, std::string> back;
+  for (int n = 0; n < 100; ++n) {
+    const std::string key = "chapter/page-" + std::to_string(n);
+    there[key] = "target/" + key;
+    back["target/" + key] = key;
+  }
+  std::vector<double> millis;
+  for (auto _ : run) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(server::apply_path_moves(*state, "d1", there));
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    server::apply_path_moves(*state, "d1", back);
+  }
+  std::sort(millis.begin(), millis.end());
+  if (!millis.empty()) {
+    run.counters["p50_ms"] = millis[millis.size() / 2];
+    run.counters["p99_ms"] = millis[millis.size() * 99 / 100];
+  }
+}
+
+BENCHMARK(BM_folder_move)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_rename_read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lock_held_10k_threads)->Unit(benchmark::kMillisecond);
+
+}  // namespace

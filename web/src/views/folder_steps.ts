@@ -1,0 +1,184 @@
+// The steps on folders from the page list: "New folder" (a title asked), a folder's
+// Rename (the title in place, `folder.title`), "Rename on disk…" and "Move to…" (what
+// follows shown first with `folder.facts`), Archive, Delete, the star; a folder dropped
+// into another folder; Restore and Delete of archived folders. Each step but restore
+// offers "Undo" for 30 seconds (`folder.undo`); deleting an archived folder offers it
+// for 10 seconds (`page.undelete`). A refused step shows the server's message.
+import { call, MethodError } from "../api";
+import type { FolderChange, FolderFacts, PageChange } from "../api";
+import { el } from "../dom";
+import { confirmStep, notice } from "./page_steps";
+import type { StepHost } from "./page_steps";
+
+async function attempt<T>(step: () => Promise<T>): Promise<T | undefined> {
+  try {
+    return await step();
+  } catch (error) {
+    notice(error instanceof MethodError || error instanceof Error ? error.message : String(error));
+    return undefined;
+  }
+}
+
+// The step done, the book drawn again, and "Undo" while the server keeps the step.
+function offerUndo(host: StepHost, text: string, done: FolderChange): void {
+  host.refresh();
+  const token = done.undo;
+  notice(
+    text,
+    token === undefined
+      ? undefined
+      : async () => {
+          await call<FolderChange>("folder.undo", { token });
+          host.refresh();
+        },
+  );
+}
+
+// A dialog asking one text; none when cancelled.
+export function askText(text: string, value: string, action: string, label: string): Promise<string | undefined> {
+  return new Promise((resolve) => {
+    const field = el("input", { type: "text", class: "step-name", value, "aria-label": label });
+    const yes = el("button", { type: "button", class: "step-confirm" }, action);
+    const no = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const dialog = el("dialog", { class: "step-dialog folder-dialog" }, el("p", {}, text), field, el("div", {}, no, yes));
+    const close = (answer: string | undefined): void => {
+      dialog.close();
+      dialog.remove();
+      resolve(answer);
+    };
+    yes.addEventListener("click", () => close(field.value));
+    no.addEventListener("click", () => close(undefined));
+    field.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") close(field.value);
+    });
+    dialog.addEventListener("cancel", () => close(undefined));
+    document.body.appendChild(dialog);
+    dialog.showModal();
+    field.focus();
+    field.select();
+  });
+}
+
+function plural(count: number, word: string): string {
+  return `${count} ${word}${count === 1 ? "" : "s"}`;
+}
+
+function factsText(facts: FolderFacts): string {
+  const parts = [plural(facts.pages, "page")];
+  if (facts.links > 0) parts.push(plural(facts.links, "link"));
+  if (facts.threads > 0) parts.push(plural(facts.threads, "conversation"));
+  return `${facts.title}: ${parts.join(", ")} follow.`;
+}
+
+export async function newFolder(host: StepHost, parent?: string): Promise<void> {
+  const title = await askText("New folder", "", "Create", "Folder title");
+  if (title === undefined || title.trim() === "") return;
+  const made = await attempt(() =>
+    call<FolderChange>("folder.create", { document: host.document, title, ...(parent === undefined ? {} : { parent }) }),
+  );
+  if (made !== undefined) offerUndo(host, `Made ${made.title}.`, made);
+}
+
+// "Rename": the folder's title becomes a text field; Enter keeps it, Escape does not.
+export function renameFolderInPlace(host: StepHost, label: HTMLElement, folder: string, title: string): void {
+  const field = el("input", { type: "text", class: "nav-rename", value: title, "aria-label": "Folder title" });
+  label.replaceWith(field);
+  field.focus();
+  field.select();
+  let settled = false;
+  const finish = (keep: boolean): void => {
+    if (settled) return;
+    settled = true;
+    field.replaceWith(label);
+    if (!keep || field.value.trim() === title) return;
+    void attempt(async () => {
+      const named = await call<FolderChange>("folder.title", { document: host.document, folder, title: field.value });
+      offerUndo(host, `Renamed to ${named.title}.`, named);
+    });
+  };
+  field.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") finish(true);
+    else if (event.key === "Escape") finish(false);
+    else return;
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  field.addEventListener("blur", () => finish(true));
+}
+
+async function factsOf(host: StepHost, folder: string): Promise<FolderFacts | undefined> {
+  return attempt(() => call<FolderFacts>("folder.facts", { document: host.document, folder }));
+}
+
+export async function renameFolderOnDisk(host: StepHost, folder: string): Promise<void> {
+  const facts = await factsOf(host, folder);
+  if (facts === undefined) return;
+  const name = folder.slice(folder.lastIndexOf("/") + 1);
+  const next = await askText(factsText(facts), name, "Rename", "Folder name");
+  if (next === undefined || next.trim() === name) return;
+  const done = await attempt(() => call<FolderChange>("folder.rename_dir", { document: host.document, folder, name: next }));
+  if (done !== undefined) offerUndo(host, `Renamed to ${done.folder}.`, done);
+}
+
+export async function moveFolderTo(host: StepHost, folder: string): Promise<void> {
+  const facts = await factsOf(host, folder);
+  if (facts === undefined) return;
+  const into = await askText(`${factsText(facts)} Move into (a folder's path, / for the top):`, "/", "Move", "Target folder");
+  if (into === undefined) return;
+  await moveFolder(host, folder, { into: into.trim() === "/" ? "" : into.trim() });
+}
+
+export async function moveFolder(host: StepHost, folder: string, place: { into: string; before?: string; beforeSection?: string }): Promise<void> {
+  const params = {
+    document: host.document,
+    folder,
+    into: place.into,
+    ...(place.before === undefined ? {} : { before: place.before }),
+    ...(place.beforeSection === undefined ? {} : { before_section: place.beforeSection }),
+  };
+  const done = await attempt(() => call<FolderChange>("folder.move", params));
+  if (done !== undefined) offerUndo(host, `Moved ${done.title} to ${place.into === "" ? "the top of the book" : place.into}.`, done);
+}
+
+export async function archiveFolder(host: StepHost, folder: string): Promise<void> {
+  const done = await attempt(() => call<FolderChange>("folder.archive", { document: host.document, folder }));
+  if (done !== undefined) offerUndo(host, `Archived ${done.title}.`, done);
+}
+
+export async function deleteFolder(host: StepHost, folder: string): Promise<void> {
+  const done = await attempt(() => call<FolderChange>("folder.delete", { document: host.document, folder }));
+  if (done !== undefined) offerUndo(host, `Deleted ${done.title}.`, done);
+}
+
+export async function setFolderFavorite(host: StepHost, folder: string, favorite: boolean): Promise<void> {
+  const done = await attempt(() => call<FolderChange>("folder.favorite", { document: host.document, folder, favorite }));
+  if (done !== undefined) host.refresh();
+}
+
+// Restore: back where it was, or under a new name when that is taken meanwhile.
+export async function restoreFolder(host: StepHost, id: string, former: string): Promise<void> {
+  const done = await attempt(() => call<FolderChange>("folder.restore", { document: host.document, folder: id }));
+  if (done === undefined) return;
+  host.refresh();
+  notice(done.folder === former ? `Restored ${done.title}.` : `Restored ${done.title} as ${done.folder}: ${former} is taken.`);
+}
+
+export async function deleteArchivedFolder(host: StepHost, id: string, title: string): Promise<void> {
+  const facts = await factsOf(host, id);
+  if (facts === undefined) return;
+  if (!(await confirmStep(`${title} goes to the trash with ${plural(facts.pages, "page")}.`, "Delete"))) return;
+  const done = await attempt(() => call<FolderChange>("folder.delete_archived", { document: host.document, folder: id }));
+  if (done === undefined) return;
+  host.refresh();
+  const token = done.undo;
+  notice(
+    "The folder goes to the trash. Undo stays for 10 seconds.",
+    token === undefined
+      ? undefined
+      : async () => {
+          await call<PageChange>("page.undelete", { token });
+          host.refresh();
+        },
+    10_000,
+  );
+}
