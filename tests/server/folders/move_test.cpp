@@ -157,6 +157,21 @@ TEST_F(Move, RenamingOnDiskChecksTheNameAndFollowsLinks) {
   EXPECT_NE(read_text(book() / "zenip.toml").find("id = \"q4\" # ours\norder = 2\n"), std::string::npos);
 }
 
+TEST_F(Move, AFailureAfterTheDirectoryMovedStillLetsTheStateFollow) {
+  write_text(book() / "q4" / "ziele.md", "# Ziele\n");
+  write_text(book() / "spec" / "intro.md", "# Intro\n");
+  // A book file that is no text: the order of the folder's new place cannot be written.
+  write_text(book() / "zenip.toml", "title = \"\xff\"\n");
+  open_book();
+  add_thread("c1", {"q4/ziele"}, 1);
+  const auto kept = folder_undos().size();
+  EXPECT_THROW(move("q4", "spec"), Error);
+  EXPECT_TRUE(stdfs::exists(book() / "spec" / "q4" / "ziele.md"));
+  EXPECT_EQ(thread_page(0), "spec/q4/ziele");
+  EXPECT_EQ(event_kinds(), (std::vector<std::string>{"page_renamed spec/q4/ziele", "folder_moved q4 spec/q4"}));
+  EXPECT_EQ(folder_undos().size(), kept + 1) << "the step can still be taken back";
+}
+
 TEST_F(Move, FactsTellWhatAStepWouldTouch) {
   write_book();
   const auto facts = handle_folder_facts(*state_, target("q4"));
