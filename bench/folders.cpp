@@ -1,12 +1,12 @@
 // Folder moves on the server state, in process, with the 1,000-page benchmark book
 // (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder;
-// its first 100 pages are put into a folder `chapter`, and a folder `target` is made
+// its first 100 pages are put into a folder `chapter`, and a folder `part` is made
 // beside it):
 //
-//   BM_folder_move             `folder.move` of `chapter` (100 pages) into `target`: every
+//   BM_folder_move             `folder.move` of `chapter` (100 pages) into `part`: every
 //                              page of the book read for links, the directory renamed,
 //                              the links into it rewritten, the events committed; the way
-//                              back runs untimed
+//                              back and loading the book again run untimed
 //   BM_reference_rename_read   the reference: the directory renamed (and back) and every
 //                              page file of the book read once
 //   BM_lock_held_10k_threads   the part of a folder move done under the state lock with
@@ -29,6 +29,7 @@
 #include "core/fs.hpp"
 #include "model/comment.hpp"
 #include "server/documents/documents.hpp"
+#include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/folders/folder_undo.hpp"
 #include "server/folders/folders.hpp"
@@ -72,8 +73,8 @@ const BenchFolder& bench_folder() {
     }
     fs::create_directories(out.book / "chapter");
     for (int n = 1; n <= 100; ++n) fs::rename(out.book / page_name(n), out.book / "chapter" / page_name(n));
-    fs::create_directories(out.book / "target");
-    zenip::fs::write_file_atomic(out.book / "target" / "kept.md", "# Kept\n");
+    fs::create_directories(out.book / "part");
+    zenip::fs::write_file_atomic(out.book / "part" / "kept.md", "# Kept\n");
     return out;
   }();
   return folder;
@@ -88,6 +89,7 @@ OpenBook& open_book() {
   static OpenBook open = [] {
     OpenBook out;
     out.state = server::new_server_state(bench_folder().root / "zenip" / "state.json");
+    out.state->saver_running = true;  // as in a server: commits wake the saver, which saves elsewhere
     out.document = server::commit_document_open(*out.state, bench_folder().book, std::nullopt, "Bench", "book",
                                                 std::nullopt);
     return out;
@@ -99,12 +101,15 @@ void BM_folder_move(benchmark::State& run) {
   auto& open = open_book();
   std::size_t pages = 0;
   std::size_t links = 0;
+  server::document_with_book(*open.state, open.document);
   for (auto _ : run) {
-    const auto there = server::folders::handle_folder_move(*open.state, {open.document, "chapter", "target", {}, {}});
+    const auto there = server::folders::handle_folder_move(*open.state, {open.document, "chapter", "part", {}, {}});
     pages = there.pages;
     links = there.links;
     run.PauseTiming();
     server::folders::handle_folder_undo(*open.state, {*there.undo});
+    // The book is loaded again before the next move, as the page list would have it.
+    server::document_with_book(*open.state, open.document);
     run.ResumeTiming();
   }
   run.counters["pages"] = static_cast<double>(pages);
@@ -115,7 +120,7 @@ void BM_reference_rename_read(benchmark::State& run) {
   const auto& book = bench_folder().book;
   std::size_t bytes = 0;
   for (auto _ : run) {
-    fs::rename(book / "chapter", book / "target" / "chapter");
+    fs::rename(book / "chapter", book / "part" / "chapter");
     for (const auto& entry : fs::recursive_directory_iterator(book)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
       auto text = zenip::fs::read_file(entry.path());
@@ -123,7 +128,7 @@ void BM_reference_rename_read(benchmark::State& run) {
       benchmark::DoNotOptimize(text);
     }
     run.PauseTiming();
-    fs::rename(book / "target" / "chapter", book / "chapter");
+    fs::rename(book / "part" / "chapter", book / "chapter");
     run.ResumeTiming();
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -145,8 +150,8 @@ void BM_lock_held_10k_threads(benchmark::State& run) {
   std::map<std::string, std::string> back;
   for (int n = 0; n < 100; ++n) {
     const std::string key = "chapter/page-" + std::to_string(n);
-    there[key] = "target/" + key;
-    back["target/" + key] = key;
+    there[key] = "part/" + key;
+    back["part/" + key] = key;
   }
   std::vector<double> millis;
   for (auto _ : run) {

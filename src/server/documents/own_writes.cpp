@@ -39,4 +39,20 @@ void record_own_file_change(OwnWrites& table, const std::filesystem::path& old_p
   if (new_key) table.entries.insert_or_assign(*new_key, std::move(entry));
 }
 
+void record_own_folder_move(OwnWrites& table, const std::filesystem::path& old_key,
+                            const std::filesystem::path& new_key) {
+  std::lock_guard guard(table.lock);
+  std::vector<std::pair<std::filesystem::path, OwnFileChange>> moved;
+  for (auto it = table.entries.begin(); it != table.entries.end();) {
+    const auto rest = it->first.lexically_relative(old_key);
+    if (rest.empty() || *rest.begin() == "..") {
+      ++it;
+      continue;
+    }
+    moved.emplace_back(new_key / rest, std::move(it->second));
+    it = table.entries.erase(it);
+  }
+  for (auto& [key, entry] : moved) table.entries.insert_or_assign(key, std::move(entry));
+}
+
 }  // namespace zenip::server

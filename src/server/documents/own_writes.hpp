@@ -57,4 +57,10 @@ void record_own_write(OwnWrites& table, const std::filesystem::path& path, std::
 void record_own_file_change(OwnWrites& table, const std::filesystem::path& old_path,
                             const std::optional<std::filesystem::path>& now);
 
+// The server moved a folder (`old_key` and `new_key` are own_file_key of the folder
+// before and after the move): the entries of the files inside it go along. Takes the
+// lock itself; never fails.
+void record_own_folder_move(OwnWrites& table, const std::filesystem::path& old_key,
+                            const std::filesystem::path& new_key);
+
 }  // namespace zenip::server

@@ -116,6 +116,15 @@ void revert_file_change(const FileRecord& change) {
 void move_folder_favorites(ServerState& state, std::string_view document_id, std::string_view old_key,
                            const std::optional<std::string>& new_key) {
   const std::string prefix = std::string(old_key) + "/";
+  auto names_folder = [&](const Store& store) {
+    return std::any_of(store.documents.begin(), store.documents.end(), [&](const model::Document& document) {
+      return document.id == document_id &&
+             std::any_of(document.favorites.begin(), document.favorites.end(),
+                         [&](const std::string& favorite) { return favorite.starts_with(prefix); });
+    });
+  };
+  // Nothing to follow: nothing is committed, and the store is not saved.
+  if (!names_folder(*state.lock_store())) return;
   commit_state_events(state, [&](Store& store, ChangeList& changes) {
     auto found = std::find_if(store.documents.begin(), store.documents.end(),
                               [&](const model::Document& document) { return document.id == document_id; });

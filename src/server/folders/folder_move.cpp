@@ -49,11 +49,12 @@ std::string title_of_folder(const book::Book& book, std::string_view key, std::s
 }
 
 // The folder's place among its new siblings: before the page `before`, else before the
-// folder `before_section`, else (or when that is no sibling) last.
-void place_among_siblings(ServerState& state, const model::Document& document, const std::optional<std::string>& into,
+// folder `before_section`, else (or when that is no sibling) last. The siblings are
+// those of the book from before the move: nothing else in the target moved, and the
+// book need not be loaded again for them.
+void place_among_siblings(ServerState& state, const book::Book& book, const std::optional<std::string>& into,
                           const std::string& key, const model::FolderMoveParams& params) {
-  auto [fresh_document, book] = document_with_book(state, document.id);
-  auto items = pages::folder_items(*book, into);
+  auto items = pages::folder_items(book, into);
   std::erase(items, pages::OrderItem(pages::FolderItem{key}));
   std::size_t at = items.size();
   for (std::size_t n = 0; n < items.size(); ++n) {
@@ -66,7 +67,7 @@ void place_among_siblings(ServerState& state, const model::Document& document, c
     }
   }
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), pages::FolderItem{key});
-  pages::write_page_order(state, book->outline.root, items, pages::ParentChange{});
+  pages::write_page_order(state, book.outline.root, items, pages::ParentChange{});
 }
 
 model::FolderResult reorder_in_place(ServerState& state, const model::Document& document,
@@ -114,12 +115,17 @@ DirectoryMove move_directory(ServerState& state, const model::Document& document
   return moved;
 }
 
-model::FolderResult moved_result(ServerState& state, const model::Document& document, const stdfs::path& new_dir,
-                                 std::string fallback_title, const DirectoryMove& moved) {
-  auto [fresh, book] = document_with_book(state, document.id);
+// The folder's title at its new key, as the book gives it: its `[[sections]]` entry's
+// (which followed the move), else the one its name gives.
+model::FolderResult moved_result(const stdfs::path& root, const stdfs::path& new_dir, const DirectoryMove& moved) {
   model::FolderResult result;
-  result.folder = folder_key_of(new_dir, book->outline.root);
-  result.title = title_of_folder(*book, result.folder, std::move(fallback_title));
+  result.folder = folder_key_of(new_dir, root);
+  std::optional<std::string> titled;
+  try {
+    titled = section_title_in_book_file(read_book_toml(root).text.value_or(""), result.folder);
+  } catch (const Error&) {
+  }
+  result.title = titled.value_or(title_from_name(new_dir.filename().string()));
   result.pages = moved.relocated.moves.size();
   result.links = moved.relocated.links;
   result.threads = moved.relocated.threads;
@@ -192,8 +198,8 @@ model::FolderResult handle_folder_move(ServerState& state, const model::FolderMo
   const std::optional<std::int64_t> order = book::section_order_in_book_file(toml_text, folder.id);
   const auto new_key = folder_key_of(new_dir, root);
   const auto moved = move_directory(state, document, *book, old_dir, new_dir, order,
-                                    [&] { place_among_siblings(state, document, into, new_key, params); });
-  return moved_result(state, document, new_dir, folder.title, moved);
+                                    [&] { place_among_siblings(state, *book, into, new_key, params); });
+  return moved_result(root, new_dir, moved);
 }
 
 model::FolderResult handle_folder_rename_dir(ServerState& state, const model::FolderNameParams& params) {
@@ -216,7 +222,7 @@ model::FolderResult handle_folder_rename_dir(ServerState& state, const model::Fo
   if (exists_at(new_dir))
     throw Error(fmt::format("{} exists already, and two folders are never put together", folder_key_of(new_dir, root)));
   const auto moved = move_directory(state, document, *book, old_dir, new_dir, std::nullopt, nullptr);
-  return moved_result(state, document, new_dir, title_from_name(name), moved);
+  return moved_result(root, new_dir, moved);
 }
 
 model::FolderFacts handle_folder_facts(ServerState& state, const model::FolderTargetParams& params) {

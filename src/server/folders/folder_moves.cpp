@@ -51,17 +51,10 @@ void after_move(std::exception_ptr& failure, Step&& step) {
   }
 }
 
-// The server's own-writes table follows each moved file; the keys are taken before the
-// move, while the files can still be resolved.
-std::vector<stdfs::path> own_keys_of(const std::vector<PageFileMove>& moves) {
-  std::vector<stdfs::path> keys;
-  for (const auto& move : moves) keys.push_back(own_file_key(move.from));
-  return keys;
-}
-
-void follow_own_writes(ServerState& state, const std::vector<stdfs::path>& keys,
-                       const std::vector<PageFileMove>& moves) {
-  for (std::size_t n = 0; n < moves.size(); ++n) record_own_file_change(state.own_writes, keys[n], moves[n].to);
+// The server's own-writes table follows the files of a moved folder; the folder's key
+// is taken before the move, while it can still be resolved.
+void follow_own_writes(ServerState& state, const stdfs::path& old_key, const stdfs::path& new_dir) {
+  record_own_folder_move(state.own_writes, old_key, own_file_key(new_dir));
 }
 
 void write_marker(const stdfs::path& stamp, const std::string& marker) {
@@ -81,6 +74,17 @@ void remove_marker(const stdfs::path& stamp, const stdfs::path& root) {
   std::error_code error;
   stdfs::remove(file, error);
   book::prune_archive_folders(file, root);
+}
+
+// Which pages can hold a link a folder move changes. A page outside the folder reaches
+// into it only by spelling the folder's name; a page inside it, which moves with
+// everything near it, changes only links that climb out with "..". Either may hide
+// the name or the steps in percent-encoding.
+pages::LinkHint folder_link_hint(std::string name) {
+  return [name = std::move(name)](std::string_view text, bool page_moved) {
+    if (text.find('%') != std::string_view::npos) return true;
+    return text.find(page_moved ? std::string_view("..") : std::string_view(name)) != std::string_view::npos;
+  };
 }
 
 }  // namespace
@@ -116,16 +120,17 @@ Relocated relocate_folder(ServerState& state, const model::Document& document, c
   const std::string toml_after = toml_before.empty()
                                      ? toml_before
                                      : book::rewrite_book_toml_folder_paths(toml_before, old_key, new_key, changes);
-  const auto keys = own_keys_of(relocated.moves);
+  const auto own_key = own_file_key(old_dir);
   fs::move_path(old_dir, new_dir);
-  follow_own_writes(state, keys, relocated.moves);
+  follow_own_writes(state, own_key, new_dir);
   const book::MovedFiles lookup = [&](const stdfs::path& path) -> std::optional<stdfs::path> {
     if (!lies_in(path, old_dir)) return std::nullopt;
     return moved_place(path, old_dir, new_dir);
   };
   auto& failure = relocated.failure;
   after_move(failure, [&] {
-    const auto followed = pages::follow_moved_pages(state, document, book, relocated.moves, lookup, true);
+    const auto followed = pages::follow_moved_pages(state, document, book, relocated.moves, lookup, true,
+                                                    folder_link_hint(old_dir.filename().string()));
     relocated.links = followed.links_outside;
     relocated.threads = followed.counts.threads;
   });
@@ -166,7 +171,7 @@ MovedFolder move_folder_with_pages(ServerState& state, const model::Document& do
   book::collect_markdown_files(from, files);
   MovedFolder moved;
   for (const auto& file : files) moved.moves.push_back({file, moved_place(file, from, to)});
-  const auto keys = own_keys_of(moved.moves);
+  const auto own_key = own_file_key(from);
   const auto new_stamp = marker ? stamp_folder_of(to, root) : std::nullopt;
   // The marker goes first: a folder in the archive without it would be no folder there.
   if (new_stamp) {
@@ -186,7 +191,7 @@ MovedFolder move_folder_with_pages(ServerState& state, const model::Document& do
   if (!marker) {
     if (auto old_stamp = stamp_folder_of(from, root)) remove_marker(*old_stamp, root);
   }
-  follow_own_writes(state, keys, moved.moves);
+  follow_own_writes(state, own_key, to);
   after_move(moved.failure, [&] {
     moved.threads = apply_path_moves(state, document.id, pages::moved_page_keys(moved.moves, root));
     finish_commit(state, {}, false);

@@ -12,6 +12,8 @@
 #include "core/error.hpp"
 #include "core/move_path.hpp"
 #include "book/archive_folders.hpp"
+#include "book/book_read.hpp"
+#include "core/text.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/filing.hpp"
@@ -70,9 +72,11 @@ void move_files(ServerState& state, const stdfs::path& root, const std::vector<P
 
 // Rewrites the links of one page file (at its present path) for the moves.
 std::size_t rewrite_page_links(ServerState& state, const stdfs::path& now, const stdfs::path& old_dir,
-                               const book::MovedFiles& moved) {
-  auto text = read_utf8_file(now);
+                               const book::MovedFiles& moved, const LinkHint& hint, bool page_moved) {
+  auto text = book::read_regular_file(now);
   if (!text) return 0;
+  if (hint && !hint(*text, page_moved)) return 0;
+  if (!text::is_valid_utf8(*text)) return 0;
   auto rewritten = book::rewrite_links_for_move(*text, old_dir, now.parent_path(), moved);
   if (rewritten.changed == 0 || rewritten.text == *text) return rewritten.changed;
   write_book_file_merged(state, now, *text, rewritten.text);
@@ -82,10 +86,11 @@ std::size_t rewrite_page_links(ServerState& state, const stdfs::path& now, const
 // Adds to `counts` the links of every page of the book, those of pages that stayed also
 // to `links_outside`.
 void rewrite_book_links(ServerState& state, const book::Book& book, const book::MovedFiles& lookup,
-                        FollowedMove& followed) {
+                        const LinkHint& hint, FollowedMove& followed) {
   for (const auto& page : book.outline.pages) {
     const auto now = lookup(page.path);
-    const auto links = rewrite_page_links(state, now.value_or(page.path), page.path.parent_path(), lookup);
+    const auto links =
+        rewrite_page_links(state, now.value_or(page.path), page.path.parent_path(), lookup, hint, now.has_value());
     followed.counts.links += links;
     if (!now) followed.links_outside += links;
   }
@@ -129,7 +134,7 @@ std::map<std::string, std::string> moved_page_keys(const std::vector<PageFileMov
 
 FollowedMove follow_moved_pages(ServerState& state, const model::Document& document, const book::Book& book,
                                 const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
-                                bool rewrite_links) {
+                                bool rewrite_links, const LinkHint& hint) {
   const auto& root = book.outline.root;
   FollowedMove followed;
   auto& counts = followed.counts;
@@ -139,7 +144,7 @@ FollowedMove follow_moved_pages(ServerState& state, const model::Document& docum
   finish_commit(state, {}, false);
   for (const auto& move : moved) keep_linked_file(state, move);
   if (!rewrite_links) return followed;
-  rewrite_book_links(state, book, lookup, followed);
+  rewrite_book_links(state, book, lookup, hint, followed);
   counts.links += rewrite_thread_links(state, document.id, root, lookup);
   return followed;
 }

@@ -9,8 +9,10 @@
 // followed the files that moved).
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/book.hpp"
@@ -47,15 +49,19 @@ LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& 
 // with the directory that holds them): the document's conversations and watches follow
 // the new keys first, then, with `rewrite_links`, the links of every page of the book
 // (as it was before the move) and of the conversations' texts to any file `lookup`
-// says moved. The caller holds neither the state lock nor the own-writes lock.
+// says moved. `hint`, when given, tells from a page's text (and whether the page moved)
+// whether it can hold a link the move changes; a page it rules out is not rewritten.
+// The caller holds neither the state lock nor the own-writes lock.
+using LinkHint = std::function<bool(std::string_view text, bool page_moved)>;
+
 // What following a move did, and how many of its links were in pages that stayed.
 struct FollowedMove {
   LinkMoveCounts counts;
   std::size_t links_outside = 0;
 };
 FollowedMove follow_moved_pages(ServerState& state, const model::Document& document, const book::Book& book,
-                                  const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
-                                  bool rewrite_links);
+                                const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
+                                bool rewrite_links, const LinkHint& hint = {});
 
 // Old page key to new page key, for each move.
 std::map<std::string, std::string> moved_page_keys(const std::vector<PageFileMove>& moves,

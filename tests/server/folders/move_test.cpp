@@ -85,6 +85,11 @@ TEST_F(Move, AFolderWithoutAnOrderLosesTheOneTheMoveGaveIt) {
   EXPECT_EQ(read_text(book() / "zenip.toml").find("id = \"a\"\norder"), std::string::npos)
       << read_text(book() / "zenip.toml");
   EXPECT_TRUE(stdfs::exists(book() / "a" / "one.md"));
+  EXPECT_TRUE(stdfs::exists(book() / "b" / "two.md")) << "the pages of the folder it left stay";
+  EXPECT_TRUE(stdfs::exists(book() / "b" / "three.md"));
+  const auto again = move("a", "b");
+  EXPECT_EQ(again.folder, "b/a");
+  undo(again.undo);
 }
 
 TEST_F(Move, StayingInItsFolderOnlyReorders) {
