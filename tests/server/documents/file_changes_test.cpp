@@ -104,6 +104,22 @@ TEST_F(FileChanges, TheTableKeepsTheChainOfTheServersWrites) {
   EXPECT_TRUE(table.entries.empty());
   record_own_file_change(table, file, moved);  // no entry to carry: nothing changes
   EXPECT_TRUE(table.entries.empty());
+
+  // A folder moved: the entries of the files in it go along, others stay.
+  stdfs::create_directories(dir_ / "q4" / "plan");
+  stdfs::create_directories(dir_ / "q4x");
+  const auto inner = dir_ / "q4" / "plan" / "a.md";
+  const auto beside = dir_ / "q4x" / "b.md";
+  write_text(inner, "a");
+  write_text(beside, "b");
+  record_own_write(table, inner, "", "a", t0);
+  record_own_write(table, beside, "", "b", t0);
+  const auto old_key = own_file_key(dir_ / "q4");
+  stdfs::rename(dir_ / "q4", dir_ / "spec");
+  record_own_folder_move(table, old_key, own_file_key(dir_ / "spec"));
+  EXPECT_TRUE(table.entries.contains(own_file_key(dir_ / "spec" / "plan" / "a.md")));
+  EXPECT_TRUE(table.entries.contains(own_file_key(beside)));
+  EXPECT_EQ(table.entries.size(), 2u);
 }
 
 // The server wrote a page once; then a file with `on_disk` appears (an editor saved).
