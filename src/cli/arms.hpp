@@ -73,6 +73,22 @@ void run_folder(client::ServerConnection& connection, const FolderCommand& comma
 // Fails for `rename` with both a name and --title, or neither: "give the folder a new
 // name on disk or a new --title, one of them".
 std::pair<std::string, json::object> folder_request(const FolderCommand& command);
+void run_render(client::ServerConnection& connection, const RenderArgs& args);
+void run_integration(client::ServerConnection& connection, const IntegrationCommand& command);
+
+// `render`'s checks: the scale lies from 0.25 to 4 ("--scale takes a value from 0.25
+// to 4, got <value>"); the picture format is --as, else the extension of --out, else PNG
+// ("cannot tell the image format from <out>, name it .png or .svg or pass --as").
+void check_scale(double scale);
+ImageFormat render_format(const std::optional<ImageFormat>& image, const std::optional<std::filesystem::path>& out);
+
+// The integration family's requests (`list`, `check`, `enable`, `disable`). An
+// `--input` without "=" fails with "--input takes STEP=VALUE, not <value>".
+std::string_view integration_method(const IntegrationCommand& command);
+json::value integration_params(const IntegrationCommand& command);
+// The `--input` values as an object: split at the first "=", a step given again keeps
+// its first place and takes the last value.
+json::object step_inputs(const std::vector<std::string>& values);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit

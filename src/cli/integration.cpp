@@ -1,6 +1,13 @@
 // `integration`: zenip's hooks in the agent tools, and the integrations with outside
-// services. Its commands run without a server.
+// services. `install`, `uninstall` and `detect` run without a server (the program entry
+// runs them); `list`, `check`, `enable` and `disable` ask the running server.
+#include <variant>
+
+#include "agent/identity.hpp"
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/error.hpp"
+#include "core/record.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -88,4 +95,56 @@ IntegrationCommand parse_integration_command(Matches& matches) {
   unknown_subcommand(m.name);
 }
 
+namespace arms {
+
+json::object step_inputs(const std::vector<std::string>& values) {
+  json::object inputs;
+  for (const auto& value : values) {
+    auto equals = value.find('=');
+    if (equals == std::string::npos) throw Error("--input takes STEP=VALUE, not " + value);
+    // Assigning to a key already there keeps its place.
+    inputs[value.substr(0, equals)] = value.substr(equals + 1);
+  }
+  return inputs;
+}
+
+std::string_view integration_method(const IntegrationCommand& command) {
+  return std::visit(Overload{
+                        [](const integration::List&) { return std::string_view("integration.list"); },
+                        [](const integration::Check&) { return std::string_view("integration.check"); },
+                        [](const integration::Enable&) { return std::string_view("integration.enable"); },
+                        [](const integration::Disable&) { return std::string_view("integration.disable"); },
+                        [](const auto&) -> std::string_view {
+                          throw Error("this integration command runs without a server");
+                        },
+                    },
+                    command);
+}
+
+json::value integration_params(const IntegrationCommand& command) {
+  return std::visit(Overload{
+                        [](const integration::List&) -> json::value { return nullptr; },
+                        [](const integration::Check& check) -> json::value {
+                          return json::object{{"id", check.id}, {"inputs", step_inputs(check.inputs)}};
+                        },
+                        [](const integration::Enable& enable) -> json::value {
+                          json::object params{{"id", enable.id}, {"features", strings(enable.features)}};
+                          params["inputs"] = step_inputs(enable.inputs);
+                          params["caller"] = record::to_value(::zenip::agent::caller_identity());
+                          return params;
+                        },
+                        [](const integration::Disable& disable) -> json::value {
+                          return json::object{{"id", disable.id}};
+                        },
+                        [](const auto&) -> json::value { throw Error("this integration command runs without a server"); },
+                    },
+                    command);
+}
+
+void run_integration(client::ServerConnection& connection, const IntegrationCommand& command) {
+  json::value params = integration_params(command);
+  send_and_print(connection, integration_method(command), std::move(params));
+}
+
+}  // namespace arms
 }  // namespace zenip::cli

@@ -1,5 +1,21 @@
-// `render`: draw a diagram file into a PNG or SVG picture.
+// `render`: draw a diagram file into a PNG or SVG picture. The checks run first (the
+// diagram renders, the scale, the picture format, a browser), then a headless browser
+// draws it on the running server's drawing page.
+#include <fmt/format.h>
+
+#include "browser/find_browser.hpp"
+#include "browser/picture_file.hpp"
+#include "browser/render_job.hpp"
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "cli/validate.hpp"
+#include "client/absolute.hpp"
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/record.hpp"
+#include "core/text.hpp"
+#include "model/rendered.hpp"
 
 namespace zenip::cli {
 
@@ -42,4 +58,98 @@ RenderArgs parse_render_args(Matches& m) {
   return args;
 }
 
+namespace arms {
+namespace {
+
+Error coded(std::string_view code, std::string message) {
+  return Error::from_json(json::object{{"code", code}, {"message", std::move(message)}});
+}
+
+// The diagram's report, when PATH is one diagram that renders.
+book::Report renderable_diagram(client::ServerConnection& connection, const RenderArgs& args) {
+  book::Validation validation = validate_target(args.path, args.format, &connection);
+  const auto* report = std::get_if<book::Report>(&validation);
+  if (report == nullptr) {
+    throw coded("not_a_diagram", "render draws one diagram file; pass the .mmd a page embeds");
+  }
+  if (!renders(validation)) {
+    throw Error::from_json(json::object{{"code", "does_not_render"},
+                                        {"message", diagram_report_first_problem(*report)},
+                                        {"report", book::write_validation(validation)}});
+  }
+  return *report;
+}
+
+std::filesystem::path chosen_browser(const RenderArgs& args) {
+  auto found = browser::find_browser(args.browser);
+  if (!found) {
+    throw coded("no_browser",
+                "rendering needs Chrome, Chromium, Edge or Brave and none was found. Pass --browser <executable> or "
+                "set ZENIP_BROWSER");
+  }
+  return *found;
+}
+
+// The picture file: --out made absolute, or the default one in this user's own
+// zenip-renders folder.
+std::filesystem::path picture_path(const RenderArgs& args, bool png) {
+  if (args.out) return client::absolute_path(*args.out);
+  std::filesystem::path path = browser::render_output_path(args.path, png);
+  browser::ensure_private_folder(path.parent_path());
+  return path;
+}
+
+std::string drawing_page(client::ServerConnection& connection) {
+  model::StatusResult status = client::fetch_status(connection);
+  std::string base = status.local_url.empty() ? status.url : status.local_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/render.html";
+}
+
+}  // namespace
+
+void check_scale(double scale) {
+  if (!(scale >= 0.25 && scale <= 4)) throw Error(fmt::format("--scale takes a value from 0.25 to 4, got {}", scale));
+}
+
+ImageFormat render_format(const std::optional<ImageFormat>& image, const std::optional<std::filesystem::path>& out) {
+  if (image) return *image;
+  if (!out) return ImageFormat::Png;
+  std::string extension = out->extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  for (char& c : extension) c = text::ascii_lower(c);
+  if (extension == "png") return ImageFormat::Png;
+  if (extension == "svg") return ImageFormat::Svg;
+  throw Error("cannot tell the image format from " + out->string() + ", name it .png or .svg or pass --as");
+}
+
+void run_render(client::ServerConnection& connection, const RenderArgs& args) {
+  book::Report report = renderable_diagram(connection, args);
+  check_scale(args.scale);
+  const bool png = render_format(args.image, args.out) == ImageFormat::Png;
+  browser::RenderJob job;
+  job.browser = chosen_browser(args);
+  job.source = fs::read_file(args.path);
+  job.page_url = drawing_page(connection);
+  job.output = picture_path(args, png);
+  job.png = png;
+  job.scale = args.scale;
+  job.theme = args.theme == Theme::Light ? "light" : "dark";
+  browser::Drawing drawing = browser::run_render_job(job);
+
+  model::RenderedDiagram rendered;
+  rendered.path = client::absolute_path(args.path);
+  rendered.kind = report.kind;
+  rendered.output = job.output;
+  rendered.format = png ? "png" : "svg";
+  rendered.theme = job.theme;
+  rendered.width = drawing.width;
+  rendered.height = drawing.height;
+  rendered.image = {drawing.image_width, drawing.image_height};
+  rendered.scale = args.scale;
+  rendered.browser = job.browser;
+  print_json(record::to_value(rendered));
+}
+
+}  // namespace arms
 }  // namespace zenip::cli

@@ -105,6 +105,10 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_review(connection, args);
         } else if constexpr (std::is_same_v<T, FolderCommand>) {
           arms::run_folder(connection, args);
+        } else if constexpr (std::is_same_v<T, RenderArgs>) {
+          arms::run_render(connection, args);
+        } else if constexpr (std::is_same_v<T, IntegrationCommand>) {
+          arms::run_integration(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -134,7 +138,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<WorkingArgs>(command) || std::holds_alternative<TaskCommand>(command) ||
          std::holds_alternative<ViewCommand>(command) ||
          std::holds_alternative<ReviewCommand>(command) ||
-         std::holds_alternative<FolderCommand>(command);
+         std::holds_alternative<FolderCommand>(command) ||
+         std::holds_alternative<RenderArgs>(command) || std::holds_alternative<IntegrationCommand>(command);
 }
 
 void run_commands(const Cli& cli) {

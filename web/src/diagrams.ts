@@ -59,7 +59,7 @@ export function failureOf(error: unknown): MermaidFailure {
 
 // Mermaid writes its SVG as HTML text (labels hold HTML such as <br>), so it is read
 // with the HTML parser, in a document of its own where nothing runs.
-function svgNode(text: string): Element | undefined {
+export function svgNode(text: string): Element | undefined {
   const parsed = new DOMParser().parseFromString(text, "text/html");
   const root = parsed.body.firstElementChild;
   if (root === null || root.nodeName.toLowerCase() !== "svg") return undefined;
@@ -83,27 +83,33 @@ function errorBox(diagram: DiagramSource, failure: MermaidFailure): HTMLElement 
   );
 }
 
+// Mermaid's SVG of a diagram in the current theme; Mermaid's error when it does not draw.
+export async function mermaidSvg(source: string): Promise<string> {
+  const key = `${currentTheme()}\n${source}`;
+  const kept = drawn.get(key);
+  if (kept !== undefined) return kept;
+  const mermaid = await loadMermaid();
+  await mermaid.parse(source);
+  counter += 1;
+  const id = `zenip-mermaid-${counter}`;
+  try {
+    const svg = (await mermaid.render(id, source)).svg;
+    drawn.set(key, svg);
+    return svg;
+  } finally {
+    document.getElementById(`d${id}`)?.remove();
+    document.getElementById(id)?.remove();
+  }
+}
+
 async function drawMermaid(diagram: DiagramSource, place: HTMLElement): Promise<void> {
-  const key = `${currentTheme()}\n${diagram.source}`;
-  let svg = drawn.get(key);
-  if (svg === undefined) {
-    const mermaid = await loadMermaid();
-    try {
-      await mermaid.parse(diagram.source);
-      counter += 1;
-      const id = `zenip-mermaid-${counter}`;
-      try {
-        svg = (await mermaid.render(id, diagram.source)).svg;
-      } finally {
-        document.getElementById(`d${id}`)?.remove();
-        document.getElementById(id)?.remove();
-      }
-      drawn.set(key, svg);
-    } catch (error) {
-      place.replaceChildren(errorBox(diagram, failureOf(error)));
-      place.dataset["state"] = "error";
-      return;
-    }
+  let svg: string;
+  try {
+    svg = await mermaidSvg(diagram.source);
+  } catch (error) {
+    place.replaceChildren(errorBox(diagram, failureOf(error)));
+    place.dataset["state"] = "error";
+    return;
   }
   const node = svgNode(svg);
   if (node === undefined) {

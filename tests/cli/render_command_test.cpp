@@ -1,0 +1,175 @@
+// `zenip render` end to end: the real program starts a real server, Debian's Chromium
+// draws on the server's drawing page, and the picture lands in this user's
+// zenip-renders folder (or --out). One home and one server for the whole suite.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "browser/render_job.hpp"
+#include "core/json.hpp"
+#include "core/process.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip {
+namespace {
+
+using testing::TempDir;
+using testing::write_text;
+
+class RenderCommand : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    std::filesystem::create_directories(*dir_ / "tmp");
+    write_text(*dir_ / "flow.mmd", "flowchart TD\n  A[Start] --> B{Choice}\n  B --> C[One]\n  B --> D[Two]\n");
+    write_text(*dir_ / "broken.mmd", "flowchart TD\n  A --> B --> ;;\n");
+    write_text(*dir_ / "book" / "index.md", "# A book\n");
+  }
+  static void TearDownTestSuite() {
+    zenip({"server", "stop"});
+    for (int i = 0; i < 100 && zenip({"server", "status"}).stdout_text != "zenip server: not running\n"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    dir_.reset();
+  }
+
+  static process::Result zenip(std::vector<std::string> args, std::map<std::string, std::optional<std::string>> env = {}) {
+    process::Command command;
+    command.argv = {ZENIP_BINARY};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.env["ZENIP_HOME"] = (*dir_ / "home").string();
+    command.env["HOME"] = dir_->path().string();
+    command.env["TMPDIR"] = (*dir_ / "tmp").string();
+    command.env["ZENIP_PORT"] = "0";
+    command.env["ZENIP_NO_BROWSER"] = "1";
+    command.env["ZENIP_BROWSER"] = std::nullopt;
+    command.env["XDG_RUNTIME_DIR"] = (*dir_ / "run").string();
+    for (auto& [name, value] : env) command.env[name] = value;
+    command.cwd = dir_->path();
+    command.timeout = std::chrono::seconds(90);
+    return process::run(command);
+  }
+
+  static json::value render_error_of(const process::Result& result) {
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_EQ(result.stdout_text, "");
+    return json::parse_or_null(result.stderr_text);
+  }
+
+  static std::unique_ptr<TempDir> dir_;
+};
+std::unique_ptr<TempDir> RenderCommand::dir_;
+
+TEST_F(RenderCommand, AnSvgGoesToThePrivateRendersFolderAndPrintsTheTenKeys) {
+  auto run = zenip({"render", "flow.mmd", "--as", "svg", "--theme", "light"});
+  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  json::value printed = json::parse(run.stdout_text);
+  std::vector<std::string> keys;
+  for (const auto& member : printed.as_object()) keys.emplace_back(member.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"path", "kind", "output", "format", "theme", "width", "height", "image",
+                                            "scale", "browser"}));
+  const auto folder = *dir_ / "tmp" / "zenip-renders";
+  const std::string output(printed.at("output").as_string());
+  EXPECT_EQ(std::filesystem::path(output).parent_path(), folder);
+  EXPECT_TRUE(std::regex_match(std::filesystem::path(output).filename().string(), std::regex("flow-[0-9a-f]{8}\\.svg")))
+      << output;
+  EXPECT_EQ(printed.at("path"), json::value((*dir_ / "flow.mmd").string()));
+  EXPECT_EQ(printed.at("kind"), "flowchart");
+  EXPECT_EQ(printed.at("format"), "svg");
+  EXPECT_EQ(printed.at("theme"), "light");
+  EXPECT_GT(printed.at("width").to_number<double>(), 20);
+  EXPECT_GT(printed.at("height").to_number<double>(), 20);
+  EXPECT_EQ(printed.at("browser"), "/usr/bin/chromium");
+  std::string svg = testing::read_text(output);
+  EXPECT_TRUE(svg.starts_with("<svg")) << svg.substr(0, 80);
+  EXPECT_NE(svg.find("Start"), std::string::npos);
+  EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700U);
+}
+
+TEST_F(RenderCommand, APngAtScaleTwoHasTwiceThePixels) {
+  auto one = zenip({"render", "flow.mmd", "--out", "one.png"});
+  ASSERT_EQ(one.exit_code, 0) << one.stderr_text;
+  auto two = zenip({"render", "flow.mmd", "--out", "two.PNG", "--scale", "2", "--theme", "dark"});
+  ASSERT_EQ(two.exit_code, 0) << two.stderr_text;
+  auto size_one = browser::png_size(testing::read_text(*dir_ / "one.png"));
+  auto size_two = browser::png_size(testing::read_text(*dir_ / "two.PNG"));
+  ASSERT_TRUE(size_one && size_two);
+  EXPECT_EQ(size_two->first, 2 * size_one->first);
+  EXPECT_EQ(size_two->second, 2 * size_one->second);
+  json::value printed = json::parse(two.stdout_text);
+  EXPECT_EQ(printed.at("format"), "png");
+  EXPECT_EQ(printed.at("output"), json::value((*dir_ / "two.PNG").string()));
+  EXPECT_EQ(printed.at("image").at("width").to_number<std::uint32_t>(), size_two->first);
+  EXPECT_EQ(printed.at("scale").to_number<double>(), 2.0);
+  EXPECT_EQ(json::parse(one.stdout_text).at("width").to_number<double>(), double(size_one->first));
+}
+
+TEST_F(RenderCommand, TheChecksFailBeforeAnyBrowserIsStarted) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::optional<std::string>> env;
+    std::string code;
+    std::string message;
+  };
+  const std::string no_browser =
+      "rendering needs Chrome, Chromium, Edge or Brave and none was found. Pass --browser <executable> or set "
+      "ZENIP_BROWSER";
+  const std::vector<Case> cases = {
+      {{"render", "flow.mmd", "--scale", "4.01"}, {}, "", "--scale takes a value from 0.25 to 4, got 4.01"},
+      {{"render", "flow.mmd", "--scale", "0.2"}, {}, "", "--scale takes a value from 0.25 to 4, got 0.2"},
+      {{"render", "flow.mmd", "--out", "flow.gif"}, {}, "",
+       "cannot tell the image format from flow.gif, name it .png or .svg or pass --as"},
+      {{"render", "book"}, {}, "not_a_diagram", "render draws one diagram file; pass the .mmd a page embeds"},
+      {{"render", "flow.mmd"}, {{"PATH", (*dir_ / "tmp").string()}}, "no_browser", no_browser},
+  };
+  for (const auto& c : cases) {
+    auto run = zenip(c.args, c.env);
+    json::value error = render_error_of(run);
+    ASSERT_TRUE(error.is_object()) << run.stderr_text;
+    EXPECT_EQ(error.at("error").at("message"), json::value(c.message)) << run.stderr_text;
+    if (!c.code.empty()) {
+      EXPECT_EQ(error.at("error").at("code"), json::value(c.code)) << run.stderr_text;
+    }
+  }
+  auto broken = zenip({"render", "broken.mmd"});
+  json::value error = render_error_of(broken);
+  ASSERT_TRUE(error.is_object()) << broken.stderr_text;
+  EXPECT_EQ(error.at("error").at("code"), "does_not_render");
+  EXPECT_EQ(error.at("error").at("report").at("ok"), false);
+  EXPECT_TRUE(error.at("error").at("message").as_string().starts_with((*dir_ / "broken.mmd").string() + ":2: "))
+      << broken.stderr_text;
+}
+
+TEST_F(RenderCommand, AScaleAtEitherEndPassesAndAMissingBrowserProgramIsReported) {
+  auto quarter = zenip({"render", "flow.mmd", "--scale", "0.25", "--out", "q.png"});
+  EXPECT_EQ(quarter.exit_code, 0) << quarter.stderr_text;
+  auto missing = zenip({"render", "flow.mmd", "--browser", (*dir_ / "no-such-browser").string()});
+  json::value error = render_error_of(missing);
+  ASSERT_TRUE(error.is_object()) << missing.stderr_text;
+  EXPECT_EQ(error.at("error").at("message"),
+            json::value("starting " + (*dir_ / "no-such-browser").string() + ": No such file or directory"));
+}
+
+TEST_F(RenderCommand, ALinkPlantedAsTheRendersFolderIsRefused) {
+  TempDir other;
+  std::filesystem::create_directories(other / "tmp");
+  std::filesystem::create_directory(other / "target");
+  std::filesystem::create_directory_symlink(other / "target", other / "tmp" / "zenip-renders");
+  auto run = zenip({"render", "flow.mmd"}, {{"TMPDIR", (other / "tmp").string()}});
+  json::value error = render_error_of(run);
+  ASSERT_TRUE(error.is_object()) << run.stderr_text;
+  EXPECT_EQ(error.at("error").at("message"),
+            json::value((other / "tmp" / "zenip-renders").string() + " is a link, not a folder"));
+  EXPECT_TRUE(std::filesystem::is_empty(other / "target"));
+}
+
+}  // namespace
+}  // namespace zenip
