@@ -38,13 +38,52 @@ std::filesystem::path running_program() {
   return self;
 }
 
+// One word of an Exec line: quoted when it holds a reserved character, with ", `, $ and
+// \ escaped inside the quotes and % doubled; then the value escapes of the file (\\).
+std::string exec_word(const std::string& word) {
+  constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+  std::string quoted;
+  const bool quote = word.empty() || word.find_first_of(reserved) != std::string::npos;
+  if (quote) quoted += '"';
+  for (char c : word) {
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  if (quote) quoted += '"';
+  std::string escaped;
+  for (char c : quoted) {
+    if (c == '\\') {
+      escaped += "\\\\";
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
+
+std::string autostart_entry_text(const std::filesystem::path& program, const std::filesystem::path& home) {
+  return fmt::format(
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name={}\n"
+      "Comment=Starts the zenip server when you log in\n"
+      "Exec=env {} ZENIP_NO_BROWSER=1 {} status\n"
+      "Terminal=false\n"
+      "NoDisplay=true\n"
+      "X-GNOME-Autostart-enabled=true\n",
+      login_label, exec_word("ZENIP_HOME=" + home.string()), exec_word(program.string()));
+}
 
 std::filesystem::path launch_agents_folder() {
   if (const char* folder = std::getenv("ZENIP_LAUNCH_AGENTS_DIR")) return folder;
   const char* home = std::getenv("HOME");
   if (home == nullptr) throw Error("HOME is not set");
-  return std::filesystem::path(home) / "Library" / "LaunchAgents";
+  return std::filesystem::path(home) / ".config" / "autostart";
 }
 
 std::string login_item_text(const std::filesystem::path& program, const std::filesystem::path& home) {
@@ -76,14 +115,14 @@ std::string login_item_text(const std::filesystem::path& program, const std::fil
 
 void set_start_at_login(bool on) {
   const std::filesystem::path folder = launch_agents_folder();
-  const std::filesystem::path file = folder / fmt::format("{}.plist", login_label);
+  const std::filesystem::path file = folder / fmt::format("{}.desktop", login_label);
   if (!on) {
     std::error_code error;
     std::filesystem::remove(file, error);
     if (error) throw Error("deleting " + file.string(), Error(error.message()));
     return;
   }
-  std::string text = login_item_text(running_program(), home_folder());
+  std::string text = autostart_entry_text(running_program(), home_folder());
   fs::create_dirs(folder);
   fs::write_file_atomic(file, text);
 }

@@ -39,6 +39,7 @@ const MethodTable& method_table() {
     add_live_methods(t);
     add_page_methods(t);
     add_folder_methods(t);
+    add_start_methods(t);
     add_settings_methods(t);
     add_integration_methods(t);
     add_plugin_methods(t);

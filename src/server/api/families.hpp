@@ -16,6 +16,7 @@ void add_live_methods(MethodTable& table);      // embed.fill, embed.target, mes
 void add_resource_methods(MethodTable& table);  // resource.open, text, write, edit (server/documents)
 void add_page_methods(MethodTable& table);      // page.create, archive, restore, delete, undelete, facts, ... (server/pages)
 void add_folder_methods(MethodTable& table);    // folder.undo (server/folders)
+void add_start_methods(MethodTable& table);     // start.places, start.create, start.choose (server/folders)
 void add_settings_methods(MethodTable& table);   // config.*, settings.set, settings.unset, settings.git_check
 void add_integration_methods(MethodTable& table); // integration.*, settings.integration.*
 void add_plugin_methods(MethodTable& table);      // plugins.trust

@@ -64,6 +64,39 @@ TEST(LoginItem, EscapesThePathsItNames) {
   }
 }
 
+TEST(LoginItem, TheAutostartEntryQuotesTheWordsOfItsCommand) {
+  struct Case {
+    std::string program;
+    std::string home;
+    std::string exec;
+  };
+  const std::vector<Case> cases = {
+      {"/opt/zenip/bin/zenip", "/home/me/.config/zenip",
+       "Exec=env ZENIP_HOME=/home/me/.config/zenip ZENIP_NO_BROWSER=1 /opt/zenip/bin/zenip status\n"},
+      {"/Apps/My Tools/zenip", "/home/me/z$x",
+       "Exec=env \"ZENIP_HOME=/home/me/z\\\\$x\" ZENIP_NO_BROWSER=1 \"/Apps/My Tools/zenip\" status\n"},
+      {"/opt/100%/zenip", "/h\"q", "Exec=env \"ZENIP_HOME=/h\\\\\"q\" ZENIP_NO_BROWSER=1 /opt/100%%/zenip status\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text = settings::autostart_entry_text(c.program, c.home);
+    EXPECT_NE(text.find("\n" + c.exec), std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
+  }
+}
+
+TEST(LoginItem, OnCreatesTheFolderAndEntryAndOffTwiceSucceeds) {
+  TempDir dir;
+  ScopedEnv folder("ZENIP_LAUNCH_AGENTS_DIR", (dir / "not" / "yet").string());
+  ScopedEnv zenip_home("ZENIP_HOME", (dir / "home").string());
+  settings::set_start_at_login(true);
+  const auto entry = dir / "not" / "yet" / "zenip.server.desktop";
+  ASSERT_TRUE(std::filesystem::exists(entry));
+  EXPECT_NE(read_text(entry).find(" status\n"), std::string::npos);
+  settings::set_start_at_login(false);
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  settings::set_start_at_login(false);
+}
+
 TEST(LoginItem, WithoutHomeOrFolderBothWaysFail) {
   ScopedEnv folder("ZENIP_LAUNCH_AGENTS_DIR", nullptr);
   ScopedEnv home("HOME", nullptr);

@@ -209,19 +209,19 @@ TEST(ConfigUnset, BothFormsAnswerTheSameAndNeitherAsks) {
   EXPECT_EQ(server.config_text().find("enabled"), std::string::npos) << server.config_text();
 }
 
-TEST(ConfigSet, StartAtLoginWritesAndRemovesTheLaunchAgent) {
+TEST(ConfigSet, StartAtLoginWritesAndRemovesTheAutostartEntry) {
   SettingsServer server;
-  const fs::path item = server.launch_agents / "zenip.server.plist";
+  const fs::path item = server.launch_agents / "zenip.server.desktop";
   ASSERT_FALSE(fs::exists(server.launch_agents));
   auto [set_code, set_message] = outcome(server.socket_call("config.set", params_of("server.start_at_login", "true")));
   ASSERT_EQ(set_code, "ok") << set_message;
   ASSERT_TRUE(fs::exists(item));
   std::string text = read_text(item);
-  EXPECT_NE(text.find("  <key>Label</key>\n  <string>zenip.server</string>\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("    <string>" + fs::canonical(ZENIP_BINARY).string() + "</string>\n    <string>status</string>\n"),
+  EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n")) << text;
+  EXPECT_NE(text.find("\nExec=env ZENIP_HOME=" + server.home.string() + " ZENIP_NO_BROWSER=1 " +
+                      fs::canonical(ZENIP_BINARY).string() + " status\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("<key>ZENIP_HOME</key>\n    <string>" + server.home.string() + "</string>"), std::string::npos);
   for (int i = 0; i < 2; ++i) {
     auto [code, message] = outcome(server.socket_call("config.unset", params_of("server.start_at_login")));
     EXPECT_EQ(code, "ok") << message;

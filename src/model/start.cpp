@@ -1,0 +1,30 @@
+#include "model/start.hpp"
+
+namespace zenip::model {
+
+using namespace record;
+
+const Struct& describe(Tag<StartPlace>) {
+  static const Struct s = structure("StartPlace", {
+      field<&StartPlace::path>("path"),
+      field<&StartPlace::shown>("shown"),
+      field<&StartPlace::sessions>("sessions", omit_absent),
+      field<&StartPlace::repository>("repository"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<StartPlaces>) {
+  static const Struct s = structure("StartPlaces", {field<&StartPlaces::places>("places")});
+  return s;
+}
+
+const Struct& describe(Tag<CreateParams>) {
+  static const Struct s = structure("CreateParams", {
+      field<&CreateParams::place>("place"),
+      field<&CreateParams::name>("name"),
+  });
+  return s;
+}
+
+}  // namespace zenip::model

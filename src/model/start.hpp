@@ -1,0 +1,36 @@
+#pragma once
+// The start page's records: the places `start.places` offers for a new document, and
+// the parameters of `start.create`.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/record.hpp"
+
+namespace zenip::model {
+
+struct StartPlace {
+  std::string path;                      // absolute; what start.create gets back as `place`
+  std::string shown;                     // "~/..." under HOME, else the path
+  std::optional<std::uint64_t> sessions;  // the agent tool's sessions here in the last 30 days
+  bool repository = false;               // a git repository: the document goes into its docs/
+  bool operator==(const StartPlace&) const = default;
+};
+const record::Struct& describe(record::Tag<StartPlace>);
+
+struct StartPlaces {
+  std::vector<StartPlace> places;
+  bool operator==(const StartPlaces&) const = default;
+};
+const record::Struct& describe(record::Tag<StartPlaces>);
+
+// `start.create`.
+struct CreateParams {
+  std::string place;
+  std::string name;
+  bool operator==(const CreateParams&) const = default;
+};
+const record::Struct& describe(record::Tag<CreateParams>);
+
+}  // namespace zenip::model
