@@ -159,6 +159,8 @@ void run_commands(const Cli& cli) {
   if (const auto* progress = std::get_if<ProgressCommand>(&command); progress && arms::follows_output(*progress)) {
     arms::run_progress_follow(*progress);
   }
+  // A malformed --input fails before a server is reached, or started.
+  if (const auto* integration = std::get_if<IntegrationCommand>(&command)) (void)arms::integration_params(*integration);
   client::ServerConnection connection = client::connect_or_start_server();
   run_arm(connection, command, cli.json);
 }

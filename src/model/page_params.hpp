@@ -302,8 +302,8 @@ const record::Struct& describe(record::Tag<PageFacts>);
 
 // One entry of a listed folder.
 struct BrowseEntry {
-  std::string name;
-  std::string path;
+  std::string name;             // for people: invalid UTF-8 replaced
+  std::filesystem::path path;   // a path that is no UTF-8 fails the writer, never reaches the answer raw
   bool folder = false;
   bool in_book = false;
   bool linked = false;
@@ -313,8 +313,8 @@ const record::Struct& describe(record::Tag<BrowseEntry>);
 
 // `page.browse`'s answer (`FolderListing`).
 struct PageBrowseResult {
-  std::string dir;
-  std::optional<std::string> parent;
+  std::filesystem::path dir;
+  std::optional<std::filesystem::path> parent;
   std::vector<BrowseEntry> entries;
   bool operator==(const PageBrowseResult&) const = default;
 };

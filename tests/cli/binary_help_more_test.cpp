@@ -123,9 +123,8 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"working", "d1", "the intro"}, 1, "unknown document `d1`"},
       {{"http", "last", "api.http"}, 1, "is not part of this build yet"},
       {{"plugin", "list"}, 1, "is not part of this build yet"},
-      // install, uninstall and detect run without a server; the other integration commands need one.
-      {{"integration", "list"}, 1, "is not part of this build yet"},
-      {{"integration", "enable", "github", "--features", "chips"}, 1, "is not part of this build yet"},
+      // A step input without "=" fails before any server is reached.
+      {{"integration", "enable", "github", "--input", "token"}, 1, "--input takes STEP=VALUE, not token"},
   };
   for (const Case& c : cases) {
     process::Result result = run_zenip(c.args);

@@ -61,7 +61,7 @@ std::optional<model::BrowseEntry> browse_entry_of(const book::Book& book, const 
   const std::string name = text::from_utf8_lossy(entry.path().filename().string());
   if (left_out_of_listing(entry.path().filename().string())) return std::nullopt;
   std::error_code error;
-  model::BrowseEntry out{name, entry.path().string(), false, false, false};
+  model::BrowseEntry out{name, entry.path(), false, false, false};
   if (entry.is_directory(error)) {
     out.folder = true;
   } else if (is_markdown_path(entry.path())) {
@@ -87,8 +87,8 @@ model::PageBrowseResult handle_page_browse(ServerState& state, const model::Page
   stdfs::directory_iterator entries(folder, error);
   if (error) throw Error(fmt::format("cannot list {}", folder.string()), Error::from_errno(error.value()));
   model::PageBrowseResult result;
-  result.dir = folder.string();
-  if (folder.has_relative_path()) result.parent = folder.parent_path().string();
+  result.dir = folder;
+  if (folder.has_relative_path()) result.parent = folder.parent_path();
   for (; entries != stdfs::directory_iterator(); entries.increment(error)) {
     if (error) break;
     if (auto entry = browse_entry_of(*book, linked, *entries)) result.entries.push_back(std::move(*entry));

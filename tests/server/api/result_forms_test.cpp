@@ -1,0 +1,137 @@
+// The answer each method gives, as its result writer forms it: the keys in their
+// order (a record that embeds another writes the embedded keys first, then its own),
+// keys left out rather than written as null, lists as arrays, and a path that is no
+// UTF-8 failing the writer with "internal".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "server/settings/settings_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::vector<std::string> keys_of(const json::value& value) {
+  std::vector<std::string> keys;
+  if (!value.is_object()) return keys;
+  for (const auto& member : value.as_object()) keys.emplace_back(member.key());
+  return keys;
+}
+
+// The last keys of an answer: what a record writes after the keys it embeds.
+std::vector<std::string> tail_of(const json::value& value, std::size_t count) {
+  auto keys = keys_of(value);
+  if (keys.size() > count) keys.erase(keys.begin(), keys.end() - static_cast<std::ptrdiff_t>(count));
+  return keys;
+}
+
+bool holds_null(const json::value& value) {
+  if (value.is_null()) return true;
+  if (value.is_object()) {
+    return std::any_of(value.as_object().begin(), value.as_object().end(),
+                       [](const auto& member) { return member.value().is_null(); });
+  }
+  return false;
+}
+
+json::value result_of(const json::value& reply) {
+  EXPECT_TRUE(reply.as_object().contains("result")) << json::to_compact(reply);
+  const auto* result = reply.as_object().if_contains("result");
+  return result != nullptr ? *result : json::value();
+}
+
+TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
+  SettingsServer server;
+  const auto book = server.dir / "book";
+  write_text(book / "index.md", "# Book\n\nText.\n");
+  write_text(server.dir / "flow.mmd", "flowchart TD\n  A --> B\n");
+  auto call = [&](std::string_view method, json::value params = nullptr) {
+    return result_of(server.socket_call(method, params));
+  };
+  json::value session = call("session.create", json::object{{"name", "forms"}});
+  const std::string session_id(session.at("id").as_string());
+  json::value document = call("document.open", json::object{{"path", book.string()}, {"session", "forms"}});
+  const std::string document_id(document.at("id").as_string());
+  json::value comment =
+      call("comment.add", json::object{{"document", document_id}, {"body", "A remark"}, {"author", "user"}});
+
+  const std::vector<std::string> session_tail = {"url", "documents", "open_comments", "unread_comments", "listeners",
+                                                 "cursor"};
+  struct Case {
+    std::string method;
+    json::value params;
+    std::function<void(const json::value&)> check;
+  };
+  auto tail_is = [](std::vector<std::string> tail) {
+    return [tail](const json::value& answer) { EXPECT_EQ(tail_of(answer, tail.size()), tail) << json::to_compact(answer); };
+  };
+  auto exactly = [](std::vector<std::string> keys) {
+    return [keys](const json::value& answer) { EXPECT_EQ(keys_of(answer), keys) << json::to_compact(answer); };
+  };
+  auto array_of = [](std::function<void(const json::value&)> each) {
+    return [each](const json::value& answer) {
+      ASSERT_TRUE(answer.is_array()) << json::to_compact(answer);
+      for (const auto& entry : answer.as_array()) each(entry);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"status", nullptr,
+       [](const json::value& answer) {
+         auto keys = keys_of(answer);
+         std::erase(keys, "commit");
+         std::erase(keys, "committed");
+         EXPECT_EQ(keys, (std::vector<std::string>{"version", "pid", "url", "local_url", "socket", "sessions",
+                                                   "documents", "open_comments", "listeners", "notifiers", "cursor",
+                                                   "started_at", "app_key_required"}));
+       }},
+      {"session.get", json::object{{"target", session_id}}, tail_is(session_tail)},
+      {"session.list", nullptr, array_of(tail_is(session_tail))},
+      {"document.get", json::object{{"target", document_id}}, tail_is({"url", "cursor"})},
+      {"document.open", json::object{{"path", book.string()}}, tail_is({"url", "cursor"})},
+      {"start.create", json::object{{"place", (server.dir / "new").string()}, {"name", "Notes"}}, tail_is({"url", "cursor"})},
+      {"document.list", nullptr, array_of(tail_is({"unread_comments"}))},
+      {"comment.resolve", json::object{{"target", comment.at("id")}}, tail_is({"url"})},
+      {"comment.list", json::object{{"document", document_id}},
+       array_of([](const json::value& entry) { EXPECT_FALSE(keys_of(entry).empty()); })},
+      {"clock.show", nullptr, exactly({"now", "fixed"})},
+      {"ui.url", json::object{{"target", document_id}}, exactly({"url"})},
+      {"config.get", json::object{{"key", "appearance.page_width"}},
+       [](const json::value& answer) {
+         auto keys = keys_of(answer);
+         ASSERT_GE(keys.size(), 3U);
+         EXPECT_EQ((std::vector<std::string>{keys[0], keys[1], keys[2]}),
+                   (std::vector<std::string>{"key", "value", "source"}));
+       }},
+      {"formats.list", nullptr,
+       array_of(exactly({"id", "name", "extensions", "kinds", "renderer"}))},
+      {"diagram.validate", json::object{{"path", (server.dir / "flow.mmd").string()}},
+       exactly({"ok", "path", "format", "kind", "checked_by", "diagnostics"})},
+      {"events.wait", json::object{{"since", 0}, {"timeout", 0}}, exactly({"cursor", "events", "timed_out"})},
+      {"start.places", nullptr, exactly({"places"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    json::value answer = call(c.method, c.params);
+    c.check(answer);
+    EXPECT_FALSE(holds_null(answer)) << json::to_compact(answer);
+  }
+}
+
+TEST(ResultForms, APathThatIsNoUtf8FailsTheWriterWithInternal) {
+  SettingsServer server;
+  const auto book = server.dir / "book";
+  write_text(book / "index.md", "# Book\n");
+  stdfs::create_directories(book / std::string("caf\xe9"));
+  json::value opened = result_of(server.socket_call("document.open", json::object{{"path", book.string()}}));
+  json::value reply =
+      server.socket_call("page.browse", json::object{{"document", opened.at("id")}, {"dir", book.string()}});
+  const auto* error = reply.as_object().if_contains("error");
+  ASSERT_NE(error, nullptr) << json::to_compact(reply);
+  EXPECT_EQ(json::to_compact(*error), R"({"code":"internal","message":"path contains invalid UTF-8 characters"})");
+}
+
+}  // namespace
+}  // namespace zenip::testing
