@@ -71,7 +71,8 @@ std::string screenshot(DevtoolsBrowser& browser, const std::string& session, con
                session);
   json::object clip{{"x", 0}, {"y", 0}, {"width", width}, {"height", height}, {"scale", 1}};
   json::value shot =
-      browser.call("Page.captureScreenshot", {{"format", "png"}, {"clip", std::move(clip)}, {"fromSurface", true}},
+      browser.call("Page.captureScreenshot",
+                   {{"format", "png"}, {"clip", std::move(clip)}, {"fromSurface", true}, {"optimizeForSpeed", true}},
                    session);
   return decode_base64(text_at(shot, "data"));
 }

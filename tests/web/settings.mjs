@@ -21,8 +21,12 @@ try {
   await seen.step("the_home_page_leads_there", async () => {
     await page.goto(`${url}/`);
     await page.click("a.home-settings");
+    await page.waitForSelector(".settings-tabs", { timeout: 10000 });
+    const path = new URL(page.url()).pathname;
+    // The Git panel lies in the Integrations tab.
+    await page.click('.settings-tab[data-tab="integrations"]');
     await page.waitForSelector("#settings-git .git-state", { timeout: 10000 });
-    return new URL(page.url()).pathname;
+    return path;
   });
 
   await seen.step("the_report", async () => ({

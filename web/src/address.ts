@@ -1,13 +1,14 @@
 // The application's addresses: the page a link or a reload lands on is named by the
 // path alone. `/` lists the sessions, `/s/<session>` shows a session's documents as
 // tabs, `/d/<document>` a document on its home page and `/d/<document>/p/<page>` on a
-// page (page keys may hold slashes), `/settings` the settings.
+// page (page keys may hold slashes), `/settings` the settings and `/settings/<tab>` one
+// of their tabs.
 
 export type Place =
   | { kind: "home" }
   | { kind: "session"; session: string }
   | { kind: "document"; document: string; page?: string }
-  | { kind: "settings" };
+  | { kind: "settings"; tab?: string };
 
 function decode(part: string): string {
   try {
@@ -21,6 +22,7 @@ export function placeOf(path: string): Place {
   const parts = path.split("/").filter((part) => part !== "");
   const [head, id, ...rest] = parts;
   if (head === "settings" && id === undefined) return { kind: "settings" };
+  if (head === "settings" && id !== undefined && rest.length === 0) return { kind: "settings", tab: decode(id) };
   if (head === "s" && id !== undefined && rest.length === 0) return { kind: "session", session: decode(id) };
   if (head === "d" && id !== undefined) {
     if (rest.length === 0) return { kind: "document", document: decode(id) };
@@ -36,7 +38,7 @@ export function pathOf(place: Place): string {
     case "home":
       return "/";
     case "settings":
-      return "/settings";
+      return place.tab === undefined ? "/settings" : `/settings/${encodeURIComponent(place.tab)}`;
     case "session":
       return `/s/${encodeURIComponent(place.session)}`;
     case "document": {
@@ -53,6 +55,7 @@ export function isAppPath(url: URL): boolean {
   return (
     url.pathname === "/" ||
     url.pathname === "/settings" ||
+    url.pathname.startsWith("/settings/") ||
     url.pathname.startsWith("/d/") ||
     url.pathname.startsWith("/s/")
   );

@@ -3,7 +3,7 @@
 // reloads land on the same page), kept up to date through the server's channel.
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
-import { getDocument, getPage, listSessions, MethodError } from "./api";
+import { call, getDocument, getPage, listSessions, MethodError } from "./api";
 import type { DocumentView, PageView, SessionRecord } from "./api";
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
@@ -25,6 +25,8 @@ import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings } from "./settings/index";
 import { drawHome } from "./views/home";
+import { drawStart } from "./views/start";
+import type { StartPlace } from "./views/start";
 import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
 
@@ -230,21 +232,26 @@ async function showHome(mine: number): Promise<void> {
   drawTabs();
   titleWith(undefined, undefined);
   try {
-    const list = await loadSessions(true);
+    const [list, start] = await Promise.all([
+      loadSessions(true),
+      call<{ places: StartPlace[] }>("start.places").catch(() => ({ places: [] as StartPlace[] })),
+    ]);
     if (mine !== turn) return;
-    view.replaceChildren(drawHome(list));
+    const home = drawHome(list);
+    home.insertBefore(drawStart(start.places, goToDocument), home.children[2] ?? null);
+    view.replaceChildren(home);
   } catch (error) {
     if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
   }
 }
 
-async function showSettings(mine: number): Promise<void> {
+async function showSettings(tab: string | undefined, mine: number): Promise<void> {
   open = undefined;
   tabs.session = undefined;
   drawTabs();
   titleWith(undefined, undefined);
   try {
-    await drawSettings(() => mine === turn, view);
+    await drawSettings(() => mine === turn, view, tab);
   } catch (error) {
     if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
   }
@@ -286,7 +293,7 @@ function show(): Promise<void> {
     case "home":
       return showHome(mine);
     case "settings":
-      return showSettings(mine);
+      return showSettings(place.tab, mine);
     case "session":
       return showSession(place.session, mine);
     case "document":

@@ -1,0 +1,36 @@
+#include "server/http/agent_assets.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include "agent/animation_assets.hpp"
+#include "server/async/runtime.hpp"
+
+namespace zenip::server::http {
+namespace {
+
+// Read once per server run: one server runs in a process.
+agent::AnimationAssetCache& animation_cache() {
+  static agent::AnimationAssetCache cache;
+  return cache;
+}
+
+}  // namespace
+
+async::Task<HttpResponse> serve_agent_asset(RouteCall call) {
+  const std::string agent_name = call.param("agent");
+  const std::string stem = agent::asset_stem(call.param("name"));
+  std::optional<std::string> asset;
+  try {
+    co_await call.runtime->run_blocking([&] { asset = animation_cache().read(agent_name, stem); });
+  } catch (...) {
+    asset.reset();
+  }
+  if (!asset) co_return text_response(404, "this agent's animation is not installed");
+  HttpResponse response;
+  response.add_header("content-type", "text/javascript; charset=utf-8");
+  response.add_header("cache-control", "max-age=3600");
+  response.body = std::move(*asset);
+  co_return response;
+}
+
+}  // namespace zenip::server::http
