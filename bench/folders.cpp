@@ -34,6 +34,7 @@
 #include "server/folders/folder_undo.hpp"
 #include "server/folders/folders.hpp"
 #include "server/state/server_state.hpp"
+#include "support/path_moves_timing.hpp"
 
 namespace {
 
@@ -153,18 +154,7 @@ void BM_lock_held_10k_threads(benchmark::State& run) {
     there[key] = "part/" + key;
     back["part/" + key] = key;
   }
-  std::vector<double> millis;
-  for (auto _ : run) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(server::apply_path_moves(*state, "d1", there));
-    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    server::apply_path_moves(*state, "d1", back);
-  }
-  std::sort(millis.begin(), millis.end());
-  if (!millis.empty()) {
-    run.counters["p50_ms"] = millis[millis.size() / 2];
-    run.counters["p99_ms"] = millis[millis.size() * 99 / 100];
-  }
+  bench::time_path_moves(run, *state, there, back);
 }
 
 BENCHMARK(BM_folder_move)->Unit(benchmark::kMillisecond);

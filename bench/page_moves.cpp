@@ -33,6 +33,7 @@
 #include "server/state/server_state.hpp"
 #include "support/bench_book.hpp"
 #include "support/open_book.hpp"
+#include "support/path_moves_timing.hpp"
 
 namespace {
 
@@ -122,18 +123,7 @@ void BM_lock_held_10k_threads(benchmark::State& run) {
       {"page-1", "target/page-1"}, {"page-2", "target/page-2"}, {"page-3", "target/page-3"}};
   std::map<std::string, std::string> back;
   for (const auto& [from, to] : there) back[to] = from;
-  std::vector<double> millis;
-  for (auto _ : run) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(server::apply_path_moves(*state, "d1", there));
-    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    server::apply_path_moves(*state, "d1", back);
-  }
-  std::sort(millis.begin(), millis.end());
-  if (!millis.empty()) {
-    run.counters["p50_ms"] = millis[millis.size() / 2];
-    run.counters["p99_ms"] = millis[millis.size() * 99 / 100];
-  }
+  bench::time_path_moves(run, *state, there, back);
 }
 
 BENCHMARK(BM_move_with_sub_pages)->Unit(benchmark::kMillisecond);
