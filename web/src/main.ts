@@ -9,7 +9,13 @@ import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { Channel } from "./channel";
 import type { ServerEvent } from "./channel";
-import { conversationsEvent, openConversation, refreshConversations, startConversations } from "./comments/conversations";
+import {
+  conversationsEvent,
+  conversationsSession,
+  openConversation,
+  refreshConversations,
+  startConversations,
+} from "./comments/conversations";
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
@@ -74,6 +80,7 @@ function loadSessions(fresh = false): Promise<SessionRecord[]> {
 
 function drawTabs(): void {
   agents.show(tabs.session?.id);
+  conversationsSession(tabs.session?.id);
   if (tabs.session === undefined) {
     tabSlot.replaceChildren();
     return;

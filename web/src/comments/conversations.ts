@@ -20,13 +20,13 @@ import {
   ThreadList,
   isUnread,
   listThreads,
-  loadUnreadDotMode,
   markSeen,
   ordered,
   pagesOf,
   startThread,
 } from "./threads";
 import { ThreadView } from "./thread_view";
+import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 
 interface ShownPage {
   document: string;
@@ -124,6 +124,7 @@ class Conversations {
   }
 
   onEvent(event: ServerEvent): void {
+    if (sessionFactsEvent(event)) this.redrawPanel();
     if (!threadEventKinds.has(event.kind) || this.list === undefined) return;
     const changed = this.list.apply(event);
     if (changed.length === 0) return;
@@ -134,6 +135,11 @@ class Conversations {
       return thread !== undefined && isUnread(thread) && this.views.get(id)?.isOpen === true;
     });
     if (seenNow.length > 0 && document.visibilityState === "visible") void markSeen(seenNow).catch(() => undefined);
+  }
+
+  // The panel drawn again from the threads it holds, as when the dots' rules changed.
+  redrawPanel(): void {
+    if (this.list !== undefined) this.drawPanel();
   }
 
   refresh(): void {
@@ -525,6 +531,11 @@ export function conversationsPageShown(document: string, view: PageView, article
 // Shows a thread of a document, as its address "/d/<document>/c/<thread>" would.
 export function openConversation(document: string, thread: string): void {
   conversations?.goToThread({ document, thread });
+}
+
+// The session the shown documents belong to: its agents decide some threads' dots.
+export function conversationsSession(session: string | undefined): void {
+  void followSession(session).then(() => conversations?.redrawPanel());
 }
 
 export function conversationsEvent(event: ServerEvent): void {

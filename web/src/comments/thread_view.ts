@@ -6,7 +6,8 @@ import { el } from "../dom";
 import { Composer } from "./composer";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
-import { deliverHeld, editMessage, isUnread, replyTo, retitle, setResolved, showsUnreadDot, threadNumber } from "./threads";
+import { deliverHeld, editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
+import { showsUnreadDot } from "./unread_dot";
 import { permissionSlot } from "../permissions/index";
 import { messageQuestionsBlocks } from "../questions/blocks";
 

@@ -152,35 +152,6 @@ export function isUnread(thread: Thread): boolean {
   return Date.parse(latestAgent.edited_at ?? latestAgent.created_at) > Date.parse(thread.seen_at);
 }
 
-// When the blue dot shows (the setting `conversations.unread_dot`): always, only once
-// the agents are done with the thread, or never. Read once when the pages start.
-type UnreadDotMode = "always" | "when-agents-done" | "never";
-let unreadDotMode: UnreadDotMode = "always";
-
-export async function loadUnreadDotMode(): Promise<void> {
-  try {
-    const entry = await call<{ value?: unknown }>("config.get", { key: "conversations.unread_dot" });
-    unreadDotMode = entry.value === "never" || entry.value === "when-agents-done" ? entry.value : "always";
-  } catch {
-    unreadDotMode = "always";
-  }
-}
-
-// The dot of a thread as the pages see it (without the session's agents): with
-// "when-agents-done" a thread whose last message is an agent's working reply shows
-// none while that reply names its agent, and a resolved thread shows one only for
-// messages before its resolution.
-export function showsUnreadDot(thread: Thread): boolean {
-  if (unreadDotMode === "never" || !isUnread(thread)) return false;
-  if (unreadDotMode === "always") return true;
-  const last = lastMessage(thread);
-  if (thread.status === "resolved") {
-    return thread.resolved_at === undefined || Date.parse(last.created_at) < Date.parse(thread.resolved_at);
-  }
-  if (last === thread || last.author !== "agent" || last.working !== true) return true;
-  return last.collaborator !== undefined;
-}
-
 export function pagesOf(thread: Thread): Set<string> {
   const pages = new Set<string>();
   for (const entry of thread.context ?? []) if (entry.page !== undefined) pages.add(entry.page);

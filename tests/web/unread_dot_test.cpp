@@ -1,0 +1,33 @@
+// The unread dot in a real browser against a real `zenip server run` under
+// `conversations.unread_dot = "when-agents-done"`: an agent's reply to a thread the
+// agent still waits in a queue for shows no dot; once it is done in the queue the dot
+// shows, live, as the server's own count says.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(UnreadDotInTheBrowser, WaitsWhileTheAgentWaitsInAQueue) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  std::ofstream(server.home() / "config.toml") << "[conversations]\nunread_dot = \"when-agents-done\"\n";
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "fixture");
+
+  auto seen = run_browser_script("unread_dot.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
+  expect_steps(seen, {
+      {"held_while_queued", R"j({"unread":true,"dot":false})j"},
+      {"shown_when_done", R"j({"unread":true,"dot":true})j"},
+  });
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
