@@ -60,6 +60,23 @@ export interface Book {
   templates?: BookTemplate[];
   archived?: BookPage[];
   archived_folders?: ArchivedFolder[];
+  resources?: Resource[];
+}
+
+// A file or link the book lists beside its pages; `text` when it reads as text, then
+// `version` names what was read and `edit` says whether the pages may write it.
+export interface Resource {
+  index: number;
+  title: string;
+  path?: string;
+  url?: string;
+  note?: string;
+  kind: string;
+  size?: number;
+  exists: boolean;
+  text?: boolean;
+  edit?: boolean;
+  version?: string;
 }
 
 // A folder archived as a whole: `id` its place in the archive, `folder` where it was.

@@ -15,6 +15,7 @@ import {
   setFolderFavorite,
 } from "./folder_steps";
 import { draggableRow, installDrops } from "./nav_drag";
+import { resourceList } from "./resources";
 import { renameFile, renameInPlace, setFavorite } from "./page_moves";
 import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
@@ -263,6 +264,8 @@ export function drawNavigation(book: Book, href: PageHref, current: string, host
     installDrops(nav, book, host);
     const archive = archiveGroup(book, href, current, host);
     if (archive !== null) nav.appendChild(archive);
+    const resources = resourceList(host.document, book.resources);
+    if (resources !== null) nav.appendChild(foldable("resources", el("span", { class: "nav-folder" }, "Resources"), resources, true));
     nav.appendChild(stepButton("Link a file…", "Link a file…", { "data-link-file": "" }, () => void linkFile(host)));
   }
   steps = undefined;

@@ -1,0 +1,125 @@
+// The book's resources in the page list: files that belong to the work but are no pages
+// and links to places outside. A text file opens in a viewer (`resource.text`), editable
+// when the book allows it; a save whose version is stale shows the file's new text and
+// keeps the human's own text beside it, so nothing typed is lost. Other files open in
+// the system's program (`resource.open`); links open in a new tab.
+import { call, MethodError } from "../api";
+import type { Resource } from "../api";
+import { el } from "../dom";
+
+interface ResourceText {
+  text: string;
+  version: string;
+  edit: boolean;
+  conflict?: boolean;
+}
+
+function failureText(error: unknown): string {
+  if (error instanceof MethodError) return error.message;
+  return error instanceof Error ? error.message : String(error);
+}
+
+let open: HTMLElement | undefined;
+
+function closeViewer(): void {
+  open?.remove();
+  open = undefined;
+}
+
+async function openViewer(documentId: string, resource: Resource): Promise<void> {
+  closeViewer();
+  const status = el("div", { class: "resource-viewer-status", role: "status" });
+  const closeButton = el("button", { type: "button", class: "resource-viewer-close" }, "Close");
+  closeButton.addEventListener("click", closeViewer);
+  const bar = el("div", { class: "page-editor-bar" }, closeButton, status);
+  const root = el(
+    "div",
+    { class: "page-editor resource-viewer", role: "dialog", "aria-label": resource.title, "data-resource": String(resource.index) },
+    el("h3", { class: "resource-viewer-title" }, resource.title, el("span", { class: "resource-viewer-path" }, resource.path ?? "")),
+    bar,
+  );
+  open = root;
+  document.body.appendChild(root);
+  let answer: ResourceText;
+  try {
+    answer = await call<ResourceText>("resource.text", { document: documentId, index: resource.index });
+  } catch (error) {
+    status.dataset["state"] = "failed";
+    status.textContent = failureText(error);
+    return;
+  }
+  if (open !== root) return;
+  if (!answer.edit) {
+    root.appendChild(el("pre", { class: "resource-viewer-text" }, answer.text));
+    return;
+  }
+  const text = el("textarea", { class: "page-editor-text resource-viewer-text", spellcheck: "false", "aria-label": resource.title });
+  text.value = answer.text;
+  let version = answer.version;
+  const kept = el("div", { class: "resource-viewer-kept" });
+  const saveButton = el("button", { type: "button", class: "resource-viewer-save" }, "Save");
+  bar.insertBefore(saveButton, closeButton);
+  root.append(text, kept);
+  const save = async (): Promise<void> => {
+    const mine = text.value;
+    status.dataset["state"] = "saving";
+    status.textContent = "Saving…";
+    try {
+      const saved = await call<ResourceText>("resource.write", { document: documentId, index: resource.index, text: mine, version });
+      version = saved.version;
+      text.value = saved.text;
+      if (saved.conflict === true) {
+        status.dataset["state"] = "conflict";
+        status.textContent = "The file changed since you opened it: this is its text now. Yours was not saved; it is below.";
+        const yours = el("textarea", { class: "resource-viewer-yours", readonly: "", "aria-label": "Your text" });
+        yours.value = mine;
+        kept.replaceChildren(el("details", { open: "" }, el("summary", {}, "Your text"), yours));
+        return;
+      }
+      status.dataset["state"] = "saved";
+      status.textContent = "Saved";
+    } catch (error) {
+      status.dataset["state"] = "failed";
+      status.textContent = failureText(error);
+    }
+  };
+  saveButton.addEventListener("click", () => void save());
+  text.addEventListener("keydown", (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
+      event.preventDefault();
+      void save();
+    }
+  });
+}
+
+async function openInSystem(documentId: string, resource: Resource, row: HTMLElement): Promise<void> {
+  try {
+    await call("resource.open", { document: documentId, index: resource.index });
+  } catch (error) {
+    row.appendChild(el("span", { class: "nav-step-error", role: "alert" }, failureText(error)));
+  }
+}
+
+function resourceRow(documentId: string, resource: Resource): HTMLElement {
+  const row = el("li", { class: "nav-resource", "data-resource": String(resource.index), "data-kind": resource.kind });
+  if (resource.url !== undefined) {
+    row.appendChild(el("a", { class: "nav-page", href: resource.url, target: "_blank", rel: "noopener noreferrer" }, resource.title));
+  } else if (!resource.exists) {
+    row.append(el("span", { class: "nav-page nav-missing" }, resource.title), el("span", { class: "nav-note" }, "missing"));
+  } else {
+    const name = el("button", { type: "button", class: "nav-page nav-resource-name" }, resource.title);
+    name.addEventListener("click", () => {
+      if (resource.text === true) void openViewer(documentId, resource);
+      else void openInSystem(documentId, resource, row);
+    });
+    row.appendChild(name);
+  }
+  if (resource.note !== undefined) row.title = resource.note;
+  return row;
+}
+
+// The resources as list rows; none when the book lists none.
+export function resourceList(documentId: string, resources: Resource[] | undefined): HTMLElement | null {
+  if (resources === undefined || resources.length === 0) return null;
+  return el("ul", { class: "nav-list" }, ...resources.map((resource) => resourceRow(documentId, resource)));
+}
