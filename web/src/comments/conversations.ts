@@ -221,6 +221,7 @@ class Conversations {
         view = new ThreadView(thread, {
           toggled: (t, open) => this.threadToggled(t, open),
           changed: (t) => this.changed(t),
+          openThread: (document, thread) => this.goToThread({ document, thread }),
         });
         this.views.set(thread.id, view);
       } else view.update(thread);

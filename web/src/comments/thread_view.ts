@@ -10,12 +10,15 @@ import { deliverHeld, editMessage, isUnread, replyTo, retitle, setResolved, thre
 import { showsUnreadDot } from "./unread_dot";
 import { permissionSlot } from "../permissions/index";
 import { messageQuestionsBlocks } from "../questions/blocks";
+import { messageLiveBlocks } from "./message_blocks";
 
 export interface ThreadActions {
   // The human opened or closed the thread; opening scrolls to its mark and marks it seen.
   toggled(thread: Thread, open: boolean): void;
   // The server answered a change with the whole thread.
   changed(thread: Thread): void;
+  // Shows a thread, as its address would (a queue block's link in a message).
+  openThread(document: string, thread: string): void;
 }
 
 export function authorName(message: Message): string {
@@ -148,6 +151,12 @@ export class ThreadView {
         message.edited_at === undefined ? null : el("span", { class: "zc-edited" }, " (edited)"),
       ),
       bodyNode,
+      messageLiveBlocks(message.body, {
+        thread: this.thread.id,
+        message: message.id,
+        document: this.thread.document_id,
+        openThread: (document, thread) => this.actions.openThread(document, thread),
+      }),
       message.author === "agent"
         ? messageQuestionsBlocks(message.body, {
             thread: this.thread.id,
