@@ -36,6 +36,17 @@ try {
     ),
   );
 
+  await seen.step("an_embed_is_edited_in_its_window", async () => {
+    await page.click('.embed-block [data-embedded-block] .embed-edit');
+    await page.fill(".embed-block .embed-edit-text", "Install it twice.");
+    await page.click(".embed-block .embed-edit-save");
+    await page.waitForFunction(() => document.querySelector(".embed-block .embed-part")?.textContent?.includes("twice"));
+    return {
+      text: (await page.textContent(".embed-block .embed-part")).trim(),
+      file: readFileSync(join(bookFolder, "guide.md"), "utf8"),
+    };
+  });
+
   await seen.step("link_a_file_from_outside", async () => {
     await page.click(".book-nav [data-link-file]");
     await page.waitForSelector(".browse-dialog .browse-dir");

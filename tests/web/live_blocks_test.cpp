@@ -40,6 +40,8 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
        R"({"text":"Install it.","link":"/d/)" + book + R"(/p/guide","title":"Setup"})"},
       {"a_view_shows_a_board",
        R"([{"value":"open","cards":["Task A"]},{"value":"done","cards":["Task B"]}])"},
+      {"an_embed_is_edited_in_its_window",
+       R"({"text":"Install it twice.","file":"# Guide\n\n## Setup\n\nInstall it twice.\n\n## Later\n\nNot shown.\n"})"},
       {"link_a_file_from_outside",
        R"({"page":"---\nfile: ../elsewhere/notes.md\nparent: index.md\n---\n","label":true,"text":true})"},
       {"reveal_logs_while_the_desktop_is_off", R"("reveal …/notes.md")"},

@@ -2,6 +2,7 @@
 // another page it names, with a link to that page; a view shows the pages it selects as
 // a board, a list or a table. Everything is built from text nodes, except the embedded
 // blocks' HTML, which the server rendered and sanitized as it does for any page.
+import { call, MethodError } from "../api";
 import type { PluginRender } from "../api";
 import { pathOf } from "../address";
 import { el } from "../dom";
@@ -14,6 +15,8 @@ interface EmbedData {
   read_only?: boolean;
   nested?: boolean;
   blocks?: { key: string; kind: string; html?: string }[];
+  // The exact markdown of each shown block, by key: what an edit starts from.
+  texts?: Record<string, string>;
 }
 
 const embedProblems: Record<string, string> = {
@@ -25,8 +28,56 @@ const embedProblems: Record<string, string> = {
   archived: "The embedded page is in the archive.",
 };
 
-export function embedBlockNode(node: HTMLElement, plugin: PluginRender, document: string): void {
+function failureText(error: unknown): string {
+  if (error instanceof MethodError) return error.message;
+  return error instanceof Error ? error.message : String(error);
+}
+
+// Where an embed stands: its book, and the page that holds it (none in a message), which
+// relative sources are read against.
+export interface EmbedHost {
+  document: string;
+  page?: string;
+}
+
+// An embedded block's markdown edited in the embed's window: the embedded page's block is
+// written (`block.update`, merged with what changed since), then the embed filled again.
+function editEmbedded(shown: HTMLElement, node: HTMLElement, plugin: PluginRender, host: EmbedHost, key: string): void {
   const data = (plugin.data ?? {}) as EmbedData;
+  const base = data.texts?.[key];
+  if (base === undefined || data.page === undefined || shown.querySelector(".embed-edit-form") !== null) return;
+  const text = el("textarea", { class: "embed-edit-text", spellcheck: "false", "aria-label": "The embedded block's markdown" });
+  text.value = base;
+  const save = el("button", { type: "button", class: "embed-edit-save" }, "Save");
+  const cancel = el("button", { type: "button", class: "embed-edit-cancel" }, "Cancel");
+  const status = el("span", { class: "embed-edit-status", role: "status" });
+  const form = el("div", { class: "embed-edit-form" }, text, el("div", {}, save, cancel, status));
+  cancel.addEventListener("click", () => form.remove());
+  const page = data.page;
+  save.addEventListener("click", () => {
+    save.disabled = true;
+    const written = call("block.update", { document: host.document, page, block: key, base, source: text.value, whole: true });
+    written
+      .then(() => call<PluginRender>("embed.fill", { document: host.document, page: host.page ?? null, source: plugin.source }))
+      .then(
+        (filled) => {
+          node.replaceChildren();
+          embedBlockNode(node, filled, host);
+        },
+        (error: unknown) => {
+          save.disabled = false;
+          status.dataset["state"] = "failed";
+          status.textContent = failureText(error);
+        },
+      );
+  });
+  shown.appendChild(form);
+  text.focus();
+}
+
+export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: EmbedHost): void {
+  const data = (plugin.data ?? {}) as EmbedData;
+  const document = host.document;
   node.classList.add("embed-block");
   if (data.read_only === true) node.dataset["mode"] = "read";
   if (data.page !== undefined) {
@@ -48,6 +99,13 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, document
     const shown = el("div", { class: `block block-${block.kind}`, "data-embedded-block": block.key });
     // The server's sanitized HTML of the embedded block, inserted as it came.
     if (block.html !== undefined) shown.innerHTML = block.html;
+    // An embed is written through unless it says `mode: read`.
+    if (data.read_only !== true && data.texts?.[block.key] !== undefined) {
+      // An icon button (its pencil drawn by the style sheet), so the block's text stays its own.
+      const edit = el("button", { type: "button", class: "embed-edit", "aria-label": "Edit this block", title: "Edit" });
+      edit.addEventListener("click", () => editEmbedded(shown, node, plugin, host, block.key));
+      shown.appendChild(edit);
+    }
     part.appendChild(shown);
   }
   node.appendChild(part);

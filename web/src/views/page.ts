@@ -115,7 +115,7 @@ function blockNode(
     return node;
   }
   if (block.plugin?.plugin === "embed") {
-    embedBlockNode(node, block.plugin, page.document_id);
+    embedBlockNode(node, block.plugin, { document: page.document_id, page: page.id });
     return node;
   }
   if (block.plugin?.plugin === "view") {
