@@ -47,6 +47,22 @@ try {
     };
   });
 
+  await seen.step("insert_embed_picks_a_block", async () => {
+    await page.click(".page-edit");
+    await page.waitForSelector(".page-editor-text");
+    await page.press(".page-editor-text", "Control+End");
+    await page.click(".page-editor-embed");
+    await page.selectOption(".embed-picker-page", "guide");
+    await page.click('.embed-picker-block:has-text("Install it twice.")');
+    await page.waitForSelector(".embed-picker", { state: "detached" });
+    const text = await page.inputValue(".page-editor-text");
+    const src = /```embed\nsrc: (guide\.md#[^\n]+)\n```\n$/.exec(text)?.[1];
+    const marker = /<!-- zenip: id ([^ ]+) -->\nInstall it twice\./.exec(readFileSync(join(bookFolder, "guide.md"), "utf8"))?.[1];
+    await page.click(".page-editor-close");
+    await page.waitForSelector(".page-editor", { state: "detached" });
+    return { src_at_the_end: src !== undefined, marker_names_it: src === `guide.md#${marker}` };
+  });
+
   await seen.step("link_a_file_from_outside", async () => {
     await page.click(".book-nav [data-link-file]");
     await page.waitForSelector(".browse-dialog .browse-dir");

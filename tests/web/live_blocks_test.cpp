@@ -42,6 +42,7 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
        R"([{"value":"open","cards":["Task A"]},{"value":"done","cards":["Task B"]}])"},
       {"an_embed_is_edited_in_its_window",
        R"({"text":"Install it twice.","file":"# Guide\n\n## Setup\n\nInstall it twice.\n\n## Later\n\nNot shown.\n"})"},
+      {"insert_embed_picks_a_block", R"({"src_at_the_end":true,"marker_names_it":true})"},
       {"link_a_file_from_outside",
        R"({"page":"---\nfile: ../elsewhere/notes.md\nparent: index.md\n---\n","label":true,"text":true})"},
       {"reveal_logs_while_the_desktop_is_off", R"("reveal …/notes.md")"},

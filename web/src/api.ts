@@ -104,6 +104,8 @@ export interface PluginRender {
 
 export interface Block {
   key: string;
+  // An explicit id written above the block ("<!-- zenip: id … -->").
+  id?: string;
   kind: string;
   start_line?: number;
   end_line?: number;

@@ -6,6 +6,7 @@
 // picture another page of an open book shows) and its link into the text.
 import { call } from "../api";
 import { el } from "../dom";
+import { pickEmbed } from "./embed_picker";
 import { mergeTexts } from "./merge";
 import type { Conflict } from "./merge";
 
@@ -143,10 +144,12 @@ export function openPageEditor(documentId: string, page: string, source: string,
   const list = el("ul", { class: "edit-conflicts" });
   const saveButton = el("button", { type: "button", class: "page-editor-save" }, "Save");
   const closeButton = el("button", { type: "button", class: "page-editor-close" }, "Close");
+  const embedButton = el("button", { type: "button", class: "page-editor-embed" }, "Insert embed");
+  embedButton.addEventListener("click", () => void pickEmbed(documentId, page, (inserted) => insertAtCursor(text, inserted)));
   const root = el(
     "div",
     { class: "page-editor", role: "dialog", "aria-label": "Edit the page", "data-page": page },
-    el("div", { class: "page-editor-bar" }, saveButton, closeButton, status),
+    el("div", { class: "page-editor-bar" }, saveButton, closeButton, embedButton, status),
     text,
     list,
   );
