@@ -75,6 +75,8 @@ void run_folder(client::ServerConnection& connection, const FolderCommand& comma
 std::pair<std::string, json::object> folder_request(const FolderCommand& command);
 void run_render(client::ServerConnection& connection, const RenderArgs& args);
 void run_integration(client::ServerConnection& connection, const IntegrationCommand& command);
+// `figma pull`: runs without the server.
+void run_figma(const FigmaCommand& command);
 
 // `render`'s checks: the scale lies from 0.25 to 4 ("--scale takes a value from 0.25
 // to 4, got <value>"); the picture format is --as, else the extension of --out, else PNG

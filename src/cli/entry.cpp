@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arms.hpp"
 #include "cli/cli.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
@@ -112,6 +113,7 @@ void run_command(const Cli& cli) {
   if (const auto* server_command = std::get_if<ServerCommand>(&command)) {
     if (const auto* run = std::get_if<server::Run>(server_command)) return run_server_in_foreground(*run);
   }
+  if (const auto* figma = std::get_if<FigmaCommand>(&command)) return arms::run_figma(*figma);
   if (runs_locally(command)) throw Error(name + " is not part of this build yet");
   run_commands(cli);
 }

@@ -1,5 +1,8 @@
 // `figma`: the variables and text styles of a Figma file.
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "figma/pull.hpp"
 
 namespace zenip::cli {
 
@@ -19,5 +22,14 @@ FigmaCommand parse_figma_command(Matches& matches) {
   if (m.name == "pull") return figma::Pull{take_text(m, "file")};
   unknown_subcommand(m.name);
 }
+
+namespace arms {
+
+// The pull runs here, in the command's process: it needs no server.
+void run_figma(const FigmaCommand& command) {
+  std::visit([](const figma::Pull& pull) { print_json(zenip::figma::figma_pull(pull.file)); }, command);
+}
+
+}  // namespace arms
 
 }  // namespace zenip::cli

@@ -125,14 +125,14 @@ CheckResult figma_file(std::string_view, std::string_view step, const CheckInput
     return step_ok(step, "skipped");
   }
   auto link = figma::parse_figma_url(*typed);
-  if (!link) return step_failed(step, "nokey", *typed + ": no Figma file key or link");
+  if (!link || !figma::is_folder_key(link->key)) return step_failed(step, "nokey", *typed + ": no Figma file key or link");
   return check_figma_file(step, probe_and_remember("/files/" + link->key + "?depth=1"));
 }
 
 CheckResult figma_variables(std::string_view, std::string_view step, const CheckInputs& inputs) {
   auto typed = check_input(inputs, "file");
   auto link = typed ? figma::parse_figma_url(*typed) : std::nullopt;
-  if (!link) return step_ok(step, "no file to try, skipped");
+  if (!link || !figma::is_folder_key(link->key)) return step_ok(step, "no file to try, skipped");
   return check_figma_variables(step, probe_and_remember("/files/" + link->key + "/variables/local"));
 }
 

@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "format/svg/svg.hpp"
 #include "server/documents/embed_fill.hpp"
+#include "server/figma/figma_blocks.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/questions/drafts.hpp"
 #include "server/state/lookups.hpp"
@@ -94,7 +95,10 @@ void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
     } else if (plugin.plugin == "setup") {
       const auto& found = source_of();
       plugin.data = setup_block_data(plugin.source, found && is_tour_book(found->document.path));
-    } else if (plugin.plugin == "http" || plugin.plugin == "figma" || plugin.plugin == "github") {
+    } else if (plugin.plugin == "figma") {
+      const auto& found = source_of();
+      if (found) fill_figma_block(plugin, page.entry.path.parent_path(), found->book->dir);
+    } else if (plugin.plugin == "http" || plugin.plugin == "github") {
       // Built-in kinds whose fillers live with their own integrations; left as rendered.
     } else {
       // No plugin host runs in this build, so no plugin counts as installed.

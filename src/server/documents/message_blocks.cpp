@@ -10,6 +10,7 @@
 #include "server/conversations/message_block_update.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/documents/live_blocks.hpp"
+#include "server/figma/figma_blocks.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/server_state.hpp"
@@ -75,6 +76,9 @@ void fill_message_block(ServerState& state, model::PluginRender& plugin, const E
   } else if (plugin.plugin == "embed") {
     // No page: a relative `src` counts from the book's folder; expanded one level.
     fill_embed_block(plugin, state, source, std::nullopt, /*nested=*/false);
+  } else if (plugin.plugin == "figma") {
+    // No page: `src` counts from the book's folder.
+    fill_figma_block(plugin, book.dir, book.dir);
   }
   // http and progress: returned as they are; their fillers live with their integrations.
 }

@@ -6,7 +6,9 @@
 #include "model/page_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
+#include "server/documents/embed_fill.hpp"
 #include "server/documents/live_blocks.hpp"
+#include "server/figma/figma_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
 
@@ -21,6 +23,9 @@ async::Task<json::value> page_get(Call& call) {
     if (params.archived && params.page) return write_result(get_archived_page(*state, params.document, *params.page));
     auto view = get_book_page(*state, params.document, params.page);
     fill_live_blocks(*state, view);
+    if (params.layers) {
+      if (auto source = embed_source_of(*state, view.document_id)) attach_figma_layers(view, source->book->dir);
+    }
     return write_result(view);
   });
 }

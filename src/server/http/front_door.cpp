@@ -2,6 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "server/figma/font_route.hpp"
 #include "server/http/agent_assets.hpp"
 #include "server/http/attachment_file.hpp"
 #include "server/http/attachment_upload.hpp"
@@ -62,6 +63,7 @@ std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state
   router.add("POST", "/api/attachments", serve_attachment_upload, upload_body_limit, refuse_upload_head);
   router.add("GET", "/api/attachments/{id}", serve_attachment);
   router.add("GET", "/api/agent-assets/{agent}/{name}", serve_agent_asset);
+  router.add("GET", "/api/figma/{file}/font/{index}", serve_figma_font);
   router.add("POST", "/api/images/{document}", serve_image_upload, upload_body_limit, refuse_image_upload_head);
   router.add("GET", "/d/{document}", document_address_route(assets));
   router.add("GET", "/d/{document}/{*rest}", document_address_route(assets));

@@ -1,0 +1,24 @@
+#pragma once
+// The server's side of Figma blocks: drawing them when a page, an embedded page or a
+// message is filled, and listing their layers for `page.get` with `layers`. Both work
+// from local files only and never fail: a block that cannot be drawn says why in its
+// diagnostics, and one whose layers cannot be read keeps its parts.
+#include <filesystem>
+
+#include "book/book_file.hpp"
+#include "model/page.hpp"
+
+namespace zenip::server {
+
+// The `[figma]` table of the book that holds `path` (a book folder, or a file in one);
+// the defaults when its book file does not read.
+book::BookSettings book_figma_settings(const std::filesystem::path& path);
+
+// Draws one figma block whose `src` counts from `base`, reading nothing outside the
+// book's folder `root`.
+void fill_figma_block(model::PluginRender& block, const std::filesystem::path& base, const std::filesystem::path& root);
+
+// Replaces the parts of the page's figma blocks by their layers, where those read.
+void attach_figma_layers(model::PageView& page, const std::filesystem::path& root);
+
+}  // namespace zenip::server
