@@ -197,7 +197,7 @@ export async function call<T>(method: string, params: Record<string, unknown> = 
 export const listSessions = (): Promise<SessionRecord[]> => call("session.list");
 export const getDocument = (id: string): Promise<DocumentView> => call("document.get", { target: id });
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
-  call("page.get", page === undefined ? { document } : { document, page, archived: page.startsWith("archive/") });
+  call("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });
 
 // The answer of the page steps (`PageChange`).
 export interface PageChange {

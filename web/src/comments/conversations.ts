@@ -338,6 +338,14 @@ class Conversations {
         if (spot !== undefined) this.openNew(spot, "", true);
       });
       block.prepend(margin);
+      // A figma block's layers: each is a part of the block a conversation can name.
+      for (const layer of block.querySelectorAll<HTMLElement>(".figma-layer[data-part]")) {
+        layer.addEventListener("click", () => {
+          const part = layer.dataset["part"] ?? "";
+          const spot = this.spotHere({ type: "block", block: key, part }, `layer ${layer.textContent}`);
+          if (spot !== undefined) this.openNew(spot, "", true);
+        });
+      }
       if (kind !== "image") continue;
       for (const image of block.querySelectorAll("img")) {
         framePicture(image, (region) => {

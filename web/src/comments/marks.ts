@@ -52,6 +52,17 @@ function blockBadge(block: HTMLElement, thread: Thread): void {
   addThreadTo(block, thread);
 }
 
+// A badge on the layer of a figma block that the thread names.
+function markLayer(block: HTMLElement, part: string, thread: Thread): boolean {
+  const layer = Array.from(block.querySelectorAll<HTMLElement>(".figma-layer[data-part]")).find((node) => node.dataset["part"] === part);
+  if (layer === undefined) return false;
+  const badge = el("span", { class: "zc-badge" });
+  markAttributes(badge, thread);
+  layer.after(badge);
+  addThreadTo(layer, thread);
+  return true;
+}
+
 function markWords(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
   const quote = anchor.quote ?? "";
   const at = quoteOffset(block.textContent, quote, anchor.prefix, anchor.suffix);
@@ -149,6 +160,7 @@ function markReference(article: HTMLElement, diagrams: Map<string, string>, ref:
     const blockAnchor = anchor;
     if (blockAnchor.quote !== undefined && markWords(block, blockAnchor, thread)) return true;
     if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread)) return true;
+    if (blockAnchor.part !== undefined && markLayer(block, blockAnchor.part, thread)) return true;
     blockBadge(block, thread);
     return true;
   }

@@ -8,6 +8,7 @@ import { highlightCode } from "../highlight";
 import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
+import { figmaBlockNode } from "./figma_block";
 import { queueBlockNode } from "../queues/queue_block";
 import { embedBlockNode, viewBlockNode } from "./live_blocks";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
@@ -120,6 +121,10 @@ function blockNode(
   }
   if (block.plugin?.plugin === "view") {
     viewBlockNode(node, block.plugin, page.document_id);
+    return node;
+  }
+  if (block.plugin?.plugin === "figma") {
+    figmaBlockNode(node, block.plugin);
     return node;
   }
   if (block.diagram !== undefined) {
