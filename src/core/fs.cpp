@@ -149,6 +149,7 @@ std::optional<std::string> read_regular_file_prefix(const std::filesystem::path&
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::string bytes;
+  bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), limit));
   char buffer[64 * 1024];
   while (bytes.size() < limit) {
     ssize_t got = read_some(fd.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));

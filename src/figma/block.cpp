@@ -293,7 +293,9 @@ void render_figma_block(model::PluginRender& plugin, const BlockFolders& folders
       diagnostics.push_back(block_error(loaded.error()));
     }
   }
-  if (file) add_file_data(data, *file, block, book, html, diagnostics);
+  // Inlined pictures are Base64, which holds no "var(": the export's own text names the
+  // same custom properties.
+  if (file) add_file_data(data, *file, block, book, *text, diagnostics);
   std::vector<Diagnostic> node_warnings;
   data["node"] = node_value(block, node_warnings);
   diagnostics.insert(diagnostics.end(), node_warnings.begin(), node_warnings.end());
