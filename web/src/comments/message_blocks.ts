@@ -7,6 +7,7 @@ import { call, MethodError } from "../api";
 import type { PluginRender } from "../api";
 import { el } from "../dom";
 import { queueBlockNode } from "../queues/queue_block";
+import { figmaBlockNode } from "../views/figma_block";
 import { embedBlockNode, viewBlockNode } from "../views/live_blocks";
 
 interface MessageBlock {
@@ -36,6 +37,7 @@ function drawBlock(node: HTMLElement, block: MessageBlock, place: MessageBlockPl
   if (plugin.plugin === "embed") embedBlockNode(node, plugin, { document: place.document });
   else if (plugin.plugin === "view") viewBlockNode(node, plugin, place.document);
   else if (plugin.plugin === "queue") queueBlockNode(node, plugin, place.document, place.openThread);
+  else if (plugin.plugin === "figma") figmaBlockNode(node, plugin);
   else node.appendChild(el("pre", { class: "zc-block-source" }, block.source));
   if (plugin.error !== undefined && plugin.plugin !== "queue") {
     node.appendChild(el("div", { class: "zc-block-error", role: "note" }, plugin.error));
