@@ -1,7 +1,11 @@
 // The "key: value" body of a figma block.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+
 #include "figma/block_text.hpp"
+#include "figma/url.hpp"
 
 namespace zenip::figma {
 namespace {
@@ -48,6 +52,30 @@ TEST(FigmaBlockText, ALineWithoutAColonIsAWarning) {
   EXPECT_EQ(block.diagnostics[0].message, "`# note` is no `key: value`");
   EXPECT_EQ(block.diagnostics[0].line, 2u);
   EXPECT_FALSE(parse_figma_block("").src);
+}
+
+}  // namespace
+}  // namespace zenip::figma
+
+namespace zenip::figma {
+namespace {
+
+// Block bodies and links are written by agents: random ones never fail and keep the
+// readers' promises.
+TEST(FigmaOutsideInput, RandomBodiesAndLinksReadWithoutFailing) {
+  std::mt19937 random(11);
+  const std::string alphabet = "src:nodefilwth #-+0123456789pxabc/?&=%3A\r\n\t:figma.com/design\xE2\x80\x83";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string text;
+    const std::size_t length = random() % 120;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    const auto block = parse_figma_block(text);
+    for (const auto& choice : block.choices) ASSERT_GE(choice.line, 1u);
+    if (auto link = parse_figma_url(text); link && link->node_id) {
+      ASSERT_EQ(link->node_id->find('-'), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

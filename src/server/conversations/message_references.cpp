@@ -22,6 +22,7 @@
 #include "server/state/errors.hpp"
 #include "server/conversations/message_view_parts.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/figma/figma_blocks.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -428,6 +429,7 @@ PlaceTargets complete_message_place(ServerState& state, const model::Document& d
           for (const auto& found : page->blocks) {
             if (found.key != block->block) continue;
             complete_view_part(*block, found, agent_author, document.id, *place.page);
+            complete_figma_part(*block, found, page->entry.path.parent_path(), document.path);
             break;
           }
         }

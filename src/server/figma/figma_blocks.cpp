@@ -33,4 +33,38 @@ void attach_figma_layers(model::PageView& page, const stdfs::path& root) {
   }
 }
 
+namespace {
+
+// A node id as a Figma link writes it, in the REST API's form.
+std::string normalized_node_id(std::string text) {
+  const auto replace_all = [&](std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  };
+  replace_all("%3A", ":");
+  replace_all("%3B", ";");
+  replace_all("-", ":");
+  return text;
+}
+
+}  // namespace
+
+void complete_figma_part(model::AnchorBlock& anchor, const model::PageBlock& block, const stdfs::path& base,
+                         const stdfs::path& root) {
+  if (!anchor.part || !block.plugin || block.plugin->plugin != "figma") return;
+  auto layers = figma::read_figma_layers(block.plugin->source, figma::BlockFolders{base, root});
+  if (!layers) return;
+  for (const auto& layer : *layers) {
+    if (layer.key == *anchor.part) return;
+  }
+  const std::string node = normalized_node_id(*anchor.part);
+  for (const auto& layer : *layers) {
+    if (layer.node_id && normalized_node_id(*layer.node_id) == node) {
+      anchor.part = layer.key;
+      return;
+    }
+  }
+}
+
 }  // namespace zenip::server

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "book/book_file.hpp"
+#include "model/anchor.hpp"
 #include "model/page.hpp"
 
 namespace zenip::server {
@@ -20,5 +21,11 @@ void fill_figma_block(model::PluginRender& block, const std::filesystem::path& b
 
 // Replaces the parts of the page's figma blocks by their layers, where those read.
 void attach_figma_layers(model::PageView& page, const std::filesystem::path& root);
+
+// A target naming a part of a figma block by a layer's key or by a Figma node id
+// ("12:345", or as a link writes it, "12-345"): the part becomes the layer's key. A
+// part no layer answers, and a block whose layers do not read, stay as they are.
+void complete_figma_part(model::AnchorBlock& anchor, const model::PageBlock& block, const std::filesystem::path& base,
+                         const std::filesystem::path& root);
 
 }  // namespace zenip::server

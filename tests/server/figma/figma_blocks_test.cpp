@@ -112,6 +112,31 @@ TEST_F(FigmaBlocks, PageGetDrawsTheBlockFromThePulledFilesWithoutTheNetwork) {
   EXPECT_EQ(keys, (std::vector<std::string>{"Card", "Card/Button[1]", "Card/Button[2]"}));
 }
 
+TEST_F(FigmaBlocks, AConversationOnALayerNamedByItsNodeIdTakesTheLayersKey) {
+  const auto page = result_of(client_->call("page.get", json::object{{"document", document_}, {"page", "page"}}));
+  std::string key;
+  for (const auto& block : page.at("blocks").as_array()) {
+    const auto* plugin = block.as_object().if_contains("plugin");
+    if (plugin && plugin->at("plugin").as_string() == "figma") key = std::string(block.at("key").as_string());
+  }
+  ASSERT_FALSE(key.empty());
+  struct Case {
+    const char* part;
+    const char* stored;
+  };
+  const Case cases[] = {{"1-2", "Card"}, {"Card/Button[2]", "Card/Button[2]"}, {"9:9", "9:9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    const auto added = result_of(client_->call(
+        "comment.add", json::object{{"document", document_},
+                                    {"page", "page"},
+                                    {"body", "Look here"},
+                                    {"author", "user"},
+                                    {"anchor", json::object{{"type", "block"}, {"block", key}, {"part", c.part}}}}));
+    EXPECT_EQ(added.at("refs").at(0).at("anchor").at("part").as_string(), c.stored) << json::to_compact(added);
+  }
+}
+
 TEST_F(FigmaBlocks, AChangedSettingsFileShowsOnTheNextReadAndAnUnpulledFileSaysHowToPull) {
   EXPECT_EQ(figma_block().at("data").at("file").at("name").as_string(), "Kit");
   const auto toml = home() / "figma" / "AbC123" / "figma.toml";
