@@ -134,6 +134,23 @@ TEST_F(FigmaPull, ArgumentsTokensAndCurlThatFailSayWhy) {
   EXPECT_FALSE(stdfs::exists(home_ / "figma" / ".."  / "x"));
 }
 
+TEST_F(FigmaPull, WithFigmaOnTheTokenComesFromTheKeychain) {
+  write_config("[figma]\nenabled = true\n");
+  const auto keychain = root_ / "keychain";
+  stdfs::create_directories(keychain);
+  const std::map<std::string, std::optional<std::string>> env{{"FIGMA_TOKEN", std::nullopt},
+                                                              {"ZENIP_KEYCHAIN_DIR", keychain.string()}};
+  auto empty = zenip({"figma", "pull", "AbC123"}, env);
+  EXPECT_NE(empty.exit_code, 0);
+  EXPECT_NE(empty.stderr_text.find("the keychain holds no Figma token; set Figma up again under Settings \xE2\x80\xBA Figma"),
+            std::string::npos)
+      << empty.stderr_text;
+  fs::write_file_atomic(keychain / "zenip-figma", "figd-secret\n", 0600);
+  auto pulled = zenip({"figma", "pull", "AbC123"}, env);
+  EXPECT_EQ(pulled.exit_code, 0) << pulled.stderr_text;
+  EXPECT_NE(curl_log().find("header = \"Authorization: Bearer figd-secret\"\n"), std::string::npos);
+}
+
 TEST_F(FigmaPull, AKilledPullLeavesTheOldFilesWhole) {
   stdfs::create_directories(folder());
   fs::write_file_atomic(folder() / "text-styles.json", "[]");
