@@ -32,14 +32,23 @@ Diagnostic block_warning(std::string message, std::optional<std::uint32_t> line 
   return Diagnostic{Severity::warning, std::move(message), line};
 }
 
-// One `<img ... src="...">` tag with its picture inlined, or as written.
-void inline_picture(std::string& out, std::string_view tag, const BlockFolders& folders,
-                    const stdfs::path& export_folder) {
+// The export cut at its local pictures: text pieces as written, and between them the
+// bytes of a picture whose `src` value they replace.
+struct ExportPiece {
+  std::string_view text;
+  std::string picture;  // the bytes, when `type` is set
+  std::string_view type;
+};
+
+// Cuts one `<img ... src="...">` tag: a readable local picture becomes a piece of its
+// own; anything else stays text.
+void cut_picture_tag(std::vector<ExportPiece>& pieces, std::string_view tag, const BlockFolders& folders,
+                     const stdfs::path& export_folder) {
   static constexpr std::string_view marker = "src=\"";
   const auto open = tag.find(marker);
   const auto close = open == std::string_view::npos ? open : tag.find('"', open + marker.size());
   if (close == std::string_view::npos) {
-    out += tag;
+    pieces.push_back({tag, {}, {}});
     return;
   }
   const std::string_view value = tag.substr(open + marker.size(), close - open - marker.size());
@@ -48,33 +57,48 @@ void inline_picture(std::string& out, std::string_view tag, const BlockFolders& 
     bytes = read_book_file(folders.root, export_folder, value, picture_size_limit);
   }
   if (!bytes) {
-    out += tag;
+    pieces.push_back({tag, {}, {}});
     return;
   }
-  out += tag.substr(0, open + marker.size());
-  out += "data:";
-  out += picture_type(value);
-  out += ";base64,";
-  base64::append_encoded(out, *bytes);
-  out += tag.substr(close);
+  pieces.push_back({tag.substr(0, open + marker.size()), {}, {}});
+  pieces.push_back({{}, std::move(*bytes), picture_type(value)});
+  pieces.push_back({tag.substr(close), {}, {}});
 }
 
+// The export with its local pictures as data addresses. The pictures are read first, so
+// the result is allocated once.
 std::string inline_pictures(std::string_view html, const BlockFolders& folders, const stdfs::path& export_folder) {
-  std::string out;
-  out.reserve(html.size());
+  std::vector<ExportPiece> pieces;
   while (true) {
     const auto start = html.find("<img");
     if (start == std::string_view::npos) {
-      out += html;
-      return out;
+      pieces.push_back({html, {}, {}});
+      break;
     }
-    out += html.substr(0, start);
+    pieces.push_back({html.substr(0, start), {}, {}});
     html.remove_prefix(start);
     const auto end = html.find('>');
     const std::size_t length = end == std::string_view::npos ? html.size() : end + 1;
-    inline_picture(out, html.substr(0, length), folders, export_folder);
+    cut_picture_tag(pieces, html.substr(0, length), folders, export_folder);
     html.remove_prefix(length);
   }
+  std::size_t size = 0;
+  for (const auto& piece : pieces) {
+    size += piece.type.empty() ? piece.text.size() : 13 + piece.type.size() + (piece.picture.size() + 2) / 3 * 4;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const auto& piece : pieces) {
+    if (piece.type.empty()) {
+      out += piece.text;
+      continue;
+    }
+    out += "data:";
+    out += piece.type;
+    out += ";base64,";
+    base64::append_encoded(out, piece.picture);
+  }
+  return out;
 }
 
 // Whether the text starts with what ends a custom property's name: a double quote,
