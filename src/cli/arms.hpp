@@ -77,6 +77,8 @@ void run_render(client::ServerConnection& connection, const RenderArgs& args);
 void run_integration(client::ServerConnection& connection, const IntegrationCommand& command);
 // `figma pull`: runs without the server.
 void run_figma(const FigmaCommand& command);
+// `tour create` and `tour reset` run without a server and print the tour result.
+void run_tour(const TourCommand& command);
 
 // `render`'s checks: the scale lies from 0.25 to 4 ("--scale takes a value from 0.25
 // to 4, got <value>"); the picture format is --as, else the extension of --out, else PNG

@@ -84,9 +84,6 @@ void run_install_skill(const InstallSkillArgs& args) {
   std::fflush(stdout);
 }
 
-// The commands the entry runs itself without a server; the others go to the command runner.
-bool runs_locally(const Command& command) { return std::holds_alternative<TourCommand>(command); }
-
 // A hook exits 0 with nothing on standard error, whatever happened; it leaves at once,
 // without running destructors, because its input reader may still be blocked on a
 // standard input the agent tool keeps open.
@@ -109,12 +106,11 @@ void run_command(const Cli& cli) {
   if (const auto* validate = std::get_if<ValidateArgs>(&command)) return print_validation(validate_command(*validate));
   const auto* integration_command = std::get_if<IntegrationCommand>(&command);
   if (integration_command != nullptr && run_integration(*integration_command)) return;
-  std::string name = "`zenip " + std::string(command_name(command)) + "`";
   if (const auto* server_command = std::get_if<ServerCommand>(&command)) {
     if (const auto* run = std::get_if<server::Run>(server_command)) return run_server_in_foreground(*run);
   }
   if (const auto* figma = std::get_if<FigmaCommand>(&command)) return arms::run_figma(*figma);
-  if (runs_locally(command)) throw Error(name + " is not part of this build yet");
+  if (const auto* tour = std::get_if<TourCommand>(&command)) return arms::run_tour(*tour);
   run_commands(cli);
 }
 

@@ -1,5 +1,8 @@
 // `tour`: zenip's own book for a first start.
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "tour/tour.hpp"
 
 namespace zenip::cli {
 
@@ -19,5 +22,14 @@ TourCommand parse_tour_command(Matches& matches) {
   if (m.name == "reset") return tour::Reset{};
   unknown_subcommand(m.name);
 }
+
+namespace arms {
+
+void run_tour(const TourCommand& command) {
+  const bool reset = std::holds_alternative<tour::Reset>(command);
+  print_json(::zenip::tour::tour_result_json(reset ? ::zenip::tour::reset_tour() : ::zenip::tour::create_tour()));
+}
+
+}  // namespace arms
 
 }  // namespace zenip::cli
