@@ -57,6 +57,7 @@ const MethodTable& method_table() {
     add_progress_methods(t);
     add_queue_methods(t);
     add_watch_methods(t);
+    add_tour_methods(t);
     return t;
   }();
   return table;
