@@ -10,6 +10,7 @@ import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
 import { figmaBlockNode } from "./figma_block";
 import { queueBlockNode } from "../queues/queue_block";
+import { setupBlockNode } from "../tour/setup_block";
 import { embedBlockNode, viewBlockNode } from "./live_blocks";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
@@ -119,6 +120,7 @@ function blockNode(
     embedBlockNode(node, block.plugin, { document: page.document_id, page: page.id });
     return node;
   }
+  if (block.plugin?.plugin === "setup" && setupBlockNode(node, block.plugin)) return node;
   if (block.plugin?.plugin === "view") {
     viewBlockNode(node, block.plugin, page.document_id);
     return node;

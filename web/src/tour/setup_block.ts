@@ -1,0 +1,75 @@
+// The tour's "guide" setup step: the person picks an agent tool and starts the guide
+// with `tour.guide`; the block then says where the guide runs (a herdr pane, or a
+// terminal window and why not herdr). Outside the tour's own book it only says so.
+// The other setup steps are drawn as their blocks came.
+import type { PluginRender } from "../api";
+import { call } from "../api";
+import { el } from "../dom";
+
+interface SetupData {
+  step: string | null;
+  acts: boolean;
+}
+
+interface GuideStart {
+  agent: string;
+  place: string;
+  pane?: string;
+  herdr?: string;
+}
+
+const kinds: [string, string][] = [
+  ["claude", "Claude Code"],
+  ["opencode", "OpenCode"],
+  ["codex", "Codex"],
+];
+
+function dataOf(plugin: PluginRender): SetupData | undefined {
+  const data = plugin.data;
+  if (typeof data !== "object" || data === null) return undefined;
+  return data as SetupData;
+}
+
+export function whereTheGuideRuns(started: GuideStart): string {
+  if (started.place === "herdr") return `The guide runs in herdr, in pane ${started.pane ?? ""}.`;
+  const why = started.herdr !== undefined && started.herdr !== "" ? ` zenip could not use herdr: ${started.herdr}.` : "";
+  return `The guide runs in a terminal window.${why}`;
+}
+
+function guideStep(node: HTMLElement, acts: boolean): void {
+  node.classList.add("setup-block", "setup-guide");
+  if (!acts) {
+    node.append(el("p", { class: "setup-note" }, "The guide starts from the tour's own book."));
+    return;
+  }
+  const choice = el("select", { class: "guide-agent", "aria-label": "Agent tool for the guide" });
+  for (const [value, label] of kinds) choice.append(el("option", { value }, label));
+  const button = el("button", { type: "button", class: "guide-start" }, "Start the guide");
+  const status = el("p", { class: "guide-status", role: "status" });
+  button.addEventListener("click", () => {
+    button.disabled = true;
+    status.dataset["state"] = "starting";
+    status.textContent = "Starting the guide…";
+    call<GuideStart>("tour.guide", { agent: choice.value }).then(
+      (started) => {
+        status.dataset["state"] = started.place;
+        status.textContent = whereTheGuideRuns(started);
+        button.disabled = false;
+      },
+      (error: unknown) => {
+        status.dataset["state"] = "failed";
+        status.textContent = error instanceof Error ? error.message : String(error);
+        button.disabled = false;
+      },
+    );
+  });
+  node.append(el("div", { class: "guide-controls" }, choice, button), status);
+}
+
+// Draws the block and answers true for the guide step; false leaves the block as it came.
+export function setupBlockNode(node: HTMLElement, plugin: PluginRender): boolean {
+  const data = dataOf(plugin);
+  if (data?.step !== "guide") return false;
+  guideStep(node, data.acts);
+  return true;
+}
