@@ -9,6 +9,12 @@ const Struct& describe(Tag<GuideParams>) {
   return s;
 }
 
+const Struct& describe(Tag<DocumentStartParams>) {
+  using P = DocumentStartParams;
+  static const Struct s = structure("StartParams", {field<&P::document>("document"), field<&P::agent>("agent")});
+  return s;
+}
+
 const Struct& describe(Tag<GuideStart>) {
   using S = GuideStart;
   static const Struct s = structure("GuideStart", {

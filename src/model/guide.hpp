@@ -1,6 +1,6 @@
 #pragma once
-// Starting an agent for the human: the parameters of `tour.guide` and the answer that
-// says where the agent runs.
+// Starting an agent for the human: the parameters of `tour.guide` and
+// `document.start_agent`, and the answer that says where the agent runs.
 #include <optional>
 #include <string>
 
@@ -14,6 +14,15 @@ struct GuideParams {
   bool operator==(const GuideParams&) const = default;
 };
 const record::Struct& describe(record::Tag<GuideParams>);
+
+// `document.start_agent`: the agent tool to start for a document of a session (its
+// record is named StartParams in errors).
+struct DocumentStartParams {
+  std::string document;
+  std::string agent;
+  bool operator==(const DocumentStartParams&) const = default;
+};
+const record::Struct& describe(record::Tag<DocumentStartParams>);
 
 // Where a started agent runs: "herdr" with its `pane`, or "terminal" with `herdr`, why
 // herdr was not used.

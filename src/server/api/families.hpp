@@ -34,7 +34,7 @@ void add_queue_methods(MethodTable& table);  // queue.move, queue.show (server/q
 void add_watch_methods(MethodTable& table);  // watch.add, list, remove (server/watches/)
 void add_push_methods(MethodTable& table);  // comment.deliver (server/pushes/)
 void add_review_methods(MethodTable& table);  // review.open, show, diff, text, read, done (server/reviews/)
-void add_tour_methods(MethodTable& table);  // tour.guide (server/tour/)
+void add_tour_methods(MethodTable& table);  // tour.guide, document.start_agent (server/tour/)
 
 }  // namespace zenip::server::api
 

@@ -1,6 +1,7 @@
-// The tour family: `tour.guide` sets the tour up (when it is not there yet) and starts
-// the guide agent in it. Every failure, the set-up's included, answers
-// `invalid_request`.
+// Starting an agent for the human: `tour.guide` sets the tour up (when it is not there
+// yet) and starts the guide agent in it; `document.start_agent` starts an agent for a
+// document of a session in the top folder of the document's repository. A document of
+// no session answers `not_found`; every other failure `invalid_request`.
 #include <boost/asio/awaitable.hpp>
 
 #include "agent/start_prompts.hpp"
@@ -9,6 +10,9 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "git/branches.hpp"
+#include "server/api/answer.hpp"
+#include "server/state/lookups.hpp"
 #include "server/tour/guide_launch.hpp"
 #include "tour/tour.hpp"
 
@@ -31,8 +35,44 @@ async::Task<json::value> tour_guide(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
 
+// The document and the name of its session; not_found "<id> is no document of a session".
+std::pair<model::Document, std::string> document_and_session_name(ServerState& state, const std::string& id) {
+  auto document = find_document_copy(state, id);
+  std::optional<model::Session> session;
+  if (document && document->id == id && document->session_id) session = session_by_id(state, *document->session_id);
+  if (!session) throw Error::from_body({"not_found", id + " is no document of a session"});
+  return {std::move(*document), session->name};
+}
+
+// The document's folder (its path when that is a folder, else the path's parent), or
+// the top folder of the repository that holds it.
+std::filesystem::path agent_folder(const model::Document& document) {
+  std::error_code error;
+  const auto folder =
+      std::filesystem::is_directory(document.path, error) ? document.path : document.path.parent_path();
+  return git::repository_root_of(folder).value_or(folder);
+}
+
+async::Task<json::value> document_start_agent(Call& call) {
+  const auto params = read_params<model::DocumentStartParams>(call.params);
+  auto state = call.state;
+  std::function<json::value()> work = [state, params]() -> json::value {
+    auto [document, session] = document_and_session_name(*state, params.document);
+    tour::AgentLaunch launch{agent_folder(document), session, session, session, params.agent,
+                             [](const std::string& name, bool in_herdr) {
+                               return agent::agent_command_prompt(name, in_herdr);
+                             },
+                             "agent.command"};
+    return record::to_value(tour::handle_guide_command(launch));
+  };
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
+}
+
 }  // namespace
 
-void add_tour_methods(MethodTable& table) { table.add("tour.guide", tour_guide); }
+void add_tour_methods(MethodTable& table) {
+  table.add("tour.guide", tour_guide);
+  table.add("document.start_agent", document_start_agent);
+}
 
 }  // namespace zenip::server::api

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "agent/start_prompts.hpp"
+#include "core/process.hpp"
 #include "server/tour/guide_launch.hpp"
 #include "support/conversation_server.hpp"
 
@@ -129,6 +130,32 @@ TEST_F(Guide, AKindOutsideTheThreeIsRefusedAfterTheTourIsSetUp) {
   EXPECT_EQ(herdr_log(), "");
   EXPECT_TRUE(fs::is_directory(tour() / ".git"));
   EXPECT_EQ(server_.error("tour.guide", json::object{{"agent", nullptr}}).at("code"), "invalid_params");
+}
+
+TEST_F(Guide, ADocumentsAgentStartsInItsRepositorysTopFolder) {
+  herdr_on();
+  write_text(scenario() / "workspace.json", R"({"result":{"tab":{"pane_id":"w4:p1"}}})");
+  json::value answer = server_.call("document.start_agent", json::object{{"document", "d1"}, {"agent", "claude"}});
+  EXPECT_EQ(json::to_compact(answer), R"({"agent":"claude","place":"herdr","pane":"w4:p1"})");
+  // Outside any repository: the book's own folder.
+  EXPECT_TRUE(holds(herdr_log(), "workspace\tcreate\t--cwd\t" + server_.book().string() + "\t--label\twork\t"))
+      << herdr_log();
+  EXPECT_TRUE(holds(herdr_log(), "agent\tstart\twork\t--kind\tclaude\t--pane\tw4:p1\t")) << herdr_log();
+  EXPECT_TRUE(holds(herdr_log(), "agent\tprompt\tw4:p1\t" + agent::agent_command_prompt("work", true) + "\n"))
+      << herdr_log();
+  // Inside one: its top folder.
+  process::Command init;
+  init.argv = {"git", "init", "-q", server_.dir().path().string()};
+  ASSERT_TRUE(process::run(init).success());
+  server_.call("document.start_agent", json::object{{"document", "d1"}, {"agent", "codex"}});
+  EXPECT_TRUE(holds(herdr_log(), "workspace\tcreate\t--cwd\t" + server_.dir().path().string() + "\t--label\twork\t"))
+      << herdr_log();
+
+  json::object missing = server_.error("document.start_agent", json::object{{"document", "d99"}, {"agent", "claude"}});
+  EXPECT_EQ(missing.at("code"), "not_found");
+  EXPECT_EQ(missing.at("message").as_string(), "d99 is no document of a session");
+  json::object refused = server_.error("document.start_agent", json::object{{"document", "d1"}, {"agent", "Claude"}});
+  EXPECT_EQ(refused.at("message").as_string(), "zenip cannot start Claude, one of claude, opencode, codex");
 }
 
 class GuideOnTheDesktop : public Guide {
