@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "agent/start_prompts.hpp"
@@ -25,14 +27,14 @@ bool holds(const std::string& text, std::string_view part) { return text.find(pa
 
 class Guide : public ::testing::Test {
  public:
-  explicit Guide(std::string desktop = "1")
+  explicit Guide(std::string desktop = "1", std::string path = std::string(ZENIP_FAKES_DIR) + "/terminal:" + std::getenv("PATH"))
       : server_{"conversations/book",
                 {{"HERDR_SCENARIO", scenario().string()},
                  {"HERDR_LOG", (scratch_ / "herdr.log").string()},
                  {"TERMINAL_LOG", (scratch_ / "terminal.log").string()},
                  {"CLAUDE_CODE_OAUTH_TOKEN", token},
                  {"ZENIP_NO_DESKTOP", desktop},
-                 {"PATH", std::string(ZENIP_FAKES_DIR) + "/terminal:" + std::getenv("PATH")}}} {
+                 {"PATH", path}}} {
     fs::create_directories(scenario());
   }
   void herdr_on() {
@@ -175,6 +177,19 @@ TEST_F(GuideOnTheDesktop, TheTerminalGetsTheScriptAndTheTokenInItsEnvironment) {
   EXPECT_EQ(read_text(log), "-e\t" + script.string() + "\ntoken=" + token + "\n");
 }
 
+class GuideWithoutATerminal : public Guide {
+ public:
+  GuideWithoutATerminal() : Guide("", "/usr/bin:/bin") {}
+};
+
+TEST_F(GuideWithoutATerminal, TheStartFailsNamingTheTerminalProgram) {
+  json::object error = server_.error("tour.guide", json::object{{"agent", "codex"}});
+  EXPECT_EQ(error.at("code"), "invalid_request");
+  EXPECT_TRUE(std::string(error.at("message").as_string()).starts_with("starting x-terminal-emulator: "))
+      << error.at("message");
+  EXPECT_TRUE(fs::exists(server_.home() / "guide.command"));
+}
+
 TEST(FindPaneId, TakesTheFirstStringDepthFirst) {
   struct Case {
     const char* answer;
@@ -189,6 +204,40 @@ TEST(FindPaneId, TakesTheFirstStringDepthFirst) {
       {R"({"pane":"w1:p1"})", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(server::tour::find_pane_id(json::parse(c.answer)), c.pane) << c.answer;
+}
+
+// herdr's answer is outside input: mangled answers never crash the search, and a pane
+// it finds is a string of the answer.
+TEST(FindPaneId, MangledAnswersAreSearchedSafely) {
+  const std::vector<std::string> seeds = {
+      R"({"result":{"workspace":{"id":"w1","pane_id":7},"tab":{"root":{"pane_id":"w1:p2"}}}})",
+      R"([{"pane_id":[{"pane_id":"a"}]},{"x":"pane_id"}])",
+      std::string(100, '[') + R"({"pane_id":"deep"})" + std::string(100, ']'),
+  };
+  std::mt19937 random(47);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  std::size_t runs = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    std::string text = seeds[runs++ % seeds.size()];
+    for (int edits = 1 + static_cast<int>(random() % 4); edits > 0 && !text.empty(); --edits) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0: text[at] = static_cast<char>(random() % 256); break;
+        case 1: text.erase(at, 1 + random() % 8); break;
+        default: text.insert(at, 1, "[]{}\":,p"[random() % 9]); break;
+      }
+    }
+    json::value answer;
+    try {
+      answer = json::parse(text);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (auto pane = server::tour::find_pane_id(answer)) {
+      EXPECT_TRUE(holds(json::to_compact(answer), json::to_compact(json::value(*pane)))) << text;
+    }
+  }
+  EXPECT_GT(runs, 100u);
 }
 
 TEST(ShellQuoted, EachSingleQuoteIsClosedEscapedAndReopened) {
