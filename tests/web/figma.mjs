@@ -39,12 +39,15 @@ try {
       tokens: await page.$$eval(".figma-selection .figma-token code", (items) => items.map((item) => item.textContent)),
       weight: await page.textContent('.figma-selection [data-token="--font/weight"] .figma-token-shown'),
       styles: await page.$$eval(".figma-selection .figma-text-style", (items) => items.map((item) => item.textContent)),
+      layer: await page.getAttribute(".figma-layer-current", "data-part"),
     };
   });
 
   await seen.step("layers_are_listed_and_take_a_conversation", async () => {
     const layers = await page.$$eval(".figma-layer", (items) => items.map((item) => item.dataset.part));
-    await page.click('.figma-layer[data-part="Card/Button[2]"]');
+    // From the frame: the clicked element's layer, through the inspector's button.
+    await page.frameLocator(".figma-block iframe.figma-frame").locator('button:has-text("Cancel")').click();
+    await page.click(".figma-selection .figma-comment-layer");
     await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
     await page.keyboard.type("Cancel should be quieter.");
     await page.keyboard.press("Control+Enter");

@@ -39,7 +39,7 @@ TEST(FigmaInTheBrowser, FrameInspectorLayersAndPullCommand) {
        R"j({"background":"rgb(255, 128, 0)","body":"393px","ran":null,"picture":true,"sandbox":"allow-same-origin"})j"},
       {"the_inspector_names_the_tokens_of_a_clicked_element",
        R"({"modes":["Theme: Dark"],"tokens":["--font/weight","--font/size"],"weight":"Semi Bold",)"
-       R"("styles":["Body: Inter 400 16px 150%"]})"},
+       R"("styles":["Body: Inter 400 16px 150%"],"layer":"Card/Button[1]"})"},
       {"layers_are_listed_and_take_a_conversation",
        R"({"layers":["Card","Card/Button[1]","Card/Button[2]"],"badge":"1"})"},
       {"an_unpulled_file_offers_the_pull_command", R"({"command":"zenip figma pull Later1","diagnostics":1})"},

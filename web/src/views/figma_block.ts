@@ -1,8 +1,8 @@
 // A figma block: the exported component drawn in a frame that runs no scripts, with the
 // pulled file's fonts, its tokens as custom properties, its background and width; an
 // inspector that shows the chosen modes and, for a clicked element, the tokens its
-// styles use and the text styles that match them; the component's layers, which the
-// conversations make comment targets; and the block's diagnostics, with the pull
+// styles use and the text styles that match them, and a button to comment on its layer;
+// the component's layers, which the conversations make comment targets; and the block's diagnostics, with the pull
 // command ready to copy when the file is not pulled yet.
 import type { PluginRender } from "../api";
 import { el } from "../dom";
@@ -137,6 +137,29 @@ function inspect(inspector: HTMLElement, element: Element, data: FigmaData): voi
   );
 }
 
+// The frame's elements that are the component's layers, in the order the server lists
+// them: the first element and, inside it and outside any svg, those that carry a layer
+// name or a node id.
+function layerElements(frame: Document): Element[] {
+  const root = frame.body.firstElementChild;
+  if (root === null) return [];
+  const inside = Array.from(root.querySelectorAll("[data-name], [data-node-id]")).filter((node) => node.closest("svg") === null);
+  return [root, ...inside];
+}
+
+// The layer button of the list that stands for a clicked element of the frame, when the
+// frame's layers line up with the list.
+function layerButtonOf(node: HTMLElement, frame: Document, element: Element): HTMLElement | undefined {
+  const buttons = Array.from(node.querySelectorAll<HTMLElement>(".figma-layer[data-part]"));
+  const layers = layerElements(frame);
+  if (layers.length !== buttons.length) return undefined;
+  for (let at: Element | null = element; at !== null; at = at.parentElement) {
+    const index = layers.indexOf(at);
+    if (index >= 0) return buttons[index];
+  }
+  return undefined;
+}
+
 function diagnosticsNode(diagnostics: Diagnostic[]): HTMLElement | null {
   if (diagnostics.length === 0) return null;
   const list = el("ul", { class: "figma-diagnostics" });
@@ -190,7 +213,17 @@ export function figmaBlockNode(node: HTMLElement, plugin: PluginRender): void {
     inner.addEventListener("click", (event) => {
       event.preventDefault();
       const target = event.target as Element | null;
-      if (target !== null && target.nodeType === Node.ELEMENT_NODE) inspect(inspector, target, data);
+      if (target === null || target.nodeType !== Node.ELEMENT_NODE) return;
+      inspect(inspector, target, data);
+      for (const current of node.querySelectorAll(".figma-layer-current")) current.classList.remove("figma-layer-current");
+      const layer = layerButtonOf(node, inner, target);
+      if (layer === undefined) return;
+      layer.classList.add("figma-layer-current");
+      const comment = el("button", { type: "button", class: "figma-comment-layer" }, `Comment on ${layer.textContent}`);
+      comment.addEventListener("click", () => {
+        layer.click();
+      });
+      inspector.querySelector(".figma-selection")?.append(comment);
     });
   });
   node.append(el("div", { class: "figma-stage" }, frame, inspector));
