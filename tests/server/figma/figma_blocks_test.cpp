@@ -137,6 +137,20 @@ TEST_F(FigmaBlocks, AConversationOnALayerNamedByItsNodeIdTakesTheLayersKey) {
   }
 }
 
+TEST_F(FigmaBlocks, AMessagesFigmaBlockIsDrawnFromTheBooksFolder) {
+  const auto added = result_of(client_->call(
+      "comment.add", json::object{{"document", document_},
+                                  {"page", "page"},
+                                  {"body", "Like this?\n\n```figma\nsrc: html/card.html\n```\n\n```figma\nsrc: /etc/passwd\n```\n"},
+                                  {"author", "agent"}}));
+  const std::string id(added.at("id").as_string());
+  const auto blocks = result_of(client_->call("message.blocks", json::object{{"comment", id}, {"message", id}}));
+  ASSERT_EQ(blocks.as_array().size(), 2u) << json::to_compact(blocks);
+  const auto& drawn = blocks.at(0).at("plugin");
+  EXPECT_EQ(drawn.at("data").at("tokens").at("--color-primary").at("value").as_string(), "#0000ff");  // Light, figma.toml's mode
+  EXPECT_EQ(messages_of(blocks.at(1).at("plugin")), std::vector<std::string>{"/etc/passwd does not exist next to this page"});
+}
+
 TEST_F(FigmaBlocks, AChangedSettingsFileShowsOnTheNextReadAndAnUnpulledFileSaysHowToPull) {
   EXPECT_EQ(figma_block().at("data").at("file").at("name").as_string(), "Kit");
   const auto toml = home() / "figma" / "AbC123" / "figma.toml";
