@@ -25,18 +25,24 @@ reference() {
 }
 
 # The two alternate, run by run, so a change in the machine's load falls on both alike.
+# Each run's wall time and its processor time (user and system, children included):
+# on a loaded machine the wall time mostly measures waiting for a processor.
 for _ in $(seq 5); do reference; "$zenip" tour reset >/dev/null; done  # warm caches
-reference_ns=0
-reset_ns=0
+TIMEFORMAT='%3R %3U %3S'
+times="$home/times"
 for _ in $(seq "$runs"); do
-  start=$(date +%s%N); reference; end=$(date +%s%N)
-  reference_ns=$((reference_ns + end - start))
-  start=$(date +%s%N); "$zenip" tour reset >/dev/null; end=$(date +%s%N)
-  reset_ns=$((reset_ns + end - start))
+  { time reference; } 2>>"$times.reference"
+  { time "$zenip" tour reset >/dev/null; } 2>>"$times.reset"
 done
-reference_us=$((reference_ns / runs / 1000))
-reset_us=$((reset_ns / runs / 1000))
+mean() { awk -v c="$2" '{ s += $c } END { printf "%d", s / NR * 1000000 }' "$1"; }
+cpu() { awk '{ s += $2 + $3 } END { printf "%d", s / NR * 1000000 }' "$1"; }
+reference_us=$(mean "$times.reference" 1)
+reset_us=$(mean "$times.reset" 1)
+reference_cpu=$(cpu "$times.reference")
+reset_cpu=$(cpu "$times.reset")
 
-printf '%-44s %10s us\n' "git init, add, commit (the same files)" "$reference_us" "zenip tour reset" "$reset_us"
+printf '%-44s %10s us wall %10s us processor\n' "git init, add, commit (the same files)" "$reference_us" "$reference_cpu" \
+  "zenip tour reset" "$reset_us" "$reset_cpu"
 ratio=$(awk -v a="$reset_us" -v b="$reference_us" 'BEGIN { printf "%.2f", a / b }')
-echo "zenip tour reset / reference = $ratio (goal: below 1)"
+cpu_ratio=$(awk -v a="$reset_cpu" -v b="$reference_cpu" 'BEGIN { printf "%.2f", a / b }')
+echo "zenip tour reset / reference = $ratio wall, $cpu_ratio processor (goal: below 1)"

@@ -1,10 +1,12 @@
 #include "git/builtin_repository_writer.hpp"
 
 #include <git2.h>
+#include <git2/sys/repository.h>
 #include <sys/stat.h>
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "core/error.hpp"
 #include "git/builtin_open.hpp"
@@ -30,6 +32,7 @@ using OwnedCommit = Owned<git_commit, git_commit_free>;
 using OwnedSignature = Owned<git_signature, git_signature_free>;
 using OwnedReference = Owned<git_reference, git_reference_free>;
 using OwnedIndex = Owned<git_index, git_index_free>;
+using OwnedOdb = Owned<git_odb, git_odb_free>;
 
 // A failed library call: the library's own words.
 void check(int result) {
@@ -52,18 +55,28 @@ void place(Folder& root, const CommitFile& file) {
   folder->files[std::string(rest)] = &file;
 }
 
-git_oid write_tree(git_repository* repository, const Folder& folder) {
+// Each file's blob, written once: a branch shares most of main's files.
+using BlobIds = std::map<const CommitFile*, git_oid>;
+
+git_oid blob_of(git_repository* repository, const CommitFile& file, BlobIds& written) {
+  if (auto found = written.find(&file); found != written.end()) return found->second;
+  git_oid blob;
+  check(git_blob_create_from_buffer(&blob, repository, file.contents.data(), file.contents.size()));
+  written.emplace(&file, blob);
+  return blob;
+}
+
+git_oid write_tree(git_repository* repository, const Folder& folder, BlobIds& written) {
   git_treebuilder* raw = nullptr;
   check(git_treebuilder_new(&raw, repository, nullptr));
   OwnedTreeBuilder builder(raw);
   for (const auto& [name, file] : folder.files) {
-    git_oid blob;
-    check(git_blob_create_from_buffer(&blob, repository, file->contents.data(), file->contents.size()));
+    const git_oid blob = blob_of(repository, *file, written);
     const git_filemode_t mode = file->executable ? GIT_FILEMODE_BLOB_EXECUTABLE : GIT_FILEMODE_BLOB;
     check(git_treebuilder_insert(nullptr, builder.get(), name.c_str(), &blob, mode));
   }
   for (const auto& [name, inner] : folder.folders) {
-    const git_oid tree = write_tree(repository, inner);
+    const git_oid tree = write_tree(repository, inner, written);
     check(git_treebuilder_insert(nullptr, builder.get(), name.c_str(), &tree, GIT_FILEMODE_TREE));
   }
   git_oid tree;
@@ -71,10 +84,10 @@ git_oid write_tree(git_repository* repository, const Folder& folder) {
   return tree;
 }
 
-OwnedTree tree_of(git_repository* repository, const std::vector<const CommitFile*>& files) {
+OwnedTree tree_of(git_repository* repository, const std::vector<const CommitFile*>& files, BlobIds& written) {
   Folder root;
   for (const CommitFile* file : files) place(root, *file);
-  const git_oid id = write_tree(repository, root);
+  const git_oid id = write_tree(repository, root, written);
   git_tree* tree = nullptr;
   check(git_tree_lookup(&tree, repository, &id));
   return OwnedTree(tree);
@@ -86,7 +99,17 @@ OwnedRepository init_repository(const std::filesystem::path& folder) {
   options.initial_head = "main";
   git_repository* raw = nullptr;
   check(git_repository_init_ext(&raw, folder.c_str(), &options));
-  return OwnedRepository(raw);
+  OwnedRepository repository(raw);
+  // A new repository has no packs: only loose objects, so no write looks for packs first.
+  git_odb* odb = nullptr;
+  check(git_odb_new(&odb));
+  OwnedOdb owned(odb);
+  git_odb_backend* loose = nullptr;
+  const std::string objects = (folder / ".git" / "objects").string();
+  check(git_odb_backend_loose(&loose, objects.c_str(), -1, 0, 0, 0));
+  check(git_odb_add_backend(odb, loose, 1));
+  check(git_repository_set_odb(repository.get(), odb));
+  return repository;
 }
 
 OwnedSignature signature_now() {
@@ -168,20 +191,25 @@ void write_index(git_repository* repository, const git_tree* tree, const std::fi
 void write_new_repository(const std::filesystem::path& folder, const FirstCommit& main,
                           const std::vector<BranchCommit>& branches) {
   start_repository_reader();
+  // Every object a tree or commit names is written just before it: looking each one up
+  // again on disk only costs time.
+  static std::once_flag trusting;
+  std::call_once(trusting, [] { git_libgit2_opts(GIT_OPT_ENABLE_STRICT_OBJECT_CREATION, 0); });
   OwnedRepository repository;
+  BlobIds written;
   OwnedTree main_tree;
   OwnedCommit main_commit;
   with_context("committing the files of main", [&] {
     repository = init_repository(folder);
     const OwnedSignature who = signature_now();
-    main_tree = tree_of(repository.get(), pointers(main.files));
+    main_tree = tree_of(repository.get(), pointers(main.files), written);
     main_commit = commit(repository.get(), "refs/heads/main", who.get(), main.message, main_tree.get(), nullptr);
   });
   for (const auto& branch : branches) {
     const std::string reference = "refs/heads/" + branch.name;
     with_context(reference, [&] {
       const OwnedSignature who = signature_now();
-      const OwnedTree tree = tree_of(repository.get(), branch_files(main, branch));
+      const OwnedTree tree = tree_of(repository.get(), branch_files(main, branch), written);
       commit(repository.get(), reference, who.get(), branch.message, tree.get(), main_commit.get());
     });
   }

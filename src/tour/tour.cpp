@@ -77,8 +77,15 @@ void remove_tree(const stdfs::path& folder) {
 void write_work_file(const stdfs::path& folder, std::string_view path, std::string_view contents) {
   const stdfs::path target = folder / path;
   fs::create_dirs(target.parent_path());
+  const unsigned mode = is_executable(path) ? 0755 : 0644;
+  try {
+    // A fresh tour has no files yet: each is created in place, in one step.
+    if (fs::create_new_file(target, contents, mode)) return;
+  } catch (const Error& failure) {
+    throw Error("writing " + target.string(), Error(failure.chain().back()));
+  }
   fs::ReplaceOptions options;
-  options.mode = is_executable(path) ? 0755 : 0644;
+  options.mode = mode;
   options.exact_mode = false;  // as any new file: the umask narrows it
   options.flush = false;       // a sample project, written again by a reset
   if (auto failure = fs::replace_file(target, contents, options)) {
