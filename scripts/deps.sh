@@ -22,6 +22,8 @@ packages=(
   libmozjs-102-dev
   # the web front end's browser test (Playwright drives Debian's Chromium)
   chromium
+  # the desktop app (GTK 3, WebKitGTK 4.1) and its tests under a virtual display
+  libwebkit2gtk-4.1-dev xvfb xauth
 )
 
 missing=()

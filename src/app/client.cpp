@@ -4,9 +4,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -135,6 +138,100 @@ json::object app_request(const json::object& message) {
     if (error != nullptr && error->is_string()) throw Error(std::string(error->get_string()));
   }
   throw Error("the app refused");
+}
+
+void app_open(std::string_view target) { app_request(json::object{{"open", target}}); }
+
+void app_raise() { app_request(json::object{{"raise", true}}); }
+
+std::vector<std::pair<std::string, std::string>> sandbox_env() {
+  std::filesystem::path home;
+  try {
+    home = settings::home_folder();
+  } catch (const Error&) {
+    return {};
+  }
+  const char* user_home = std::getenv("HOME");
+  if (user_home == nullptr) return {};
+  if (home.lexically_normal() == (std::filesystem::path(user_home) / ".config" / "zenip").lexically_normal()) return {};
+  std::vector<std::pair<std::string, std::string>> pairs{{"ZENIP_HOME", home.string()}};
+  for (const char* name : {"ZENIP_SANDBOX", "CLAUDE_CODE_OAUTH_TOKEN", "ZENIP_PORT", "ZENIP_KEYCHAIN_PREFIX",
+                           "ZENIP_COMMAND_LINK", "ZENIP_LAUNCH_AGENTS_DIR", "CLAUDE_CONFIG_DIR", "CODEX_HOME",
+                           "XDG_CONFIG_HOME", "GH_CONFIG_DIR"}) {
+    if (const char* value = std::getenv(name)) pairs.emplace_back(name, value);
+  }
+  return pairs;
+}
+
+LaunchOutcome launch_app() {
+  if (desktop_disabled()) {
+    open_desktop_log("launch app");
+    return LaunchOutcome::off;
+  }
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  if (error) return LaunchOutcome::failed;
+  std::filesystem::path app = self.parent_path() / "zenip_app";
+  if (::access(app.c_str(), X_OK) != 0) return LaunchOutcome::failed;
+  process::Command command;
+  command.argv = {app.string()};
+  // The app is a program of the human's session: its environment (the display) is
+  // ours; a home other than the default one travels with it.
+  for (auto& [name, value] : sandbox_env()) command.env[name] = value;
+  try {
+    int pid = process::spawn_detached(command);
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  } catch (const Error&) {
+    return LaunchOutcome::failed;
+  }
+  return LaunchOutcome::started;
+}
+
+bool should_open_browser() { return settings::switch_on("server.open_browser"); }
+
+std::string missing_app_reason() {
+  return "no zenip app is installed, get it from https://zenip.dev/download";
+}
+
+void print_app_missing_hint(std::string_view reason, std::string_view url) {
+  if (reason != missing_app_reason()) return;
+  std::string line = "zenip: " + std::string(reason) + ". The page is at " + std::string(url) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void open_in_app(std::string_view url) {
+  if (url.empty() || !should_open_browser()) return;
+  if (desktop_disabled()) {
+    open_desktop_log("open " + std::string(url));
+    return;
+  }
+  try {
+    app_open(url);
+    return;
+  } catch (const Error&) {
+  }
+  switch (launch_app()) {
+    case LaunchOutcome::off:
+      return print_app_missing_hint("desktop actions are off", url);
+    case LaunchOutcome::failed:
+      return print_app_missing_hint(missing_app_reason(), url);
+    case LaunchOutcome::started:
+      break;
+  }
+  std::size_t scheme = url.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+  std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos || slash + 1 == rest.size()) return;
+  auto started = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
+    try {
+      app_open(url);
+      return;
+    } catch (const Error&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
 }
 
 bool app_binary_in_bundle(const std::filesystem::path& path) {

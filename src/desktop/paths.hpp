@@ -1,0 +1,30 @@
+#pragma once
+// Where the desktop app finds its files: the home folder, the socket files of the
+// server (zenip.sock) and of the app's own channel (app.sock), and the console program
+// beside the app. The app meets `zenip` at the very files it uses, so the rules are
+// the console program's own (client/socket_path.hpp): a long home folder moves the
+// socket files into the private per-user folder, never loose into /tmp.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace zenip::desktop {
+
+// ZENIP_HOME when set and not empty; else $HOME/.config/zenip; else
+// $USERPROFILE/.config/zenip; else none. (An empty ZENIP_HOME counts as unset, as it
+// does for `zenip`, so both programs agree on the home.)
+std::optional<std::filesystem::path> app_home_folder();
+
+// `file_name` in the home folder, or "<label>-<hash>.sock" in the private socket
+// folder when that path is longer than 96 bytes; none without a home folder.
+std::optional<std::filesystem::path> socket_file_path(std::string_view file_name, std::string_view label);
+inline std::optional<std::filesystem::path> server_socket_path() { return socket_file_path("zenip.sock", "zenip"); }
+inline std::optional<std::filesystem::path> channel_socket_path() {
+  return socket_file_path("app.sock", "zenip-app");
+}
+
+// `zenip` in the folder of the running program, or the bare name "zenip" (found on
+// PATH) when the program's own path cannot be had.
+std::filesystem::path default_cli_path();
+
+}  // namespace zenip::desktop

@@ -1,0 +1,218 @@
+// The updater against an HTTPS server on 127.0.0.1 with a certificate made for the
+// test (trusted through the config's own CA file, never the system's), and minisign
+// signatures made here with a key of the test.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sodium.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "core/process.hpp"
+#include "desktop/updater.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::desktop {
+namespace {
+
+using zenip::testing::read_text;
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
+
+std::string base64(std::string_view bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// A minisign key pair: the public key as the app carries it, and signing.
+struct SigningKey {
+  SigningKey() {
+    EXPECT_GE(sodium_init(), 0);
+    crypto_sign_keypair(public_key, secret_key);
+    randombytes_buf(key_id, sizeof key_id);
+  }
+  std::string pubkey() const {
+    std::string blob = "Ed" + std::string(reinterpret_cast<const char*>(key_id), 8) +
+                       std::string(reinterpret_cast<const char*>(public_key), 32);
+    return base64("untrusted comment: minisign public key\n" + base64(blob) + "\n");
+  }
+  std::string sign(std::string_view data, bool prehashed = true) const {
+    std::string message(data);
+    if (prehashed) {
+      unsigned char digest[64];
+      crypto_generichash(digest, 64, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+      message.assign(reinterpret_cast<const char*>(digest), 64);
+    }
+    unsigned char signature[64];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                         secret_key);
+    std::string raw(reinterpret_cast<const char*>(signature), 64);
+    std::string trusted = "timestamp:1 file:zenip.deb";
+    std::string global_input = raw + trusted;
+    unsigned char global[64];
+    crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char*>(global_input.data()),
+                         global_input.size(), secret_key);
+    std::string blob = std::string(prehashed ? "ED" : "Ed") + std::string(reinterpret_cast<const char*>(key_id), 8) + raw;
+    return base64("untrusted comment: signature\n" + base64(blob) + "\ntrusted comment: " + trusted + "\n" +
+                  base64(std::string(reinterpret_cast<const char*>(global), 64)) + "\n");
+  }
+  unsigned char public_key[32];
+  unsigned char secret_key[64];
+  unsigned char key_id[8];
+};
+
+class UpdateServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    process::Command make_cert;
+    make_cert.argv = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                      "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                      "-keyout", (dir.path() / "key.pem").string(), "-out", (dir.path() / "cert.pem").string()};
+    ASSERT_TRUE(process::run(make_cert).success());
+    std::filesystem::create_directories(dir.path() / "www");
+    process::Command serve;
+    serve.argv = {std::string(ZENIP_FAKES_DIR) + "/update-server", dir.path().string(), (dir.path() / "www").string()};
+    pid = process::spawn_detached(serve);
+    for (int i = 0; i < 200 && !std::filesystem::exists(dir.path() / "www" / "port"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    port = read_text(dir.path() / "www" / "port");
+    ASSERT_FALSE(port.empty());
+    config.version = "0.7.1";
+    config.pubkey = key.pubkey();
+    config.ca_file = (dir.path() / "cert.pem").string();
+    config.endpoints = {url("/latest.json")};
+  }
+  void TearDown() override {
+    ::kill(-pid, SIGTERM);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+  std::string url(const std::string& path) const { return "https://127.0.0.1:" + port + path; }
+  void serve(const std::string& path, const std::string& body) { write_text(dir.path() / "www" / path, body); }
+  void offer(const std::string& version, const std::string& file, const std::string& signature) {
+    serve("latest.json", R"({"version":")" + version + R"(","notes":"Faster","platforms":{"linux-x86_64":{"url":")" +
+                             url(file) + R"(","signature":")" + signature + R"("}}})");
+  }
+
+  TempDir dir;
+  int pid = -1;
+  std::string port;
+  SigningKey key;
+  UpdaterConfig config;
+};
+
+TEST_F(UpdateServer, ChecksTheManifest) {
+  config.endpoints = {url("/none.status-204")};
+  auto none = check_for_update(config);
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE(*none);
+
+  struct Case {
+    std::string version;
+    bool newer;
+  };
+  for (const Case& c : std::vector<Case>{{"0.7.2", true}, {"0.7.1", false}, {"0.6.9", false}, {"0.7.1-beta.1", false},
+                                         {"0.10.0", true}}) {
+    offer(c.version, "/zenip.deb", "sig");
+    config.endpoints = {url("/latest.json")};
+    auto found = check_for_update(config);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found->has_value(), c.newer) << c.version;
+    if (*found) {
+      EXPECT_EQ((*found)->update.notes, "Faster");
+    }
+  }
+  EXPECT_NE(read_text(dir.path() / "www" / "requests").find(" application/json zenip-updater/"), std::string::npos);
+}
+
+TEST_F(UpdateServer, CheckFailuresSayWhy) {
+  struct Case {
+    std::vector<std::string> endpoints;
+    std::string manifest;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, "", "Updater does not have any endpoints set."},
+      {{"http://127.0.0.1:1/latest.json"}, "", "The configured updater endpoint must use a secure protocol like `https`."},
+      {{url("/a.status-500"), url("/b.status-404")}, "", "Could not fetch a valid release JSON from the remote"},
+      {{url("/latest.json")}, R"({"version":"1.0.0","platforms":{"darwin-aarch64":{}}})",
+       "the platform `linux-x86_64` was not found on the response `platforms` object"},
+      {{url("/latest.json")}, R"({"version":"1.0.0","signature":"s"})", "the `url` field was not set on the updater response"},
+      {{url("/latest.json")}, R"({"version":"1.0.0","url":"u"})", "the `signature` field was not set on the updater response"},
+  };
+  for (const auto& c : cases) {
+    serve("latest.json", c.manifest);
+    config.endpoints = c.endpoints;
+    auto found = check_for_update(config);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), c.error);
+  }
+  // A certificate nobody vouches for is a transport failure.
+  config.ca_file.reset();
+  config.endpoints = {url("/latest.json")};
+  EXPECT_FALSE(check_for_update(config));
+}
+
+TEST_F(UpdateServer, DownloadsWithProgressAndChecksTheSignature) {
+  std::string installer(300000, 'z');
+  serve("zenip.deb", installer);
+  PendingUpdate update{"0.8.0", std::nullopt, url("/zenip.deb"), key.sign(installer)};
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> total;
+  auto bytes = download_update(config, update, [&](std::uint64_t length, std::optional<std::uint64_t> all) {
+    received += length;
+    total = all;
+  });
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_EQ(received, installer.size());
+  EXPECT_EQ(total, installer.size());
+  EXPECT_EQ(verify_minisign(*bytes, update.signature, config.pubkey), std::nullopt);
+  EXPECT_EQ(verify_minisign(*bytes, key.sign(installer, false), config.pubkey), std::nullopt);
+  EXPECT_EQ(install_update(*bytes), "invalid updater binary format");
+
+  total = 1;
+  update.download_url = url("/nolength/zenip.deb");
+  ASSERT_TRUE(download_update(config, update, [&](std::uint64_t, std::optional<std::uint64_t> all) { total = all; }));
+  EXPECT_EQ(total, std::nullopt);
+  update.download_url = url("/gone.deb");
+  EXPECT_EQ(download_update(config, update, [](auto, auto) {}).error(),
+            "`Download request failed with status: 404 Not Found`");
+  config.max_download = 1000;
+  update.download_url = url("/zenip.deb");
+  EXPECT_FALSE(download_update(config, update, [](auto, auto) {}));
+}
+
+TEST(Minisign, RefusesWhatIsNotSignedByTheKey) {
+  SigningKey key;
+  SigningKey other;
+  std::string data = "installer bytes";
+  std::string good = key.sign(data);
+  EXPECT_EQ(verify_minisign(data, good, key.pubkey()), std::nullopt);
+  EXPECT_EQ(verify_minisign(data, other.sign(data), key.pubkey()),
+            "The signature was created with a different key than the one provided");
+  EXPECT_EQ(verify_minisign("installer bytes!", good, key.pubkey()), "The signature verification failed");
+  EXPECT_EQ(verify_minisign(data, base64("just\ntwo lines\n"), key.pubkey()), "Invalid encoding in minisign data");
+  EXPECT_EQ(verify_minisign(data, "%%%", key.pubkey()),
+            "the signature could not be decoded, it must be the base64 text of the signature file");
+  // A changed trusted comment breaks the global signature.
+  std::string file(good.size(), '\0');
+  std::size_t length = 0;
+  ASSERT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(file.data()), file.size(), good.data(), good.size(),
+                              nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL),
+            0);
+  file.resize(length);
+  std::size_t comment = file.find("file:zenip.deb");
+  file.replace(comment, 14, "file:other.deb");
+  EXPECT_EQ(verify_minisign(data, base64(file), key.pubkey()), "The signature verification failed");
+  EXPECT_TRUE(compare_semver("1.0.0-beta.1", "1.0.0") < 0);
+  EXPECT_TRUE(compare_semver("0.10.0", "0.7.2") > 0);
+  EXPECT_EQ(compare_semver("1.0.0-alpha.2", "1.0.0-alpha.10"), -1);
+  EXPECT_EQ(compare_semver("1.0", "1.0.0"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zenip::desktop

@@ -1,0 +1,167 @@
+// The real zenip_app under Xvfb: its first window leaves the built-in page for the
+// server's pages, pages call the app's commands with the checks of the calling page,
+// tab views are made, reused and kept to five, the channel opens windows, a second
+// start hands over to the first, and a missing server is reported.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "app_harness.hpp"
+#include "core/json.hpp"
+#include "desktop/channel_client.hpp"
+
+namespace zenip::desktop::testing {
+namespace {
+
+// Every page reports where it is, its user agent and whether it lives in a tab view;
+// `extra` runs after, with `call(name, args)` answering {ok} or {err}.
+std::string page_script(const std::string& extra) {
+  return R"JS(
+const report = (o) => fetch('/report', { method: 'POST',
+  body: JSON.stringify(Object.assign({ at: location.pathname + location.search }, o)) });
+const call = async (cmd, args) => {
+  try { return { ok: await window.zenipApp.invoke(cmd, args) }; } catch (e) { return { err: String(e.message) }; }
+};
+(async () => {
+  await report({ ua: navigator.userAgent, tabViews: window.zenipTabViews === true, bridge: !!window.zenipApp });
+)JS" + extra + "\n})();\n";
+}
+
+std::string channel_answer(std::uint16_t port, const std::string& token, const std::string& message) {
+  ChannelClient client(port);
+  client.send(token + "\n" + message + "\n");
+  return client.read_line().value_or("<closed>");
+}
+
+std::pair<std::uint16_t, std::string> read_app_sock(const std::filesystem::path& path) {
+  std::string text = zenip::testing::read_text(path);
+  auto space = text.find(' ');
+  return {static_cast<std::uint16_t>(std::stoi(text.substr(0, space))), text.substr(space + 1, 64)};
+}
+
+TEST_F(AppTest, TheFirstWindowGoesToTheWelcomePageWithTheAppsUserAgent) {
+  scenario(page_script(""));
+  Child app = start_app(app_env());
+  auto first = report_with(R"("at":"/welcome")");
+  ASSERT_TRUE(first) << log();
+  EXPECT_NE(first->find("zenip-app/0.7.1"), std::string::npos) << *first;
+  EXPECT_NE(first->find(R"("tabViews":true)"), std::string::npos) << *first;
+  EXPECT_NE(first->find(R"("bridge":true)"), std::string::npos) << *first;
+  EXPECT_TRUE(std::filesystem::exists(home() / "app-started"));
+
+  // app.sock: port and token, mode 0600; `open` makes a new window on the server.
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "app.sock"); }));
+  std::string text = zenip::testing::read_text(home() / "app.sock");
+  EXPECT_TRUE(std::regex_match(text, std::regex("^[0-9]+ [0-9a-f]{64}\n$"))) << text;
+  struct stat info {};
+  ::stat((home() / "app.sock").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  auto [port, token] = read_app_sock(home() / "app.sock");
+  EXPECT_EQ(channel_answer(port, token, R"({"open":"http://localhost:1/d/doc-1?x=1"})"), R"({"ok":true})");
+  EXPECT_TRUE(report_with(R"("at":"/d/doc-1?x=1")"));
+  EXPECT_EQ(channel_answer(port, token, R"({"raise":"true"})"), R"({"error":"expected open or raise","ok":false})");
+  EXPECT_EQ(channel_answer(port, token, R"({"info":true})"),
+            R"({"cli":")" + (app_binary().parent_path() / "zenip").string() + R"(","ok":true})");
+  std::string state = channel_answer(port, token, R"({"update":"state"})");
+  EXPECT_TRUE(state.starts_with(R"({"ok":true,"state":{"changelog":)")) << state;
+
+  // At exit the app removes its channel file.
+  app.stop();
+  EXPECT_FALSE(std::filesystem::exists(home() / "app.sock"));
+}
+
+TEST_F(AppTest, PagesCallCommandsAsTheirOriginAllows) {
+  scenario(page_script(R"JS(
+  if (location.pathname !== '/welcome') return;
+  await report({ step: 'calls',
+    retry: await call('server_retry'),
+    badCount: await call('set_attention', { count: 1.5 }),
+    count: await call('set_attention', { count: 3 }),
+    fullScreen: await call('window_full_screen'),
+    phase: (await call('update_state')).ok.phase,
+    unknown: await call('open_devtools'),
+    notServers: await call('tab_view_show', { tab: 'd:x', address: 'http://localhost:' + location.port + '/x', close: false }),
+    relative: await call('tab_view_show', { tab: 'd:x', address: '/d/1', close: false }) });
+  const frame = document.createElement('iframe');
+  frame.srcdoc = '<script>parent.postMessage(String(!!window.zenipApp), "*")<\/script>';
+  window.addEventListener('message', (e) => report({ step: 'frame', bridge: e.data }));
+  document.body.appendChild(frame);
+)JS"));
+  Child app = start_app(app_env());
+  auto calls = report_with(R"("step":"calls")");
+  ASSERT_TRUE(calls) << log();
+  json::value got = json::parse(*calls);
+  EXPECT_EQ(got.at("retry").at("err"), "Command server_retry not allowed by ACL");
+  EXPECT_TRUE(got.at("badCount").as_object().contains("err"));
+  EXPECT_TRUE(got.at("count").at("ok").is_null());
+  EXPECT_EQ(got.at("fullScreen").at("ok"), false);
+  EXPECT_EQ(got.at("unknown").at("err"), "Command open_devtools not allowed by ACL");
+  EXPECT_EQ(got.at("notServers").at("err"), "only the server's pages show as tabs");
+  EXPECT_EQ(got.at("relative").at("err"), "/d/1: relative URL without a base");
+  auto frame = report_with(R"("step":"frame")");
+  ASSERT_TRUE(frame);
+  EXPECT_NE(frame->find(R"("bridge":"false")"), std::string::npos) << *frame;
+}
+
+TEST_F(AppTest, TabViewsAreMadeReusedAndKeptToFive) {
+  // /welcome shows d:1 twice (one view), then each /d/N?chain shows the next up to 6;
+  // /d/6 then asks again for d:1 (evicted: made anew) and d:5 (kept: no new load).
+  scenario(page_script(R"JS(
+  const show = (tab, path, close = false) =>
+    call('tab_view_show', { tab, address: location.origin + path, close });
+  if (location.pathname === '/welcome') {
+    await call('tab_view_own', { tab: 's:home' });
+    const first = await show('d:1', '/d/1?chain');
+    const again = await show('d:1', '/d/1?other');
+    await report({ step: 'shown', first, again });
+  }
+  const n = Number(location.pathname.split('/')[2]);
+  if (location.search === '?chain' && n < 6) await show('d:' + (n + 1), '/d/' + (n + 1) + '?chain');
+  if (location.search === '?chain' && n === 6) {
+    await show('d:1', '/d/1?again');
+    await show('d:5', '/d/5?again');
+    await report({ step: 'done' });
+  }
+)JS"));
+  Child app = start_app(app_env());
+  auto shown = report_with(R"("step":"shown")");
+  ASSERT_TRUE(shown) << log();
+  EXPECT_NE(shown->find(R"("first":{"ok":null},"again":{"ok":null})"), std::string::npos) << *shown;
+  ASSERT_TRUE(report_with(R"("step":"done")")) << log();
+  EXPECT_TRUE(eventually([&] { return requested("/d/1?again"); }));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(requested("/d/1?other"));
+  EXPECT_FALSE(requested("/d/5?again"));
+  for (int n = 1; n <= 6; ++n) {
+    std::string page = "/d/" + std::to_string(n) + "?chain";
+    EXPECT_TRUE(report_with(R"("at":")" + page + R"(","ua")")) << page;
+  }
+}
+
+TEST_F(AppTest, WithoutAServerTheFailureIsShownAndReported) {
+  Child app = start_app(app_env(false));
+  std::string expected = "zenip: " + (app_binary().parent_path() / "zenip").string() +
+                         ": the server's status named no address\n";
+  EXPECT_TRUE(eventually([&] { return log().find(expected) != std::string::npos; })) << log();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(AppTest, ASecondStartRaisesTheFirstAndEnds) {
+  scenario(page_script(""));
+  auto env = app_env();
+  env["ZENIP_HOME"] = std::nullopt;  // one app per user only without ZENIP_HOME
+  std::filesystem::path default_home = root.path() / "user" / ".config" / "zenip";
+  Child first = start_app(env);
+  ASSERT_TRUE(report_with(R"("at":"/welcome")")) << log();
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(default_home / "app.sock"); }));
+  Child second = start_app(env, "second.log");
+  EXPECT_EQ(second.wait_exit(10000ms), 0) << log("second.log");
+  // Raising with one window open opens nothing new.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(reports().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zenip::desktop::testing
