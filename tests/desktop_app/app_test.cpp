@@ -165,3 +165,47 @@ TEST_F(AppTest, ASecondStartRaisesTheFirstAndEnds) {
 
 }  // namespace
 }  // namespace zenip::desktop::testing
+
+namespace zenip::desktop::testing {
+namespace {
+
+// A real `zenip server run` in the app's home: its socket hands the app key to the
+// program zenip_app beside it, and to nobody else.
+class WithRealServer : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    if (IsSkipped()) return;
+    process::Command command;
+    command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
+    command.env["ZENIP_HOME"] = home().string();
+    command.env["ZENIP_URL"] = std::nullopt;
+    server_ = Child(process::spawn_detached(command, root.path() / "server.log"));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "zenip.sock"); })) << log("server.log");
+  }
+  Child server_;
+};
+
+TEST_F(WithRealServer, TheServersPagesGetTheKeyAndNoOtherOrigin) {
+  scenario(page_script(R"JS(
+  if (location.pathname === '/welcome') {
+    await report({ step: 'key', key: await call('app_key') });
+    location.assign('http://localhost:' + location.port + '/by-name');
+  }
+  if (location.pathname === '/by-name') await report({ step: 'by-name', key: await call('app_key') });
+)JS"));
+  Child app = start_app(app_env());
+  auto key = report_with(R"("step":"key")");
+  ASSERT_TRUE(key) << log();
+  EXPECT_TRUE(std::regex_search(*key, std::regex(R"("key":\{"ok":"[0-9a-f]{64}"\})"))) << *key;
+  auto by_name = report_with(R"("step":"by-name")");
+  ASSERT_TRUE(by_name) << log();
+  EXPECT_NE(by_name->find(R"("err":"only the server's pages get the key")"), std::string::npos) << *by_name;
+  // The server's first key made it require the key from now on.
+  EXPECT_TRUE(std::filesystem::exists(home() / "app-key-required"));
+  EXPECT_EQ(log().find("the server's key"), std::string::npos) << log();
+}
+
+}  // namespace
+}  // namespace zenip::desktop::testing
+

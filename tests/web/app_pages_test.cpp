@@ -21,7 +21,7 @@ TEST(AppPagesInTheBrowser, UpdateAndStartPages) {
        R"("calls":["update_state","update_dismiss","update_close"],"after":"Nothing new since the last update."})"},
       {"the_built_in_page",
        R"({"starting":"Starting zenip…","failed":{"text":"zenip could not start its server.<b>not markup</b>Try again",)"
-       R"("blocks":1,"bold":0},"again":"Starting zenip…"}})"},
+       R"("blocks":1,"bold":0},"again":"Starting zenip…"})"},
   };
   expect_steps(seen, cases);
 }
