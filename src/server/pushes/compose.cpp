@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 
 #include "server/pushes/deliver.hpp"
+#include "server/pushes/done_here_line.hpp"
 #include "server/pushes/push_lines.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/recipients.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/lookups.hpp"
+#include "server/state/server_state.hpp"
+#include "settings/settings.hpp"
 
 namespace zenip::server::pushes {
 namespace {
@@ -25,6 +28,26 @@ void push_for(PushGroups& groups, const std::string& name, PushEntry entry) {
 std::optional<std::string> thread_title(ServerState& state, std::string_view thread_id) {
   auto thread = comment_by_id(state, thread_id);
   return thread ? thread->title : std::nullopt;
+}
+
+std::vector<std::filesystem::path> session_document_paths(ServerState& state, std::string_view session_id) {
+  std::vector<std::filesystem::path> paths;
+  auto store = state.lock_store();
+  for (const auto& document : store->documents) {
+    if (document.session_id && *document.session_id == session_id) paths.push_back(document.path);
+  }
+  return paths;
+}
+
+// The parent of a delegate that is done hears of it, with what its worktree says; the
+// worktree is classified (git asked) only under the flag `wait_conditions`.
+void route_done_here(ServerState& state, const model::Session& session, const model::Event& event,
+                     const model::AgentDoneHere& done, PushGroups& groups) {
+  const auto inspection = inspect_agent_worktree(session, done.name, session_document_paths(state, session.id));
+  std::optional<WorktreeState> worktree;
+  if (settings::flag_enabled("wait_conditions")) worktree = classify_worktree(inspection);
+  auto line = done_here_push_line(event.payload, session, thread_title(state, done.thread), inspection, worktree);
+  if (line) push_for(groups, line->first, PushEntry{event, std::nullopt, std::move(line->second)});
 }
 
 std::optional<std::string> sender_of(model::Author author, const std::optional<std::string>& collaborator) {
@@ -114,10 +137,11 @@ void route_event(ServerState& state, const model::Session& session, const model:
     if (auto line = permission_push_line(payload, session)) {
       push_for(groups, line->first, PushEntry{event, std::nullopt, std::move(line->second)});
     }
-  } else if (std::holds_alternative<model::BranchReviewSubmitted>(payload) ||
-             std::holds_alternative<model::AgentDoneHere>(payload)) {
-    // Their lines are written where branch reviews and delegates' worktrees are
-    // looked at; until those writers exist these kinds push nothing.
+  } else if (const auto* delegate_done = std::get_if<model::AgentDoneHere>(&payload)) {
+    route_done_here(state, session, event, *delegate_done, groups);
+  } else if (std::holds_alternative<model::BranchReviewSubmitted>(payload)) {
+    // Its lines are written where branch reviews are looked at; until that writer
+    // exists this kind pushes nothing.
   } else {
     route_message(state, session, event, call_note, groups);
   }

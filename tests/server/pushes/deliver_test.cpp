@@ -68,6 +68,27 @@ TEST_F(Deliver, AnEndedRunIsToldToTheAgentThatRanIt) {
   EXPECT_TRUE(pushes::route_push(*driver.state, session(), {event}, std::nullopt).empty());
 }
 
+TEST_F(Deliver, ADelegateDoneHereIsToldToItsParent) {
+  attach("w1:p1");
+  model::Session with_delegate = session();
+  model::Collaborator docs;
+  docs.name = "docs";
+  docs.role = model::Role::delegate;
+  docs.parent = "agent";
+  docs.done_here = server_now();
+  with_delegate.collaborators.push_back(docs);
+  model::Event event;
+  event.seq = 11;
+  event.session_id = "s1";
+  event.payload = model::AgentDoneHere{"docs", "c1"};
+  auto groups = pushes::route_push(*driver.state, with_delegate, {event}, std::nullopt);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].first, "agent");
+  EXPECT_TRUE(groups[0].second.at(0).line->starts_with(
+      "- docs joined for c1, which is now resolved, and has nothing else open. You can end it."))
+      << *groups[0].second.at(0).line;
+}
+
 TEST_F(Deliver, KindsTheChannelDoesNotTakeRunNothing) {
   attach("w1:p1");
   pushes::PushEntry edited = human_message();
