@@ -284,8 +284,13 @@ TEST_F(Control, StartsAnAgentBesideTheLeadInANewTab) {
             json::parse(R"({"name":"opencode-1"})"));
   EXPECT_TRUE(holds(herdr_log(), "agent\tstart\topencode-1\t--kind\topencode\t--pane\tw1:p21\t--timeout\t60000\t--\t-m\tbig\n"))
       << herdr_log();
-  EXPECT_TRUE(holds(herdr_log(), "pane\tsend-text\tw1:p21\t/variants\nagent\tsend-keys\tw1:p21\tenter\n"
-                                 "pane\tsend-text\tw1:p21\thigh\n"))
+  // The notifier reads the panes meanwhile; only typed input counts here.
+  std::string typed;
+  for (std::string_view line : text::split_lines(herdr_log(), text::LineEnds::final_feed_ends)) {
+    if (!line.starts_with("agent\tget\t") && !line.starts_with("agent\tread\t")) typed += std::string(line) + "\n";
+  }
+  EXPECT_TRUE(holds(typed, "pane\tsend-text\tw1:p21\t/variants\nagent\tsend-keys\tw1:p21\tenter\n"
+                           "pane\tsend-text\tw1:p21\thigh\n"))
       << herdr_log();
   json::value opencode = server_.call("agent.controls", params({{"name", "opencode-1"}}));
   EXPECT_EQ(opencode.at("settings"), json::parse(R"({"model":"big","effort":"high"})"));
