@@ -7,6 +7,7 @@
 #include "server/pushes/push_lines.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/recipients.hpp"
+#include "server/reviews/review_push_lines.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -48,6 +49,19 @@ void route_done_here(ServerState& state, const model::Session& session, const mo
   if (settings::flag_enabled("wait_conditions")) worktree = classify_worktree(inspection);
   auto line = done_here_push_line(event.payload, session, thread_title(state, done.thread), inspection, worktree);
   if (line) push_for(groups, line->first, PushEntry{event, std::nullopt, std::move(line->second)});
+}
+
+// The review's lines go to the agents its conversation was addressed to, the same text
+// for each.
+void route_review(ServerState& state, const model::Session& session, const model::Event& event,
+                  const model::BranchReviewSubmitted& review, PushGroups& groups) {
+  auto lines = review_push_lines(state, event.payload);
+  if (!lines) return;
+  std::vector<std::string> to;
+  if (auto thread = comment_by_id(state, review.summary)) to = thread->to;
+  for (const auto& recipient : resolve_recipients(session, to, std::nullopt)) {
+    push_for(groups, recipient.name, PushEntry{event, delivery_note_lines(recipient), *lines});
+  }
 }
 
 std::optional<std::string> sender_of(model::Author author, const std::optional<std::string>& collaborator) {
@@ -139,9 +153,8 @@ void route_event(ServerState& state, const model::Session& session, const model:
     }
   } else if (const auto* delegate_done = std::get_if<model::AgentDoneHere>(&payload)) {
     route_done_here(state, session, event, *delegate_done, groups);
-  } else if (std::holds_alternative<model::BranchReviewSubmitted>(payload)) {
-    // Its lines are written where branch reviews are looked at; until that writer
-    // exists this kind pushes nothing.
+  } else if (const auto* review = std::get_if<model::BranchReviewSubmitted>(&payload)) {
+    route_review(state, session, event, *review, groups);
   } else {
     route_message(state, session, event, call_note, groups);
   }

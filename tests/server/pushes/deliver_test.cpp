@@ -89,6 +89,25 @@ TEST_F(Deliver, ADelegateDoneHereIsToldToItsParent) {
       << *groups[0].second.at(0).line;
 }
 
+TEST_F(Deliver, ASubmittedReviewGoesToTheAgentsItsConversationNames) {
+  attach("w1:p1");
+  model::Comment review;
+  review.id = "c5";
+  review.document_id = "d1";
+  review.body = "**Approve.** Good.";
+  review.to = {"agent"};
+  driver.state->lock_store()->comments.push_back(review);
+  model::Event event;
+  event.seq = 12;
+  event.session_id = "s1";
+  event.payload = model::BranchReviewSubmitted{"review-x", model::Verdict::approve, "c5", {}, {}, {}, {}};
+  auto groups = pushes::route_push(*driver.state, session(), {event}, std::nullopt);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].first, "agent");
+  EXPECT_EQ(groups[0].second.at(0).line,
+            "- c5 review of page review-x submitted: Approve. Summary: Good.\n  No comments on lines.");
+}
+
 TEST_F(Deliver, KindsTheChannelDoesNotTakeRunNothing) {
   attach("w1:p1");
   pushes::PushEntry edited = human_message();
