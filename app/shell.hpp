@@ -74,6 +74,8 @@ void raise_app_window();
 std::optional<std::string> current_window();
 void apply_server_status(const std::expected<desktop::ServerStatus, std::string>& outcome);
 void mark_server_starting();
+// Runs the start page's failure hook with the message.
+void show_server_failure(WebKitWebView* web, const std::string& message);
 void spawn_server_thread();
 bool app_behind();
 

@@ -73,10 +73,18 @@ GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { 
 
 void load_changed(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
+  std::string uri = view_uri(web);
+  // A failure that arrived while the start page was still loading found no hook yet.
+  if (desktop::is_builtin_page(uri)) {
+    desktop::LinkSnapshot link = shell().windows.link();
+    if (const auto* failed = std::get_if<desktop::ServerFailed>(&link.server)) {
+      show_server_failure(web, failed->message);
+    }
+    return;
+  }
   View* view = find_view(label_of(data));
   if (view == nullptr || !view->pending_menu) return;
-  std::string uri = view_uri(web);
-  if (uri.empty() || desktop::is_builtin_page(uri)) return;
+  if (uri.empty()) return;
   std::string id = *view->pending_menu;
   view->pending_menu.reset();
   evaluate(web, menu_script(id));

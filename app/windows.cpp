@@ -98,13 +98,13 @@ Window& create_window(const std::string& label) {
   return window;
 }
 
+}  // namespace
+
 void show_server_failure(WebKitWebView* web, const std::string& message) {
   std::string quoted;
   json::write_string(quoted, message);
   evaluate(web, "window.zenipFailed && window.zenipFailed(" + quoted + ")");
 }
-
-}  // namespace
 
 bool app_behind() {
   const char* value = std::getenv("ZENIP_APP_BEHIND");

@@ -118,7 +118,8 @@ void run_open(client::ServerConnection& connection, const OpenArgs& args) {
                                    .scaffold = args.scaffold};
   json::value opened = client::send_request(connection, "document.open", record::to_value(params));
   json::object* answer = opened.if_object();
-  const json::value* document = answer != nullptr ? answer->if_contains("document") : nullptr;
+  // The answer is the document view: its id names the document to show.
+  const json::value* document = answer != nullptr ? answer->if_contains("id") : nullptr;
   if (!args.no_open && document != nullptr && document->is_string()) {
     model::UiShowParams show{
         .document = std::string(document->get_string()), .front = !args.background, .launch = launch_allowed()};

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "app_harness.hpp"
+#include "keyboard.hpp"
 #include "core/json.hpp"
 #include "desktop/channel_client.hpp"
 
@@ -209,3 +210,60 @@ TEST_F(WithRealServer, TheServersPagesGetTheKeyAndNoOtherOrigin) {
 }  // namespace
 }  // namespace zenip::desktop::testing
 
+namespace zenip::desktop::testing {
+namespace {
+
+TEST_F(AppTest, TryAgainOnTheStartPageFindsTheServerOnceItRuns) {
+  scenario(page_script(""));
+  zenip::testing::write_text(pages_dir() / "down", "");
+  auto env = app_env();
+  env["ZENIP_APP_BEHIND"] = std::nullopt;  // a window that takes the keyboard
+  Child app = start_app(env);
+  ASSERT_TRUE(eventually([&] { return log().find("the stand-in server is down") != std::string::npos; })) << log();
+  EXPECT_NE(log().find("zenip: " + std::string(ZENIP_FAKES_DIR) + "/app-status-cli: the stand-in server is down\n\n" +
+                       (app_binary().parent_path() / "zenip").string() + ": the server's status named no address\n"),
+            std::string::npos)
+      << log();
+  std::filesystem::remove(pages_dir() / "down");
+  // "Try again" sits under the failure, in the middle of the window (which, without a
+  // window manager, lies at the screen's corner): clicks down the middle find it. The
+  // first start was the failed one, so the pages open at the server's address, not
+  // the tour.
+  bool shown = false;
+  for (int y = 380; y < 700 && !shown; y += 6) {
+    ASSERT_TRUE(click_at(display(), 640, y));
+    shown = eventually([&] { return requested("/"); }, 150ms);
+  }
+  shown = shown || eventually([&] { return requested("/"); }, 5000ms);
+  EXPECT_TRUE(shown) << log();
+  EXPECT_FALSE(requested("/welcome"));
+}
+
+}  // namespace
+}  // namespace zenip::desktop::testing
+
+namespace zenip::desktop::testing {
+namespace {
+
+TEST_F(WithRealServer, ZenipOpenShowsTheDocumentInANewAppWindow) {
+  scenario(page_script(""));
+  Child app = start_app(app_env());
+  ASSERT_TRUE(report_with(R"("at":"/welcome")")) << log();
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "app.sock"); }));
+  zenip::testing::write_text(root.path() / "notes.md", "# Notes\n");
+  process::Command open;
+  open.argv = {ZENIP_BINARY, "open", (root.path() / "notes.md").string()};
+  open.env = {{"ZENIP_HOME", home().string()}, {"ZENIP_NO_DESKTOP", std::nullopt}, {"ZENIP_NO_BROWSER", std::nullopt}};
+  process::Result opened = process::run(open);
+  ASSERT_TRUE(opened.success()) << opened.stderr_text;
+  json::value answer = json::parse(opened.stdout_text);
+  std::string document(answer.at("id").as_string());
+  EXPECT_EQ(answer.at("browser").at("browser"), "zenip app") << opened.stdout_text;
+  // The app opens the server's page for it, moved onto the address the app uses.
+  auto shown = report_with(R"("at":"/d/)" + document);
+  ASSERT_TRUE(shown) << log();
+  EXPECT_NE(shown->find("zenip-app/0.7.1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zenip::desktop::testing

@@ -1,6 +1,7 @@
 // The server's methods as the pages call them: one POST to /api/rpc per call, answered
 // with either `result` or `error` ({code, message}). The records below name only the
 // members the pages read.
+import { appKey, forgetAppKey } from "./app_bridge";
 
 export interface DocumentRecord {
   id: string;
@@ -176,12 +177,16 @@ export class MethodError extends Error {
   }
 }
 
-export async function call<T>(method: string, params: Record<string, unknown> = {}): Promise<T> {
-  const response = await fetch("/api/rpc", {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ method, params }),
-  });
+// Inside the desktop app every call carries the server's app key, which the server
+// asks of the methods only the human may call; a key from before a restart is fetched
+// again once.
+const staleKey = "the zenip app's key is out of date, the server restarted";
+
+export async function call<T>(method: string, params: Record<string, unknown> = {}, retried = false): Promise<T> {
+  const key = await appKey();
+  const headers: Record<string, string> = { "content-type": "application/json" };
+  if (key !== undefined) headers["x-zenip-app-key"] = key;
+  const response = await fetch("/api/rpc", { method: "POST", headers, body: JSON.stringify({ method, params }) });
   let answer: { result?: T; error?: { code?: string; message?: string } };
   try {
     answer = (await response.json()) as typeof answer;
@@ -189,6 +194,10 @@ export async function call<T>(method: string, params: Record<string, unknown> = 
     throw new MethodError("bad_answer", `${method}: the server answered ${response.status} without JSON`);
   }
   if (answer.error !== undefined) {
+    if (!retried && key !== undefined && answer.error.message === staleKey) {
+      forgetAppKey();
+      return call<T>(method, params, true);
+    }
     throw new MethodError(answer.error.code ?? "error", answer.error.message ?? `${method} failed`);
   }
   return answer.result as T;

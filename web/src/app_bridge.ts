@@ -30,3 +30,17 @@ export async function invokeApp(command: string, args?: Record<string, unknown>)
     return undefined;
   }
 }
+
+// The server's app key, fetched from the app once and kept; undefined outside the app
+// or when the app refuses. `forgetAppKey` drops it after the server restarted.
+let keyRequest: Promise<string | undefined> | undefined;
+
+export function appKey(): Promise<string | undefined> {
+  if (appBridge() === undefined) return Promise.resolve(undefined);
+  keyRequest ??= invokeApp("app_key").then((key) => (typeof key === "string" ? key : undefined));
+  return keyRequest;
+}
+
+export function forgetAppKey(): void {
+  keyRequest = undefined;
+}
