@@ -6,13 +6,11 @@
 #include <thread>
 
 #include "desktop/navigation.hpp"
-#include "desktop/updater.hpp"
+#include "desktop/update_tasks.hpp"
 #include "shell.hpp"
 
 namespace zenip::app_shell {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The launcher's count through the Unity LauncherEntry signal; without a session bus
 // there is nobody to tell.
@@ -33,55 +31,6 @@ void push_from_any_thread(const desktop::UpdateState& state) {
   post_to_main([state] { push_update_state(state); });
 }
 
-void fail_install(const std::string& error) {
-  push_from_any_thread(shell().updates->change([&](desktop::UpdateState& state, auto&) {
-    state.phase = "failed";
-    state.error = error;
-  }));
-}
-
-void run_update_check() {
-  auto found = desktop::check_for_update(desktop::app_updater_config());
-  push_from_any_thread(shell().updates->change([&](desktop::UpdateState& state, auto& pending) {
-    if (!found) {
-      state.phase = "offline";
-      state.error = found.error();
-    } else if (!*found) {
-      state.phase = "current";
-    } else {
-      const desktop::FoundUpdate& update = **found;
-      state.phase = "available";
-      state.version = update.update.version;
-      state.notes = update.update.notes;
-      if (const auto* object = update.manifest.if_object()) {
-        if (const auto* changelog = object->if_contains("changelog"); changelog && changelog->is_array()) {
-          state.changelog = *changelog;
-        }
-      }
-      pending = update.update;
-    }
-  }));
-}
-
-void run_update_install(desktop::PendingUpdate update) {
-  auto config = desktop::app_updater_config();
-  Clock::time_point last_push = Clock::now();
-  auto bytes = desktop::download_update(config, update, [&](std::uint64_t length, std::optional<std::uint64_t> total) {
-    auto copy = shell().updates->change([&](desktop::UpdateState& state, auto&) {
-      state.downloaded += length;
-      state.total = total;
-    });
-    if (Clock::now() - last_push >= std::chrono::milliseconds(100)) {
-      last_push = Clock::now();
-      push_from_any_thread(copy);
-    }
-  });
-  if (!bytes) return fail_install(bytes.error());
-  push_from_any_thread(shell().updates->change([](desktop::UpdateState& state, auto&) { state.phase = "installing"; }));
-  if (auto bad = desktop::verify_minisign(*bytes, update.signature, config.pubkey)) return fail_install(*bad);
-  fail_install(desktop::install_update(*bytes));
-}
-
 }  // namespace
 
 void show_attention_total(std::int64_t total) { send_launcher_count(total); }
@@ -93,31 +42,21 @@ void push_update_state(const desktop::UpdateState& state) {
 }
 
 void start_update_check(bool open_window) {
-  push_update_state(shell().updates->change([](desktop::UpdateState& state, auto&) {
-    state.phase = "checking";
-    state.error.reset();
-  }));
+  push_update_state(desktop::begin_check(*shell().updates));
   if (open_window) open_update_window(false);
-  std::thread(run_update_check).detach();
+  std::thread([] { desktop::run_update_check(*shell().updates, desktop::app_updater_config(), push_from_any_thread); })
+      .detach();
 }
 
 void start_update_install() {
-  std::optional<desktop::PendingUpdate> update;
-  bool busy = false;
-  shell().updates->change([&](desktop::UpdateState& state, auto& pending) {
-    update = pending;
-    busy = state.phase == "downloading" || state.phase == "installing";
-  });
-  // One installation at a time: a second request while one runs changes nothing.
-  if (busy) return;
-  if (!update) return start_update_check(true);
-  push_update_state(shell().updates->change([](desktop::UpdateState& state, auto&) {
-    state.phase = "downloading";
-    state.downloaded = 0;
-    state.total.reset();
-    state.error.reset();
-  }));
-  std::thread(run_update_install, *update).detach();
+  auto outcome = desktop::begin_install(*shell().updates);
+  if (std::holds_alternative<desktop::NothingPending>(outcome)) return start_update_check(true);
+  auto* started = std::get_if<desktop::InstallStarted>(&outcome);
+  if (started == nullptr) return;  // one installation at a time
+  push_update_state(started->state);
+  std::thread([update = started->update] {
+    desktop::run_update_install(*shell().updates, desktop::app_updater_config(), update, push_from_any_thread);
+  }).detach();
 }
 
 void open_update_window(bool whats_new) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/process.hpp"
+#include "desktop/update_tasks.hpp"
 #include "desktop/updater.hpp"
 #include "support/scoped.hpp"
 
@@ -184,6 +185,59 @@ TEST_F(UpdateServer, DownloadsWithProgressAndChecksTheSignature) {
   config.max_download = 1000;
   update.download_url = url("/zenip.deb");
   EXPECT_FALSE(download_update(config, update, [](auto, auto) {}));
+}
+
+TEST_F(UpdateServer, ChecksAndInstallsMoveThroughTheirPhases) {
+  UpdateState start;
+  start.installed = "0.7.1";
+  start.changelog = json::array();
+  Updates updates(std::nullopt, start);
+  std::vector<std::string> phases;
+  PushState push = [&](const UpdateState& state) { phases.push_back(state.phase); };
+
+  config.endpoints = {url("/none.status-204")};
+  push(begin_check(updates));
+  run_update_check(updates, config, push);
+  EXPECT_EQ(phases, (std::vector<std::string>{"checking", "current"}));
+  EXPECT_TRUE(std::holds_alternative<NothingPending>(begin_install(updates)));
+
+  std::string installer(4096, 'p');
+  serve("zenip.deb", installer);
+  serve("latest.json", R"({"version":"0.8.0","platforms":{"linux-x86_64":{"url":")" + url("/zenip.deb") +
+                           R"(","signature":")" + SigningKey().sign(installer) + R"("}},"changelog":[{"version":"0.8.0"}]})");
+  config.endpoints = {url("/latest.json")};
+  run_update_check(updates, config, push);
+  UpdateState found = updates.read();
+  EXPECT_EQ(found.phase, "available");
+  EXPECT_EQ(found.version, "0.8.0");
+  EXPECT_EQ(found.notes, std::nullopt);
+  EXPECT_EQ(json::to_compact(found.changelog), R"([{"version":"0.8.0"}])");
+
+  // A check that fails afterwards keeps the update it found.
+  config.endpoints = {url("/gone.status-500")};
+  run_update_check(updates, config, push);
+  EXPECT_EQ(updates.read().phase, "offline");
+  auto started = begin_install(updates);
+  ASSERT_TRUE(std::holds_alternative<InstallStarted>(started));
+  EXPECT_EQ(std::get<InstallStarted>(started).state.phase, "downloading");
+  // A second installation while one downloads is ignored.
+  EXPECT_TRUE(std::holds_alternative<AlreadyInstalling>(begin_install(updates)));
+
+  // Signed with another key: refused after the download, while installing.
+  phases.clear();
+  run_update_install(updates, config, std::get<InstallStarted>(started).update, push);
+  EXPECT_EQ(phases.back(), "failed");
+  EXPECT_EQ(phases[phases.size() - 2], "installing");
+  EXPECT_EQ(updates.read().error, "The signature was created with a different key than the one provided");
+  EXPECT_EQ(updates.read().downloaded, installer.size());
+
+  // Signed with the app's key: the package is checked, and no installer format is known.
+  PendingUpdate good = std::get<InstallStarted>(started).update;
+  good.signature = key.sign(installer);
+  ASSERT_TRUE(std::holds_alternative<InstallStarted>(begin_install(updates)));
+  run_update_install(updates, config, good, push);
+  EXPECT_EQ(updates.read().phase, "failed");
+  EXPECT_EQ(updates.read().error, "invalid updater binary format");
 }
 
 TEST(Minisign, RefusesWhatIsNotSignedByTheKey) {
