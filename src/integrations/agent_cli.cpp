@@ -49,7 +49,7 @@ std::string run_agent_cli(const AgentRun& run) {
       .cwd = std::filesystem::temp_directory_path(),
       .stdin_mode = process::Stdin::text,
       .stdin_text = run.input,
-      .timeout = run.limit,
+      .timeout = run.wait.value_or(run.limit),
       .cancel = run.cancel,
   };
   if (!run.thinking) command.env["MAX_THINKING_TOKENS"] = "0";

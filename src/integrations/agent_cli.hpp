@@ -4,6 +4,7 @@
 // goes to standard input, and standard output is the answer.
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct AgentRun {
   std::string input{};
   bool thinking = false;  // false asks the tool not to spend tokens on extended thinking
   const std::atomic<bool>* cancel = nullptr;  // set to true to kill the tool early
+  // How long the run is really awaited when it differs from `limit` (tests shorten
+  // it); messages still name `limit`.
+  std::optional<std::chrono::milliseconds> wait{};
 };
 
 // Runs the tool once in the temporary folder and gives its standard output,

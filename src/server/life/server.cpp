@@ -27,6 +27,7 @@
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "model/runtime.hpp"
+#include "server/dictation/dictionary_builds.hpp"
 #include "server/reviews/review_watcher.hpp"
 #include "server/async/runtime.hpp"
 #include "server/life/rule_book.hpp"
@@ -244,6 +245,7 @@ void run_server(const RunOptions& options) {
   control::start_catalog_task(state, runtime);
   pushes::start_push_delivery(state, runtime);
   watch::start_document_watcher(state, runtime);
+  dictation::start_dictionary_builds(state, runtime);
   start_review_watcher(state);
   start_watch_timers(state, runtime);
   adopt_turned_down_pairs(home);

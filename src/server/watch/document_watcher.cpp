@@ -1,5 +1,7 @@
 #include "server/watch/document_watcher.hpp"
 
+#include "server/dictation/dictionary_builds.hpp"
+
 #include <algorithm>
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
@@ -198,6 +200,7 @@ class DocumentWatcher {
       return;
     }
     note_handled(batch);
+    for (const auto& path : batch) dictation::dictionary_page_changed(state_, path);
     if (reloaded.empty()) return;
     log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(), fmt::join(reloaded, "\", \""));
     if (std::any_of(batch.begin(), batch.end(), touches_book_file)) follow_book_files(reloaded);

@@ -3,6 +3,8 @@
 // and a send button. Control+Enter sends, Escape cancels. The text is kept as a draft
 // on every keystroke by the owner's `onInput`.
 import { el } from "../dom";
+import { DictationHelper } from "./dictation";
+import type { DictationPlace } from "./dictation";
 import type { Attachment } from "./threads";
 import { upload } from "./upload";
 
@@ -13,6 +15,9 @@ export interface ComposerOptions {
   onInput(body: string): void;
   onSend(body: string, attachments: string[]): Promise<void>;
   onCancel?: () => void;
+  // Where a dictated paste goes, for its clean-up: the document beside the field and
+  // the conversation (none for a new one).
+  dictation?: () => DictationPlace;
 }
 
 export class Composer {
@@ -23,6 +28,7 @@ export class Composer {
   private readonly sendButton: HTMLButtonElement;
   private readonly attached: Attachment[] = [];
   private uploading = 0;
+  readonly dictation: DictationHelper | undefined;
 
   constructor(private readonly options: ComposerOptions) {
     this.field = el("textarea", { class: "zc-field", rows: "3", "aria-label": options.label, placeholder: options.label });
@@ -58,7 +64,8 @@ export class Composer {
       cancel.addEventListener("click", () => options.onCancel?.());
       buttons.append(cancel);
     }
-    this.root = el("div", { class: "zc-composer" }, this.field, this.chips, this.status, buttons);
+    this.dictation = options.dictation === undefined ? undefined : new DictationHelper(this.field, options.dictation);
+    this.root = el("div", { class: "zc-composer" }, this.field, this.dictation?.bar ?? null, this.chips, this.status, buttons);
   }
 
   focus(): void {

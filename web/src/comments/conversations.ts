@@ -295,6 +295,7 @@ class Conversations {
         const marked =
           spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
         const thread = await startThread(documentId, spot, view.id, text, attachments, marked);
+        composer.dictation?.sent(text, thread.id, thread.id);
         saveNewDraft(documentId, view.id, undefined);
         this.newSlot.replaceChildren();
         this.changed(thread);
@@ -304,6 +305,7 @@ class Conversations {
         saveNewDraft(documentId, view.id, undefined);
         this.newSlot.replaceChildren();
       },
+      dictation: () => ({ document: documentId }),
     });
     saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
     this.newSlot.replaceChildren(

@@ -4,6 +4,7 @@
 // update from the server redraws the messages only, so the reply being typed stays.
 import { el } from "../dom";
 import { Composer } from "./composer";
+import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
 import { deliverHeld, editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
@@ -129,8 +130,11 @@ export class ThreadView {
       onSend: async (body, attachments) => {
         const answer = await replyTo(id, body, attachments);
         saveReplyDraft(id, "");
+        const sent = answer.replies[answer.replies.length - 1];
+        if (sent !== undefined) this.composer?.dictation?.sent(body, id, sent.id);
         this.actions.changed(answer);
       },
+      dictation: () => ({ document: this.thread.document_id, conversation: id }),
     });
     this.body.append(this.composer.root);
     return this.composer;
@@ -169,6 +173,8 @@ export class ThreadView {
     if (message.waiting !== undefined) item.append(el("p", { class: "zc-waiting" }, `waits for ${message.waiting}`));
     const held = this.heldNotice(message);
     if (held !== null) item.append(held);
+    const rules = ruleNotes(this.thread, message.id, () => undefined);
+    if (rules !== null) item.append(rules);
     if (own) {
       const edit = el("button", { type: "button", class: "zc-edit" }, "Edit");
       edit.addEventListener("click", () => this.editInPlace(message, bodyNode, edit));

@@ -4,6 +4,7 @@
 import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
+import type { Replacement, RuleQuestion } from "./dictation";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
@@ -71,11 +72,13 @@ export interface Notice {
   agent: string;
   message?: string;
   released?: string;
+  rules?: Replacement[];
 }
 
 export interface Thread extends Message {
   document_id: string;
   notices?: Notice[];
+  rule_questions?: RuleQuestion[];
   context?: { page?: string; diagram?: string }[];
   title?: string;
   status: "open" | "resolved" | "pending";

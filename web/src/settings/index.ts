@@ -3,6 +3,7 @@
 // with the integrations (checks, enable, disable) and the Git panel.
 import { call } from "../api";
 import { el } from "../dom";
+import { drawDictionary, drawRuleBook, drawTransitionOffers } from "./dictation";
 import { drawGitPanel } from "./git";
 import type { GitReport } from "./git";
 import { drawIntegrations } from "./integrations";
@@ -58,12 +59,16 @@ export async function drawSettings(isCurrent: () => boolean, view: HTMLElement, 
     panel.append(integrations, el("h2", { class: "settings-group" }, "Git"), drawGitPanel(list.git, reloadGit));
   } else {
     panel.append(...list.settings.filter((entry) => areaOf(entry.key) === shown).map(drawSettingRow));
+    if (shown === "dictation") panel.append(drawRuleBook(), drawDictionary());
   }
+  const offers = await drawTransitionOffers();
+  if (!isCurrent()) return;
   view.replaceChildren(
     el(
       "main",
       { class: "settings", id: "settings" },
       el("h1", {}, "Settings"),
+      offers,
       el("nav", { class: "settings-tabs" }, ...areas.map((area) => tabLink(area, shown)), tabLink(integrationsTab, shown)),
       panel,
     ),

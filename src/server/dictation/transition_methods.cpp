@@ -1,0 +1,47 @@
+#include "server/dictation/transition_methods.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/record.hpp"
+#include "dictation/dictation_agents.hpp"
+#include "dictation/transition_offers.hpp"
+#include "server/api/blocking_call.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/settings/settings_events.hpp"
+#include "settings/migrate.hpp"
+
+namespace zenip::server::dictation {
+namespace {
+
+json::value transition_answer(bool pending, const std::vector<model::TransitionEntry>& entries) {
+  json::array list;
+  for (const auto& entry : entries) list.push_back(record::to_value(entry));
+  return json::object{{"pending", pending}, {"entries", std::move(list)}};
+}
+
+async::Task<json::value> transition_status(api::Call& call) {
+  if (!zenip::dictation::transition_pending()) co_return transition_answer(false, {});
+  json::value answer = co_await api::answer_on_pool(call, api::FailureCode::invalid_request, []() -> json::value {
+    return transition_answer(true, zenip::dictation::transition_offers());
+  });
+  co_return answer;
+}
+
+async::Task<json::value> transition_finish(api::Call& call) {
+  auto state = call.state;
+  json::value answer = co_await api::answer_on_pool(call, api::FailureCode::invalid_request, [&]() -> json::value {
+    zenip::settings::finish_transition();
+    broadcast_settings_changed(*state);
+    return json::object{{"pending", false}};
+  });
+  co_return answer;
+}
+
+}  // namespace
+
+void add_transition_methods(api::MethodTable& table) {
+  table.add("transition.status", transition_status);
+  table.add("transition.finish", transition_finish);
+}
+
+}  // namespace zenip::server::dictation

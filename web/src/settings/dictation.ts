@@ -1,0 +1,192 @@
+// Settings › Dictation beyond its settings: the rule book (each learned or hand-written
+// word fix, with × to delete it) and an open book's dictionary (its terms, marked when
+// the human added them, with add, rename and delete). And, for an installation from
+// before these settings, the transition offers: what it used the old way, and a way
+// to keep each feature and to finish.
+import { call } from "../api";
+import { el } from "../dom";
+
+interface DictationRule {
+  heard: string;
+  correct: string;
+  kind: "exact" | "ambiguous" | "regex" | "never";
+}
+
+interface DictionaryTerm {
+  term: string;
+  added: boolean;
+}
+
+interface DictionaryAnswer {
+  book: string;
+  file: string;
+  terms: DictionaryTerm[];
+}
+
+interface TransitionOffer {
+  id: string;
+  label: string;
+  area: string;
+  after: [string, unknown][];
+}
+
+const kindLabels: Record<DictationRule["kind"], string> = {
+  exact: "Always",
+  ambiguous: "Where meant",
+  regex: "Pattern",
+  never: "Do not replace",
+};
+
+function failure(error: unknown): HTMLElement {
+  return el("p", { class: "settings-error", role: "alert" }, error instanceof Error ? error.message : String(error));
+}
+
+function ruleList(rules: DictationRule[], redraw: (rules: DictationRule[]) => void): HTMLElement {
+  if (rules.length === 0) return el("p", { class: "dictation-empty" }, "No rules yet.");
+  return el(
+    "ul",
+    { class: "dictation-rules" },
+    ...rules.map((rule) => {
+      const remove = el("button", { type: "button", class: "dictation-rule-delete", "aria-label": `Delete ${rule.heard} → ${rule.correct}` }, "×");
+      remove.addEventListener("click", () => {
+        remove.disabled = true;
+        call<{ rules: DictationRule[] }>("dictation.rules.delete", { ...rule }).then(
+          (answer) => redraw(answer.rules),
+          () => (remove.disabled = false),
+        );
+      });
+      return el(
+        "li",
+        { class: "dictation-rule", "data-kind": rule.kind },
+        el("span", { class: "dictation-heard" }, rule.heard),
+        " → ",
+        el("span", { class: "dictation-correct" }, rule.correct),
+        " ",
+        el("span", { class: "dictation-kind" }, kindLabels[rule.kind]),
+        " ",
+        remove,
+      );
+    }),
+  );
+}
+
+export function drawRuleBook(): HTMLElement {
+  const box = el("section", { class: "dictation-rule-book" }, el("h2", { class: "settings-group" }, "Rule book"));
+  const list = el("div", {});
+  const redraw = (rules: DictationRule[]): void => {
+    list.replaceChildren(ruleList(rules, redraw));
+  };
+  call<{ rules: DictationRule[] }>("dictation.rules").then(
+    (answer) => redraw(answer.rules),
+    (error) => list.replaceChildren(failure(error)),
+  );
+  box.append(list);
+  return box;
+}
+
+function termRow(document: string, term: DictionaryTerm, show: (answer: DictionaryAnswer) => void): HTMLElement {
+  const change = (method: string, params: Record<string, unknown>, status: HTMLElement): void => {
+    call<DictionaryAnswer>(method, { document, ...params }).then(show, (error) => status.replaceChildren(failure(error)));
+  };
+  const status = el("span", {});
+  const rename = el("button", { type: "button", class: "dictionary-rename" }, "Rename");
+  const remove = el("button", { type: "button", class: "dictionary-delete", "aria-label": `Delete ${term.term}` }, "×");
+  const row = el(
+    "li",
+    { class: "dictionary-term", "data-term": term.term },
+    el("span", { class: "dictionary-word" }, term.term),
+    term.added ? el("span", { class: "dictionary-added" }, " added") : null,
+    " ",
+    rename,
+    " ",
+    remove,
+    status,
+  );
+  remove.addEventListener("click", () => change("dictionary.delete", { term: term.term }, status));
+  rename.addEventListener("click", () => {
+    const field = el("input", { type: "text", class: "dictionary-rename-field", value: term.term, "aria-label": `New spelling of ${term.term}` });
+    const save = el("button", { type: "button", class: "dictionary-rename-save" }, "Save");
+    save.addEventListener("click", () => change("dictionary.edit", { from: term.term, to: field.value }, status));
+    row.replaceChildren(field, " ", save, status);
+    field.focus();
+  });
+  return row;
+}
+
+function drawTerms(document: string, box: HTMLElement): void {
+  const show = (answer: DictionaryAnswer): void => {
+    const status = el("span", {});
+    const field = el("input", { type: "text", class: "dictionary-add-field", "aria-label": "A new term" });
+    const add = el("button", { type: "button", class: "dictionary-add" }, "Add");
+    add.addEventListener("click", () => {
+      call<DictionaryAnswer>("dictionary.add", { document, term: field.value }).then(show, (error) => status.replaceChildren(failure(error)));
+    });
+    box.replaceChildren(
+      el("p", { class: "dictionary-file" }, `${answer.book}: ${answer.file}`),
+      el("ul", { class: "dictionary-terms" }, ...answer.terms.map((term) => termRow(document, term, show))),
+      el("p", {}, field, " ", add, " ", status),
+    );
+  };
+  call<DictionaryAnswer>("dictionary.list", { document }).then(show, (error) => box.replaceChildren(failure(error)));
+}
+
+export function drawDictionary(): HTMLElement {
+  const box = el("section", { class: "dictation-dictionary" }, el("h2", { class: "settings-group" }, "Dictionary"));
+  const terms = el("div", {});
+  call<{ id: string; title: string; format: string }[]>("document.list").then(
+    (documents) => {
+      const books = documents.filter((document) => document.format === "book");
+      if (books.length === 0) {
+        terms.replaceChildren(el("p", { class: "dictation-empty" }, "Open a book to see its dictionary."));
+        return;
+      }
+      const picker = el("select", { class: "dictionary-book", "aria-label": "Book" }, ...books.map((book) => el("option", { value: book.id }, book.title)));
+      picker.addEventListener("change", () => drawTerms(picker.value, terms));
+      box.insertBefore(picker, terms);
+      drawTerms(books[0]!.id, terms);
+    },
+    (error) => terms.replaceChildren(failure(error)),
+  );
+  box.append(terms);
+  return box;
+}
+
+// The offers of a pending transition, above the tabs; none when it is over. With
+// nothing to offer the transition is finished at once.
+export async function drawTransitionOffers(): Promise<HTMLElement | null> {
+  let status: { pending: boolean; entries: TransitionOffer[] };
+  try {
+    status = await call("transition.status");
+  } catch {
+    return null;
+  }
+  if (!status.pending) return null;
+  if (status.entries.length === 0) {
+    await call("transition.finish").catch(() => undefined);
+    return null;
+  }
+  const box = el("section", { class: "settings-transition" }, el("h2", {}, "This installation used these features before the settings existed"));
+  const list = el("ul", { class: "transition-offers" });
+  for (const offer of status.entries) {
+    const keep = el("button", { type: "button", class: "transition-keep" }, "Keep it");
+    const note = el("span", {});
+    keep.addEventListener("click", () => {
+      keep.disabled = true;
+      void (async () => {
+        for (const [key, value] of offer.after) await call("settings.set", { key, value });
+        note.textContent = offer.after.length === 0 ? " Set it up under Integrations." : " Kept.";
+      })().catch((error) => {
+        keep.disabled = false;
+        note.replaceChildren(failure(error));
+      });
+    });
+    const open = el("a", { class: "transition-area", href: "/settings/integrations" }, "Integrations");
+    list.append(el("li", { "data-offer": offer.id }, offer.label, " ", keep, " ", open, note));
+  }
+  const finish = el("button", { type: "button", class: "transition-finish" }, "Done");
+  finish.addEventListener("click", () => {
+    call("transition.finish").then(() => box.remove(), (error) => box.append(failure(error)));
+  });
+  box.append(list, finish);
+  return box;
+}
