@@ -162,6 +162,8 @@ size_t white_space_before(std::string_view s) {
 
 }  // namespace
 
+std::size_t white_space_length(std::string_view text) { return white_space_at(text); }
+
 std::string_view trim(std::string_view text) {
   while (size_t n = white_space_at(text)) text.remove_prefix(n);
   while (size_t n = white_space_before(text)) text.remove_suffix(n);

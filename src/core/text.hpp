@@ -30,6 +30,10 @@ std::string fnv1a64_hex(std::string_view bytes);
 // from both ends.
 std::string_view trim_ascii(std::string_view text);
 
+// The length in bytes of the Unicode White_Space character the text starts with; 0
+// when it starts with none.
+std::size_t white_space_length(std::string_view text);
+
 // Removes Unicode White_Space characters from both ends.
 std::string_view trim(std::string_view text);
 

@@ -53,12 +53,9 @@ std::optional<std::string> cleanup_jira_site() {
   auto config = settings::load_config_or_default();
   bool jira_on = config.jira && config.jira->enabled == true;
   if (!transition_pending() && !jira_on) return std::nullopt;
-  try {
-    std::string site = links::acli_jira_site();
-    if (!site.empty()) return site;
-  } catch (const Error&) {
-    // no site; not reported
-  }
+  // Without a site the prompt names none; the reason is not reported.
+  auto site = links::acli_jira_site();
+  if (site && !site->empty()) return *site;
   return std::nullopt;
 }
 

@@ -1,44 +1,55 @@
 #include "links/acli_jira_site.hpp"
 
-#include <chrono>
 #include <mutex>
 #include <optional>
 
-#include <fmt/format.h>
-
-#include "core/error.hpp"
-#include "core/process.hpp"
 #include "core/text.hpp"
+#include "links/programs.hpp"
 
 namespace zenip::links {
 namespace {
 
-std::string look_up_site() {
-  process::Command command{
-      .argv = {"acli", "jira", "auth", "status"},
-      .timeout = std::chrono::seconds(120),
-  };
-  process::Result result = process::run(command);
-  if (result.timed_out) throw Error("acli did not answer within 120 s");
-  if (!result.success()) {
-    std::string reason(text::trim(text::from_utf8_lossy(result.stderr_text)));
-    throw Error(fmt::format("acli failed: {}", reason.empty() ? "no output" : reason));
-  }
-  std::string output = text::from_utf8_lossy(result.stdout_text);
-  for (std::string_view line : text::split_lines(output)) {
-    if (line.starts_with("Site:")) return std::string(text::trim(line.substr(5)));
-  }
-  throw Error("acli names no Jira site");
+struct JiraSiteCell {
+  std::mutex permit;  // held while acli runs: the others wait for its outcome
+  std::mutex value_lock;
+  std::optional<std::string> site;
+};
+
+JiraSiteCell& jira_site_cell() {
+  static JiraSiteCell cell;
+  return cell;
+}
+
+std::optional<std::string> kept_site() {
+  auto& cell = jira_site_cell();
+  std::lock_guard lock(cell.value_lock);
+  return cell.site;
 }
 
 }  // namespace
 
-std::string acli_jira_site() {
-  static std::mutex lock;
-  static std::optional<std::string> site;
-  std::lock_guard hold(lock);
-  if (!site) site = look_up_site();
-  return *site;
+std::expected<std::string, std::string> acli_jira_site() {
+  if (auto site = kept_site()) return *site;
+  auto& cell = jira_site_cell();
+  std::lock_guard permit(cell.permit);
+  if (auto site = kept_site()) return *site;
+  auto output = run_program("acli", {"jira", "auth", "status"}, program_limit);
+  if (!output) return std::unexpected(output.error());
+  for (auto line : text::split_lines(*output)) {
+    std::string_view trimmed = text::trim(line);
+    if (!trimmed.starts_with("Site:")) continue;
+    std::string site(text::trim(trimmed.substr(5)));
+    std::lock_guard lock(cell.value_lock);
+    cell.site = site;
+    return site;
+  }
+  return std::unexpected(std::string("acli names no Jira site"));
+}
+
+void forget_acli_jira_site() {
+  auto& cell = jira_site_cell();
+  std::lock_guard lock(cell.value_lock);
+  cell.site.reset();
 }
 
 }  // namespace zenip::links

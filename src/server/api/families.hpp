@@ -43,6 +43,10 @@ namespace zenip::server::http {
 void add_ui_methods(api::MethodTable& table);  // ui.show (server/http/ui_show.cpp)
 }  // namespace zenip::server::http
 
+namespace zenip::server::links {
+void add_link_methods(api::MethodTable& table);  // link.unfurl, github_extension.* (server/links/)
+}  // namespace zenip::server::links
+
 namespace zenip::server::api {
 
 }  // namespace zenip::server::api

@@ -1,0 +1,71 @@
+#include "links/unfurl.hpp"
+
+#include "integrations/switches.hpp"
+#include "links/cards.hpp"
+#include "settings/migrate.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::links {
+namespace {
+
+template <class... F>
+struct Visit : F... {
+  using F::operator()...;
+};
+
+// `enabled` true and `chips` not false.
+template <class Table>
+bool chips_on(const std::optional<Table>& table) {
+  return table && table->enabled == true && table->chips != false;
+}
+
+bool link_previews_on() {
+  auto value = settings::setting_value("privacy.link_previews");
+  return !(value && value->is_bool() && !value->as_bool());
+}
+
+}  // namespace
+
+bool github_pull_requests_on() {
+  if (settings::predates_settings_migration()) return true;
+  auto config = settings::load_config_or_default();
+  return config.github && config.github->enabled == true && config.github->pull_requests != false;
+}
+
+bool kind_switched_on(const LinkKind& kind) {
+  auto config = settings::load_config_or_default();
+  auto on = [&](std::string_view id) { return integrations::integration_enabled(config, id); };
+  return std::visit(
+      Visit{
+          [&](const JiraIssue&) { return settings::predates_settings_migration() || chips_on(config.jira); },
+          [&](const Gitlab&) { return on("gitlab"); },
+          [&](const ConfluencePage&) { return on("confluence"); },
+          [&](const LinearIssue&) { return on("linear"); },
+          [&](const SlackMessage&) { return on("slack"); },
+          // Figma cards need the Figma REST client, which this build does not have yet.
+          [&](const FigmaLink&) { return false; },
+          [&](const Page&) { return link_previews_on(); },
+          [&](const auto&) { return settings::predates_settings_migration() || chips_on(config.github); },
+      },
+      kind);
+}
+
+std::expected<model::UnfurlResult, std::string> unfurl_links(const LinkKind& kind, const UnfurlContext& context) {
+  return std::visit(Visit{
+                        [&](const JiraIssue& k) { return unfurl_jira(k); },
+                        [&](const GithubPull& k) { return unfurl_github_pull(k, context); },
+                        [&](const GithubIssue& k) { return unfurl_github_issue(k); },
+                        [&](const GithubCommit& k) { return unfurl_github_commit(k); },
+                        [&](const GithubRun& k) { return unfurl_github_run(k); },
+                        [&](const GithubRelease& k) { return unfurl_github_release(k); },
+                        [&](const Gitlab& k) { return unfurl_gitlab(k); },
+                        [&](const ConfluencePage& k) { return unfurl_confluence(k); },
+                        [&](const LinearIssue& k) { return unfurl_linear(k); },
+                        [&](const SlackMessage& k) { return unfurl_slack(k); },
+                        [&](const FigmaLink&) -> Lookup { return std::unexpected(std::string("Figma is off")); },
+                        [&](const Page& k) { return unfurl_page(k, context); },
+                    },
+                    kind);
+}
+
+}  // namespace zenip::links

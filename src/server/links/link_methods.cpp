@@ -1,0 +1,92 @@
+// The link methods: `link.unfurl` (a preview card of a link, answered from the
+// process's cache, by joining the link's running lookup, or as pending) and the
+// pairing of the GitHub browser extension (`github_extension.pair`, `unpair`,
+// `status`; pair and unpair are the human's alone, see api/human_only.cpp).
+#include "core/time.hpp"
+#include "links/link_kind.hpp"
+#include "links/unfurl.hpp"
+#include "model/link.hpp"
+#include "server/api/answer.hpp"
+#include "server/api/dispatch.hpp"
+#include "server/links/extension_pairing.hpp"
+#include "server/links/link_lookups.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::server::links {
+namespace {
+
+constexpr std::string_view unsupported_text =
+    "only Jira issues and GitHub pull requests, issues, commits, runs and releases are looked up, while their "
+    "integration is on";
+
+std::optional<zenip::links::LinkKind> kind_of(const std::string& url) {
+  if (auto kind = zenip::links::classify_link(url)) return kind;
+  if (auto page = zenip::links::public_page_link(url)) return zenip::links::LinkKind(*page);
+  return std::nullopt;
+}
+
+async::Task<json::value> unfurl(api::Call& call) {
+  auto params = api::read_params<model::UnfurlParams>(call.params);
+  auto& lookups = link_lookups();
+  if (params.fresh) lookups.forget(params.url);
+  auto kind = kind_of(params.url);
+  if (!kind || !zenip::links::kind_switched_on(*kind)) throw api::api_error("unsupported_link", unsupported_text);
+  if (auto cached = lookups.cached(params.url)) co_return api::write_result(*cached);
+  auto cell = lookups.join_or_start(params.url, *kind, *call.runtime);
+  auto answer = co_await LinkLookups::wait(cell, lookup_answer_wait());
+  if (!answer) {
+    model::UnfurlResult pending;
+    pending.pending = true;
+    co_return api::write_result(pending);
+  }
+  co_return api::write_result(*answer);
+}
+
+json::value paired_at_value() {
+  auto at = extension_paired_at();
+  return at ? json::value(time::to_rfc3339(*at)) : json::value(nullptr);
+}
+
+json::value pair(api::Call&) {
+  if (!settings::flag_enabled("github_extension")) {
+    throw api::api_error("invalid_request", "Questions from GitHub is off; turn it on under Settings \u203a Experimental");
+  }
+  std::string key;
+  try {
+    key = pair_extension();
+  } catch (const Error& error) {
+    throw Error::from_body(api::request_error(error));
+  }
+  json::object out;
+  out["key"] = key;
+  out["paired_at"] = paired_at_value();
+  return out;
+}
+
+json::value unpair(api::Call&) {
+  try {
+    unpair_extension();
+  } catch (const Error& error) {
+    throw Error::from_body(api::request_error(error));
+  }
+  json::object out;
+  out["paired_at"] = nullptr;
+  return out;
+}
+
+json::value status(api::Call&) {
+  json::object out;
+  out["paired_at"] = paired_at_value();
+  return out;
+}
+
+}  // namespace
+
+void add_link_methods(api::MethodTable& table) {
+  table.add("link.unfurl", unfurl);
+  table.add_now("github_extension.pair", pair);
+  table.add_now("github_extension.unpair", unpair);
+  table.add_now("github_extension.status", status);
+}
+
+}  // namespace zenip::server::links
