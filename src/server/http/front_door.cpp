@@ -11,6 +11,7 @@
 #include "server/http/image_upload.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/http/document_addresses.hpp"
+#include "server/http/extension_routes.hpp"
 #include "server/http/rpc_route.hpp"
 
 namespace zenip::server::http {
@@ -65,6 +66,8 @@ std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state
   router.add("GET", "/api/agent-assets/{agent}/{name}", serve_agent_asset);
   router.add("GET", "/api/figma/{file}/font/{index}", serve_figma_font);
   router.add("POST", "/api/images/{document}", serve_image_upload, upload_body_limit, refuse_image_upload_head);
+  add_github_extension_routes(router);
+  add_link_image_route(router);
   router.add("GET", "/d/{document}", document_address_route(assets));
   router.add("GET", "/d/{document}/{*rest}", document_address_route(assets));
   router.set_fallback([assets](RouteCall call) -> async::Task<HttpResponse> {

@@ -1,0 +1,123 @@
+#include "server/http/extension_routes.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/build_info.hpp"
+#include "core/error.hpp"
+#include "core/json.hpp"
+#include "core/log.hpp"
+#include "core/record.hpp"
+#include "links/link_images.hpp"
+#include "model/extension_question.hpp"
+#include "server/http/file_response.hpp"
+#include "server/links/extension_pairing.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::server::http {
+namespace {
+
+HttpResponse extension_refusal(unsigned status, std::string_view code, std::string_view message) {
+  json::object error;
+  error["code"] = code;
+  error["message"] = message;
+  json::object body;
+  body["error"] = std::move(error);
+  return json_response(status, json::to_compact(body));
+}
+
+std::optional<HttpResponse> check_key(const HttpRequest& request) {
+  if (!settings::flag_enabled("github_extension")) {
+    return extension_refusal(404, "off", "Questions from GitHub is off in zenip. Turn it on under Settings \u203a Experimental.");
+  }
+  std::string_view message;
+  switch (links::check_extension_key(request.text_header("x-zenip-extension-key"))) {
+    case links::KeyCheck::pass: return std::nullopt;
+    case links::KeyCheck::unpaired:
+      message = "zenip is paired with no extension. Pair it under Settings \u203a Experimental \u203a Questions from GitHub.";
+      break;
+    case links::KeyCheck::no_key: message = "The extension has no key yet. Paste the key from zenip into its options."; break;
+    case links::KeyCheck::wrong_key:
+      message = "The key is not the one zenip paired last. Pair again under Settings \u203a Experimental.";
+      break;
+  }
+  log::warn("zenip::http", "refused the GitHub extension: {}", message);
+  return extension_refusal(401, "unpaired", message);
+}
+
+bool is_json_type(const HttpRequest& request) {
+  auto type = request.header("content-type");
+  if (!type) return false;
+  std::string essence = lower_ascii(type->substr(0, type->find(';')));
+  while (!essence.empty() && (essence.back() == ' ' || essence.back() == '\t')) essence.pop_back();
+  while (!essence.empty() && (essence.front() == ' ' || essence.front() == '\t')) essence.erase(0, 1);
+  return essence == "application/json" || (essence.starts_with("application/") && essence.ends_with("+json"));
+}
+
+// The body as the record, or the plain-text refusal of a JSON body route.
+template <class T>
+std::variant<T, HttpResponse> read_json_body(const HttpRequest& request) {
+  if (!is_json_type(request)) return text_response(415, "Expected request with `Content-Type: application/json`");
+  try {
+    json::parse(request.body);
+  } catch (const Error& error) {
+    return text_response(400, "Failed to parse the request body as JSON: " + error.message());
+  }
+  try {
+    return record::from_text<T>(request.body);
+  } catch (const Error& error) {
+    return text_response(422, "Failed to deserialize the JSON body into the target type: " + error.message());
+  }
+}
+
+async::Task<HttpResponse> status_route(RouteCall call) {
+  if (auto refusal = check_key(call.request)) co_return *refusal;
+  json::object body;
+  body["paired"] = true;
+  body["version"] = build::version;
+  co_return json_response(200, json::to_compact(body));
+}
+
+// The review side that answers the extension's questions is not part of this build:
+// a paired extension learns that plainly instead of getting a made-up answer.
+HttpResponse not_answered_here() {
+  return extension_refusal(500, "failed", "This zenip does not answer questions from GitHub yet.");
+}
+
+template <class T>
+async::Task<HttpResponse> question_route(RouteCall call) {
+  auto body = read_json_body<T>(call.request);
+  if (auto* refusal = std::get_if<HttpResponse>(&body)) co_return std::move(*refusal);
+  if (auto refusal = check_key(call.request)) co_return *refusal;
+  co_return not_answered_here();
+}
+
+async::Task<HttpResponse> link_image_route(RouteCall call) {
+  const std::string& name = call.param("name");
+  if (!zenip::links::is_link_image_name(name)) co_return text_response(404, "no such picture");
+  std::filesystem::path folder;
+  try {
+    folder = zenip::links::link_cache_dir();
+  } catch (const Error&) {
+    co_return text_response(404, "no such picture");
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(folder / name, error)) co_return text_response(404, "no such picture");
+  // Pictures of any site, SVG among them, come from our own origin: served sandboxed
+  // and never sniffed, so a picture opened on its own cannot run scripts here.
+  auto response = co_await serve_file(*call.runtime, folder / name, call.request);
+  response.set_header("content-security-policy", "sandbox");
+  response.set_header("x-content-type-options", "nosniff");
+  co_return response;
+}
+
+}  // namespace
+
+void add_github_extension_routes(Router& router) {
+  router.add("POST", "/api/github-extension/status", status_route);
+  router.add("POST", "/api/github-extension/ask", question_route<model::Question>);
+  router.add("POST", "/api/github-extension/conversation", question_route<model::ConversationParams>);
+}
+
+void add_link_image_route(Router& router) { router.add("GET", "/api/link-image/{name}", link_image_route); }
+
+}  // namespace zenip::server::http

@@ -1,0 +1,174 @@
+// link.unfurl and the GitHub extension against a real server, with the link
+// stand-ins (tests/fakes/links) first on its PATH.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/text.hpp"
+#include "server/settings/settings_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+using server::http::testing::send_request;
+
+const std::string pull_link = "https://github.com/o/r/pull/12";
+const std::string github_on = "migrated = 1\n[github]\nenabled = true\n";
+
+std::map<std::string, std::string> link_env(const TempDir& dir, std::map<std::string, std::string> more = {}) {
+  std::map<std::string, std::string> env = {
+      {"PATH", std::string(ZENIP_FAKES_DIR) + "/links:/usr/bin:/bin"},
+      {"ZENIP_FAKE_LOG", (dir / "calls.log").string()},
+  };
+  for (auto& [name, value] : more) env[name] = value;
+  return env;
+}
+
+std::vector<std::string> gh_calls(const TempDir& dir) {
+  std::vector<std::string> out;
+  std::string log = read_text(dir / "calls.log");
+  for (auto line : text::split_lines(log, text::LineEnds::final_feed_ends)) {
+    if (line.starts_with("gh\t")) out.emplace_back(line);
+  }
+  return out;
+}
+
+json::value unfurl(SettingsServer& server, const std::string& url, bool fresh = false) {
+  return server.socket_call("link.unfurl", json::object{{"url", url}, {"fresh", fresh}});
+}
+
+TEST(LinkUnfurl, AGithubPullBecomesItsCardAndIsKept) {
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  write_text(server.home / "config.toml", github_on);
+  auto reply = unfurl(server, pull_link);
+  ASSERT_EQ(outcome(reply).first, "ok") << json::to_compact(reply);
+  EXPECT_EQ(json::to_compact(reply.at("result")),
+            R"({"title":"Add the topic","state":"open","card":{"place":"o/r","tone":"open","facts":[)"
+            R"({"kind":"person","text":"mona"},{"kind":"branch","text":"topic → main"},{"kind":"diff","text":"+12 −3"}]}})");
+  EXPECT_EQ(unfurl(server, pull_link).at("result"), reply.at("result"));
+  EXPECT_EQ(gh_calls(calls).size(), 1u);
+  // fresh forgets the kept answer: gh is asked again.
+  EXPECT_EQ(unfurl(server, pull_link, true).at("result"), reply.at("result"));
+  EXPECT_EQ(gh_calls(calls).size(), 2u);
+  // A failed lookup is kept as its error.
+  auto failed = unfurl(server, "https://github.com/o/r/pull/404");
+  EXPECT_EQ(json::to_compact(failed.at("result")), R"({"error":"gh failed: HTTP 404: Not Found"})");
+}
+
+TEST(LinkUnfurl, CallsAtOnceShareOneLookup) {
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  write_text(server.home / "config.toml", github_on);
+  std::vector<json::value> replies(4);
+  std::vector<std::thread> callers;
+  for (auto& reply : replies) {
+    callers.emplace_back([&] { reply = unfurl(server, "https://github.com/o/r/pull/13"); });
+  }
+  for (auto& caller : callers) caller.join();
+  for (const auto& reply : replies) {
+    EXPECT_EQ(json::to_compact(reply.at("result")), R"({"title":"Slow","state":"merged","card":{"place":"o/r","tone":"merged"}})");
+  }
+  EXPECT_EQ(gh_calls(calls), std::vector<std::string>{"gh\tapi\trepos/o/r/pulls/13"});
+}
+
+TEST(LinkUnfurl, WithoutAnAnswerTimeTheFirstCallIsPending) {
+  TempDir calls;
+  SettingsServer server(link_env(calls, {{"ZENIP_LOOKUP_ANSWER_MS", "0"}}));
+  write_text(server.home / "config.toml", github_on);
+  EXPECT_EQ(json::to_compact(unfurl(server, pull_link).at("result")), R"({"pending":true})");
+  json::value last;
+  for (int i = 0; i < 200; ++i) {
+    last = unfurl(server, pull_link).at("result");
+    if (!last.as_object().contains("pending")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(last.at("title"), "Add the topic");
+  EXPECT_EQ(gh_calls(calls).size(), 1u);
+}
+
+TEST(LinkUnfurl, RefusesLinksOfNoKindOrOfAKindSwitchedOff) {
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  write_text(server.home / "config.toml", "migrated = 1\n");
+  const std::string message =
+      "only Jira issues and GitHub pull requests, issues, commits, runs and releases are looked up, while their "
+      "integration is on";
+  for (std::string url : {pull_link, std::string("http://localhost:8080/"), std::string("http://10.0.0.1/"),
+                           std::string("http://[::ffff:127.0.0.1]/"), std::string("not a link")}) {
+    auto reply = unfurl(server, url);
+    EXPECT_EQ(outcome(reply), (std::pair<std::string, std::string>{"unsupported_link", message})) << url;
+  }
+  write_text(server.home / "config.toml", "migrated = 1\n[privacy]\nlink_previews = false\n");
+  EXPECT_EQ(outcome(unfurl(server, "https://example.com/")).first, "unsupported_link");
+  EXPECT_TRUE(gh_calls(calls).empty());
+  auto bad = server.socket_call("link.unfurl", json::object{{"url", pull_link}, {"fresh", nullptr}});
+  EXPECT_EQ(outcome(bad).first, "invalid_params");
+}
+
+TEST(GithubExtension, PairsOnlyForTheHumanAndGuardsItsRoutes) {
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  auto post = [&](const std::string& route, server::http::testing::Headers headers, const std::string& body = {}) {
+    return send_request(server.http_port, "POST", "/api/github-extension/" + route, headers, body);
+  };
+  // The flag is off: the routes are "off", pairing is refused.
+  auto off = post("status", {});
+  EXPECT_EQ(off.status, 404u);
+  EXPECT_EQ(json::parse(off.body).at("error").at("code"), "off");
+  EXPECT_EQ(outcome(server.page_call("github_extension.pair")).first, "invalid_request");
+  write_text(server.home / "config.toml", "migrated = 1\n[flags]\ngithub_extension = true\n");
+  auto unpaired = post("status", {{"x-zenip-extension-key", "anything"}});
+  EXPECT_EQ(unpaired.status, 401u);
+  EXPECT_EQ(json::parse(unpaired.body).at("error").at("message"),
+            "zenip is paired with no extension. Pair it under Settings › Experimental › Questions from GitHub.");
+  EXPECT_EQ(outcome(server.socket_call("github_extension.pair")).first, "forbidden");
+  auto paired = server.page_call("github_extension.pair");
+  ASSERT_EQ(outcome(paired).first, "ok") << json::to_compact(paired);
+  std::string key(paired.at("result").at("key").as_string());
+  EXPECT_EQ(key.size(), 64u);
+  // Only the digest is kept.
+  EXPECT_EQ(read_text(server.home / "github-extension-key").find(key), std::string::npos);
+  struct Case {
+    std::string key;
+    unsigned status;
+  };
+  std::string wrong = key;
+  wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+  for (const auto& c : std::vector<Case>{{"  " + key + " ", 200}, {wrong, 401}, {"", 401}}) {
+    auto reply = post("status", {{"x-zenip-extension-key", c.key}});
+    EXPECT_EQ(reply.status, c.status) << c.key << " " << reply.body;
+  }
+  auto ok = post("status", {{"x-zenip-extension-key", key}});
+  EXPECT_EQ(json::parse(ok.body).at("paired"), true);
+  // A body is read before the key: no content type is 415 even without a key.
+  EXPECT_EQ(post("ask", {}, "{}").status, 415u);
+  EXPECT_EQ(post("ask", {{"content-type", "application/json"}}, "{").status, 400u);
+  auto misfit = post("ask", {{"content-type", "application/json"}}, R"({"pull":"x","side":"left","start":1,"end":2,"text":"q"})");
+  EXPECT_EQ(misfit.status, 422u);
+  EXPECT_TRUE(misfit.body.starts_with("Failed to deserialize the JSON body into the target type: ")) << misfit.body;
+  EXPECT_NE(misfit.body.find("unknown variant `left`"), std::string::npos) << misfit.body;
+  auto status = server.page_call("github_extension.status");
+  EXPECT_TRUE(status.at("result").at("paired_at").is_string());
+  EXPECT_EQ(json::to_compact(server.page_call("github_extension.unpair").at("result")), R"({"paired_at":null})");
+  EXPECT_EQ(post("status", {{"x-zenip-extension-key", key}}).status, 401u);
+}
+
+TEST(LinkImages, ServesOnlyCachedPictureNamesSandboxed) {
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  write_text(server.home / "cache" / "links" / "0123456789abcdef.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  write_text(server.home / "secret.txt", "no");
+  auto picture = send_request(server.http_port, "GET", "/api/link-image/0123456789abcdef.svg");
+  EXPECT_EQ(picture.status, 200u);
+  EXPECT_EQ(picture.header("content-security-policy"), "sandbox");
+  EXPECT_EQ(picture.header("x-content-type-options"), "nosniff");
+  for (std::string name : {"0123456789abcdee.svg", "..%2Fsecret.txt", "0123456789abcdef.txt"}) {
+    auto reply = send_request(server.http_port, "GET", "/api/link-image/" + name);
+    EXPECT_EQ(reply.status, 404u) << name;
+    EXPECT_EQ(reply.body, "no such picture");
+  }
+}
+
+}  // namespace
+}  // namespace zenip::testing
