@@ -9,6 +9,7 @@
 #include "core/log.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/families.hpp"
+#include "server/links/link_lookups.hpp"
 
 namespace zenip::server::api {
 
@@ -74,6 +75,7 @@ async::Task<DispatchResult> dispatch_method(Call call) {
   std::exception_ptr fault;
   try {
     json::value result = co_await (*handler)(call);
+    links::forget_links_after(call.method, call.params);
     co_return result;
   } catch (const Error& error) {
     failed = failure_to_body(error);

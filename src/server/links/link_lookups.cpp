@@ -172,6 +172,17 @@ LinkLookups& link_lookups() {
   return lookups;
 }
 
+void forget_links_after(std::string_view method, const json::value& params) {
+  bool forget = method == "integration.disable" || method == "transition.finish";
+  if (method == "integration.enable") {
+    const json::value* id = nullptr;
+    if (const auto* object = params.if_object()) id = object->if_contains("id");
+    if (const auto* array = params.if_array(); array && !array->empty()) id = &array->front();
+    forget = id && (*id == json::value("github") || *id == json::value("jira"));
+  }
+  if (forget) link_lookups().forget_all();
+}
+
 std::chrono::milliseconds lookup_answer_wait() {
   constexpr std::chrono::milliseconds fallback{10'000};
   const char* raw = std::getenv("ZENIP_LOOKUP_ANSWER_MS");

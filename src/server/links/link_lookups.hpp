@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/json.hpp"
 
 #include "links/unfurl.hpp"
 #include "model/link.hpp"
@@ -53,6 +56,11 @@ class LinkLookups {
 
 // The one of this process.
 LinkLookups& link_lookups();
+
+// Empties the cache after a method that changes which links may be looked up:
+// integration.disable, integration.enable of github or jira, transition.finish; so
+// answers given under the old switches are not served again.
+void forget_links_after(std::string_view method, const json::value& params);
 
 // How long one call waits for an answer: ZENIP_LOOKUP_ANSWER_MS (digits after an
 // optional "+"), else 10 seconds. Read on every call.

@@ -172,3 +172,21 @@ TEST(LinkImages, ServesOnlyCachedPictureNamesSandboxed) {
 
 }  // namespace
 }  // namespace zenip::testing
+
+namespace zenip::testing {
+namespace {
+
+TEST(LinkUnfurl, SwitchingAnIntegrationForgetsTheKeptAnswers) {
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  write_text(server.home / "config.toml", github_on);
+  ASSERT_EQ(outcome(unfurl(server, pull_link)).first, "ok");
+  auto disabled = server.page_call("integration.disable", json::object{{"id", "slack"}});
+  ASSERT_EQ(outcome(disabled).first, "ok") << json::to_compact(disabled);
+  write_text(server.home / "config.toml", github_on);
+  ASSERT_EQ(outcome(unfurl(server, pull_link)).first, "ok");
+  EXPECT_EQ(gh_calls(calls).size(), 2u);
+}
+
+}  // namespace
+}  // namespace zenip::testing
