@@ -105,6 +105,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   // Bodies of redirects and refusals are not read: they would only cost time.
   if (exchange.status < 200 || exchange.status > 299) return 0;
   std::size_t room = exchange.limit - exchange.body.size();
+  // Grown by doubling, but never past the limit: an endless body costs the limit at most.
+  std::size_t wanted = exchange.body.size() + std::min(length, room);
+  if (wanted > exchange.body.capacity()) {
+    exchange.body.reserve(std::min(exchange.limit, std::max(exchange.body.capacity() * 2, wanted)));
+  }
   if (length < room) {
     exchange.body.append(data, length);
     return length;

@@ -2,6 +2,7 @@
 // state), its messages with their authors and times, and, while it is open, the
 // human's tools: reply, edit of their own messages, title, resolve and reopen. An
 // update from the server redraws the messages only, so the reply being typed stays.
+import { linkedText } from "../links/link_cards";
 import { el } from "../dom";
 import { Composer } from "./composer";
 import { ruleNotes } from "./dictation";
@@ -142,7 +143,7 @@ export class ThreadView {
 
   private messageNode(message: Message): HTMLElement {
     const own = message.author === "user";
-    const bodyNode = el("div", { class: "zc-text" }, message.body);
+    const bodyNode = el("div", { class: "zc-text" }, ...linkedText(message.body));
     const item = el(
       "li",
       { class: "zc-message", "data-message": message.id, "data-author": message.author },

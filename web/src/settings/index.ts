@@ -7,6 +7,7 @@ import { drawDictionary, drawRuleBook, drawTransitionOffers } from "./dictation"
 import { drawGitPanel } from "./git";
 import type { GitReport } from "./git";
 import { drawIntegrations } from "./integrations";
+import { drawExtensionPairing } from "../links/extension_pairing";
 import type { IntegrationEntry } from "./integrations";
 import { drawSettingRow } from "./setting_row";
 import type { SettingEntry } from "./setting_row";
@@ -60,6 +61,7 @@ export async function drawSettings(isCurrent: () => boolean, view: HTMLElement, 
   } else {
     panel.append(...list.settings.filter((entry) => areaOf(entry.key) === shown).map(drawSettingRow));
     if (shown === "dictation") panel.append(drawRuleBook(), drawDictionary());
+    if (shown === "flags") panel.append(drawExtensionPairing());
   }
   const offers = await drawTransitionOffers();
   if (!isCurrent()) return;

@@ -1,6 +1,7 @@
 // One page of a book: its front matter properties and task progress above the blocks,
 // each block's HTML as the server rendered and sanitized it, diagrams drawn in place,
 // code coloured with a copy button. Everything else is built from text nodes.
+import { chipLinks } from "../links/link_cards";
 import type { Block, Diagram, PageView, Property } from "../api";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
@@ -145,6 +146,7 @@ function blockNode(
     // The server's sanitized HTML of the block, inserted as it came.
     node.innerHTML = block.html;
     dressLinks(node);
+    chipLinks(node);
     if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node);
   }
   return node;

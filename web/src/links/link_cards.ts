@@ -1,0 +1,181 @@
+// Links of pages and messages as chips that open their preview card. Each chip asks
+// the server (`link.unfurl`) and asks again while the answer is pending; a link the
+// server does not look up stays a plain link, a failed lookup a muted chip with the
+// reason on hover. The card's Refresh asks with `fresh` so the kept answer is dropped.
+import { call, MethodError } from "../api";
+import { el } from "../dom";
+import "./links.css";
+
+export interface CardFact {
+  kind: string;
+  text: string;
+  color?: string;
+}
+export interface CardJob {
+  name: string;
+  result: string;
+}
+export interface LinkCard {
+  place?: string;
+  tone?: string;
+  facts?: CardFact[];
+  body?: string;
+  jobs?: CardJob[];
+  image?: string;
+  icon?: string;
+}
+export interface UnfurlResult {
+  title?: string;
+  state?: string;
+  error?: string;
+  pending?: boolean;
+  card?: LinkCard;
+}
+
+const factIcons: Record<string, string> = {
+  person: "👤", time: "🕒", branch: "⎇", diff: "±", checks: "✓", review: "👁", label: "🏷", comments: "💬",
+  files: "📎", kind: "◆", size: "⤢",
+};
+const toneWords = new Set(["open", "merged", "closed", "draft", "done", "failed", "progress", "todo", "neutral"]);
+
+// Asks until the answer is no longer pending; none for a link the server does not look up.
+export async function unfurlLink(url: string, fresh = false): Promise<UnfurlResult | null> {
+  let ask_fresh = fresh;
+  for (let round = 0; round < 30; round += 1) {
+    try {
+      const answer = await call<UnfurlResult>("link.unfurl", { url, fresh: ask_fresh });
+      ask_fresh = false;
+      if (answer.pending !== true) return answer;
+    } catch (error) {
+      if (error instanceof MethodError && error.code === "unsupported_link") return null;
+      throw error;
+    }
+  }
+  return { error: "the lookup did not finish" };
+}
+
+// "3 hours ago" for a timestamp; the text itself when it is no time.
+export function relativeTime(text: string, now = Date.now()): string {
+  const at = Date.parse(text);
+  if (Number.isNaN(at)) return text;
+  const seconds = Math.round((now - at) / 1000);
+  const units: [number, string][] = [[31536000, "year"], [2592000, "month"], [86400, "day"], [3600, "hour"], [60, "minute"]];
+  for (const [size, name] of units) {
+    const count = Math.floor(Math.abs(seconds) / size);
+    if (count >= 1) return seconds >= 0 ? `${count} ${name}${count > 1 ? "s" : ""} ago` : `in ${count} ${name}${count > 1 ? "s" : ""}`;
+  }
+  return "just now";
+}
+
+function toneOf(result: UnfurlResult): string {
+  const word = result.card?.tone ?? result.state ?? "neutral";
+  if (toneWords.has(word)) return word;
+  if (/^(success|approved|published|completed)$/.test(word)) return "done";
+  if (/^(failure|cancelled|canceled|timed_out)$/.test(word)) return "failed";
+  if (/^(in_progress|queued|running|pending|opened)$/.test(word)) return word === "opened" ? "open" : "progress";
+  return "neutral";
+}
+
+function factNode(fact: CardFact): HTMLElement {
+  const text = fact.kind === "time" ? relativeTime(fact.text) : fact.text;
+  const node = el("span", { class: "link-fact", "data-kind": fact.kind, title: fact.text },
+    el("span", { class: "link-fact-icon" }, factIcons[fact.kind] ?? "•"), text);
+  if (fact.color !== undefined) {
+    if (fact.kind === "label" && /^#[0-9a-fA-F]{3,8}$/.test(fact.color)) node.style.setProperty("--label", fact.color);
+    else node.dataset["tone"] = fact.color;
+  }
+  return node;
+}
+
+export function drawCard(url: string, result: UnfurlResult, refresh: () => void): HTMLElement {
+  const card = result.card ?? {};
+  const head = el("div", { class: "link-card-head" },
+    card.icon !== undefined ? el("img", { class: "link-card-icon", src: card.icon, alt: "" }) : null,
+    el("a", { class: "link-card-title", href: url, target: "_blank", rel: "noopener noreferrer" }, result.title ?? url),
+    result.state !== undefined ? el("span", { class: "link-card-state", "data-tone": toneOf(result) }, result.state) : null);
+  const refreshButton = el("button", { class: "link-card-refresh", type: "button", title: "Look again" }, "↻");
+  refreshButton.addEventListener("click", (event) => {
+    event.preventDefault();
+    refresh();
+  });
+  return el("div", { class: "link-card", "data-url": url },
+    head,
+    card.place !== undefined ? el("div", { class: "link-card-place" }, card.place) : null,
+    (card.facts ?? []).length > 0 ? el("div", { class: "link-card-facts" }, ...(card.facts ?? []).map(factNode)) : null,
+    card.body !== undefined ? el("p", { class: "link-card-body" }, card.body) : null,
+    (card.jobs ?? []).length > 0
+      ? el("ul", { class: "link-card-jobs" }, ...(card.jobs ?? []).map((job) => el("li", { "data-result": job.result }, job.name)))
+      : null,
+    card.image !== undefined ? el("img", { class: "link-card-image", src: card.image, alt: "" }) : null,
+    refreshButton);
+}
+
+// Turns a link element into a chip: pending (spinner) until its answer; then the
+// title and state badge, the card opening on click.
+export function chipLink(link: HTMLAnchorElement): void {
+  const url = link.href;
+  if (link.dataset["chip"] !== undefined) return;
+  link.dataset["chip"] = "pending";
+  link.classList.add("link-chip");
+  const show = (fresh: boolean): void => {
+    link.dataset["chip"] = "pending";
+    unfurlLink(url, fresh).then(
+      (result) => settle(link, url, result, () => show(true)),
+      () => settle(link, url, null, () => show(true)),
+    );
+  };
+  show(false);
+}
+
+function settle(link: HTMLAnchorElement, url: string, result: UnfurlResult | null, refresh: () => void): void {
+  const shown = link.nextElementSibling;
+  if (shown instanceof HTMLElement && shown.classList.contains("link-card")) shown.remove();
+  if (result === null) {
+    link.classList.remove("link-chip");
+    link.dataset["chip"] = "plain";
+    return;
+  }
+  if (result.error !== undefined) {
+    link.dataset["chip"] = "error";
+    link.title = result.error;
+    return;
+  }
+  link.dataset["chip"] = "ready";
+  link.dataset["tone"] = toneOf(result);
+  if (result.title !== undefined && link.textContent === url) link.textContent = result.title;
+  link.onclick = (event) => {
+    if (event.metaKey || event.ctrlKey) return;
+    event.preventDefault();
+    const open = link.nextElementSibling;
+    if (open instanceof HTMLElement && open.classList.contains("link-card")) {
+      open.remove();
+      return;
+    }
+    link.after(drawCard(url, result, refresh));
+  };
+}
+
+// Every outside link of a drawn block becomes a chip.
+export function chipLinks(root: HTMLElement): void {
+  for (const link of root.querySelectorAll<HTMLAnchorElement>("a[href^='http://'], a[href^='https://']")) chipLink(link);
+}
+
+const linkPattern = /https?:\/\/[^\s<>"'`]+/g;
+
+// A message's text with its links as chips; everything else stays text.
+export function linkedText(text: string): (string | HTMLElement)[] {
+  const out: (string | HTMLElement)[] = [];
+  let at = 0;
+  for (const match of text.matchAll(linkPattern)) {
+    let url = match[0];
+    while (/[.,;:!?)\]]$/.test(url)) url = url.slice(0, -1);
+    const start = match.index;
+    if (start > at) out.push(text.slice(at, start));
+    const link = el("a", { href: url, target: "_blank", rel: "noopener noreferrer" }, url);
+    chipLink(link);
+    out.push(link);
+    at = start + url.length;
+  }
+  if (at < text.length) out.push(text.slice(at));
+  return out;
+}
