@@ -93,21 +93,22 @@ async::Task<void> lookup_task(std::shared_ptr<LinkLookups::State> state, std::st
                               zenip::links::LinkKind kind, zenip::links::UnfurlContext context,
                               std::shared_ptr<AnswerCell> cell, async::Runtime* runtime) {
   LookupEnd end{state, url, cell};
-  model::UnfurlResult result;
+  // The work owns what it uses: it may outlive this frame when the runtime stops.
+  auto result = std::make_shared<model::UnfurlResult>();
   try {
-    co_await runtime->run_blocking([&] {
+    co_await runtime->run_blocking([result, kind = std::move(kind), context = std::move(context)] {
       auto got = zenip::links::unfurl_links(kind, context);
       if (got) {
-        result = std::move(*got);
+        *result = std::move(*got);
       } else {
-        result.error = got.error();
+        result->error = got.error();
       }
     });
   } catch (const Error& error) {
-    result = {};
-    result.error = error.message();
+    *result = {};
+    result->error = error.message();
   }
-  end.complete(std::move(result));
+  end.complete(std::move(*result));
 }
 
 }  // namespace
