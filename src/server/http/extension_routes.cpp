@@ -101,10 +101,11 @@ async::Task<HttpResponse> link_image_route(RouteCall call) {
     co_return text_response(404, "no such picture");
   }
   std::error_code error;
-  if (!std::filesystem::is_regular_file(folder / name, error)) co_return text_response(404, "no such picture");
+  std::filesystem::path file = folder / name;
+  if (!std::filesystem::is_regular_file(file, error)) co_return text_response(404, "no such picture");
   // Pictures of any site, SVG among them, come from our own origin: served sandboxed
   // and never sniffed, so a picture opened on its own cannot run scripts here.
-  auto response = co_await serve_file(*call.runtime, folder / name, call.request);
+  auto response = co_await serve_file(*call.runtime, std::move(file), call.request);
   response.set_header("content-security-policy", "sandbox");
   response.set_header("x-content-type-options", "nosniff");
   co_return response;

@@ -3,6 +3,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -96,14 +97,16 @@ async::Task<void> lookup_task(std::shared_ptr<LinkLookups::State> state, std::st
   // The work owns what it uses: it may outlive this frame when the runtime stops.
   auto result = std::make_shared<model::UnfurlResult>();
   try {
-    co_await runtime->run_blocking([result, kind = std::move(kind), context = std::move(context)] {
+    // Named, not built inside the co_await: GCC 12 destroys such a temporary twice.
+    std::function<void()> work = [result, kind = std::move(kind), context = std::move(context)] {
       auto got = zenip::links::unfurl_links(kind, context);
       if (got) {
         *result = std::move(*got);
       } else {
         result->error = got.error();
       }
-    });
+    };
+    co_await runtime->run_blocking(std::move(work));
   } catch (const Error& error) {
     *result = {};
     result->error = error.message();

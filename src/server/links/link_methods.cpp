@@ -33,7 +33,8 @@ async::Task<json::value> unfurl(api::Call& call) {
   if (!kind || !zenip::links::kind_switched_on(*kind)) throw api::api_error("unsupported_link", unsupported_text);
   if (auto cached = lookups.cached(params.url)) co_return api::write_result(*cached);
   auto cell = lookups.join_or_start(params.url, *kind, *call.runtime);
-  auto answer = co_await LinkLookups::wait(cell, lookup_answer_wait());
+  auto limit = lookup_answer_wait();
+  auto answer = co_await LinkLookups::wait(std::move(cell), limit);
   if (!answer) {
     model::UnfurlResult pending;
     pending.pending = true;
