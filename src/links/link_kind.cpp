@@ -246,8 +246,9 @@ std::optional<Page> public_page_link(std::string_view link) {
   return Page{std::string(link)};
 }
 
-std::vector<std::string> gitlab_hosts() {
-  auto config = settings::load_config_or_default();
+std::vector<std::string> gitlab_hosts() { return gitlab_hosts(settings::load_config_or_default()); }
+
+std::vector<std::string> gitlab_hosts(const config::Config& config) {
   if (!config.gitlab || config.gitlab->enabled != true) return {};
   if (config.gitlab->hosts) return *config.gitlab->hosts;
   return {std::string(gitlab_public_host)};

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "config/config.hpp"
+
 namespace zenip::links {
 
 struct JiraIssue {
@@ -101,6 +103,8 @@ std::optional<Page> public_page_link(std::string_view link);
 // The hosts counted as GitLab: none unless the `gitlab` table of config.toml is
 // enabled; then its `hosts`, else GitLab's public host. Read on every call.
 std::vector<std::string> gitlab_hosts();
+// The same from a config.toml already read.
+std::vector<std::string> gitlab_hosts(const config::Config& config);
 
 // Name rules shared with the services' readers.
 bool is_plain_name(std::string_view text);

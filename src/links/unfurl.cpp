@@ -19,10 +19,8 @@ bool chips_on(const std::optional<Table>& table) {
   return table && table->enabled == true && table->chips != false;
 }
 
-bool link_previews_on() {
-  auto value = settings::setting_value("privacy.link_previews");
-  return !(value && value->is_bool() && !value->as_bool());
-}
+// Unset, or anything but the boolean false, counts as on.
+bool link_previews_on(const config::Config& config) { return !(config.privacy && config.privacy->link_previews == false); }
 
 }  // namespace
 
@@ -32,8 +30,9 @@ bool github_pull_requests_on() {
   return config.github && config.github->enabled == true && config.github->pull_requests != false;
 }
 
-bool kind_switched_on(const LinkKind& kind) {
-  auto config = settings::load_config_or_default();
+bool kind_switched_on(const LinkKind& kind) { return kind_switched_on(kind, settings::load_config_or_default()); }
+
+bool kind_switched_on(const LinkKind& kind, const config::Config& config) {
   auto on = [&](std::string_view id) { return integrations::integration_enabled(config, id); };
   return std::visit(
       Visit{
@@ -44,7 +43,7 @@ bool kind_switched_on(const LinkKind& kind) {
           [&](const SlackMessage&) { return on("slack"); },
           // Figma cards need the Figma REST client, which this build does not have yet.
           [&](const FigmaLink&) { return false; },
-          [&](const Page&) { return link_previews_on(); },
+          [&](const Page&) { return link_previews_on(config); },
           [&](const auto&) { return settings::predates_settings_migration() || chips_on(config.github); },
       },
       kind);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "config/config.hpp"
 #include "links/address_policy.hpp"
 #include "links/link_kind.hpp"
 #include "model/link.hpp"
@@ -29,6 +30,8 @@ std::expected<model::UnfurlResult, std::string> unfurl_links(const LinkKind& kin
 // Whether the kind may be looked up now: its integration's switch in config.toml
 // (read anew), the transition from an older version, privacy.link_previews for pages.
 bool kind_switched_on(const LinkKind& kind);
+// The same from a config.toml already read (one read per call of link.unfurl).
+bool kind_switched_on(const LinkKind& kind, const config::Config& config);
 
 // Whether pull cards add the integration's checks and reviews.
 bool github_pull_requests_on();

@@ -19,8 +19,8 @@ constexpr std::string_view unsupported_text =
     "only Jira issues and GitHub pull requests, issues, commits, runs and releases are looked up, while their "
     "integration is on";
 
-std::optional<zenip::links::LinkKind> kind_of(const std::string& url) {
-  if (auto kind = zenip::links::classify_link(url)) return kind;
+std::optional<zenip::links::LinkKind> kind_of(const std::string& url, const config::Config& config) {
+  if (auto kind = zenip::links::classify_link(url, zenip::links::gitlab_hosts(config))) return kind;
   if (auto page = zenip::links::public_page_link(url)) return zenip::links::LinkKind(*page);
   return std::nullopt;
 }
@@ -29,8 +29,10 @@ async::Task<json::value> unfurl(api::Call& call) {
   auto params = api::read_params<model::UnfurlParams>(call.params);
   auto& lookups = link_lookups();
   if (params.fresh) lookups.forget(params.url);
-  auto kind = kind_of(params.url);
-  if (!kind || !zenip::links::kind_switched_on(*kind)) throw api::api_error("unsupported_link", unsupported_text);
+  // One read of config.toml serves the kind and its switch.
+  auto config = settings::load_config_or_default();
+  auto kind = kind_of(params.url, config);
+  if (!kind || !zenip::links::kind_switched_on(*kind, config)) throw api::api_error("unsupported_link", unsupported_text);
   if (auto cached = lookups.cached(params.url)) co_return api::write_result(*cached);
   auto cell = lookups.join_or_start(params.url, *kind, *call.runtime);
   auto limit = lookup_answer_wait();
