@@ -20,6 +20,7 @@ Lookup unfurl_confluence(const ConfluencePage& page);
 Lookup unfurl_linear(const LinearIssue& issue);
 Lookup unfurl_slack(const SlackMessage& message);
 Lookup unfurl_page(const Page& page, const UnfurlContext& context);
+Lookup unfurl_figma(const FigmaLink& link, const UnfurlContext& context);
 
 // "+{} −{}" with " in 1 file" / " in {} files" when a count is given.
 std::optional<model::CardFact> diff_fact(const json::value& additions, const json::value& deletions,

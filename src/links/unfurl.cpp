@@ -1,5 +1,7 @@
 #include "links/unfurl.hpp"
 
+#include "core/error.hpp"
+#include "figma/rest.hpp"
 #include "integrations/switches.hpp"
 #include "links/cards.hpp"
 #include "settings/migrate.hpp"
@@ -22,6 +24,16 @@ bool chips_on(const std::optional<Table>& table) {
 // Unset, or anything but the boolean false, counts as on.
 bool link_previews_on(const config::Config& config) { return !(config.privacy && config.privacy->link_previews == false); }
 
+// Without a token a Figma link is not looked up at all; why is not said.
+bool figma_token_at_hand() {
+  try {
+    figma::figma_token();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 bool github_pull_requests_on() {
@@ -41,8 +53,7 @@ bool kind_switched_on(const LinkKind& kind, const config::Config& config) {
           [&](const ConfluencePage&) { return on("confluence"); },
           [&](const LinearIssue&) { return on("linear"); },
           [&](const SlackMessage&) { return on("slack"); },
-          // Figma cards need the Figma REST client, which this build does not have yet.
-          [&](const FigmaLink&) { return false; },
+          [&](const FigmaLink&) { return figma_token_at_hand(); },
           [&](const Page&) { return link_previews_on(config); },
           [&](const auto&) { return settings::predates_settings_migration() || chips_on(config.github); },
       },
@@ -61,7 +72,7 @@ std::expected<model::UnfurlResult, std::string> unfurl_links(const LinkKind& kin
                         [&](const ConfluencePage& k) { return unfurl_confluence(k); },
                         [&](const LinearIssue& k) { return unfurl_linear(k); },
                         [&](const SlackMessage& k) { return unfurl_slack(k); },
-                        [&](const FigmaLink&) -> Lookup { return std::unexpected(std::string("Figma is off")); },
+                        [&](const FigmaLink& k) { return unfurl_figma(k, context); },
                         [&](const Page& k) { return unfurl_page(k, context); },
                     },
                     kind);
