@@ -95,8 +95,10 @@ void app_setup(MainChannelActions& actions) {
   auto home = desktop::app_home_folder();
   shell().updates = std::make_unique<desktop::Updates>(
       home, desktop::load_updates(app_version, home, desktop::embedded_changelog()));
-  open_app_window(std::nullopt, std::nullopt);
+  // The search runs while the first window's engine starts: its answer waits for the
+  // main loop anyway, and the window opens on the start page at once.
   spawn_server_thread();
+  open_app_window(std::nullopt, std::nullopt);
   listen_app_channel(actions);
   if (!app_behind()) start_update_check(false);
 }

@@ -140,7 +140,15 @@ WebKitWebView* create_view(const std::string& window, const std::string& label, 
   auto found = shell().gtk_windows.find(window);
   if (found == shell().gtk_windows.end()) return nullptr;
   WebKitUserContentManager* content = content_for(label, tab_view);
-  auto* web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  // The tab views of a window share one web process: a further tab costs its page, not
+  // another engine.
+  WebKitWebView* related = nullptr;
+  for (const View& other : shell().views) {
+    if (other.window == window && other.tab_view && tab_view) related = other.web;
+  }
+  auto* web = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                                     "related-view", related, nullptr)
+                                      : webkit_web_view_new_with_user_content_manager(content));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(web);
   webkit_settings_set_user_agent(settings, user_agent);

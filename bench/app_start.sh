@@ -78,10 +78,10 @@ echo "start to first server page: zenip_app ${app_ms} ms, bare WebKitGTK window 
 awk -v a="$app_ms" -v b="$bare_ms" 'BEGIN { printf "ratio %.2f (goal: at most 1.30)\n", a / b }'
 
 # Memory: the app and its web processes with one tab view, then with five.
-pss_kib() {  # the proportional memory of a process group (shared pages split), KiB
+rss_kib() {  # the resident memory of a process group (the app, its web and network processes), KiB
   local total=0
   for pid in $(pgrep -g "$1" || true); do
-    total=$(( total + $(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0) ))
+    total=$(( total + $(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0) ))
   done
   echo "$total"
 }
@@ -99,11 +99,12 @@ JS
   local pid=$!
   for _ in $(seq 600); do [ "$(cat "$work/pages/reports" 2>/dev/null | wc -l)" -ge "$1" ] && break; sleep 0.05; done
   sleep 2
-  pss_kib "$pid"
+  [ -n "${BENCH_VERBOSE:-}" ] && ps -o pid,pgid,rss,args -g "$pid" >&2
+  rss_kib "$pid"
   kill -- "-$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 one="$(measure_tabs 1)"
 five="$(measure_tabs 5)"
-echo "memory (PSS): one tab view $(( one / 1024 )) MiB, five $(( five / 1024 )) MiB in all"
+echo "memory (resident, app and its web processes): one tab view $(( one / 1024 )) MiB, five $(( five / 1024 )) MiB in all"
 awk -v o="$one" -v f="$five" 'BEGIN { printf "per further tab view %.1f MiB (goal: under 80)\n", (f - o) / 4 / 1024 }'
