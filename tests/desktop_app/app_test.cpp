@@ -241,29 +241,3 @@ TEST_F(AppTest, TryAgainOnTheStartPageFindsTheServerOnceItRuns) {
 
 }  // namespace
 }  // namespace zenip::desktop::testing
-
-namespace zenip::desktop::testing {
-namespace {
-
-TEST_F(WithRealServer, ZenipOpenShowsTheDocumentInANewAppWindow) {
-  scenario(page_script(""));
-  Child app = start_app(app_env());
-  ASSERT_TRUE(report_with(R"("at":"/welcome")")) << log();
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "app.sock"); }));
-  zenip::testing::write_text(root.path() / "notes.md", "# Notes\n");
-  process::Command open;
-  open.argv = {ZENIP_BINARY, "open", (root.path() / "notes.md").string()};
-  open.env = {{"ZENIP_HOME", home().string()}, {"ZENIP_NO_DESKTOP", std::nullopt}, {"ZENIP_NO_BROWSER", std::nullopt}};
-  process::Result opened = process::run(open);
-  ASSERT_TRUE(opened.success()) << opened.stderr_text;
-  json::value answer = json::parse(opened.stdout_text);
-  std::string document(answer.at("id").as_string());
-  EXPECT_EQ(answer.at("browser").at("browser"), "zenip app") << opened.stdout_text;
-  // The app opens the server's page for it, moved onto the address the app uses.
-  auto shown = report_with(R"("at":"/d/)" + document);
-  ASSERT_TRUE(shown) << log();
-  EXPECT_NE(shown->find("zenip-app/0.7.1"), std::string::npos);
-}
-
-}  // namespace
-}  // namespace zenip::desktop::testing

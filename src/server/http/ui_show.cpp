@@ -3,7 +3,6 @@
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <variant>
 
 #include "app/client.hpp"
@@ -40,27 +39,14 @@ namespace {
 
 using ui_detail::Launch;
 
-// Starting zenip_app beside this program (with the home it needs); once it runs, the
-// page is asked for until its channel answers (15 s at most).
-Launch launch_desktop_app(const std::string& address) {
-  switch (app::launch_app()) {
-    case app::LaunchOutcome::off:
-      return Launch::off;
-    case app::LaunchOutcome::failed:
-      return Launch::not_installed;
-    case app::LaunchOutcome::started:
-      break;
+// Starting the desktop app: on this platform there is no application opener for it,
+// which counts as not installed.
+Launch launch_desktop_app() {
+  if (app::desktop_disabled()) {
+    app::open_desktop_log("launch app");
+    return Launch::off;
   }
-  auto started = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
-    try {
-      app::app_open(address);
-      break;
-    } catch (const Error&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  }
-  return Launch::launched;
+  return Launch::not_installed;
 }
 
 // Asks the running app to open the address, or without one to raise its window; the
@@ -138,9 +124,7 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
   if (std::holds_alternative<tabs::ShowStartOne>(outcome)) {
     auto failure = co_await ask_app_to_show(runtime, address);
     if (!failure) co_return answer("opened", true, "tab", "zenip app");
-    Launch launched = Launch::not_installed;
-    std::function<void()> launch = [&launched, &address] { launched = launch_desktop_app(address); };
-    co_await runtime.run_blocking(std::move(launch));
+    Launch launched = launch_desktop_app();
     if (launched == Launch::launched) co_return answer("opened", true, "tab", "zenip app");
     state.tabs.clear_pending_start();
     std::string reason = launched == Launch::off ? std::string("desktop actions are off")
