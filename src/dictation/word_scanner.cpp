@@ -30,7 +30,10 @@ bool is_lower(char32_t c) {
   if (c < 0x80) return c >= 'a' && c <= 'z';
   return utf8proc_islower(static_cast<utf8proc_int32_t>(c));
 }
-bool is_space(char32_t c) { return format::is_white_space(c); }
+bool is_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return format::is_white_space(c);
+}
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_hex(char32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -42,25 +45,71 @@ bool any_letter(CharView text) {
   return false;
 }
 
-bool is_separator(char32_t c) { return is_space(c) || CharView(U"()[]{}<>|\"\u201E\u201C\u201D").find(c) != CharView::npos; }
-
-CharView trim_set(CharView text, CharView set) {
-  while (!text.empty() && set.find(text.front()) != CharView::npos) text.remove_prefix(1);
-  while (!text.empty() && set.find(text.back()) != CharView::npos) text.remove_suffix(1);
-  return text;
+bool is_separator(char32_t c) {
+  if (c < 0x80) {
+    switch (c) {
+      case '(': case ')': case '[': case ']': case '{': case '}': case '<': case '>': case '|': case '"':
+        return true;
+      default:
+        return is_space(c);
+    }
+  }
+  return c == 0x201E || c == 0x201C || c == 0x201D || is_space(c);
 }
+
 CharView trim_space(CharView text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
 }
 
-constexpr CharView word_edges = U".,;:!?*'";
-constexpr CharView candidate_edges = U".,;:!?()[]{}\"'\u201E\u201C\u201D\u00AB\u00BB*";
+bool is_word_edge(char32_t c) {
+  switch (c) {
+    case '.': case ',': case ';': case ':': case '!': case '?': case '*': case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+bool is_candidate_edge(char32_t c) {
+  switch (c) {
+    case '(': case ')': case '[': case ']': case '{': case '}': case '"':
+    case 0x201E: case 0x201C: case 0x201D: case 0xAB: case 0xBB:
+      return true;
+    default:
+      return is_word_edge(c);
+  }
+}
 
-bool ticket_key(CharView word) { return is_ticket_key(format::encode_chars(word)); }
+template <class Edge>
+CharView trim_edges(CharView text, Edge edge) {
+  while (!text.empty() && edge(text.front())) text.remove_prefix(1);
+  while (!text.empty() && edge(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// As is_ticket_key, on scalar values (a ticket key is ASCII only).
+bool ticket_key(CharView word) {
+  std::size_t dash = word.find(U'-');
+  if (dash == CharView::npos || dash < 2 || !(word[0] >= 'A' && word[0] <= 'Z')) return false;
+  for (char32_t c : word.substr(0, dash)) {
+    if (!(c >= 'A' && c <= 'Z') && !is_digit(c)) return false;
+  }
+  CharView digits = word.substr(dash + 1);
+  return !digits.empty() && std::ranges::all_of(digits, is_digit);
+}
+
+// Words of lower-case ASCII letters alone are the ordinary words of a page: none of
+// the term rules can hold for them.
+bool plain_lower_word(CharView word) {
+  for (char32_t c : word) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
 
 bool looks_like(CharView word) {
+  if (plain_lower_word(word)) return false;
   if (word.find(U"://") != CharView::npos || holds_any(word, U"=./:<>*\u2026() ")) return false;
   std::size_t letters = 0;
   std::size_t uppers = 0;
@@ -192,7 +241,7 @@ class LineScanner {
     for (std::size_t at = 0; at <= copy.size();) {
       std::size_t end = at;
       while (end < copy.size() && !is_separator(copy[end])) ++end;
-      piece(trim_set(copy.substr(at, end - at), word_edges));
+      piece(trim_edges(copy.substr(at, end - at), is_word_edge));
       at = end + 1;
     }
   }
@@ -216,7 +265,7 @@ class LineScanner {
   }
 
   void add(CharView raw) {
-    CharView word = trim_set(raw, candidate_edges);
+    CharView word = trim_edges(raw, is_candidate_edge);
     if (word.size() < 2 || word.size() > longest_candidate || !any_letter(word)) return;
     std::string text = format::encode_chars(word);
     if (!seen_.insert(text::unicode_lower(text)).second) return;
@@ -230,11 +279,51 @@ class LineScanner {
   std::optional<std::string> context_;
 };
 
+// The page as scalar values: ASCII copied as it is, other bytes decoded (invalid ones
+// as U+FFFD), in one pass without a copy of the bytes.
+Chars decode_page(std::string_view page) {
+  Chars chars;
+  chars.resize(page.size());
+  std::size_t count = 0;
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(page.data());
+  const auto size = static_cast<utf8proc_ssize_t>(page.size());
+  for (utf8proc_ssize_t at = 0; at < size;) {
+    if (bytes[at] < 0x80) {
+      chars[count++] = bytes[at++];
+      continue;
+    }
+    utf8proc_int32_t code = 0;
+    utf8proc_ssize_t used = utf8proc_iterate(bytes + at, size - at, &code);
+    if (used <= 0) {
+      chars[count++] = 0xFFFD;
+      ++at;
+      continue;
+    }
+    chars[count++] = static_cast<char32_t>(code);
+    at += used;
+  }
+  chars.resize(count);
+  return chars;
+}
+
+// The page's lines, split at "\n", a "\r" before it dropped.
+std::vector<CharView> page_lines(CharView page) {
+  std::vector<CharView> lines;
+  for (std::size_t at = 0;;) {
+    std::size_t end = page.find(U'\n', at);
+    CharView line = page.substr(at, end == CharView::npos ? CharView::npos : end - at);
+    if (line.ends_with(U'\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == CharView::npos) return lines;
+    at = end + 1;
+  }
+}
+
 // The index of the first line after the front matter.
-std::size_t body_start(const std::vector<std::string_view>& lines) {
-  if (lines.empty() || text::trim(lines[0]) != "---") return 0;
+std::size_t body_start(const std::vector<CharView>& lines) {
+  if (lines.empty() || trim_space(lines[0]) != U"---") return 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (text::trim(lines[i]) == "---") return i + 1;
+    if (trim_space(lines[i]) == U"---") return i + 1;
   }
   return lines.size();
 }
@@ -244,26 +333,25 @@ std::size_t body_start(const std::vector<std::string_view>& lines) {
 bool looks_like_term(std::string_view word) { return looks_like(format::decode_chars(word)); }
 
 std::vector<IndexCandidate> scan_page_words(std::string_view page) {
-  auto lines = text::split_lines(page);
-  for (auto& line : lines) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-  }
+  const Chars chars = decode_page(page);
+  const auto lines = page_lines(chars);
   std::unordered_set<std::string> seen;
   std::vector<IndexCandidate> out;
   LineScanner scanner(seen, out);
-  std::string fence;
+  Chars fence;
   for (std::size_t i = body_start(lines); i < lines.size(); ++i) {
-    std::string_view head = format::trim_start(lines[i]);
+    CharView head = lines[i];
+    while (!head.empty() && is_space(head.front())) head.remove_prefix(1);
     if (!fence.empty()) {
       if (head.size() >= 3 && head.substr(0, 3) == fence) fence.clear();
       continue;
     }
-    if (head.starts_with("```") || head.starts_with("~~~")) {
-      fence = std::string(head.substr(0, 3));
+    if (head.starts_with(U"```") || head.starts_with(U"~~~")) {
+      fence = Chars(head.substr(0, 3));
       continue;
     }
-    if (head.starts_with('<') || head.starts_with("|---") || head.starts_with("| ---")) continue;
-    scanner.scan(format::decode_chars(lines[i]));
+    if (head.starts_with(U'<') || head.starts_with(U"|---") || head.starts_with(U"| ---")) continue;
+    scanner.scan(lines[i]);
   }
   return out;
 }

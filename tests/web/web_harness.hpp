@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,11 +52,13 @@ inline std::optional<std::string> browser_missing() {
 
 class WebServer {
  public:
-  WebServer() {
+  // `env`: more variables for the server (nothing: removed).
+  explicit WebServer(const std::map<std::string, std::optional<std::string>>& env = {}) {
     process::Command command;
     command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
     command.env["ZENIP_HOME"] = home().string();
     command.env["ZENIP_URL"] = std::nullopt;
+    for (const auto& [name, value] : env) command.env[name] = value;
     command.cwd = home();
     process::spawn_detached(command, home() / "server.log");
     for (int i = 0; i < 500 && port == 0; ++i) {
