@@ -31,7 +31,7 @@ namespace zenip::format {
 
 std::vector<render::BlockPluginFences> built_in_block_plugins() {
   std::vector<render::BlockPluginFences> plugins;
-  for (const char* name : {"view", "queue", "setup", "progress", "http", "questions", "embed", "figma"})
+  for (const char* name : {"view", "queue", "setup", "progress", "http", "questions", "embed", "figma", "github"})
     plugins.push_back({name, {name}});
   return plugins;
 }

@@ -56,6 +56,7 @@ const MethodTable& method_table() {
     add_review_methods(t);
     add_dictation_methods(t);
     links::add_link_methods(t);
+    add_github_methods(t);
     add_session_agent_methods(t);
     add_progress_methods(t);
     add_queue_methods(t);

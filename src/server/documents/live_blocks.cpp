@@ -10,6 +10,7 @@
 #include "format/svg/svg.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/figma/figma_blocks.hpp"
+#include "server/github/pull_blocks.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/questions/drafts.hpp"
 #include "server/state/lookups.hpp"
@@ -99,12 +100,14 @@ void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
       const auto& found = source_of();
       if (found) fill_figma_block(plugin, page.entry.path.parent_path(), found->book->dir);
     } else if (plugin.plugin == "http" || plugin.plugin == "github") {
+      // github blocks are filled below, with the page's pull requests.
       // Built-in kinds whose fillers live with their own integrations; left as rendered.
     } else {
       // No plugin host runs in this build, so no plugin counts as installed.
       plugin.error = fmt::format("no plugin `{}` is installed", plugin.plugin);
     }
   }
+  fill_pull_request_blocks(state, page);
   fill_page_questions_blocks(state, page);
   add_plugin_pictures(page);
 }

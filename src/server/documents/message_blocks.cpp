@@ -9,6 +9,7 @@
 #include "render/view_block.hpp"
 #include "server/conversations/message_block_update.hpp"
 #include "server/documents/embed_fill.hpp"
+#include "server/github/pull_blocks.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/figma/figma_blocks.hpp"
 #include "server/queues/queue_block.hpp"
@@ -79,6 +80,8 @@ void fill_message_block(ServerState& state, model::PluginRender& plugin, const E
   } else if (plugin.plugin == "figma") {
     // No page: `src` counts from the book's folder.
     fill_figma_block(plugin, book.dir, book.dir);
+  } else if (plugin.plugin == "github") {
+    fill_message_pull_block(state, plugin, source.document.id);
   }
   // http and progress: returned as they are; their fillers live with their integrations.
 }

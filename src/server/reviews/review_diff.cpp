@@ -12,6 +12,7 @@
 #include "git/queries.hpp"
 #include "git/worktrees.hpp"
 #include "github/pull_details.hpp"
+#include "server/github/github_reviews.hpp"
 #include "review/cache.hpp"
 #include "review/open_review.hpp"
 #include "server/reviews/reviews.hpp"
@@ -74,6 +75,7 @@ void refresh_pull_review(ServerState& state, const std::filesystem::path& root, 
   }
   auto keys = state.reviews->refresh_review_entries(root, review::review_state_signature_of);
   if (state.reviews->mark_folder_without_git(root, no_git)) add_once(keys, {document_id, page});
+  if (refresh_github_threads(state, root, pull)) add_once(keys, {document_id, page});
   for (const auto& key : keys) notify_review_changed(state, key.document_id, key.page_key);
 }
 

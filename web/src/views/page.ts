@@ -10,6 +10,7 @@ import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
 import { figmaBlockNode } from "./figma_block";
+import { pullBlockNode } from "../github/pull_card";
 import { queueBlockNode } from "../queues/queue_block";
 import { setupBlockNode } from "../tour/setup_block";
 import { embedBlockNode, viewBlockNode } from "./live_blocks";
@@ -115,6 +116,11 @@ function blockNode(
   }
   if (block.plugin?.plugin === "queue") {
     queueBlockNode(node, block.plugin, page.document_id, openConversation);
+    return node;
+  }
+  if (block.plugin?.plugin === "github") {
+    node.dataset["block"] = block.key;
+    pullBlockNode(node, block.plugin, page.document_id, page.id, openConversation);
     return node;
   }
   if (block.plugin?.plugin === "embed") {

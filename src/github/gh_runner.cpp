@@ -1,0 +1,220 @@
+#include "github/gh_runner.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
+
+#include "core/error.hpp"
+#include "core/process.hpp"
+#include "core/text.hpp"
+#include "github/switch.hpp"
+
+namespace zenip::github {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The system's own words for a start failure: a program that is not there reads as
+// "No such file or directory".
+std::string start_failure_words(const Error& error) {
+  const std::string& last = error.chain().back();
+  if (last.ends_with(": command not found")) return std::generic_category().message(ENOENT);
+  if (error.chain().size() > 1) return last;
+  const auto colon = last.rfind(": ");
+  return colon == std::string::npos ? last : last.substr(colon + 2);
+}
+
+bool is_executable_file(const stdfs::path& path) {
+  std::error_code error;
+  return stdfs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+process::Result run_gh_child(const std::vector<std::string>& arguments) {
+  process::Command command;
+  command.argv.push_back(find_program_on_path("gh").string());
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  command.stdin_mode = process::Stdin::null;
+  command.timeout = gh_time_limit;
+  return process::run(command);
+}
+
+// GitHub's own error messages of an answer, joined by "; "; empty when there are none.
+std::string graphql_error_messages(const json::value& answer) {
+  if (!answer.is_object()) return {};
+  const auto* errors = answer.as_object().if_contains("errors");
+  if (!errors || !errors->is_array()) return {};
+  std::string joined;
+  for (const auto& element : errors->as_array()) {
+    const auto* message = element.is_object() ? element.as_object().if_contains("message") : nullptr;
+    if (!message || !message->is_string()) continue;
+    if (!joined.empty()) joined += "; ";
+    joined += std::string(message->as_string());
+  }
+  return joined;
+}
+
+std::optional<json::value> read_one_document(const std::string& output) {
+  try {
+    return json::parse(output);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+bool is_plain_ref_text(std::string_view text) {
+  if (text.empty() || text.front() == '-' || text.front() == '.' || text.front() == '/') return false;
+  for (char c : text) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+              c == '/' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool is_plain_repository(std::string_view repo) {
+  const auto slash = repo.find('/');
+  if (slash == std::string_view::npos) return false;
+  return is_github_name(repo.substr(0, slash)) && is_github_name(repo.substr(slash + 1));
+}
+
+bool is_commit_id(std::string_view text) {
+  if (text.size() != 40) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+struct KeptCommit {
+  std::string commit;
+  std::chrono::steady_clock::time_point fetched_at;
+};
+
+struct CommitCache {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, KeptCommit> entries;
+};
+
+CommitCache& commit_cache() {
+  static CommitCache cache;
+  return cache;
+}
+
+}  // namespace
+
+stdfs::path find_program_on_path(std::string_view name) {
+  if (auto found = process::find_program(std::string(name)); found && is_executable_file(*found)) return *found;
+  if (!std::getenv("ZENIP_PATH_ONLY")) {
+    for (const char* folder : {"/opt/homebrew/bin", "/usr/local/bin"}) {
+      stdfs::path candidate = stdfs::path(folder) / std::string(name);
+      if (is_executable_file(candidate)) return candidate;
+    }
+  }
+  return stdfs::path(std::string(name));
+}
+
+std::string run_program_with_timeout(std::chrono::milliseconds limit, std::string_view program,
+                                     const std::vector<std::string>& arguments) {
+  process::Command command;
+  command.argv.push_back(find_program_on_path(program).string());
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  command.stdin_mode = process::Stdin::null;
+  command.timeout = limit;
+  process::Result result;
+  try {
+    result = process::run(command);
+  } catch (const Error& error) {
+    throw Error(std::string(program) + " could not be started: " + start_failure_words(error));
+  }
+  if (result.timed_out) throw Error(std::string(program) + " did not answer in time");
+  if (result.exit_code != 0) {
+    std::string errors = text::from_utf8_lossy(result.stderr_text);
+    std::string_view line = errors;
+    line = line.substr(0, line.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    throw Error(std::string(program) + " failed: " + (errors.empty() ? std::string("no message") : std::string(line)));
+  }
+  return text::from_utf8_lossy(result.stdout_text);
+}
+
+std::vector<std::string> graphql_arguments(std::string_view query, const std::vector<GraphqlField>& fields) {
+  std::vector<std::string> arguments{"api", "graphql", "-f", "query=" + std::string(query)};
+  for (const auto& field : fields) {
+    arguments.push_back(field.typed ? "-F" : "-f");
+    arguments.push_back(field.name + "=" + field.value);
+  }
+  return arguments;
+}
+
+json::value run_gh_graphql(std::string_view query, const std::vector<GraphqlField>& fields) {
+  process::Result result;
+  try {
+    result = run_gh_child(graphql_arguments(query, fields));
+  } catch (const Error& error) {
+    throw Error("gh could not be started", Error(start_failure_words(error)));
+  }
+  if (result.timed_out) throw Error("gh did not answer in time");
+  auto answer = read_one_document(result.stdout_text);
+  if (answer) {
+    if (auto messages = graphql_error_messages(*answer); !messages.empty()) throw Error("GitHub: " + messages);
+  }
+  if (result.exit_code != 0) {
+    throw Error("gh: " + std::string(text::trim(text::from_utf8_lossy(result.stderr_text))));
+  }
+  if (!answer) throw Error("gh answered with no JSON");
+  return std::move(*answer);
+}
+
+std::pair<std::string, std::string> split_repository(std::string_view repo) {
+  const auto slash = repo.find('/');
+  if (slash == std::string_view::npos) throw Error("`" + std::string(repo) + "` names no repository");
+  return {std::string(repo.substr(0, slash)), std::string(repo.substr(slash + 1))};
+}
+
+std::vector<GraphqlField> pull_request_fields(const PullRef& pull) {
+  auto [owner, name] = split_repository(pull.repo);
+  return {
+      {"owner", std::move(owner), false},
+      {"name", std::move(name), false},
+      {"number", std::to_string(pull.number), true},
+  };
+}
+
+std::optional<std::string> github_commit_of_ref(std::string_view repo, std::string_view ref) {
+  if (!is_plain_repository(repo) || !is_plain_ref_text(ref) || ref.find("..") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (!github_on()) return std::nullopt;
+  auto& cache = commit_cache();
+  const auto key = std::make_pair(std::string(repo), std::string(ref));
+  {
+    std::lock_guard lock(cache.mutex);
+    if (auto found = cache.entries.find(key);
+        found != cache.entries.end() && std::chrono::steady_clock::now() - found->second.fetched_at < std::chrono::seconds(60)) {
+      return found->second.commit;
+    }
+  }
+  process::Result result;
+  try {
+    result = run_gh_child({"api", "repos/" + key.first + "/commits/" + key.second, "--jq", ".sha"});
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (!result.success()) return std::nullopt;
+  std::string commit(text::trim(text::from_utf8_lossy(result.stdout_text)));
+  if (!is_commit_id(commit)) return std::nullopt;
+  std::lock_guard lock(cache.mutex);
+  cache.entries[key] = KeptCommit{commit, std::chrono::steady_clock::now()};
+  return commit;
+}
+
+void forget_commits_of_refs() {
+  auto& cache = commit_cache();
+  std::lock_guard lock(cache.mutex);
+  cache.entries.clear();
+}
+
+}  // namespace zenip::github

@@ -1,0 +1,172 @@
+#include "github/local_clones.hpp"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "core/error.hpp"
+#include "git/choice.hpp"
+#include "git/queries.hpp"
+#include "github/pull_ref.hpp"
+
+namespace zenip::github {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct CloneTable {
+  std::mutex mutex;
+  std::map<std::string, LocalClone> clones;
+};
+
+struct ScannedFolders {
+  std::mutex mutex;
+  std::set<stdfs::path> folders;
+};
+
+CloneTable& clone_table() {
+  static CloneTable table;
+  return table;
+}
+
+ScannedFolders& scanned_folders() {
+  static ScannedFolders set;
+  return set;
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+struct ScannedRepository {
+  stdfs::path common_dir;
+  std::vector<git::Remote> remotes;
+};
+
+std::vector<ScannedRepository> scan_folders(const std::vector<stdfs::path>& folders) {
+  std::vector<ScannedRepository> found;
+  auto choice = git::current_git();
+  for (const auto& folder : folders) {
+    try {
+      auto repository = git::repository_folders(*choice, folder);
+      ScannedRepository scanned{repository.common_dir, {}};
+      try {
+        scanned.remotes = git::remotes(*choice, repository.common_dir);
+      } catch (const Error&) {
+        // No remotes readable: the clone names no repository.
+      }
+      found.push_back(std::move(scanned));
+    } catch (const Error&) {
+      // No repository here, or git missing: the folder adds nothing.
+    }
+  }
+  return found;
+}
+
+void add_scanned(const std::vector<ScannedRepository>& repositories) {
+  auto& table = clone_table();
+  std::lock_guard lock(table.mutex);
+  for (const auto& repository : repositories) {
+    for (const auto& remote : repository.remotes) {
+      if (auto name = github_repository_of_url(remote.url)) {
+        table.clones.try_emplace(*name, LocalClone{repository.common_dir, remote.name});
+      }
+    }
+  }
+}
+
+bool folder_is_directory(const stdfs::path& path) {
+  std::error_code error;
+  return stdfs::is_directory(path, error);
+}
+
+}  // namespace
+
+std::optional<std::string> github_repository_of_url(std::string_view url) {
+  const std::string host(web_host);
+  std::string_view rest;
+  const std::string ssh = "git@" + host + ":";
+  if (url.starts_with(ssh)) {
+    rest = url.substr(ssh.size());
+  } else {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return std::nullopt;
+    rest = url.substr(scheme + 3);
+    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (rest.starts_with(host + "/")) {
+      rest = rest.substr(host.size() + 1);
+    } else if (rest.starts_with(host + ":443/")) {
+      rest = rest.substr(host.size() + 5);
+    } else {
+      return std::nullopt;
+    }
+  }
+  while (rest.ends_with('/')) rest.remove_suffix(1);
+  if (rest.size() >= 4 && rest.ends_with(".git")) rest.remove_suffix(4);
+  const auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto owner = rest.substr(0, slash);
+  const auto name = rest.substr(slash + 1);
+  if (!is_github_name(owner) || !is_github_name(name)) return std::nullopt;
+  return lower_ascii(rest);
+}
+
+std::optional<LocalClone> find_local_clone(std::string_view repo_lower) {
+  auto& table = clone_table();
+  std::lock_guard lock(table.mutex);
+  auto found = table.clones.find(std::string(repo_lower));
+  if (found == table.clones.end()) return std::nullopt;
+  return found->second;
+}
+
+bool mark_folder_scanned(const stdfs::path& folder) {
+  auto& set = scanned_folders();
+  std::lock_guard lock(set.mutex);
+  return set.folders.insert(folder).second;
+}
+
+std::optional<std::string> local_branch_head(std::string_view repo, std::string_view branch,
+                                             const std::vector<stdfs::path>& folders) {
+  if (branch.empty()) return std::nullopt;
+  const auto key = lower_ascii(repo);
+  auto clone = find_local_clone(key);
+  if (!clone) {
+    std::vector<stdfs::path> fresh;
+    for (const auto& folder : folders) {
+      if (mark_folder_scanned(folder)) fresh.push_back(folder);
+    }
+    if (!fresh.empty()) add_scanned(scan_folders(fresh));
+    clone = find_local_clone(key);
+    if (!clone) return std::nullopt;
+  }
+  const std::string ref = "refs/remotes/" + clone->remote + "/" + std::string(branch);
+  try {
+    return git::resolve_commit(*git::current_git(), clone->folder, ref);
+  } catch (const Error&) {
+    // Unknown ref or failed git: look whether the clone is still there.
+  }
+  if (!folder_is_directory(clone->folder)) {
+    auto& table = clone_table();
+    std::lock_guard lock(table.mutex);
+    table.clones.erase(key);
+  }
+  return std::nullopt;
+}
+
+void forget_local_clones() {
+  {
+    auto& table = clone_table();
+    std::lock_guard lock(table.mutex);
+    table.clones.clear();
+  }
+  auto& set = scanned_folders();
+  std::lock_guard lock(set.mutex);
+  set.folders.clear();
+}
+
+}  // namespace zenip::github

@@ -1,0 +1,41 @@
+#pragma once
+// Local clones of GitHub repositories among the folders the server knows: which
+// commit the clone holds for a pull request's head branch, as last fetched from
+// GitHub. A process-wide table maps a repository (owner/name in lower case) to the
+// first clone found; each known folder is scanned once in the life of the process, so
+// a refresh costs one git call. Nothing here fails: every problem gives none.
+//
+// Blocking (git runs); the server calls it from its blocking pool. The two locks are
+// held only for a lookup or an insert, never while git runs, and never together.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zenip::github {
+
+// The repository a git remote URL points at on GitHub, "owner/name" in lower case:
+// git@github.com:Owner/Repo.git, or scheme://[user@]github.com[:443]/owner/name[.git][/].
+std::optional<std::string> github_repository_of_url(std::string_view url);
+
+struct LocalClone {
+  std::filesystem::path folder;  // the clone's common git folder
+  std::string remote;            // the remote that points at the repository
+  bool operator==(const LocalClone&) const = default;
+};
+
+// The commit of refs/remotes/<remote>/<branch> in the local clone of `repo` (any
+// case), scanning the folders not scanned yet, in order; none for an empty branch, no
+// clone, or a ref git does not know. A clone whose folder is gone leaves the table.
+std::optional<std::string> local_branch_head(std::string_view repo, std::string_view branch,
+                                             const std::vector<std::filesystem::path>& folders);
+
+std::optional<LocalClone> find_local_clone(std::string_view repo_lower);
+// Adds the folder to the scanned set; whether it was new.
+bool mark_folder_scanned(const std::filesystem::path& folder);
+
+// Empties the table and the scanned set (tests).
+void forget_local_clones();
+
+}  // namespace zenip::github

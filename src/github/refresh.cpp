@@ -1,0 +1,54 @@
+#include "github/refresh.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "settings/settings.hpp"
+
+namespace zenip::github {
+namespace {
+
+constexpr std::chrono::milliseconds default_refresh = std::chrono::seconds(300);
+constexpr std::uint64_t most_ms = static_cast<std::uint64_t>(std::chrono::milliseconds::max().count());
+
+std::chrono::milliseconds clamped_ms(std::uint64_t ms) {
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(ms, most_ms)));
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> decimal_variable(std::string_view name) {
+  const char* raw = std::getenv(std::string(name).c_str());
+  if (!raw) return std::nullopt;
+  std::string_view text = raw;
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::chrono::milliseconds github_refresh_interval() {
+  if (auto ms = decimal_variable("ZENIP_GITHUB_REFRESH_MS")) return clamped_ms(*ms);
+  if (auto value = settings::setting_value("developer.github_refresh")) {
+    if (value->is_uint64()) return clamped_ms(std::min(value->as_uint64(), most_ms / 1000) * 1000);
+    if (value->is_int64() && value->as_int64() >= 0) {
+      return clamped_ms(std::min(static_cast<std::uint64_t>(value->as_int64()), most_ms / 1000) * 1000);
+    }
+  }
+  return default_refresh;
+}
+
+std::chrono::milliseconds pull_refresh_interval() {
+  if (auto ms = decimal_variable("ZENIP_PULL_REFRESH_MS")) return clamped_ms(*ms);
+  return default_refresh;
+}
+
+}  // namespace zenip::github

@@ -1,0 +1,36 @@
+#pragma once
+// The human's comments in their own pending GitHub review of a reviewed pull request:
+// `review.github_draft` sends a message of the review's conversation at the lines it
+// points at, `review.github_remove` takes one back while the review is pending, and
+// `review.github_preview` shows beforehand what GitHub would get. GitHub first, then
+// the record: a `GithubDraft` is stored only for a comment GitHub accepted.
+//
+// Each runs gh and git: call them on the blocking pool. The state lock is held only to
+// find, copy and commit.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "github/pull_ref.hpp"
+#include "model/question.hpp"
+#include "model/review_params.hpp"
+#include "server/documents/review_pages.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+struct OpenPullReview {
+  std::string document_id;
+  ReviewPage review;
+  github::PullRef pull;
+};
+// "{} reviews no pull request" / "the review of {} is done" (the page key as given).
+OpenPullReview open_pull_review(ServerState& state, std::string_view document, std::string_view page);
+
+model::GithubDraft handle_review_github_draft(ServerState& state, const model::PullParams& params);
+void handle_review_github_remove(ServerState& state, const model::PullParams& params);
+json::value handle_review_github_preview(ServerState& state, const model::PullParams& params);
+
+}  // namespace zenip::server

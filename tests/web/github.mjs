@@ -1,0 +1,55 @@
+// GitHub in a browser against a running zenip server and the gh stand-in: a page's
+// pull request card ("checking…" until `github.pull` answers, then the card with its
+// failing check first), and on a pull request review a message sent to the pending
+// GitHub review after its preview, listed, and taken back.
+// Usage: node github.mjs <web folder> <server url> <book id> <review page>
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book, review] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  await page.goto(`${url}/d/${book}/p/pulls`);
+  await ready(page, "pulls");
+
+  await seen.step("card", async () => {
+    await page.waitForSelector('.pull-block[data-state="approved"]', { timeout: 15000 });
+    return {
+      title: await page.textContent(".pull-block .pull-link"),
+      state: await page.textContent(".pull-block .pull-state"),
+      checks: await page.$$eval(".pull-block .pull-check", (nodes) => nodes.map((node) => node.dataset.check)),
+      ask: await page.$$eval(".pull-block .pull-ask", (nodes) => nodes.length),
+    };
+  });
+
+  await page.goto(`${url}/d/${book}/p/${review}`);
+  await ready(page, review);
+  await page.waitForSelector(".github-pending .github-send", { timeout: 15000 });
+
+  await seen.step("previewed", async () => {
+    await page.click(".github-send");
+    await page.fill(".github-body", "Rename ten, @someone: ![shot](a.png)");
+    await page.click(".github-preview-button");
+    await page.waitForSelector(".github-markdown", { timeout: 10000 });
+    return page.textContent(".github-markdown");
+  });
+
+  await seen.step("sent", async () => {
+    await page.click(".github-send-button");
+    await page.waitForSelector(".github-draft", { timeout: 15000 });
+    return page.$$eval(".github-draft a", (nodes) => nodes.map((node) => node.textContent));
+  });
+
+  await seen.step("taken_back", async () => {
+    await page.click(".github-take-back");
+    await page.waitForFunction(() => document.querySelector(".github-draft") === null && document.querySelector(".github-send") !== null, null, {
+      timeout: 15000,
+    });
+    return page.$$eval(".github-message", (nodes) => nodes.length);
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}

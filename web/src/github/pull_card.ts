@@ -1,0 +1,227 @@
+// A `github` block of a page: the card of the pull request it names. The server fills
+// the block's data ({pull, refresh_ms, snapshot}) from its cache without waiting for
+// GitHub; without a fresh snapshot the card shows "checking…" and asks `github.pull`.
+// An error is shown and asked again after `refresh_ms`; the card refreshes on its own
+// timer, and at once when `github.head` reports that the local clone's head of the
+// branch differs from the card's `local_head`. "Ask about failing checks" opens a
+// conversation through `github.ask`.
+import { call } from "../api";
+import { el } from "../dom";
+import "./github.css";
+
+interface PullName {
+  repo: string;
+  number: number;
+  url: string;
+}
+
+interface Reviewer {
+  name: string;
+  url: string | null;
+  avatar: string | null;
+  state: string;
+  bot: boolean;
+  team: boolean;
+}
+
+interface Check {
+  name: string;
+  workflow: string | null;
+  state: string;
+  url: string | null;
+}
+
+export interface PullStatus {
+  age_ms: number;
+  local_head: string | null;
+  repo: string;
+  number: number;
+  url: string;
+  title: string;
+  author: string | null;
+  base: string;
+  head: string;
+  commit: string | null;
+  status: string;
+  reviewers: Reviewer[];
+  checks: Check[];
+}
+
+interface PullBlockData {
+  pull: PullName | null;
+  refresh_ms: number;
+  snapshot: PullStatus | null;
+}
+
+export interface PullPlugin {
+  plugin: string;
+  data?: unknown;
+}
+
+// Opens the conversation the card started; given by the conversations.
+export type OpenThread = (document: string, thread: string) => void;
+
+const stateLabels: Record<string, string> = {
+  draft: "Draft",
+  ready: "Open",
+  approved: "Approved",
+  changes_requested: "Changes requested",
+  merged: "Merged",
+  closed: "Closed",
+};
+
+function dataOf(plugin: PullPlugin): PullBlockData | undefined {
+  const data = plugin.data;
+  if (typeof data !== "object" || data === null || !("refresh_ms" in data)) return undefined;
+  return data as PullBlockData;
+}
+
+function link(href: string | null, text: string, className: string): HTMLElement {
+  if (href === null || !/^https?:\/\//.test(href)) return el("span", { class: className }, text);
+  return el("a", { class: className, href, target: "_blank", rel: "noopener noreferrer" }, text);
+}
+
+function reviewerNode(reviewer: Reviewer): HTMLElement {
+  const node = el("li", { class: `pull-reviewer reviewer-${reviewer.state}`, "data-reviewer": reviewer.name });
+  node.append(link(reviewer.url, reviewer.name, "pull-reviewer-name"), el("span", { class: "pull-reviewer-state" }, reviewer.state.replace("_", " ")));
+  if (reviewer.bot) node.classList.add("bot");
+  if (reviewer.team) node.classList.add("team");
+  return node;
+}
+
+function checkNode(check: Check): HTMLElement {
+  const label = check.workflow === null ? check.name : `${check.workflow} / ${check.name}`;
+  return el(
+    "li",
+    { class: `pull-check check-${check.state}`, "data-check": check.name },
+    el("span", { class: "pull-check-state" }, check.state),
+    link(check.url, label, "pull-check-name"),
+  );
+}
+
+function cardNodes(status: PullStatus, ask: () => void): HTMLElement[] {
+  const failing = status.checks.some((check) => check.state === "failure" || check.state === "cancelled");
+  const nodes: HTMLElement[] = [
+    el(
+      "div",
+      { class: "pull-title" },
+      el("span", { class: `pull-state state-${status.status}` }, stateLabels[status.status] ?? status.status),
+      link(status.url, `#${status.number} ${status.title}`, "pull-link"),
+    ),
+    el(
+      "div",
+      { class: "pull-branches" },
+      status.author === null ? "" : `${status.author}: `,
+      el("code", {}, status.head),
+      " → ",
+      el("code", {}, status.base),
+    ),
+  ];
+  if (status.reviewers.length > 0) nodes.push(el("ul", { class: "pull-reviewers" }, ...status.reviewers.map(reviewerNode)));
+  // The server sorts the checks failures first.
+  if (status.checks.length > 0) nodes.push(el("ul", { class: "pull-checks" }, ...status.checks.map(checkNode)));
+  if (failing) {
+    const button = el("button", { class: "pull-ask", type: "button" }, "Ask about failing checks");
+    button.addEventListener("click", ask);
+    nodes.push(button);
+  }
+  return nodes;
+}
+
+class PullCard {
+  private timer: number | undefined;
+  private shown: PullStatus | null = null;
+
+  constructor(
+    private readonly node: HTMLElement,
+    private readonly pull: PullName,
+    private readonly refreshMs: number,
+    private readonly document: string,
+    private readonly page: string,
+    private readonly open: OpenThread,
+  ) {}
+
+  start(snapshot: PullStatus | null): void {
+    if (snapshot !== null && snapshot.age_ms < this.refreshMs) {
+      this.show(snapshot);
+      this.later(() => void this.watchHead(), this.refreshMs - snapshot.age_ms);
+    } else {
+      void this.fetch(this.refreshMs);
+    }
+  }
+
+  private alive(): boolean {
+    return this.node.isConnected;
+  }
+
+  private later(step: () => void, ms: number): void {
+    window.clearTimeout(this.timer);
+    this.timer = window.setTimeout(() => {
+      if (this.alive()) step();
+    }, Math.max(1000, Math.min(ms, 2_147_000_000)));
+  }
+
+  private show(status: PullStatus): void {
+    this.shown = status;
+    this.node.dataset["state"] = status.status;
+    this.node.replaceChildren(...cardNodes(status, () => void this.ask()));
+  }
+
+  private async fetch(maxAge: number): Promise<void> {
+    if (this.shown === null) {
+      this.node.dataset["state"] = "checking";
+      this.node.replaceChildren(el("div", { class: "pull-checking" }, `${this.pull.repo}#${this.pull.number}: checking…`));
+    }
+    try {
+      const status = await call<PullStatus>("github.pull", { url: this.pull.url, max_age_ms: maxAge, document: this.document });
+      if (!this.alive()) return;
+      this.show(status);
+      this.later(() => void this.watchHead(), this.refreshMs);
+    } catch (error) {
+      if (!this.alive()) return;
+      this.shown = null;
+      this.node.dataset["state"] = "failed";
+      this.node.replaceChildren(
+        el("div", { class: "pull-failed" }, `${this.pull.repo}#${this.pull.number}: ${(error as Error).message}`),
+      );
+      this.later(() => void this.fetch(this.refreshMs), this.refreshMs);
+    }
+  }
+
+  // On its timer: a card whose branch moved locally is fetched anew, else refreshed.
+  private async watchHead(): Promise<void> {
+    const shown = this.shown;
+    if (shown !== null && shown.head !== "") {
+      try {
+        const answer = await call<{ head: string | null }>("github.head", { url: this.pull.url, branch: shown.head, document: this.document });
+        if (answer.head !== shown.local_head) {
+          await this.fetch(0);
+          return;
+        }
+      } catch {
+        // No local view of the branch: the ordinary refresh below.
+      }
+    }
+    await this.fetch(this.refreshMs);
+  }
+
+  private async ask(): Promise<void> {
+    const block = this.node.dataset["block"];
+    const params: Record<string, unknown> = { document: this.document, page: this.page, url: this.pull.url };
+    if (block !== undefined) params["block"] = block;
+    const answer = await call<{ comment: { id: string } }>("github.ask", params);
+    this.open(this.document, answer.comment.id);
+  }
+}
+
+// Draws the block's card and keeps it fresh while the block is on the page.
+export function pullBlockNode(node: HTMLElement, plugin: PullPlugin, document: string, page: string, open: OpenThread): void {
+  node.classList.add("pull-block");
+  const data = dataOf(plugin);
+  if (data === undefined || data.pull === null) {
+    node.replaceChildren(el("div", { class: "pull-none" }, "name a pull request, `owner/name#12` or its link"));
+    return;
+  }
+  node.dataset["pull"] = `${data.pull.repo}#${data.pull.number}`;
+  new PullCard(node, data.pull, data.refresh_ms, document, page, open).start(data.snapshot);
+}

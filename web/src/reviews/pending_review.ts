@@ -1,0 +1,172 @@
+// What a pull request review holds of GitHub, drawn beside the review: GitHub's own
+// review threads beside their lines, and the human's pending GitHub review: each
+// message of the review's conversation that stands on lines offers "Send to my pending
+// review" with a preview of what GitHub gets (the markdown, what was rewritten on the
+// way, the code excerpts GitHub shows, the lines a suggestion replaces), and each
+// comment already there offers "Take back".
+import { call } from "../api";
+import { el } from "../dom";
+import "./pending_review.css";
+
+interface GithubComment {
+  id: string;
+  url: string;
+  author: string;
+  body: string;
+  pending?: boolean;
+}
+interface GithubThread {
+  id: string;
+  path: string;
+  side: "new" | "old";
+  start: number;
+  end: number;
+  on_file?: boolean;
+  outdated?: boolean;
+  resolved?: boolean;
+  comments: GithubComment[];
+}
+interface Draft {
+  comment: string;
+  message: string;
+  path: string;
+  start: number;
+  end: number;
+  url: string;
+  on_file?: boolean;
+}
+interface Place {
+  comment: string;
+  message?: string;
+  path: string;
+  side: "new" | "old";
+  start: number;
+  end: number;
+}
+export interface GithubScope {
+  threads?: Place[];
+  pull?: { number: number; url: string; done?: string; drafts?: Draft[]; github_threads?: GithubThread[] };
+}
+interface Preview {
+  markdown: string;
+  notes: string[];
+  suggestion: boolean;
+  excerpts: { url: string; lines: string[] }[];
+  replaced: string[];
+}
+
+export interface ReviewAt {
+  document: string;
+  page: string;
+  reload: () => Promise<void>;
+}
+
+function linesLabel(place: { path: string; start: number; end: number }): string {
+  if (place.start === 0) return place.path;
+  return place.start === place.end ? `${place.path}:${place.start}` : `${place.path}:${place.start}-${place.end}`;
+}
+
+function failureNode(error: unknown): HTMLElement {
+  return el("div", { class: "review-error", role: "alert" }, (error as Error).message);
+}
+
+function previewNode(preview: Preview): HTMLElement {
+  const node = el("div", { class: "github-preview" }, el("pre", { class: "github-markdown" }, preview.markdown));
+  if (preview.notes.length > 0) node.append(el("ul", { class: "github-notes" }, ...preview.notes.map((note) => el("li", {}, note))));
+  for (const excerpt of preview.excerpts) {
+    node.append(el("div", { class: "github-excerpt" }, el("div", {}, excerpt.url), el("pre", {}, excerpt.lines.join("\n"))));
+  }
+  if (preview.replaced.length > 0) {
+    node.append(el("div", { class: "github-replaced" }, "Replaces:", el("pre", {}, preview.replaced.join("\n"))));
+  }
+  return node;
+}
+
+// The form under one message: the text for GitHub, Preview and Send.
+function sendForm(review: ReviewAt, message: string, row: HTMLElement): void {
+  row.querySelector(".github-send-form")?.remove();
+  const text = el("textarea", { class: "github-body", rows: "3", placeholder: "What GitHub gets" });
+  const shown = el("div", { class: "github-preview-slot" });
+  const preview = el("button", { type: "button", class: "github-preview-button" }, "Preview");
+  const send = el("button", { type: "button", class: "github-send-button" }, "Send");
+  preview.addEventListener("click", () => {
+    call<Preview>("review.github_preview", { document: review.document, page: review.page, message, body: text.value })
+      .then((answer) => shown.replaceChildren(previewNode(answer)))
+      .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
+  });
+  send.addEventListener("click", () => {
+    call("review.github_draft", { document: review.document, page: review.page, message, body: text.value })
+      .then(() => review.reload())
+      .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
+  });
+  row.append(el("div", { class: "github-send-form" }, text, el("div", { class: "github-actions" }, preview, send), shown));
+  text.focus();
+}
+
+function messageRow(review: ReviewAt, place: Place): HTMLElement {
+  const message = place.message ?? place.comment;
+  const row = el("li", { class: "github-message", "data-message": message }, el("span", {}, `${message} · ${linesLabel(place)}`));
+  const open = el("button", { type: "button", class: "github-send" }, "Send to my pending review");
+  open.addEventListener("click", () => sendForm(review, message, row));
+  row.append(open);
+  return row;
+}
+
+function draftRow(review: ReviewAt, draft: Draft): HTMLElement {
+  const row = el(
+    "li",
+    { class: "github-draft", "data-message": draft.message },
+    el("a", { href: draft.url, target: "_blank", rel: "noopener noreferrer" }, `${draft.message} · ${linesLabel(draft)}${draft.on_file === true ? " (on the file)" : ""}`),
+  );
+  const back = el("button", { type: "button", class: "github-take-back" }, "Take back");
+  back.addEventListener("click", () => {
+    call("review.github_remove", { document: review.document, page: review.page, message: draft.message })
+      .then(() => review.reload())
+      .catch((error: unknown) => row.append(failureNode(error)));
+  });
+  row.append(back);
+  return row;
+}
+
+// The pending review's section of a pull request review; none for a branch review.
+export function pendingReviewSection(scope: GithubScope, review: ReviewAt): HTMLElement | undefined {
+  if (scope.pull === undefined) return undefined;
+  const drafts = scope.pull.drafts ?? [];
+  const sent = new Set(drafts.map((draft) => draft.message));
+  const seen = new Set<string>();
+  const places = (scope.threads ?? []).filter((place) => {
+    const message = place.message ?? place.comment;
+    if (sent.has(message) || seen.has(message)) return false;
+    seen.add(message);
+    return true;
+  });
+  const section = el("section", { class: "github-pending", "aria-label": "My pending GitHub review" }, el("h3", {}, "My pending GitHub review"));
+  if (drafts.length > 0) section.append(el("ul", { class: "github-drafts" }, ...drafts.map((draft) => draftRow(review, draft))));
+  if (places.length > 0 && scope.pull.done === undefined) {
+    section.append(el("ul", { class: "github-messages" }, ...places.map((place) => messageRow(review, place))));
+  }
+  if (drafts.length === 0 && places.length === 0) section.append(el("div", { class: "github-empty" }, "Nothing on lines to send yet."));
+  return section;
+}
+
+// GitHub's threads beside the rows of their last lines (file threads at the file's head).
+export function placeGithubThreads(root: HTMLElement, scope: GithubScope): void {
+  for (const thread of scope.pull?.github_threads ?? []) {
+    const first = thread.comments[0];
+    if (first === undefined) continue;
+    const node = el(
+      "div",
+      { class: `github-thread${thread.resolved === true ? " resolved" : ""}${thread.outdated === true ? " outdated" : ""}`, "data-thread": thread.id },
+      el("span", { class: "github-thread-author" }, first.author),
+      el("span", { class: "github-thread-body" }, first.body),
+      thread.comments.length > 1 ? el("span", { class: "github-thread-more" }, `+${thread.comments.length - 1}`) : "",
+    );
+    const file = Array.from(root.querySelectorAll<HTMLElement>(".review-file")).find((item) => item.dataset["path"] === thread.path);
+    if (file === undefined) continue;
+    const row = Array.from(file.querySelectorAll<HTMLElement>(".review-row")).find(
+      (item) => item.dataset["side"] === thread.side && item.dataset["line"] === String(thread.end),
+    );
+    if (thread.on_file === true || thread.end === 0 || row === undefined) file.querySelector(".review-file-head")?.after(node);
+    else row.after(node);
+  }
+}
