@@ -14,6 +14,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -100,7 +101,7 @@ void BM_PullConcurrent100(benchmark::State& state) {
   int number = 100;
   for (auto _ : state) {
     ++number;
-    const std::string request = R"({"id":1,"method":"github.pull","params":{"url":"acme/tool#)" + std::to_string(number) +
+    const std::string request = R"({"id":"1","method":"github.pull","params":{"url":"acme/tool#)" + std::to_string(number) +
                                 R"(","max_age_ms":300000}})" "\n";
     std::vector<std::thread> threads;
     std::vector<double> times(askers);
@@ -109,7 +110,10 @@ void BM_PullConcurrent100(benchmark::State& state) {
         const auto begin = std::chrono::steady_clock::now();
         connections[static_cast<std::size_t>(i)]->send(request);
         auto line = connections[static_cast<std::size_t>(i)]->read_line();
-        if (line.find("\"result\"") == std::string::npos) std::abort();
+        if (line.find("\"result\"") == std::string::npos) {
+          std::fprintf(stderr, "%s\n", line.c_str());
+          std::abort();
+        }
         times[static_cast<std::size_t>(i)] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
       });
@@ -126,7 +130,10 @@ void BM_PullConcurrent100(benchmark::State& state) {
 BENCHMARK(BM_PullConcurrent100)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 zenip::server::async::Task<void> fill_cache(zenip::server::async::Runtime& runtime, std::promise<void>& done) {
-  co_await zenip::server::fetch_pull_request(runtime, std::chrono::hours(1), {"acme/tool", 7}, {});
+  // Named, not braced inside the co_await: GCC 12 destroys such a temporary twice.
+  zenip::github::PullRef pull{"acme/tool", 7};
+  std::vector<stdfs::path> folders;
+  co_await zenip::server::fetch_pull_request(runtime, std::chrono::hours(1), std::move(pull), std::move(folders));
   done.set_value();
 }
 
