@@ -93,6 +93,11 @@ json::value integration_params(const IntegrationCommand& command);
 // The `--input` values as an object: split at the first "=", a step given again keeps
 // its first place and takes the last value.
 json::object step_inputs(const std::vector<std::string>& values);
+void run_search(client::ServerConnection& connection, const Search& args);
+// `search`'s parameters, and its answer with each snippet as one text ("**" around the
+// matches) and without the hits' groups.
+json::value search_params(const Search& args);
+void compact_search_answer(json::value& answer);
 
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit

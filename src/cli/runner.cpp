@@ -109,6 +109,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_render(connection, args);
         } else if constexpr (std::is_same_v<T, IntegrationCommand>) {
           arms::run_integration(connection, args);
+        } else if constexpr (std::is_same_v<T, Search>) {
+          arms::run_search(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -139,7 +141,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<ViewCommand>(command) ||
          std::holds_alternative<ReviewCommand>(command) ||
          std::holds_alternative<FolderCommand>(command) ||
-         std::holds_alternative<RenderArgs>(command) || std::holds_alternative<IntegrationCommand>(command);
+         std::holds_alternative<RenderArgs>(command) || std::holds_alternative<IntegrationCommand>(command) ||
+         std::holds_alternative<Search>(command);
 }
 
 void run_commands(const Cli& cli) {

@@ -1,5 +1,9 @@
 // `search`: everything the server knows, like the search box of the browser.
+#include "cli/arms.hpp"
+#include "cli/compact_answers.hpp"
 #include "cli/families.hpp"
+#include "cli/print.hpp"
+#include "client/connection.hpp"
 
 namespace zenip::cli {
 
@@ -29,3 +33,36 @@ Search parse_search(Matches& m) {
 }
 
 }  // namespace zenip::cli
+
+namespace zenip::cli::arms {
+
+json::value search_params(const Search& args) {
+  std::string query;
+  for (const auto& word : args.query) {
+    if (!query.empty()) query += ' ';
+    query += word;
+  }
+  return json::object{{"query", query},
+                      {"session", text_or_null(args.session)},
+                      {"scope", text_or_null(args.scope)},
+                      {"limit", static_cast<std::uint64_t>(args.limit)}};
+}
+
+void compact_search_answer(json::value& answer) {
+  join_search_snippets(answer);
+  json::object* object = answer.if_object();
+  json::value* hits_value = object != nullptr ? object->if_contains("hits") : nullptr;
+  json::array* hits = hits_value != nullptr ? hits_value->if_array() : nullptr;
+  if (hits == nullptr) return;
+  for (json::value& hit : *hits) {
+    if (json::object* fields = hit.if_object()) fields->stable_erase("group");
+  }
+}
+
+void run_search(client::ServerConnection& connection, const Search& args) {
+  json::value answer = client::send_request(connection, "search", search_params(args));
+  compact_search_answer(answer);
+  print_json(answer);
+}
+
+}  // namespace zenip::cli::arms

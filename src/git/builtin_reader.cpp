@@ -481,4 +481,65 @@ std::optional<std::string> builtin_object_kind(const std::filesystem::path& fold
   }
 }
 
+namespace {
+
+// The tree at `path` (relative to the top folder, empty for the top) of a commit.
+Tree tree_at(git_repository* repository, git_commit* commit, std::string_view path) {
+  git_tree* raw_root = nullptr;
+  if (git_commit_tree(&raw_root, commit) != 0) throw Error(last_reader_error("no tree"));
+  Tree root(raw_root);
+  if (path.empty()) return root;
+  git_tree_entry* raw_entry = nullptr;
+  if (git_tree_entry_bypath(&raw_entry, root.get(), std::string(path).c_str()) != 0) {
+    throw Error(last_reader_error("no such path"));
+  }
+  TreeEntry entry(raw_entry);
+  if (git_tree_entry_type(entry.get()) != GIT_OBJECT_TREE) throw Error("not a folder");
+  git_object* raw = nullptr;
+  if (git_tree_entry_to_object(&raw, repository, entry.get()) != 0) throw Error(last_reader_error("no tree"));
+  return Tree(reinterpret_cast<git_tree*>(raw));
+}
+
+}  // namespace
+
+std::vector<TreeListEntry> builtin_list_tree(const std::filesystem::path& folder, std::string_view revision,
+                                             std::string_view path) {
+  auto repository = open_repository(folder);
+  auto commit = require_commit(repository.get(), revision);
+  auto tree = tree_at(repository.get(), commit.get(), path);
+  std::vector<TreeListEntry> entries;
+  const std::size_t count = git_tree_entrycount(tree.get());
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const git_tree_entry* entry = git_tree_entry_byindex(tree.get(), i);
+    entries.push_back({git_tree_entry_name(entry), git_tree_entry_type(entry) == GIT_OBJECT_TREE});
+  }
+  return entries;
+}
+
+std::uint64_t builtin_object_size(const std::filesystem::path& folder, std::string_view revision,
+                                  std::string_view path) {
+  static constexpr std::string_view empty_tree = "4b825dc642cb6eb9a060e54bf8d69288fbee4904";
+  auto repository = open_repository(folder);
+  auto commit = require_commit(repository.get(), revision);
+  git_tree* raw_tree = nullptr;
+  if (git_commit_tree(&raw_tree, commit.get()) != 0) throw Error(last_reader_error("no tree"));
+  Tree tree(raw_tree);
+  git_tree_entry* raw_entry = nullptr;
+  if (git_tree_entry_bypath(&raw_entry, tree.get(), std::string(path).c_str()) != 0) {
+    throw Error(last_reader_error("no such path"));
+  }
+  TreeEntry entry(raw_entry);
+  if (oid_text(git_tree_entry_id(entry.get())) == empty_tree) return 0;
+  git_odb* raw_odb = nullptr;
+  if (git_repository_odb(&raw_odb, repository.get()) != 0) throw Error(last_reader_error("no object database"));
+  std::unique_ptr<git_odb, ReaderFree<git_odb, git_odb_free>> odb(raw_odb);
+  std::size_t size = 0;
+  git_object_t type{};
+  if (git_odb_read_header(&size, &type, odb.get(), git_tree_entry_id(entry.get())) != 0) {
+    throw Error(last_reader_error("no such object"));
+  }
+  return size;
+}
+
 }  // namespace zenip::git

@@ -54,4 +54,12 @@ std::optional<std::string> builtin_current_branch(const std::filesystem::path& f
 std::optional<std::string> builtin_object_kind(const std::filesystem::path& folder, std::string_view revision,
                                                std::string_view path);
 
+// The entries of the folder at `path` (relative to the top folder; empty: the top) of a
+// revision, in the tree's order; a path that is no folder there fails.
+std::vector<TreeListEntry> builtin_list_tree(const std::filesystem::path& folder, std::string_view revision,
+                                             std::string_view path);
+// The size in bytes of the object at a path of a revision (the empty tree: 0).
+std::uint64_t builtin_object_size(const std::filesystem::path& folder, std::string_view revision,
+                                  std::string_view path);
+
 }  // namespace zenip::git

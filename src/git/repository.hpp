@@ -41,4 +41,11 @@ struct BranchInfo {
   bool operator==(const BranchInfo&) const = default;
 };
 
+// One entry of a folder at a commit.
+struct TreeListEntry {
+  std::string name;
+  bool folder = false;  // a tree; a submodule lists as a file
+  bool operator==(const TreeListEntry&) const = default;
+};
+
 }  // namespace zenip::git

@@ -23,6 +23,8 @@ import { reviewsEvent } from "./reviews/review_view";
 import { installKeys } from "./keys";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
+import { installSearchPalette } from "./search/palette";
+import { installBranchLinks } from "./peek/panel";
 import { updateQueueBlocks } from "./queues/queue_block";
 import type { Queue } from "./queues/queue_block";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
@@ -58,6 +60,8 @@ const routing = installRouting(show, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel();
 document.body.append(agents.root);
+installSearchPalette({ go: (path) => go(path), openConversation });
+installBranchLinks(() => (place.kind === "document" ? place.document : undefined));
 
 function failureText(error: unknown): string {
   if (error instanceof MethodError) return error.message;

@@ -62,6 +62,9 @@ const MethodTable& method_table() {
     add_queue_methods(t);
     add_watch_methods(t);
     add_tour_methods(t);
+    add_search_methods(t);
+    add_peek_methods(t);
+    add_editor_methods(t);
     return t;
   }();
   return table;

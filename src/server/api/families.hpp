@@ -37,6 +37,9 @@ void add_review_methods(MethodTable& table);  // review.open, show, diff, text, 
 void add_tour_methods(MethodTable& table);  // tour.guide, document.start_agent (server/tour/)
 void add_dictation_methods(MethodTable& table);  // dictation.*, dictionary.*, transition.* (server/dictation/)
 void add_github_methods(MethodTable& table);  // github.pull, head, ask (server/github/)
+void add_search_methods(MethodTable& table);  // search (server/search/)
+void add_peek_methods(MethodTable& table);    // peek.browse, file, branches, switch, link (server/peek/)
+void add_editor_methods(MethodTable& table);  // editor.info, editor.open (server/editors/)
 
 }  // namespace zenip::server::api
 

@@ -11,6 +11,7 @@
 #include "core/record.hpp"
 #include "server/state/server_state.hpp"
 #include "server/life/status.hpp"
+#include "server/peek/message_peeks.hpp"
 
 namespace zenip::server::http {
 
@@ -193,6 +194,12 @@ std::string event_message(const model::Event& event) {
   json::object message;
   message["type"] = "event";
   message["event"] = record::to_value(event);
+  auto peeks = peek::message_file_peeks(event);
+  if (!peeks.empty()) {
+    json::array sent;
+    for (const auto& peek : peeks) sent.push_back(record::to_value(peek));
+    message["peek"] = std::move(sent);
+  }
   return json::to_compact(message);
 }
 

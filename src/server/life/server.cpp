@@ -38,6 +38,7 @@
 #include "server/control/catalog.hpp"
 #include "server/notify/notifier.hpp"
 #include "server/pushes/delivery_loop.hpp"
+#include "server/search/search_index.hpp"
 #include "server/state/server_state.hpp"
 #include "server/watches/watch_timers.hpp"
 #include "settings/home.hpp"
@@ -248,6 +249,7 @@ void run_server(const RunOptions& options) {
   dictation::start_dictionary_builds(state, runtime);
   start_review_watcher(state);
   start_watch_timers(state, runtime);
+  search::start_warming_search_indexes(state, runtime);
   adopt_turned_down_pairs(home);
   socket::start_local_socket(runtime, claim.listener.release(), claim.token, state);
   log::info(life_target, "zenip listening on {} as {} and {}", local_url, server_url, socket_file.string());

@@ -20,6 +20,8 @@
 //   recent_writes      its own lock; never held with the state lock
 //   held_pushes        its own lock; taken before the state lock, never while it is held
 //   reviews            the review cache's own locks; never held with the state lock
+//   search             the conversation text lock, taken while the state lock is held;
+//                      the index lock, never held with the state lock
 // Lock order: save_lock before the state lock; the state lock before the URL lock;
 // the watches lock before the state lock; the held-pushes lock before the state lock.
 //
@@ -41,6 +43,7 @@
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
 #include "server/pushes/held_pushes.hpp"
+#include "server/search/search_cache.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/state/store.hpp"
@@ -111,6 +114,9 @@ class ServerState {
   // history, the line cache and the review watcher's wake-up; its own locks, never
   // held with the state lock.
   const std::shared_ptr<review::ReviewCache> reviews;
+  // The search indexes of the books and the folded texts of the conversations
+  // (search/search_cache.hpp); two locks of its own, taken after the state lock.
+  search::SearchCache search;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

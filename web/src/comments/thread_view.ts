@@ -10,6 +10,7 @@ import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Message, Thread } from "./threads";
 import { deliverHeld, editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
 import { showsUnreadDot } from "./unread_dot";
+import { peekPanel } from "../peek/panel";
 import { permissionSlot } from "../permissions/index";
 import { messageQuestionsBlocks } from "../questions/blocks";
 import { messageLiveBlocks } from "./message_blocks";
@@ -170,6 +171,7 @@ export class ThreadView {
           })
         : null,
       this.attachmentList(message),
+      fileReferences(message),
     );
     if (message.waiting !== undefined) item.append(el("p", { class: "zc-waiting" }, `waits for ${message.waiting}`));
     const held = this.heldNotice(message);
@@ -292,4 +294,23 @@ export class ThreadView {
       this.status.textContent = failureOf(error);
     }
   }
+}
+
+// The files a message points at, each opening the peek beside the conversation.
+function fileReferences(message: Message): HTMLElement | null {
+  const refs = (message.refs ?? []).flatMap((ref) => (ref.file === undefined ? [] : [{ ref, file: ref.file }]));
+  if (refs.length === 0) return null;
+  return el(
+    "div",
+    { class: "zc-file-refs" },
+    ...refs.map(({ ref, file }) => {
+      const anchor = ref.anchor as { start_line?: unknown };
+      const line = typeof anchor.start_line === "number" && anchor.start_line > 0 ? anchor.start_line : undefined;
+      const name = file.path.slice(file.path.lastIndexOf("/") + 1);
+      const chip = el("button", { type: "button", class: "zc-file-ref", "data-path": file.path },
+        line === undefined ? name : `${name}:${line}`);
+      chip.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, line));
+      return chip;
+    }),
+  );
 }

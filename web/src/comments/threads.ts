@@ -38,11 +38,19 @@ export interface Attachment {
   size: number;
 }
 
+export interface FileReference {
+  root: string;
+  kind: string;
+  path: string;
+  branch?: string;
+}
+
 export interface Reference {
   n: number;
   page?: string;
   diagram?: string;
   anchor: Anchor;
+  file?: FileReference;
 }
 
 export interface AgentIdentity {

@@ -1,0 +1,149 @@
+#include "search/index.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "core/text.hpp"
+#include "search/fold.hpp"
+#include "search/match.hpp"
+
+namespace zenip::search {
+namespace {
+
+bool is_text_block(const model::PageBlock& block) {
+  using K = model::BlockKind;
+  if (block.kind == K::code || block.kind == K::rule || block.kind == K::diagram) return false;
+  if (block.kind == K::heading && block.level.value_or(1) == 1) return false;
+  return !text::trim(block.text).empty();
+}
+
+std::string property_text(const model::PropertyValue& value) {
+  if (const auto* one = std::get_if<std::string>(&value)) return *one;
+  std::string joined;
+  for (const auto& item : std::get<std::vector<std::string>>(value)) {
+    if (!joined.empty()) joined += ' ';
+    joined += item;
+  }
+  return joined;
+}
+
+std::string properties_line(const std::vector<model::PropertyEntry>& properties) {
+  std::string line;
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    if (i > 0) line += " · ";
+    line += property_text(properties[i].value);
+  }
+  return line;
+}
+
+std::optional<std::string> page_status(const std::vector<model::PropertyEntry>& properties) {
+  for (const auto& property : properties) {
+    if (!text::equals_ascii_caseless(property.name, "status")) continue;
+    if (const auto* one = std::get_if<std::string>(&property.value)) return *one;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+PageEntry build_page_entry(const model::PageView& page) {
+  PageEntry entry;
+  entry.id = page.entry.id;
+  entry.hash = page.entry.hash;
+  entry.title = page.entry.title;
+  entry.folded_title = fold_text(entry.title);
+  entry.summary = page.entry.summary.value_or("");
+  entry.folded_summary = fold_text(entry.summary);
+  entry.properties = properties_line(page.entry.properties);
+  entry.folded_properties = fold_text(entry.properties);
+  entry.status = page_status(page.entry.properties);
+  for (const auto& block : page.blocks) {
+    if (!is_text_block(block)) continue;
+    entry.blocks.push_back({block.key, block.text, fold_text(block.text), block.kind == model::BlockKind::heading});
+  }
+  for (const auto& diagram : page.diagrams) {
+    for (const auto& node : diagram.outline.nodes) {
+      std::string label = text::trim(node.label).empty() ? node.key : node.label;
+      std::string folded = fold_text(label);
+      entry.nodes.push_back({diagram.id, diagram.title, node.key, std::move(label), std::move(folded)});
+    }
+  }
+  return entry;
+}
+
+std::vector<GlossaryEntry> build_glossary_entries(std::span<const model::GlossaryTerm> terms) {
+  std::vector<GlossaryEntry> entries;
+  entries.reserve(terms.size());
+  for (const auto& term : terms) {
+    GlossaryEntry entry;
+    entry.term = term.term;
+    entry.folded_term = fold_text(term.term);
+    entry.aliases = joined(term.aliases, ", ");
+    entry.folded_aliases = fold_text(entry.aliases);
+    entry.definition = term.definition;
+    entry.folded_definition = fold_text(term.definition);
+    entry.page = term.page;
+    entry.anchor = term.anchor;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::shared_ptr<const PageEntry> reusable_page_entry(const SearchIndex* previous, const model::PageEntry& page) {
+  if (previous == nullptr) return nullptr;
+  for (const auto& entry : previous->pages) {
+    if (entry->id == page.id && entry->hash == page.hash) return entry;
+  }
+  return nullptr;
+}
+
+PageMatch page_match(const PageEntry& entry, std::span<const std::string> terms) {
+  if (terms.empty()) return {true, nullptr, 0};
+  // Per block: how many terms it matches and the sum of their qualities.
+  std::vector<std::pair<std::size_t, unsigned>> per_block(entry.blocks.size());
+  std::size_t title_count = 0;
+  std::uint32_t score = 0;
+  for (const auto& term : terms) {
+    unsigned title_quality = match_quality(entry.folded_title, term);
+    if (title_quality > 0) ++title_count;
+    unsigned value = std::max({10 * title_quality, 4 * match_quality(entry.folded_summary, term),
+                               4 * match_quality(entry.folded_properties, term)});
+    for (std::size_t i = 0; i < entry.blocks.size(); ++i) {
+      const auto& block = entry.blocks[i];
+      unsigned quality = match_quality(block.folded, term);
+      if (quality == 0) continue;
+      ++per_block[i].first;
+      per_block[i].second += quality;
+      value = std::max(value, quality * (block.heading ? 6u : 2u));
+    }
+    if (value == 0) return {};
+    score += value;
+  }
+  const BlockEntry* best = nullptr;
+  std::pair<std::size_t, unsigned> best_key{0, 0};
+  for (std::size_t i = 0; i < entry.blocks.size(); ++i) {
+    const auto& [count, sum] = per_block[i];
+    if (count == 0) continue;
+    bool wins = best == nullptr || count > best_key.first ||
+                (count == best_key.first &&
+                 (sum > best_key.second || (sum == best_key.second && (entry.blocks[i].heading || !best->heading))));
+    if (wins) {
+      best = &entry.blocks[i];
+      best_key = {count, sum};
+    }
+  }
+  if (best != nullptr && best_key.first <= title_count) best = nullptr;
+  return {true, best, score};
+}
+
+}  // namespace zenip::search

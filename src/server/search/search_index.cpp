@@ -1,0 +1,85 @@
+#include "server/search/search_index.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <filesystem>
+
+#include "book/book_cache.hpp"
+#include "core/error.hpp"
+#include "core/log.hpp"
+#include "server/async/runtime.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/state/server_state.hpp"
+
+namespace zenip::server::search {
+namespace {
+
+using zenip::search::SearchIndex;
+constexpr auto closed_index_life = std::chrono::seconds(60);
+
+bool index_is_current(const SearchIndex& index, const model::Document& document) {
+  if (index.revision != document.revision) return false;
+  if (!document.closed) return true;
+  return std::chrono::steady_clock::now() - index.built < closed_index_life;
+}
+
+std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::Document& document,
+                                               const SearchIndex* previous) {
+  auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
+  auto index = std::make_shared<SearchIndex>();
+  index->revision = document.revision;
+  index->built = std::chrono::steady_clock::now();
+  index->pages.reserve(book->outline.pages.size());
+  for (const auto& page : book->outline.pages) {
+    if (auto reused = zenip::search::reusable_page_entry(previous, page)) {
+      index->pages.push_back(std::move(reused));
+      continue;
+    }
+    auto view = render_page(*book, page, document.id, state.formats);
+    index->pages.push_back(std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view)));
+  }
+  index->glossary = zenip::search::build_glossary_entries(book->outline.glossary);
+  return index;
+}
+
+}  // namespace
+
+std::shared_ptr<const SearchIndex> search_index_for(ServerState& state, const model::Document& document) {
+  std::lock_guard lock(state.search.index_mutex);
+  auto found = state.search.indexes.find(document.id);
+  std::shared_ptr<const SearchIndex> previous = found == state.search.indexes.end() ? nullptr : found->second;
+  if (previous && index_is_current(*previous, document)) return previous;
+  std::error_code error;
+  std::filesystem::status(document.path, error);
+  if (error) return previous;
+  try {
+    auto index = build_index(state, document, previous.get());
+    state.search.indexes[document.id] = index;
+    return index;
+  } catch (const Error& failure) {
+    log::warn("search", "the book {} could not be indexed: {}", document.path.string(), failure.message());
+    return previous;
+  }
+}
+
+std::vector<model::Document> open_book_documents(ServerState& state) {
+  std::vector<model::Document> books;
+  auto store = state.lock_store();
+  for (const auto& document : store->documents) {
+    if (document.format == "book" && !document.closed) books.push_back(document);
+  }
+  return books;
+}
+
+void warm_search_indexes(ServerState& state) {
+  for (const auto& document : open_book_documents(state)) search_index_for(state, document);
+}
+
+void start_warming_search_indexes(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
+  auto warm = [](std::shared_ptr<ServerState> state, async::Runtime* runtime) -> async::Task<void> {
+    co_await runtime->run_blocking([state] { warm_search_indexes(*state); });
+  };
+  runtime.spawn(warm(state, &runtime), "warming the search indexes");
+}
+
+}  // namespace zenip::server::search

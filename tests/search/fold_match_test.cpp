@@ -1,0 +1,99 @@
+// Folding for search and the ranking primitives: accents and case fold away, the
+// quality of a word in a text, all words required, the best message of a conversation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "format/chars.hpp"
+#include "search/fold.hpp"
+#include "search/match.hpp"
+
+namespace zenip::search {
+namespace {
+
+TEST(Fold, FoldsCaseAndLatinAccentsWithOrigins) {
+  auto folded = normalize_for_search(U"Straße");
+  EXPECT_EQ(format::encode_chars(folded.chars), "strasse");
+  EXPECT_EQ(folded.origin, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 4, 5}));
+  EXPECT_TRUE(normalize_for_search(U"").chars.empty());
+  struct Case {
+    std::string text, folded;
+  };
+  for (const auto& c : std::vector<Case>{{"ÄÖÜ", "aou"},
+                                         {"Ærø", "æro"},
+                                         {"Müller", "muller"},
+                                         {"ŁÓDŹ Žižek", "lodz zizek"},
+                                         {"İ", "i\xCC\x87"},
+                                         {"Café ½ ©", "cafe ½ ©"},
+                                         {"ĞÞ", "ğþ"}}) {
+    EXPECT_EQ(fold_text(c.text), c.folded) << c.text;
+  }
+}
+
+TEST(Fold, QueryTermsSplitAtUnicodeWhiteSpace) {
+  EXPECT_EQ(query_terms("  Über   den\tFluss  "), (std::vector<std::string>{"uber", "den", "fluss"}));
+  EXPECT_EQ(query_terms("a\u3000b a"), (std::vector<std::string>{"a", "b", "a"}));
+  EXPECT_TRUE(query_terms(" \t\n ").empty());
+}
+
+TEST(Match, QualityOfAWordInAText) {
+  struct Case {
+    std::string text, term;
+    unsigned quality;
+  };
+  for (const auto& c : std::vector<Case>{{"catalog", "log", 1},
+                                         {"logbook", "log", 2},
+                                         {"the log.", "log", 3},
+                                         {"blog log", "log", 3},
+                                         {"xyz", "log", 0},
+                                         {"ab12", "ab1", 2},
+                                         {fold_text("Café"), "caf", 2},
+                                         {"snake_case", "case", 3},
+                                         {"ééa", "a", 1},
+                                         {"", "a", 0}}) {
+    EXPECT_EQ(match_quality(c.text, c.term), c.quality) << c.text << " / " << c.term;
+  }
+}
+
+TEST(Match, WeightedMatchNeedsEveryTerm) {
+  const std::vector<std::string> two{"plan", "review"};
+  std::array<WeightedField, 2> fields{{{10, "review plan"}, {2, "the plan"}}};
+  EXPECT_EQ(weighted_match(two, fields).score, 60u);
+  EXPECT_TRUE(weighted_match({}, fields).matched);
+  EXPECT_FALSE(weighted_match(two, std::span<const WeightedField>{}).matched);
+  const std::vector<std::string> missing{"plan", "nowhere"};
+  EXPECT_FALSE(weighted_match(missing, fields).matched);
+  EXPECT_EQ(weighted_match(missing, fields).score, 0u);
+}
+
+TEST(Match, ConversationWordsMaySitInTitleAndMessage) {
+  const std::vector<std::string> messages{"first note", "the deploy failed"};
+  const std::vector<std::string> terms{"release", "deploy"};
+  auto match = conversation_match(terms, "release checklist", messages);
+  EXPECT_TRUE(match.matched);
+  EXPECT_EQ(match.score, 36u);
+  const std::vector<std::string> absent{"release", "rollback"};
+  EXPECT_FALSE(conversation_match(absent, "release checklist", messages).matched);
+}
+
+TEST(Match, BestMessagePrefersMoreTermsThenSumThenLater) {
+  const std::vector<std::string> terms{"alpha", "beta"};
+  struct Case {
+    std::vector<std::string> messages;
+    std::optional<std::size_t> best;
+  };
+  for (const auto& c : std::vector<Case>{{{"nothing", "nada"}, std::nullopt},
+                                         {{"alpha", "alpha beta", "beta"}, 1},
+                                         {{"alpha beta", "alphabet beta"}, 0},
+                                         {{"alpha", "beta"}, 1},
+                                         {{"x", "alpha"}, 1}}) {
+    auto best = find_best_message(terms, c.messages);
+    ASSERT_EQ(best.has_value(), c.best.has_value());
+    if (best) EXPECT_EQ(best->index, *c.best) << c.messages[0];
+  }
+}
+
+}  // namespace
+}  // namespace zenip::search

@@ -1,0 +1,265 @@
+// The peek beside a conversation: a file of a project a message points at, with the
+// folders above it, "large" or "binary" said plainly instead of the text. A branch menu
+// (the current branch first) shows the same file on another branch or worktree; a
+// `branch:` link of a page opens the peek there; "Open in …" opens the file in the
+// project's editor at the line.
+import { call } from "../api";
+import { el } from "../dom";
+import "./peek.css";
+
+export interface FolderEntry {
+  name: string;
+  folder: boolean;
+}
+
+export interface FolderListing {
+  dir: string;
+  entries: FolderEntry[];
+  more?: number;
+}
+
+export interface FilePeek {
+  root: string;
+  kind: string;
+  path: string;
+  size: number;
+  text?: string;
+  withheld?: "folder" | "large" | "binary";
+  folders: FolderListing[];
+  at?: string;
+  branch?: string;
+}
+
+interface BranchInfo {
+  name: string;
+  commit: string;
+  date: number;
+  worktree?: string;
+}
+
+interface BranchList {
+  root: string;
+  current?: string;
+  branches: BranchInfo[];
+}
+
+interface LinkPeek {
+  repo: string;
+  branch?: string;
+  path: string;
+  file?: FilePeek;
+}
+
+interface EditorEntry {
+  name: string;
+  icon?: string;
+}
+
+const withheldText: Record<string, string> = {
+  folder: "This is the project's folder: pick a file below.",
+  large: "This file is large (over 1 MiB); zenip does not show it here.",
+  binary: "This file is binary; zenip does not show it here.",
+};
+
+function sizeText(size: number): string {
+  if (size < 1024) return `${size} bytes`;
+  if (size < 1024 * 1024) return `${(size / 1024).toFixed(1)} KiB`;
+  return `${(size / 1024 / 1024).toFixed(1)} MiB`;
+}
+
+function nameOf(path: string): string {
+  return path.slice(path.lastIndexOf("/") + 1) || path;
+}
+
+export class PeekPanel {
+  readonly root: HTMLElement;
+  private readonly title = el("div", { class: "peek-title" });
+  private readonly branchMenu = el("select", { class: "peek-branches", "aria-label": "Branch" });
+  private readonly editorButton = el("button", { type: "button", class: "peek-editor", hidden: "" });
+  private readonly status = el("p", { class: "peek-status", role: "status" });
+  private readonly folders = el("div", { class: "peek-folders" });
+  private readonly content = el("div", { class: "peek-content" });
+  private shown: FilePeek | undefined;
+  private line: number | undefined;
+  private turn = 0;
+
+  constructor() {
+    const close = el("button", { type: "button", class: "peek-close", "aria-label": "Close the peek" }, "×");
+    close.addEventListener("click", () => this.close());
+    this.branchMenu.addEventListener("change", () => void this.switchBranch(this.branchMenu.value));
+    this.editorButton.addEventListener("click", () => void this.openInEditor());
+    this.root = el(
+      "aside",
+      { class: "peek-panel", hidden: "" },
+      el("header", { class: "peek-header" }, this.title, close),
+      el("div", { class: "peek-tools" }, this.branchMenu, this.editorButton),
+      this.status,
+      this.folders,
+      this.content,
+    );
+  }
+
+  close(): void {
+    this.root.hidden = true;
+    this.shown = undefined;
+  }
+
+  // Shows a file of a project; `line` is where the editor opens it.
+  async openFile(root: string, path: string, line?: number): Promise<void> {
+    this.line = line;
+    await this.load(() => call<FilePeek>("peek.file", { root, path }), true);
+  }
+
+  // Shows a peek the server sent ready-made.
+  showPeek(peek: FilePeek, line?: number): void {
+    this.line = line;
+    this.draw(peek);
+    void this.loadBranches(peek.root);
+  }
+
+  async openLink(document: string, link: string): Promise<void> {
+    this.line = undefined;
+    const turn = ++this.turn;
+    this.root.hidden = false;
+    this.status.textContent = "";
+    try {
+      const found = await call<LinkPeek>("peek.link", { document, link, open: true });
+      if (turn !== this.turn) return;
+      if (found.file === undefined) {
+        this.status.textContent = `${link} names no branch of ${found.repo}`;
+        return;
+      }
+      this.draw(found.file);
+      await this.loadBranches(found.file.root, found.branch);
+    } catch (error) {
+      if (turn === this.turn) this.status.textContent = error instanceof Error ? error.message : String(error);
+    }
+  }
+
+  private async load(fetchPeek: () => Promise<FilePeek>, withBranches: boolean): Promise<void> {
+    const turn = ++this.turn;
+    this.root.hidden = false;
+    this.status.textContent = "";
+    try {
+      const peek = await fetchPeek();
+      if (turn !== this.turn) return;
+      this.draw(peek);
+      if (withBranches) await this.loadBranches(peek.root);
+    } catch (error) {
+      if (turn === this.turn) this.status.textContent = error instanceof Error ? error.message : String(error);
+    }
+  }
+
+  private draw(peek: FilePeek): void {
+    this.shown = peek;
+    this.root.hidden = false;
+    this.root.dataset["path"] = peek.path;
+    this.title.replaceChildren(
+      el("span", { class: "peek-name" }, nameOf(peek.path)),
+      el("span", { class: "peek-size" }, peek.withheld === "folder" ? "" : sizeText(peek.size)),
+    );
+    if (peek.branch !== undefined) this.title.append(el("span", { class: "peek-on-branch" }, `on ${peek.branch}`));
+    this.folders.replaceChildren(...peek.folders.map((listing) => this.listingNode(listing, peek)));
+    if (peek.withheld !== undefined) {
+      this.content.replaceChildren(el("p", { class: `peek-withheld peek-${peek.withheld}` }, withheldText[peek.withheld]));
+    } else {
+      this.content.replaceChildren(el("pre", { class: "peek-text" }, el("code", {}, peek.text ?? "")));
+      if (this.line !== undefined) this.content.dataset["line"] = String(this.line);
+    }
+    void this.loadEditor(peek.kind);
+  }
+
+  private listingNode(listing: FolderListing, peek: FilePeek): HTMLElement {
+    const list = el("ul", { class: "peek-listing", "data-dir": listing.dir });
+    for (const entry of listing.entries) {
+      const path = `${listing.dir.replace(/\/$/, "")}/${entry.name}`;
+      const item = el("li", { class: entry.folder ? "peek-entry peek-folder" : "peek-entry peek-file" }, entry.name);
+      if (path === peek.path) item.classList.add("current");
+      if (!entry.folder) {
+        item.addEventListener("click", () => {
+          this.line = undefined;
+          void this.load(() => call<FilePeek>("peek.file", { root: peek.root, path, at: peek.at }), false);
+        });
+      }
+      list.append(item);
+    }
+    if ((listing.more ?? 0) > 0) list.append(el("li", { class: "peek-more" }, `${listing.more} more`));
+    return el("details", { class: "peek-folder-block" }, el("summary", {}, listing.dir), list);
+  }
+
+  private async loadBranches(root: string, selected?: string): Promise<void> {
+    try {
+      const list = await call<BranchList>("peek.branches", { root });
+      this.branchMenu.replaceChildren(
+        ...list.branches.map((branch) =>
+          el("option", { value: branch.name }, branch.worktree === undefined ? branch.name : `${branch.name} (worktree)`),
+        ),
+      );
+      this.branchMenu.value = selected ?? this.shown?.branch ?? list.current ?? list.branches[0]?.name ?? "";
+      this.branchMenu.hidden = list.branches.length === 0;
+    } catch {
+      this.branchMenu.hidden = true;
+    }
+  }
+
+  private async switchBranch(branch: string): Promise<void> {
+    const shown = this.shown;
+    if (shown === undefined || branch === "") return;
+    await this.load(() => call<FilePeek>("peek.switch", { root: shown.root, path: shown.path, branch }), false);
+  }
+
+  private async loadEditor(kind: string): Promise<void> {
+    try {
+      const editor = await call<EditorEntry | null>("editor.info", { kind });
+      if (editor === null) {
+        this.editorButton.hidden = true;
+        return;
+      }
+      const icon = editor.icon === undefined ? null : el("img", { class: "peek-editor-icon", src: editor.icon, alt: "" });
+      this.editorButton.replaceChildren(`Open in ${editor.name}`);
+      if (icon !== null) this.editorButton.prepend(icon);
+      this.editorButton.dataset["editor"] = editor.name;
+      this.editorButton.hidden = false;
+    } catch {
+      this.editorButton.hidden = true;
+    }
+  }
+
+  private async openInEditor(): Promise<void> {
+    const shown = this.shown;
+    if (shown === undefined) return;
+    try {
+      await call("editor.open", { root: shown.root, path: shown.path, line: this.line });
+      this.status.textContent = "";
+    } catch (error) {
+      this.status.textContent = error instanceof Error ? error.message : String(error);
+    }
+  }
+}
+
+let panel: PeekPanel | undefined;
+
+// The one peek panel of the application, made on first use.
+export function peekPanel(): PeekPanel {
+  if (panel === undefined) {
+    panel = new PeekPanel();
+    document.body.append(panel.root);
+  }
+  return panel;
+}
+
+// A click on a `branch:` link of a page opens the peek there.
+export function installBranchLinks(documentOf: () => string | undefined): void {
+  document.addEventListener(
+    "click",
+    (event) => {
+      const link = event.target instanceof Element ? event.target.closest("a[href^='branch:']") : null;
+      if (!(link instanceof HTMLAnchorElement)) return;
+      const document = documentOf();
+      if (document === undefined) return;
+      event.preventDefault();
+      void peekPanel().openLink(document, link.getAttribute("href") ?? "");
+    },
+    true,
+  );
+}
