@@ -14,8 +14,9 @@ namespace zenip::server::api {
 
 void add_editor_methods(MethodTable& table) {
   table.add("editor.info", [](Call& call) -> async::Task<json::value> {
-    auto raw = call.params;
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [raw]() -> json::value {
+    // Only references in the closure: GCC 12 destroys a temporary inside co_await twice.
+    const json::value& raw = call.params;
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
       if (!editors::editors_on()) return nullptr;
       auto params = read_params<model::EditorInfoParams>(raw);
       return ide::to_json(editors::handle_editor_info(params));
@@ -23,8 +24,8 @@ void add_editor_methods(MethodTable& table) {
   });
   table.add("editor.open", [](Call& call) -> async::Task<json::value> {
     auto state = call.state;
-    auto raw = call.params;
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [state, raw]() -> json::value {
+    const json::value& raw = call.params;
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
       if (!editors::editors_on()) {
         throw api_error("editors_off", "the editors are off; set them up under Settings › Editors");
       }

@@ -14,24 +14,27 @@
 namespace zenip::server::api {
 namespace {
 
-template <class Params, class Handler>
-void add_peek_method(MethodTable& table, std::string name, Handler handler) {
-  table.add(std::move(name), [handler](Call& call) -> async::Task<json::value> {
+// The closure handed to the pool holds two references only: GCC 12 destroys a
+// temporary inside co_await twice, which is harmless for a closure that fits the
+// function wrapper's own storage.
+template <class Params, auto Handler>
+void add_peek_method(MethodTable& table, std::string name) {
+  table.add(std::move(name), [](Call& call) -> async::Task<json::value> {
     auto params = read_params<Params>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                      [&] { return write_result(handler(*state, params)); });
+                                      [&] { return write_result(Handler(*state, params)); });
   });
 }
 
 }  // namespace
 
 void add_peek_methods(MethodTable& table) {
-  add_peek_method<model::PeekBrowseParams>(table, "peek.browse", peek::handle_peek_browse);
-  add_peek_method<model::PeekFileParams>(table, "peek.file", peek::handle_peek_file);
-  add_peek_method<model::PeekBranchesParams>(table, "peek.branches", peek::handle_peek_branches);
-  add_peek_method<model::PeekSwitchParams>(table, "peek.switch", peek::handle_peek_switch);
-  add_peek_method<model::PeekLinkParams>(table, "peek.link", peek::handle_peek_link);
+  add_peek_method<model::PeekBrowseParams, peek::handle_peek_browse>(table, "peek.browse");
+  add_peek_method<model::PeekFileParams, peek::handle_peek_file>(table, "peek.file");
+  add_peek_method<model::PeekBranchesParams, peek::handle_peek_branches>(table, "peek.branches");
+  add_peek_method<model::PeekSwitchParams, peek::handle_peek_switch>(table, "peek.switch");
+  add_peek_method<model::PeekLinkParams, peek::handle_peek_link>(table, "peek.link");
 }
 
 }  // namespace zenip::server::api

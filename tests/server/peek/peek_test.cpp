@@ -16,6 +16,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
+std::string text_of(const json::value& value) { return std::string(value.as_string()); }
+
 class Peek : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,7 +26,7 @@ class Peek : public ::testing::Test {
     write_text(git_.repo / "prod.PRIVATE.env.json", "{}\n");
     server_ = std::make_unique<ConversationServer>("documents/book", extra_env());
     // A message that points at a file of the repository makes it a known project.
-    server_->call("comment.add", params({{"document", "d1"},
+    server_->call("comment.add", json::object({{"document", "d1"},
                                          {"body", "look here"},
                                          {"file", (repo() / "src/app.rs").string()},
                                          {"root", repo().string()}}));
@@ -48,11 +50,11 @@ class Peek : public ::testing::Test {
 TEST_F(Peek, ShowsAFileWithTheFoldersAboveIt) {
   auto peek = peek_file(repo() / "src/app.rs");
   EXPECT_EQ(peek.at("text"), "fn main() {\n    println!(\"hello\");\n}\n");
-  EXPECT_EQ(peek.at("root"), repo().string());
+  EXPECT_EQ(text_of(peek.at("root")), repo().string());
   const auto& folders = peek.at("folders").as_array();
   ASSERT_EQ(folders.size(), 2u);
-  EXPECT_EQ(folders[0].at("dir"), repo().string());
-  EXPECT_EQ(folders[1].at("dir"), (repo() / "src").string());
+  EXPECT_EQ(text_of(folders[0].at("dir")), repo().string());
+  EXPECT_EQ(text_of(folders[1].at("dir")), (repo() / "src").string());
   EXPECT_EQ(folders[1].at("entries").at(0).at("name"), "app.rs");
   EXPECT_FALSE(peek.as_object().contains("at"));
 
@@ -80,7 +82,7 @@ TEST_F(Peek, RefusesWhatItMustNotShow) {
             (git_.outside / "secret.txt").string() + " lies outside the project " + r},
            {r, r + "/src", r + "/src does not exist"},
        }) {
-    EXPECT_EQ(error_of("peek.file", params({{"root", json::value(c.root)}, {"path", json::value(c.path)}})), c.message)
+    EXPECT_EQ(error_of("peek.file", json::object({{"root", json::value(c.root)}, {"path", json::value(c.path)}})), c.message)
         << c.path;
   }
 }
@@ -106,7 +108,7 @@ TEST_F(Peek, LargeAndBinaryFilesAreWithheldPlainly) {
 TEST_F(Peek, ListsAtMost2000EntriesFoldersFirst) {
   stdfs::create_directories(repo() / "many/z");
   for (int i = 0; i < 2000; ++i) write_text(repo() / "many" / ("f" + std::to_string(i)), "");
-  auto listing = server_->call("peek.browse", params({{"root", repo().string()}, {"dir", (repo() / "many").string()}}));
+  auto listing = server_->call("peek.browse", json::object({{"root", repo().string()}, {"dir", (repo() / "many").string()}}));
   EXPECT_EQ(listing.at("entries").as_array().size(), 2000u);
   EXPECT_EQ(listing.at("more"), 1);
   EXPECT_EQ(listing.at("entries").at(0).at("name"), "z");
@@ -115,11 +117,11 @@ TEST_F(Peek, ListsAtMost2000EntriesFoldersFirst) {
   stdfs::create_directories(repo() / "order/z");
   write_text(repo() / "order/B", "");
   write_text(repo() / "order/a", "");
-  auto order = server_->call("peek.browse", params({{"root", repo().string()}, {"dir", (repo() / "order").string()}}));
+  auto order = server_->call("peek.browse", json::object({{"root", repo().string()}, {"dir", (repo() / "order").string()}}));
   EXPECT_EQ(json::to_compact(order.at("entries")),
             R"([{"name":"z","folder":true},{"name":"a","folder":false},{"name":"B","folder":false}])");
   EXPECT_FALSE(order.as_object().contains("more"));
-  EXPECT_EQ(error_of("peek.browse", params({{"root", repo().string()}, {"dir", (repo() / "README.md").string()}})),
+  EXPECT_EQ(error_of("peek.browse", json::object({{"root", repo().string()}, {"dir", (repo() / "README.md").string()}})),
             (repo() / "README.md").string() + " is no folder");
 }
 
@@ -127,68 +129,68 @@ TEST_F(Peek, ReadsAtACommit) {
   auto at_main = peek_file(repo() / "README.md", "main");
   EXPECT_EQ(at_main.at("text"), "# Title\n\nintro\n\n## Usage\n\nrun it\n");  // not the edited working copy
   EXPECT_EQ(at_main.at("at").as_string().size(), 40u);
-  auto listing = server_->call("peek.browse", params({{"root", repo().string()}, {"dir", repo().string()},
+  auto listing = server_->call("peek.browse", json::object({{"root", repo().string()}, {"dir", repo().string()},
                                                       {"at", "feature/x"}}));
   EXPECT_NE(json::to_compact(listing).find("feature.txt"), std::string::npos);
-  EXPECT_EQ(error_of("peek.file", params({{"root", repo().string()}, {"path", (repo() / "src/app.rs").string()},
+  EXPECT_EQ(error_of("peek.file", json::object({{"root", repo().string()}, {"path", (repo() / "src/app.rs").string()},
                                           {"at", "-x"}})),
             "-x is no commit");
 }
 
 TEST_F(Peek, BranchesListTheCurrentFirstAndSwitch) {
-  auto list = server_->call("peek.branches", params({{"root", repo().string()}}));
+  auto list = server_->call("peek.branches", json::object({{"root", repo().string()}}));
   EXPECT_EQ(list.at("current"), "main");
   EXPECT_EQ(list.at("branches").at(0).at("name"), "main");
   EXPECT_EQ(list.at("branches").at(1).at("name"), "feature/x");
-  EXPECT_EQ(list.at("branches").at(1).at("worktree"), git_.feature_tree.string());
+  EXPECT_EQ(text_of(list.at("branches").at(1).at("worktree")), git_.feature_tree.string());
 
-  auto there = server_->call("peek.switch", params({{"root", repo().string()},
+  auto there = server_->call("peek.switch", json::object({{"root", repo().string()},
                                                     {"path", (repo() / "feature.txt").string()},
                                                     {"branch", "feature/x"}}));
   EXPECT_EQ(there.at("text"), "new\n");
   EXPECT_EQ(there.at("branch"), "feature/x");
-  EXPECT_EQ(there.at("path"), (git_.feature_tree / "feature.txt").string());
+  EXPECT_EQ(text_of(there.at("path")), (git_.feature_tree / "feature.txt").string());
 
-  EXPECT_EQ(error_of("peek.switch", params({{"root", repo().string()}, {"branch", "-x"}})),
+  EXPECT_EQ(error_of("peek.switch", json::object({{"root", repo().string()}, {"branch", "-x"}})),
             repo().string() + " has no branch -x");
-  EXPECT_EQ(error_of("peek.switch", params({{"root", repo().string()}, {"branch", "nope"}})),
+  EXPECT_EQ(error_of("peek.switch", json::object({{"root", repo().string()}, {"branch", "nope"}})),
             repo().string() + " has no branch nope");
   EXPECT_EQ(server_->error("peek.branches", json::object{}).at("code"), "invalid_params");
 }
 
 TEST_F(Peek, BranchLinksFindTheLongestBranchAndOpenTheFile) {
   write_text(repo() / "docs/index.md", "# Docs\n");
-  auto opened = server_->call("document.open", params({{"path", (repo() / "docs").string()}, {"session", "work"}}));
+  auto opened = server_->call("document.open", json::object({{"path", (repo() / "docs").string()}, {"session", "work"}}));
   std::string document(opened.at("id").as_string());
 
-  auto link = server_->call("peek.link", params({{"document", json::value(document)},
+  auto link = server_->call("peek.link", json::object({{"document", json::value(document)},
                                                  {"link", "branch:feature/x/docs/a.md"}}));
   EXPECT_EQ(link.at("branch"), "feature/x");
   EXPECT_EQ(link.at("path"), "docs/a.md");
-  EXPECT_EQ(link.at("repo"), repo().string());
+  EXPECT_EQ(text_of(link.at("repo")), repo().string());
   EXPECT_FALSE(link.as_object().contains("file"));
 
-  auto open = server_->call("peek.link", params({{"document", json::value(document)},
+  auto open = server_->call("peek.link", json::object({{"document", json::value(document)},
                                                  {"link", "branch:feature/x/feature.txt"}, {"open", true}}));
   EXPECT_EQ(open.at("file").at("text"), "new\n");
 
-  auto none = server_->call("peek.link", params({{"document", json::value(document)}, {"link", "branch:nope/a.md"}}));
+  auto none = server_->call("peek.link", json::object({{"document", json::value(document)}, {"link", "branch:nope/a.md"}}));
   EXPECT_EQ(json::to_compact(none), R"({"repo":")" + repo().string() + R"(","path":""})");
 
   // A repository name may not climb out of the book's parent folder.
   for (const std::string bad : {"branch:..@main/README.md", "branch:.@main/README.md"}) {
-    EXPECT_EQ(error_of("peek.link", params({{"document", json::value(document)}, {"link", json::value(bad)},
+    EXPECT_EQ(error_of("peek.link", json::object({{"document", json::value(document)}, {"link", json::value(bad)},
                                             {"open", true}})),
               "the link to `" + bad + "` finds no git repository");
   }
-  EXPECT_EQ(error_of("peek.link", params({{"document", "d9"}, {"link", "branch:main"}})), "unknown document `d9`");
-  EXPECT_EQ(error_of("peek.link", params({{"document", json::value(document)}, {"link", "main/a.md"}})),
+  EXPECT_EQ(error_of("peek.link", json::object({{"document", "d9"}, {"link", "branch:main"}})), "unknown document `d9`");
+  EXPECT_EQ(error_of("peek.link", json::object({{"document", json::value(document)}, {"link", "main/a.md"}})),
             "main/a.md is no branch link");
 }
 
 TEST_F(Peek, EditorsOffAnswerPlainly) {
-  EXPECT_TRUE(server_->call("editor.info", params({{"kind", "rust"}})).is_null());
-  auto error = server_->error("editor.open", params({{"root", repo().string()}, {"path", "x"}}));
+  EXPECT_TRUE(server_->call("editor.info", json::object({{"kind", "rust"}})).is_null());
+  auto error = server_->error("editor.open", json::object({{"root", repo().string()}, {"path", "x"}}));
   EXPECT_EQ(error.at("code"), "editors_off");
   EXPECT_EQ(error.at("message"), "the editors are off; set them up under Settings › Editors");
 }
@@ -214,15 +216,15 @@ class Editor : public Peek {
 
 TEST_F(Editor, OpenStartsTheEditorAtTheLine) {
   enable_editors();
-  auto info = server_->call("editor.info", params({{"kind", "other"}}));
+  auto info = server_->call("editor.info", json::object({{"kind", "other"}}));
   EXPECT_EQ(info.at("name"), "VS Code");
-  auto used = server_->call("editor.open", params({{"root", repo().string()},
+  auto used = server_->call("editor.open", json::object({{"root", repo().string()},
                                                    {"path", (repo() / "src/app.rs").string()}, {"line", 2}}));
   EXPECT_EQ(used.at("name"), "VS Code");
   EXPECT_EQ(read_text(git_.dir / "code.args"), repo().string() + "\n-g\n" + (repo() / "src/app.rs").string() + ":2\n");
   // Outside every known project nothing starts.
   stdfs::remove(git_.dir / "code.args");
-  EXPECT_EQ(error_of("editor.open", params({{"root", git_.outside.string()},
+  EXPECT_EQ(error_of("editor.open", json::object({{"root", git_.outside.string()},
                                             {"path", (git_.outside / "secret.txt").string()}})),
             git_.outside.string() + " is no project a message or a review points into");
   EXPECT_FALSE(stdfs::exists(git_.dir / "code.args"));

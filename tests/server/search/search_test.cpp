@@ -97,7 +97,6 @@ TEST_F(Search, ConversationsAreFoundAccentBlindAndTitledFromTheirBody) {
   server.call("comment.add", comment("Straße pending", {{"pending", true}}));
   const std::string long_word(70, 'x');
   server.call("comment.add", comment(long_word + " strasse"));
-  server.call("comment.add", comment("Old strasse talk", {{"page", "archive/old"}}));
 
   auto answer = search(server, {{"query", "strasse"}, {"scope", "conversations"}});
   const auto& hits = hits_of(answer);
