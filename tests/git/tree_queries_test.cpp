@@ -60,7 +60,9 @@ TEST(TreeQueries, ReadersHoldUpUnderRandomText) {
     for (auto& c : text) c = "\0\t 0123abcblobtree\n+"[random() % 20];
     for (const auto& entry : git::parse_tree_listing(text)) EXPECT_EQ(entry.name.find('\0'), std::string::npos);
     auto size = git::parse_object_size(text);
-    if (size) EXPECT_NE(text.find_first_of("0123456789"), std::string::npos);
+    if (size) {
+      EXPECT_NE(text.find_first_of("0123456789"), std::string::npos);
+    }
   }
 }
 

@@ -91,7 +91,9 @@ TEST(Match, BestMessagePrefersMoreTermsThenSumThenLater) {
                                          {{"x", "alpha"}, 1}}) {
     auto best = find_best_message(terms, c.messages);
     ASSERT_EQ(best.has_value(), c.best.has_value());
-    if (best) EXPECT_EQ(best->index, *c.best) << c.messages[0];
+    if (best) {
+      EXPECT_EQ(best->index, *c.best) << c.messages[0];
+    }
   }
 }
 

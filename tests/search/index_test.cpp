@@ -36,7 +36,13 @@ model::PageView page_view() {
   model::DiagramEntry diagram;
   diagram.id = "flow";
   diagram.title = "Flow";
-  diagram.outline.nodes = {{.key = "A", .label = "Start here"}, {.key = "B", .label = " "}};
+  model::OutlineNode start;
+  start.key = "A";
+  start.label = "Start here";
+  model::OutlineNode blank;
+  blank.key = "B";
+  blank.label = " ";
+  diagram.outline.nodes = {start, blank};
   view.diagrams = {diagram};
   return view;
 }

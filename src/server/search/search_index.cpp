@@ -50,8 +50,7 @@ std::shared_ptr<const SearchIndex> search_index_for(ServerState& state, const mo
   std::shared_ptr<const SearchIndex> previous = found == state.search.indexes.end() ? nullptr : found->second;
   if (previous && index_is_current(*previous, document)) return previous;
   std::error_code error;
-  std::filesystem::status(document.path, error);
-  if (error) return previous;
+  if (!std::filesystem::exists(document.path, error) || error) return previous;  // its folder is gone
   try {
     auto index = build_index(state, document, previous.get());
     state.search.indexes[document.id] = index;
@@ -77,7 +76,10 @@ void warm_search_indexes(ServerState& state) {
 
 void start_warming_search_indexes(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
   auto warm = [](std::shared_ptr<ServerState> state, async::Runtime* runtime) -> async::Task<void> {
-    co_await runtime->run_blocking([state] { warm_search_indexes(*state); });
+    // The coroutine's own parameter keeps the state; the closure holds a plain pointer,
+    // as GCC 12 destroys a temporary inside co_await twice.
+    ServerState* held = state.get();
+    co_await runtime->run_blocking([held] { warm_search_indexes(*held); });
   };
   runtime.spawn(warm(state, &runtime), "warming the search indexes");
 }

@@ -108,7 +108,9 @@ TEST_F(Search, ConversationsAreFoundAccentBlindAndTitledFromTheirBody) {
   for (const auto& hit : hits) {
     EXPECT_EQ(hit.at("status"), "open");
     EXPECT_EQ(hit.at("author"), "human");
-    if (hit.at("title") == "Die Straße ist lang") EXPECT_EQ(snippet_text(hit), "Die [Straße] ist lang");
+    if (hit.at("title") == "Die Straße ist lang") {
+      EXPECT_EQ(snippet_text(hit), "Die [Straße] ist lang");
+    }
   }
   EXPECT_EQ(json::to_compact(answer.at("counts")), R"({"conversations":2})");
 }

@@ -192,7 +192,11 @@ export class PeekPanel {
       const list = await call<BranchList>("peek.branches", { root });
       this.branchMenu.replaceChildren(
         ...list.branches.map((branch) =>
-          el("option", { value: branch.name }, branch.worktree === undefined ? branch.name : `${branch.name} (worktree)`),
+          el(
+            "option",
+            { value: branch.name },
+            branch.worktree === undefined || branch.worktree === list.root ? branch.name : `${branch.name} (worktree)`,
+          ),
         ),
       );
       this.branchMenu.value = selected ?? this.shown?.branch ?? list.current ?? list.branches[0]?.name ?? "";
