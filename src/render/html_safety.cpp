@@ -435,6 +435,8 @@ bool is_safe_address(std::string_view address, bool picture) {
   if (!is_scheme) return true;  // no scheme: the browser reads a relative path
   std::string name = lowered(scheme);
   if (name == "http" || name == "https" || name == "mailto") return true;
+  // A link into a branch of the book's repository: the pages open it in the peek.
+  if (!picture && name == "branch") return true;
   if (picture && name == "data") {
     std::size_t start = 0;
     while (start < address.size() && static_cast<unsigned char>(address[start]) <= 0x20) ++start;

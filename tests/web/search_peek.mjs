@@ -1,0 +1,118 @@
+// The search box and the peek in a browser against a running zenip server: Ctrl+K, the
+// grouped hits with their marks, Enter on a section, a message's file reference opening
+// the peek, a large file, the branch menu, a `branch:` link and "Open in …".
+// Usage: node search_peek.mjs <web folder> <server url> <book id>
+import { Observations, launch, ready, pathOf } from "./browser.mjs";
+
+const [webFolder, url, book] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+
+const hitsOf = (page) =>
+  page.$$eval(".search-results", (lists) => {
+    const list = lists[0];
+    return {
+      groups: [...list.querySelectorAll(".search-group")].map((node) => node.textContent),
+      hits: [...list.querySelectorAll(".search-hit")].map((node) => ({
+        kind: node.dataset.kind,
+        title: node.querySelector(".search-title").firstChild.textContent,
+        ended: node.classList.contains("ended"),
+        marks: [...node.querySelectorAll("mark")].map((mark) => mark.textContent),
+      })),
+    };
+  });
+
+const search = async (page, words) => {
+  await page.keyboard.press("Control+K");
+  await page.waitForSelector(".search-palette:not([hidden]) .search-input");
+  await page.fill(".search-input", words);
+  await page.waitForFunction(
+    (w) => document.querySelector(".search-results .search-hit") !== null && document.querySelector(".search-input").value === w,
+    words,
+    { timeout: 5000 },
+  );
+  await page.waitForTimeout(300);
+};
+
+const peekState = (page) =>
+  page.evaluate(() => {
+    const panel = document.querySelector(".peek-panel");
+    return {
+      text: panel.querySelector(".peek-text")?.textContent ?? null,
+      branch: panel.querySelector(".peek-on-branch")?.textContent ?? null,
+    };
+  });
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  await page.goto(`${url}/d/${book}/p/index`);
+  await ready(page, "index");
+
+  await seen.step("strasse", async () => {
+    await search(page, "strasse");
+    return hitsOf(page);
+  });
+
+  await seen.step("enter_opens_section", async () => {
+    await page.fill(".search-input", "rollback");
+    await page.waitForFunction(() => document.querySelector(".search-hit")?.dataset.kind === "section", null, {
+      timeout: 5000,
+    });
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".search-target", { timeout: 10000 });
+    return { path: pathOf(page), target: (await page.textContent(".search-target")).trim() };
+  });
+
+  await seen.step("peek", async () => {
+    await page.goto(`${url}/d/${book}/c/c1`);
+    await page.waitForSelector(".zc-file-ref", { timeout: 10000 });
+    await page.click(".zc-file-ref");
+    await page.waitForSelector(".peek-panel:not([hidden]) .peek-text");
+    await page.waitForFunction(() => document.querySelectorAll(".peek-branches option").length > 0);
+    await page.waitForSelector(".peek-editor:not([hidden])", { timeout: 5000 });
+    return page.evaluate(() => ({
+      name: document.querySelector(".peek-name").textContent,
+      text: document.querySelector(".peek-text").textContent,
+      folders: [...document.querySelectorAll(".peek-listing")].map((node) => node.dataset.dir),
+      branches: [...document.querySelectorAll(".peek-branches option")].map((node) => node.textContent),
+      editor: document.querySelector(".peek-editor").textContent,
+    }));
+  });
+
+  await seen.step("large", async () => {
+    await page.evaluate(() => {
+      for (const node of document.querySelectorAll(".peek-listing li")) if (node.textContent === "big.txt") node.click();
+    });
+    await page.waitForSelector(".peek-withheld");
+    const withheld = await page.textContent(".peek-withheld");
+    // Back to app.txt for the branch menu.
+    await page.evaluate(() => {
+      for (const node of document.querySelectorAll(".peek-listing li")) if (node.textContent === "app.txt") node.click();
+    });
+    await page.waitForSelector(".peek-text");
+    return { withheld };
+  });
+
+  await seen.step("switched", async () => {
+    await page.selectOption(".peek-branches", "feature/x");
+    await page.waitForSelector(".peek-on-branch");
+    return peekState(page);
+  });
+
+  await seen.step("branch_link", async () => {
+    await page.click(".peek-close");
+    await page.goto(`${url}/d/${book}/p/links`);
+    await ready(page, "links");
+    await page.click("a[href^='branch:']");
+    await page.waitForSelector(".peek-panel:not([hidden]) .peek-on-branch", { timeout: 10000 });
+    const state = await peekState(page);
+    await page.click(".peek-editor");
+    await page.waitForTimeout(500);
+    return state;
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

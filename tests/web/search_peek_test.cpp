@@ -1,0 +1,89 @@
+// The search box and the peek in a real browser against a real `zenip server run`:
+// Ctrl+K finds pages, sections and conversations with the matched words marked and
+// ended sessions told apart, the keys open a hit; a file reference of a message opens
+// the peek with its folders, "large" said plainly, a branch menu and the editor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/json.hpp"
+#include "git/fixture.hpp"
+#include "support/server_harness.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+using zenip::testing::LineClient;
+using zenip::testing::ScopedEnv;
+using zenip::testing::sh;
+using zenip::testing::TempDir;
+using zenip::testing::write_text;
+
+// A repository whose folder `docs` is the book, with a branch feature/x checked out in a
+// second worktree.
+void make_repository(const stdfs::path& repo, const stdfs::path& feature) {
+  stdfs::create_directories(repo);
+  stdfs::copy(stdfs::path(ZENIP_FIXTURES_DIR) / "search" / "book", repo / "docs", stdfs::copy_options::recursive);
+  write_text(repo / "docs/links.md", "# Links\n\nSee [the app on feature](branch:feature/x/src/app.txt).\n");
+  write_text(repo / "src/app.txt", "main line one\nmain line two\n");
+  write_text(repo / "src/big.txt", std::string(1'048'577, 'b'));
+  sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
+  sh(repo, "git worktree add -q " + feature.string() + " -b feature/x");
+  write_text(feature / "src/app.txt", "feature line\n");
+  sh(feature, "git commit -q -am feature");
+}
+
+TEST(SearchAndPeekInTheBrowser, FindOpenAndPeek) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  TempDir work;
+  zenip::testing::GitEnvironment git_env(work / "git-home");
+  // The editor: VS Code found in an application folder, a stand-in `code` recording
+  // its arguments.
+  write_text(work / "apps/Visual Studio Code.app/Contents/Info.plist",
+             R"({"CFBundleIdentifier":"com.microsoft.VSCode"})");
+  zenip::testing::write_program(work / "bin/code",
+                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (work / "code.args").string() + "\"\n");
+  ScopedEnv path("PATH", (work / "bin").string() + ":" + std::string(ZENIP_FAKES_DIR) + "/macos:/usr/bin:/bin");
+  ScopedEnv apps("ZENIP_APP_DIRS", (work / "apps").string());
+
+  WebServer server;
+  write_text(server.home() / "config.toml", "[editors]\nenabled = true\ndefault = \"VS Code\"\n");
+  const stdfs::path repo = work / "repo";
+  make_repository(repo, work / "feature");
+  const std::string book = server.open(repo / "docs", "fixture");
+
+  LineClient client = LineClient::to(server.home());
+  client.call("comment.add", json::object{{"document", json::value(book)},
+                                          {"body", "Die Straße ist lang"},
+                                          {"author", "user"},
+                                          {"page", "index"},
+                                          {"file", (repo / "src/app.txt").string()},
+                                          {"root", repo.string()}});
+  client.call("session.create", json::object{{"name", "old-work"}, {"brief", "Strasse notes"}});
+  client.call("session.close", json::object{{"target", "old-work"}});
+
+  auto seen = run_browser_script("search_peek.mjs", {server.url, book});
+  expect_steps(seen, {
+      {"strasse", R"j({"groups":["Conversations (1)","Documents and sessions (1)"],)j"
+                  R"j("hits":[{"kind":"conversation","title":"Die Straße ist lang","ended":false,"marks":["Straße"]},)j"
+                  R"j({"kind":"session","title":"old-work","ended":true,"marks":["Strasse"]}]})j"},
+      {"enter_opens_section", R"j({"path":"/d/)j" + book + R"j(/p/docs/deploy","target":"Rollback steps"})j"},
+      {"peek", R"j({"name":"app.txt","text":"main line one\nmain line two\n",)j"
+               R"j("folders":[")j" + repo.string() + R"j(",")j" + (repo / "src").string() + R"j("],)j"
+               R"j("branches":["main","feature/x (worktree)"],"editor":"Open in VS Code"})j"},
+      {"large", R"j({"withheld":"This file is large (over 1 MiB); zenip does not show it here."})j"},
+      {"switched", R"j({"text":"feature line\n","branch":"on feature/x"})j"},
+      {"branch_link", R"j({"text":"feature line\n","branch":"on feature/x"})j"},
+  });
+  client.close();
+  // "Open in VS Code" started the stand-in with the file at its line (none here: the
+  // last peek came from a link).
+  EXPECT_TRUE(stdfs::exists(work / "code.args"));
+  EXPECT_NE(zenip::testing::read_text(work / "code.args").find("app.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
