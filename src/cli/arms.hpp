@@ -58,6 +58,7 @@ void run_queue(client::ServerConnection& connection, const QueueCommand& command
 void run_working(client::ServerConnection& connection, const WorkingArgs& args);
 void run_task(client::ServerConnection& connection, const TaskCommand& command);
 void run_view(client::ServerConnection& connection, const ViewCommand& command);
+void run_http(client::ServerConnection& connection, const HttpCommand& command);
 
 // `working`'s `session.activity` parameters: `--done` sends no document and no note.
 json::value working_params(const WorkingArgs& args);

@@ -1,5 +1,11 @@
 // `http`: the requests of `http` blocks and `.http` files, sent the way the card sends them.
+// Every subcommand is one `http.cli` request carrying the caller's identity, so the
+// exchange lands on the human's card with the agent's name.
+#include <filesystem>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -75,5 +81,55 @@ HttpCommand parse_http_command(Matches& matches) {
   if (m.name == "last") return http::Last{read_target(m)};
   unknown_subcommand(m.name);
 }
+
+namespace {
+
+// A conversation id ("c461") names a thread unless a file of that name is there.
+bool names_conversation(const std::string& target) {
+  if (target.size() < 2 || target[0] != 'c') return false;
+  for (std::size_t i = 1; i < target.size(); ++i) {
+    if (target[i] < '0' || target[i] > '9') return false;
+  }
+  std::error_code ec;
+  return !std::filesystem::exists(target, ec);
+}
+
+json::object cli_params(std::string_view action, const HttpTarget& target, const std::optional<std::string>& env) {
+  json::object params;
+  params["action"] = action;
+  if (names_conversation(target.target)) {
+    params["thread"] = target.target;
+    params["message"] = arms::text_or_null(target.second);
+    params["request"] = arms::text_or_null(target.third);
+  } else {
+    params["path"] = arms::absolute_text(target.target);
+    params["request"] = arms::text_or_null(target.second);
+  }
+  params["env"] = arms::text_or_null(env);
+  params["agent"] = record::to_value(arms::detected_caller());
+  return params;
+}
+
+}  // namespace
+
+namespace arms {
+
+void run_http(client::ServerConnection& connection, const HttpCommand& command) {
+  std::visit(Overload{
+                 [&](const http::Send& send) {
+                   auto params = cli_params("send", send.target, send.env);
+                   params["set"] = strings(send.set);
+                   params["off"] = strings(send.off);
+                   send_and_print(connection, "http.cli", std::move(params));
+                 },
+                 [&](const http::Run& run) { send_and_print(connection, "http.cli", cli_params("run", run.target, run.env)); },
+                 [&](const http::Last& last) {
+                   send_and_print(connection, "http.cli", cli_params("last", last.target, std::nullopt));
+                 },
+             },
+             command);
+}
+
+}  // namespace arms
 
 }  // namespace zenip::cli

@@ -111,6 +111,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_integration(connection, args);
         } else if constexpr (std::is_same_v<T, Search>) {
           arms::run_search(connection, args);
+        } else if constexpr (std::is_same_v<T, HttpCommand>) {
+          arms::run_http(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -142,7 +144,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<ReviewCommand>(command) ||
          std::holds_alternative<FolderCommand>(command) ||
          std::holds_alternative<RenderArgs>(command) || std::holds_alternative<IntegrationCommand>(command) ||
-         std::holds_alternative<Search>(command);
+         std::holds_alternative<Search>(command) ||
+         std::holds_alternative<HttpCommand>(command);
 }
 
 void run_commands(const Cli& cli) {

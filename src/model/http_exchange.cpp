@@ -93,6 +93,13 @@ const Struct& describe(Tag<Book>) {
   return s;
 }
 
+const Struct& describe(Tag<StoredResponses>) {
+  static const Struct s = structure("StoredResponses", {
+      field<&StoredResponses::responses>("responses", defaulted),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<Progress>) {
   using P = Progress;
   static const Struct s = structure("Progress", {

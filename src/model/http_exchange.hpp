@@ -100,6 +100,14 @@ struct Book {
 };
 const record::Struct& describe(record::Tag<Book>);
 
+// The runner store's "responses.json": by place, then by request, the stored
+// exchanges newest first (at most five each).
+struct StoredResponses {
+  std::map<std::string, std::map<std::string, std::vector<Exchange>>> responses;
+  bool operator==(const StoredResponses&) const = default;
+};
+const record::Struct& describe(record::Tag<StoredResponses>);
+
 // An answer that is still arriving.
 struct Progress {
   std::uint16_t status = 0;

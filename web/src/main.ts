@@ -26,6 +26,7 @@ import { installRouting, scrollToHash } from "./routing";
 import { installSearchPalette } from "./search/palette";
 import { installBranchLinks } from "./peek/panel";
 import { updateQueueBlocks } from "./queues/queue_block";
+import { httpEvent } from "./requests/http_card";
 import type { Queue } from "./queues/queue_block";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
@@ -427,6 +428,7 @@ function onEvent(event: ServerEvent): void {
   progressEvent(event);
   queuesEvent(event);
   reviewsEvent(event);
+  httpEvent(event);
   if (isKind(event, "settings_changed")) {
     void loadThemeSetting();
     return;

@@ -65,6 +65,7 @@ const MethodTable& method_table() {
     add_search_methods(t);
     add_peek_methods(t);
     add_editor_methods(t);
+    add_http_runner_methods(t);
     return t;
   }();
   return table;

@@ -40,6 +40,7 @@ void add_github_methods(MethodTable& table);  // github.pull, head, ask (server/
 void add_search_methods(MethodTable& table);  // search (server/search/)
 void add_peek_methods(MethodTable& table);    // peek.browse, file, branches, switch, link (server/peek/)
 void add_editor_methods(MethodTable& table);  // editor.info, editor.open (server/editors/)
+void add_http_runner_methods(MethodTable& table);  // http.send, run, cli, history, ... (server/http_runner/)
 
 }  // namespace zenip::server::api
 

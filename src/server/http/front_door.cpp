@@ -9,6 +9,7 @@
 #include "server/http/book_files.hpp"
 #include "server/http/guard.hpp"
 #include "server/http/image_upload.hpp"
+#include "server/http/http_runner_routes.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/http/document_addresses.hpp"
 #include "server/http/extension_routes.hpp"
@@ -68,6 +69,8 @@ std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state
   router.add("POST", "/api/images/{document}", serve_image_upload, upload_body_limit, refuse_image_upload_head);
   add_github_extension_routes(router);
   add_link_image_route(router);
+  router.add("GET", "/api/http-body/{document}/{exchange}", serve_http_body);
+  router.add("GET", "/api/http-stream/{document}/{exchange}", stream_http_response);
   router.add("GET", "/d/{document}", document_address_route(assets));
   router.add("GET", "/d/{document}/{*rest}", document_address_route(assets));
   router.set_fallback([assets](RouteCall call) -> async::Task<HttpResponse> {

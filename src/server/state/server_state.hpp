@@ -49,6 +49,7 @@
 #include "server/state/store.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/watches/recent_writes.hpp"
+#include "requests/runner_store.hpp"
 
 namespace zenip::review {
 class ReviewCache;
@@ -117,6 +118,9 @@ class ServerState {
   // The search indexes of the books and the folded texts of the conversations
   // (search/search_cache.hpp); two locks of its own, taken after the state lock.
   search::SearchCache search;
+  // The HTTP request runner's store under http_dir (requests/runner_store.hpp): its
+  // three locks of its own, none held with the state lock.
+  requests::HttpStore http_store{http_dir};
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

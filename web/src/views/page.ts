@@ -13,6 +13,7 @@ import { figmaBlockNode } from "./figma_block";
 import { pullBlockNode } from "../github/pull_card";
 import { queueBlockNode } from "../queues/queue_block";
 import { setupBlockNode } from "../tour/setup_block";
+import { httpCardNode } from "../requests/http_card";
 import { embedBlockNode, viewBlockNode } from "./live_blocks";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
@@ -134,6 +135,10 @@ function blockNode(
   }
   if (block.plugin?.plugin === "figma") {
     figmaBlockNode(node, block.plugin);
+    return node;
+  }
+  if (block.plugin?.plugin === "http" && block.plugin.lang === "http") {
+    httpCardNode(node, block.plugin, { document: page.document_id, page: page.id, block: block.key });
     return node;
   }
   if (block.diagram !== undefined) {

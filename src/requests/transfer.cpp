@@ -1,0 +1,312 @@
+#include "requests/transfer.hpp"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+#include <chrono>
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+
+namespace zenip::requests {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto report_interval = std::chrono::milliseconds(250);
+
+std::string lowered(std::string_view text) {
+  std::string out(text::trim_ascii(text));
+  for (char& c : out) c = text::ascii_lower(c);
+  return out;
+}
+
+const model::http::Header* first_header(const std::vector<model::http::Header>& headers, std::string_view name) {
+  for (const auto& header : headers) {
+    if (text::equals_ascii_caseless(header.name, name)) return &header;
+  }
+  return nullptr;
+}
+
+bool is_token_char(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool is_token(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!is_token_char(c)) return false;
+  }
+  return true;
+}
+
+bool is_redirect(std::uint16_t status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme, host and port as the URL library holds them, a default port counting as none.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> origin_of(std::string_view url) {
+  auto parsed = boost::urls::parse_uri_reference(url);
+  if (!parsed) return std::nullopt;
+  Origin origin{lowered(parsed->scheme()), lowered(parsed->encoded_host()), std::string(parsed->port())};
+  if ((origin.scheme == "http" && origin.port == "80") || (origin.scheme == "https" && origin.port == "443")) {
+    origin.port.clear();
+  }
+  return origin;
+}
+
+void add_jar_cookies(Outgoing& request, const std::string& jar_value) {
+  std::erase_if(request.headers, [](const model::http::Header& h) { return h.jar; });
+  for (auto& header : request.headers) {
+    if (text::equals_ascii_caseless(header.name, "cookie")) {
+      header.value += "; " + jar_value;
+      header.jar = true;
+      return;
+    }
+  }
+  request.headers.push_back({"Cookie", jar_value, true});
+}
+
+std::optional<std::string> resolved_location(std::string_view current, std::string_view location) {
+  auto base = boost::urls::parse_uri(current);
+  auto reference = boost::urls::parse_uri_reference(location);
+  if (!base || !reference) return std::nullopt;
+  boost::urls::url target;
+  if (!boost::urls::resolve(*base, *reference, target)) return std::nullopt;
+  return std::string(target.buffer());
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes < 1024) return fmt::format("{} B", bytes);
+  if (bytes < 1048576) return fmt::format("{:.1f} kB", static_cast<double>(bytes) / 1024.0);
+  return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1048576.0);
+}
+
+// The longest beginning of `text` of at most `limit` bytes that ends at a character
+// boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// Reading one answer: what the wire callbacks fill in.
+struct AnswerReader {
+  const Outgoing* request = nullptr;
+  const ProgressReporter* report = nullptr;
+  Progress progress;
+  std::string kept;
+  bool streamed = false;
+  Clock::time_point last_report;
+
+  BodyChoice on_head(const ResponseHead& head) {
+    progress = {};
+    progress.status = head.status;
+    progress.status_text = std::string(reason_phrase(head.status));
+    progress.headers = head.headers;
+    progress.total = head.length;
+    streamed = is_streamed_response(*request, progress);
+    if (streamed) return BodyChoice::skip;
+    (*report)(progress);
+    last_report = Clock::now();
+    return BodyChoice::read;
+  }
+
+  bool on_piece(std::string_view piece) {
+    if (kept.size() < body_bytes_kept) {
+      kept.append(piece.substr(0, static_cast<std::size_t>(body_bytes_kept - kept.size())));
+    }
+    progress.received += piece.size();
+    if (progress.received > body_bytes_kept) return false;
+    const auto now = Clock::now();
+    if (now - last_report >= report_interval) {
+      (*report)(progress);
+      last_report = now;
+    }
+    return true;
+  }
+
+  // The answer once the body ended (or reading stopped at the limit).
+  Received finish(std::optional<std::string>& body_out) {
+    Received answer;
+    answer.status = progress.status;
+    answer.status_text = progress.status_text;
+    answer.headers = progress.headers;
+    if (streamed) {
+      answer.base64 = true;
+      answer.streamed = true;
+      answer.size = progress.total.value_or(0);
+      return answer;
+    }
+    const auto* type = first_header(progress.headers, "content-type");
+    if ((type && is_binary_media_type(type->value)) || !text::is_valid_utf8(kept)) {
+      answer.base64 = true;
+      answer.apart = true;
+    } else if (kept.size() > text_body_given) {
+      answer.body = std::string(utf8_prefix(kept, text_body_given));
+      answer.apart = true;
+    } else {
+      answer.body = kept;
+    }
+    answer.truncated = progress.received > kept.size();
+    answer.size = progress.total ? std::max(progress.received, *progress.total) : progress.received;
+    if (answer.apart) body_out = std::move(kept);
+    return answer;
+  }
+};
+
+// One pass on the wire: the answer, or the failure that ends the transfer.
+struct PassResult {
+  std::optional<Received> answer;
+  std::optional<std::string> body;
+  std::optional<std::string> failure;
+};
+
+PassResult send_pass(HttpClient& client, const Outgoing& request, const ProgressReporter& report) {
+  AnswerReader reader;
+  reader.request = &request;
+  reader.report = &report;
+  WireCallbacks callbacks;
+  callbacks.on_head = [&](const ResponseHead& head) { return reader.on_head(head); };
+  callbacks.on_piece = [&](std::string_view piece) { return reader.on_piece(piece); };
+  callbacks.size_text = [&] { return progress_size_text(reader.progress); };
+  const WireResult wire = client.exchange({request.method, request.url, request.headers, request.body}, callbacks);
+  PassResult pass;
+  if (wire.failure) {
+    pass.failure = wire.failure;
+    return pass;
+  }
+  pass.answer = reader.finish(pass.body);
+  return pass;
+}
+
+void store_cookies(const JarAccess& jar, const Received& answer, const std::string& url,
+                   std::vector<std::string>& stored) {
+  for (const auto& header : answer.headers) {
+    if (!text::equals_ascii_caseless(header.name, "set-cookie")) continue;
+    if (auto entry = jar.store(header.value, url)) stored.push_back(std::move(*entry));
+  }
+}
+
+}  // namespace
+
+bool is_audio_or_video(std::string_view content_type) {
+  const std::string type = lowered(content_type);
+  return type.size() > 5 && (type.starts_with("audio/") || type.starts_with("video/"));
+}
+
+bool is_binary_media_type(std::string_view content_type) {
+  const std::string type = lowered(content_type.substr(0, content_type.find(';')));
+  if (type.size() > 5 && (type.starts_with("image/") || type.starts_with("audio/") || type.starts_with("video/"))) {
+    return true;
+  }
+  return type.starts_with("font/") || type == "application/octet-stream" || type == "application/gzip" ||
+         type == "application/pdf" || type == "application/zip";
+}
+
+bool is_streamed_response(const Outgoing& request, const Progress& head) {
+  if (!text::equals_ascii_caseless(request.method, "get") || head.status != 200) return false;
+  if (first_header(request.headers, "range") != nullptr) return false;
+  const auto* type = first_header(head.headers, "content-type");
+  return type != nullptr && is_audio_or_video(type->value);
+}
+
+std::string progress_size_text(const Progress& progress) {
+  if (progress.total) return size_text(progress.received) + " of " + size_text(*progress.total);
+  return size_text(progress.received);
+}
+
+std::optional<std::string> check_outgoing_request(const Outgoing& request) {
+  if (!is_token(request.method)) return fmt::format("{} is no HTTP method", request.method);
+  auto parsed = boost::urls::parse_uri(request.url);
+  if (!parsed) return fmt::format("{}: {}", request.url, parsed.error().message());
+  const std::string scheme = lowered(parsed->scheme());
+  if (scheme != "http" && scheme != "https") return fmt::format("{} is no http or https URL", request.url);
+  for (const auto& header : request.headers) {
+    if (!is_token(header.name)) return fmt::format("`{}` is no header name", header.name);
+    for (unsigned char c : header.value) {
+      if ((c < 32 && c != 9) || c == 127) return fmt::format("the value of {} cannot go into a header", header.name);
+    }
+  }
+  return std::nullopt;
+}
+
+Outgoing redirected_request(const Outgoing& request, std::string_view current_url, std::string_view new_url,
+                            std::uint16_t status) {
+  const bool to_get = status == 303 || ((status == 301 || status == 302) && request.method == "POST");
+  const auto from = origin_of(current_url);
+  const auto to = origin_of(new_url);
+  const bool same_origin = from && to && *from == *to;
+  Outgoing next;
+  next.method = to_get ? "GET" : request.method;
+  next.url = std::string(new_url);
+  for (const auto& header : request.headers) {
+    if (header.jar) continue;
+    if (!same_origin && (text::equals_ascii_caseless(header.name, "cookie") ||
+                         text::equals_ascii_caseless(header.name, "authorization"))) {
+      continue;
+    }
+    if (to_get && (text::equals_ascii_caseless(header.name, "content-length") ||
+                   text::equals_ascii_caseless(header.name, "content-type"))) {
+      continue;
+    }
+    next.headers.push_back(header);
+  }
+  if (!to_get) next.body = request.body;
+  return next;
+}
+
+TransferResult transfer_request(HttpClient& client, Outgoing request, const JarAccess* jar,
+                                const ProgressReporter& report) {
+  const auto started = Clock::now();
+  TransferResult result;
+  if (jar) result.stored.emplace();
+  for (bool first = true;; first = false) {
+    if (auto parsed = boost::urls::parse_uri(request.url); !parsed) {
+      if (first) result.first_sent = request;
+      result.failure = fmt::format("{}: {}", request.url, parsed.error().message());
+      break;
+    }
+    if (jar) {
+      if (auto value = jar->cookie_header(request.url)) add_jar_cookies(request, *value);
+    }
+    if (first) result.first_sent = request;
+    result.last_request = request;
+    if (auto problem = check_outgoing_request(request)) {
+      result.failure = std::move(problem);
+      break;
+    }
+    PassResult pass = send_pass(client, request, report);
+    if (pass.failure) {
+      result.failure = std::move(pass.failure);
+      break;
+    }
+    if (jar) store_cookies(*jar, *pass.answer, request.url, *result.stored);
+    const auto* location = first_header(pass.answer->headers, "location");
+    std::optional<std::string> next_url;
+    if (is_redirect(pass.answer->status) && location) next_url = resolved_location(request.url, location->value);
+    if (!next_url) {
+      pass.answer->ms = static_cast<std::uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+      result.answer = std::move(pass.answer);
+      result.body = std::move(pass.body);
+      break;
+    }
+    if (result.hops.size() >= redirects_followed) {
+      result.failure = fmt::format("more than {} redirects", redirects_followed);
+      break;
+    }
+    result.hops.push_back({pass.answer->status, *next_url});
+    request = redirected_request(request, request.url, *next_url, pass.answer->status);
+  }
+  return result;
+}
+
+}  // namespace zenip::requests

@@ -1,0 +1,153 @@
+#include "requests/runner_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "core/fs.hpp"
+
+namespace zenip::requests {
+namespace {
+
+namespace fsys = std::filesystem;
+
+unsigned mode_of(const fsys::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+Exchange exchange_with(std::string id, bool apart) {
+  Exchange exchange;
+  exchange.id = std::move(id);
+  exchange.place = "api.http";
+  exchange.request = "login";
+  exchange.title = "Log in";
+  exchange.sent = {"GET", "http://h.test/", {}, std::nullopt};
+  if (apart) {
+    model::http::Received answer;
+    answer.status = 200;
+    answer.base64 = true;
+    answer.apart = true;
+    exchange.response = answer;
+  }
+  return exchange;
+}
+
+class RunnerStore : public ::testing::Test {
+ protected:
+  fsys::path dir = fsys::temp_directory_path() / ("zenip-store-" + std::to_string(::getpid()) + "-" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fsys::path base = dir / "home" / "http";
+  fsys::path root = dir / "book";
+  void TearDown() override { fsys::remove_all(dir); }
+};
+
+TEST(StoreFolderName, KeepsLettersAndHashesThePath) {
+  EXPECT_EQ(store_folder_name("C:\\books\\api"), "C--books-api-8e343e8a");
+  EXPECT_EQ(store_folder_name("/srv/my api.old").substr(0, 11), "my-api-old-");
+  EXPECT_EQ(store_folder_name("/srv/Bücher_1").substr(0, 10), "Bücher_1-");
+  EXPECT_NE(store_folder_name("/a/api"), store_folder_name("/b/api"));
+  EXPECT_EQ(store_folder_name("/srv/api").size(), std::string("api-").size() + 8);
+}
+
+TEST_F(RunnerStore, KeepsFiveExchangesAndDropsTheOldestBody) {
+  {
+    HttpStore store(base);
+    for (int i = 1; i <= 6; ++i) store.save_exchange(root, exchange_with("x" + std::to_string(i), true), "bytes");
+    const auto bodies = base / store_folder_name(root) / "bodies";
+    EXPECT_FALSE(fsys::exists(bodies / "x1"));
+    EXPECT_TRUE(fsys::exists(bodies / "x2"));
+    EXPECT_EQ(store.body_file(root, "x6"), bodies / "x6");
+    for (std::string id : {"x", "x1a", "y12", "x1"}) EXPECT_EQ(store.body_file(root, id), std::nullopt) << id;
+  }
+  HttpStore again(base);  // read back from disk
+  auto history = again.history(root, "api.http");
+  ASSERT_EQ(history["login"].size(), 5u);
+  EXPECT_EQ(history["login"].front().id, "x6");
+  EXPECT_EQ(history["login"].back().id, "x2");
+  EXPECT_TRUE(again.history(root, "other").empty());
+}
+
+TEST_F(RunnerStore, FoldersAndFilesAreTheOwnersOnly) {
+  HttpStore store(base);
+  store.save_exchange(root, exchange_with("x1", true), "secret body");
+  store.replace_globals(root, {{"token", "t0k3n"}});
+  store.jar_store_cookie(root, "sid=s3ss10n", "http://h.test/");
+  const auto folder = base / store_folder_name(root);
+  EXPECT_EQ(mode_of(base), 0700u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(folder / "bodies"), 0700u);
+  for (const char* file : {"responses.json", "cookies.json", "globals.json", "bodies/x1"}) {
+    EXPECT_EQ(mode_of(folder / file), 0600u) << file;
+  }
+  // A temporary left by an earlier failed write, readable by all, is narrowed when reused.
+  fs::write_file_atomic(folder / "globals.partial", "old", 0644);
+  store.replace_globals(root, {{"token", "t2"}});
+  write_http_store_file(folder / "globals.json", "{}");
+  EXPECT_FALSE(fsys::exists(folder / "globals.partial"));
+  ::umask(0);
+  write_http_store_file(folder / "plain", "x");
+  EXPECT_EQ(mode_of(folder / "plain"), 0600u);
+  ::umask(022);
+}
+
+TEST_F(RunnerStore, ScriptGlobalsApplyOnlyWhatChanged) {
+  HttpStore store(base);
+  store.replace_globals(root, {{"a", "9"}, {"b", "2"}, {"d", "4"}});
+  store.apply_script_globals(root, {{"a", "1"}, {"b", "2"}}, {{"a", "1"}, {"c", "3"}});
+  EXPECT_EQ(store.globals(root), (Globals{{"a", "9"}, {"c", "3"}, {"d", "4"}}));
+}
+
+TEST_F(RunnerStore, ConcurrentGlobalChangesAllSurvive) {
+  HttpStore store(base);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&, i] {
+      store.update_globals(root, [&](Globals& globals) { globals["g" + std::to_string(i)] = "v"; });
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(store.globals(root).size(), 16u);
+  HttpStore again(base);
+  EXPECT_EQ(again.globals(root).size(), 16u);
+}
+
+TEST_F(RunnerStore, UnreadableFilesStartEmpty) {
+  const auto folder = base / store_folder_name(root);
+  fsys::create_directories(folder);
+  fs::write_file_atomic(folder / "responses.json", "{not json");
+  fs::write_file_atomic(folder / "globals.json", R"({"a":1})");
+  HttpStore store(base);
+  EXPECT_TRUE(store.history(root, "api.http").empty());
+  EXPECT_TRUE(store.globals(root).empty());
+  store.save_exchange(root, exchange_with("x7", false), std::nullopt);
+  EXPECT_EQ(fs::read_file(folder / "responses.json").find("x7") != std::string::npos, true);
+  EXPECT_FALSE(fsys::exists(folder / "bodies" / "x7"));
+}
+
+TEST_F(RunnerStore, CookiesDeleteAndStreamsAndNotes) {
+  HttpStore store(base);
+  store.jar_store_cookie(root, "a=1", "http://h.test/");
+  store.jar_store_cookie(root, "b=1", "http://h.test/");
+  store.delete_cookies(root, "h.test|/|nope");
+  EXPECT_EQ(store.cookies(root).size(), 2u);
+  store.delete_cookies(root, "h.test|/|a");
+  EXPECT_EQ(store.cookies(root).size(), 1u);
+  store.delete_cookies(root, std::nullopt);
+  EXPECT_TRUE(store.cookies(root).empty());
+
+  for (int i = 0; i < 33; ++i) store.remember_stream_request(root, "x" + std::to_string(i), {"GET", "u", {}, {}});
+  EXPECT_FALSE(store.find_stream_request(root, "x0"));
+  EXPECT_TRUE(store.find_stream_request(root, "x1"));
+  EXPECT_TRUE(store.find_stream_request(root, "x1"));
+
+  store.queue_note("c1", "one");
+  store.queue_note("c1", "two");
+  EXPECT_EQ(store.take_notes("c1"), (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(store.take_notes("c1").empty());
+}
+
+}  // namespace
+}  // namespace zenip::requests

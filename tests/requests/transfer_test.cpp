@@ -1,0 +1,226 @@
+#include "requests/transfer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "requests/cookie_jar.hpp"
+#include "support/http_target.hpp"
+
+namespace zenip::requests {
+namespace {
+
+using zenip::testing::HttpTarget;
+using zenip::testing::TargetReply;
+using zenip::testing::TargetRequest;
+
+struct Jar {
+  CookieList cookies;
+  JarAccess access{[this](std::string_view url) { return cookie_header(cookies, url); },
+                   [this](std::string_view header, std::string_view url) { return store_set_cookie(cookies, header, url); }};
+};
+
+struct Run {
+  TransferResult result;
+  std::vector<Progress> reports;
+};
+
+Run send(HttpClient& client, Outgoing request, Jar* jar = nullptr) {
+  Run run;
+  run.result = transfer_request(client, std::move(request), jar ? &jar->access : nullptr,
+                                [&](const Progress& p) { run.reports.push_back(p); });
+  return run;
+}
+
+Outgoing get(std::string url, std::vector<model::http::Header> headers = {}) {
+  return {"GET", std::move(url), std::move(headers), std::nullopt};
+}
+
+class Transfer : public ::testing::Test {
+ protected:
+  HttpTarget target;
+  HttpClient client{HttpClient::Redirects::none};
+};
+
+TEST_F(Transfer, ACookieOnARedirectReachesTheNextRequest) {
+  target.route("/login", [&](const TargetRequest&) {
+    return TargetReply{302, {{"Set-Cookie", "sid=abc; Path=/"}, {"Location", "/home"}}, "moved"};
+  });
+  target.route("/home", [](const TargetRequest&) { return TargetReply{200, {{"Content-Type", "text/plain"}}, "hi"}; });
+  Jar jar;
+  auto run = send(client, {"POST", target.url("/login"), {{"Content-Type", "text/plain", false}}, "u=1"}, &jar);
+  ASSERT_TRUE(run.result.answer) << run.result.failure.value_or("");
+  EXPECT_EQ(run.result.answer->status, 200);
+  EXPECT_EQ(run.result.answer->status_text, "OK");
+  EXPECT_EQ(run.result.answer->body, "hi");
+  ASSERT_EQ(run.result.hops.size(), 1u);
+  EXPECT_EQ(run.result.hops[0].status, 302);
+  EXPECT_EQ(run.result.hops[0].url, target.url("/home"));
+  EXPECT_EQ(run.result.stored, (std::vector<std::string>{"sid"}));
+  EXPECT_EQ(run.result.first_sent.method, "POST");
+  const auto home = target.requests_to("/home");
+  ASSERT_EQ(home.size(), 1u);
+  EXPECT_EQ(home[0].method, "GET");
+  EXPECT_EQ(home[0].header("cookie"), "sid=abc");
+  EXPECT_EQ(home[0].header("content-type"), std::nullopt);
+  EXPECT_EQ(home[0].body, "");
+  EXPECT_EQ(home[0].header("user-agent"), "zenip/0.7.1");
+}
+
+TEST_F(Transfer, AnotherOriginLosesCredentialsAndTheSameKeepsThem) {
+  target.route("/a", [&](const TargetRequest&) { return TargetReply{307, {{"Location", target.url("/b", "localhost")}}, ""}; });
+  target.route("/b", [&](const TargetRequest&) { return TargetReply{307, {{"Location", "/c"}}, ""}; });
+  target.route("/c", [](const TargetRequest&) { return TargetReply{200, {}, "ok"}; });
+  auto run = send(client, get(target.url("/a"), {{"Authorization", "Bearer t", false}, {"Cookie", "own=1", false},
+                                                 {"X-Keep", "k", false}}));
+  ASSERT_TRUE(run.result.answer);
+  EXPECT_EQ(run.result.hops.size(), 2u);
+  EXPECT_EQ(target.requests_to("/a")[0].header("authorization"), "Bearer t");
+  const auto b = target.requests_to("/b");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].header("authorization"), std::nullopt);
+  EXPECT_EQ(b[0].header("cookie"), std::nullopt);
+  EXPECT_EQ(b[0].header("x-keep"), "k");
+}
+
+TEST(Redirects, ASchemeChangeIsAnotherOrigin) {
+  const Outgoing request{"GET", "https://h.test/a", {{"Authorization", "t", false}, {"Cookie", "c", false}, {"X", "1", false}}, {}};
+  struct Case {
+    std::string from, to;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"https://h.test/a", "http://h.test/b", false},  // a downgrade must not carry credentials in clear
+      {"https://h.test/a", "https://h.test:443/b", true},
+      {"http://h.test/a", "http://h.test:80/b", true},
+      {"http://h.test/a", "http://h.test:8080/b", false},
+      {"http://h.test/a", "http://other.test/b", false},
+  };
+  for (const auto& c : cases) {
+    const auto next = redirected_request(request, c.from, c.to, 302);
+    EXPECT_EQ(next.headers.size(), c.keeps ? 3u : 1u) << c.from << " -> " << c.to;
+  }
+  const Outgoing post{"POST", "http://h.test/", {{"Content-Type", "a/b", false}, {"Cookie", "j", true}}, "body"};
+  EXPECT_EQ(redirected_request(post, post.url, "http://h.test/x", 307).body, "body");
+  EXPECT_EQ(redirected_request(post, post.url, "http://h.test/x", 307).headers.size(), 1u);
+  EXPECT_EQ(redirected_request(post, post.url, "http://h.test/x", 303).method, "GET");
+  EXPECT_EQ(redirected_request({"put", "http://h.test/", {}, "b"}, "http://h.test/", "http://h.test/x", 302).method, "put");
+}
+
+TEST_F(Transfer, BodiesAreClassifiedAndBounded) {
+  const std::string json_piece = R"({"k":"é"},)";
+  target.route("/json", [&](const TargetRequest&) {
+    return TargetReply{200, {{"Content-Type", "application/json"}}, json_piece, 3 * 1024 * 1024 / json_piece.size()};
+  });
+  target.route("/png", [](const TargetRequest&) {
+    return TargetReply{200, {{"Content-Type", "image/png"}}, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(292, 'p')};
+  });
+  target.route("/latin1", [](const TargetRequest&) {
+    return TargetReply{200, {{"Content-Type", "text/plain; charset=latin1"}}, "caf\xe9"};
+  });
+  target.route("/big", [](const TargetRequest&) { return TargetReply{200, {{"Content-Type", "text/plain"}}, std::string(1 << 20, 'a'), 60}; });
+
+  auto json = send(client, get(target.url("/json")));
+  ASSERT_TRUE(json.result.answer) << json.result.failure.value_or("");
+  EXPECT_LE(json.result.answer->body.size(), text_body_given);
+  EXPECT_GT(json.result.answer->body.size(), text_body_given - 4);
+  EXPECT_TRUE(json.result.answer->apart);
+  EXPECT_FALSE(json.result.answer->base64);
+  EXPECT_FALSE(json.result.answer->truncated);
+  EXPECT_EQ(json.result.body->size(), json.result.answer->size);
+  EXPECT_FALSE(json.reports.empty());
+
+  auto png = send(client, get(target.url("/png")));
+  ASSERT_TRUE(png.result.answer);
+  EXPECT_TRUE(png.result.answer->base64 && png.result.answer->apart);
+  EXPECT_EQ(png.result.answer->size, 300u);
+  EXPECT_EQ(png.result.body->size(), 300u);
+
+  auto latin1 = send(client, get(target.url("/latin1")));
+  ASSERT_TRUE(latin1.result.answer);
+  EXPECT_TRUE(latin1.result.answer->base64 && latin1.result.answer->apart);
+  EXPECT_EQ(*latin1.result.body, "caf\xe9");
+
+  auto big = send(client, get(target.url("/big")));
+  ASSERT_TRUE(big.result.answer) << big.result.failure.value_or("");
+  EXPECT_TRUE(big.result.answer->truncated);
+  EXPECT_EQ(big.result.body->size(), body_bytes_kept);
+  EXPECT_EQ(big.result.answer->size, 60u << 20);
+}
+
+TEST_F(Transfer, AudioIsLeftToThePlayerUnlessARangeIsAsked) {
+  target.route("/song", [](const TargetRequest& request) {
+    if (auto range = request.header("range")) {
+      return TargetReply{206, {{"Content-Type", "audio/mpeg"}, {"Content-Range", "bytes 0-99/5000000"}}, std::string(100, 'm')};
+    }
+    return TargetReply{200, {{"Content-Type", "audio/mpeg"}}, std::string(1 << 20, 'm'), 5};
+  });
+  auto whole = send(client, get(target.url("/song")));
+  ASSERT_TRUE(whole.result.answer) << whole.result.failure.value_or("");
+  EXPECT_TRUE(whole.result.answer->streamed);
+  EXPECT_TRUE(whole.result.answer->base64);
+  EXPECT_EQ(whole.result.answer->size, 5u << 20);
+  EXPECT_FALSE(whole.result.body);
+  EXPECT_TRUE(whole.reports.empty());
+  auto part = send(client, get(target.url("/song"), {{"Range", "bytes=0-99", false}}));
+  ASSERT_TRUE(part.result.answer);
+  EXPECT_FALSE(part.result.answer->streamed);
+  EXPECT_EQ(part.result.answer->size, 100u);
+}
+
+TEST_F(Transfer, StallsSilenceAndBadRequestsFailWithTheirTexts) {
+  auto limits = transfer_limits();
+  auto shortened = limits;
+  shortened.head = std::chrono::milliseconds(1000);
+  shortened.piece = std::chrono::milliseconds(1000);
+  set_transfer_limits_for_tests(shortened);
+  target.route("/stall", [](const TargetRequest&) {
+    TargetReply reply{200, {{"Content-Type", "text/plain"}}, std::string(3 << 19, 's')};
+    reply.repeat = 2;
+    reply.stall_after = 3 << 19;
+    return reply;
+  });
+  target.route("/silent", [](const TargetRequest&) {
+    TargetReply reply;
+    reply.silent = true;
+    return reply;
+  });
+  auto stalled = send(client, get(target.url("/stall")));
+  auto silent = send(client, get(target.url("/silent")));
+  set_transfer_limits_for_tests(limits);
+  EXPECT_EQ(stalled.result.failure, "the body stalled after 1.5 MB of 3.0 MB: nothing came for 1 s");
+  EXPECT_FALSE(stalled.result.answer);
+  EXPECT_EQ(silent.result.failure, "no response within 1 s");
+
+  const std::string url = target.url("/x");
+  const std::pair<Outgoing, std::string> bad[] = {
+      {{"GE T", url, {}, {}}, "GE T is no HTTP method"},
+      {get("ftp://h.test/f"), "ftp://h.test/f is no http or https URL"},
+      {get(url, {{"Bad Name", "v", false}}), "`Bad Name` is no header name"},
+      {get(url, {{"X", "a\nb", false}}), "the value of X cannot go into a header"},
+  };
+  for (const auto& [request, text] : bad) EXPECT_EQ(send(client, request).result.failure, text);
+  EXPECT_FALSE(send(client, get(url, {{"X", "a\tb", false}})).result.failure);
+  auto refused = send(client, get("http://127.0.0.1:1/"));
+  ASSERT_TRUE(refused.result.failure);
+  EXPECT_TRUE(refused.result.failure->starts_with("could not connect")) << *refused.result.failure;
+}
+
+TEST_F(Transfer, TheEleventhRedirectEndsTheTransfer) {
+  target.route("/loop", [](const TargetRequest&) { return TargetReply{302, {{"Location", "/loop"}}, ""}; });
+  auto run = send(client, get(target.url("/loop")));
+  EXPECT_EQ(run.result.failure, "more than 10 redirects");
+  EXPECT_EQ(run.result.hops.size(), 10u);
+}
+
+TEST(ResponseReading, SizesAndTypes) {
+  EXPECT_EQ(progress_size_text({0, "", {}, 1023, {}}), "1023 B");
+  EXPECT_EQ(progress_size_text({0, "", {}, 1024, {}}), "1.0 kB");
+  EXPECT_EQ(progress_size_text({0, "", {}, 1048576, 3145728}), "1.0 MB of 3.0 MB");
+  EXPECT_TRUE(is_binary_media_type("Image/PNG; q=1"));
+  EXPECT_TRUE(is_binary_media_type("font/woff2"));
+  EXPECT_TRUE(is_binary_media_type("application/pdf"));
+  EXPECT_FALSE(is_binary_media_type("application/json"));
+  EXPECT_FALSE(is_binary_media_type("text/plain; charset=latin1"));
+}
+
+}  // namespace
+}  // namespace zenip::requests

@@ -1,0 +1,364 @@
+// The card of an `http` block or a shown `.http` file: its requests, each with Send,
+// and Run all; the environment to send in (private variables named, never valued);
+// per request the last five exchanges, newest first, agents' ones named by `by`, kept
+// live through `http_progress` and `http_sent`; the book's cookies to delete.
+import { call } from "../api";
+import type { ServerEvent } from "../channel";
+import { el } from "../dom";
+import "./http_card.css";
+
+export interface HttpPlugin {
+  plugin: string;
+  lang: string;
+  source: string;
+  data?: unknown;
+  error?: string;
+}
+
+interface Header {
+  name: string;
+  value: string;
+}
+
+interface Received {
+  status: number;
+  status_text: string;
+  ms: number;
+  size: number;
+  headers: Header[];
+  body: string;
+  base64?: boolean;
+  truncated?: boolean;
+  apart?: boolean;
+  streamed?: boolean;
+}
+
+interface TestResult {
+  name: string;
+  ok: boolean;
+  error?: string;
+}
+
+export interface Exchange {
+  id: string;
+  at: string;
+  by?: string;
+  place: string;
+  request: string;
+  title: string;
+  sent: { method: string; url: string; headers: Header[]; body?: string };
+  response?: Received;
+  error?: string;
+  missing?: string[];
+  hops?: { status: number; url: string }[];
+  stored?: string[];
+  tests?: TestResult[];
+  script_errors?: string[];
+  logs?: string[];
+  set?: string[];
+}
+
+interface Cookie {
+  name: string;
+  value: string;
+  domain: string;
+  path: string;
+}
+
+interface EnvListing {
+  names: string[];
+  public: Record<string, Record<string, string>>;
+  private: Record<string, string[]>;
+}
+
+interface RequestLine {
+  key: string;
+  title: string;
+  line: string;
+}
+
+interface Place {
+  document: string;
+  page: string;
+  block?: string;
+  file?: string;
+}
+
+interface Card {
+  node: HTMLElement;
+  place: Place;
+  name: string; // the exchanges' `place`
+  source: string;
+  requests: RequestLine[];
+  exchanges: Map<string, Exchange[]>;
+  env: string;
+}
+
+const kept = 5;
+const cards = new Map<string, Card[]>(); // by "<document> <place>"
+const methodLine = /^(GET|POST|PUT|PATCH|DELETE|HEAD|OPTIONS|TRACE|CONNECT)\s+\S/;
+
+// The requests of a block as the server keys them: `# @name`, else their number.
+export function requestsOf(source: string): RequestLine[] {
+  const found: RequestLine[] = [];
+  let title: string | undefined;
+  let name: string | undefined;
+  let taken = false;
+  for (const raw of source.split("\n")) {
+    const line = raw.replace(/\r$/, "");
+    if (line.startsWith("###")) {
+      title = line.slice(3).trim() || undefined;
+      name = undefined;
+      taken = false;
+      continue;
+    }
+    const named = /^\s*(?:#|\/\/)\s*@name\s+(\S+)/.exec(line);
+    if (named !== null) {
+      name = named[1];
+      const last = found[found.length - 1];
+      if (taken && last !== undefined && name !== undefined) last.key = name;
+      continue;
+    }
+    if (!taken && (methodLine.test(line) || /^https?:\/\//.test(line))) {
+      const number = found.length + 1;
+      found.push({ key: name ?? String(number), title: title ?? `Request ${number}`, line: line.trim() });
+      taken = true;
+    }
+  }
+  return found;
+}
+
+function placeName(place: Place): string {
+  if (place.file !== undefined) return place.file;
+  return place.block !== undefined ? `${place.page}#${place.block}` : place.page;
+}
+
+function sizeText(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1048576) return `${(bytes / 1024).toFixed(1)} kB`;
+  return `${(bytes / 1048576).toFixed(1)} MB`;
+}
+
+function bodyNode(card: Card, exchange: Exchange, answer: Received): HTMLElement {
+  const document = encodeURIComponent(card.place.document);
+  const id = encodeURIComponent(exchange.id);
+  const type = answer.headers.find((h) => h.name.toLowerCase() === "content-type")?.value.toLowerCase() ?? "";
+  if (answer.streamed === true) {
+    return el(type.startsWith("video/") ? "video" : "audio", {
+      controls: "",
+      class: "http-player",
+      src: `/api/http-stream/${document}/${id}`,
+    });
+  }
+  if (answer.apart === true && answer.base64 === true && type.startsWith("image/")) {
+    return el("img", { class: "http-picture", src: `/api/http-body/${document}/${id}`, alt: exchange.title });
+  }
+  if (answer.base64 === true) return el("div", { class: "http-binary" }, `${sizeText(answer.size)} of ${type || "bytes"}`);
+  let text = answer.body;
+  try {
+    if (type.includes("json")) text = JSON.stringify(JSON.parse(answer.body), null, 2);
+  } catch {
+    // shown as it came
+  }
+  return el("pre", { class: "http-body" }, text + (answer.apart === true ? "\n…" : ""));
+}
+
+function listNode(cls: string, label: string, items: string[] | undefined): HTMLElement | undefined {
+  if (items === undefined || items.length === 0) return undefined;
+  return el("div", { class: cls }, `${label}: `, items.join(", "));
+}
+
+function exchangeNode(card: Card, exchange: Exchange): HTMLElement {
+  const node = el("div", { class: "http-exchange", "data-exchange": exchange.id });
+  const head = el("div", { class: "http-status" });
+  const answer = exchange.response;
+  if (answer !== undefined) {
+    head.append(
+      el("span", { class: `http-code http-code-${Math.floor(answer.status / 100)}` }, `${answer.status} ${answer.status_text}`),
+      ` · ${answer.ms} ms · ${sizeText(answer.size)}`,
+    );
+    if (answer.truncated === true) head.append(" · truncated");
+  } else {
+    head.append(el("span", { class: "http-code http-code-x" }, "no response"));
+  }
+  if (exchange.by !== undefined) head.append(el("span", { class: "http-by" }, ` sent by ${exchange.by}`));
+  node.append(head);
+  if (exchange.error !== undefined) node.append(el("div", { class: "http-error" }, exchange.error));
+  for (const part of [
+    listNode("http-missing", "not set", exchange.missing),
+    listNode("http-hops", "redirects", exchange.hops?.map((h) => `${h.status} → ${h.url}`)),
+    listNode("http-script-errors", "script errors", exchange.script_errors),
+    listNode("http-logs", "log", exchange.logs),
+  ]) {
+    if (part !== undefined) node.append(part);
+  }
+  if (exchange.tests !== undefined && exchange.tests.length > 0) {
+    node.append(
+      el(
+        "ul",
+        { class: "http-tests" },
+        ...exchange.tests.map((t) =>
+          el("li", { class: t.ok ? "http-test-ok" : "http-test-failed" }, `${t.ok ? "✓" : "✗"} ${t.name}${t.error !== undefined ? `: ${t.error}` : ""}`),
+        ),
+      ),
+    );
+  }
+  if (exchange.stored === undefined) node.append(el("div", { class: "http-cookies-off" }, "cookies not stored"));
+  else if (exchange.stored.length > 0) node.append(el("div", { class: "http-stored" }, `cookies: ${exchange.stored.join(", ")}`));
+  if (answer !== undefined) {
+    const headers = el("details", { class: "http-headers" }, el("summary", {}, `${answer.headers.length} headers`));
+    for (const h of answer.headers) headers.append(el("div", {}, `${h.name}: ${h.value}`));
+    node.append(headers, bodyNode(card, exchange, answer));
+  }
+  return node;
+}
+
+function drawExchanges(card: Card, key: string): void {
+  const row = card.node.querySelector<HTMLElement>(`[data-request="${CSS.escape(key)}"] .http-exchanges`);
+  if (row === null) return;
+  row.replaceChildren(...(card.exchanges.get(key) ?? []).map((exchange) => exchangeNode(card, exchange)));
+}
+
+function addExchange(card: Card, exchange: Exchange): void {
+  const list = card.exchanges.get(exchange.request) ?? [];
+  if (list.some((known) => known.id === exchange.id)) return;
+  list.unshift(exchange);
+  card.exchanges.set(exchange.request, list.slice(0, kept));
+  drawExchanges(card, exchange.request);
+}
+
+async function send(card: Card, key: string): Promise<Exchange | undefined> {
+  const row = card.node.querySelector<HTMLElement>(`[data-request="${CSS.escape(key)}"]`);
+  const status = row?.querySelector<HTMLElement>(".http-progress");
+  if (status) status.textContent = "sending…";
+  try {
+    const params: Record<string, unknown> = { ...card.place, source: card.source, request: key };
+    if (card.env !== "") params["env"] = card.env;
+    const exchange = await call<Exchange>("http.send", params);
+    addExchange(card, exchange);
+    if (status) status.textContent = "";
+    void refreshCookies(card);
+    return exchange;
+  } catch (error) {
+    if (status) status.textContent = (error as Error).message;
+    return undefined;
+  }
+}
+
+function failed(exchange: Exchange): boolean {
+  if ((exchange.script_errors?.length ?? 0) > 0) return true;
+  const tests = exchange.tests ?? [];
+  if (tests.length > 0) return tests.some((t) => !t.ok);
+  return exchange.response === undefined || exchange.response.status > 399;
+}
+
+async function runAll(card: Card): Promise<void> {
+  for (const request of card.requests) {
+    const exchange = await send(card, request.key);
+    if (exchange === undefined || failed(exchange)) return;
+  }
+}
+
+async function refreshCookies(card: Card): Promise<void> {
+  const list = card.node.querySelector<HTMLElement>(".http-jar");
+  if (list === null) return;
+  const cookies = await call<Cookie[]>("http.cookies", { ...card.place }).catch(() => [] as Cookie[]);
+  list.replaceChildren(
+    ...cookies.map((cookie) => {
+      const key = `${cookie.domain}|${cookie.path}|${cookie.name}`;
+      const remove = el("button", { class: "http-cookie-delete", title: "delete" }, "×");
+      remove.addEventListener("click", () => {
+        void call("http.cookies_delete", { document: card.place.document, key }).then(() => refreshCookies(card));
+      });
+      return el("li", { class: "http-cookie" }, `${cookie.name}=${cookie.value} (${cookie.domain}${cookie.path}) `, remove);
+    }),
+  );
+}
+
+async function loadEnvironments(card: Card, picker: HTMLSelectElement, hint: HTMLElement): Promise<void> {
+  const listing = await call<EnvListing>("http.env", { ...card.place }).catch(() => undefined);
+  if (listing === undefined) return;
+  for (const name of listing.names) picker.append(el("option", { value: name }, name));
+  const show = (): void => {
+    const names = [...(listing.private["$shared"] ?? []), ...(listing.private[card.env] ?? [])];
+    hint.textContent = names.length > 0 ? `private: ${names.join(", ")}` : "";
+  };
+  picker.addEventListener("change", () => {
+    card.env = picker.value;
+    show();
+  });
+  show();
+}
+
+function requestRow(card: Card, request: RequestLine): HTMLElement {
+  const button = el("button", { class: "http-send" }, "Send");
+  button.addEventListener("click", () => void send(card, request.key));
+  return el(
+    "div",
+    { class: "http-request", "data-request": request.key, id: `req-${request.key}` },
+    el("div", { class: "http-request-head" }, el("span", { class: "http-title" }, request.title), el("code", {}, request.line), button),
+    el("div", { class: "http-progress" }),
+    el("div", { class: "http-exchanges" }),
+  );
+}
+
+// Draws the card into `node` and asks for the kept exchanges, the jar and the environments.
+export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place): void {
+  node.classList.add("http-card");
+  if (plugin.error !== undefined) {
+    node.replaceChildren(el("div", { class: "http-error" }, plugin.error));
+    return;
+  }
+  const data = plugin.data as { file?: string } | undefined;
+  if (typeof data?.file === "string") {
+    place = { document: place.document, page: place.page, file: data.file };
+  }
+  const card: Card = {
+    node,
+    place,
+    name: placeName(place),
+    source: plugin.source,
+    requests: requestsOf(plugin.source),
+    exchanges: new Map(),
+    env: "",
+  };
+  const key = `${place.document} ${card.name}`;
+  cards.set(key, [...(cards.get(key) ?? []).filter((c) => c.node.isConnected), card]);
+  const picker = el("select", { class: "http-env" }, el("option", { value: "" }, "no environment"));
+  const hint = el("span", { class: "http-private" });
+  const run = el("button", { class: "http-run-all" }, "Run all");
+  run.addEventListener("click", () => void runAll(card));
+  node.replaceChildren(
+    el("div", { class: "http-card-head" }, picker, hint, run),
+    ...card.requests.map((request) => requestRow(card, request)),
+    el("details", { class: "http-cookie-jar" }, el("summary", {}, "cookies"), el("ul", { class: "http-jar" })),
+  );
+  void loadEnvironments(card, picker, hint);
+  void refreshCookies(card);
+  void call<Record<string, Exchange[]>>("http.history", { ...place }).then((history) => {
+    for (const [request, list] of Object.entries(history)) {
+      card.exchanges.set(request, list.slice(0, kept));
+      drawExchanges(card, request);
+    }
+  });
+}
+
+// `http_progress` and `http_sent` for the cards on show.
+export function httpEvent(event: ServerEvent): void {
+  if (event.kind !== "http_sent" && event.kind !== "http_progress") return;
+  const document = event.document_id ?? "";
+  if (event.kind === "http_sent") {
+    const exchange = event["exchange"] as Exchange | undefined;
+    if (exchange === undefined) return;
+    for (const card of cards.get(`${document} ${exchange.place}`) ?? []) addExchange(card, exchange);
+    return;
+  }
+  const place = event["place"] as string;
+  const request = event["request"] as string;
+  const progress = event["progress"] as { received: number; total?: number; status: number } | undefined;
+  for (const card of cards.get(`${document} ${place}`) ?? []) {
+    const row = card.node.querySelector<HTMLElement>(`[data-request="${CSS.escape(request)}"] .http-progress`);
+    if (row === null || progress === undefined) continue;
+    row.textContent = `${progress.status} · ${sizeText(progress.received)}${progress.total !== undefined ? ` of ${sizeText(progress.total)}` : ""}`;
+  }
+}
