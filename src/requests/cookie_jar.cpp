@@ -29,12 +29,14 @@ std::optional<UrlParts> url_parts(std::string_view url) {
   UrlParts parts;
   parts.host = ascii_lowered(parsed->encoded_host());
   parts.path = std::string(parsed->encoded_path());
-  if (parts.path.empty()) parts.path = "/";
+  if (!parts.path.starts_with('/')) parts.path = "/" + parts.path;
   parts.scheme = ascii_lowered(parsed->scheme());
   return parts;
 }
 
 std::string default_path(std::string_view path) {
+  // A path that does not start with "/" (a URL the parser read oddly) has no directory.
+  if (!path.starts_with('/')) return "/";
   const auto last = path.rfind('/');
   if (last == std::string_view::npos || last == 0) return "/";
   return std::string(path.substr(0, last));

@@ -77,8 +77,11 @@ TEST(RequestScript, EndingsKeepWhatWasDone) {
   for (const auto& c : cases) {
     auto outcome = run(c.code);
     ASSERT_TRUE(outcome.error.has_value() == c.error.has_value()) << c.code;
-    if (c.error && !c.error->empty()) EXPECT_EQ(outcome.error, c.error) << c.code;
-    if (c.error && c.error->empty()) EXPECT_FALSE(outcome.error->empty()) << c.code;
+    if (c.error && !c.error->empty()) {
+      EXPECT_EQ(outcome.error, c.error) << c.code;
+    } else if (c.error) {
+      EXPECT_FALSE(outcome.error->empty()) << c.code;
+    }
     EXPECT_EQ(outcome.logs.size(), c.logs) << c.code;
   }
 }

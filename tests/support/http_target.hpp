@@ -37,6 +37,9 @@ struct TargetRequest {
 };
 
 struct TargetReply {
+  TargetReply(int status_ = 200, std::vector<std::pair<std::string, std::string>> headers_ = {},
+              std::string body_ = {}, std::size_t repeat_ = 1)
+      : status(status_), headers(std::move(headers_)), body(std::move(body_)), repeat(repeat_) {}
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;

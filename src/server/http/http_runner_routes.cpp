@@ -16,6 +16,15 @@
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
+
+// What the remote server answered to a kept request sent again (a named type: a
+// coroutine's frame holds it).
+struct RemotePart {
+  std::optional<requests::ResponseHead> head;
+  std::string body;
+  std::optional<std::string> failure;
+};
+
 namespace {
 
 constexpr std::string_view request_gone = "the server no longer has this request, send it again";
@@ -50,12 +59,6 @@ std::string bounded_range(std::optional<std::string_view> asked) {
   }
   return fmt::format("bytes={}-{}", first, first + largest_range_part - 1);
 }
-
-struct RemotePart {
-  std::optional<requests::ResponseHead> head;
-  std::string body;
-  std::optional<std::string> failure;
-};
 
 RemotePart fetch_part(ServerState& state, const std::string& document, const std::optional<std::string>& thread,
                       const std::string& id, std::optional<std::string_view> range, bool& gone) {
