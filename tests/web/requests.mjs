@@ -27,7 +27,9 @@ try {
     await page.selectOption(".http-card .http-env", "dev");
     await page.click(`${row("login")} .http-send`);
     await page.waitForSelector(`${row("login")} .http-exchange`, { timeout: 10000 });
+    await page.waitForSelector('.http-global[data-global="token"]', { state: "attached", timeout: 5000 });
     return {
+      globals: await page.$$eval(".http-global", (nodes) => nodes.map((n) => n.dataset.global)),
       status: await page.textContent(`${row("login")} .http-code`),
       tests: await page.textContent(`${row("login")} .http-tests`),
       url_blanked: !(await page.content()).includes("secret-key"),

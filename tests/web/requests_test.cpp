@@ -43,7 +43,7 @@ TEST(RequestsInTheBrowser, TheCardSendsRunsAndFollowsAgents) {
                                                   (book_folder / "requests.md").string()});
   expect_steps(seen, {
       {"card", R"j({"titles":["Log in","Me","Gone","Never"],"envs":["","dev"]})j"},
-      {"sent", R"j({"status":"200 OK","tests":"✓ ok","url_blanked":true,"private":"private: key"})j"},
+      {"sent", R"j({"globals":["token"],"status":"200 OK","tests":"✓ ok","url_blanked":true,"private":"private: key"})j"},
       {"agent", R"j({"by":" sent by agent","status":"200 OK"})j"},
       {"run_all", R"j({"gone":"404 Not Found","never":0})j"},
   });

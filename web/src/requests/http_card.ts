@@ -238,6 +238,7 @@ async function send(card: Card, key: string): Promise<Exchange | undefined> {
     addExchange(card, exchange);
     if (status) status.textContent = "";
     void refreshCookies(card);
+    void refreshGlobals(card);
     return exchange;
   } catch (error) {
     if (status) status.textContent = (error as Error).message;
@@ -271,6 +272,29 @@ async function refreshCookies(card: Card): Promise<void> {
         void call("http.cookies_delete", { document: card.place.document, key }).then(() => refreshCookies(card));
       });
       return el("li", { class: "http-cookie" }, `${cookie.name}=${cookie.value} (${cookie.domain}${cookie.path}) `, remove);
+    }),
+  );
+}
+
+async function refreshGlobals(card: Card): Promise<void> {
+  const list = card.node.querySelector<HTMLElement>(".http-globals-list");
+  if (list === null) return;
+  const globals = await call<Record<string, string>>("http.globals", { ...card.place }).catch(() => ({}));
+  const change = (name: string, value: string | undefined): void => {
+    const params: Record<string, unknown> = { document: card.place.document, name };
+    if (value !== undefined) params["value"] = value;
+    void call("http.global_set", params).then(() => refreshGlobals(card));
+  };
+  list.replaceChildren(
+    ...Object.entries(globals).map(([name, value]) => {
+      const edit = el("button", { class: "http-global-edit", title: "set" }, "✎");
+      edit.addEventListener("click", () => {
+        const next = window.prompt(name, value);
+        if (next !== null) change(name, next);
+      });
+      const remove = el("button", { class: "http-global-delete", title: "delete" }, "×");
+      remove.addEventListener("click", () => change(name, undefined));
+      return el("li", { class: "http-global", "data-global": name }, `${name} = ${value} `, edit, remove);
     }),
   );
 }
@@ -332,7 +356,9 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
     el("div", { class: "http-card-head" }, picker, hint, run),
     ...card.requests.map((request) => requestRow(card, request)),
     el("details", { class: "http-cookie-jar" }, el("summary", {}, "cookies"), el("ul", { class: "http-jar" })),
+    el("details", { class: "http-globals" }, el("summary", {}, "globals"), el("ul", { class: "http-globals-list" })),
   );
+  void refreshGlobals(card);
   void loadEnvironments(card, picker, hint);
   void refreshCookies(card);
   void call<Record<string, Exchange[]>>("http.history", { ...place }).then((history) => {
