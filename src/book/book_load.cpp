@@ -262,7 +262,7 @@ bool stamp_sees(const std::filesystem::path& file, const std::filesystem::path& 
 class BookLoader {
  public:
   BookLoader(const std::filesystem::path& root, const BookLoadInputs& inputs, const PageRenderings* earlier)
-      : root_(root), inputs_(inputs), earlier_(earlier) {}
+      : root_(root), inputs_(inputs), earlier_(earlier), block_plugins_(inputs.block_plugins) {}
 
   LoadedBook load();
 
@@ -299,6 +299,8 @@ class BookLoader {
   const std::filesystem::path root_;
   const BookLoadInputs& inputs_;
   const PageRenderings* earlier_;
+  // The inputs' block plugins and the fences of the book's own plugins.
+  std::vector<render::BlockPluginFences> block_plugins_;
 
   bool opened_as_folder_ = false;
   Book book_;
@@ -341,7 +343,7 @@ std::uint64_t BookLoader::context_fingerprint() const {
   add("glossary");
   add(glossary_id_.value_or(""));
   add("plugins");
-  for (const auto& plugin : inputs_.block_plugins) {
+  for (const auto& plugin : block_plugins_) {
     add(plugin.plugin);
     for (const auto& fence : plugin.fences) add(fence);
   }
@@ -410,7 +412,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     };
   }
   source.formats = formats;
-  source.block_plugins = inputs_.block_plugins;
+  source.block_plugins = block_plugins_;
   source.oversized = std::move(oversized);
   std::vector<render::AskedPageId> asked;
   source.asked_page_ids = &asked;
@@ -883,6 +885,10 @@ LoadedBook BookLoader::load() {
 
   std::vector<std::filesystem::path> plugin_dirs;
   for (const auto& plugin : config_.plugins) plugin_dirs.push_back(book_.dir / plugin);
+  if (inputs_.register_plugins) {
+    book_.outline.plugins = inputs_.register_plugins(plugin_dirs, diagnostics_);
+    block_plugins_ = with_book_plugins(std::move(block_plugins_), book_.outline.plugins);
+  }
 
   if (opened_as_folder_) {
     std::vector<WalkedFile> walked;
@@ -952,6 +958,14 @@ LoadedBook BookLoader::load() {
 }
 
 }  // namespace
+
+std::vector<render::BlockPluginFences> with_book_plugins(std::vector<render::BlockPluginFences> base,
+                                                         const std::vector<model::PluginInfo>& plugins) {
+  for (const auto& plugin : plugins) {
+    if (!plugin.builtin && !plugin.fences.empty()) base.push_back({plugin.id, plugin.fences});
+  }
+  return base;
+}
 
 Book load_book(const std::filesystem::path& root, const BookLoadInputs& inputs) {
   return BookLoader(root, inputs, nullptr).load().book;

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,17 @@ struct BookLoadInputs {
   // The plugin registry's change counter, read without a lock; a cached book is loaded
   // again when it moved. None: 0.
   const std::atomic<std::uint64_t>* plugin_generation = nullptr;
+  // Registers the book's plugin folders (its zenip.toml's `plugins`, joined to the book
+  // folder, in order) and gives what the book draws with; problems go to the book's
+  // diagnostics. None: the book's plugin list stays empty and only `block_plugins` draw.
+  std::function<std::vector<model::PluginInfo>(const std::vector<std::filesystem::path>&,
+                                               std::vector<model::Diagnostic>&)>
+      register_plugins;
 };
+
+// `base` followed by the fences of the plugins in `plugins` that are no built-in kind.
+std::vector<render::BlockPluginFences> with_book_plugins(std::vector<render::BlockPluginFences> base,
+                                                         const std::vector<model::PluginInfo>& plugins);
 
 // What a load kept of its page renderings for the next load of the same root.
 struct PageRenderings;

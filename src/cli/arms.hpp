@@ -100,6 +100,13 @@ void run_search(client::ServerConnection& connection, const Search& args);
 json::value search_params(const Search& args);
 void compact_search_answer(json::value& answer);
 
+// `plugin list` asks the server (`plugin.list`); `plugin new` writes the new plugin's
+// folder without one and prints what it wrote.
+void run_plugin(client::ServerConnection& connection, const PluginCommand& command);
+bool runs_without_server(const PluginCommand& command);
+void run_plugin_new(const plugin::New& created);
+json::value plugin_list_params(const plugin::List& list);
+
 // `zenip progress`: `run` and `pipe` reach the server themselves (a run whose server
 // cannot be reached still runs its command) and end the process with the run's exit
 // code; the other commands are one request each.

@@ -1,5 +1,11 @@
-// `plugin`: the plugins that draw fenced blocks in pages.
+// `plugin`: the plugins that draw fenced blocks in pages. `list` asks the server;
+// `new` writes a plugin folder itself, without a server.
+#include <iostream>
+#include <system_error>
+
+#include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "plugin/scaffold.hpp"
 
 namespace zenip::cli {
 
@@ -32,5 +38,34 @@ PluginCommand parse_plugin_command(Matches& matches) {
   }
   unknown_subcommand(m.name);
 }
+
+namespace arms {
+
+json::value plugin_list_params(const plugin::List& list) {
+  json::object params;
+  if (!list.book) {
+    params["document"] = nullptr;
+    return params;
+  }
+  // A path on disk goes as an absolute path; anything else is a document id or path
+  // the server looks up.
+  std::error_code error;
+  const std::filesystem::path named(*list.book);
+  params["document"] = std::filesystem::exists(named, error) ? absolute_text(named) : *list.book;
+  return params;
+}
+
+bool runs_without_server(const PluginCommand& command) { return std::holds_alternative<plugin::New>(command); }
+
+void run_plugin_new(const plugin::New& created) {
+  auto result = zenip::plugin::scaffold_plugin(created.dir, created.id, created.fence);
+  std::cout << zenip::book::write_scaffold_result(result) << "\n";
+}
+
+void run_plugin(client::ServerConnection& connection, const PluginCommand& command) {
+  if (const auto* list = std::get_if<plugin::List>(&command)) send_and_print(connection, "plugin.list", plugin_list_params(*list));
+}
+
+}  // namespace arms
 
 }  // namespace zenip::cli

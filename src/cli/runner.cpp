@@ -113,6 +113,8 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
           arms::run_search(connection, args);
         } else if constexpr (std::is_same_v<T, HttpCommand>) {
           arms::run_http(connection, args);
+        } else if constexpr (std::is_same_v<T, PluginCommand>) {
+          arms::run_plugin(connection, args);
         } else {
           throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
         }
@@ -145,7 +147,8 @@ bool has_arm(const Command& command) {
          std::holds_alternative<FolderCommand>(command) ||
          std::holds_alternative<RenderArgs>(command) || std::holds_alternative<IntegrationCommand>(command) ||
          std::holds_alternative<Search>(command) ||
-         std::holds_alternative<HttpCommand>(command);
+         std::holds_alternative<HttpCommand>(command) ||
+         std::holds_alternative<PluginCommand>(command);
 }
 
 void run_commands(const Cli& cli) {
@@ -161,6 +164,9 @@ void run_commands(const Cli& cli) {
   }
   if (!has_arm(command)) {
     throw Error("`zenip " + std::string(command_name(command)) + "` is not part of this build yet");
+  }
+  if (const auto* plugin = std::get_if<PluginCommand>(&command); plugin && arms::runs_without_server(*plugin)) {
+    return arms::run_plugin_new(std::get<cli::plugin::New>(*plugin));
   }
   if (const auto* progress = std::get_if<ProgressCommand>(&command); progress && arms::follows_output(*progress)) {
     arms::run_progress_follow(*progress);

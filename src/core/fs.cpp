@@ -266,4 +266,16 @@ void change_dir(const std::filesystem::path& path) {
   if (::chdir(path.c_str()) != 0) fail("changing into ", path, errno);
 }
 
+bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& prefix) {
+  if (prefix.empty()) return false;
+  auto here = path.begin();
+  for (const auto& part : prefix) {
+    if (part.empty()) continue;  // a trailing separator
+    while (here != path.end() && here->empty()) ++here;
+    if (here == path.end() || *here != part) return false;
+    ++here;
+  }
+  return true;
+}
+
 }  // namespace zenip::fs

@@ -122,6 +122,10 @@ inline constexpr int temporary_attempts = 1000;
 // number (or a later one, when a name is already there).
 std::uint64_t temporaries_taken();
 
+// Whether `path` starts with `prefix`, compared component by component as written
+// ("/a/bc" does not start with "/a/b"); an empty prefix starts nothing.
+bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& prefix);
+
 // Whether `path`, links followed, is a regular file that is no view of the system: not
 // under /proc, /sys or /dev, nor on a proc or sysfs file system mounted elsewhere
 // (/proc/self/environ reads as a regular file, and holds the process's secrets).

@@ -208,33 +208,6 @@ pid_t spawn(const Command& command, const FileActions& actions, const SpawnAttri
   return pid;
 }
 
-// Blocks SIGPIPE for the calling thread while it feeds a child's stdin, so that a
-// child which closes its input early gives EPIPE instead of killing us; a SIGPIPE
-// left pending by such a write is taken back before the mask is restored.
-class SigpipeBlock {
- public:
-  SigpipeBlock() {
-    sigemptyset(&sigpipe_);
-    sigaddset(&sigpipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_);
-  }
-  ~SigpipeBlock() {
-    if (sigismember(&previous_, SIGPIPE)) return;
-    sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
-      timespec zero{};
-      sigtimedwait(&sigpipe_, nullptr, &zero);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeBlock(const SigpipeBlock&) = delete;
-  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
- private:
-  sigset_t sigpipe_;
-  sigset_t previous_;
-};
-
 // The running child: its pid (also its process group), a pidfd that becomes
 // readable when it ends, and its wait status once reaped. A child still running
 // when this goes away (an exception on the way) is killed and reaped.
@@ -409,6 +382,22 @@ void supervise(const Command& command, Child& child, Pumps& pumps, Result& resul
 
 }  // namespace
 
+SigpipeBlock::SigpipeBlock() {
+  sigemptyset(&sigpipe_);
+  sigaddset(&sigpipe_, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_);
+}
+
+SigpipeBlock::~SigpipeBlock() {
+  if (sigismember(&previous_, SIGPIPE)) return;
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+    timespec zero{};
+    sigtimedwait(&sigpipe_, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 std::optional<std::filesystem::path> find_program(const std::string& program) {
   if (program.empty()) return std::nullopt;
   if (program.find('/') != std::string::npos) {
@@ -481,6 +470,37 @@ StreamingChild spawn_streaming(const Command& command) {
   child.pid = spawn(command, actions, attributes);
   child.out = std::move(out.read);
   child.err = std::move(err.read);
+  return child;
+}
+
+ConversingChild spawn_conversing(const Command& command, const std::optional<std::filesystem::path>& stderr_file) {
+  FileActions actions;
+  std::vector<Fd> child_ends;
+  Pipe in = make_pipe();
+  Pipe out = make_pipe();
+  in.read = above_std(std::move(in.read));
+  out.write = above_std(std::move(out.write));
+  actions.dup_to(in.read, STDIN_FILENO);
+  actions.dup_to(out.write, STDOUT_FILENO);
+  Fd log;
+  if (stderr_file) {
+    int fd = ::open(stderr_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) log = above_std(Fd(fd));
+  }
+  if (log) {
+    actions.dup_to(log, STDERR_FILENO);
+  } else {
+    actions.null_to(STDERR_FILENO);
+  }
+  child_ends.push_back(std::move(in.read));
+  child_ends.push_back(std::move(out.write));
+  if (command.cwd) actions.chdir(*command.cwd);
+  actions.close_the_rest();
+  SpawnAttributes attributes(/*new_session=*/false);
+  ConversingChild child;
+  child.pid = spawn(command, actions, attributes);
+  child.in = std::move(in.write);
+  child.out = std::move(out.read);
   return child;
 }
 

@@ -5,6 +5,8 @@
 // a time limit after which the child's process group is killed.
 //
 // The API blocks the calling thread; the server calls it from its blocking pool.
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -69,6 +71,35 @@ struct StreamingChild {
   fs::OwnedFd err;
 };
 StreamingChild spawn_streaming(const Command& command);
+
+// Blocks SIGPIPE for the calling thread while it lives, so that writing to a child
+// which closed its input early gives EPIPE instead of killing us; a SIGPIPE left
+// pending by such a write is taken back before the mask is restored.
+class SigpipeBlock {
+ public:
+  SigpipeBlock();
+  ~SigpipeBlock();
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t sigpipe_;
+  sigset_t previous_;
+};
+
+// A child spoken to through its standard streams: standard input and output as pipes
+// (the caller's ends close-on-exec and blocking), standard error appended to
+// `stderr_file` (created with its folder missing: no; mode 0600) or to /dev/null, in
+// a process group of its own. Letting go of it does not kill it: the caller kills
+// and reaps it with kill_process_tree and wait_exit_code. Fails like run when the
+// program cannot be started; a log file that cannot be opened sends standard error
+// to /dev/null instead.
+struct ConversingChild {
+  int pid = -1;
+  fs::OwnedFd in;   // write end of the child's standard input
+  fs::OwnedFd out;  // read end of the child's standard output
+};
+ConversingChild spawn_conversing(const Command& command, const std::optional<std::filesystem::path>& stderr_file);
 
 // Waits for a child of this process to end: its exit code, or 128 + the signal that
 // ended it. Fails with the system's text.

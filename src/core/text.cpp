@@ -240,4 +240,19 @@ bool equals_ascii_caseless(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (!from.empty()) {
+    auto found = text.find(from, at);
+    if (found == std::string_view::npos) break;
+    out.append(text.substr(at, found - at));
+    out.append(to);
+    at = found + from.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
 }  // namespace zenip::text

@@ -62,4 +62,7 @@ bool equals_ascii_caseless(std::string_view a, std::string_view b);
 // messages show a value.
 std::string debug_quoted(std::string_view text);
 
+// `text` with every occurrence of `from` (not empty) replaced by `to`, left to right.
+std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to);
+
 }  // namespace zenip::text

@@ -41,6 +41,19 @@ const Struct& describe(Tag<TrustParams>) {
   return s;
 }
 
+const Struct& describe(Tag<PluginListParams>) {
+  static const Struct s = structure("ListParams", {field<&PluginListParams::document>("document", array_required)});
+  return s;
+}
+
+const Struct& describe(Tag<PluginPreviewParams>) {
+  static const Struct s = structure("PreviewParams", {
+                                                         field<&PluginPreviewParams::document>("document"),
+                                                         field<&PluginPreviewParams::fence>("fence"),
+                                                     });
+  return s;
+}
+
 const Struct& describe(Tag<GitCheckParams>) {
   static const Struct s = structure("CheckParams", {field<&GitCheckParams::path>("path")});
   return s;

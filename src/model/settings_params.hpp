@@ -4,6 +4,7 @@
 // command line. The human-only rule of the four setting methods is decided on their
 // typed record. Each is read by key from an object or by position from an array.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,22 @@ struct TrustParams {
   bool operator==(const TrustParams&) const = default;
 };
 const record::Struct& describe(record::Tag<TrustParams>);
+
+// `plugin.list` (its record is named ListParams in errors): the book by document id,
+// or the path of its folder or of a page in it; none: built-in and installed only.
+struct PluginListParams {
+  std::optional<std::string> document;
+  bool operator==(const PluginListParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PluginListParams>);
+
+// `plugin.preview` (named PreviewParams in errors).
+struct PluginPreviewParams {
+  std::string document;
+  std::string fence;
+  bool operator==(const PluginPreviewParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PluginPreviewParams>);
 
 // `settings.git_check` (its record is named CheckParams in errors).
 struct GitCheckParams {

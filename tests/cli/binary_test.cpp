@@ -60,11 +60,11 @@ TEST(Binary, VersionPrintsItsThreeKeysInOrder) {
 }
 
 TEST(Binary, CommandsWithoutARunnerFailHonestly) {
-  auto result = zenip({"plugin", "list"});
+  auto result = zenip({"figma", "pull", "abc"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.stdout_text, "");
   EXPECT_EQ(result.stderr_text,
-            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip plugin` is not part of this build yet\"}}\n");
+            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip figma` is not part of this build yet\"}}\n");
 }
 
 TEST(Binary, CompletionPrintsTheScript) {

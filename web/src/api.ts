@@ -94,13 +94,28 @@ export interface DocumentView extends DocumentRecord {
   book?: Book;
 }
 
+export interface PluginPart {
+  key: string;
+  label: string;
+}
+
+export interface PluginDiagnostic {
+  severity: string;
+  message: string;
+  line?: number;
+}
+
 export interface PluginRender {
   plugin: string;
   lang: string;
   source: string;
   html?: string;
   data?: unknown;
+  parts?: PluginPart[];
+  diagnostics?: PluginDiagnostic[];
+  module?: string;
   error?: string;
+  trust?: string;
 }
 
 export interface Block {

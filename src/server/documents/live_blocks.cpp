@@ -11,6 +11,7 @@
 #include "server/documents/embed_fill.hpp"
 #include "server/figma/figma_blocks.hpp"
 #include "server/github/pull_blocks.hpp"
+#include "server/plugins/plugin_blocks.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/questions/drafts.hpp"
 #include "server/state/lookups.hpp"
@@ -103,8 +104,13 @@ void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
       // github blocks are filled below, with the page's pull requests.
       // Built-in kinds whose fillers live with their own integrations; left as rendered.
     } else {
-      // No plugin host runs in this build, so no plugin counts as installed.
-      plugin.error = fmt::format("no plugin `{}` is installed", plugin.plugin);
+      // A plugin's own kind, drawn by its server half once its book may run it.
+      const auto& found = source_of();
+      if (found) {
+        fill_book_plugin_block(state, plugin, page.entry.id, found->document.path);
+      } else {
+        plugin.error = fmt::format("no plugin `{}` is installed", plugin.plugin);
+      }
     }
   }
   fill_pull_request_blocks(state, page);

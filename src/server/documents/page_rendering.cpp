@@ -13,6 +13,7 @@
 #include "format/validate.hpp"
 #include "render/block_pass.hpp"
 #include "render/view_block.hpp"
+#include "plugin/registry.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
@@ -114,6 +115,11 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
   book::BookLoadInputs inputs;
   inputs.formats = &state.formats;
   inputs.block_plugins = format::built_in_block_plugins();
+  inputs.plugin_generation = &state.plugins->generation();
+  inputs.register_plugins = [registry = state.plugins](const std::vector<std::filesystem::path>& folders,
+                                                       std::vector<model::Diagnostic>& problems) {
+    return plugin::register_book_plugins(*registry, folders, problems);
+  };
   return inputs;
 }
 
@@ -134,7 +140,7 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
   source.lookups = &lookups;
   source.is_diagram_extension = [&formats](std::string_view extension) { return is_diagram_extension(formats, extension); };
   source.formats = &formats;
-  source.block_plugins = format::built_in_block_plugins();
+  source.block_plugins = book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins);
   source.oversized = oversized;
   // Branch links are checked against the book's repository, found once per rendering.
   book::BranchLinkChecker branch_links(book);

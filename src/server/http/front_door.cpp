@@ -5,6 +5,7 @@
 #include "server/figma/font_route.hpp"
 #include "server/http/agent_assets.hpp"
 #include "server/http/attachment_file.hpp"
+#include "server/http/plugin_files.hpp"
 #include "server/http/attachment_upload.hpp"
 #include "server/http/book_files.hpp"
 #include "server/http/guard.hpp"
@@ -71,6 +72,7 @@ std::shared_ptr<const FrontDoor> build_router(std::shared_ptr<ServerState> state
   add_link_image_route(router);
   router.add("GET", "/api/http-body/{document}/{exchange}", serve_http_body);
   router.add("GET", "/api/http-stream/{document}/{exchange}", stream_http_response);
+  router.add("GET", "/plugins/{plugin}/{*path}", serve_plugin_file);
   router.add("GET", "/d/{document}", document_address_route(assets));
   router.add("GET", "/d/{document}/{*rest}", document_address_route(assets));
   router.set_fallback([assets](RouteCall call) -> async::Task<HttpResponse> {

@@ -1,6 +1,7 @@
 // The plugin methods this server answers: `plugins.trust`, the human's decision that
-// the plugins of a book folder may run. The local socket refuses it before it comes
-// here; over HTTP it needs the desktop app's key.
+// the plugins of a book folder may run (the local socket refuses it before it comes
+// here; over HTTP it needs the desktop app's key); `plugin.list`, what can draw blocks;
+// `plugin.preview`, one example block of a book's plugin drawn by the plugin.
 #include <boost/asio/awaitable.hpp>
 #include <algorithm>
 
@@ -9,6 +10,8 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/plugins/plugin_list.hpp"
+#include "server/plugins/plugin_preview.hpp"
 #include "server/settings/settings_events.hpp"
 #include "settings/change.hpp"
 #include "settings/settings.hpp"
@@ -33,8 +36,26 @@ async::Task<json::value> plugins_trust(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return trust_folder(*state, params); });
 }
 
+async::Task<json::value> plugin_list(Call& call) {
+  auto params = read_params<model::PluginListParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return handle_plugin_list(*state, params.document); });
+}
+
+async::Task<json::value> plugin_preview(Call& call) {
+  auto params = read_params<model::PluginPreviewParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::not_found,
+                                    [&] { return write_result(render_plugin_preview(*state, params)); });
+}
+
 }  // namespace
 
-void add_plugin_methods(MethodTable& table) { table.add("plugins.trust", plugins_trust); }
+void add_plugin_methods(MethodTable& table) {
+  table.add("plugins.trust", plugins_trust);
+  table.add("plugin.list", plugin_list);
+  table.add("plugin.preview", plugin_preview);
+}
 
 }  // namespace zenip::server::api

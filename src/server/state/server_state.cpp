@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/log.hpp"
 #include "server/state/clock.hpp"
 #include "server/persist/load.hpp"
 
@@ -22,6 +23,18 @@ std::optional<std::filesystem::path> home_of(const std::filesystem::path& state_
   return state_path.parent_path();
 }
 
+std::optional<std::filesystem::path> beside_home(const std::filesystem::path& state_path, const char* name) {
+  auto home = home_of(state_path);
+  if (!home) return std::nullopt;
+  return *home / name;
+}
+
+std::shared_ptr<plugin::PluginRegistry> installed_plugins(const std::filesystem::path& state_path) {
+  auto registry = plugin::load_plugin_registry(beside_home(state_path, "plugins"));
+  for (const auto& problem : registry->problems) log::warn("zenip::plugin", "{}", problem.message);
+  return registry;
+}
+
 }  // namespace
 
 ServerState::ServerState(std::filesystem::path path, Store store)
@@ -31,6 +44,8 @@ ServerState::ServerState(std::filesystem::path path, Store store)
       started_at(server_now()),
       desktop_app_key(new_app_key(home_of(state_path))),
       reviews(std::make_shared<review::ReviewCache>()),
+      plugins(installed_plugins(state_path)),
+      plugin_host(beside_home(state_path, "logs"), beside_home(state_path, "plugins")),
       store_(std::move(store)) {}
 
 void ServerState::set_server_url(std::string url) {

@@ -22,6 +22,9 @@
 //   reviews            the review cache's own locks; never held with the state lock
 //   search             the conversation text lock, taken while the state lock is held;
 //                      the index lock, never held with the state lock
+//   plugins            the plugin registry's own two locks (plugin/registry.hpp)
+//   plugin_host        its slots and cache mutexes and one lock per plugin (plugin/host.hpp);
+//                      never held with the state lock
 // Lock order: save_lock before the state lock; the state lock before the URL lock;
 // the watches lock before the state lock; the held-pushes lock before the state lock.
 //
@@ -39,6 +42,8 @@
 #include "core/time.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
+#include "plugin/host.hpp"
+#include "plugin/registry.hpp"
 #include "server/app_key.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
@@ -121,6 +126,10 @@ class ServerState {
   // The HTTP request runner's store under http_dir (requests/runner_store.hpp): its
   // three locks of its own, none held with the state lock.
   requests::HttpStore http_store{http_dir};
+  // The plugins installed in the home folder's `plugins` folder and those the loaded
+  // books brought; and the host that runs their server halves (logs in `logs`).
+  const std::shared_ptr<plugin::PluginRegistry> plugins;
+  plugin::PluginHost plugin_host;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

@@ -15,6 +15,7 @@ import { queueBlockNode } from "../queues/queue_block";
 import { setupBlockNode } from "../tour/setup_block";
 import { httpCardNode } from "../requests/http_card";
 import { embedBlockNode, viewBlockNode } from "./live_blocks";
+import { pluginBlockNode } from "../plugins/plugin_block";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 
@@ -96,6 +97,10 @@ function dressLinks(block: HTMLElement): void {
   }
 }
 
+// The block kinds the pages or the server draw themselves; every other plugin block is
+// a plugin's own.
+const builtinKinds = new Set(["mermaid", "figma", "github", "http", "questions", "view", "setup", "queue", "progress", "embed", "glossary"]);
+
 function blockNode(
   block: Block,
   page: PageView,
@@ -139,6 +144,10 @@ function blockNode(
   }
   if (block.plugin?.plugin === "http" && block.plugin.lang === "http") {
     httpCardNode(node, block.plugin, { document: page.document_id, page: page.id, block: block.key });
+    return node;
+  }
+  if (plugin !== undefined && !builtinKinds.has(plugin.plugin)) {
+    pluginBlockNode(node, plugin, page, block.key, later);
     return node;
   }
   if (block.diagram !== undefined) {

@@ -1,0 +1,71 @@
+#include "plugin/scaffold.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+#include <utility>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "plugin/manifest.hpp"
+#include "plugin/scaffold_templates.hpp"
+
+namespace zenip::plugin {
+
+namespace {
+
+// Fails when `dir` exists and holds anything, or cannot be listed.
+void refuse_filled_folder(const std::filesystem::path& dir) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(dir, error))) return;
+  std::filesystem::directory_iterator listing(dir, error);
+  if (error) throw Error(error.message());
+  if (listing != std::filesystem::directory_iterator()) throw Error(fmt::format("{} exists and is not empty", dir.string()));
+}
+
+std::string default_plugin_id(const std::filesystem::path& dir) {
+  std::filesystem::path last = dir.filename();
+  if (last.empty()) last = dir.parent_path().filename();  // "cards/" names cards
+  std::string name = last.string();
+  if (name == "." || name == "..") name.clear();
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return name;
+}
+
+std::filesystem::path absolute_folder(const std::filesystem::path& dir) {
+  std::filesystem::path joined = dir.is_absolute() ? dir : std::filesystem::current_path() / dir;
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(joined, error);
+  return error ? joined.lexically_normal() : canonical;
+}
+
+}  // namespace
+
+book::ScaffoldResult scaffold_plugin(const std::filesystem::path& dir, const std::optional<std::string>& id,
+                                     const std::optional<std::string>& fence) {
+  refuse_filled_folder(dir);
+  book::ScaffoldResult result;
+  result.id = id ? *id : default_plugin_id(dir);
+  result.fence = fence ? *fence : result.id;
+  fs::create_dirs(dir);
+  const std::pair<const char*, std::string> files[] = {
+      {"zenip-plugin.toml", scaffold_manifest(result.id, result.fence)},
+      {"server.mjs", std::string(scaffold_server_module())},
+      {"browser.js", scaffold_browser_module(result.id)},
+      {"browser.css", scaffold_browser_style(result.id)},
+      {"README.md", scaffold_readme(result.id, result.fence)},
+  };
+  for (const auto& [name, text] : files) {
+    fs::write_file_atomic(dir / name, text);
+    result.files.push_back(dir / name);
+  }
+  auto manifest = read_plugin_manifest(dir);
+  if (!manifest) throw Error(manifest.error());
+  result.dir = absolute_folder(dir);
+  result.next = book::scaffold_next_hint(result.fence);
+  return result;
+}
+
+}  // namespace zenip::plugin

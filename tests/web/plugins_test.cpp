@@ -1,0 +1,56 @@
+// A book's plugin block in a real browser against a real `zenip server run`: the block
+// waits for trust and names the folder; "Trust this folder" lets the plugin's server
+// half draw it, its browser half mount into it with the parts to comment on, and its
+// style sheet stay inside the block.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+void write_book(const std::filesystem::path& book) {
+  const auto plugin = book / "tools" / "cards";
+  std::filesystem::create_directories(plugin);
+  std::ofstream(book / "zenip.toml") << "plugins = [\"tools/cards\"]\n";
+  std::ofstream(book / "index.md") << "# Cards\n\n```cards\nengine: one task\nrenderer: draws\n```\n";
+  std::ofstream(plugin / "zenip-plugin.toml")
+      << "id = \"cards\"\nfences = [\"cards\"]\n[server]\ncommand = [\"/usr/bin/python3\", \""
+      << (std::filesystem::path(ZENIP_FAKES_DIR) / "plugin" / "stand-in.py").string()
+      << "\"]\n[browser]\nmodule = \"browser.js\"\nstyle = \"browser.css\"\n";
+  std::ofstream(plugin / "browser.js")
+      << "export function mount(host, block) {\n"
+         "  const list = document.createElement('div');\n"
+         "  list.className = 'cards-mounted';\n"
+         "  for (const item of block.data.items) {\n"
+         "    const card = document.createElement('div');\n"
+         "    card.className = 'cards-card';\n"
+         "    card.setAttribute('data-zenip-part', item.key);\n"
+         "    card.textContent = item.label;\n"
+         "    list.append(card);\n"
+         "  }\n"
+         "  host.replaceChildren(list);\n"
+         "  return { update() {} };\n"
+         "}\n";
+  std::ofstream(plugin / "browser.css") << ".cards-card { outline: 3px solid rgb(1, 2, 3); }\n";
+}
+
+TEST(PluginsInTheBrowser, ABookPluginDrawsOnceItsFolderIsTrusted) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.folder("book");
+  write_book(book_folder);
+  const std::string book = server.open(book_folder, "fixture");
+  auto seen = run_browser_script("plugins.mjs", {server.url, book});
+  expect_steps(seen, {
+      {"asks_trust", R"j({"button":"Trust this folder","folder":")j" + book_folder.string() + R"j("})j"},
+      {"trusted", R"j({"outline":"rgb(1, 2, 3) solid 3px","outside":"","parts":["engine","renderer"]})j"},
+  });
+}
+
+}  // namespace
+}  // namespace zenip::web::testing

@@ -1,0 +1,150 @@
+// A block drawn by a plugin. The server filled it through the plugin's server half:
+// `html` is shown (cleaned of scripts and handlers first), and a browser half
+// (`module`) is imported and mounted into the block: `mount(host, block, api)`, then
+// `update(next)` when the page is drawn again. The plugin's style sheet is kept inside
+// the block. A block whose book is not trusted yet names the folder and offers to
+// trust it; a block that could not be drawn shows why, with its source.
+import { call } from "../api";
+import type { PageView, PluginRender } from "../api";
+import { el } from "../dom";
+import "./plugins.css";
+
+interface BrowserHalf {
+  mount(host: HTMLElement, block: unknown, api: PluginApi): { update?(next: unknown): void } | undefined;
+}
+
+export interface PluginApi {
+  comment(part: string): void;
+  number(comment: string): number | undefined;
+}
+
+interface ListedPlugin {
+  id: string;
+  style?: string;
+}
+
+const styles = new Map<string, Promise<Map<string, string>>>();
+
+// The style sheet URL of each plugin the document's book draws with, asked once.
+function styleUrls(document: string): Promise<Map<string, string>> {
+  let known = styles.get(document);
+  if (known === undefined) {
+    known = call<{ plugins: ListedPlugin[] }>("plugin.list", { document })
+      .then((answer) => {
+        const urls = new Map<string, string>();
+        for (const plugin of answer.plugins) if (plugin.style !== undefined) urls.set(plugin.id, plugin.style);
+        return urls;
+      })
+      .catch(() => new Map<string, string>());
+    styles.set(document, known);
+  }
+  return known;
+}
+
+// Markup from a plugin without scripts, frames, handlers or script URLs.
+// Parsed in a document of its own, where nothing runs, then cleaned and moved over.
+export function cleanPluginHtml(html: string): DocumentFragment {
+  const parsed = new DOMParser().parseFromString(`<body>${html}</body>`, "text/html").body;
+  for (const node of parsed.querySelectorAll("script, iframe, object, embed, frame, frameset, base, meta, link")) {
+    node.remove();
+  }
+  for (const node of parsed.querySelectorAll("*")) {
+    for (const attribute of Array.from(node.attributes)) {
+      const name = attribute.name.toLowerCase();
+      const value = attribute.value.trim().toLowerCase();
+      if (name.startsWith("on") || ((name === "href" || name === "src" || name === "xlink:href") && value.startsWith("javascript:"))) {
+        node.removeAttribute(attribute.name);
+      }
+    }
+  }
+  const fragment = document.createDocumentFragment();
+  for (const child of Array.from(parsed.childNodes)) fragment.append(document.adoptNode(child));
+  return fragment;
+}
+
+function trustOffer(plugin: PluginRender, folder: string): HTMLElement {
+  const button = el("button", { type: "button", class: "plugin-trust-button" }, "Trust this folder");
+  const note = el("span", { class: "plugin-trust-note" });
+  button.addEventListener("click", () => {
+    button.disabled = true;
+    call("plugins.trust", { folder })
+      .then(() => window.location.reload())
+      .catch((error: unknown) => {
+        button.disabled = false;
+        note.textContent = error instanceof Error ? error.message : String(error);
+      });
+  });
+  return el(
+    "div",
+    { class: "plugin-trust" },
+    el("p", {}, `The plugin \`${plugin.plugin}\` draws this block with code the book brings. It runs once you trust `, el("code", {}, folder), "."),
+    button,
+    note,
+    el("pre", { class: "plugin-source" }, el("code", {}, plugin.source)),
+  );
+}
+
+function failure(plugin: PluginRender, message: string): HTMLElement {
+  return el(
+    "div",
+    { class: "plugin-error" },
+    el("p", {}, message),
+    el("pre", { class: "plugin-source" }, el("code", {}, plugin.source)),
+  );
+}
+
+async function keepStyleInside(node: HTMLElement, plugin: PluginRender, page: PageView, key: string): Promise<void> {
+  const url = (await styleUrls(page.document_id)).get(plugin.plugin);
+  if (url === undefined) return;
+  const response = await fetch(url);
+  if (!response.ok) return;
+  const scope = `[data-block="${CSS.escape(key)}"]`;
+  node.prepend(el("style", {}, `@scope (${scope}) {\n${await response.text()}\n}`));
+}
+
+function pluginApi(node: HTMLElement, key: string): PluginApi {
+  return {
+    comment: (part) =>
+      node.dispatchEvent(new CustomEvent("zenip-plugin-comment", { bubbles: true, detail: { block: key, part } })),
+    number: () => undefined,
+  };
+}
+
+async function mountBrowserHalf(
+  host: HTMLElement,
+  node: HTMLElement,
+  plugin: PluginRender,
+  url: string,
+  page: PageView,
+  key: string,
+): Promise<void> {
+  try {
+    const module = (await import(/* @vite-ignore */ url)) as BrowserHalf;
+    module.mount(host, { ...plugin, page: page.id, key }, pluginApi(node, key));
+  } catch (error) {
+    host.replaceChildren(failure(plugin, `the plugin \`${plugin.plugin}\` could not be drawn: ${(error as Error).message}`));
+  }
+}
+
+// Fills `node` with the plugin block; work that waits (the module, the style) goes to `later`.
+export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: PageView, key: string, later: (() => Promise<void>)[]): void {
+  node.dataset["plugin"] = plugin.plugin;
+  if (plugin.trust !== undefined) {
+    node.append(trustOffer(plugin, plugin.trust));
+    return;
+  }
+  if (plugin.error !== undefined) {
+    node.append(failure(plugin, plugin.error));
+    return;
+  }
+  const host = el("div", { class: "plugin-host" });
+  if (plugin.html !== undefined) host.append(cleanPluginHtml(plugin.html));
+  node.append(host);
+  for (const diagnostic of plugin.diagnostics ?? []) {
+    const where = diagnostic.line === undefined ? "" : `line ${diagnostic.line}: `;
+    node.append(el("p", { class: `plugin-diagnostic plugin-${diagnostic.severity}` }, where + diagnostic.message));
+  }
+  later.push(() => keepStyleInside(node, plugin, page, key).catch(() => undefined));
+  const url = plugin.module;
+  if (url !== undefined) later.push(() => mountBrowserHalf(host, node, plugin, url, page, key));
+}
