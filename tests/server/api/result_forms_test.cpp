@@ -111,6 +111,13 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
        exactly({"ok", "path", "format", "kind", "checked_by", "diagnostics"})},
       {"events.wait", json::object{{"since", 0}, {"timeout", 0}}, exactly({"cursor", "events", "timed_out"})},
       {"start.places", nullptr, exactly({"places"})},
+      {"search", json::object{{"query", "Book"}}, exactly({"hits", "counts"})},
+      {"plugin.list", json::object{},
+       [](const json::value& answer) {
+         auto keys = keys_of(answer);
+         ASSERT_FALSE(keys.empty()) << json::to_compact(answer);
+         EXPECT_EQ(keys.front(), "plugins") << json::to_compact(answer);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
