@@ -121,7 +121,6 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       {{"http"}, 2, "Usage: zenip http"},
       // `working` reaches the server, which knows no such document.
       {{"working", "d1", "the intro"}, 1, "unknown document `d1`"},
-      {{"figma", "pull", "abc"}, 1, "is not part of this build yet"},
       // A step input without "=" fails before any server is reached.
       {{"integration", "enable", "github", "--input", "token"}, 1, "--input takes STEP=VALUE, not token"},
   };

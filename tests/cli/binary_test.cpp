@@ -59,12 +59,15 @@ TEST(Binary, VersionPrintsItsThreeKeysInOrder) {
   EXPECT_TRUE(value.at("committed").is_int64());
 }
 
-TEST(Binary, CommandsWithoutARunnerFailHonestly) {
+// Every command has its runner now; one that cannot do its work says why, as JSON on
+// standard error, and exits 1.
+TEST(Binary, CommandsThatCannotRunFailHonestly) {
   auto result = zenip({"figma", "pull", "abc"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.stdout_text, "");
   EXPECT_EQ(result.stderr_text,
-            "{\"error\":{\"code\":\"error\",\"message\":\"`zenip figma` is not part of this build yet\"}}\n");
+            "{\"error\":{\"code\":\"error\",\"message\":\"Figma is off; set it up under Settings \xE2\x80\xBA Figma, "
+            "or set FIGMA_TOKEN\"}}\n");
 }
 
 TEST(Binary, CompletionPrintsTheScript) {
