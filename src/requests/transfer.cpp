@@ -2,6 +2,7 @@
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
+#include <algorithm>
 #include <chrono>
 #include <fmt/format.h>
 
@@ -114,6 +115,8 @@ struct AnswerReader {
     progress.total = head.length;
     streamed = is_streamed_response(*request, progress);
     if (streamed) return BodyChoice::skip;
+    // A told length sizes the kept bytes once, instead of growing them by copies.
+    if (progress.total) kept.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*progress.total, body_bytes_kept)));
     (*report)(progress);
     last_report = Clock::now();
     return BodyChoice::read;

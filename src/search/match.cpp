@@ -1,6 +1,7 @@
 #include "search/match.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include <utf8proc.h>
 
@@ -120,6 +121,47 @@ std::optional<MessageCandidate> find_best_message(std::span<const std::string> t
     }
   }
   return std::nullopt;
+}
+
+ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
+                                      std::span<const std::string> folded_messages) {
+  ConversationResult out;
+  if (terms.empty()) {
+    out.match = {true, 0};
+    return out;
+  }
+  const std::size_t messages = folded_messages.size();
+  std::vector<unsigned char> quality(terms.size() * messages);  // term-major
+  std::uint32_t score = 0;
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    unsigned value = 10 * match_quality(folded_title, terms[t]);
+    for (std::size_t m = 0; m < messages; ++m) {
+      const unsigned q = match_quality(folded_messages[m], terms[t]);
+      quality[t * messages + m] = static_cast<unsigned char>(q);
+      value = std::max(value, 2 * q);
+    }
+    if (value == 0) return {};
+    score += value;
+  }
+  out.match = {true, score};
+  for (std::size_t m = 0; m < messages; ++m) {
+    MessageCandidate candidate{0, 0, m};
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+      if (const unsigned q = quality[t * messages + m]; q > 0) {
+        ++candidate.terms;
+        candidate.sum += q;
+      }
+    }
+    if (candidate.terms == 0) continue;
+    // As best_message: a later candidate wins unless it matches fewer terms, or as
+    // many with a smaller sum.
+    if (out.best && (candidate.terms < out.best->terms ||
+                     (candidate.terms == out.best->terms && candidate.sum < out.best->sum))) {
+      continue;
+    }
+    out.best = candidate;
+  }
+  return out;
 }
 
 }  // namespace zenip::search

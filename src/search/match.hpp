@@ -55,4 +55,14 @@ MessageCandidate best_message(std::span<const std::string> terms, std::span<cons
 std::optional<MessageCandidate> find_best_message(std::span<const std::string> terms,
                                                   std::span<const std::string> folded_messages);
 
+// The conversation's match and its best message in one pass: each word is looked up
+// once per text, and a word found nowhere stops the pass. The same answers as
+// conversation_match and find_best_message.
+struct ConversationResult {
+  MatchResult match;
+  std::optional<MessageCandidate> best;  // only when matched
+};
+ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
+                                      std::span<const std::string> folded_messages);
+
 }  // namespace zenip::search

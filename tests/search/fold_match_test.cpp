@@ -97,5 +97,38 @@ TEST(Match, BestMessagePrefersMoreTermsThenSumThenLater) {
   }
 }
 
+TEST(Match, OnePassConversationMatchAgreesWithItsParts) {
+  struct Case {
+    std::vector<std::string> terms;
+    std::string title;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases{
+      {{"release", "deploy"}, "release checklist", {"first note", "the deploy failed"}},
+      {{"release", "rollback"}, "release checklist", {"first note", "the deploy failed"}},
+      {{"alpha", "beta"}, "", {"alpha", "alpha beta", "beta"}},
+      {{"alpha", "beta"}, "", {"alpha beta", "alphabet beta"}},
+      {{"alpha", "beta"}, "beta", {"x", "alpha", "alphabet"}},
+      {{"alpha"}, "alpha", {"nothing"}},
+      {{"alpha", "alpha"}, "", {"an alphabet", "alpha"}},
+      {{}, "title", {"text"}},
+      {{"a"}, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title + " / " + (c.terms.empty() ? std::string() : c.terms[0]));
+    const auto whole = match_conversation(c.terms, c.title, c.messages);
+    const auto match = conversation_match(c.terms, c.title, c.messages);
+    EXPECT_EQ(whole.match.matched, match.matched);
+    EXPECT_EQ(whole.match.score, match.score);
+    const auto best = match.matched ? find_best_message(c.terms, c.messages) : std::nullopt;
+    ASSERT_EQ(whole.best.has_value(), best.has_value());
+    if (best) {
+      EXPECT_EQ(whole.best->index, best->index);
+      EXPECT_EQ(whole.best->terms, best->terms);
+      EXPECT_EQ(whole.best->sum, best->sum);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zenip::search

@@ -7,6 +7,7 @@
 #include "book/branch_links.hpp"
 #include "book/book_walk.hpp"
 #include "book/front_matter.hpp"
+#include "book/work_pool.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -123,9 +124,20 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
   return inputs;
 }
 
-model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
-                            const format::FormatRegistry& formats) {
-  const auto lookups = lookups_of(book);
+namespace {
+
+// What every page's rendering reads of its book, made once for many pages.
+struct BookRenderShared {
+  render::LinkLookups lookups;
+  std::vector<render::BlockPluginFences> block_plugins;
+};
+
+BookRenderShared shared_of(const book::Book& book) {
+  return {lookups_of(book), book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins)};
+}
+
+model::PageView render_with(const book::Book& book, model::PageEntry page, std::string_view document_id,
+                            const format::FormatRegistry& formats, const BookRenderShared& shared) {
   const std::filesystem::path shown = page.file ? *page.file : page.path;
   // A page too large to show is not read at all: it answers in little memory.
   auto oversized = book::oversized_page_warning(shown);
@@ -137,10 +149,10 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
   source.file_path = shown;
   source.root = book.dir;
   source.document = std::string(document_id);
-  source.lookups = &lookups;
+  source.lookups = &shared.lookups;
   source.is_diagram_extension = [&formats](std::string_view extension) { return is_diagram_extension(formats, extension); };
   source.formats = &formats;
-  source.block_plugins = book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins);
+  source.block_plugins = shared.block_plugins;
   source.oversized = oversized;
   // Branch links are checked against the book's repository, found once per rendering.
   book::BranchLinkChecker branch_links(book);
@@ -164,6 +176,23 @@ model::PageView render_page(const book::Book& book, model::PageEntry page, std::
   view.exists = text.has_value() || oversized.has_value();
   view.entry = std::move(page);
   return view;
+}
+
+}  // namespace
+
+model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
+                            const format::FormatRegistry& formats) {
+  return render_with(book, std::move(page), document_id, formats, shared_of(book));
+}
+
+void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
+                  std::string_view document_id, const format::FormatRegistry& formats,
+                  const std::function<void(std::size_t, model::PageView)>& done) {
+  if (pages.empty()) return;
+  const BookRenderShared shared = shared_of(book);
+  book::parallel_for(pages.size(), 0, [&](std::size_t i) {
+    done(i, render_with(book, *pages[i], document_id, formats, shared));
+  });
 }
 
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,

@@ -5,11 +5,13 @@
 //
 // Rendering reads files but takes no lock: callers copy what they need from the state
 // and get the book from the cache first; all of it runs on the blocking pool.
+#include <functional>
 #include <memory>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/book.hpp"
 #include "book/book_load.hpp"
@@ -35,6 +37,13 @@ bool is_diagram_extension(const format::FormatRegistry& formats, std::string_vie
 // the hidden body under a shown file's front matter, the title rule, missing diagrams).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
                             const format::FormatRegistry& formats);
+// Renders many pages of one book as render_page does, on one thread per core, reading
+// what every page needs of the book once; `done(i, view)` gets the i-th page's view, on
+// any of those threads, once per page. A throw from `done` skips the pages not yet
+// rendered and is thrown again here.
+void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,
+                  std::string_view document_id, const format::FormatRegistry& formats,
+                  const std::function<void(std::size_t, model::PageView)>& done);
 // The book page with that key (byte for byte), rendered; none when there is none.
 std::optional<model::PageView> render_page_by_key(const book::Book& book, std::string_view key,
                                                   std::string_view document_id, const format::FormatRegistry& formats);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -32,10 +33,22 @@ struct Candidate {
   std::string snippet_source;
 };
 
-// A conversation matched under the state lock, finished once the lock is released.
-struct ConversationMatch {
-  Candidate candidate;
+// A hit as it is ranked: what the order reads, and how to make the whole hit, which
+// is done only for the hits kept.
+struct Ranked {
+  std::uint32_t score = 1;
+  std::optional<time::Timestamp> at;
+  std::string_view title;
+  std::string_view group;
+  std::function<Candidate()> make;
+};
+
+// A conversation as the state lock lets it go: its cached texts and what may change
+// without them changing.
+struct ConversationRef {
+  std::shared_ptr<const ConversationTexts> texts;
   std::string document_id;
+  std::optional<std::string> page;
   bool open = false;
   time::Timestamp updated_at;
 };
@@ -74,69 +87,34 @@ void fill_hit_context(model::SearchHit& hit, const model::Document& document, co
   }
 }
 
-std::string message_author(model::Author author, const Boxed<model::AgentIdentity>& agent) {
-  if (author == model::Author::user) return "human";
-  if (agent && agent->name) return *agent->name;
-  return "agent";
-}
-
-std::optional<ConversationMatch> conversation_hit(const model::Comment& comment, Terms terms,
-                                                  const ConversationTexts& texts) {
-  auto match = zs::conversation_match(terms, texts.folded_title, texts.folded);
-  if (!match.matched) return std::nullopt;
-  ConversationMatch found;
-  auto& hit = found.candidate.hit;
-  hit.kind = "conversation";
-  hit.group = "conversations";
-  hit.title = conversation_title(comment.title, comment.body);
-  hit.score = match.score;
-  hit.comment = comment.id;
-  hit.status = comment.status == model::CommentStatus::open ? "open" : "resolved";
+std::optional<std::string> first_context_page(const model::Comment& comment) {
   for (const auto& entry : comment.context) {
-    if (const auto* page = std::get_if<model::ContextPage>(&entry)) {
-      hit.page = page->page;
-      break;
-    }
+    if (const auto* page = std::get_if<model::ContextPage>(&entry)) return page->page;
   }
-  hit.at = comment.updated_at;
-  if (auto best = zs::find_best_message(terms, texts.folded)) {
-    if (best->index == 0) {
-      hit.author = message_author(comment.author, comment.agent);
-      found.candidate.snippet_source = comment.body;
-      hit.at = comment.created_at;
-    } else {
-      const auto& reply = comment.replies[best->index - 1];
-      hit.reply = reply.id;
-      hit.author = message_author(reply.author, reply.agent);
-      found.candidate.snippet_source = reply.body;
-      hit.at = reply.created_at;
-    }
-    found.candidate.snippet = Candidate::Snippet::marked;
-  }
-  found.document_id = comment.document_id;
-  found.open = comment.status == model::CommentStatus::open;
-  found.updated_at = comment.updated_at;
-  return found;
+  return std::nullopt;
 }
 
-// What the state lock is held for: the conversations' matches and copies of the
-// documents and sessions.
+// What the state lock is held for: each listed conversation's cached texts (made
+// anew only where it changed) and copies of the documents and sessions. The matching
+// runs after the lock is released.
 struct Gathered {
-  std::vector<ConversationMatch> conversations;
+  std::vector<ConversationRef> conversations;
   std::vector<model::Document> documents;
   std::vector<model::Session> sessions;
 };
 
-Gathered gather(ServerState& state, Terms terms, const Scope& scope, SearchTimings* timings) {
+Gathered gather(ServerState& state, const Scope& scope, SearchTimings* timings) {
   Gathered gathered;
   auto store = state.lock_store();
   const auto locked_at = std::chrono::steady_clock::now();
   if (scope.has("conversations")) {
+    gathered.conversations.reserve(store->comments.size());
+    ConversationTextsPass texts_of(state.search);
     for (const auto& comment : store->comments) {
       if (comment.status == model::CommentStatus::pending) continue;
       if (thread_is_archive_only(comment)) continue;
-      auto texts = conversation_texts(state.search, comment);
-      if (auto found = conversation_hit(comment, terms, *texts)) gathered.conversations.push_back(std::move(*found));
+      gathered.conversations.push_back({texts_of(comment), comment.document_id, first_context_page(comment),
+                                        comment.status == model::CommentStatus::open, comment.updated_at});
     }
   }
   gathered.documents = store->documents;
@@ -171,27 +149,35 @@ struct BookContext {
   std::int64_t boost;
 };
 
-void add_page_hit(std::vector<Candidate>& out, const zs::PageEntry& page, Terms terms, const BookContext& book) {
+void add_page_hit(std::vector<Ranked>& out, const zs::PageEntry& page, Terms terms, const BookContext& book) {
   auto match = zs::page_match(page, terms);
   if (!match.matched) return;
-  Candidate candidate;
-  auto& hit = candidate.hit;
-  bool section = match.best != nullptr && match.best->heading;
-  hit.kind = section ? "section" : "page";
-  hit.group = "pages";
-  hit.title = section ? match.best->text : page.title;
-  hit.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost);
-  hit.page = page.id;
-  hit.page_title = page.title;
-  hit.status = page.status;
-  if (match.best != nullptr) hit.block = match.best->key;
-  fill_hit_context(hit, *book.document, book.session);
-  candidate.snippet = Candidate::Snippet::marked;
-  candidate.snippet_source = page_snippet_source(page, match.best);
-  out.push_back(std::move(candidate));
+  const zs::BlockEntry* best = match.best;
+  const bool section = best != nullptr && best->heading;
+  Ranked ranked;
+  ranked.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost);
+  ranked.title = section ? std::string_view(best->text) : std::string_view(page.title);
+  ranked.group = "pages";
+  ranked.make = [&page, best, section, book, score = ranked.score] {
+    Candidate candidate;
+    auto& hit = candidate.hit;
+    hit.kind = section ? "section" : "page";
+    hit.group = "pages";
+    hit.title = section ? best->text : page.title;
+    hit.score = score;
+    hit.page = page.id;
+    hit.page_title = page.title;
+    hit.status = page.status;
+    if (best != nullptr) hit.block = best->key;
+    fill_hit_context(hit, *book.document, book.session);
+    candidate.snippet = Candidate::Snippet::marked;
+    candidate.snippet_source = page_snippet_source(page, best);
+    return candidate;
+  };
+  out.push_back(std::move(ranked));
 }
 
-void add_node_hits(std::vector<Candidate>& out, const zs::PageEntry& page, Terms terms, const BookContext& book) {
+void add_node_hits(std::vector<Ranked>& out, const zs::PageEntry& page, Terms terms, const BookContext& book) {
   for (const auto& node : page.nodes) {
     std::int64_t score = 0;
     bool all = true;
@@ -204,43 +190,56 @@ void add_node_hits(std::vector<Candidate>& out, const zs::PageEntry& page, Terms
       score += value;
     }
     if (!all) continue;
-    Candidate candidate;
-    auto& hit = candidate.hit;
-    hit.kind = "node";
-    hit.group = "nodes";
-    hit.title = node.label;
-    hit.score = at_least_one(score + book.boost);
-    hit.page = page.id;
-    hit.page_title = page.title;
-    hit.diagram = node.diagram;
-    hit.node = node.key;
-    fill_hit_context(hit, *book.document, book.session);
-    candidate.snippet = Candidate::Snippet::plain;
-    candidate.snippet_source = node.diagram_title;
-    out.push_back(std::move(candidate));
+    Ranked ranked;
+    ranked.score = at_least_one(score + book.boost);
+    ranked.title = node.label;
+    ranked.group = "nodes";
+    ranked.make = [&page, &node, book, score = ranked.score] {
+      Candidate candidate;
+      auto& hit = candidate.hit;
+      hit.kind = "node";
+      hit.group = "nodes";
+      hit.title = node.label;
+      hit.score = score;
+      hit.page = page.id;
+      hit.page_title = page.title;
+      hit.diagram = node.diagram;
+      hit.node = node.key;
+      fill_hit_context(hit, *book.document, book.session);
+      candidate.snippet = Candidate::Snippet::plain;
+      candidate.snippet_source = node.diagram_title;
+      return candidate;
+    };
+    out.push_back(std::move(ranked));
   }
 }
 
-void add_glossary_hits(std::vector<Candidate>& out, const zs::SearchIndex& index, Terms terms,
-                       const BookContext& book) {
+void add_glossary_hits(std::vector<Ranked>& out, const zs::SearchIndex& index, Terms terms, const BookContext& book) {
   for (const auto& entry : index.glossary) {
     const std::array<zs::WeightedField, 3> fields{{{10, entry.folded_term},
                                                    {8, entry.folded_aliases},
                                                    {2, entry.folded_definition}}};
     auto match = zs::weighted_match(terms, fields);
     if (!match.matched) continue;
-    Candidate candidate;
-    auto& hit = candidate.hit;
-    hit.kind = "glossary";
-    hit.group = "glossary";
-    hit.title = entry.term;
-    hit.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost);
-    hit.page = entry.page;
-    hit.anchor = entry.anchor;
-    fill_hit_context(hit, *book.document, book.session);
-    candidate.snippet = Candidate::Snippet::marked;
-    candidate.snippet_source = entry.definition;
-    out.push_back(std::move(candidate));
+    Ranked ranked;
+    ranked.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost);
+    ranked.title = entry.term;
+    ranked.group = "glossary";
+    ranked.make = [&entry, book, score = ranked.score] {
+      Candidate candidate;
+      auto& hit = candidate.hit;
+      hit.kind = "glossary";
+      hit.group = "glossary";
+      hit.title = entry.term;
+      hit.score = score;
+      hit.page = entry.page;
+      hit.anchor = entry.anchor;
+      fill_hit_context(hit, *book.document, book.session);
+      candidate.snippet = Candidate::Snippet::marked;
+      candidate.snippet_source = entry.definition;
+      return candidate;
+    };
+    out.push_back(std::move(ranked));
   }
 }
 
@@ -249,13 +248,15 @@ struct Asked {
   std::optional<std::string> session_id;
 };
 
-void add_book_hits(ServerState& state, std::vector<Candidate>& out, const Gathered& gathered, Terms terms,
-                   const Scope& scope, const Asked& asked) {
+// The book hits; `held` keeps the indexes they point into alive.
+void add_book_hits(ServerState& state, std::vector<Ranked>& out, std::vector<std::shared_ptr<const zs::SearchIndex>>& held,
+                   const Gathered& gathered, Terms terms, const Scope& scope, const Asked& asked) {
   if (!scope.has("pages") && !scope.has("nodes") && !scope.has("glossary")) return;
   for (const auto& document : gathered.documents) {
     if (document.format != "book") continue;
     auto index = search_index_for(state, document);
     if (!index) continue;
+    held.push_back(index);
     const model::Session* session = session_of(gathered.sessions, document);
     BookContext book{&document, session, document_boost(asked.document, asked.session_id, document, session)};
     for (const auto& page : index->pages) {
@@ -266,23 +267,60 @@ void add_book_hits(ServerState& state, std::vector<Candidate>& out, const Gather
   }
 }
 
-void add_conversation_hits(std::vector<Candidate>& out, Gathered& gathered, const Asked& asked) {
+Candidate conversation_candidate(const ConversationRef& found, const zs::MessageCandidate* best, std::uint32_t score,
+                                 const model::Document& document, const model::Session* session) {
+  const ConversationTexts& texts = *found.texts;
+  Candidate candidate;
+  auto& hit = candidate.hit;
+  hit.kind = "conversation";
+  hit.group = "conversations";
+  hit.title = texts.title;
+  hit.score = score;
+  hit.comment = texts.id;
+  hit.status = found.open ? "open" : "resolved";
+  hit.page = found.page;
+  hit.at = found.updated_at;
+  if (best != nullptr) {
+    const ConversationMessage& message = texts.messages[best->index];
+    if (best->index != 0) hit.reply = message.reply;
+    hit.author = message.author;
+    hit.at = message.created_at;
+    candidate.snippet = Candidate::Snippet::marked;
+    candidate.snippet_source = message.body;
+  }
+  fill_hit_context(hit, document, session);
+  return candidate;
+}
+
+void add_conversation_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
   const auto now = server_now();
-  for (auto& found : gathered.conversations) {
-    auto same_id = [&](const model::Document& d) { return d.id == found.document_id; };
-    auto it = std::find_if(gathered.documents.begin(), gathered.documents.end(), same_id);
-    if (it == gathered.documents.end()) continue;  // its document is gone
-    const model::Document* document = &*it;
+  const model::Document* document = nullptr;  // the last one found: conversations come in runs of one document
+  for (const auto& found : gathered.conversations) {
+    const ConversationTexts& texts = *found.texts;
+    auto match = zs::match_conversation(terms, texts.folded_title, texts.folded);
+    if (!match.match.matched) continue;
+    if (document == nullptr || document->id != found.document_id) {
+      auto same_id = [&](const model::Document& d) { return d.id == found.document_id; };
+      auto it = std::find_if(gathered.documents.begin(), gathered.documents.end(), same_id);
+      document = it == gathered.documents.end() ? nullptr : &*it;
+    }
+    if (document == nullptr) continue;  // its document is gone
     const model::Session* session = session_of(gathered.sessions, *document);
-    std::int64_t score = static_cast<std::int64_t>(found.candidate.hit.score) +
+    std::int64_t score = static_cast<std::int64_t>(match.match.score) +
                          document_boost(asked.document, asked.session_id, *document, session);
     if (found.open) score += 2;
     const std::int64_t age_ns = (now.seconds - found.updated_at.seconds) * 1'000'000'000 +
                                 (static_cast<std::int64_t>(now.nanos) - found.updated_at.nanos);
     if (age_ns < recent_seconds * 1'000'000'000) score += 1;  // a future time counts as recent
-    found.candidate.hit.score = at_least_one(score);
-    fill_hit_context(found.candidate.hit, *document, session);
-    out.push_back(std::move(found.candidate));
+    Ranked ranked;
+    ranked.score = at_least_one(score);
+    ranked.at = match.best ? texts.messages[match.best->index].created_at : found.updated_at;
+    ranked.title = texts.title;
+    ranked.group = "conversations";
+    ranked.make = [&found, best = match.best, score = ranked.score, document, session] {
+      return conversation_candidate(found, best ? &*best : nullptr, score, *document, session);
+    };
+    out.push_back(std::move(ranked));
   }
 }
 
@@ -291,7 +329,7 @@ std::string session_line(const model::Session* session) {
   return session->name + " " + session->title.value_or("");
 }
 
-void add_document_hits(std::vector<Candidate>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
+void add_document_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
   for (const auto& document : gathered.documents) {
     const model::Session* session = session_of(gathered.sessions, document);
     const std::string title = zs::fold_text(document.title);
@@ -300,22 +338,30 @@ void add_document_hits(std::vector<Candidate>& out, const Gathered& gathered, Te
     const std::array<zs::WeightedField, 3> fields{{{10, title}, {3, path}, {4, owner}}};
     auto match = zs::weighted_match(terms, fields);
     if (!match.matched) continue;
-    Candidate candidate;
-    auto& hit = candidate.hit;
-    hit.kind = "document";
-    hit.group = "documents";
-    hit.title = document.title;
-    hit.score = at_least_one(static_cast<std::int64_t>(match.score) +
-                             document_boost(asked.document, asked.session_id, document, session));
-    hit.at = document.updated_at;
-    fill_hit_context(hit, document, session);
-    candidate.snippet = Candidate::Snippet::plain;
-    candidate.snippet_source = document.path.string();
-    out.push_back(std::move(candidate));
+    Ranked ranked;
+    ranked.score = at_least_one(static_cast<std::int64_t>(match.score) +
+                                document_boost(asked.document, asked.session_id, document, session));
+    ranked.at = document.updated_at;
+    ranked.title = document.title;
+    ranked.group = "documents";
+    ranked.make = [&document, session, score = ranked.score] {
+      Candidate candidate;
+      auto& hit = candidate.hit;
+      hit.kind = "document";
+      hit.group = "documents";
+      hit.title = document.title;
+      hit.score = score;
+      hit.at = document.updated_at;
+      fill_hit_context(hit, document, session);
+      candidate.snippet = Candidate::Snippet::plain;
+      candidate.snippet_source = document.path.string();
+      return candidate;
+    };
+    out.push_back(std::move(ranked));
   }
 }
 
-void add_session_hits(std::vector<Candidate>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
+void add_session_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
   for (const auto& session : gathered.sessions) {
     const std::string name = zs::fold_text(session.name);
     const std::string title = zs::fold_text(session.title.value_or(""));
@@ -326,38 +372,71 @@ void add_session_hits(std::vector<Candidate>& out, const Gathered& gathered, Ter
     std::int64_t score = match.score;
     if (asked.session_id && *asked.session_id == session.id) score += 3;
     if (session.closed) score -= 5;
-    Candidate candidate;
-    auto& hit = candidate.hit;
-    hit.kind = "session";
-    hit.group = "documents";
-    hit.title = session.title ? *session.title : session.name;
-    hit.score = at_least_one(score);
-    hit.session = session.name;
-    hit.session_title = session.title;
-    hit.ended = session.closed;
-    hit.at = session.updated_at;
-    if (session.brief && !session.brief->empty()) {
-      candidate.snippet = Candidate::Snippet::marked;
-      candidate.snippet_source = *session.brief;
-    }
-    out.push_back(std::move(candidate));
+    Ranked ranked;
+    ranked.score = at_least_one(score);
+    ranked.at = session.updated_at;
+    ranked.title = session.title ? std::string_view(*session.title) : std::string_view(session.name);
+    ranked.group = "documents";
+    ranked.make = [&session, score = ranked.score] {
+      Candidate candidate;
+      auto& hit = candidate.hit;
+      hit.kind = "session";
+      hit.group = "documents";
+      hit.title = session.title ? *session.title : session.name;
+      hit.score = score;
+      hit.session = session.name;
+      hit.session_title = session.title;
+      hit.ended = session.closed;
+      hit.at = session.updated_at;
+      if (session.brief && !session.brief->empty()) {
+        candidate.snippet = Candidate::Snippet::marked;
+        candidate.snippet_source = *session.brief;
+      }
+      return candidate;
+    };
+    out.push_back(std::move(ranked));
   }
 }
 
-bool hit_before(const model::SearchHit& a, const model::SearchHit& b) {
-  if (a.score != b.score) return a.score > b.score;
-  if (a.at.has_value() != b.at.has_value()) return a.at.has_value();
-  if (a.at && *a.at != *b.at) return *a.at > *b.at;
-  return a.title < b.title;
+// Higher score first; then a hit with `at` before one without, the later `at` first;
+// then titles in byte order. Negative: `a` first; 0: neither.
+int rank_order(std::uint32_t a_score, const std::optional<time::Timestamp>& a_at, std::string_view a_title,
+               std::uint32_t b_score, const std::optional<time::Timestamp>& b_at, std::string_view b_title) {
+  if (a_score != b_score) return a_score > b_score ? -1 : 1;
+  if (a_at.has_value() != b_at.has_value()) return a_at.has_value() ? -1 : 1;
+  if (a_at && *a_at != *b_at) return *a_at > *b_at ? -1 : 1;
+  const int titles = a_title.compare(b_title);
+  return titles < 0 ? -1 : (titles > 0 ? 1 : 0);
 }
 
-// Keeps at most `limit` hits per group, in order; counts every hit of each group.
-model::SearchResult cap_hits_per_group(std::vector<Candidate>& candidates, std::uint64_t limit, Terms terms) {
+bool hit_before(const model::SearchHit& a, const model::SearchHit& b) {
+  return rank_order(a.score, a.at, a.title, b.score, b.at, b.title) < 0;
+}
+
+// Keeps at most `limit` hits per group, in rank order (equals in the order they were
+// found), and counts every hit of each group. Only the kept hits are made whole, with
+// their snippets.
+model::SearchResult keep_best_per_group(const std::vector<Ranked>& ranked, std::uint64_t limit, Terms terms) {
+  auto before = [&](std::size_t x, std::size_t y) {
+    const Ranked& a = ranked[x];
+    const Ranked& b = ranked[y];
+    const int order = rank_order(a.score, a.at, a.title, b.score, b.at, b.title);
+    return order != 0 ? order < 0 : x < y;
+  };
+  std::map<std::string_view, std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < ranked.size(); ++i) groups[ranked[i].group].push_back(i);
   model::SearchResult result;
-  for (auto& candidate : candidates) {
-    auto& count = result.counts[candidate.hit.group];
-    ++count;
-    if (count > limit) continue;
+  std::vector<std::size_t> kept;
+  for (auto& [group, members] : groups) {
+    result.counts[std::string(group)] = members.size();
+    const std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(limit, members.size()));
+    std::partial_sort(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(keep), members.end(), before);
+    kept.insert(kept.end(), members.begin(), members.begin() + static_cast<std::ptrdiff_t>(keep));
+  }
+  std::sort(kept.begin(), kept.end(), before);
+  result.hits.reserve(kept.size());
+  for (std::size_t i : kept) {
+    Candidate candidate = ranked[i].make();
     if (candidate.snippet == Candidate::Snippet::plain) {
       candidate.hit.snippet.push_back({candidate.snippet_source, false});
     } else if (candidate.snippet == Candidate::Snippet::marked) {
@@ -416,18 +495,17 @@ model::SearchResult run_search(ServerState& state, const model::SearchParams& pa
   const std::vector<std::string> terms = zs::query_terms(params.query);
   if (terms.empty() || !scope.valid) return {};
 
-  Gathered gathered = gather(state, terms, scope, timings);
+  const Gathered gathered = gather(state, scope, timings);
   const Asked asked{params.document, asked_session_id(gathered.sessions, params.session)};
-  std::vector<Candidate> candidates;
-  add_book_hits(state, candidates, gathered, terms, scope, asked);
-  if (scope.has("conversations")) add_conversation_hits(candidates, gathered, asked);
+  std::vector<Ranked> ranked;
+  std::vector<std::shared_ptr<const zs::SearchIndex>> held;
+  add_book_hits(state, ranked, held, gathered, terms, scope, asked);
+  if (scope.has("conversations")) add_conversation_hits(ranked, gathered, terms, asked);
   if (scope.has("documents")) {
-    add_document_hits(candidates, gathered, terms, asked);
-    add_session_hits(candidates, gathered, terms, asked);
+    add_document_hits(ranked, gathered, terms, asked);
+    add_session_hits(ranked, gathered, terms, asked);
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return hit_before(a.hit, b.hit); });
-  return cap_hits_per_group(candidates, limit, terms);
+  return keep_best_per_group(ranked, limit, terms);
 }
 
 }  // namespace zenip::server::search

@@ -4,9 +4,9 @@
 // them (ranking primitives in src/search/), boosts the asked document and session,
 // sorts, and keeps at most `limit` hits per group while counting all of them.
 //
-// The state lock is held only to match the conversations (their folded texts come
-// from the search cache) and to copy the documents and sessions; the book indexes are
-// found or built after it is released.
+// The state lock is held only to find each conversation's cached texts (made anew
+// where it changed) and to copy the documents and sessions; the matching, the book
+// indexes and the ranking run after it is released. Only the hits kept are made whole.
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -29,15 +29,23 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
   auto index = std::make_shared<SearchIndex>();
   index->revision = document.revision;
   index->built = std::chrono::steady_clock::now();
-  index->pages.reserve(book->outline.pages.size());
-  for (const auto& page : book->outline.pages) {
-    if (auto reused = zenip::search::reusable_page_entry(previous, page)) {
-      index->pages.push_back(std::move(reused));
-      continue;
+  // Unchanged pages keep their entries; the others are rendered together, each into
+  // its own slot, so the order stays the book's.
+  const auto& pages = book->outline.pages;
+  index->pages.resize(pages.size());
+  std::vector<std::size_t> slots;
+  std::vector<const model::PageEntry*> fresh;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (auto reused = zenip::search::reusable_page_entry(previous, pages[i])) {
+      index->pages[i] = std::move(reused);
+    } else {
+      slots.push_back(i);
+      fresh.push_back(&pages[i]);
     }
-    auto view = render_page(*book, page, document.id, state.formats);
-    index->pages.push_back(std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view)));
   }
+  render_pages(*book, fresh, document.id, state.formats, [&](std::size_t i, model::PageView view) {
+    index->pages[slots[i]] = std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view));
+  });
   index->glossary = zenip::search::build_glossary_entries(book->outline.glossary);
   return index;
 }
