@@ -78,7 +78,7 @@ export function drawRuleBook(): HTMLElement {
   };
   call<{ rules: DictationRule[] }>("dictation.rules").then(
     (answer) => redraw(answer.rules),
-    (error) => list.replaceChildren(failure(error)),
+    (error: unknown) => list.replaceChildren(failure(error)),
   );
   box.append(list);
   return box;
@@ -86,7 +86,7 @@ export function drawRuleBook(): HTMLElement {
 
 function termRow(document: string, term: DictionaryTerm, show: (answer: DictionaryAnswer) => void): HTMLElement {
   const change = (method: string, params: Record<string, unknown>, status: HTMLElement): void => {
-    call<DictionaryAnswer>(method, { document, ...params }).then(show, (error) => status.replaceChildren(failure(error)));
+    call<DictionaryAnswer>(method, { document, ...params }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
   };
   const status = el("span", {});
   const rename = el("button", { type: "button", class: "dictionary-rename" }, "Rename");
@@ -119,7 +119,7 @@ function drawTerms(document: string, box: HTMLElement): void {
     const field = el("input", { type: "text", class: "dictionary-add-field", "aria-label": "A new term" });
     const add = el("button", { type: "button", class: "dictionary-add" }, "Add");
     add.addEventListener("click", () => {
-      call<DictionaryAnswer>("dictionary.add", { document, term: field.value }).then(show, (error) => status.replaceChildren(failure(error)));
+      call<DictionaryAnswer>("dictionary.add", { document, term: field.value }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
     });
     box.replaceChildren(
       el("p", { class: "dictionary-file" }, `${answer.book}: ${answer.file}`),
@@ -127,7 +127,7 @@ function drawTerms(document: string, box: HTMLElement): void {
       el("p", {}, field, " ", add, " ", status),
     );
   };
-  call<DictionaryAnswer>("dictionary.list", { document }).then(show, (error) => box.replaceChildren(failure(error)));
+  call<DictionaryAnswer>("dictionary.list", { document }).then(show, (error: unknown) => box.replaceChildren(failure(error)));
 }
 
 export function drawDictionary(): HTMLElement {
@@ -136,16 +136,17 @@ export function drawDictionary(): HTMLElement {
   call<{ id: string; title: string; format: string }[]>("document.list").then(
     (documents) => {
       const books = documents.filter((document) => document.format === "book");
-      if (books.length === 0) {
+      const first = books[0];
+      if (first === undefined) {
         terms.replaceChildren(el("p", { class: "dictation-empty" }, "Open a book to see its dictionary."));
         return;
       }
       const picker = el("select", { class: "dictionary-book", "aria-label": "Book" }, ...books.map((book) => el("option", { value: book.id }, book.title)));
       picker.addEventListener("change", () => drawTerms(picker.value, terms));
       box.insertBefore(picker, terms);
-      drawTerms(books[0]!.id, terms);
+      drawTerms(first.id, terms);
     },
-    (error) => terms.replaceChildren(failure(error)),
+    (error: unknown) => terms.replaceChildren(failure(error)),
   );
   box.append(terms);
   return box;
@@ -175,7 +176,7 @@ export async function drawTransitionOffers(): Promise<HTMLElement | null> {
       void (async () => {
         for (const [key, value] of offer.after) await call("settings.set", { key, value });
         note.textContent = offer.after.length === 0 ? " Set it up under Integrations." : " Kept.";
-      })().catch((error) => {
+      })().catch((error: unknown) => {
         keep.disabled = false;
         note.replaceChildren(failure(error));
       });
@@ -185,7 +186,7 @@ export async function drawTransitionOffers(): Promise<HTMLElement | null> {
   }
   const finish = el("button", { type: "button", class: "transition-finish" }, "Done");
   finish.addEventListener("click", () => {
-    call("transition.finish").then(() => box.remove(), (error) => box.append(failure(error)));
+    call("transition.finish").then(() => box.remove(), (error: unknown) => box.append(failure(error)));
   });
   box.append(list, finish);
   return box;
