@@ -41,6 +41,8 @@ json::value draw_on_page(DevtoolsBrowser& browser, const std::string& session, c
   json::write_string(expression, job.source);
   expression += ", ";
   json::write_string(expression, job.theme);
+  expression += ", ";
+  json::write_string(expression, job.engine);
   expression += ")";
   json::value evaluated = browser.call(
       "Runtime.evaluate", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}, session);
@@ -102,6 +104,8 @@ Drawing run_render_job(const RenderJob& job) {
   }
   if (!job.png) {
     write_picture(job.output, text_at(answer, "svg"));
+    const auto* sized = answer.as_object().if_contains("sized");
+    drawing.sized = sized == nullptr || !sized->is_bool() || sized->as_bool();
     drawing.image_width = static_cast<std::uint32_t>(std::ceil(drawing.width));
     drawing.image_height = static_cast<std::uint32_t>(std::ceil(drawing.height));
     return drawing;

@@ -14,6 +14,7 @@ namespace zenip::browser {
 
 struct RenderJob {
   std::string source;              // the diagram's text
+  std::string engine = "mermaid";  // how the page draws it: "mermaid", or "svg" for a picture drawn as it is
   std::string page_url;            // <server>/render.html
   std::filesystem::path browser;   // the browser program
   std::filesystem::path output;    // the picture file to write
@@ -28,6 +29,7 @@ struct Drawing {
   double height = 0;
   std::uint32_t image_width = 0;  // the picture in its own pixels
   std::uint32_t image_height = 0;
+  bool sized = true;  // false: an SVG picture that states no size of its own
 };
 
 // Draws and writes the picture. Fails with the browser's start failure, "loading

@@ -130,6 +130,7 @@ void run_render(client::ServerConnection& connection, const RenderArgs& args) {
   browser::RenderJob job;
   job.browser = chosen_browser(args);
   job.source = fs::read_file(args.path);
+  job.engine = report.format == "svg" ? "svg" : "mermaid";
   job.page_url = drawing_page(connection);
   job.output = picture_path(args, png);
   job.png = png;
@@ -145,7 +146,7 @@ void run_render(client::ServerConnection& connection, const RenderArgs& args) {
   rendered.theme = job.theme;
   rendered.width = drawing.width;
   rendered.height = drawing.height;
-  rendered.image = {drawing.image_width, drawing.image_height};
+  if (drawing.sized) rendered.image = model::PictureSize{drawing.image_width, drawing.image_height};
   rendered.scale = args.scale;
   rendered.browser = job.browser;
   print_json(record::to_value(rendered));

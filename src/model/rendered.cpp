@@ -16,13 +16,13 @@ const Struct& describe(Tag<RenderedDiagram>) {
   using R = RenderedDiagram;
   static const Struct s = structure("RenderedDiagram", {
       field<&R::path>("path"),
-      field<&R::kind>("kind"),
+      field<&R::kind>("kind", omit_absent),
       field<&R::output>("output"),
       field<&R::format>("format"),
       field<&R::theme>("theme"),
       field<&R::width>("width"),
       field<&R::height>("height"),
-      field<&R::image>("image"),
+      field<&R::image>("image", omit_absent),
       field<&R::scale>("scale"),
       field<&R::browser>("browser"),
   });

@@ -25,7 +25,7 @@ struct RenderedDiagram {
   std::string theme;                // "light" or "dark"
   double width = 0;                 // the diagram's size in CSS pixels
   double height = 0;
-  PictureSize image;
+  std::optional<PictureSize> image;  // absent for an SVG picture that states no size of its own
   double scale = 1;
   std::filesystem::path browser;
   bool operator==(const RenderedDiagram&) const = default;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -29,6 +30,12 @@ class RenderCommand : public ::testing::Test {
     write_text(*dir_ / "flow.mmd", "flowchart TD\n  A[Start] --> B{Choice}\n  B --> C[One]\n  B --> D[Two]\n");
     write_text(*dir_ / "broken.mmd", "flowchart TD\n  A --> B --> ;;\n");
     write_text(*dir_ / "book" / "index.md", "# A book\n");
+    write_text(*dir_ / "sized.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"80\">"
+               "<rect data-zenip-part=\"box\" x=\"10\" y=\"10\" width=\"100\" height=\"60\" fill=\"#c33\"/></svg>\n");
+    write_text(*dir_ / "boxed.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 60 30\"><circle cx=\"30\" cy=\"15\" r=\"10\"/></svg>\n");
+    write_text(*dir_ / "unsized.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle cx=\"5\" cy=\"5\" r=\"4\"/></svg>\n");
   }
   static void TearDownTestSuite() {
     zenip({"server", "stop"});
@@ -110,6 +117,50 @@ TEST_F(RenderCommand, APngAtScaleTwoHasTwiceThePixels) {
   EXPECT_EQ(printed.at("image").at("width").to_number<std::uint32_t>(), size_two->first);
   EXPECT_EQ(printed.at("scale").to_number<double>(), 2.0);
   EXPECT_EQ(json::parse(one.stdout_text).at("width").to_number<double>(), double(size_one->first));
+}
+
+// A picture file is drawn as the pages show it: an SVG render writes the picture as it
+// is, a PNG has its stated size times the scale, and a picture that states no size of
+// its own prints no picture size for an SVG.
+TEST_F(RenderCommand, AnSvgPictureFileIsDrawnAtItsStatedSize) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> options;
+    double width, height;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> image;
+  };
+  const std::vector<Case> cases = {
+      {"sized.svg", {"--as", "svg"}, 120, 80, std::pair{120U, 80U}},
+      {"sized.svg", {"--out", "sized.png", "--scale", "2"}, 120, 80, std::pair{240U, 160U}},
+      {"boxed.svg", {"--out", "boxed.png"}, 60, 30, std::pair{60U, 30U}},
+      {"unsized.svg", {"--as", "svg"}, 0, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.options.front());
+    std::vector<std::string> args = {"render", c.file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto run = zenip(args);
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    json::value printed = json::parse(run.stdout_text);
+    const std::string output(printed.at("output").as_string());
+    const auto* image = printed.as_object().if_contains("image");
+    if (!c.image) {
+      EXPECT_EQ(image, nullptr) << run.stdout_text;
+      EXPECT_GT(printed.at("width").to_number<double>(), 0);
+      EXPECT_EQ(testing::read_text(output), testing::read_text(*dir_ / c.file));
+      continue;
+    }
+    EXPECT_EQ(printed.at("width").to_number<double>(), c.width);
+    EXPECT_EQ(printed.at("height").to_number<double>(), c.height);
+    ASSERT_NE(image, nullptr) << run.stdout_text;
+    EXPECT_EQ(image->at("width").to_number<std::uint32_t>(), c.image->first);
+    EXPECT_EQ(image->at("height").to_number<std::uint32_t>(), c.image->second);
+    if (printed.at("format") == "png") {
+      EXPECT_EQ(browser::png_size(testing::read_text(output)), c.image);
+    } else {
+      EXPECT_EQ(testing::read_text(output), testing::read_text(*dir_ / c.file));
+    }
+  }
 }
 
 TEST_F(RenderCommand, TheChecksFailBeforeAnyBrowserIsStarted) {

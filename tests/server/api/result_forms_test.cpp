@@ -47,6 +47,9 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
   SettingsServer server;
   const auto book = server.dir / "book";
   write_text(book / "index.md", "# Book\n\nText.\n");
+  const std::string draft_text = "# Draft\n\nFirst words.\n";
+  write_text(book / "plan.md", "# Plan\n\n- [ ] a step\n");
+  write_text(book / "draft.md", draft_text);
   write_text(server.dir / "flow.mmd", "flowchart TD\n  A --> B\n");
   auto call = [&](std::string_view method, json::value params = nullptr) {
     return result_of(server.socket_call(method, params));
@@ -58,6 +61,8 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
   json::value comment =
       call("comment.add", json::object{{"document", document_id}, {"body", "A remark"}, {"author", "user"}});
 
+  const std::vector<std::string> page_change = {"page", "title", "links", "threads", "sub_pages",
+                                                "undo", "deleted", "link", "renamed", "filed"};
   const std::vector<std::string> session_tail = {"url", "documents", "open_comments", "unread_comments", "listeners",
                                                  "cursor"};
   struct Case {
@@ -70,6 +75,22 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
   };
   auto exactly = [](std::vector<std::string> keys) {
     return [keys](const json::value& answer) { EXPECT_EQ(keys_of(answer), keys) << json::to_compact(answer); };
+  };
+  // Every key one of these, in this order (keys left out when empty may be missing),
+  // and the first one always there.
+  auto within = [](std::vector<std::string> form) {
+    return [form](const json::value& answer) {
+      ASSERT_TRUE(answer.is_object()) << json::to_compact(answer);
+      const auto keys = keys_of(answer);
+      ASSERT_FALSE(keys.empty());
+      EXPECT_EQ(keys.front(), form.front()) << json::to_compact(answer);
+      auto at = form.begin();
+      for (const auto& key : keys) {
+        at = std::find(at, form.end(), key);
+        EXPECT_NE(at, form.end()) << key << " out of its place in " << json::to_compact(answer);
+        if (at == form.end()) return;
+      }
+    };
   };
   auto array_of = [](std::function<void(const json::value&)> each) {
     return [each](const json::value& answer) {
@@ -118,6 +139,35 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
          ASSERT_FALSE(keys.empty()) << json::to_compact(answer);
          EXPECT_EQ(keys.front(), "plugins") << json::to_compact(answer);
        }},
+      {"session.create", json::object{{"name", "second"}}, tail_is(session_tail)},
+      {"session.title", json::object{{"target", "second"}, {"title", "Second look"}}, tail_is(session_tail)},
+      {"session.close", json::object{{"target", "second"}}, tail_is(session_tail)},
+      {"comment.reopen", json::object{{"target", comment.at("id")}}, tail_is({"url"})},
+      {"comment.title", json::object{{"target", comment.at("id")}, {"title", "A title"}}, tail_is({"url"})},
+      {"comment.favorite", json::object{{"comment", comment.at("id")}, {"favorite", true}}, tail_is({"url"})},
+      {"clock.advance", json::object{{"by", "1m"}}, exactly({"now", "fixed"})},
+      {"page.get", json::object{{"document", document_id}, {"page", "plan"}},
+       [](const json::value& answer) { EXPECT_TRUE(answer.is_object() && !answer.as_object().empty()); }},
+      {"page.facts", json::object{{"document", document_id}, {"page", "plan"}},
+       within({"page", "title", "path", "threads", "sub_pages", "links", "linked_from"})},
+      {"page.property", json::object{{"document", document_id}, {"page", "plan"}, {"name", "status"}, {"value", "done"}},
+       within({"page", "properties", "progress", "checklists", "source", "hash"})},
+      {"page.save",
+       json::object{{"document", document_id}, {"page", "draft"}, {"base", draft_text}, {"source", "# Draft\n\nMore.\n"}},
+       within({"source", "hash", "conflicts"})},
+      {"page.title", json::object{{"document", document_id}, {"page", "plan"}, {"title", "Plan B"}}, within(page_change)},
+      {"page.create", json::object{{"document", document_id}}, within(page_change)},
+      {"page.browse", json::object{{"document", document_id}, {"dir", book.string()}},
+       within({"dir", "parent", "entries"})},
+      {"folder.create", json::object{{"document", document_id}, {"title", "Plans"}},
+       within({"folder", "title", "pages", "links", "threads", "undo"})},
+      {"folder.facts", json::object{{"document", document_id}, {"folder", "plans"}},
+       within({"folder", "title", "pages", "links", "threads", "entries", "titled"})},
+      {"favorites.order", json::object{{"document", document_id}, {"favorites", json::array{}}},
+       array_of([](const json::value& entry) { EXPECT_TRUE(entry.is_string()); })},
+      {"ui.show", json::object{{"document", document_id}}, within({"tab", "shown", "raised", "browser", "reason"})},
+      {"integration.detect", nullptr,
+       [](const json::value& answer) { EXPECT_EQ(keys_of(answer).front(), "sandbox") << json::to_compact(answer); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
