@@ -145,7 +145,6 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
       {"comment.reopen", json::object{{"target", comment.at("id")}}, tail_is({"url"})},
       {"comment.title", json::object{{"target", comment.at("id")}, {"title", "A title"}}, tail_is({"url"})},
       {"comment.favorite", json::object{{"comment", comment.at("id")}, {"favorite", true}}, tail_is({"url"})},
-      {"clock.advance", json::object{{"by", "1m"}}, exactly({"now", "fixed"})},
       {"page.get", json::object{{"document", document_id}, {"page", "plan"}},
        [](const json::value& answer) { EXPECT_TRUE(answer.is_object() && !answer.as_object().empty()); }},
       {"page.facts", json::object{{"document", document_id}, {"page", "plan"}},
@@ -166,8 +165,8 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
       {"favorites.order", json::object{{"document", document_id}, {"favorites", json::array{}}},
        array_of([](const json::value& entry) { EXPECT_TRUE(entry.is_string()); })},
       {"ui.show", json::object{{"document", document_id}}, within({"tab", "shown", "raised", "browser", "reason"})},
-      {"integration.detect", nullptr,
-       [](const json::value& answer) { EXPECT_EQ(keys_of(answer).front(), "sandbox") << json::to_compact(answer); }},
+      {"dictation.detect", json::object{{"text", "so um we should like ship it today"}},
+       within({"dictation", "via", "score"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
