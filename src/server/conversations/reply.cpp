@@ -22,7 +22,9 @@
 #include "server/state/server_state.hpp"
 #include "server/conversations/thread_store.hpp"
 #include "server/persist/ids.hpp"
-#include "settings/settings.hpp"
+#include "server/waits/conditions.hpp"
+#include "server/waits/wait_flag.hpp"
+#include "waits/wait_texts.hpp"
 
 namespace zenip::server {
 namespace {
@@ -57,18 +59,6 @@ std::optional<model::Reference> marked_picture(const model::Comment& thread) {
     if (std::holds_alternative<model::AnchorBlock>(ref.anchor)) return ref;
   }
   return std::nullopt;
-}
-
-// The wait conditions a reply stores: none in this build. An agent's `until` is
-// refused, with the flag's own message while the flag is off.
-void refuse_wait_conditions(bool agent_author, const std::vector<std::string>& until) {
-  if (!agent_author || until.empty()) return;
-  if (!settings::flag_enabled("wait_conditions")) {
-    throw Error(
-        "--until belongs to the experimental feature \"Wait conditions\", which is off; `zenip config set "
-        "flags.wait_conditions true` turns it on");
-  }
-  throw Error("--until is not part of this build yet");
 }
 
 struct PreparedReply {
@@ -196,14 +186,33 @@ model::CommentResult handle_comment_reply(ServerState& state, const model::Comme
 
   MessageAddressees addressees = resolve_message_addressees(state, thread->session_id, agent_author, params.agent,
                                                             params.as, params.to, params.reply_to, reply.body);
-  refuse_wait_conditions(agent_author, params.until);
+  ReplyWaitRequest wait_request;
+  wait_request.agent_author = agent_author;
+  wait_request.waiting = params.waiting;
+  wait_request.until = params.until;
+  wait_request.document = &*document;
+  wait_request.session_id = thread->session_id;
+  wait_request.thread = thread->id;
+  wait_request.collaborator = addressees.writer;
+  if (addressees.identity) wait_request.working_folder = addressees.identity->cwd;
+  if (!wait_request.working_folder && params.agent) wait_request.working_folder = params.agent->cwd;
+  wait_request.refs = &reply.refs;
+  ReplyWaits waits = reply_wait_conditions(state, wait_request);
 
   std::optional<std::string> waiting;
   if (params.waiting && !trimmed(*params.waiting).empty()) waiting = trimmed(*params.waiting);
+  reply.until = waits.conditions;
+  if (!waiting) waiting = waits::waiting_for_text(reply.until);
   reply.working = agent_author && (params.working || waiting.has_value());
   if (reply.working) {
     reply.waiting = waiting;
-    if (waiting) reply.waiting_for = params.waiting_for;
+    if (waiting && params.waiting && !trimmed(*params.waiting).empty()) reply.waiting_for = params.waiting_for;
+    if (!reply.until.empty()) reply.within = params.within;
+  }
+  std::optional<std::string> wait_note;
+  if (agent_author && wait_conditions_on()) {
+    wait_note = waits::wait_notice(waits::WaitRecord{reply.until, waits.undeclared, waits.waiting,
+                                                     params.waiting_for.has_value()});
   }
   reply.agent = addressees.identity;
   reply.collaborator = addressees.writer;
@@ -223,6 +232,7 @@ model::CommentResult handle_comment_reply(ServerState& state, const model::Comme
   model::Comment stored = commit_comment_reply(state, thread->id, std::move(prepared), notice);
   std::optional<std::string> hint = std::move(notice);
   if (params.at) hint = hint ? fmt::format("{} {}", *hint, at_gone_hint) : std::string(at_gone_hint);
+  if (wait_note) hint = hint ? fmt::format("{} {}", *hint, *wait_note) : std::move(wait_note);
   return comment_result(state, std::move(stored), std::move(hint));
 }
 

@@ -26,6 +26,8 @@
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
+#include "server/waits/conversation_status.hpp"
+#include "server/waits/wait_flag.hpp"
 
 namespace zenip::server {
 
@@ -175,8 +177,15 @@ model::DocumentView document_view(ServerState& state, std::string_view target) {
     view.outline = handler->prepare(view.source);
     view.render = render_of(handler->render_spec());
   }
+  // Statuses are worked out only while their flag is on; the settings are read
+  // before the lock.
+  std::optional<StatusSettings> status_settings;
+  if (wait_conditions_on()) status_settings = read_status_settings();
   {
     auto store = state.lock_store();
+    if (status_settings) {
+      view.statuses = document_thread_statuses(*store, document, *status_settings, server_now());
+    }
     for (const auto& thread : store->comments) {
       if (thread.document_id != document.id) continue;
       if (is_book && thread_is_archive_only(thread)) continue;

@@ -25,6 +25,8 @@
 #include "server/sessions/collaborators.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
+#include "server/waits/check_ins.hpp"
+#include "server/waits/met_conditions.hpp"
 
 namespace zenip::server::notify {
 
@@ -137,6 +139,8 @@ void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   permissions::expire_permission_requests(state);
   progress_sweep(state);
   check_queues_tick(state);
+  check_wait_conditions_tick(state);
+  check_in_on_quiet_threads(state);
   release_held_pushes(state);
   apply_pending_switches(state);
   refresh_context_left(state, ticks.ticks % context_every_ticks == 1);

@@ -174,8 +174,10 @@ TEST(Conversations, ReplyRefusals) {
       {"empty", params({{"comment", "c1"}, {"body", "  "}}), "reply body is empty"},
       {"marks without a picture", params({{"comment", "c1"}, {"body", "x"}, {"regions", json::array{json::object{{"x", 0.5}, {"y", 0.5}}}}}),
        "conversation c1 points at no picture, a reply cannot add marks to it"},
-      {"wait conditions", params({{"comment", "c1"}, {"body", "x"}, {"until", json::array{"time 10m"}}}),
-       "--until is not part of this build yet"},
+      {"wait conditions", params({{"comment", "c1"}, {"body", "x"}, {"until", json::array{"time 10m", "soon"}}}),
+       "zenip cannot check `soon`; --until takes `queue <name>`, `run <id>`, `pid <number>`, `main has <branch>`, "
+       "`pr <number> merged|approved|checks`, `time 17:45` or `time 20m`, `answers <page> <block>`, "
+       "`<page> <property>=<value>`, `reply <thread>`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

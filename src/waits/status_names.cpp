@@ -1,0 +1,43 @@
+#include "waits/status_names.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "render/slug.hpp"
+
+namespace zenip::waits {
+
+std::string agent_display_name(const std::optional<model::AgentIdentity>& agent) {
+  if (!agent) return "Agent";
+  if (agent->label) return *agent->label;
+  if (!agent->kind) return "Agent";
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> products{{
+      {"amp", "AMP"},
+      {"kimi", "Kimi"},
+      {"qwen", "QWen"},
+      {"cline", "Cline"},
+      {"claude", "Claude"},
+      {"cursor", "Cursor"},
+      {"gemini", "Google Gemini"},
+      {"copilot", "GitHub Copilot"},
+      {"opencode", "OpenCode"},
+      {"windsurf", "Windsurf"},
+  }};
+  const std::string kind = render::lower_case_text(*agent->kind);
+  for (const auto& [key, name] : products) {
+    if (kind == key) return std::string(name);
+  }
+  return "Agent";
+}
+
+std::string ordinal_word(std::uint64_t n) {
+  if (n == 1) return "first";
+  if (n == 2) return "2nd";
+  if (n == 3) return "3rd";
+  return fmt::format("{}th", n);
+}
+
+}  // namespace zenip::waits

@@ -1,0 +1,109 @@
+#pragma once
+// A real server on a stored state: session s1 ("work") with the lead "claude" (pane
+// w1:p1, reached through a herdr channel) and the book d1, on a fixed clock in UTC,
+// with wait minutes of one second. Its notifier ticks every 2 real seconds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/persist/file.hpp"
+#include "server/persist/layout.hpp"
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+
+inline constexpr const char* waits_now = "2026-12-17T18:00:00Z";
+
+class WaitsServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_.path() / "home");
+    fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", book(), fs::copy_options::recursive);
+    server::Store store = stored_state();
+    adjust(store);
+    server::persist::write_file_atomically(dir_.path() / "home" / "state.json", server::persist::write_store(store));
+    std::map<std::string, std::string> env{{"ZENIP_NOW", waits_now}, {"TZ", "UTC"}, {"ZENIP_WAIT_MINUTE_MS", "1000"}};
+    server_ = std::make_unique<ServerProcess>(dir_.path() / "home", env,
+                                              std::vector<std::string>{"server", "run", "--port", "0"});
+    ASSERT_TRUE(server_->wait_listening()) << server_->log();
+    client_ = std::make_unique<LineClient>(LineClient::to(dir_.path() / "home"));
+  }
+
+  // A change to the stored state before the server starts.
+  virtual void adjust(server::Store&) {}
+
+  server::Store stored_state() {
+    server::Store store;
+    model::Session session;
+    session.id = "s1";
+    session.name = "work";
+    model::Collaborator lead;
+    lead.name = "claude";
+    lead.role = model::Role::lead;
+    lead.agent.pane = "w1:p1";
+    lead.agent.kind = "claude";
+    model::Notifier channel;
+    channel.target = "w1:p1";
+    channel.agent = lead.agent;
+    lead.channel = channel;
+    lead.state = model::AgentState::done;
+    session.notifier = channel;
+    session.collaborators.push_back(lead);
+    store.sessions.push_back(session);
+    model::Document document;
+    document.id = "d1";
+    document.path = book();
+    document.title = "Book";
+    document.format = "book";
+    document.session_id = "s1";
+    store.documents.push_back(document);
+    store.counters.session = 1;
+    store.counters.document = 1;
+    return store;
+  }
+
+  std::filesystem::path book() const { return dir_.path() / "book"; }
+  std::filesystem::path home() const { return dir_.path() / "home"; }
+
+  json::value answer(std::string_view method, const json::value& p) { return client_->call(method, p); }
+  json::value call(std::string_view method, const json::value& p) {
+    json::value reply = answer(method, p);
+    EXPECT_TRUE(reply.as_object().contains("result")) << method << ": " << reply;
+    return reply.as_object().contains("result") ? reply.at("result") : json::value(nullptr);
+  }
+  void advance(std::string_view by) { call("clock.advance", params({{"by", json::value(by)}})); }
+
+  // Polls (every 100 ms, up to 10 s: the notifier ticks every 2 s) until `done` holds.
+  bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 100; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+  }
+
+  // The logged events of a kind after `since`.
+  std::vector<json::value> events_of(std::string_view kind, std::uint64_t since = 0) {
+    json::value answer = call("events.wait", params({{"since", since}, {"timeout_ms", 0}, {"announce", false}}));
+    std::vector<json::value> found;
+    for (const auto& event : answer.at("events").as_array()) {
+      if (event.at("kind") == json::value(kind)) found.push_back(event);
+    }
+    return found;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<LineClient> client_;
+};
+
+inline json::value lead_identity() { return json::object{{"pane", "w1:p1"}, {"kind", "claude"}}; }
+
+}  // namespace zenip::testing
