@@ -151,7 +151,7 @@ std::optional<time::Timestamp> last_handed_back_at(const Store& store, const mod
   return latest;
 }
 
-model::DocumentView document_view(ServerState& state, std::string_view target) {
+model::DocumentView document_view(ServerState& state, std::string_view target, bool with_statuses) {
   auto found = find_document_copy(state, target);
   if (!found) throw unknown_document_error(target);
   model::DocumentView view;
@@ -180,7 +180,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target) {
   // Statuses are worked out only while their flag is on; the settings are read
   // before the lock.
   std::optional<StatusSettings> status_settings;
-  if (wait_conditions_on()) status_settings = read_status_settings();
+  if (with_statuses && wait_conditions_on()) status_settings = read_status_settings();
   {
     auto store = state.lock_store();
     if (status_settings) {

@@ -36,7 +36,9 @@ std::string commit_document_open(ServerState& state, const std::filesystem::path
 std::optional<time::Timestamp> last_handed_back_at(const Store& store, const model::Document& document);
 
 // The view of the document named by id or path; fails "unknown document `x`".
-model::DocumentView document_view(ServerState& state, std::string_view target);
+// `with_statuses`: the conversations' statuses ride along (document.get), while the
+// flag `wait_conditions` is on.
+model::DocumentView document_view(ServerState& state, std::string_view target, bool with_statuses = false);
 
 model::DocumentView handle_document_open(ServerState& state, const model::DocumentOpenParams& params);
 std::vector<model::DocumentListEntry> handle_document_list(ServerState& state, const model::DocumentListParams& params);
