@@ -9,7 +9,7 @@
 
 namespace zenip::waits {
 
-using Span = __int128;  // nanoseconds
+__extension__ typedef __int128 Span;  // nanoseconds
 
 // `minutes` wait minutes of `minute_ms` milliseconds each, saturated at ±span_limit.
 Span wait_span(std::uint64_t minutes, std::int64_t minute_ms);

@@ -10,6 +10,7 @@ export type EventKind =
   | "comment_updated"
   | "comment_discarded"
   | "comments_seen"
+  | "statuses_changed"
   | "document_opened"
   | "document_changed"
   | "document_closed"

@@ -34,6 +34,7 @@ namespace {
 
 constexpr std::string_view notifier_target = "zenip::notifier";
 constexpr std::uint32_t context_every_ticks = 15;  // 30 seconds
+constexpr std::uint32_t pull_every_ticks = 30;     // 60 seconds
 constexpr std::int64_t newly_joined_seconds = 10;
 
 // A tick that fails is logged; the next one runs all the same.
@@ -140,6 +141,7 @@ void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   progress_sweep(state);
   check_queues_tick(state);
   check_wait_conditions_tick(state);
+  if (ticks.ticks % pull_every_ticks == 1) check_pull_conditions_tick(state);
   check_in_on_quiet_threads(state);
   release_held_pushes(state);
   apply_pending_switches(state);

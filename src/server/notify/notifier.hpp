@@ -7,13 +7,14 @@
 //   2. the state's periodic checks (the expiry of permission requests, the watchdog
 //      of silent progress runs and their log clean-up, progress/; the queues' tick,
 //      queues/);
+//   3. the waits (waits/): the conditions of waiting replies checked, pull requests on
+//      the first tick and every 30th; then the check-in pass over quiet threads;
 //   6. releases pushes held while their agent waited on a dialog;
 //   7. applies the switches asked while their agent worked, once it idles or is done
 //      (in the tick: a switch's key pauses delay the next tick);
 //   8. reads each agent's context left: every agent every 30 seconds, one that joined
 //      in the last 10 seconds on every tick.
-// A step that fails is logged and the next tick runs again. The steps of wait
-// conditions join where those are kept.
+// A step that fails is logged and the next tick runs again.
 #include <chrono>
 #include <cstdint>
 #include <memory>

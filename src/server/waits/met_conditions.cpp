@@ -141,4 +141,36 @@ void check_wait_conditions_tick(ServerState& state) {
   record_met_conditions(state, met);
 }
 
+std::optional<std::string> pull_condition_text(const model::AwaitedPull& pull, const github::PullState& state) {
+  switch (pull.until) {
+    case model::PullUntil::merged:
+      if (!state.merged) return std::nullopt;
+      return fmt::format("#{} was merged", pull.number);
+    case model::PullUntil::approved:
+      if (!state.approved) return std::nullopt;
+      return fmt::format("#{} was approved", pull.number);
+    case model::PullUntil::checks: break;
+  }
+  if (state.checks == 0 || state.pending > 0) return std::nullopt;
+  if (state.failed == 0) return fmt::format("the checks of #{} passed", pull.number);
+  return fmt::format("{} of the checks of #{} failed", state.failed, pull.number);
+}
+
+void check_pull_conditions_tick(ServerState& state) {
+  if (!wait_conditions_on()) return;
+  std::vector<MetCondition> met;
+  for (const auto& wait : pending_wait_conditions(state, true)) {
+    for (const auto& pending : wait.conditions) {
+      const auto& pull = std::get<model::AwaitedPull>(pending.condition.awaited);
+      auto fetched = github::fetch_pull_state(github::PullRef{pull.repo, pull.number});
+      if (!fetched) continue;
+      auto text = pull_condition_text(pull, *fetched);
+      if (!text) continue;
+      met.push_back({wait.context.thread, wait.reply, *text, std::nullopt, pending.index, server_now()});
+      break;
+    }
+  }
+  record_met_conditions(state, met);
+}
+
 }  // namespace zenip::server

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/time.hpp"
+#include "github/pull_state.hpp"
 #include "model/condition.hpp"
 #include "server/waits/conditions.hpp"
 
@@ -52,5 +53,13 @@ void record_met_conditions(ServerState& state, const std::vector<MetCondition>& 
 // One notifier tick: nothing while the flag is off; else the first condition to hold
 // of each waiting reply (pull requests excepted) is recorded.
 void check_wait_conditions_tick(ServerState& state);
+
+// The same for pull request conditions, asked of GitHub (gh) one by one; the notifier
+// runs it on its first tick and every 30th. A failed fetch leaves the condition unmet.
+void check_pull_conditions_tick(ServerState& state);
+
+// "#12 was merged", "#12 was approved", "the checks of #12 passed", "2 of the checks of
+// #12 failed"; none while it has not come true (checks still running, or none at all).
+std::optional<std::string> pull_condition_text(const model::AwaitedPull& pull, const github::PullState& state);
 
 }  // namespace zenip::server

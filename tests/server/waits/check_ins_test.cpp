@@ -1,4 +1,6 @@
-// Statuses and check-ins in a running server with the stand-in herdr: the human's
+// Statuses and check-ins in a running server with the stand-in herdr, its clock fixed
+// and moved by clock.advance (wait minutes of a real minute, so that only the moves
+// count): the human's
 // message is sent, the resting agent turns quiet, gets three check-ins (one `asked`
 // per agent per pass, typed into its pane), then the thread says "No answer"; the
 // pages hear `statuses_changed` on /api/ws; `comment.check_ins` off stops the checks.
@@ -54,28 +56,35 @@ class CheckIns : public ::testing::Test {
     return found;
   }
   void advance(std::string_view by) { server_.call("clock.advance", json::object{{"by", by}}); }
+  // The push of the human's message sets the agent to work until herdr next reports
+  // it idle: one notifier tick later its rest begins.
+  void let_agent_settle() { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }
 
   TempDir scratch_;
   ScopedEnv scenario_env_{"HERDR_SCENARIO", (scratch_.path() / "scenario").string()};
   ScopedEnv log_env_{"HERDR_LOG", (scratch_.path() / "herdr.log").string()};
   ConversationServer server_{"conversations/book",
-                             {{"ZENIP_NOW", "2026-12-17T18:00:00Z"}, {"TZ", "UTC"}, {"ZENIP_WAIT_MINUTE_MS", "1000"}}};
+                             {{"ZENIP_NOW", "2026-12-17T18:00:00Z"}, {"TZ", "UTC"}}};
 };
 
 TEST_F(CheckIns, AQuietAgentIsCheckedInThreeTimesThenHasNoAnswer) {
   server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look"}, {"author", "user"}});
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "And here"}, {"author", "user"}});
   ASSERT_TRUE(eventually([&] { return text_of("c1") == "Sent to Claude"; })) << text_of("c1");
   json::value sent = status_of("c1");
   EXPECT_EQ(sent.at("label"), "Sent");
   EXPECT_EQ(sent.at("group"), "working");
 
   // Three wait minutes of rest: quiet, and the first check-in goes out.
+  let_agent_settle();
   advance("3m");
-  ASSERT_TRUE(eventually([&] { return asked_events().size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return asked_events().size() == 1; })) << status_of("c1");
   EXPECT_TRUE(text_of("c1").starts_with("Claude got your message at 18:00 and has not answered")) << text_of("c1");
   json::value first = asked_events()[0];
   EXPECT_EQ(first.at("to"), "claude");
-  EXPECT_EQ(json::to_compact(first.at("threads")), R"(["c1"])");
+  // Both threads are due in the same pass: one `asked` for the agent, a line each.
+  EXPECT_EQ(json::to_compact(first.at("threads")), R"(["c1","c2"])");
+  EXPECT_EQ(first.at("lines").as_array().size(), 2u);
   const std::string line(first.at("lines").at(0).as_string());
   EXPECT_TRUE(line.starts_with("- c1: the human wrote in c1 at 18:00 (c1), it reached you")) << line;
   EXPECT_TRUE(line.ends_with("(check-in 1 of 3)")) << line;
@@ -104,6 +113,7 @@ TEST_F(CheckIns, NoCheckInsForAThreadSwitchedOff) {
   server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look"}, {"author", "user"}});
   ASSERT_TRUE(eventually([&] { return text_of("c1") == "Sent to Claude"; })) << text_of("c1");
   server_.call("comment.check_ins", json::object{{"target", "c1"}, {"on", false}});
+  let_agent_settle();
   advance("3m");
   ASSERT_TRUE(eventually([&] { return status_of("c1").at("label") == "Quiet"; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -112,17 +122,17 @@ TEST_F(CheckIns, NoCheckInsForAThreadSwitchedOff) {
 }
 
 TEST_F(CheckIns, StatusesChangesReachThePagesAndTheFlagHidesThem) {
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look"}, {"author", "user"}});
+  ASSERT_TRUE(eventually([&] { return text_of("c1") == "Sent to Claude"; })) << text_of("c1");
+  let_agent_settle();
   json::value info = json::parse(read_text(server_.home() / "runtime.json"));
   const auto port = static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>());
   server::http::testing::PageClient page(port);
-  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look"}, {"author", "user"}});
+  advance("3m");
   bool changed = false;
   for (int i = 0; i < 40 && !changed; ++i) {
     json::value message = json::parse(page.read());
-    changed = message.as_object().contains("kind") && message.at("kind") == "statuses_changed";
-    if (!changed && message.as_object().contains("event")) {
-      changed = message.at("event").at("kind") == "statuses_changed";
-    }
+    if (message.as_object().contains("event")) changed = message.at("event").at("kind") == "statuses_changed";
   }
   EXPECT_TRUE(changed);
 

@@ -1,7 +1,7 @@
 #pragma once
 // A real server on a stored state: session s1 ("work") with the lead "claude" (pane
-// w1:p1, reached through a herdr channel) and the book d1, on a fixed clock in UTC,
-// with wait minutes of one second. Its notifier ticks every 2 real seconds.
+// w1:p1, reached through a herdr channel) and the book d1, on a fixed clock in UTC.
+// Its notifier ticks every 2 real seconds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,7 +29,7 @@ class WaitsServer : public ::testing::Test {
     server::Store store = stored_state();
     adjust(store);
     server::persist::write_file_atomically(dir_.path() / "home" / "state.json", server::persist::write_store(store));
-    std::map<std::string, std::string> env{{"ZENIP_NOW", waits_now}, {"TZ", "UTC"}, {"ZENIP_WAIT_MINUTE_MS", "1000"}};
+    std::map<std::string, std::string> env{{"ZENIP_NOW", waits_now}, {"TZ", "UTC"}};
     server_ = std::make_unique<ServerProcess>(dir_.path() / "home", env,
                                               std::vector<std::string>{"server", "run", "--port", "0"});
     ASSERT_TRUE(server_->wait_listening()) << server_->log();

@@ -27,6 +27,8 @@ import {
 } from "./threads";
 import { ThreadView } from "./thread_view";
 import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
+import type { Statuses } from "./statuses";
+import { groupRank, groupSummary, loadStatuses } from "./statuses";
 
 interface ShownPage {
   document: string;
@@ -59,6 +61,8 @@ class Conversations {
   // A thread asked for by its address, opened once its document's threads are known.
   private wanted: ThreadAddress | undefined;
   private scrollPending: string | undefined;
+  // The statuses of the shown document's threads; none while the server keeps none.
+  private statuses: Statuses | undefined;
 
   constructor() {
     const close = el("button", { type: "button", class: "zc-close", "aria-label": "Close the conversations" }, "×");
@@ -88,10 +92,12 @@ class Conversations {
       this.list = list;
       this.views.clear();
       this.threadSlot.replaceChildren();
+      this.statuses = undefined;
       this.loading = Promise.all([listThreads(document), loadUnreadDotMode()]).then(
         ([threads]) => list.replaceAll(threads),
         () => undefined,
       );
+      this.reloadStatuses();
     }
     const diagrams = new Map(view.blocks.filter((b) => b.diagram !== undefined).map((b) => [b.diagram ?? "", b.key]));
     const shown: ShownPage = { document, view, article, diagrams };
@@ -125,7 +131,12 @@ class Conversations {
 
   onEvent(event: ServerEvent): void {
     if (sessionFactsEvent(event)) this.redrawPanel();
+    if (event.kind === "statuses_changed") {
+      if (event.document_id === this.list?.document) this.reloadStatuses();
+      return;
+    }
     if (!threadEventKinds.has(event.kind) || this.list === undefined) return;
+    this.reloadStatuses();
     const changed = this.list.apply(event);
     if (changed.length === 0) return;
     this.drawAll();
@@ -142,9 +153,23 @@ class Conversations {
     if (this.list !== undefined) this.drawPanel();
   }
 
+  private reloadStatuses(): void {
+    const list = this.list;
+    if (list === undefined) return;
+    void loadStatuses(list.document).then(
+      (statuses) => {
+        if (this.list !== list) return;
+        this.statuses = statuses;
+        this.drawPanel();
+      },
+      () => undefined,
+    );
+  }
+
   refresh(): void {
     const list = this.list;
     if (list === undefined) return;
+    this.reloadStatuses();
     this.loading = listThreads(list.document).then(
       (threads) => {
         list.replaceAll(threads);
@@ -197,7 +222,14 @@ class Conversations {
   private pageThreads(): Thread[] {
     const shown = this.shown;
     if (shown === undefined || this.list === undefined) return [];
-    return ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
+    const threads = ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
+    const statuses = this.statuses;
+    if (statuses === undefined) return threads;
+    // Open threads by group, those that need the human first; the sort keeps the order within a group.
+    return threads
+      .map((thread, at) => ({ thread, at, rank: thread.status === "open" ? groupRank(statuses.get(thread.id)) : 99 }))
+      .sort((a, b) => a.rank - b.rank || a.at - b.at)
+      .map((entry) => entry.thread);
   }
 
   private drawAll(): void {
@@ -225,6 +257,7 @@ class Conversations {
         });
         this.views.set(thread.id, view);
       } else view.update(thread);
+      view.setStatus(this.statuses?.get(thread.id));
       return view.root;
     });
     // Moving a node that holds the focus would lose it: only reorder when needed.
@@ -235,7 +268,9 @@ class Conversations {
     const open = threads.filter((thread) => thread.status === "open").length;
     const unread = threads.filter(isUnread).length;
     this.toggle.hidden = threads.length === 0 && this.panel.hidden;
-    this.toggle.textContent = unread > 0 ? `Conversations ${open} · ${unread} unread` : `Conversations ${open}`;
+    const groups = this.statuses === undefined ? "" : groupSummary(threads.flatMap((t) => this.statuses?.get(t.id) ?? []));
+    this.toggle.textContent =
+      (unread > 0 ? `Conversations ${open} · ${unread} unread` : `Conversations ${open}`) + (groups === "" ? "" : ` · ${groups}`);
     this.toggle.classList.toggle("zc-unread", unread > 0);
   }
 

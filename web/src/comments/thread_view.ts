@@ -7,10 +7,12 @@ import { el } from "../dom";
 import { Composer } from "./composer";
 import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
-import type { Message, Thread } from "./threads";
-import { deliverHeld, editMessage, isUnread, replyTo, retitle, setResolved, threadNumber } from "./threads";
+import type { Asked, Message, Thread } from "./threads";
+import { deliverHeld, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { showsUnreadDot } from "./unread_dot";
 import { peekPanel } from "../peek/panel";
+import type { ConversationStatus } from "./statuses";
+import { statusLine } from "./statuses";
 import { permissionSlot } from "../permissions/index";
 import { messageQuestionsBlocks } from "../questions/blocks";
 import { messageLiveBlocks } from "./message_blocks";
@@ -52,6 +54,9 @@ export class ThreadView {
   private readonly messages = el("ol", { class: "zc-messages" });
   private readonly tools = el("div", { class: "zc-tools" });
   private readonly status = el("p", { class: "zc-status", role: "status" });
+  // Where the conversation stands, under its heading; empty while statuses are off.
+  private readonly standing = el("div", { class: "zc-standing" });
+  private statusShown = false;
   private readonly body: HTMLElement;
   private composer: Composer | undefined;
   private thread: Thread;
@@ -69,6 +74,7 @@ export class ThreadView {
       "section",
       { class: "zc-thread", "data-thread": thread.id },
       this.heading,
+      this.standing,
       permissionSlot(thread.id),
       this.body,
     );
@@ -116,9 +122,38 @@ export class ThreadView {
     if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
   }
 
+  // The thread's status line; none hides it (statuses off, or nothing to say).
+  setStatus(status: ConversationStatus | undefined): void {
+    const line = statusLine(status);
+    this.statusShown = status !== undefined;
+    this.root.dataset["group"] = status?.group ?? "";
+    if (line === null) this.standing.replaceChildren();
+    else this.standing.replaceChildren(line);
+    if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
+  }
+
   private drawMessages(): void {
     const thread = this.thread;
-    this.messages.replaceChildren(...[thread, ...thread.replies].map((message) => this.messageNode(message)));
+    this.messages.replaceChildren(
+      ...[thread, ...thread.replies].map((message) => this.messageNode(message)),
+      ...(thread.asked ?? []).map((asked) => this.askedNotice(asked)),
+    );
+  }
+
+  // A check the server sent the agent, as a notice in the thread.
+  private askedNotice(asked: Asked): HTMLElement {
+    const what =
+      asked.kind === "check_in"
+        ? `check-in ${asked.n ?? 1} of 3`
+        : asked.kind === "nudge"
+          ? `nudge ${asked.n ?? 1} of 2`
+          : "its wait ran past its time";
+    return el(
+      "li",
+      { class: "zc-notice zc-asked", "data-ask": asked.kind },
+      `zenip asked ${asked.to === "" ? "the agent" : asked.to} where it stands (${what}) `,
+      el("time", { datetime: asked.at }, timeText(asked.at)),
+    );
   }
 
   private ensureComposer(): Composer {
@@ -174,6 +209,9 @@ export class ThreadView {
       fileReferences(message),
     );
     if (message.waiting !== undefined) item.append(el("p", { class: "zc-waiting" }, `waits for ${message.waiting}`));
+    for (const condition of message.until ?? []) {
+      if (condition.met !== undefined) item.append(el("p", { class: "zc-notice zc-met" }, `It happened: ${condition.met}`));
+    }
     const held = this.heldNotice(message);
     if (held !== null) item.append(held);
     const rules = ruleNotes(this.thread, message.id, () => undefined);
@@ -265,6 +303,15 @@ export class ThreadView {
     const title = el("button", { type: "button", class: "zc-title" }, "Title");
     title.addEventListener("click", () => this.editTitle(title));
     this.tools.replaceChildren(title, resolve);
+    if (this.statusShown) this.tools.append(this.checkInsSwitch());
+  }
+
+  // "No check-ins": the server stops asking the agent about this quiet thread.
+  private checkInsSwitch(): HTMLElement {
+    const box = el("input", { type: "checkbox", class: "zc-no-check-ins" });
+    box.checked = this.thread.no_check_ins === true;
+    box.addEventListener("change", () => void this.run(() => setCheckIns(this.thread.id, !box.checked)));
+    return el("label", { class: "zc-check-ins" }, box, " No check-ins");
   }
 
   private editTitle(button: HTMLButtonElement): void {

@@ -71,6 +71,22 @@ export interface Message {
   collaborator?: string;
   working?: boolean;
   waiting?: string;
+  until?: Condition[];
+}
+
+// A wait condition of an agent's reply; `met` says how it came true.
+export interface Condition {
+  text: string;
+  met?: string;
+  met_at?: string;
+}
+
+// A check the server sent an agent about a quiet thread.
+export interface Asked {
+  kind: "check_in" | "nudge" | "expired";
+  n?: number;
+  at: string;
+  to: string;
 }
 
 // A note the server keeps in a thread; `withheld` names an agent's reply it held back
@@ -94,6 +110,8 @@ export interface Thread extends Message {
   seen_at?: string;
   resolved_at?: string;
   replies: Message[];
+  asked?: Asked[];
+  no_check_ins?: boolean;
 }
 
 // A place the human chose in the page: where the anchor lies and, for the composer,
@@ -136,6 +154,9 @@ export const editMessage = (thread: string, reply: string | undefined, body: str
 
 export const retitle = (thread: string, title: string): Promise<Thread> =>
   call("comment.title", { target: thread, title: title === "" ? null : title });
+
+export const setCheckIns = (thread: string, on: boolean): Promise<Thread> =>
+  call("comment.check_ins", { target: thread, on });
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
   call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });

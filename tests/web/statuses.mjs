@@ -1,0 +1,83 @@
+// Status lines in a browser against a running zenip server whose clock ZENIP_NOW fixed:
+// the human's message sent to the resting agent, three wait minutes later quiet with a
+// check-in notice, and no lines once the flag is off.
+// Usage: node statuses.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
+import { execFileSync } from "node:child_process";
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book, zenip, home] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const cli = (...args) => {
+  const env = { ...process.env, ZENIP_HOME: home };
+  delete env.ZENIP_URL;
+  return execFileSync(zenip, args, { env, encoding: "utf8" });
+};
+const thread = '.zc-thread[data-thread="c1"]';
+const line = `${thread} .zc-status-line`;
+const lineStartsWith = async (page, text) => {
+  try {
+    await page.waitForFunction(
+      ([selector, start]) => document.querySelector(selector)?.textContent?.startsWith(start) === true,
+      [line, text],
+      { timeout: 15000 },
+    );
+  } catch {
+    const shown = await page.evaluate((selector) => document.querySelector(selector)?.outerHTML ?? "no thread", thread);
+    throw new Error(`no line starting "${text}": ${shown}`);
+  }
+};
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  await page.goto(`${url}/d/${book}/p/index`);
+  await ready(page, "index");
+  await page.evaluate(
+    (document) =>
+      fetch("/api/rpc", {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({
+          method: "comment.add",
+          params: { document, body: "Please look", author: "user", page: "index" },
+        }),
+      }),
+    book,
+  );
+
+  await seen.step("sent", async () => {
+    await lineStartsWith(page, "Sent to Claude");
+    return {
+      group: await page.getAttribute(line, "data-group"),
+      line: await page.textContent(line),
+      toggle: await page.textContent(".zc-toggle"),
+    };
+  });
+
+  await seen.step("quiet", async () => {
+    // The push sets the agent to work until herdr next reports it idle (a tick later).
+    await page.waitForTimeout(2500);
+    cli("clock", "advance", "3m");
+    await lineStartsWith(page, "Claude got your message");
+    await page.waitForSelector(`${thread} .zc-asked`, { state: "attached", timeout: 15000 });
+    const text = await page.textContent(line);
+    return {
+      group: await page.getAttribute(line, "data-group"),
+      line: text.split(", checked in")[0],
+      notice: await page.$eval(`${thread} .zc-asked`, (node) => node.firstChild.textContent.trim()),
+      toggle: await page.textContent(".zc-toggle"),
+    };
+  });
+
+  await seen.step("flag_off", async () => {
+    cli("config", "set", "flags.wait_conditions", "false");
+    await page.reload();
+    await ready(page, "index");
+    await page.waitForSelector(thread, { state: "attached", timeout: 15000 });
+    await page.waitForTimeout(500);
+    return { lines: (await page.$$(line)).length };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();
