@@ -28,7 +28,7 @@ import {
 import { ThreadView } from "./thread_view";
 import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import type { Statuses } from "./statuses";
-import { groupRank, groupSummary, loadStatuses } from "./statuses";
+import { groupSummary, loadStatuses } from "./statuses";
 
 interface ShownPage {
   document: string;
@@ -222,14 +222,7 @@ class Conversations {
   private pageThreads(): Thread[] {
     const shown = this.shown;
     if (shown === undefined || this.list === undefined) return [];
-    const threads = ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
-    const statuses = this.statuses;
-    if (statuses === undefined) return threads;
-    // Open threads by group, those that need the human first; the sort keeps the order within a group.
-    return threads
-      .map((thread, at) => ({ thread, at, rank: thread.status === "open" ? groupRank(statuses.get(thread.id)) : 99 }))
-      .sort((a, b) => a.rank - b.rank || a.at - b.at)
-      .map((entry) => entry.thread);
+    return ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
   }
 
   private drawAll(): void {

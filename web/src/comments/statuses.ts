@@ -1,6 +1,7 @@
 // Where each conversation stands, as the server works it out (`document.get` answers
 // `statuses` while the flag `wait_conditions` is on): the status line under each
-// thread in its group's colour, and the groups the panel sorts and counts threads by.
+// thread in its group's colour (the thread carries its group as `data-group`), and the
+// groups the panel counts.
 // `statuses_changed` says a document's statuses moved; they are fetched again then.
 import { call } from "../api";
 import { el } from "../dom";
@@ -20,7 +21,7 @@ export interface ConversationStatus {
 
 export type Statuses = Map<string, ConversationStatus>;
 
-// The order the panel shows threads in: those that need the human first.
+// The groups in the order they are counted: those that need the human first.
 export const groupOrder: readonly StatusGroup[] = ["needs", "quiet", "working", "waiting", "open"];
 
 const groupNames: Record<StatusGroup, string> = {
@@ -35,10 +36,6 @@ const groupNames: Record<StatusGroup, string> = {
 export async function loadStatuses(document: string): Promise<Statuses | undefined> {
   const view = await call<{ statuses?: Record<string, ConversationStatus> }>("document.get", { target: document });
   return view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses));
-}
-
-export function groupRank(status: ConversationStatus | undefined): number {
-  return status === undefined ? groupOrder.length : groupOrder.indexOf(status.group);
 }
 
 // "2 need you · 1 quiet": the groups with threads in them, in group order.
