@@ -13,7 +13,7 @@ std::string text_of(const json::object& object, std::string_view key) {
 }
 
 // A check run has `status` and `conclusion`; a commit status has `state`.
-void count_check(const json::object& check, PullState& state) {
+void count_check(const json::object& check, PullStanding& state) {
   state.checks += 1;
   const std::string status = text_of(check, "status");
   const std::string conclusion = text_of(check, "conclusion");
@@ -32,7 +32,7 @@ void count_check(const json::object& check, PullState& state) {
 
 }  // namespace
 
-std::optional<PullState> read_pull_state(std::string_view json_text) {
+std::optional<PullStanding> read_pull_state(std::string_view json_text) {
   json::value answer;
   try {
     answer = json::parse(json_text);
@@ -41,7 +41,7 @@ std::optional<PullState> read_pull_state(std::string_view json_text) {
   }
   if (!answer.is_object()) return std::nullopt;
   const json::object& object = answer.as_object();
-  PullState state;
+  PullStanding state;
   state.merged = text_of(object, "state") == "MERGED";
   state.approved = text_of(object, "reviewDecision") == "APPROVED";
   if (const auto* rollup = object.if_contains("statusCheckRollup"); rollup && rollup->is_array()) {
@@ -52,7 +52,7 @@ std::optional<PullState> read_pull_state(std::string_view json_text) {
   return state;
 }
 
-std::optional<PullState> fetch_pull_state(const PullRef& pull) {
+std::optional<PullStanding> fetch_pull_state(const PullRef& pull) {
   process::Command command;
   command.argv = {"gh", "pr", "view", pull_url(pull), "--json", "state,reviewDecision,statusCheckRollup"};
   command.timeout = std::chrono::seconds(30);

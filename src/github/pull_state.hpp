@@ -9,7 +9,7 @@
 
 namespace zenip::github {
 
-struct PullState {
+struct PullStanding {
   bool merged = false;
   bool approved = false;
   std::uint32_t checks = 0;   // all checks of the head commit
@@ -18,9 +18,9 @@ struct PullState {
 };
 
 // None when gh cannot be started, fails or answers no JSON object.
-std::optional<PullState> fetch_pull_state(const PullRef& pull);
+std::optional<PullStanding> fetch_pull_state(const PullRef& pull);
 
 // Reads gh's answer; none for anything that is no JSON object.
-std::optional<PullState> read_pull_state(std::string_view json_text);
+std::optional<PullStanding> read_pull_state(std::string_view json_text);
 
 }  // namespace zenip::github

@@ -141,7 +141,7 @@ void check_wait_conditions_tick(ServerState& state) {
   record_met_conditions(state, met);
 }
 
-std::optional<std::string> pull_condition_text(const model::AwaitedPull& pull, const github::PullState& state) {
+std::optional<std::string> pull_condition_text(const model::AwaitedPull& pull, const github::PullStanding& state) {
   switch (pull.until) {
     case model::PullUntil::merged:
       if (!state.merged) return std::nullopt;

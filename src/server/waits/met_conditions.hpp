@@ -60,6 +60,6 @@ void check_pull_conditions_tick(ServerState& state);
 
 // "#12 was merged", "#12 was approved", "the checks of #12 passed", "2 of the checks of
 // #12 failed"; none while it has not come true (checks still running, or none at all).
-std::optional<std::string> pull_condition_text(const model::AwaitedPull& pull, const github::PullState& state);
+std::optional<std::string> pull_condition_text(const model::AwaitedPull& pull, const github::PullStanding& state);
 
 }  // namespace zenip::server
