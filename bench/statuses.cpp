@@ -146,8 +146,9 @@ void BM_pass_lock_held(benchmark::State& run) {
     std::size_t statuses = 0;
     {
       auto store = state.lock_store();
+      const auto threads = server::threads_by_document(*store);
       for (const auto& document : store->documents) {
-        statuses += server::document_thread_statuses(*store, document, settings, now).size();
+        statuses += server::document_thread_statuses(*store, document, threads.at(document.id), settings, now).size();
       }
     }
     millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

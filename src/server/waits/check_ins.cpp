@@ -115,9 +115,14 @@ void check_in_on_quiet_threads(ServerState& state) {
   std::vector<LastStatuses::Candidate> documents;
   {
     auto store = state.lock_store();
+    const auto threads = threads_by_document(*store);
+    static const std::vector<const model::Comment*> none;
     for (const auto& document : store->documents) {
       if (document.closed) continue;
-      documents.push_back({document.id, document.session_id, document_thread_statuses(*store, document, settings, now)});
+      auto found = threads.find(document.id);
+      const auto& own = found == threads.end() ? none : found->second;
+      documents.push_back({document.id, document.session_id,
+                           document_thread_statuses(*store, document, own, settings, now)});
     }
   }
   if (waits::waited(state.started_at, now, 1, settings.minute_ms)) {

@@ -400,6 +400,20 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
                                                                    const model::Document& document,
                                                                    const StatusSettings& settings,
                                                                    time::Timestamp now) {
+  std::vector<const model::Comment*> threads;
+  for (const auto& thread : store.comments) {
+    if (thread.document_id == document.id) threads.push_back(&thread);
+  }
+  return document_thread_statuses(store, document, threads, settings, now);
+}
+
+std::map<std::string, ConversationStatus> document_thread_statuses(const Store& store,
+                                                                   const model::Document& document,
+                                                                   const std::vector<const model::Comment*>& threads,
+                                                                   const StatusSettings& settings,
+                                                                   time::Timestamp now) {
+  std::map<std::string, ConversationStatus> statuses;
+  if (threads.empty()) return statuses;
   StatusContext context;
   context.settings = settings;
   context.now = now;
@@ -410,14 +424,19 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
     }
   }
   context.hand_back = last_handed_back_at(store, document);
-  std::map<std::string, ConversationStatus> statuses;
-  for (const auto& thread : store.comments) {
-    if (thread.document_id != document.id || only_on_archived_pages(thread)) continue;
-    context.asks = asks_since(thread.asked, thread_latest_time(thread));
-    context.unread = shows_unread_dot(thread, context.session, settings.unread);
-    if (auto status = conversation_status(context, thread)) statuses.emplace(thread.id, std::move(*status));
+  for (const model::Comment* thread : threads) {
+    if (only_on_archived_pages(*thread)) continue;
+    context.asks = asks_since(thread->asked, thread_latest_time(*thread));
+    context.unread = shows_unread_dot(*thread, context.session, settings.unread);
+    if (auto status = conversation_status(context, *thread)) statuses.emplace(thread->id, std::move(*status));
   }
   return statuses;
+}
+
+std::map<std::string, std::vector<const model::Comment*>> threads_by_document(const Store& store) {
+  std::map<std::string, std::vector<const model::Comment*>> out;
+  for (const auto& thread : store.comments) out[thread.document_id].push_back(&thread);
+  return out;
 }
 
 }  // namespace zenip::server

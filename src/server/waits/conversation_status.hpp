@@ -60,6 +60,14 @@ std::map<std::string, model::ConversationStatus> document_thread_statuses(const 
                                                                           const model::Document& document,
                                                                           const StatusSettings& settings,
                                                                           time::Timestamp now);
+// The same for the document's threads found already (a pass over many documents sorts
+// the store's threads by document once).
+std::map<std::string, model::ConversationStatus> document_thread_statuses(
+    const Store& store, const model::Document& document, const std::vector<const model::Comment*>& threads,
+    const StatusSettings& settings, time::Timestamp now);
+
+// The store's threads by document id, in store order.
+std::map<std::string, std::vector<const model::Comment*>> threads_by_document(const Store& store);
 
 // The checks of a thread made strictly after `after`, in stored order.
 std::vector<model::Asked> asks_since(const std::vector<model::Asked>& asked, time::Timestamp after);
