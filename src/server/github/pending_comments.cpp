@@ -1,6 +1,8 @@
 #include "server/github/pending_comments.hpp"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -66,6 +68,17 @@ class InFlightHold {
   std::pair<std::string, std::string> key_;
   bool taken_ = false;
 };
+
+// One comment at a time per pull request: two at once would both find no pending
+// review and both start one.
+std::shared_ptr<std::mutex> pull_request_lock(const github::PullRef& pull) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::uint64_t>, std::shared_ptr<std::mutex>> locks;
+  std::lock_guard lock(mutex);
+  auto& found = locks[{pull.repo, pull.number}];
+  if (!found) found = std::make_shared<std::mutex>();
+  return found;
+}
 
 // A reference GitHub can take a comment on: a file, at lines with a side or whole.
 bool on_review_lines(const model::Reference& reference) {
@@ -215,6 +228,8 @@ model::GithubDraft github_comment_place(ServerState& state, const OpenPullReview
     throw Error("the comment is on no lines of the review");
   }
   const auto& markdown = comment.markdown.markdown;
+  const auto lock = pull_request_lock(open.pull);
+  std::lock_guard sending(*lock);
   github::PostedComment posted;
   if (thread) {
     posted = github::reply_in_review_thread(open.pull, commit, *thread, markdown);

@@ -13,6 +13,8 @@
 #include "server/reviews/review_done.hpp"
 #include "server/reviews/review_open.hpp"
 #include "server/reviews/review_show.hpp"
+#include "server/reviews/review_hand_back.hpp"
+#include "server/reviews/review_submit.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/server_state.hpp"
 
@@ -60,9 +62,25 @@ json::value review_done(const std::shared_ptr<ServerState>& state, const model::
   return json::object{{"ok", true}};
 }
 
+json::value review_submit_page(const std::shared_ptr<ServerState>& state, const model::SubmitParams& params) {
+  return write_result(handle_review_submit_page(*state, params));
+}
+
+// review.submit answers `not_found` for an unknown session.
+async::Task<json::value> review_submit(Call& call) {
+  auto params = read_params<model::HandBackParams>(call.params);
+  auto state = call.state;
+  std::function<json::value()> work = [&] {
+    return json::value(json::object{{"open_comments", handle_review_submit(*state, params.session, params.note)}});
+  };
+  co_return co_await answer_on_pool(call, FailureCode::not_found, std::move(work));
+}
+
 }  // namespace
 
 void add_review_methods(MethodTable& table) {
+  table.add("review.submit", review_submit);
+  table.add("review.submit_page", review_method<model::SubmitParams>(review_submit_page));
   table.add("review.open", review_method<model::ReviewParams>(review_open));
   table.add("review.show", review_method<model::ReviewParams>(review_show));
   table.add("review.diff", review_method<model::ReviewFileParams>(review_diff));

@@ -11,6 +11,7 @@ import type { PageView, Property } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { pendingReviewSection, placeGithubThreads } from "./pending_review";
+import { submitBar } from "./submit_review";
 import "./reviews.css";
 
 interface Ref {
@@ -267,7 +268,9 @@ async function load(state: Mounted): Promise<void> {
     toggles(scope, state),
     el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file))),
   );
-  const pending = pendingReviewSection(scope, { document: state.document, page: state.page, reload: state.load });
+  const at = { document: state.document, page: state.page, reload: state.load };
+  if (scope.pull === undefined) state.slot.insertBefore(submitBar(at), state.slot.children[2] ?? null);
+  const pending = pendingReviewSection(scope, at);
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.children[2] ?? null);
   placeGithubThreads(state.slot, scope);
   state.slot.dataset["state"] = "ready";
