@@ -21,23 +21,28 @@ try {
   await seen.step("trusted", async () => {
     await page.click(".plugin-trust-button");
     await page.waitForSelector(".cards-mounted .cards-card", { timeout: 10000 });
-    await page.waitForFunction(() => document.querySelector('[data-plugin="cards"] style') !== null, null, {
-      timeout: 5000,
-    });
-    return page.evaluate(() => {
-      const card = document.querySelector(".cards-card");
-      const stray = document.createElement("div");
-      stray.className = "cards-card";
-      document.body.append(stray);
-      const outside = getComputedStyle(stray).outlineColor === "rgb(1, 2, 3)" ? "leaked" : "";
-      stray.remove();
-      const style = getComputedStyle(card);
-      return {
-        outline: `${style.outlineColor} ${style.outlineStyle} ${style.outlineWidth}`,
-        outside,
-        parts: Array.from(document.querySelectorAll("[data-zenip-part]")).map((node) => node.dataset.zenipPart),
-      };
-    });
+    // The page may draw the block again once its folder is trusted: the card is read
+    // in the same turn in which it is found, never from a node that has gone.
+    const drawn = await page.waitForFunction(
+      () => {
+        const card = document.querySelector(".cards-mounted .cards-card");
+        if (card === null || document.querySelector('[data-plugin="cards"] style') === null) return null;
+        const stray = document.createElement("div");
+        stray.className = "cards-card";
+        document.body.append(stray);
+        const outside = getComputedStyle(stray).outlineColor === "rgb(1, 2, 3)" ? "leaked" : "";
+        stray.remove();
+        const style = getComputedStyle(card);
+        return {
+          outline: `${style.outlineColor} ${style.outlineStyle} ${style.outlineWidth}`,
+          outside,
+          parts: Array.from(document.querySelectorAll("[data-zenip-part]")).map((node) => node.dataset.zenipPart),
+        };
+      },
+      null,
+      { timeout: 10000 },
+    );
+    return drawn.jsonValue();
   });
 } finally {
   await browser.close();
