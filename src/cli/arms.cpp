@@ -20,6 +20,26 @@ std::string text_of(const json::value* value) {
   return value != nullptr && value->is_string() ? std::string(value->get_string()) : std::string();
 }
 
+std::string document_text(const std::string& document) {
+  std::error_code error;
+  if (std::filesystem::exists(document, error) && !error) return absolute_text(document);
+  return document;
+}
+
+json::object members_in_order(const std::vector<std::string_view>& keys, std::initializer_list<json::value> written) {
+  json::object members;
+  members.reserve(keys.size());
+  for (auto key : keys) {
+    const json::value* found = nullptr;
+    for (const auto& record : written) {
+      const auto* object = record.if_object();
+      if (found == nullptr && object != nullptr) found = object->if_contains(key);
+    }
+    members[key] = found != nullptr ? *found : json::value(nullptr);
+  }
+  return members;
+}
+
 json::value strings(const std::vector<std::string>& values) {
   json::array array;
   for (const auto& value : values) array.emplace_back(value);

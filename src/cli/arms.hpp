@@ -3,14 +3,17 @@
 // objects and the arms themselves, one function per command family, each defined in its
 // family's file (`comment.cpp`, `session.cpp`, ...).
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/commands.hpp"
 #include "client/connection.hpp"
 #include "core/json.hpp"
+#include "core/record.hpp"
 #include "model/agent.hpp"
 #include "model/reply.hpp"
 
@@ -36,6 +39,19 @@ model::AgentIdentity detected_caller();
 // absolute_path's text; fails with "path contains invalid UTF-8 characters" for a
 // path that is not valid text.
 std::string absolute_text(const std::filesystem::path& path);
+// A book or document named on the command line: a path that exists goes as its
+// absolute path, anything else (a document id) as given.
+std::string document_text(const std::string& document);
+
+// The members `keys` names, in that order, from the written forms of the records the
+// server reads: a command's request lists its members in its own order and may leave
+// some of a record's out. The first record that writes a key gives it; a key none of
+// them writes (an optional written only when set) goes as null.
+json::object members_in_order(const std::vector<std::string_view>& keys, std::initializer_list<json::value> written);
+template <class... Records>
+json::object record_members(const std::vector<std::string_view>& keys, const Records&... records) {
+  return members_in_order(keys, {record::to_value(records)...});
+}
 
 // Sends and prints the answer with print_json.
 void send_and_print(client::ServerConnection& connection, std::string_view method, json::value params);

@@ -6,6 +6,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
+#include "model/http_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -94,20 +95,32 @@ bool names_conversation(const std::string& target) {
   return !std::filesystem::exists(target, ec);
 }
 
-json::object cli_params(std::string_view action, const HttpTarget& target, const std::optional<std::string>& env) {
-  json::object params;
-  params["action"] = action;
-  if (names_conversation(target.target)) {
-    params["thread"] = target.target;
-    params["message"] = arms::text_or_null(target.second);
-    params["request"] = arms::text_or_null(target.third);
-  } else {
-    params["path"] = arms::absolute_text(target.target);
-    params["request"] = arms::text_or_null(target.second);
+// The request of every subcommand: a conversation's message and request, or a file's
+// request, then the environment and the caller. `send` adds its `set` and `off`.
+json::object cli_params(std::string_view action, const HttpTarget& target, const std::optional<std::string>& env,
+                        const http::Send* send = nullptr) {
+  model::HttpCliParams params;
+  params.action = action;
+  params.env = env;
+  params.agent = arms::detected_caller();
+  if (send != nullptr) {
+    params.set = send->set;
+    params.off = send->off;
   }
-  params["env"] = arms::text_or_null(env);
-  params["agent"] = record::to_value(arms::detected_caller());
-  return params;
+  std::vector<std::string_view> keys = {"action"};
+  if (names_conversation(target.target)) {
+    params.thread = target.target;
+    params.message = target.second;
+    params.request = target.third;
+    keys.insert(keys.end(), {"thread", "message", "request"});
+  } else {
+    params.path = arms::absolute_text(target.target);
+    params.request = target.second;
+    keys.insert(keys.end(), {"path", "request"});
+  }
+  keys.insert(keys.end(), {"env", "agent"});
+  if (send != nullptr) keys.insert(keys.end(), {"set", "off"});
+  return arms::record_members(keys, params);
 }
 
 }  // namespace
@@ -117,10 +130,7 @@ namespace arms {
 void run_http(client::ServerConnection& connection, const HttpCommand& command) {
   std::visit(Overload{
                  [&](const http::Send& send) {
-                   auto params = cli_params("send", send.target, send.env);
-                   params["set"] = strings(send.set);
-                   params["off"] = strings(send.off);
-                   send_and_print(connection, "http.cli", std::move(params));
+                   send_and_print(connection, "http.cli", cli_params("send", send.target, send.env, &send));
                  },
                  [&](const http::Run& run) { send_and_print(connection, "http.cli", cli_params("run", run.target, run.env)); },
                  [&](const http::Last& last) {

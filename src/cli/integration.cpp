@@ -1,6 +1,7 @@
 // `integration`: zenip's hooks in the agent tools, and the integrations with outside
 // services. `install`, `uninstall` and `detect` run without a server (the program entry
 // runs them); `list`, `check`, `enable` and `disable` ask the running server.
+#include <map>
 #include <variant>
 
 #include "agent/identity.hpp"
@@ -8,6 +9,7 @@
 #include "cli/families.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "model/settings_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -108,6 +110,17 @@ json::object step_inputs(const std::vector<std::string>& values) {
   return inputs;
 }
 
+namespace {
+
+// The same inputs as the record holds them, by step.
+std::map<std::string, std::string> input_map(const std::vector<std::string>& values) {
+  std::map<std::string, std::string> inputs;
+  for (const auto& input : step_inputs(values)) inputs[std::string(input.key())] = input.value().get_string();
+  return inputs;
+}
+
+}  // namespace
+
 std::string_view integration_method(const IntegrationCommand& command) {
   return std::visit(Overload{
                         [](const integration::List&) { return std::string_view("integration.list"); },
@@ -128,10 +141,10 @@ json::value integration_params(const IntegrationCommand& command) {
                           return json::object{{"id", check.id}, {"inputs", step_inputs(check.inputs)}};
                         },
                         [](const integration::Enable& enable) -> json::value {
-                          json::object params{{"id", enable.id}, {"features", strings(enable.features)}};
-                          params["inputs"] = step_inputs(enable.inputs);
-                          params["caller"] = record::to_value(::zenip::agent::caller_identity());
-                          return params;
+                          return record::to_value(model::EnableParams{.id = enable.id,
+                                                                      .features = enable.features,
+                                                                      .inputs = input_map(enable.inputs),
+                                                                      .caller = ::zenip::agent::caller_identity()});
                         },
                         [](const integration::Disable& disable) -> json::value {
                           return json::object{{"id", disable.id}};

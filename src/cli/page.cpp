@@ -12,6 +12,8 @@
 #include "cli/print.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "model/document_params.hpp"
+#include "model/page_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -147,27 +149,16 @@ struct PageOverload : Fns... {
   using Fns::operator()...;
 };
 
-// A book named by a path that exists goes as its absolute path; anything else (a
-// document id) as given.
-std::string document_text(const std::string& document) {
-  std::error_code error;
-  if (std::filesystem::exists(document, error) && !error) return absolute_text(document);
-  return document;
-}
-
-json::object page_params_of(const std::string& document, const std::string& page) {
-  json::object params;
-  params["document"] = document_text(document);
-  params["page"] = page;
-  return params;
-}
-
 // `--current` lets the server fill the value in; `--list` or several values make a
 // list; else the one value, or "" for none.
-json::value property_value(const page::Set& set) {
-  if (set.current) return nullptr;
-  if (set.list || set.values.size() > 1) return strings(set.values);
-  return set.values.empty() ? json::value("") : json::value(set.values.front());
+std::optional<model::PropertyValue> property_value(const page::Set& set) {
+  if (set.current) return std::nullopt;
+  if (set.list || set.values.size() > 1) return model::PropertyValue(set.values);
+  return model::PropertyValue(set.values.empty() ? std::string() : set.values.front());
+}
+
+model::PageWriterParams page_writer(bool current) {
+  return {.current = current, .caller = ::zenip::agent::caller_identity()};
 }
 
 // A PAGE that is a file here (links followed, a folder does not count) goes as its
@@ -221,59 +212,63 @@ json::object page_params(const PageCommand& command) {
   return std::visit(
       PageOverload{
           [](const page::List& list) {
-            json::object params;
-            params["target"] = document_text(list.document);
-            return params;
+            return record_members({"target"}, model::DocumentGetParams{.target = document_text(list.document), .known = {}});
           },
           [](const page::Show& show) {
-            json::object params;
-            params["document"] = document_text(show.document);
-            params["page"] = text_or_null(show.page);
-            params["layers"] = show.block.has_value();
-            return params;
+            return record_members({"document", "page", "layers"},
+                                  model::PageGetParams{.document = document_text(show.document),
+                                                       .page = show.page,
+                                                       .layers = show.block.has_value(),
+                                                       .archived = false});
           },
           [](const page::Set& set) {
-            json::object params = page_params_of(set.document, set.page);
-            params["name"] = set.name;
-            params["value"] = property_value(set);
-            params["current"] = set.current;
-            params["caller"] = record::to_value(::zenip::agent::caller_identity());
-            return params;
+            return record_members({"document", "page", "name", "value", "current", "caller"},
+                                  model::PagePropertyParams{.document = document_text(set.document),
+                                                            .page = set.page,
+                                                            .name = set.name,
+                                                            .value = property_value(set),
+                                                            .author = model::Author::agent},
+                                  page_writer(set.current));
           },
           [](const page::Unset& unset) {
-            json::object params = page_params_of(unset.document, unset.page);
-            params["name"] = unset.name;
-            params["value"] = nullptr;
-            params["caller"] = record::to_value(::zenip::agent::caller_identity());
-            return params;
+            return record_members({"document", "page", "name", "value", "caller"},
+                                  model::PagePropertyParams{.document = document_text(unset.document),
+                                                            .page = unset.page,
+                                                            .name = unset.name,
+                                                            .value = std::nullopt,
+                                                            .author = model::Author::agent},
+                                  page_writer(false));
           },
           [](const page::Link& link) {
-            json::object params;
-            params["document"] = document_text(link.document);
-            params["path"] = absolute_text(link.path);
-            params["title"] = text_or_null(link.title);
-            params["parent"] = text_or_null(link.parent);
-            return params;
+            return record_members({"document", "path", "title", "parent"},
+                                  model::PageLinkParams{.document = document_text(link.document),
+                                                        .path = absolute_text(link.path),
+                                                        .title = link.title,
+                                                        .parent = link.parent,
+                                                        .page = std::nullopt});
           },
           [](const page::Unlink& unlink) {
-            json::object params;
-            params["document"] = document_text(unlink.document);
-            if (is_existing_file(unlink.page))
-              params["path"] = absolute_text(unlink.page);
-            else
-              params["page"] = unlink.page;
-            return params;
+            model::PageUnlinkParams params;
+            params.document = document_text(unlink.document);
+            if (is_existing_file(unlink.page)) {
+              params.path = absolute_text(unlink.page);
+              return record_members({"document", "path"}, params);
+            }
+            params.page = unlink.page;
+            return record_members({"document", "page"}, params);
           },
           [](const page::Move& move) { return page_move_params(move); }},
       command);
 }
 
 json::object page_move_params(const page::Move& move) {
-  json::object params = page_params_of(move.document, move.page);
-  params["parent"] = text_or_null(move.under);
-  params["before"] = text_or_null(move.before);
-  params["folder"] = text_or_null(trim_folder(move.to));
-  return params;
+  return record_members({"document", "page", "parent", "before", "folder"},
+                        model::PageMoveParams{.document = document_text(move.document),
+                                              .page = move.page,
+                                              .parent = move.under,
+                                              .before = move.before,
+                                              .before_section = std::nullopt,
+                                              .folder = trim_folder(move.to)});
 }
 
 json::value page_list_of(const json::value& answer, std::string_view document) {

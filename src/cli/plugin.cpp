@@ -5,6 +5,8 @@
 
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "core/record.hpp"
+#include "model/settings_params.hpp"
 #include "plugin/scaffold.hpp"
 
 namespace zenip::cli {
@@ -42,17 +44,11 @@ PluginCommand parse_plugin_command(Matches& matches) {
 namespace arms {
 
 json::value plugin_list_params(const plugin::List& list) {
-  json::object params;
-  if (!list.book) {
-    params["document"] = nullptr;
-    return params;
-  }
   // A path on disk goes as an absolute path; anything else is a document id or path
   // the server looks up.
-  std::error_code error;
-  const std::filesystem::path named(*list.book);
-  params["document"] = std::filesystem::exists(named, error) ? absolute_text(named) : *list.book;
-  return params;
+  std::optional<std::string> document;
+  if (list.book) document = document_text(*list.book);
+  return record::to_value(model::PluginListParams{document});
 }
 
 bool runs_without_server(const PluginCommand& command) { return std::holds_alternative<plugin::New>(command); }

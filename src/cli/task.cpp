@@ -11,6 +11,8 @@
 #include "cli/print.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "model/document_params.hpp"
+#include "model/page_params.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -57,13 +59,6 @@ TaskCommand parse_task_command(Matches& matches) {
 namespace zenip::cli::arms {
 namespace {
 
-// A book named by a path that exists goes as its absolute path; a document id as given.
-std::string task_document_text(const std::string& document) {
-  std::error_code error;
-  if (std::filesystem::exists(document, error) && !error) return absolute_text(document);
-  return document;
-}
-
 json::value member_of(const json::value& value, std::string_view key) {
   const auto* object = value.if_object();
   const json::value* found = object ? object->if_contains(key) : nullptr;
@@ -93,14 +88,11 @@ json::value book_progress(const json::value& document, const std::string& typed)
 
 json::value ticked(client::ServerConnection& connection, const std::string& document, const std::string& page,
                    const std::vector<std::string>& keys, bool done) {
-  json::array listed;
-  for (const auto& key : keys) listed.push_back(json::value(key));
-  json::object params;
-  params["document"] = task_document_text(document);
-  params["page"] = page;
-  params["keys"] = std::move(listed);
-  params["done"] = done;
-  params["caller"] = record::to_value(::zenip::agent::caller_identity());
+  auto params = record_members(
+      {"document", "page", "keys", "done", "caller"},
+      model::TaskCheckParams{.document = document_text(document), .page = page, .keys = keys, .done = done,
+                             .author = model::Author::agent},
+      model::PageWriterParams{.current = false, .caller = ::zenip::agent::caller_identity()});
   json::value answer = client::send_request(connection, "task.check", params);
   if (auto* object = answer.if_object()) {
     object->stable_erase("progress");
@@ -114,13 +106,14 @@ json::value ticked(client::ServerConnection& connection, const std::string& docu
 void run_task(client::ServerConnection& connection, const TaskCommand& command) {
   if (const auto* list = std::get_if<task::List>(&command)) {
     if (list->page) {
-      json::object params;
-      params["document"] = task_document_text(list->document);
-      params["page"] = *list->page;
+      auto params = record_members({"document", "page"},
+                                   model::PageGetParams{.document = document_text(list->document),
+                                                        .page = list->page,
+                                                        .layers = false,
+                                                        .archived = false});
       return print_json(page_task_state(client::send_request(connection, "page.get", params)));
     }
-    json::object params;
-    params["target"] = task_document_text(list->document);
+    auto params = record::to_value(model::DocumentGetParams{.target = document_text(list->document), .known = {}});
     return print_json(book_progress(client::send_request(connection, "document.get", params), list->document));
   }
   if (const auto* check = std::get_if<task::Check>(&command))

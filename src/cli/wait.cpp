@@ -1,6 +1,7 @@
 // `wait`: block until the human touches the session.
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "model/server_params.hpp"
 
 namespace zenip::cli {
 
@@ -34,14 +35,13 @@ WaitArgs parse_wait_args(Matches& m) {
 
 namespace zenip::cli::arms {
 json::object wait_params(const WaitArgs& args) {
-  json::object params;
-  params["session"] = text_or_null(args.session);
-  params["document"] = text_or_null(args.document);
-  params["since"] = args.since ? json::value(*args.since) : json::value(nullptr);
-  params["kinds"] = strings(args.kind);
-  params["timeout_ms"] = args.timeout;
-  params["announce"] = !args.no_announce;
-  return params;
+  return record_members({"session", "document", "since", "kinds", "timeout_ms", "announce"},
+                        model::EventsWaitParams{.since = args.since,
+                                                .session = args.session,
+                                                .document = args.document,
+                                                .kinds = args.kind,
+                                                .timeout_ms = args.timeout,
+                                                .announce = !args.no_announce});
 }
 
 void run_wait(client::ServerConnection& connection, const WaitArgs& args) {

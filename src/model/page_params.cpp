@@ -49,6 +49,14 @@ const Struct& describe(Tag<PagePropertyParams>) {
   return s;
 }
 
+const Struct& describe(Tag<PageWriterParams>) {
+  static const Struct s = structure("PageWriterParams", {
+      field<&PageWriterParams::current>("current", defaulted),
+      field<&PageWriterParams::caller>("caller", defaulted),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<PageUnlinkParams>) {
   static const Struct s = structure("PageUnlinkParams", {
       field<&PageUnlinkParams::document>("document"),

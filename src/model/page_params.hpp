@@ -12,6 +12,7 @@
 
 #include "core/record.hpp"
 #include "merge/merge.hpp"
+#include "model/agent.hpp"
 #include "model/diagram.hpp"
 #include "model/page_property.hpp"
 #include "model/reply.hpp"
@@ -61,6 +62,17 @@ struct PagePropertyParams {
   bool operator==(const PagePropertyParams&) const = default;
 };
 const record::Struct& describe(record::Tag<PagePropertyParams>);
+
+// What the command line sends beside the records of `task.check` and `page.property`:
+// the calling agent, as whose write the server notes the page file, and for
+// `page.property` `current` (the server fills the value in with the caller's thread or
+// name). No field of either record: the server takes each from the object as it comes.
+struct PageWriterParams {
+  bool current = false;
+  AgentIdentity caller;
+  bool operator==(const PageWriterParams&) const = default;
+};
+const record::Struct& describe(record::Tag<PageWriterParams>);
 
 // `page.unlink`: the linked page by its key or by the file it shows.
 struct PageUnlinkParams {

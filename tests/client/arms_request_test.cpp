@@ -142,6 +142,66 @@ TEST(Detach, SendsTheCallerAsAgent) {
                              "\"agent\":{" + quiet.cwd_member() + ",\"session\":\"s-1\"}}}\n");
 }
 
+// The arms that fill the records the server reads send the members their command lists,
+// in its order, an option not given as null.
+TEST(RecordArms, TaskCommandsSendTheirMembersInOrder) {
+  ScopedEnv herdr("HERDR_ENV", nullptr);
+  ScopedEnv session("CLAUDE_CODE_SESSION_ID", "s-1");
+  zenip::testing::QuietCaller quiet;
+  Pair pair;
+  pair.answer("{\"id\":\"1\",\"result\":{\"page\":\"plan\",\"progress\":1,\"checklists\":[]}}\n"
+              "{\"id\":\"2\",\"result\":{\"id\":\"plan\"}}\n"
+              "{\"id\":\"3\",\"result\":{\"id\":\"d1\",\"book\":{\"pages\":[]}}}\n");
+  EXPECT_EQ(printed([&] { arms::run_task(*pair.client, task::Uncheck{"d1", "plan", {"plan/3", "plan/4"}}); }),
+            "{\n  \"page\": \"plan\"\n}\n");
+  printed([&] { arms::run_task(*pair.client, task::List{"d1", "plan"}); });
+  printed([&] { arms::run_task(*pair.client, task::List{"d1", std::nullopt}); });
+  EXPECT_EQ(pair.received(),
+            "{\"id\":\"1\",\"method\":\"task.check\",\"params\":{\"document\":\"d1\",\"page\":\"plan\","
+            "\"keys\":[\"plan/3\",\"plan/4\"],\"done\":false,\"caller\":{\"session\":\"s-1\"}}}\n"
+            "{\"id\":\"2\",\"method\":\"page.get\",\"params\":{\"document\":\"d1\",\"page\":\"plan\"}}\n"
+            "{\"id\":\"3\",\"method\":\"document.get\",\"params\":{\"target\":\"d1\"}}\n");
+}
+
+TEST(RecordArms, HttpNamesAConversationOrAFileAndSendAddsItsSwitches) {
+  ScopedEnv herdr("HERDR_ENV", nullptr);
+  ScopedEnv session("CLAUDE_CODE_SESSION_ID", "s-1");
+  zenip::testing::QuietCaller quiet;
+  testing::write_text(std::filesystem::current_path() / "api.http", "GET http://127.0.0.1/\n");
+  const std::string agent = "\"agent\":{" + quiet.cwd_member() + ",\"session\":\"s-1\"}";
+  Pair pair;
+  pair.answer("{\"id\":\"1\",\"result\":{}}\n{\"id\":\"2\",\"result\":{}}\n{\"id\":\"3\",\"result\":{}}\n");
+  printed([&] { arms::run_http(*pair.client, http::Send{{"c461", "r12", std::nullopt}, {"a=1"}, {"b"}, "dev"}); });
+  printed([&] { arms::run_http(*pair.client, http::Run{{"api.http", std::nullopt, std::nullopt}, std::nullopt}); });
+  printed([&] { arms::run_http(*pair.client, http::Last{{"c461", std::nullopt, std::nullopt}}); });
+  const std::string file = (std::filesystem::current_path() / "api.http").string();
+  EXPECT_EQ(pair.received(),
+            "{\"id\":\"1\",\"method\":\"http.cli\",\"params\":{\"action\":\"send\",\"thread\":\"c461\","
+            "\"message\":\"r12\",\"request\":null,\"env\":\"dev\"," + agent + ",\"set\":[\"a=1\"],\"off\":[\"b\"]}}\n"
+            "{\"id\":\"2\",\"method\":\"http.cli\",\"params\":{\"action\":\"run\",\"path\":\"" + file +
+                "\",\"request\":null,\"env\":null," + agent + "}}\n"
+            "{\"id\":\"3\",\"method\":\"http.cli\",\"params\":{\"action\":\"last\",\"thread\":\"c461\","
+            "\"message\":null,\"request\":null,\"env\":null," + agent + "}}\n");
+}
+
+TEST(RecordArms, PluginListNamesABookByItsAbsolutePathOrAsGiven) {
+  zenip::testing::QuietCaller quiet;
+  std::filesystem::create_directories("book");
+  const std::string book = (std::filesystem::current_path() / "book").string();
+  EXPECT_EQ(json::to_compact(arms::plugin_list_params(plugin::List{std::nullopt})), R"({"document":null})");
+  EXPECT_EQ(json::to_compact(arms::plugin_list_params(plugin::List{"book"})), R"({"document":")" + book + R"("})");
+  EXPECT_EQ(json::to_compact(arms::plugin_list_params(plugin::List{"d7"})), R"({"document":"d7"})");
+}
+
+// A key none of the records writes goes as null; the first record that writes a key gives it.
+TEST(RecordArms, MembersInOrderTakesTheFirstRecordThatWritesAKey) {
+  const json::value first = json::parse(R"({"a":1,"b":2})");
+  const json::value second = json::parse(R"({"b":3,"c":4})");
+  EXPECT_EQ(json::to_compact(arms::members_in_order({"c", "b", "z", "a"}, {first, second})),
+            R"({"c":4,"b":2,"z":null,"a":1})");
+  EXPECT_EQ(json::to_compact(arms::members_in_order({}, {first})), "{}");
+}
+
 TEST(DocumentSourceArm, PrintsTheSourceWithoutANewline) {
   Pair pair;
   pair.answer("{\"id\":\"1\",\"result\":{\"id\":\"d4\",\"source\":\"graph TD\\nA-->B\"}}\n");
