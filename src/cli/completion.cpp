@@ -43,20 +43,14 @@ void add_commands(const CommandPath& path, std::vector<CommandEntry>& out) {
   }
 }
 
-// "-s|--session": the spellings of an option, as a case pattern of `key`.
+// "key,-s|key,--session": the spellings of an option, as a case pattern of `key`.
 std::string case_pattern(const std::string& key, const OptionEntry& option) {
-  std::string out;
-  if (option.short_name != 0) out += key + ",-" + option.short_name;
-  if (!option.long_name.empty()) out += (out.empty() ? "" : "|") + key + ",--" + option.long_name;
-  return out;
+  std::vector<std::string> patterns;
+  for (const std::string& spelling : spellings_of(option)) patterns.push_back(key + "," + spelling);
+  return join(patterns, "|");
 }
 
-std::string spellings(const OptionEntry& option, const char* separator) {
-  std::string out;
-  if (option.short_name != 0) out += std::string("-") + option.short_name;
-  if (!option.long_name.empty()) out += (out.empty() ? "" : separator) + ("--" + option.long_name);
-  return out;
-}
+std::string spellings(const OptionEntry& option, const char* separator) { return join(spellings_of(option), separator); }
 
 
 // The walk over the words typed so far, shared by bash and zsh: subcommands move down
@@ -81,6 +75,13 @@ std::string single_quoted(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<std::string> spellings_of(const OptionEntry& option) {
+  std::vector<std::string> out;
+  if (option.short_name != 0) out.push_back(std::string("-") + option.short_name);
+  if (!option.long_name.empty()) out.push_back("--" + option.long_name);
+  return out;
+}
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -175,8 +176,9 @@ std::string zsh_script(const std::vector<CommandEntry>& commands) {
     for (const CommandDef* sub : cmd.subcommands) out += "\n                " + single_quoted(sub->name + ":" + first_line(sub->about));
     out += ")\n            options=(";
     for (const OptionEntry& option : cmd.options) {
-      if (option.short_name != 0) out += "\n                " + single_quoted(std::string("-") + option.short_name + ":" + option.help);
-      if (!option.long_name.empty()) out += "\n                " + single_quoted("--" + option.long_name + ":" + option.help);
+      for (const std::string& spelling : spellings_of(option)) {
+        out += "\n                " + single_quoted(spelling + ":" + option.help);
+      }
     }
     out += ")\n            values=(" + join(cmd.positional_choices) + ")\n";
     out += cmd.positional_path ? "            files=1\n            ;;\n" : "            files=0\n            ;;\n";

@@ -34,6 +34,9 @@ std::vector<CommandEntry> commands_of(const CommandDef& root);
 // One line of help, for descriptions: the text up to its first line break.
 std::string first_line(const std::string& text);
 
+// How an option is written: "-s" then "--session", whichever it has.
+std::vector<std::string> spellings_of(const OptionEntry& option);
+
 // The words with `separator` between them.
 std::string join(const std::vector<std::string>& words, const char* separator = " ");
 

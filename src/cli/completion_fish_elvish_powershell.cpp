@@ -45,8 +45,7 @@ std::string fish_script(const std::vector<CommandEntry>& commands) {
     std::vector<std::string> skipping;
     for (const OptionEntry& option : cmd.options) {
       if (!option.takes_value) continue;
-      if (option.short_name != 0) skipping.push_back(fish_quoted(cmd.key + ",-" + option.short_name));
-      if (!option.long_name.empty()) skipping.push_back(fish_quoted(cmd.key + ",--" + option.long_name));
+      for (const std::string& spelling : spellings_of(option)) skipping.push_back(fish_quoted(cmd.key + "," + spelling));
     }
     if (!skipping.empty()) out += "            case " + join(skipping) + "\n                set skip 1\n";
   }
@@ -98,8 +97,9 @@ std::string elvish_script(const std::vector<CommandEntry>& commands) {
     out += "        &" + doubled_quotes(key_with(cmd, ";")) + "= {\n";
     for (const OptionEntry& option : cmd.options) {
       std::string help = option.help.empty() ? option.long_name : option.help;
-      if (option.short_name != 0) out += "            cand -" + std::string(1, option.short_name) + " " + doubled_quotes(help) + "\n";
-      if (!option.long_name.empty()) out += "            cand --" + option.long_name + " " + doubled_quotes(help) + "\n";
+      for (const std::string& spelling : spellings_of(option)) {
+        out += "            cand " + spelling + " " + doubled_quotes(help) + "\n";
+      }
     }
     for (const CommandDef* sub : cmd.subcommands) {
       out += "            cand " + sub->name + " " + doubled_quotes(first_line(sub->about)) + "\n";
@@ -151,8 +151,7 @@ std::string powershell_script(const std::vector<CommandEntry>& commands) {
              ", [CompletionResultType]::" + type + ", " + doubled_quotes(tip) + ")\n";
     };
     for (const OptionEntry& option : cmd.options) {
-      if (option.short_name != 0) result(std::string("-") + option.short_name, "ParameterName", option.help);
-      if (!option.long_name.empty()) result("--" + option.long_name, "ParameterName", option.help);
+      for (const std::string& spelling : spellings_of(option)) result(spelling, "ParameterName", option.help);
     }
     for (const CommandDef* sub : cmd.subcommands) result(sub->name, "ParameterValue", first_line(sub->about));
     for (const std::string& value : cmd.positional_choices) result(value, "ParameterValue", value);

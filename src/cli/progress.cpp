@@ -42,6 +42,17 @@ void read_who(Matches& m, Record& record) {
   record.as_name = take_optional(m, "as_name");
 }
 
+// A command about one of the caller's own runs: its id, what `read` takes of the
+// command's own options, then who asks.
+template <class Record, class Read>
+Record read_own(Matches& m, Read read) {
+  Record record;
+  record.id = take_text(m, "id");
+  read(record);
+  read_who(m, record);
+  return record;
+}
+
 }  // namespace
 
 CommandDef build_progress() {
@@ -115,33 +126,18 @@ ProgressCommand parse_progress_command(Matches& matches) {
     return pipe;
   }
   if (m.name == "start") {
-    progress::Start start;
-    start.id = take_text(m, "id");
-    start.title = take_optional(m, "title");
-    start.steps = take_list(m, "steps");
-    start.thread = take_optional(m, "thread");
-    read_who(m, start);
-    return start;
+    return read_own<progress::Start>(m, [&](progress::Start& start) {
+      start.title = take_optional(m, "title");
+      start.steps = take_list(m, "steps");
+      start.thread = take_optional(m, "thread");
+    });
   }
   if (m.name == "step") {
-    progress::Step step;
-    step.id = take_text(m, "id");
-    step.step = take_usize(m, "step");
-    read_who(m, step);
-    return step;
+    return read_own<progress::Step>(m, [&](progress::Step& step) { step.step = take_usize(m, "step"); });
   }
-  if (m.name == "done") {
-    progress::Done done;
-    done.id = take_text(m, "id");
-    read_who(m, done);
-    return done;
-  }
+  if (m.name == "done") return read_own<progress::Done>(m, [](progress::Done&) {});
   if (m.name == "fail") {
-    progress::Fail fail;
-    fail.id = take_text(m, "id");
-    fail.message = take_optional(m, "message");
-    read_who(m, fail);
-    return fail;
+    return read_own<progress::Fail>(m, [&](progress::Fail& fail) { fail.message = take_optional(m, "message"); });
   }
   if (m.name == "show") {
     progress::Show show;
@@ -150,12 +146,10 @@ ProgressCommand parse_progress_command(Matches& matches) {
     return show;
   }
   if (m.name == "log") {
-    progress::Log log;
-    log.id = take_text(m, "id");
-    log.failed = take_flag(m, "failed");
-    log.tail = take_optional_usize(m, "tail");
-    read_who(m, log);
-    return log;
+    return read_own<progress::Log>(m, [&](progress::Log& log) {
+      log.failed = take_flag(m, "failed");
+      log.tail = take_optional_usize(m, "tail");
+    });
   }
   unknown_subcommand(m.name);
 }
