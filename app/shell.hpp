@@ -97,6 +97,9 @@ std::string menu_script(const std::string& id);
 // ---- commands (commands.cpp)
 void install_bridge(WebKitUserContentManager* content, const std::string& view_label);
 
+// ---- drag regions (drag.cpp)
+void install_drag_regions(WebKitUserContentManager* content, const std::string& view_label);
+
 // ---- menu (menu.cpp)
 GtkWidget* build_app_menu(GtkWindow* window);
 void handle_menu_event(const std::string& id);

@@ -117,6 +117,7 @@ void view_gone(GtkWidget*, gpointer data) {
 WebKitUserContentManager* content_for(const std::string& label, bool tab_view) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_bridge(content, label);
+  install_drag_regions(content, label);
   if (tab_view) {
     WebKitUserScript* script =
         webkit_user_script_new("window.zenipTabViews = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

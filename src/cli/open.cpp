@@ -118,7 +118,10 @@ void run_open(client::ServerConnection& connection, const OpenArgs& args) {
                                    .scaffold = args.scaffold};
   json::value opened = client::send_request(connection, "document.open", record::to_value(params));
   json::object* answer = opened.if_object();
-  const json::value* document = answer != nullptr ? answer->if_contains("document") : nullptr;
+  // The answer is the document view, whose `id` names the document to show (an answer
+  // naming it `document` is taken too).
+  const json::value* document = answer != nullptr ? answer->if_contains("id") : nullptr;
+  if ((document == nullptr || !document->is_string()) && answer != nullptr) document = answer->if_contains("document");
   if (!args.no_open && document != nullptr && document->is_string()) {
     model::UiShowParams show{
         .document = std::string(document->get_string()), .front = !args.background, .launch = launch_allowed()};

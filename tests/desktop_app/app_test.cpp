@@ -181,6 +181,7 @@ class WithRealServer : public AppTest {
     command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
     command.env["ZENIP_HOME"] = home().string();
     command.env["ZENIP_URL"] = std::nullopt;
+    command.env["ZENIP_NO_DESKTOP"] = std::nullopt;
     server_ = Child(process::spawn_detached(command, root.path() / "server.log"));
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "zenip.sock"); })) << log("server.log");
   }
@@ -237,6 +238,32 @@ TEST_F(AppTest, TryAgainOnTheStartPageFindsTheServerOnceItRuns) {
   shown = shown || eventually([&] { return requested("/"); }, 5000ms);
   EXPECT_TRUE(shown) << log();
   EXPECT_FALSE(requested("/welcome"));
+}
+
+}  // namespace
+}  // namespace zenip::desktop::testing
+
+namespace zenip::desktop::testing {
+namespace {
+
+TEST_F(WithRealServer, ZenipOpenShowsTheDocumentInANewAppWindow) {
+  scenario(page_script(""));
+  Child app = start_app(app_env());
+  ASSERT_TRUE(report_with(R"("at":"/welcome")")) << log();
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "app.sock"); }));
+  zenip::testing::write_text(root.path() / "notes.md", "# Notes\n");
+  process::Command open;
+  open.argv = {ZENIP_BINARY, "open", (root.path() / "notes.md").string()};
+  open.env = {{"ZENIP_HOME", home().string()}, {"ZENIP_NO_DESKTOP", std::nullopt}, {"ZENIP_NO_BROWSER", std::nullopt}};
+  process::Result opened = process::run(open);
+  ASSERT_TRUE(opened.success()) << opened.stderr_text;
+  json::value answer = json::parse(opened.stdout_text);
+  std::string document(answer.at("id").as_string());
+  EXPECT_EQ(answer.at("browser").at("browser"), "zenip app") << opened.stdout_text;
+  // The app opens the server's page for it, moved onto the address the app uses.
+  auto shown = report_with(R"("at":"/d/)" + document);
+  ASSERT_TRUE(shown) << log();
+  EXPECT_NE(shown->find("zenip-app/0.7.1"), std::string::npos);
 }
 
 }  // namespace

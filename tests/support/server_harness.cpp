@@ -40,6 +40,8 @@ ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, s
   env["ZENIP_HOME"] = home_.string();
   env["NO_COLOR"] = "1";
   env.try_emplace("ZENIP_LOG", "debug");
+  // Only the app's own tests reach for zenip_app: a server here never starts one.
+  env.try_emplace("ZENIP_NO_DESKTOP", "1");
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;

@@ -24,6 +24,8 @@ class ZenipProcess {
     command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
     command.env["ZENIP_HOME"] = home_.path().string();
     command.env["ZENIP_URL"] = std::nullopt;
+    // Only the app's own tests reach for zenip_app: this server never starts one.
+    command.env["ZENIP_NO_DESKTOP"] = "1";
     command.cwd = home_.path();
     pid_ = process::spawn_detached(command, home_ / "server.log");
     // runtime.json appears once the server listens.

@@ -2,6 +2,9 @@
 // the app: outside it, with a stand-in bridge, and the start page's hooks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
@@ -24,6 +27,29 @@ TEST(AppPagesInTheBrowser, UpdateAndStartPages) {
        R"("blocks":1,"bold":0},"again":"Starting zenip…"})"},
   };
   expect_steps(seen, cases);
+}
+
+// The server's pages with a stand-in bridge: the update notice, the full-screen state,
+// the attention count (unread agent answers, statuses being off) and tab-view mode.
+TEST(AppPagesInTheBrowser, ServerPagesInsideTheApp) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  std::ofstream(server.home() / "config.toml") << "[flags]\nwait_conditions = false\n";
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "fixture");
+  auto seen = run_browser_script("in_app.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
+  expect_steps(seen, {
+      {"update_notice",
+       R"({"pill":"0.8.0 available","card":"zenip 0.7.1 is installed.","fullScreen":true,"calls":[["update_state",null],)"
+       R"(["update_open",{"whatsNew":false}],["update_open",{"whatsNew":true}],["update_dismiss",null]]})"},
+      {"attention", "[0,1,0]"},
+      {"tab_views",
+       R"({"calls":[["tab_view_own",{"tab":"s:<session>"}],["tab_view_show",{"tab":"settings","address":"<url>/settings",)"
+       R"("close":false}]],"at":"/d/<book>","warnings":["zenip could not show the tab settings only the server's pages show as tabs"]})"},
+      {"outside_tab_views", R"({"at":"/settings","calls":[]})"},
+  });
 }
 
 }  // namespace

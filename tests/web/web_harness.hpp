@@ -58,6 +58,8 @@ class WebServer {
     command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
     command.env["ZENIP_HOME"] = home().string();
     command.env["ZENIP_URL"] = std::nullopt;
+    // The pages are driven in Chromium: the server never starts zenip_app for them.
+    command.env["ZENIP_NO_DESKTOP"] = "1";
     for (const auto& [name, value] : env) command.env[name] = value;
     command.cwd = home();
     process::spawn_detached(command, home() / "server.log");
@@ -95,11 +97,11 @@ class WebServer {
   const std::filesystem::path& home() const { return home_.path(); }
   std::filesystem::path folder(const std::string& name) const { return work_ / name; }
 
-  // Opens a book folder or a diagram file in a session with `zenip open`; answers the
-  // document's id.
+  // Opens a book folder or a diagram file in a session with `zenip open` (leaving the
+  // tabs alone: the test's browser goes to the document itself); answers its id.
   std::string open(const std::filesystem::path& path, const std::string& session) const {
     process::Command command;
-    command.argv = {ZENIP_BINARY, "--json", "open", path.string(), "--session", session, "--force"};
+    command.argv = {ZENIP_BINARY, "--json", "open", path.string(), "--session", session, "--force", "--no-open"};
     command.env["ZENIP_HOME"] = home().string();
     command.env["ZENIP_URL"] = std::nullopt;
     command.cwd = work_.path();

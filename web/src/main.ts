@@ -38,6 +38,8 @@ import { drawStart } from "./views/start";
 import type { StartPlace } from "./views/start";
 import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
+import { startInApp } from "./desktop/index";
+import { startTabViews, tabKeyOf } from "./desktop/tab_views";
 
 const view = byId("view");
 const tabSlot = byId("tabs");
@@ -57,7 +59,8 @@ let sessionsLoading: Promise<SessionRecord[]> | undefined;
 // Every navigation gets a number; an answer for an older one is dropped.
 let turn = 0;
 const tabs = new Tabs();
-const routing = installRouting(show, () => place);
+const tabViews = startTabViews();
+const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel();
 document.body.append(agents.root);
@@ -317,6 +320,19 @@ function show(): Promise<void> {
   }
 }
 
+// In an app's tab view a place whose tab another view owns is shown there, and this
+// page's address goes back to what it shows.
+async function showOrHandOver(): Promise<void> {
+  if (tabViews === undefined) return show();
+  const next = placeOf(window.location.pathname);
+  let list = sessions ?? (await loadSessions().catch(() => []));
+  if (next.kind === "document" && !list.some((s) => s.documents.some((d) => d.id === next.document))) {
+    list = await loadSessions(true).catch(() => list);
+  }
+  if (tabViews.showsHere(tabKeyOf(next, list), window.location.href, next.kind === "document")) return show();
+  window.history.replaceState(null, "", pathOf(place));
+}
+
 function goToDocument(id: string): void {
   go(pathOf({ kind: "document", document: id }));
 }
@@ -365,8 +381,10 @@ function showNeighbourTab(step: 1 | -1): void {
 function closeTab(): boolean {
   const next = tabs.closeActive();
   if (next === false) return false;
-  if (next === undefined) go("/");
-  else goToDocument(next);
+  if (next === undefined) {
+    tabViews?.noTabLeft();
+    go("/");
+  } else goToDocument(next);
   return true;
 }
 
@@ -467,4 +485,5 @@ onThemeChange(() => {
   forgetDrawings();
   if (open !== undefined) void refreshDocument();
 });
-void show();
+startInApp(tabSlot.parentElement ?? document.body, connection);
+void showOrHandOver();

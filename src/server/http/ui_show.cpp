@@ -39,14 +39,18 @@ namespace {
 
 using ui_detail::Launch;
 
-// Starting the desktop app: on this platform there is no application opener for it,
-// which counts as not installed.
+// Starts zenip_app beside this program (with the home it needs). Once it runs, its
+// first page connects as a tab and the registry hands it the document noted as pending.
 Launch launch_desktop_app() {
-  if (app::desktop_disabled()) {
-    app::open_desktop_log("launch app");
-    return Launch::off;
+  switch (app::launch_app()) {
+    case app::LaunchOutcome::off:
+      return Launch::off;
+    case app::LaunchOutcome::failed:
+      return Launch::not_installed;
+    case app::LaunchOutcome::started:
+      break;
   }
-  return Launch::not_installed;
+  return Launch::launched;
 }
 
 // Asks the running app to open the address, or without one to raise its window; the
@@ -124,12 +128,20 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
   if (std::holds_alternative<tabs::ShowStartOne>(outcome)) {
     auto failure = co_await ask_app_to_show(runtime, address);
     if (!failure) co_return answer("opened", true, "tab", "zenip app");
-    Launch launched = launch_desktop_app();
+    Launch launched = Launch::not_installed;
+    std::optional<std::string> launch_failure;
+    std::function<void()> launch = [&launched] { launched = launch_desktop_app(); };
+    try {
+      co_await runtime.run_blocking(std::move(launch));
+    } catch (const Error& error) {
+      launch_failure = error.message();
+    }
     if (launched == Launch::launched) co_return answer("opened", true, "tab", "zenip app");
     state.tabs.clear_pending_start();
-    std::string reason = launched == Launch::off ? std::string("desktop actions are off")
-                                                 : std::string("no zenip app is installed, get it from ") +
-                                                       desktop_app_download;
+    std::string reason = launch_failure             ? *launch_failure
+                         : launched == Launch::off ? std::string("desktop actions are off")
+                                                   : std::string("no zenip app is installed, get it from ") +
+                                                         desktop_app_download;
     co_return answer("none", false, "none", std::nullopt, std::move(reason));
   }
   co_return answer("none", false, "none", std::nullopt,

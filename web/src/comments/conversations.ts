@@ -29,6 +29,7 @@ import { ThreadView } from "./thread_view";
 import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import type { Statuses } from "./statuses";
 import { groupSummary, loadStatuses } from "./statuses";
+import { reportAttention } from "../desktop/attention";
 
 interface ShownPage {
   document: string;
@@ -265,6 +266,16 @@ class Conversations {
     this.toggle.textContent =
       (unread > 0 ? `Conversations ${open} · ${unread} unread` : `Conversations ${open}`) + (groups === "" ? "" : ` · ${groups}`);
     this.toggle.classList.toggle("zc-unread", unread > 0);
+    reportAttention(this.needingTheHuman());
+  }
+
+  // The open threads of the document that need the human: those the server groups as
+  // "needs" while it keeps statuses, else those with an agent's answer not yet read.
+  private needingTheHuman(): number {
+    const open = Array.from(this.list?.threads.values() ?? []).filter((thread) => thread.status === "open");
+    const statuses = this.statuses;
+    if (statuses === undefined) return open.filter(isUnread).length;
+    return open.filter((thread) => statuses.get(thread.id)?.group === "needs").length;
   }
 
   private setPanel(open: boolean): void {

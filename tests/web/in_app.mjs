@@ -1,0 +1,128 @@
+// The server's pages as the desktop app shows them, in Chromium with a stand-in bridge
+// (the app's user agent and a recording `window.zenipApp`): the update notice and the
+// full-screen state, the attention count as threads come and are read, and tab-view
+// mode handing a tab another view owns to the app.
+// Usage: node in_app.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
+import { execFileSync } from "node:child_process";
+import { Observations, launch, pathOf, ready } from "./browser.mjs";
+
+const [webFolder, url, book, zenip, home] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const appAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) zenip-app/0.7.1";
+const agent = (...args) =>
+  execFileSync(zenip, args, {
+    env: { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: "w1:p1", CLAUDE_CODE_SESSION_ID: "" },
+  });
+
+// Records every call as [command, args]; `tab_view_show` fails when asked to.
+const standInBridge = ({ state, tabViews, refuseTabs }) => {
+  window.calls = [];
+  if (tabViews) window.zenipTabViews = true;
+  window.zenipApp = {
+    invoke(cmd, args) {
+      window.calls.push([cmd, args === undefined ? null : args]);
+      if (cmd === "update_state") return Promise.resolve(state);
+      if (cmd === "window_full_screen") return Promise.resolve(true);
+      if (cmd === "app_key") return Promise.reject(new Error("no key here"));
+      if (cmd === "tab_view_show" && refuseTabs) return Promise.reject(new Error("only the server's pages show as tabs"));
+      return Promise.resolve(null);
+    },
+  };
+};
+const offered = {
+  phase: "available", installed: "0.7.1", version: "0.8.0", notes: null, downloaded: 0, total: null, error: null,
+  changelog: [], whats_new: { from: "0.7.0", version: "0.7.1", changelog: [] },
+};
+
+async function appPage(options) {
+  const context = await browser.newContext({ userAgent: appAgent, viewport: { width: 1280, height: 800 } });
+  await context.addInitScript(standInBridge, { state: offered, tabViews: false, refuseTabs: false, ...options });
+  const page = await context.newPage();
+  await page.goto(`${url}/d/${book}`);
+  await ready(page, "index");
+  return page;
+}
+const callsOf = (page, prefix) =>
+  page.evaluate((prefix) => window.calls.filter(([cmd]) => cmd.startsWith(prefix)), prefix);
+
+try {
+  await seen.step("update_notice", async () => {
+    const page = await appPage({});
+    await page.waitForSelector(".update-card", { timeout: 10000 });
+    const pill = await page.textContent(".update-pill");
+    const card = await page.textContent(".update-card span");
+    const fullScreen = await page.evaluate(() => document.documentElement.classList.contains("full-screen"));
+    await page.click(".update-pill");
+    await page.click("text=What's new");
+    await page.click(".update-card-close");
+    // The app answers the dismissal with its new state; a current version shows nothing.
+    await page.evaluate((state) => window.dispatchEvent(new CustomEvent("zenip-update",
+      { detail: { ...state, phase: "current", whats_new: null } })), offered);
+    await page.waitForSelector(".update-notice:empty", { state: "attached", timeout: 10000 });
+    return { pill, card, fullScreen, calls: await callsOf(page, "update_") };
+  });
+
+  await seen.step("attention", async () => {
+    const page = await appPage({});
+    const counts = () => page.evaluate(() => window.calls.filter(([cmd]) => cmd === "set_attention").map(([, a]) => a.count));
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "set_attention"), null, { timeout: 10000 });
+    agent("attach", "--session", "fixture", "--name", "a");
+    await page.evaluate(async (document) => fetch("/api/rpc", {
+      method: "POST", headers: { "content-type": "application/json" },
+      body: JSON.stringify({ method: "comment.add",
+        params: { document, body: "Is this right?", author: "user", page: "index", open_page: true } }),
+    }), book);
+    agent("comment", "reply", "c1", "It is.");
+    await page.waitForFunction(() => window.calls.some(([cmd, a]) => cmd === "set_attention" && a.count === 1), null,
+      { timeout: 15000 });
+    await page.evaluate(async () => fetch("/api/rpc", {
+      method: "POST", headers: { "content-type": "application/json" },
+      body: JSON.stringify({ method: "comment.seen", params: { comments: ["c1"] } }),
+    }));
+    await page.waitForFunction(() => window.calls.filter(([cmd]) => cmd === "set_attention").length >= 3, null,
+      { timeout: 15000 });
+    return counts();
+  });
+
+  await seen.step("tab_views", async () => {
+    const page = await appPage({ tabViews: true, refuseTabs: true });
+    const warnings = [];
+    page.on("console", (message) => {
+      if (message.type() === "warning") warnings.push(message.text());
+    });
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_own"), null, { timeout: 10000 });
+    // A link to the settings, another tab: the app is asked to show it, this page stays.
+    await page.evaluate(() => {
+      const link = Object.assign(document.createElement("a"), { href: "/settings" });
+      document.body.append(link);
+      link.click();
+    });
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_show"), null, { timeout: 10000 });
+    await page.waitForTimeout(200);
+    const session = await page.evaluate(async (target) => {
+      const answer = await fetch("/api/rpc", {
+        method: "POST", headers: { "content-type": "application/json" },
+        body: JSON.stringify({ method: "document.get", params: { target } }),
+      });
+      return (await answer.json()).result.session_id;
+    }, book);
+    const calls = (await callsOf(page, "tab_view_")).map(([cmd, args]) =>
+      [cmd, JSON.parse(JSON.stringify(args ?? null).replaceAll(session, "<session>").replaceAll(url, "<url>"))]);
+    return { calls, at: pathOf(page).replace(book, "<book>"), warnings };
+  });
+
+  await seen.step("outside_tab_views", async () => {
+    const page = await appPage({});
+    await page.evaluate(() => {
+      const link = Object.assign(document.createElement("a"), { href: "/settings" });
+      document.body.append(link);
+      link.click();
+    });
+    await page.waitForSelector("#settings", { timeout: 10000 });
+    return { at: pathOf(page), calls: await callsOf(page, "tab_view_") };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();
