@@ -266,7 +266,7 @@ async function showSettings(tab: string | undefined, mine: number): Promise<void
   drawTabs();
   titleWith(undefined, undefined);
   try {
-    await drawSettings(() => mine === turn, view, tab);
+    await drawSettings(() => mine === turn, view, tab, goToDocument);
   } catch (error) {
     if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
   }

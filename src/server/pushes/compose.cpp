@@ -100,9 +100,30 @@ MessageRoute message_route(const model::Session& session, const model::Event& ev
   return {resolve_recipients(session, {}, std::nullopt), {}, {}};
 }
 
+// Whether the event is a message the human wrote (a first message or a reply).
+bool written_by_human(const model::EventPayload& payload) {
+  if (const auto* added = std::get_if<model::CommentAdded>(&payload)) {
+    return added->comment->author != model::Author::agent;
+  }
+  if (const auto* replied = std::get_if<model::CommentReplied>(&payload)) {
+    return replied->reply->author != model::Author::agent;
+  }
+  return false;
+}
+
+// What waits for the thread's agents to hear along with the human's next message: the
+// notes of the requests the human sent from the thread's messages. They are taken here,
+// whether the message reaches anybody or not, so each is told once.
+std::vector<std::string> thread_extra_lines(ServerState& state, const model::Event& event,
+                                            const std::optional<std::string>& thread) {
+  if (!thread || !written_by_human(event.payload)) return {};
+  return state.http_store.take_notes(*thread);
+}
+
 void route_message(ServerState& state, const model::Session& session, const model::Event& event,
                    const std::optional<std::string_view>& call_note, PushGroups& groups) {
   MessageRoute route = message_route(session, event);
+  const std::vector<std::string> extra = thread_extra_lines(state, event, route.thread);
   for (const auto& recipient : route.recipients) {
     if (route.thread && recipient.meant_for) {
       add_redirect_notice(state, *route.thread, *recipient.meant_for, recipient.name, route.message.value_or(""));
@@ -110,6 +131,7 @@ void route_message(ServerState& state, const model::Session& session, const mode
     std::optional<std::string> note = delivery_note_lines(recipient);
     if (call_note) note = note ? *note + "; " + std::string(*call_note) : std::string(*call_note);
     push_for(groups, recipient.name, PushEntry{event, note, std::nullopt});
+    for (const auto& line : extra) push_for(groups, recipient.name, PushEntry{event, std::nullopt, line});
   }
 }
 

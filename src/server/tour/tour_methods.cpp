@@ -1,17 +1,20 @@
-// Starting an agent for the human: `tour.guide` sets the tour up (when it is not there
-// yet) and starts the guide agent in it; `document.start_agent` starts an agent for a
+// The tour for the human: `tour.open` sets the tour up (when it is not there yet) and
+// opens its book as the session "tour"; `tour.guide` sets it up the same way and starts
+// the guide agent in it; `document.start_agent` starts an agent for a
 // document of a session in the top folder of the document's repository. A document of
 // no session answers `not_found`; every other failure `invalid_request`.
 #include <boost/asio/awaitable.hpp>
 
 #include "agent/start_prompts.hpp"
 #include "core/record.hpp"
+#include "model/document_params.hpp"
 #include "model/guide.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
 #include "git/branches.hpp"
 #include "server/api/answer.hpp"
+#include "server/documents/documents.hpp"
 #include "server/state/lookups.hpp"
 #include "server/tour/guide_launch.hpp"
 #include "tour/tour.hpp"
@@ -22,6 +25,18 @@ namespace {
 tour::AgentLaunch guide_launch(const std::filesystem::path& folder, const std::string& kind) {
   return {folder, "zenip Tour", "guide", "tour", kind,
           [](const std::string&, bool in_herdr) { return agent::guide_command_prompt(in_herdr); }, "guide.command"};
+}
+
+async::Task<json::value> tour_open(Call& call) {
+  auto state = call.state;
+  std::function<json::value()> work = [state]() -> json::value {
+    const auto prepared = ::zenip::tour::prepare_tour();
+    model::DocumentOpenParams open;
+    open.path = prepared.book.string();
+    open.session = "tour";
+    return write_result(handle_document_open(*state, open));
+  };
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
 
 async::Task<json::value> tour_guide(Call& call) {
@@ -71,6 +86,7 @@ async::Task<json::value> document_start_agent(Call& call) {
 }  // namespace
 
 void add_tour_methods(MethodTable& table) {
+  table.add("tour.open", tour_open);
   table.add("tour.guide", tour_guide);
   table.add("document.start_agent", document_start_agent);
 }

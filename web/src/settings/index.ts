@@ -1,6 +1,7 @@
 // The settings page: one tab per area of the settings (`/settings/<area>`), each
 // setting with its value and where it comes from, set and unset; the Integrations tab
-// with the integrations (checks, enable, disable) and the Git panel.
+// with the integrations (checks, enable, disable) and the Git panel. Under them the
+// tour, to take it (again).
 import { call } from "../api";
 import { el } from "../dom";
 import { drawDictionary, drawRuleBook, drawTransitionOffers } from "./dictation";
@@ -10,6 +11,7 @@ import { drawIntegrations } from "./integrations";
 import { drawExtensionPairing } from "../links/extension_pairing";
 import type { IntegrationEntry } from "./integrations";
 import { drawSettingRow } from "./setting_row";
+import { drawTourOpener } from "../tour/open_tour";
 import type { SettingEntry } from "./setting_row";
 
 interface SettingsList {
@@ -41,7 +43,12 @@ function tabLink(area: string, shown: string): HTMLElement {
   return link;
 }
 
-export async function drawSettings(isCurrent: () => boolean, view: HTMLElement, tab?: string): Promise<void> {
+export async function drawSettings(
+  isCurrent: () => boolean,
+  view: HTMLElement,
+  tab?: string,
+  openDocument?: (id: string) => void,
+): Promise<void> {
   const list = await call<SettingsList>("config.list");
   if (!isCurrent()) return;
   const areas = settingAreas(list.settings);
@@ -73,6 +80,7 @@ export async function drawSettings(isCurrent: () => boolean, view: HTMLElement, 
       offers,
       el("nav", { class: "settings-tabs" }, ...areas.map((area) => tabLink(area, shown)), tabLink(integrationsTab, shown)),
       panel,
+      ...(openDocument === undefined ? [] : [el("h2", { class: "settings-group" }, "Tour"), drawTourOpener(openDocument)]),
     ),
   );
 }

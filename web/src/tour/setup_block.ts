@@ -1,10 +1,11 @@
 // The tour's "guide" setup step: the person picks an agent tool and starts the guide
 // with `tour.guide`; the block then says where the guide runs (a herdr pane, or a
-// terminal window and why not herdr). Outside the tour's own book it only says so.
-// The other setup steps are drawn as their blocks came.
+// terminal window and why not herdr). The "agents" and "connect" steps are in
+// setup_steps.ts. Outside the tour's own book each step only says so.
 import type { PluginRender } from "../api";
 import { call } from "../api";
 import { el } from "../dom";
+import { agentsStep, connectStep } from "./setup_steps";
 
 interface SetupData {
   step: string | null;
@@ -66,10 +67,17 @@ function guideStep(node: HTMLElement, acts: boolean): void {
   node.append(el("div", { class: "guide-controls" }, choice, button), status);
 }
 
-// Draws the block and answers true for the guide step; false leaves the block as it came.
+const steps = new Map<string, (node: HTMLElement, acts: boolean) => void>([
+  ["agents", agentsStep],
+  ["connect", connectStep],
+  ["guide", guideStep],
+]);
+
+// Draws the block and answers true for a known step; false leaves the block as it came.
 export function setupBlockNode(node: HTMLElement, plugin: PluginRender): boolean {
   const data = dataOf(plugin);
-  if (data?.step !== "guide") return false;
-  guideStep(node, data.acts);
+  const step = typeof data?.step === "string" ? steps.get(data.step) : undefined;
+  if (data === undefined || step === undefined) return false;
+  step(node, data.acts);
   return true;
 }

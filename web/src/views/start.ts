@@ -1,9 +1,11 @@
 // The start page's beginnings: a new document (a name and a "Where" among the places
 // the server suggests: recent projects, shown with "/docs" where the document goes into
 // a repository's docs folder, then ~/Documents/zenip) and "Open folder…", the system's
-// folder dialog. Either opens the new document at once; a failure shows inline.
+// folder dialog. Either opens the new document at once; a failure shows inline. Below
+// them, "Take the tour".
 import { call } from "../api";
 import { el } from "../dom";
+import { drawTourOpener } from "../tour/open_tour";
 
 export interface StartPlace {
   path: string;
@@ -64,5 +66,6 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
     form,
     el("p", { class: "start-open" }, choose),
     answer,
+    drawTourOpener(openDocument),
   );
 }

@@ -1,0 +1,35 @@
+// "Take the tour" in a browser against a running zenip server: from the start page it
+// sets the tour up and opens its book; from the settings page it opens the same book
+// again. Usage: node tour_open.mjs <web folder> <server url>
+import { Observations, launch } from "./browser.mjs";
+
+const [webFolder, url] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+
+const documentOf = (address) => new URL(address).pathname.split("/")[2];
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  let first = "";
+
+  await seen.step("from_the_start_page", async () => {
+    await page.goto(`${url}/`);
+    await page.click("#start .tour-open", { timeout: 10000 });
+    await page.waitForURL(/\/d\//, { timeout: 15000 });
+    await page.waitForSelector("#page h1", { timeout: 10000 });
+    first = documentOf(page.url());
+    return page.textContent("#page h1");
+  });
+
+  await seen.step("from_the_settings_page", async () => {
+    await page.goto(`${url}/settings/appearance`);
+    await page.click("#settings .tour-open", { timeout: 10000 });
+    await page.waitForURL(/\/d\//, { timeout: 15000 });
+    await page.waitForSelector("#page h1", { timeout: 10000 });
+    return { same: documentOf(page.url()) === first, title: await page.textContent("#page h1") };
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}
