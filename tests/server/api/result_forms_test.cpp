@@ -4,38 +4,14 @@
 // UTF-8 failing the writer with "internal".
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-
+#include "server/api/result_form_checks.hpp"
 #include "server/settings/settings_server.hpp"
 
 namespace zenip::testing {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::vector<std::string> keys_of(const json::value& value) {
-  std::vector<std::string> keys;
-  if (!value.is_object()) return keys;
-  for (const auto& member : value.as_object()) keys.emplace_back(member.key());
-  return keys;
-}
-
-// The last keys of an answer: what a record writes after the keys it embeds.
-std::vector<std::string> tail_of(const json::value& value, std::size_t count) {
-  auto keys = keys_of(value);
-  if (keys.size() > count) keys.erase(keys.begin(), keys.end() - static_cast<std::ptrdiff_t>(count));
-  return keys;
-}
-
-bool holds_null(const json::value& value) {
-  if (value.is_null()) return true;
-  if (value.is_object()) {
-    return std::any_of(value.as_object().begin(), value.as_object().end(),
-                       [](const auto& member) { return member.value().is_null(); });
-  }
-  return false;
-}
+using namespace forms;
 
 json::value result_of(const json::value& reply) {
   EXPECT_TRUE(reply.as_object().contains("result")) << json::to_compact(reply);
@@ -69,34 +45,6 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
     std::string method;
     json::value params;
     std::function<void(const json::value&)> check;
-  };
-  auto tail_is = [](std::vector<std::string> tail) {
-    return [tail](const json::value& answer) { EXPECT_EQ(tail_of(answer, tail.size()), tail) << json::to_compact(answer); };
-  };
-  auto exactly = [](std::vector<std::string> keys) {
-    return [keys](const json::value& answer) { EXPECT_EQ(keys_of(answer), keys) << json::to_compact(answer); };
-  };
-  // Every key one of these, in this order (keys left out when empty may be missing),
-  // and the first one always there.
-  auto within = [](std::vector<std::string> form) {
-    return [form](const json::value& answer) {
-      ASSERT_TRUE(answer.is_object()) << json::to_compact(answer);
-      const auto keys = keys_of(answer);
-      ASSERT_FALSE(keys.empty());
-      EXPECT_EQ(keys.front(), form.front()) << json::to_compact(answer);
-      auto at = form.begin();
-      for (const auto& key : keys) {
-        at = std::find(at, form.end(), key);
-        EXPECT_NE(at, form.end()) << key << " out of its place in " << json::to_compact(answer);
-        if (at == form.end()) return;
-      }
-    };
-  };
-  auto array_of = [](std::function<void(const json::value&)> each) {
-    return [each](const json::value& answer) {
-      ASSERT_TRUE(answer.is_array()) << json::to_compact(answer);
-      for (const auto& entry : answer.as_array()) each(entry);
-    };
   };
   const std::vector<Case> cases = {
       {"status", nullptr,

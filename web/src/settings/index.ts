@@ -1,13 +1,14 @@
 // The settings page: one tab per area of the settings (`/settings/<area>`), each
 // setting with its value and where it comes from, set and unset; the Integrations tab
-// with the integrations (checks, enable, disable) and the Git panel. Under them the
-// tour, to take it (again).
+// with the integrations (checks, enable, disable) and the Git panel; the Plugins tab
+// with the plugins known and a folder to trust. Under them the tour, to take it (again).
 import { call } from "../api";
 import { el } from "../dom";
 import { drawDictionary, drawRuleBook, drawTransitionOffers } from "./dictation";
 import { drawGitPanel } from "./git";
 import type { GitReport } from "./git";
 import { drawIntegrations } from "./integrations";
+import { drawPluginsPanel } from "./plugins";
 import { drawExtensionPairing } from "../links/extension_pairing";
 import type { IntegrationEntry } from "./integrations";
 import { drawSettingRow } from "./setting_row";
@@ -69,6 +70,7 @@ export async function drawSettings(
     panel.append(...list.settings.filter((entry) => areaOf(entry.key) === shown).map(drawSettingRow));
     if (shown === "dictation") panel.append(drawRuleBook(), drawDictionary());
     if (shown === "flags") panel.append(drawExtensionPairing());
+    if (shown === "plugins") panel.append(drawPluginsPanel(() => void drawSettings(isCurrent, view, "plugins")));
   }
   const offers = await drawTransitionOffers();
   if (!isCurrent()) return;
