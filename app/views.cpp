@@ -4,12 +4,16 @@
 // one is shown.
 #include <algorithm>
 
-#include "core/embedded.hpp"
 #include "core/json.hpp"
+#include "desktop/brotli.hpp"
 #include "desktop/navigation.hpp"
 #include "shell.hpp"
 
 namespace zenip::app_shell {
+
+// Generated from app/frontend/index.html by tools/pack-page.mjs.
+extern const std::string_view builtin_page_packed;
+
 namespace {
 
 std::string label_of(gpointer data) { return static_cast<const char*>(data); }
@@ -21,8 +25,10 @@ gpointer label_data(WebKitWebView* web, const std::string& label) {
   return copy;
 }
 
+// The built-in page is stored packed with Brotli and unpacked once, when first served.
 void serve_builtin(WebKitURISchemeRequest* request, gpointer) {
-  static const std::string page(data::find_embedded("app/index.html").value_or("<!doctype html><title>zenip</title>"));
+  static const std::string page =
+      desktop::brotli_unpack(builtin_page_packed).value_or("<!doctype html><title>zenip</title>");
   GInputStream* stream = g_memory_input_stream_new_from_data(page.data(), static_cast<gssize>(page.size()), nullptr);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(page.size()), "text/html");
   g_object_unref(stream);

@@ -17,7 +17,7 @@ packages=(
   zsh fish
   # later areas add their packages here (markdown, git, js engine, desktop app, ...)
   libcmark-gfm-dev libcmark-gfm-extensions-dev libre2-dev libexpat1-dev libgit2-dev
-  zlib1g-dev libcurl4-openssl-dev libsodium-dev libssl-dev curl
+  zlib1g-dev libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev curl
   # the JavaScript engine (src/js/)
   libmozjs-102-dev
   # the web front end's browser test (Playwright drives Debian's Chromium)
