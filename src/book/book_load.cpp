@@ -187,7 +187,7 @@ struct OwnText {
 OwnFacts facts_of(const std::optional<std::string>& text) {
   OwnFacts facts;
   if (!text) {
-    facts.hash = hex16(text::fnv1a64(""));
+    facts.hash = text::hex16(text::fnv1a64(""));
     return facts;
   }
   auto lines = split_lines(*text);
@@ -201,7 +201,7 @@ OwnFacts facts_of(const std::optional<std::string>& text) {
     facts.front_matter = front_matter_fields(block);
   }
   if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
-  facts.hash = hex16(text::fnv1a64(*text));
+  facts.hash = text::hex16(text::fnv1a64(*text));
   facts.empty = page_is_empty(*text);
   return facts;
 }
@@ -468,7 +468,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   for (const auto& block : rendered.blocks) {
     if (block.checksum) hash.add(*block.checksum);
   }
-  rendering->hash = hex16(hash.value());
+  rendering->hash = text::hex16(hash.value());
   // Only the glossary page's blocks are read after rendering; keeping every page's
   // blocks would hold the whole rendered book in memory for nothing.
   if (glossary_id_ && ids_[index] == *glossary_id_) rendering->blocks = std::move(rendered.blocks);
@@ -516,7 +516,7 @@ void BookLoader::collect_archived_page(const std::filesystem::path& file, Page& 
   } else {
     page.title = title_from_file(file);
   }
-  page.hash = hex16(text::fnv1a64(text));
+  page.hash = text::hex16(text::fnv1a64(text));
   page.summary = first_pair_text(pairs, "summary");
   if (auto progress = first_pair_text(pairs, "progress")) page.show_progress = parse_yes_no(*progress);
   page.properties = page_properties_of(pairs);
@@ -824,7 +824,7 @@ void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
   ViewContext context{outline.pages, outline.properties, book_.dir};
   for (const auto& [id, fingerprint] : view_fingerprints(views, context)) {
     auto page = std::find_if(outline.pages.begin(), outline.pages.end(), [&](const Page& p) { return p.id == id; });
-    if (page != outline.pages.end()) page->hash += hex16(fingerprint);
+    if (page != outline.pages.end()) page->hash += text::hex16(fingerprint);
   }
 }
 

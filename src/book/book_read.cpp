@@ -48,11 +48,4 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   return bytes;
 }
 
-std::string hex16(std::uint64_t value) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = digits[value & 0xF];
-  return out;
-}
-
 }  // namespace zenip::book

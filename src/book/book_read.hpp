@@ -51,7 +51,4 @@ class Fnv64 {
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-// A 64-bit value as 16 lower-case hexadecimal digits.
-std::string hex16(std::uint64_t value);
-
 }  // namespace zenip::book

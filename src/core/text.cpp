@@ -118,7 +118,14 @@ std::uint64_t fnv1a64_continue(std::uint64_t hash, std::string_view bytes) {
   return hash;
 }
 
-std::string fnv1a64_hex(std::string_view bytes) { return fmt::format("{:016x}", fnv1a64(bytes)); }
+std::string fnv1a64_hex(std::string_view bytes) { return hex16(fnv1a64(bytes)); }
+
+std::string hex16(std::uint64_t value) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = digits[value & 0xf];
+  return out;
+}
 
 std::string_view trim_ascii(std::string_view text) {
   constexpr std::string_view space = " \t\n\r\f\v";

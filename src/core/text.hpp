@@ -25,6 +25,8 @@ std::uint32_t fnv1a32(std::string_view bytes);
 std::uint64_t fnv1a64(std::string_view bytes);
 // FNV-1a 64 as 16 lower-case hexadecimal digits.
 std::string fnv1a64_hex(std::string_view bytes);
+// A 64-bit number as 16 lower-case hexadecimal digits, leading zeros kept.
+std::string hex16(std::uint64_t value);
 
 // Removes ASCII white space (space, tab, line feed, carriage return, form feed, vertical tab)
 // from both ends.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/error.hpp"
+#include "core/http_status.hpp"
 #include "core/text.hpp"
 
 namespace zenip::desktop {
@@ -79,17 +80,12 @@ std::expected<Response, std::string> http_get(const UpdaterConfig& config, const
   return response;
 }
 
-std::string reason_phrase(long status) {
-  static const std::pair<long, const char*> phrases[] = {
-      {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"},        {304, "Not Modified"},
-      {400, "Bad Request"},      {401, "Unauthorized"},      {403, "Forbidden"},    {404, "Not Found"},
-      {405, "Method Not Allowed"}, {408, "Request Timeout"}, {410, "Gone"},         {429, "Too Many Requests"},
-      {500, "Internal Server Error"}, {502, "Bad Gateway"},  {503, "Service Unavailable"}, {504, "Gateway Timeout"},
-  };
-  for (const auto& [code, phrase] : phrases) {
-    if (code == status) return std::to_string(status) + " " + phrase;
-  }
-  return "<unknown status code>";
+// "404 Not Found"; a status without a standard phrase is "<unknown status code>".
+std::string status_with_phrase(long status) {
+  const std::string_view phrase =
+      status >= 0 && status <= 0xffff ? http_status::reason_phrase(static_cast<std::uint16_t>(status)) : "";
+  if (phrase.empty()) return "<unknown status code>";
+  return std::to_string(status) + " " + std::string(phrase);
 }
 
 const std::string* text_member(const json::object& object, std::string_view key, std::string& holder) {
@@ -271,7 +267,7 @@ std::expected<std::string, std::string> download_update(const UpdaterConfig& con
   auto response = http_get(config, update.download_url, "application/octet-stream", config.max_download, &on_chunk);
   if (!response) return std::unexpected(response.error());
   if (response->status < 200 || response->status > 299) {
-    return std::unexpected("`Download request failed with status: " + reason_phrase(response->status) + "`");
+    return std::unexpected("`Download request failed with status: " + status_with_phrase(response->status) + "`");
   }
   return std::move(response->body);
 }

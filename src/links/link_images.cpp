@@ -4,6 +4,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/siphash.hpp"
 #include "core/text.hpp"
 #include "links/page_fetch.hpp"
 #include "settings/home.hpp"
@@ -11,64 +12,16 @@
 namespace zenip::links {
 namespace {
 
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
-  v0 += v1;
-  v1 = rotl(v1, 13);
-  v1 ^= v0;
-  v0 = rotl(v0, 32);
-  v2 += v3;
-  v3 = rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = rotl(v1, 17);
-  v1 ^= v2;
-  v2 = rotl(v2, 32);
-}
-
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
 std::filesystem::path link_cache_dir() { return settings::home_folder() / "cache" / "links"; }
 
-std::uint64_t siphash13_ff(std::string_view input) {
-  std::string bytes(input);
-  bytes += '\xFF';
-  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL;
-  std::uint64_t v2 = 0x6c7967656e657261ULL, v3 = 0x7465646279746573ULL;
-  std::size_t length = bytes.size();
-  std::size_t whole = length - length % 8;
-  for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t m = 0;
-    for (int j = 7; j >= 0; --j) m = (m << 8) | static_cast<unsigned char>(bytes[i + j]);
-    v3 ^= m;
-    sip_round(v0, v1, v2, v3);
-    v0 ^= m;
-  }
-  std::uint64_t last = std::uint64_t(length & 0xff) << 56;
-  for (std::size_t j = 0; j < length % 8; ++j) last |= std::uint64_t(static_cast<unsigned char>(bytes[whole + j])) << (8 * j);
-  v3 ^= last;
-  sip_round(v0, v1, v2, v3);
-  v0 ^= last;
-  v2 ^= 0xff;
-  for (int i = 0; i < 3; ++i) sip_round(v0, v1, v2, v3);
-  return v0 ^ v1 ^ v2 ^ v3;
-}
 
 std::string link_image_name(std::string_view key) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::uint64_t hash = siphash13_ff(key);
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i) {
-    out[i] = digits[hash & 0xf];
-    hash >>= 4;
-  }
-  return out;
+  // The one byte 0xFF after the key keeps the names the cache already holds.
+  return text::hex16(text::siphash13(std::string(key) + '\xFF'));
 }
 
 std::optional<std::string> find_link_image(std::string_view stem) {

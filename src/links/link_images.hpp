@@ -17,9 +17,8 @@ namespace zenip::links {
 // <home>/cache/links (not created here). Fails like settings::home_folder.
 std::filesystem::path link_cache_dir();
 
-// SipHash-1-3 with both keys 0 over the bytes and one byte 0xFF.
-std::uint64_t siphash13_ff(std::string_view bytes);
-// The stem of a picture's file name: the hash above as 16 lower-case hex digits.
+// The stem of a picture's file name: SipHash-1-3 (both keys 0) of the key and one
+// byte 0xFF, as 16 lower-case hex digits.
 std::string link_image_name(std::string_view key);
 
 // The name of the first file of the cache folder whose name up to its first "."

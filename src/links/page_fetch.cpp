@@ -14,6 +14,7 @@
 
 #include "core/build_info.hpp"
 #include "core/error.hpp"
+#include "core/http_status.hpp"
 #include "links/link_kind.hpp"
 
 namespace zenip::links {
@@ -249,53 +250,6 @@ std::optional<std::string> follow(const std::string& current, const std::optiona
 
 }  // namespace
 
-std::string_view reason_phrase(unsigned status) {
-  switch (status) {
-    case 100: return "Continue";
-    case 101: return "Switching Protocols";
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment Required";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 407: return "Proxy Authentication Required";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 411: return "Length Required";
-    case 412: return "Precondition Failed";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable";
-    case 417: return "Expectation Failed";
-    case 418: return "I'm a teapot";
-    case 421: return "Misdirected Request";
-    case 422: return "Unprocessable Entity";
-    case 423: return "Locked";
-    case 424: return "Failed Dependency";
-    case 426: return "Upgrade Required";
-    case 428: return "Precondition Required";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 451: return "Unavailable For Legal Reasons";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 505: return "HTTP Version Not Supported";
-    case 507: return "Insufficient Storage";
-    case 508: return "Loop Detected";
-    case 511: return "Network Authentication Required";
-    default: return "";
-  }
-}
-
 std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view address, std::size_t limit,
                                                            const FetchNetwork& network) {
   init_curl_once();
@@ -327,7 +281,7 @@ std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view addr
       page.body = std::move(exchange->body);
       return page;
     }
-    std::string phrase(reason_phrase(status));
+    std::string phrase(http_status::reason_phrase(static_cast<std::uint16_t>(status)));
     return std::unexpected(current + " answered " + std::to_string(status) + (phrase.empty() ? "" : " " + phrase));
   }
 }

@@ -29,7 +29,4 @@ inline constexpr int most_redirects = 5;
 std::expected<FetchedPage, std::string> fetch_link_preview(std::string_view address, std::size_t limit,
                                                            const FetchNetwork& network = open_web());
 
-// The standard reason phrase of an HTTP status ("Not Found"); empty when unknown.
-std::string_view reason_phrase(unsigned status);
-
 }  // namespace zenip::links

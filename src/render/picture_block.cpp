@@ -12,6 +12,7 @@
 
 #include "core/json.hpp"
 #include "core/fs.hpp"
+#include "core/fnv.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
 #include "render/page_paths.hpp"
@@ -207,20 +208,14 @@ std::optional<std::string> picture_checksum(const std::filesystem::path& path, s
         it != table.end() && it->second.length == length && it->second.modified == modified && S_ISREG(st.st_mode))
       return it->second.checksum;
   }
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  auto failure = stream_regular_file(path, picture_read_limit, [&](std::string_view piece) {
-    for (unsigned char c : piece) {
-      hash ^= c;
-      hash *= 0x100000001b3ULL;
-    }
-  });
+  std::uint64_t hash = text::fnv1a64_basis;
+  auto failure = stream_regular_file(path, picture_read_limit,
+                                     [&](std::string_view piece) { hash = text::fnv1a64_continue(hash, piece); });
   if (failure) {
     if (failure->refused && refusal) *refusal = failure->reason;
     return std::nullopt;
   }
-  static const char* digits = "0123456789abcdef";
-  std::string checksum(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) checksum[static_cast<std::size_t>(i)] = digits[hash & 0xF];
+  std::string checksum = text::hex16(hash);
   std::lock_guard guard(checksum_lock());
   checksum_table()[key] = ChecksumEntry{length, modified, checksum};
   return checksum;

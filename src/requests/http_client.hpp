@@ -87,10 +87,6 @@ class HttpClient {
   std::unique_ptr<Impl> impl_;
 };
 
-// The standard reason phrase of a status code ("OK", "Not Found"), empty for a code
-// without one.
-std::string_view reason_phrase(std::uint16_t status);
-
 // content-type gives Content-Type, x-request-id gives X-Request-Id.
 std::string title_case_header_name(std::string_view name);
 

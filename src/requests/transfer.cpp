@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fmt/format.h>
 
+#include "core/http_status.hpp"
 #include "core/text.hpp"
 
 namespace zenip::requests {
@@ -110,7 +111,7 @@ struct AnswerReader {
   BodyChoice on_head(const ResponseHead& head) {
     progress = {};
     progress.status = head.status;
-    progress.status_text = std::string(reason_phrase(head.status));
+    progress.status_text = std::string(http_status::reason_phrase(head.status));
     progress.headers = head.headers;
     progress.total = head.length;
     streamed = is_streamed_response(*request, progress);

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "core/siphash.hpp"
 #include "core/text.hpp"
 #include "core/time.hpp"
 
@@ -17,41 +18,13 @@ namespace {
 
 constexpr unsigned deepest_expansion = 4;  // deeper values go in as they are
 
-std::uint64_t rotate_left(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
-
-// SipHash-1-3 of one 64-bit word under the two keys: the numbers behind the dynamic
-// values need no cryptographic quality, only no repeats in practice.
+// SipHash-1-3 of one 64-bit word (its 8 bytes, low first) under the two keys: the
+// numbers behind the dynamic values need no cryptographic quality, only no repeats in
+// practice.
 std::uint64_t keyed_siphash13(std::uint64_t key0, std::uint64_t key1, std::uint64_t word) {
-  std::uint64_t v0 = key0 ^ 0x736f6d6570736575ULL;
-  std::uint64_t v1 = key1 ^ 0x646f72616e646f6dULL;
-  std::uint64_t v2 = key0 ^ 0x6c7967656e657261ULL;
-  std::uint64_t v3 = key1 ^ 0x7465646279746573ULL;
-  auto round = [&] {
-    v0 += v1;
-    v1 = rotate_left(v1, 13);
-    v1 ^= v0;
-    v0 = rotate_left(v0, 32);
-    v2 += v3;
-    v3 = rotate_left(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotate_left(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotate_left(v1, 17);
-    v1 ^= v2;
-    v2 = rotate_left(v2, 32);
-  };
-  auto compress = [&](std::uint64_t m) {
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  };
-  compress(word);
-  compress(std::uint64_t{8} << 56);  // the length of the message, 8 bytes
-  v2 ^= 0xff;
-  for (int i = 0; i < 3; ++i) round();
-  return v0 ^ v1 ^ v2 ^ v3;
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(word >> (8 * i));
+  return text::siphash13(std::string_view(bytes, 8), key0, key1);
 }
 
 // Per-thread keys drawn once; the first grows by one on every draw.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/siphash.hpp"
 #include "model/agent.hpp"
 
 namespace zenip::server::api {
@@ -25,8 +26,8 @@ std::optional<model::AgentIdentity> caller_identity(const json::value& params);
 // CLI resolves relative paths against the directory it runs in".
 std::filesystem::path absolute_path_param(const std::filesystem::path& path);
 
-// SipHash-1-3 with both keys 0, over `bytes`.
-std::uint64_t siphash13(std::string_view bytes);
+// The entries' fingerprints hash with SipHash-1-3, keys 0 (core/siphash.hpp).
+using text::siphash13;
 
 // The fingerprint of one list entry as 16 lowercase hex digits: of its compact text
 // and 0xFF when nothing is left out, else of each kept member's name, 0xFF, its

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/error.hpp"
+#include "core/http_status.hpp"
 #include "core/text.hpp"
 #include "requests/http_client.hpp"
 #include "requests/transfer.hpp"
@@ -134,7 +135,7 @@ async::Task<HttpResponse> stream_http_response(RouteCall call) {
       co_return text_response(502, "the server no longer sends audio or video here");
     }
     co_return text_response(502, fmt::format("the server answered {} {}", part.head->status,
-                                             requests::reason_phrase(part.head->status)));
+                                             http_status::reason_phrase(part.head->status)));
   }
   HttpResponse response;
   response.status = part.head->status;
