@@ -8,26 +8,11 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "git/builtin_open.hpp"
+#include "git/owned.hpp"
 
 namespace zenip::git {
 
 namespace {
-
-template <class T, void (*Free)(T*)>
-struct ReaderFree {
-  void operator()(T* value) const { Free(value); }
-};
-template <class T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, ReaderFree<T, Free>>;
-
-using Object = Owned<git_object, git_object_free>;
-using Commit = Owned<git_commit, git_commit_free>;
-using Tree = Owned<git_tree, git_tree_free>;
-using TreeEntry = Owned<git_tree_entry, git_tree_entry_free>;
-using Blob = Owned<git_blob, git_blob_free>;
-using Config = Owned<git_config, git_config_free>;
-using Walk = Owned<git_revwalk, git_revwalk_free>;
-using StatusList = Owned<git_status_list, git_status_list_free>;
 
 std::string oid_text(const git_oid* oid) {
   char hex[GIT_OID_HEXSZ + 1] = {};
@@ -48,16 +33,16 @@ std::filesystem::path trimmed_path(const char* text) {
 }
 
 // A revision peeled to one commit; none when it does not resolve or names a range.
-std::optional<Commit> peel_commit(git_repository* repository, std::string_view revision) {
+std::optional<OwnedCommit> peel_commit(git_repository* repository, std::string_view revision) {
   git_object* raw = nullptr;
   if (git_revparse_single(&raw, repository, std::string(revision).c_str()) != 0) return std::nullopt;
-  Object object(raw);
+  OwnedObject object(raw);
   git_object* peeled = nullptr;
   if (git_object_peel(&peeled, object.get(), GIT_OBJECT_COMMIT) != 0) return std::nullopt;
-  return Commit(reinterpret_cast<git_commit*>(peeled));
+  return OwnedCommit(reinterpret_cast<git_commit*>(peeled));
 }
 
-Commit require_commit(git_repository* repository, std::string_view revision) {
+OwnedCommit require_commit(git_repository* repository, std::string_view revision) {
   auto commit = peel_commit(repository, revision);
   if (!commit) throw Error("git does not know " + std::string(revision));
   return std::move(*commit);
@@ -82,11 +67,11 @@ std::optional<std::string> relative_to_top(git_repository* repository, const std
 std::optional<git_oid> entry_id(git_commit* commit, const std::string& path) {
   git_tree* raw_tree = nullptr;
   if (git_commit_tree(&raw_tree, commit) != 0) return std::nullopt;
-  Tree tree(raw_tree);
+  OwnedTree tree(raw_tree);
   if (path.empty()) return *git_tree_id(tree.get());
   git_tree_entry* raw = nullptr;
   if (git_tree_entry_bypath(&raw, tree.get(), path.c_str()) != 0) return std::nullopt;
-  TreeEntry entry(raw);
+  OwnedTreeEntry entry(raw);
   return *git_tree_entry_id(entry.get());
 }
 
@@ -98,14 +83,14 @@ std::optional<std::string> status_path(const git_status_entry* entry) {
   return text::from_utf8_lossy(path);
 }
 
-StatusList status_list(git_repository* repository, unsigned int flags) {
+OwnedStatusList status_list(git_repository* repository, unsigned int flags) {
   git_status_options options = GIT_STATUS_OPTIONS_INIT;
   options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
   options.flags = flags;
   options.rename_threshold = 50;
   git_status_list* raw = nullptr;
   if (git_status_list_new(&raw, repository, &options) != 0) throw Error(last_reader_error("reading the status"));
-  return StatusList(raw);
+  return OwnedStatusList(raw);
 }
 
 constexpr unsigned int untracked_flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
@@ -114,12 +99,12 @@ std::string read_blob_at(git_repository* repository, git_commit* commit, std::st
                          std::string_view path) {
   git_tree* raw_tree = nullptr;
   if (git_commit_tree(&raw_tree, commit) != 0) throw Error(last_reader_error("reading a tree"));
-  Tree tree(raw_tree);
+  OwnedTree tree(raw_tree);
   git_tree_entry* raw_entry = nullptr;
   if (git_tree_entry_bypath(&raw_entry, tree.get(), std::string(path).c_str()) != 0) {
     throw Error(last_reader_error("no such path"));
   }
-  TreeEntry entry(raw_entry);
+  OwnedTreeEntry entry(raw_entry);
   if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB) {
     throw Error(std::string(path) + " at " + std::string(revision) + " is no file");
   }
@@ -127,7 +112,7 @@ std::string read_blob_at(git_repository* repository, git_commit* commit, std::st
   if (git_blob_lookup(&raw_blob, repository, git_tree_entry_id(entry.get())) != 0) {
     throw Error(last_reader_error("reading a blob"));
   }
-  Blob blob(raw_blob);
+  OwnedBlob blob(raw_blob);
   return std::string(static_cast<const char*>(git_blob_rawcontent(blob.get())),
                      static_cast<std::size_t>(git_blob_rawsize(blob.get())));
 }
@@ -218,7 +203,7 @@ std::vector<CommitLine> builtin_commit_log(const std::filesystem::path& folder, 
   auto repository = open_repository(folder);
   git_revwalk* raw = nullptr;
   if (git_revwalk_new(&raw, repository.get()) != 0) throw Error(last_reader_error("walking the history"));
-  Walk walk(raw);
+  OwnedWalk walk(raw);
   git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME | GIT_SORT_REVERSE);
   std::string spec(range);
   if (spec.find("..") != std::string::npos) {
@@ -232,7 +217,7 @@ std::vector<CommitLine> builtin_commit_log(const std::filesystem::path& folder, 
   while (git_revwalk_next(&id, walk.get()) == 0) {
     git_commit* commit_raw = nullptr;
     if (git_commit_lookup(&commit_raw, repository.get(), &id) != 0) throw Error(last_reader_error("reading a commit"));
-    Commit commit(commit_raw);
+    OwnedCommit commit(commit_raw);
     const char* summary = git_commit_summary(commit.get());
     std::string subject = text::from_utf8_lossy(summary == nullptr ? "" : summary);
     while (!subject.empty() && std::isspace(static_cast<unsigned char>(subject.back()))) subject.pop_back();
@@ -290,7 +275,7 @@ std::vector<Remote> builtin_remotes(const std::filesystem::path& folder) {
     auto repository = open_repository(folder);
     git_config* raw = nullptr;
     if (git_repository_config_snapshot(&raw, repository.get()) != 0) return out;
-    Config config(raw);
+    OwnedConfig config(raw);
     git_config_iterator* iterator = nullptr;
     if (git_config_iterator_glob_new(&iterator, config.get(), "^remote\\..*\\.url$") != 0) return out;
     git_config_entry* entry = nullptr;
@@ -313,7 +298,7 @@ std::optional<std::string> builtin_remote_url(const std::filesystem::path& folde
     auto repository = open_repository(folder);
     git_config* raw = nullptr;
     if (git_repository_config_snapshot(&raw, repository.get()) != 0) return std::nullopt;
-    Config config(raw);
+    OwnedConfig config(raw);
     const char* value = nullptr;
     std::string key = "remote." + std::string(name) + ".url";
     if (git_config_get_string(&value, config.get(), key.c_str()) != 0 || value == nullptr) return std::nullopt;
@@ -358,20 +343,20 @@ bool builtin_path_has_history(const std::filesystem::path& folder, std::string_v
     if (!relative) return false;
     git_revwalk* raw = nullptr;
     if (git_revwalk_new(&raw, repository.get()) != 0) return false;
-    Walk walk(raw);
+    OwnedWalk walk(raw);
     if (git_revwalk_push_head(walk.get()) != 0) return false;
     git_oid id;
     while (git_revwalk_next(&id, walk.get()) == 0) {
       git_commit* commit_raw = nullptr;
       if (git_commit_lookup(&commit_raw, repository.get(), &id) != 0) return false;
-      Commit commit(commit_raw);
+      OwnedCommit commit(commit_raw);
       auto mine = entry_id(commit.get(), *relative);
       unsigned parents = git_commit_parentcount(commit.get());
       if (parents == 0 && mine) return true;
       for (unsigned i = 0; i < parents; ++i) {
         git_commit* parent_raw = nullptr;
         if (git_commit_parent(&parent_raw, commit.get(), i) != 0) continue;
-        Commit parent(parent_raw);
+        OwnedCommit parent(parent_raw);
         auto theirs = entry_id(parent.get(), *relative);
         if (mine.has_value() != theirs.has_value() || (mine && !git_oid_equal(&*mine, &*theirs))) return true;
       }
@@ -459,10 +444,10 @@ std::optional<std::string> builtin_object_kind(const std::filesystem::path& fold
     if (!commit) return std::nullopt;
     git_tree* raw_tree = nullptr;
     if (git_commit_tree(&raw_tree, commit->get()) != 0) return std::nullopt;
-    Tree tree(raw_tree);
+    OwnedTree tree(raw_tree);
     git_tree_entry* raw_entry = nullptr;
     if (git_tree_entry_bypath(&raw_entry, tree.get(), std::string(path).c_str()) != 0) return std::nullopt;
-    TreeEntry entry(raw_entry);
+    OwnedTreeEntry entry(raw_entry);
     if (oid_text(git_tree_entry_id(entry.get())) == empty_tree) return "tree";
     switch (git_tree_entry_type(entry.get())) {
       case GIT_OBJECT_TREE:
@@ -484,20 +469,20 @@ std::optional<std::string> builtin_object_kind(const std::filesystem::path& fold
 namespace {
 
 // The tree at `path` (relative to the top folder, empty for the top) of a commit.
-Tree tree_at(git_repository* repository, git_commit* commit, std::string_view path) {
+OwnedTree tree_at(git_repository* repository, git_commit* commit, std::string_view path) {
   git_tree* raw_root = nullptr;
   if (git_commit_tree(&raw_root, commit) != 0) throw Error(last_reader_error("no tree"));
-  Tree root(raw_root);
+  OwnedTree root(raw_root);
   if (path.empty()) return root;
   git_tree_entry* raw_entry = nullptr;
   if (git_tree_entry_bypath(&raw_entry, root.get(), std::string(path).c_str()) != 0) {
     throw Error(last_reader_error("no such path"));
   }
-  TreeEntry entry(raw_entry);
+  OwnedTreeEntry entry(raw_entry);
   if (git_tree_entry_type(entry.get()) != GIT_OBJECT_TREE) throw Error("not a folder");
   git_object* raw = nullptr;
   if (git_tree_entry_to_object(&raw, repository, entry.get()) != 0) throw Error(last_reader_error("no tree"));
-  return Tree(reinterpret_cast<git_tree*>(raw));
+  return OwnedTree(reinterpret_cast<git_tree*>(raw));
 }
 
 }  // namespace
@@ -524,16 +509,16 @@ std::uint64_t builtin_object_size(const std::filesystem::path& folder, std::stri
   auto commit = require_commit(repository.get(), revision);
   git_tree* raw_tree = nullptr;
   if (git_commit_tree(&raw_tree, commit.get()) != 0) throw Error(last_reader_error("no tree"));
-  Tree tree(raw_tree);
+  OwnedTree tree(raw_tree);
   git_tree_entry* raw_entry = nullptr;
   if (git_tree_entry_bypath(&raw_entry, tree.get(), std::string(path).c_str()) != 0) {
     throw Error(last_reader_error("no such path"));
   }
-  TreeEntry entry(raw_entry);
+  OwnedTreeEntry entry(raw_entry);
   if (oid_text(git_tree_entry_id(entry.get())) == empty_tree) return 0;
   git_odb* raw_odb = nullptr;
   if (git_repository_odb(&raw_odb, repository.get()) != 0) throw Error(last_reader_error("no object database"));
-  std::unique_ptr<git_odb, ReaderFree<git_odb, git_odb_free>> odb(raw_odb);
+  OwnedOdb odb(raw_odb);
   std::size_t size = 0;
   git_object_t type{};
   if (git_odb_read_header(&size, &type, odb.get(), git_tree_entry_id(entry.get())) != 0) {

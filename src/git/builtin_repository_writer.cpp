@@ -10,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "git/builtin_open.hpp"
+#include "git/owned.hpp"
 
 namespace zenip::git {
 namespace {
@@ -17,22 +18,6 @@ namespace {
 // Commits name a mailbox that can never be delivered to.
 constexpr const char* author_name = "zenip";
 constexpr const char* author_email = "zenip@example.invalid";
-
-template <class T, void (*Free)(T*)>
-struct Freer {
-  void operator()(T* object) const { Free(object); }
-};
-template <class T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, Freer<T, Free>>;
-
-using OwnedRepository = Owned<git_repository, git_repository_free>;
-using OwnedTreeBuilder = Owned<git_treebuilder, git_treebuilder_free>;
-using OwnedTree = Owned<git_tree, git_tree_free>;
-using OwnedCommit = Owned<git_commit, git_commit_free>;
-using OwnedSignature = Owned<git_signature, git_signature_free>;
-using OwnedReference = Owned<git_reference, git_reference_free>;
-using OwnedIndex = Owned<git_index, git_index_free>;
-using OwnedOdb = Owned<git_odb, git_odb_free>;
 
 // A failed library call: the library's own words.
 void check(int result) {

@@ -10,16 +10,12 @@
 
 #include "core/error.hpp"
 #include "git/builtin_open.hpp"
+#include "git/owned.hpp"
 #include "git/review_diff.hpp"
 
 namespace zenip::git {
 
 namespace {
-
-struct DiffFree {
-  void operator()(git_diff* diff) const { git_diff_free(diff); }
-};
-using DiffHandle = std::unique_ptr<git_diff, DiffFree>;
 
 constexpr std::size_t binary_probe = 8000;
 
@@ -102,7 +98,7 @@ std::vector<Change> collect_changes(git_diff* diff, bool from_workdir) {
   return changes;
 }
 
-DiffHandle diff_of(git_repository* repository, const std::vector<std::string>& revisions, bool& from_workdir) {
+OwnedDiff diff_of(git_repository* repository, const std::vector<std::string>& revisions, bool& from_workdir) {
   git_diff_options options = GIT_DIFF_OPTIONS_INIT;
   options.flags = GIT_DIFF_INCLUDE_TYPECHANGE;
   git_diff* raw = nullptr;
@@ -125,7 +121,7 @@ DiffHandle diff_of(git_repository* repository, const std::vector<std::string>& r
   }
   git_tree_free(old_tree);
   if (failed != 0) throw Error(last_reader_error("comparing the trees"));
-  DiffHandle diff(raw);
+  OwnedDiff diff(raw);
   git_diff_find_options find = GIT_DIFF_FIND_OPTIONS_INIT;
   find.flags = GIT_DIFF_FIND_RENAMES;
   find.rename_threshold = 50;
