@@ -5,52 +5,24 @@
 
 namespace zenip::json {
 
-Content Content::of_bool(bool b) {
+namespace {
+
+Content of_kind(Content::Kind kind) {
   Content c;
-  c.kind = Kind::boolean;
-  c.boolean = b;
+  c.kind = kind;
   return c;
 }
 
-Content Content::of_u64(std::uint64_t n) {
-  Content c;
-  c.kind = Kind::u64;
-  c.u64 = n;
-  return c;
-}
+}  // namespace
 
-Content Content::of_i64(std::int64_t n) {
-  Content c;
-  c.kind = Kind::i64;
-  c.i64 = n;
-  return c;
-}
-
-Content Content::of_f64(double n) {
-  Content c;
-  c.kind = Kind::f64;
-  c.f64 = n;
-  return c;
-}
-
-Content Content::of_string(std::string_view s) {
-  Content c;
-  c.kind = Kind::string;
-  c.text = s;
-  return c;
-}
-
-Content Content::of_array() {
-  Content c;
-  c.kind = Kind::array;
-  return c;
-}
-
-Content Content::of_object() {
-  Content c;
-  c.kind = Kind::object;
-  return c;
-}
+// Each setter leaves the one member of its kind in the union.
+Content Content::of_bool(bool b) { Content c = of_kind(Kind::boolean); c.boolean = b; return c; }
+Content Content::of_u64(std::uint64_t n) { Content c = of_kind(Kind::u64); c.u64 = n; return c; }
+Content Content::of_i64(std::int64_t n) { Content c = of_kind(Kind::i64); c.i64 = n; return c; }
+Content Content::of_f64(double n) { Content c = of_kind(Kind::f64); c.f64 = n; return c; }
+Content Content::of_string(std::string_view s) { Content c = of_kind(Kind::string); c.text = s; return c; }
+Content Content::of_array() { return of_kind(Kind::array); }
+Content Content::of_object() { return of_kind(Kind::object); }
 
 bool Content::operator==(const Content& other) const {
   if (kind != other.kind) return false;

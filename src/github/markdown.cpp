@@ -212,29 +212,37 @@ std::string pull_or_issue_short(std::string_view label, std::string_view target,
   return repo == context.repo ? "#" + std::to_string(*number) : repo + "#" + std::to_string(*number);
 }
 
-// Pass 2: pictures and links.
-std::string links_pass(MarkdownWriter& writer, std::string_view text) {
+// The text again, with each `mark` handed to `step` (the text before it already
+// copied): `step` appends what the mark stands for and says where copying goes on.
+template <class Step>
+std::string rewrite_at_marks(std::string_view text, char mark, Step step) {
   std::string out;
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto open = text.find('[', at);
-    if (open == std::string_view::npos) {
+    const auto found = text.find(mark, at);
+    if (found == std::string_view::npos) {
       out += text.substr(at);
       break;
     }
-    out += text.substr(at, open - at);
+    out += text.substr(at, found - at);
+    at = step(out, found);
+  }
+  return out;
+}
+
+// Pass 2: pictures and links.
+std::string links_pass(MarkdownWriter& writer, std::string_view text) {
+  return rewrite_at_marks(text, '[', [&](std::string& out, std::size_t open) -> std::size_t {
     auto link = parse_inline_link(text.substr(open));
     if (!link) {
       out += '[';
-      at = open + 1;
-      continue;
+      return open + 1;
     }
-    at = open + link->length;
     if (open > 0 && text[open - 1] == '!') {
       if (!out.empty() && out.back() == '!') out.pop_back();
       out += "_(picture in zenip: " + std::string(link->label) + ")_";
       add_note(writer, pictures_note);
-      continue;
+      return open + link->length;
     }
     bool pull = false;
     auto short_form = pull_or_issue_short(link->label, link->target, writer.context, pull);
@@ -247,23 +255,15 @@ std::string links_pass(MarkdownWriter& writer, std::string_view text) {
       out += link->label;
       add_note(writer, links_note);
     }
-  }
-  return out;
+    return open + link->length;
+  });
 }
 
 bool is_name_char(char32_t c) { return format::is_alphanumeric(c) || c == '-' || c == '_'; }
 
 // Pass 3: "@" before an agent's name.
 std::string mentions_pass(MarkdownWriter& writer, std::string_view text) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto sign = text.find('@', at);
-    if (sign == std::string_view::npos) {
-      out += text.substr(at);
-      break;
-    }
-    out += text.substr(at, sign - at);
+  return rewrite_at_marks(text, '@', [&](std::string& out, std::size_t sign) {
     std::size_t end = sign + 1;
     while (end < text.size() && is_name_char(char_at(text, end))) end += utf8_length(text[end]);
     const std::string_view name = text.substr(sign + 1, end - sign - 1);
@@ -275,53 +275,41 @@ std::string mentions_pass(MarkdownWriter& writer, std::string_view text) {
     } else {
       out += text.substr(sign, end - sign);
     }
-    at = end;
+    return end;
+  });
+}
+
+// The place "[N]" points at: the Nth of the reference places, else the mark N of the
+// message; none for a number out of both.
+std::optional<std::string> reference_place(const MarkdownWriter& writer, std::uint32_t number) {
+  const auto& places = writer.context.reference_places;
+  if (number <= places.size()) return places[number - 1];
+  for (const auto& [mark, where] : writer.mark_places) {
+    if (mark == number) return where;
   }
-  return out;
+  return std::nullopt;
 }
 
 // Pass 4: "[N]" to the place it points at.
 std::string references_pass(MarkdownWriter& writer, std::string_view text) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto open = text.find('[', at);
-    if (open == std::string_view::npos) {
-      out += text.substr(at);
-      break;
-    }
-    out += text.substr(at, open - at);
-    at = open + 1;
+  return rewrite_at_marks(text, '[', [&](std::string& out, std::size_t open) {
     const auto close = text.find(']', open + 1);
     if (close == std::string_view::npos) {
       out += '[';
-      continue;
+      return open + 1;
     }
     auto number = decimal<std::uint32_t>(text.substr(open + 1, close - open - 1));
     const bool link = close + 1 < text.size() && text[close + 1] == '(';
     std::optional<std::string> place;
-    if (number && *number >= 1 && !link) {
-      const auto& places = writer.context.reference_places;
-      if (*number <= places.size()) {
-        place = places[*number - 1];
-      } else {
-        for (const auto& [mark, where] : writer.mark_places) {
-          if (mark == *number) {
-            place = where;
-            break;
-          }
-        }
-      }
-    }
+    if (number && *number >= 1 && !link) place = reference_place(writer, *number);
     if (!place) {
       out += '[';
-      continue;
+      return open + 1;
     }
     out += "(" + *place + ")";
     add_note(writer, references_note);
-    at = close + 1;
-  }
-  return out;
+    return close + 1;
+  });
 }
 
 }  // namespace

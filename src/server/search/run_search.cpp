@@ -33,14 +33,15 @@ struct Candidate {
   std::string snippet_source;
 };
 
-// A hit as it is ranked: what the order reads, and how to make the whole hit, which
-// is done only for the hits kept.
+// A hit as it is ranked: what the order reads (and every hit carries), and how to
+// fill in the rest of its kind, which is done only for the hits kept.
 struct Ranked {
   std::uint32_t score = 1;
   std::optional<time::Timestamp> at;
-  std::string_view title;
+  std::string_view kind;
   std::string_view group;
-  std::function<Candidate()> make;
+  std::string_view title;
+  std::function<void(Candidate&)> fill;
 };
 
 // A conversation as the state lock lets it go: its cached texts and what may change
@@ -154,27 +155,20 @@ void add_page_hit(std::vector<Ranked>& out, const zs::PageEntry& page, Terms ter
   if (!match.matched) return;
   const zs::BlockEntry* best = match.best;
   const bool section = best != nullptr && best->heading;
-  Ranked ranked;
-  ranked.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost);
-  ranked.title = section ? std::string_view(best->text) : std::string_view(page.title);
-  ranked.group = "pages";
-  ranked.make = [&page, best, section, book, score = ranked.score] {
-    Candidate candidate;
-    auto& hit = candidate.hit;
-    hit.kind = section ? "section" : "page";
-    hit.group = "pages";
-    hit.title = section ? best->text : page.title;
-    hit.score = score;
-    hit.page = page.id;
-    hit.page_title = page.title;
-    hit.status = page.status;
-    if (best != nullptr) hit.block = best->key;
-    fill_hit_context(hit, *book.document, book.session);
-    candidate.snippet = Candidate::Snippet::marked;
-    candidate.snippet_source = page_snippet_source(page, best);
-    return candidate;
-  };
-  out.push_back(std::move(ranked));
+  out.push_back({.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost),
+                 .kind = section ? "section" : "page",
+                 .group = "pages",
+                 .title = section ? std::string_view(best->text) : std::string_view(page.title),
+                 .fill = [&page, best, book](Candidate& candidate) {
+                   auto& hit = candidate.hit;
+                   hit.page = page.id;
+                   hit.page_title = page.title;
+                   hit.status = page.status;
+                   if (best != nullptr) hit.block = best->key;
+                   fill_hit_context(hit, *book.document, book.session);
+                   candidate.snippet = Candidate::Snippet::marked;
+                   candidate.snippet_source = page_snippet_source(page, best);
+                 }});
 }
 
 void add_node_hits(std::vector<Ranked>& out, const zs::PageEntry& page, Terms terms, const BookContext& book) {
@@ -190,27 +184,20 @@ void add_node_hits(std::vector<Ranked>& out, const zs::PageEntry& page, Terms te
       score += value;
     }
     if (!all) continue;
-    Ranked ranked;
-    ranked.score = at_least_one(score + book.boost);
-    ranked.title = node.label;
-    ranked.group = "nodes";
-    ranked.make = [&page, &node, book, score = ranked.score] {
-      Candidate candidate;
-      auto& hit = candidate.hit;
-      hit.kind = "node";
-      hit.group = "nodes";
-      hit.title = node.label;
-      hit.score = score;
-      hit.page = page.id;
-      hit.page_title = page.title;
-      hit.diagram = node.diagram;
-      hit.node = node.key;
-      fill_hit_context(hit, *book.document, book.session);
-      candidate.snippet = Candidate::Snippet::plain;
-      candidate.snippet_source = node.diagram_title;
-      return candidate;
-    };
-    out.push_back(std::move(ranked));
+    out.push_back({.score = at_least_one(score + book.boost),
+                   .kind = "node",
+                   .group = "nodes",
+                   .title = node.label,
+                   .fill = [&page, &node, book](Candidate& candidate) {
+                     auto& hit = candidate.hit;
+                     hit.page = page.id;
+                     hit.page_title = page.title;
+                     hit.diagram = node.diagram;
+                     hit.node = node.key;
+                     fill_hit_context(hit, *book.document, book.session);
+                     candidate.snippet = Candidate::Snippet::plain;
+                     candidate.snippet_source = node.diagram_title;
+                   }});
   }
 }
 
@@ -221,25 +208,18 @@ void add_glossary_hits(std::vector<Ranked>& out, const zs::SearchIndex& index, T
                                                    {2, entry.folded_definition}}};
     auto match = zs::weighted_match(terms, fields);
     if (!match.matched) continue;
-    Ranked ranked;
-    ranked.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost);
-    ranked.title = entry.term;
-    ranked.group = "glossary";
-    ranked.make = [&entry, book, score = ranked.score] {
-      Candidate candidate;
-      auto& hit = candidate.hit;
-      hit.kind = "glossary";
-      hit.group = "glossary";
-      hit.title = entry.term;
-      hit.score = score;
-      hit.page = entry.page;
-      hit.anchor = entry.anchor;
-      fill_hit_context(hit, *book.document, book.session);
-      candidate.snippet = Candidate::Snippet::marked;
-      candidate.snippet_source = entry.definition;
-      return candidate;
-    };
-    out.push_back(std::move(ranked));
+    out.push_back({.score = at_least_one(static_cast<std::int64_t>(match.score) + book.boost),
+                   .kind = "glossary",
+                   .group = "glossary",
+                   .title = entry.term,
+                   .fill = [&entry, book](Candidate& candidate) {
+                     auto& hit = candidate.hit;
+                     hit.page = entry.page;
+                     hit.anchor = entry.anchor;
+                     fill_hit_context(hit, *book.document, book.session);
+                     candidate.snippet = Candidate::Snippet::marked;
+                     candidate.snippet_source = entry.definition;
+                   }});
   }
 }
 
@@ -267,29 +247,21 @@ void add_book_hits(ServerState& state, std::vector<Ranked>& out, std::vector<std
   }
 }
 
-Candidate conversation_candidate(const ConversationRef& found, const zs::MessageCandidate* best, std::uint32_t score,
-                                 const model::Document& document, const model::Session* session) {
+void fill_conversation_hit(Candidate& candidate, const ConversationRef& found, const zs::MessageCandidate* best,
+                           const model::Document& document, const model::Session* session) {
   const ConversationTexts& texts = *found.texts;
-  Candidate candidate;
   auto& hit = candidate.hit;
-  hit.kind = "conversation";
-  hit.group = "conversations";
-  hit.title = texts.title;
-  hit.score = score;
   hit.comment = texts.id;
   hit.status = found.open ? "open" : "resolved";
   hit.page = found.page;
-  hit.at = found.updated_at;
   if (best != nullptr) {
     const ConversationMessage& message = texts.messages[best->index];
     if (best->index != 0) hit.reply = message.reply;
     hit.author = message.author;
-    hit.at = message.created_at;
     candidate.snippet = Candidate::Snippet::marked;
     candidate.snippet_source = message.body;
   }
   fill_hit_context(hit, document, session);
-  return candidate;
 }
 
 void add_conversation_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
@@ -312,15 +284,14 @@ void add_conversation_hits(std::vector<Ranked>& out, const Gathered& gathered, T
     const std::int64_t age_ns = (now.seconds - found.updated_at.seconds) * 1'000'000'000 +
                                 (static_cast<std::int64_t>(now.nanos) - found.updated_at.nanos);
     if (age_ns < recent_seconds * 1'000'000'000) score += 1;  // a future time counts as recent
-    Ranked ranked;
-    ranked.score = at_least_one(score);
-    ranked.at = match.best ? texts.messages[match.best->index].created_at : found.updated_at;
-    ranked.title = texts.title;
-    ranked.group = "conversations";
-    ranked.make = [&found, best = match.best, score = ranked.score, document, session] {
-      return conversation_candidate(found, best ? &*best : nullptr, score, *document, session);
-    };
-    out.push_back(std::move(ranked));
+    out.push_back({.score = at_least_one(score),
+                   .at = match.best ? texts.messages[match.best->index].created_at : found.updated_at,
+                   .kind = "conversation",
+                   .group = "conversations",
+                   .title = texts.title,
+                   .fill = [&found, best = match.best, document, session](Candidate& candidate) {
+                     fill_conversation_hit(candidate, found, best ? &*best : nullptr, *document, session);
+                   }});
   }
 }
 
@@ -338,26 +309,17 @@ void add_document_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms
     const std::array<zs::WeightedField, 3> fields{{{10, title}, {3, path}, {4, owner}}};
     auto match = zs::weighted_match(terms, fields);
     if (!match.matched) continue;
-    Ranked ranked;
-    ranked.score = at_least_one(static_cast<std::int64_t>(match.score) +
-                                document_boost(asked.document, asked.session_id, document, session));
-    ranked.at = document.updated_at;
-    ranked.title = document.title;
-    ranked.group = "documents";
-    ranked.make = [&document, session, score = ranked.score] {
-      Candidate candidate;
-      auto& hit = candidate.hit;
-      hit.kind = "document";
-      hit.group = "documents";
-      hit.title = document.title;
-      hit.score = score;
-      hit.at = document.updated_at;
-      fill_hit_context(hit, document, session);
-      candidate.snippet = Candidate::Snippet::plain;
-      candidate.snippet_source = document.path.string();
-      return candidate;
-    };
-    out.push_back(std::move(ranked));
+    out.push_back({.score = at_least_one(static_cast<std::int64_t>(match.score) +
+                                         document_boost(asked.document, asked.session_id, document, session)),
+                   .at = document.updated_at,
+                   .kind = "document",
+                   .group = "documents",
+                   .title = document.title,
+                   .fill = [&document, session](Candidate& candidate) {
+                     fill_hit_context(candidate.hit, document, session);
+                     candidate.snippet = Candidate::Snippet::plain;
+                     candidate.snippet_source = document.path.string();
+                   }});
   }
 }
 
@@ -372,29 +334,21 @@ void add_session_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms 
     std::int64_t score = match.score;
     if (asked.session_id && *asked.session_id == session.id) score += 3;
     if (session.closed) score -= 5;
-    Ranked ranked;
-    ranked.score = at_least_one(score);
-    ranked.at = session.updated_at;
-    ranked.title = session.title ? std::string_view(*session.title) : std::string_view(session.name);
-    ranked.group = "documents";
-    ranked.make = [&session, score = ranked.score] {
-      Candidate candidate;
-      auto& hit = candidate.hit;
-      hit.kind = "session";
-      hit.group = "documents";
-      hit.title = session.title ? *session.title : session.name;
-      hit.score = score;
-      hit.session = session.name;
-      hit.session_title = session.title;
-      hit.ended = session.closed;
-      hit.at = session.updated_at;
-      if (session.brief && !session.brief->empty()) {
-        candidate.snippet = Candidate::Snippet::marked;
-        candidate.snippet_source = *session.brief;
-      }
-      return candidate;
-    };
-    out.push_back(std::move(ranked));
+    out.push_back({.score = at_least_one(score),
+                   .at = session.updated_at,
+                   .kind = "session",
+                   .group = "documents",
+                   .title = session.title ? std::string_view(*session.title) : std::string_view(session.name),
+                   .fill = [&session](Candidate& candidate) {
+                     auto& hit = candidate.hit;
+                     hit.session = session.name;
+                     hit.session_title = session.title;
+                     hit.ended = session.closed;
+                     if (session.brief && !session.brief->empty()) {
+                       candidate.snippet = Candidate::Snippet::marked;
+                       candidate.snippet_source = *session.brief;
+                     }
+                   }});
   }
 }
 
@@ -411,6 +365,19 @@ int rank_order(std::uint32_t a_score, const std::optional<time::Timestamp>& a_at
 
 bool hit_before(const model::SearchHit& a, const model::SearchHit& b) {
   return rank_order(a.score, a.at, a.title, b.score, b.at, b.title) < 0;
+}
+
+// The whole hit of a kept entry: what every hit carries, then what its kind fills in.
+Candidate whole_candidate(const Ranked& ranked) {
+  Candidate candidate;
+  auto& hit = candidate.hit;
+  hit.kind = ranked.kind;
+  hit.group = ranked.group;
+  hit.title = ranked.title;
+  hit.score = ranked.score;
+  hit.at = ranked.at;
+  ranked.fill(candidate);
+  return candidate;
 }
 
 // Keeps at most `limit` hits per group, in rank order (equals in the order they were
@@ -436,7 +403,7 @@ model::SearchResult keep_best_per_group(const std::vector<Ranked>& ranked, std::
   std::sort(kept.begin(), kept.end(), before);
   result.hits.reserve(kept.size());
   for (std::size_t i : kept) {
-    Candidate candidate = ranked[i].make();
+    Candidate candidate = whole_candidate(ranked[i]);
     if (candidate.snippet == Candidate::Snippet::plain) {
       candidate.hit.snippet.push_back({candidate.snippet_source, false});
     } else if (candidate.snippet == Candidate::Snippet::marked) {
