@@ -4,22 +4,14 @@
 // AbC123 to the Bearer form only (the other form gets 403 "Invalid token"), with 81
 // text styles, and a few keys that fail: Deny1 (401), Gone1 (404), Empty1 (an empty
 // 200), NoMeta1 (variables answered, meta 404).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cctype>
-#include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/fs.hpp"
 #include "core/json.hpp"
 #include "figma_fixture.hpp"
+#include "support/loopback_http.hpp"
 
 namespace zenip::figma::testing {
 
@@ -30,66 +22,28 @@ struct SeenRequest {
 
 class FigmaApiServer {
  public:
-  FigmaApiServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0) {
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~FigmaApiServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
+  FigmaApiServer()
+      : server_([](const zenip::testing::LoopbackRequest& request, zenip::testing::LoopbackReply& reply) {
+          const auto [bearer, plain] = token_forms(request);
+          auto [status, body] = route(request.target(), bearer, plain);
+          reply.send(zenip::testing::http_answer(status, "Content-Type: application/json\r\n", body));
+        }) {}
   // What stands for "https://api.figma.com".
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string base() const { return server_.base(); }
   std::vector<SeenRequest> seen() {
-    std::lock_guard guard(mutex_);
-    return seen_;
+    std::vector<SeenRequest> seen;
+    for (const auto& request : server_.requests()) seen.push_back({request.target(), token_forms(request).first});
+    return seen;
   }
 
   static constexpr int text_styles = 81;
 
  private:
-  void serve() {
-    while (true) {
-      int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) return;
-      answer(connection);
-      ::close(connection);
-    }
-  }
-
-  void answer(int connection) {
-    std::string data;
-    char buffer[4096];
-    while (data.find("\r\n\r\n") == std::string::npos) {
-      ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      data.append(buffer, std::size_t(n));
-    }
-    const std::string head = data.substr(0, data.find("\r\n\r\n"));
-    const auto first_space = head.find(' ');
-    const std::string target = head.substr(first_space + 1, head.find(' ', first_space + 1) - first_space - 1);
-    std::string lower;
-    for (char c : head) lower += char(std::tolower(static_cast<unsigned char>(c)));
-    const bool bearer = lower.find("\r\nauthorization: bearer figd-secret") != std::string::npos;
-    const bool plain = lower.find("\r\nx-figma-token: figd-secret") != std::string::npos;
-    {
-      std::lock_guard guard(mutex_);
-      seen_.push_back({target, bearer});
-    }
-    auto [status, body] = route(target, bearer, plain);
-    std::string reply = "HTTP/1.1 " + std::to_string(status) + " Reply\r\nContent-Type: application/json\r\n"
-                        "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+  // Whether the token came in the Bearer form, and whether in the X-Figma-Token form.
+  static std::pair<bool, bool> token_forms(const zenip::testing::LoopbackRequest& request) {
+    const std::string head = request.folded_head();
+    return {head.find("\r\nauthorization: bearer figd-secret") != std::string::npos,
+            head.find("\r\nx-figma-token: figd-secret") != std::string::npos};
   }
 
   static std::pair<int, std::string> route(const std::string& target, bool bearer, bool plain) {
@@ -144,11 +98,7 @@ class FigmaApiServer {
     return json::to_compact(json::object{{"nodes", nodes}});
   }
 
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<SeenRequest> seen_;
+  zenip::testing::LoopbackHttp server_;
 };
 
 }  // namespace zenip::figma::testing

@@ -1,89 +1,31 @@
 // The reporting hooks and the stop hook as agent tools run them: the real `zenip hook`
 // against no server, against a stand-in server that records what it is sent and
 // answers as told, and with a standard input that never closes.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <thread>
 
 #include "client/socket_path.hpp"
 #include "hook/hook_run.hpp"
 #include "support/scoped.hpp"
+#include "support/socket_stand_in.hpp"
 
 namespace zenip::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-// One connection on a loopback port published in the home's socket file: it reads the
-// token line and one request, keeps them, waits `delay` and answers `reply` (as the
-// result of the request's id).
-class StandInServer {
+// The stand-in behind the home's socket file, with the token the tests expect.
+class StandInServer : public SocketStandIn {
  public:
   StandInServer(const std::filesystem::path& home, json::value reply, std::chrono::milliseconds delay = 0ms)
-      : reply_(std::move(reply)), delay_(delay) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    ScopedEnv env("ZENIP_HOME", home.string());
-    auto file = client::socket_path();
-    write_text(file, std::to_string(ntohs(address.sin_port)) + " secret-token\n");
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~StandInServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    thread_.join();
-  }
-  // The lines received: the token, then the request.
-  std::vector<std::string> lines() {
-    std::lock_guard hold(mutex_);
-    return lines_;
-  }
+      : SocketStandIn(socket_file_of(home), "secret-token", std::move(reply), delay) {}
 
  private:
-  void serve() {
-    int fd = ::accept(listener_, nullptr, nullptr);
-    if (fd < 0) return;
-    std::string buffer;
-    char chunk[4096];
-    while (std::count(buffer.begin(), buffer.end(), '\n') < 2) {
-      ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-      if (got <= 0) break;
-      buffer.append(chunk, static_cast<std::size_t>(got));
-    }
-    std::vector<std::string> lines;
-    for (std::size_t at; (at = buffer.find('\n')) != std::string::npos; buffer.erase(0, at + 1)) {
-      lines.push_back(buffer.substr(0, at));
-    }
-    {
-      std::lock_guard hold(mutex_);
-      lines_ = lines;
-    }
-    std::this_thread::sleep_for(delay_);
-    if (lines.size() == 2) {
-      std::string answer =
-          json::to_compact(json::object{{"id", json::parse(lines[1]).at("id")}, {"result", reply_}}) + "\n";
-      ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-    }
-    ::close(fd);
+  static std::filesystem::path socket_file_of(const std::filesystem::path& home) {
+    ScopedEnv env("ZENIP_HOME", home.string());
+    return client::socket_path();
   }
-
-  json::value reply_;
-  std::chrono::milliseconds delay_;
-  int listener_ = -1;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
 };
 
 json::value request_of(StandInServer& server) {

@@ -12,6 +12,7 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "requests/cookie_jar.hpp"
+#include "support/text_mutator.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -27,24 +28,7 @@ const std::vector<std::string> url_seeds = {"http://api.shop.test/a/b", "https:/
 const std::vector<std::string> pieces = {";", "=", ",", " ", "\"", ".", "/", "-", "+", "\xff", "\xc3", "Max-Age",
                                          "Domain", "Path", "GMT", "99999999999999999999", "0"};
 
-std::string mutate(std::string text, std::mt19937& random) {
-  const int edits = 1 + static_cast<int>(random() % 5);
-  for (int i = 0; i < edits; ++i) {
-    const std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
-    switch (random() % 3) {
-      case 0:
-        text.insert(at, pieces[random() % pieces.size()]);
-        break;
-      case 1:
-        if (at < text.size()) text.erase(at, 1 + random() % 4);
-        break;
-      default:
-        if (at < text.size()) text[at] = static_cast<char>(random() % 256);
-        break;
-    }
-  }
-  return text;
-}
+std::string mutate(std::string text, std::mt19937& random) { return testing::mutate_text(std::move(text), random, pieces, 5); }
 
 TEST(CookieJarFuzz, TheJarStaysSound) {
   std::mt19937 random(20261218);

@@ -10,6 +10,7 @@
 #include "requests/request_file.hpp"
 #include "requests/variables.hpp"
 #include "support/scoped.hpp"
+#include "support/text_mutator.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -25,24 +26,7 @@ const std::vector<std::string> seeds = {
 const std::vector<std::string> pieces = {"###", "\n", "{{", "}}", "{%", "%}", "<", ">", "@", "=", "#", "//", "&",
                                          "?", ":", " ", "\t", "\r", "GET ", "@name ", "\xe2\x80\x83", "\xff", "\xc3"};
 
-std::string mutate(std::string text, std::mt19937& random) {
-  int edits = 1 + static_cast<int>(random() % 6);
-  for (int i = 0; i < edits; ++i) {
-    std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
-    switch (random() % 3) {
-      case 0:
-        text.insert(at, pieces[random() % pieces.size()]);
-        break;
-      case 1:
-        if (at < text.size()) text.erase(at, 1 + random() % 4);
-        break;
-      default:
-        if (at < text.size()) text[at] = static_cast<char>(random() % 256);
-        break;
-    }
-  }
-  return text;
-}
+std::string mutate(std::string text, std::mt19937& random) { return testing::mutate_text(std::move(text), random, pieces, 6); }
 
 TEST(RequestFileFuzz, ResultsStayInsideTheText) {
   testing::TempDir dir;

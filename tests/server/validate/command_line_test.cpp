@@ -2,11 +2,6 @@
 // without --force refuses what does not render, `document validate` checks the file
 // behind a document, and `validate` asks a running server (here a stand-in that answers
 // one request, so the test sees exactly what was sent and that its answer is printed).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +13,7 @@
 #include "core/process.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
+#include "support/socket_stand_in.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -85,75 +81,13 @@ TEST(OpenAndDocumentValidate, RefuseWhatDoesNotRenderUnlessForced) {
   EXPECT_EQ(error_of(broken).at("report").at("path"), json::value((dir / "bad.mmd").string()));
 }
 
-// A stand-in server: publishes a socket file, takes one connection, keeps its token
-// line and first request, and answers that request with `result`.
-class StandIn {
- public:
-  StandIn(const fs::path& home, json::value result) : result_(std::move(result)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listener_, 4), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    fs::create_directories(home);
-    fs::permissions(home, fs::perms::owner_all);
-    write_text(home / "zenip.sock", std::to_string(ntohs(address.sin_port)) + " " + std::string(64, 'a') + "\n");
-    fs::permissions(home / "zenip.sock", fs::perms::owner_read | fs::perms::owner_write);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~StandIn() {
-    if (thread_.joinable()) thread_.join();
-    ::close(listener_);
-  }
-  // The lines received, once the connection ended.
-  std::vector<std::string> received() {
-    if (thread_.joinable()) thread_.join();
-    return lines_;
-  }
-
- private:
-  void serve() {
-    pollfd wait{listener_, POLLIN, 0};
-    if (::poll(&wait, 1, 120000) != 1) return;  // a guard against a hang
-    int connection = ::accept(listener_, nullptr, nullptr);
-    std::string buffer;
-    char chunk[4096];
-    while (lines_.size() < 2) {
-      auto newline = buffer.find('\n');
-      if (newline != std::string::npos) {
-        lines_.push_back(buffer.substr(0, newline));
-        buffer.erase(0, newline + 1);
-        continue;
-      }
-      ssize_t got = ::read(connection, chunk, sizeof chunk);
-      if (got <= 0) break;
-      buffer.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (lines_.size() == 2) {
-      json::value request = json::parse(lines_[1]);
-      std::string reply =
-          json::to_compact(json::object{{"id", request.at("id")}, {"result", result_}}) + "\n";
-      (void)::write(connection, reply.data(), reply.size());
-    }
-    ::close(connection);
-  }
-
-  json::value result_;
-  int listener_ = -1;
-  std::thread thread_;
-  std::vector<std::string> lines_;
-};
-
 TEST(ValidateCommand, AsksARunningServerWithTheAbsolutePath) {
   TempDir dir;
   write_text(dir / "flow.mmd", "flowchart TD\n  A --> B\n");
   // An answer the local check would never give for a diagram file: a book's report.
   json::value canned = json::parse(R"({"ok":true,"path":"/from/the/server","format":"book","pages":7,)"
                                    R"("diagrams":3,"checked_by":"mermaid","findings":[]})");
-  StandIn server(dir / "home", canned);
+  SocketStandIn server(dir / "home" / "zenip.sock", std::string(64, 'a'), canned);
   Outcome validated = run_zenip(dir / "home", dir.path(), {"validate", "flow.mmd"});
   EXPECT_EQ(validated.code, 0) << validated.err;
   EXPECT_EQ(json::parse(validated.out), canned);
