@@ -4,20 +4,11 @@
 // into another folder; Restore and Delete of archived folders. Each step but restore
 // offers "Undo" for 30 seconds (`folder.undo`); deleting an archived folder offers it
 // for 10 seconds (`page.undelete`). A refused step shows the server's message.
-import { call, MethodError } from "../api";
+import { call } from "../api";
 import type { FolderChange, FolderFacts, PageChange } from "../api";
-import { el } from "../dom";
-import { confirmStep, notice } from "./page_steps";
+import { attempt, confirmStep, notice } from "./page_steps";
+import { askText, editInPlace } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
-
-async function attempt<T>(step: () => Promise<T>): Promise<T | undefined> {
-  try {
-    return await step();
-  } catch (error) {
-    notice(error instanceof MethodError || error instanceof Error ? error.message : String(error));
-    return undefined;
-  }
-}
 
 // The step done, the book drawn again, and "Undo" while the server keeps the step.
 function offerUndo(host: StepHost, text: string, done: FolderChange): void {
@@ -34,29 +25,9 @@ function offerUndo(host: StepHost, text: string, done: FolderChange): void {
   );
 }
 
-// A dialog asking one text; none when cancelled.
-export function askText(text: string, value: string, action: string, label: string): Promise<string | undefined> {
-  return new Promise((resolve) => {
-    const field = el("input", { type: "text", class: "step-name", value, "aria-label": label });
-    const yes = el("button", { type: "button", class: "step-confirm" }, action);
-    const no = el("button", { type: "button", class: "step-cancel" }, "Cancel");
-    const dialog = el("dialog", { class: "step-dialog folder-dialog" }, el("p", {}, text), field, el("div", {}, no, yes));
-    const close = (answer: string | undefined): void => {
-      dialog.close();
-      dialog.remove();
-      resolve(answer);
-    };
-    yes.addEventListener("click", () => close(field.value));
-    no.addEventListener("click", () => close(undefined));
-    field.addEventListener("keydown", (event) => {
-      if (event.key === "Enter") close(field.value);
-    });
-    dialog.addEventListener("cancel", () => close(undefined));
-    document.body.appendChild(dialog);
-    dialog.showModal();
-    field.focus();
-    field.select();
-  });
+// A dialog of the folder steps asking one text; none when cancelled.
+function askFolderText(text: string, value: string, action: string, label: string): Promise<string | undefined> {
+  return askText({ text, value, action, label, kind: "folder-dialog", select: true });
 }
 
 function plural(count: number, word: string): string {
@@ -71,7 +42,7 @@ function factsText(facts: FolderFacts): string {
 }
 
 export async function newFolder(host: StepHost, parent?: string): Promise<void> {
-  const title = await askText("New folder", "", "Create", "Folder title");
+  const title = await askFolderText("New folder", "", "Create", "Folder title");
   if (title === undefined || title.trim() === "") return;
   const made = await attempt(() =>
     call<FolderChange>("folder.create", { document: host.document, title, ...(parent === undefined ? {} : { parent }) }),
@@ -81,29 +52,10 @@ export async function newFolder(host: StepHost, parent?: string): Promise<void> 
 
 // "Rename": the folder's title becomes a text field; Enter keeps it, Escape does not.
 export function renameFolderInPlace(host: StepHost, label: HTMLElement, folder: string, title: string): void {
-  const field = el("input", { type: "text", class: "nav-rename", value: title, "aria-label": "Folder title" });
-  label.replaceWith(field);
-  field.focus();
-  field.select();
-  let settled = false;
-  const finish = (keep: boolean): void => {
-    if (settled) return;
-    settled = true;
-    field.replaceWith(label);
-    if (!keep || field.value.trim() === title) return;
-    void attempt(async () => {
-      const named = await call<FolderChange>("folder.title", { document: host.document, folder, title: field.value });
-      offerUndo(host, `Renamed to ${named.title}.`, named);
-    });
-  };
-  field.addEventListener("keydown", (event) => {
-    if (event.key === "Enter") finish(true);
-    else if (event.key === "Escape") finish(false);
-    else return;
-    event.preventDefault();
-    event.stopPropagation();
+  editInPlace(label, title, "Folder title", async (value) => {
+    const named = await call<FolderChange>("folder.title", { document: host.document, folder, title: value });
+    offerUndo(host, `Renamed to ${named.title}.`, named);
   });
-  field.addEventListener("blur", () => finish(true));
 }
 
 async function factsOf(host: StepHost, folder: string): Promise<FolderFacts | undefined> {
@@ -114,7 +66,7 @@ export async function renameFolderOnDisk(host: StepHost, folder: string): Promis
   const facts = await factsOf(host, folder);
   if (facts === undefined) return;
   const name = folder.slice(folder.lastIndexOf("/") + 1);
-  const next = await askText(factsText(facts), name, "Rename", "Folder name");
+  const next = await askFolderText(factsText(facts), name, "Rename", "Folder name");
   if (next === undefined || next.trim() === name) return;
   const done = await attempt(() => call<FolderChange>("folder.rename_dir", { document: host.document, folder, name: next }));
   if (done !== undefined) offerUndo(host, `Renamed to ${done.folder}.`, done);
@@ -123,7 +75,7 @@ export async function renameFolderOnDisk(host: StepHost, folder: string): Promis
 export async function moveFolderTo(host: StepHost, folder: string): Promise<void> {
   const facts = await factsOf(host, folder);
   if (facts === undefined) return;
-  const into = await askText(`${factsText(facts)} Move into (a folder's path, / for the top):`, "/", "Move", "Target folder");
+  const into = await askFolderText(`${factsText(facts)} Move into (a folder's path, / for the top):`, "/", "Move", "Target folder");
   if (into === undefined) return;
   await moveFolder(host, folder, { into: into.trim() === "/" ? "" : into.trim() });
 }

@@ -4,10 +4,10 @@
 // what follows (`page.facts`, `page.rename_file`), the star (`page.favorite`) and the
 // Favorites group's order (`favorites.order`). A move into another folder offers
 // "Undo" for 30 seconds (`folder.undo`); a refused step shows the server's message.
-import { call, MethodError } from "../api";
+import { call } from "../api";
 import type { FolderChange, PageChange, PageFacts } from "../api";
-import { el } from "../dom";
-import { notice } from "./page_steps";
+import { attempt, notice } from "./page_steps";
+import { askText, editInPlace } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
 
 // Where a dragged row goes: before a page, under a page, into a folder, or before a folder.
@@ -16,15 +16,6 @@ export type DropPlace =
   | { under: string }
   | { into: string }
   | { beforeSection: string; folder?: string };
-
-async function attempt<T>(step: () => Promise<T>): Promise<T | undefined> {
-  try {
-    return await step();
-  } catch (error) {
-    notice(error instanceof MethodError || error instanceof Error ? error.message : String(error));
-    return undefined;
-  }
-}
 
 function moveParams(place: DropPlace): Record<string, unknown> {
   if ("under" in place) return { parent: place.under };
@@ -62,31 +53,11 @@ export async function moveSection(host: StepHost, section: string, place: { befo
 // "Rename": the row's title becomes a text field; Enter keeps the new title, Escape
 // the old one.
 export function renameInPlace(host: StepHost, link: HTMLElement, page: string, title: string): void {
-  const field = el("input", { type: "text", class: "nav-rename", value: title, "aria-label": "Page title" });
-  link.replaceWith(field);
-  field.focus();
-  field.select();
-  let settled = false;
-  const finish = (keep: boolean): void => {
-    if (settled) return;
-    settled = true;
-    field.replaceWith(link);
-    const next = field.value.trim();
-    if (!keep || next === title) return;
-    void attempt(async () => {
-      const named = await call<PageChange>("page.title", { document: host.document, page, title: field.value });
-      host.refresh();
-      if (host.currentPage() === page && named.page !== page) host.showPage(named.page);
-    });
-  };
-  field.addEventListener("keydown", (event) => {
-    if (event.key === "Enter") finish(true);
-    else if (event.key === "Escape") finish(false);
-    else return;
-    event.preventDefault();
-    event.stopPropagation();
+  editInPlace(link, title, "Page title", async (value) => {
+    const named = await call<PageChange>("page.title", { document: host.document, page, title: value });
+    host.refresh();
+    if (host.currentPage() === page && named.page !== page) host.showPage(named.page);
   });
-  field.addEventListener("blur", () => finish(true));
 }
 
 function followsText(facts: PageFacts): string {
@@ -101,35 +72,19 @@ export async function renameFile(host: StepHost, page: string): Promise<void> {
   const facts = await attempt(() => call<PageFacts>("page.facts", { document: host.document, page }));
   if (facts === undefined) return;
   const file = facts.path.slice(facts.path.lastIndexOf("/") + 1);
-  const name = await askName(`${facts.title}: ${followsText(facts)}`, file);
+  const name = await askText({
+    text: `${facts.title}: ${followsText(facts)}`,
+    value: file,
+    action: "Rename",
+    label: "File name",
+    kind: "rename-dialog",
+    select: false,
+  });
   if (name === undefined || name.trim() === file) return;
   const renamed = await attempt(() => call<PageChange>("page.rename_file", { document: host.document, page, name }));
   if (renamed === undefined) return;
   host.refresh();
   if (host.currentPage() === page && renamed.page !== page) host.showPage(renamed.page);
-}
-
-function askName(text: string, value: string): Promise<string | undefined> {
-  return new Promise((resolve) => {
-    const field = el("input", { type: "text", class: "step-name", value, "aria-label": "File name" });
-    const yes = el("button", { type: "button", class: "step-confirm" }, "Rename");
-    const no = el("button", { type: "button", class: "step-cancel" }, "Cancel");
-    const dialog = el("dialog", { class: "step-dialog rename-dialog" }, el("p", {}, text), field, el("div", {}, no, yes));
-    const close = (answer: string | undefined): void => {
-      dialog.close();
-      dialog.remove();
-      resolve(answer);
-    };
-    yes.addEventListener("click", () => close(field.value));
-    no.addEventListener("click", () => close(undefined));
-    field.addEventListener("keydown", (event) => {
-      if (event.key === "Enter") close(field.value);
-    });
-    dialog.addEventListener("cancel", () => close(undefined));
-    document.body.appendChild(dialog);
-    dialog.showModal();
-    field.focus();
-  });
 }
 
 export async function setFavorite(host: StepHost, page: string, favorite: boolean): Promise<void> {

@@ -44,7 +44,7 @@ export function notice(text: string, undo?: () => Promise<void>, ms = undoMs): v
   window.setTimeout(() => bar.remove(), ms);
 }
 
-async function run<T>(step: () => Promise<T>): Promise<T | undefined> {
+export async function attempt<T>(step: () => Promise<T>): Promise<T | undefined> {
   try {
     return await step();
   } catch (error) {
@@ -59,7 +59,7 @@ let justMade: { document: string; page: string; from: string | undefined } | und
 
 export async function newPage(host: StepHost, where: { parent?: string; folder?: string }): Promise<void> {
   const from = host.currentPage();
-  const made = await run(() => call<PageChange>("page.create", { document: host.document, ...where }));
+  const made = await attempt(() => call<PageChange>("page.create", { document: host.document, ...where }));
   if (made === undefined) return;
   justMade = { document: host.document, page: made.page, from };
   host.showPage(made.page);
@@ -70,7 +70,7 @@ export function undoNewPage(host: StepHost): boolean {
   const made = justMade;
   if (made === undefined || made.document !== host.document || host.currentPage() !== made.page) return false;
   justMade = undefined;
-  void run(async () => {
+  void attempt(async () => {
     const undone = await call<PageChange>("page.create_undo", { document: made.document, page: made.page });
     host.showPage(made.from);
     const token = undone.undo;
@@ -116,7 +116,7 @@ export async function subPageOfSelection(host: StepHost, quote: string, anchor: 
   const title = words.length > 0 && words.length <= 80 && !words.includes("\n") ? words : "Untitled";
   const templates = host.book()?.templates ?? [];
   const only = templates.length === 1 ? templates[0] : undefined;
-  const made = await run(() =>
+  const made = await attempt(() =>
     call<PageChange>("page.subpage", {
       document: host.document,
       parent,
@@ -135,11 +135,11 @@ export async function subPageOfSelection(host: StepHost, quote: string, anchor: 
 }
 
 export async function applyTemplate(host: StepHost, page: string, template: string): Promise<void> {
-  await run(() => call<PageChange>("page.template", { document: host.document, page, template }));
+  await attempt(() => call<PageChange>("page.template", { document: host.document, page, template }));
 }
 
 export async function archivePage(host: StepHost, page: string): Promise<void> {
-  const done = await run(() => call<PageChange>("page.archive", { document: host.document, page }));
+  const done = await attempt(() => call<PageChange>("page.archive", { document: host.document, page }));
   if (done === undefined) return;
   host.showPage(undefined);
   const token = done.undo;
@@ -155,12 +155,12 @@ export async function archivePage(host: StepHost, page: string): Promise<void> {
 
 // A linked page's outside file shown in the file manager.
 export async function revealPage(host: StepHost, page: string): Promise<void> {
-  await run(() => call<{ file: string }>("page.reveal", { document: host.document, page }));
+  await attempt(() => call<{ file: string }>("page.reveal", { document: host.document, page }));
 }
 
 // A linked page goes into the archive; the file it shows stays where it is.
 export async function unlinkPage(host: StepHost, page: string): Promise<void> {
-  const done = await run(() => call<{ page: string; file: string }>("page.unlink", { document: host.document, page }));
+  const done = await attempt(() => call<{ page: string; file: string }>("page.unlink", { document: host.document, page }));
   if (done === undefined) return;
   host.refresh();
   host.showPage(undefined);
@@ -168,7 +168,7 @@ export async function unlinkPage(host: StepHost, page: string): Promise<void> {
 }
 
 export async function restorePage(host: StepHost, page: string): Promise<void> {
-  const done = await run(() => call<PageChange>("page.restore", { document: host.document, page }));
+  const done = await attempt(() => call<PageChange>("page.restore", { document: host.document, page }));
   if (done === undefined) return;
   host.refresh();
   host.showPage(done.page);
@@ -185,11 +185,11 @@ function factsText(facts: PageFacts): string {
 
 // "Delete…": what goes with the page first, then the delete, then "Undo" for 30 s.
 export async function deletePage(host: StepHost, page: string): Promise<void> {
-  const facts = await run(() => call<PageFacts>("page.facts", { document: host.document, page }));
+  const facts = await attempt(() => call<PageFacts>("page.facts", { document: host.document, page }));
   if (facts === undefined) return;
   const confirmed = await confirmStep(factsText(facts), "Delete");
   if (!confirmed) return;
-  const done = await run(() => call<PageChange>("page.delete", { document: host.document, page }));
+  const done = await attempt(() => call<PageChange>("page.delete", { document: host.document, page }));
   if (done === undefined) return;
   if (host.currentPage() === page) host.showPage(undefined);
   host.refresh();
@@ -262,7 +262,7 @@ export async function linkFile(host: StepHost): Promise<void> {
   };
   dialog.addEventListener("cancel", close);
   const show = async (dir: string | undefined): Promise<void> => {
-    const listing = await run(() =>
+    const listing = await attempt(() =>
       call<FolderListing>("page.browse", { document: host.document, ...(dir === undefined ? {} : { dir }) }),
     );
     if (listing === undefined) return;
@@ -283,7 +283,7 @@ export async function linkFile(host: StepHost): Promise<void> {
           void show(entry.path);
           return;
         }
-        void run(async () => {
+        void attempt(async () => {
           const parent = host.currentPage();
           await call("page.link", { document: host.document, path: entry.path, ...(parent === undefined ? {} : { parent }) });
           close();
