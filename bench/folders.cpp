@@ -137,16 +137,7 @@ void BM_reference_rename_read(benchmark::State& run) {
 
 void BM_lock_held_10k_threads(benchmark::State& run) {
   auto state = server::new_server_state(bench_folder().root / "zenip" / "locks.json");
-  {
-    auto store = state->lock_store();
-    for (int n = 0; n < 10000; ++n) {
-      model::Comment thread;
-      thread.id = "c" + std::to_string(n);
-      thread.document_id = "d1";
-      thread.context.emplace_back(model::ContextPage{"chapter/page-" + std::to_string(n % 1000)});
-      store->comments.push_back(std::move(thread));
-    }
-  }
+  bench::add_10k_threads(*state, "chapter/");
   std::map<std::string, std::string> there;
   std::map<std::string, std::string> back;
   for (int n = 0; n < 100; ++n) {

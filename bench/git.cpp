@@ -20,6 +20,7 @@
 #include "git/files_at_commit.hpp"
 #include "git/review_diff.hpp"
 #include "git/run.hpp"
+#include "support/two_commit_repository.hpp"
 
 namespace {
 
@@ -28,18 +29,6 @@ namespace fs = std::filesystem;
 constexpr int file_count = 1000;
 constexpr int lines_per_file = 300;
 constexpr int changed_per_file = 100;  // 1,000 files x 100 = 100,000 changed lines
-
-void shell(const fs::path& folder, const std::string& line) {
-  zenip::process::Command command;
-  command.argv = {"/bin/sh", "-c", line};
-  command.cwd = folder;
-  command.stdout_mode = zenip::process::Output::null;
-  auto result = zenip::process::run(command);
-  if (!result.success()) {
-    std::fprintf(stderr, "%s failed: %s\n", line.c_str(), result.stderr_text.c_str());
-    std::abort();
-  }
-}
 
 std::string file_text(int file, bool changed) {
   std::string text;
@@ -58,32 +47,14 @@ void write_all(const fs::path& repo, bool changed) {
   }
 }
 
-struct Repository {
-  fs::path dir = fs::temp_directory_path() / ("zenip-bench-git-" + std::to_string(::getpid()));
-  fs::path repo = dir / "repo";
+struct Repository : zenip::bench::TwoCommitRepository {
   fs::path git = *zenip::process::find_program("git");
   std::vector<std::string> paths;
 
-  Repository() {
-    fs::create_directories(repo);
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("ZENIP_HOME", (dir / "zenip").c_str(), 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    const std::string who =
-        "GIT_AUTHOR_NAME=b GIT_AUTHOR_EMAIL=b@example.com GIT_COMMITTER_NAME=b GIT_COMMITTER_EMAIL=b@example.com ";
-    shell(repo, "git init -q -b main");
-    write_all(repo, false);
-    shell(repo, "git add -A && " + who + "git commit -q -m base");
-    shell(repo, "git checkout -q -b branch");
-    write_all(repo, true);
-    shell(repo, "git add -A && " + who + "git commit -q -m branch && git checkout -q main");
+  Repository() : TwoCommitRepository({.name = "git", .branch = "branch", .back_to_main = true, .write = write_all}) {
     for (int file = 0; file < file_count; ++file) {
       paths.push_back("dir" + std::to_string(file % 10) + "/file" + std::to_string(file) + ".txt");
     }
-  }
-  ~Repository() {
-    std::error_code error;
-    fs::remove_all(dir, error);
   }
 };
 

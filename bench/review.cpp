@@ -23,6 +23,7 @@
 #include "review/cache.hpp"
 #include "review/open_review.hpp"
 #include "review/place_threads.hpp"
+#include "support/two_commit_repository.hpp"
 
 namespace {
 
@@ -30,18 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr int file_count = 500;
 constexpr int lines_per_file = 300;
-
-void shell(const fs::path& folder, const std::string& line) {
-  zenip::process::Command command;
-  command.argv = {"/bin/sh", "-c", line};
-  command.cwd = folder;
-  command.stdout_mode = zenip::process::Output::null;
-  auto result = zenip::process::run(command);
-  if (!result.success()) {
-    std::fprintf(stderr, "%s failed: %s\n", line.c_str(), result.stderr_text.c_str());
-    std::abort();
-  }
-}
 
 std::string line_text(int file, int line, bool changed) {
   bool edit = changed && line % 30 == 7;
@@ -56,35 +45,16 @@ std::string file_text(int file, bool changed) {
 
 std::string path_of(int file) { return "dir" + std::to_string(file % 10) + "/file" + std::to_string(file) + ".txt"; }
 
-struct Repository {
-  fs::path dir = fs::temp_directory_path() / ("zenip-bench-review-" + std::to_string(::getpid()));
-  fs::path repo = dir / "repo";
+void write_all(const fs::path& repo, bool changed) {
+  for (int file = 0; file < file_count; ++file) {
+    fs::path path = repo / path_of(file);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << file_text(file, changed);
+  }
+}
 
-  Repository() {
-    fs::create_directories(repo);
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("ZENIP_HOME", (dir / "zenip").c_str(), 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    const std::string who =
-        "GIT_AUTHOR_NAME=b GIT_AUTHOR_EMAIL=b@example.com GIT_COMMITTER_NAME=b GIT_COMMITTER_EMAIL=b@example.com ";
-    shell(repo, "git init -q -b main");
-    write_all(false);
-    shell(repo, "git add -A && " + who + "git commit -q -m base");
-    shell(repo, "git checkout -q -b feature");
-    write_all(true);
-    shell(repo, "git add -A && " + who + "git commit -q -m feature");
-  }
-  ~Repository() {
-    std::error_code error;
-    fs::remove_all(dir, error);
-  }
-  void write_all(bool changed) {
-    for (int file = 0; file < file_count; ++file) {
-      fs::path path = repo / path_of(file);
-      fs::create_directories(path.parent_path());
-      std::ofstream(path, std::ios::binary) << file_text(file, changed);
-    }
-  }
+struct Repository : zenip::bench::TwoCommitRepository {
+  Repository() : TwoCommitRepository({.name = "review", .branch = "feature", .write = write_all}) {}
   zenip::review::ReviewPageProperties page() const {
     zenip::review::ReviewPageProperties properties;
     properties.file = repo / "review.md";

@@ -1,6 +1,7 @@
 #pragma once
 // Times `apply_path_moves` of the moves `there` under the state lock, moving them
-// `back` after each round, and reports the p50 and p99 in milliseconds.
+// `back` after each round, and reports the p50 and p99 in milliseconds; the store
+// filled with 10,000 threads first, so the lock is held as long as a large store makes it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,18 @@
 #include "server/state/server_state.hpp"
 
 namespace zenip::bench {
+
+// 10,000 threads of document d1, each on one of 1,000 pages `<prefix>page-<n>`.
+inline void add_10k_threads(server::ServerState& state, const std::string& prefix) {
+  auto store = state.lock_store();
+  for (int n = 0; n < 10000; ++n) {
+    model::Comment thread;
+    thread.id = "c" + std::to_string(n);
+    thread.document_id = "d1";
+    thread.context.emplace_back(model::ContextPage{prefix + "page-" + std::to_string(n % 1000)});
+    store->comments.push_back(std::move(thread));
+  }
+}
 
 inline void time_path_moves(benchmark::State& run, server::ServerState& state,
                             const std::map<std::string, std::string>& there,
