@@ -3,8 +3,6 @@
 // each connection carries one request (its head, and the body its Content-Length
 // announces), kept as it came, then answered by the test's handler, which may stream
 // until the client goes. Header-only, so benchmarks can use it too.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,13 +10,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/text.hpp"
+#include "loopback_listener.hpp"
 
 namespace zenip::testing {
 
@@ -74,16 +72,9 @@ class LoopbackHttp {
   using Handler = std::function<void(const LoopbackRequest&, LoopbackReply&)>;
 
   explicit LoopbackHttp(Handler handler) : handler_(std::move(handler)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0) {
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    const auto listener = listen_on_loopback(64);
+    listener_ = listener.fd;
+    port_ = listener.port;
     acceptor_ = std::thread([this] { accept_loop(); });
   }
   ~LoopbackHttp() {

@@ -3,8 +3,6 @@
 // (its port and `token`, readable by the owner only), takes one connection, keeps the
 // token line and the first request, waits `delay`, and answers that request's id with
 // `result`. Tests see exactly what a client sent.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "support/loopback_listener.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::testing {
@@ -27,19 +26,12 @@ class SocketStandIn {
   SocketStandIn(const std::filesystem::path& socket_file, const std::string& token, json::value result,
                 std::chrono::milliseconds delay = std::chrono::milliseconds(0))
       : result_(std::move(result)), delay_(delay) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 4) != 0) {
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    const auto listener = listen_on_loopback(4);
+    listener_ = listener.fd;
     namespace fs = std::filesystem;
     fs::create_directories(socket_file.parent_path());
     fs::permissions(socket_file.parent_path(), fs::perms::owner_all);
-    write_text(socket_file, std::to_string(ntohs(address.sin_port)) + " " + token + "\n");
+    write_text(socket_file, std::to_string(listener.port) + " " + token + "\n");
     fs::permissions(socket_file, fs::perms::owner_read | fs::perms::owner_write);
     thread_ = std::thread([this] { serve(); });
   }
