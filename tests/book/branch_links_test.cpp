@@ -58,19 +58,22 @@ void git(const std::filesystem::path& folder, std::vector<std::string> arguments
   ASSERT_TRUE(result.success()) << result.stderr_text;
 }
 
+// A new repository on `branch` whose first commit holds what the folder has.
+void first_commit(const std::filesystem::path& folder, const std::string& branch) {
+  git(folder, {"init", "-q", "-b", branch});
+  git(folder, {"add", "."});
+  git(folder, {"commit", "-q", "-m", "first"});
+}
+
 TEST(BranchLinks, CheckedAgainstARepository) {
   TempDir dir;
   const auto repo = dir / "repo";
   write_text(repo / "book/index.md", "# Home\n");
-  git(repo, {"init", "-q", "-b", "main"});
-  git(repo, {"add", "."});
-  git(repo, {"commit", "-q", "-m", "first"});
+  first_commit(repo, "main");
   git(repo, {"branch", "feature"});
   const auto sibling = dir / "other-repo";
   write_text(sibling / "a.txt", "x\n");
-  git(sibling, {"init", "-q", "-b", "trunk"});
-  git(sibling, {"add", "."});
-  git(sibling, {"commit", "-q", "-m", "first"});
+  first_commit(sibling, "trunk");
 
   auto book = load_book(repo / "book", {});
   BranchLinkChecker checker(book);
@@ -100,9 +103,7 @@ TEST(BranchLinks, LongestBranchPrefixWins) {
   TempDir dir;
   const auto repo = dir / "repo";
   write_text(repo / "index.md", "# Home\n");
-  git(repo, {"init", "-q", "-b", "feature/x"});
-  git(repo, {"add", "."});
-  git(repo, {"commit", "-q", "-m", "first"});
+  first_commit(repo, "feature/x");
   auto book = load_book(repo, {});
   BranchLinkChecker checker(book);
   EXPECT_EQ(checker.check("branch:feature/x/notes.md"), std::nullopt);
@@ -120,14 +121,10 @@ TEST(BranchLinks, ARepositoryNameIsOnePlainFolderName) {
   TempDir dir;
   const auto outer = dir / "outer";
   write_text(outer / "a.txt", "x\n");
-  git(outer, {"init", "-q", "-b", "secret"});
-  git(outer, {"add", "."});
-  git(outer, {"commit", "-q", "-m", "first"});
+  first_commit(outer, "secret");
   const auto repo = outer / "inner" / "repo";
   write_text(repo / "book/index.md", "# Home\n");
-  git(repo, {"init", "-q", "-b", "main"});
-  git(repo, {"add", "."});
-  git(repo, {"commit", "-q", "-m", "first"});
+  first_commit(repo, "main");
   auto book = load_book(repo / "book", {});
   BranchLinkChecker checker(book);
   EXPECT_EQ(checker.check("branch:..@secret/a.txt"), "the link to `branch:..@secret/a.txt` finds no git repository");

@@ -19,6 +19,17 @@ model::DiagramOutline read_flowchart(const std::string& text) {
   return outline;
 }
 
+// Each case's text read: its nodes, edges and diagnostics as the case says.
+void expect_outlines(const std::vector<ReaderCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto outline = read_flowchart(c.text);
+    EXPECT_EQ(test::nodes_text(outline), c.nodes);
+    EXPECT_EQ(test::edges_text(outline), c.edges);
+    EXPECT_EQ(test::diagnostics_text(outline), c.diagnostics);
+  }
+}
+
 TEST(FlowchartReader, Statements) {
   const std::vector<ReaderCase> cases = {
       {"A --> B", "A@1, B@1", "A arrow B @1"},
@@ -64,13 +75,7 @@ TEST(FlowchartReader, Statements) {
       // Front matter is skipped but counted.
       {"---\ntitle: A --> B\n---\nflowchart TD\nC --> D", "C@5, D@5", "C arrow D @5"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto outline = read_flowchart(c.text);
-    EXPECT_EQ(test::nodes_text(outline), c.nodes);
-    EXPECT_EQ(test::edges_text(outline), c.edges);
-    EXPECT_EQ(test::diagnostics_text(outline), c.diagnostics);
-  }
+  expect_outlines(cases);
 }
 
 TEST(FlowchartReader, ShapesAndLabels) {
@@ -88,13 +93,7 @@ TEST(FlowchartReader, ShapesAndLabels) {
       // A later mention relabels; the first mention keeps the place and lines.
       {"A\nB --> A[Label]", "A=Label@1, B@2", "B arrow A @2"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto outline = read_flowchart(c.text);
-    EXPECT_EQ(test::nodes_text(outline), c.nodes);
-    EXPECT_EQ(test::edges_text(outline), c.edges);
-    EXPECT_EQ(test::diagnostics_text(outline), c.diagnostics);
-  }
+  expect_outlines(cases);
 }
 
 TEST(FlowchartReader, Subgraphs) {
@@ -111,13 +110,7 @@ TEST(FlowchartReader, Subgraphs) {
        "E unclosed `subgraph`, an `end` is missing@1; E unclosed `subgraph`, an `end` is missing@2"},
       {"end;", "", "", "E an `end` without a `subgraph` to close@1"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto outline = read_flowchart(c.text);
-    EXPECT_EQ(test::nodes_text(outline), c.nodes);
-    EXPECT_EQ(test::edges_text(outline), c.edges);
-    EXPECT_EQ(test::diagnostics_text(outline), c.diagnostics);
-  }
+  expect_outlines(cases);
 }
 
 // Groups on both sides multiply their edges; a hostile line must not exhaust memory.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/conversation_server.hpp"
+#include "support/book_store.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
 
@@ -31,22 +32,10 @@ class TwoAgents : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir_ / "home");
     fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "conversations" / "book", dir_ / "book", fs::copy_options::recursive);
-    server::Store store;
     model::Session session;
-    session.id = "s1";
-    session.name = "work";
     session.collaborators = {collaborator("claude", model::Role::lead, "w1:p1"),
                              collaborator("codex", model::Role::delegate, "w1:p2")};
-    store.sessions.push_back(session);
-    model::Document document;
-    document.id = "d1";
-    document.path = dir_ / "book";
-    document.title = "Book";
-    document.format = "book";
-    document.session_id = "s1";
-    store.documents.push_back(document);
-    store.counters.session = 1;
-    store.counters.document = 1;
+    server::Store store = store_with_book(dir_ / "book", std::move(session));
     server::persist::write_file_atomically(dir_ / "home" / "state.json", server::persist::write_store(store));
     server_ = std::make_unique<ServerProcess>(dir_ / "home", std::map<std::string, std::string>{{"ZENIP_NOW", fixed_now}},
                                               std::vector<std::string>{"server", "run", "--port", "0"});

@@ -8,6 +8,7 @@
 #include "core/json.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
+#include "support/book_store.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
@@ -34,18 +35,7 @@ class Threads : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir_ / "home");
     fs::copy(fs::path(ZENIP_FIXTURES_DIR) / "documents" / "book", dir_ / "book", fs::copy_options::recursive);
-    server::Store store;
-    model::Session session;
-    session.id = "s1";
-    session.name = "work";
-    store.sessions.push_back(session);
-    model::Document document;
-    document.id = "d1";
-    document.path = dir_ / "book";
-    document.title = "Book";
-    document.format = "book";
-    document.session_id = "s1";
-    store.documents.push_back(document);
+    server::Store store = store_with_book(dir_ / "book");
     store.comments.push_back(thread("c1", {"index"}, model::Author::agent));
     store.comments.push_back(thread("c2", {"archive/2026-01-01-120000/index"}, model::Author::agent));
     store.comments.push_back(thread("c3", {"archive/2026-01-01-120000/index", "docs/spec"}, model::Author::user));

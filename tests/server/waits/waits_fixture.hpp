@@ -14,6 +14,7 @@
 
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
+#include "support/book_store.hpp"
 #include "support/conversation_server.hpp"
 
 namespace zenip::testing {
@@ -40,10 +41,7 @@ class WaitsServer : public ::testing::Test {
   virtual void adjust(server::Store&) {}
 
   server::Store stored_state() {
-    server::Store store;
     model::Session session;
-    session.id = "s1";
-    session.name = "work";
     model::Collaborator lead;
     lead.name = "claude";
     lead.role = model::Role::lead;
@@ -56,17 +54,7 @@ class WaitsServer : public ::testing::Test {
     lead.state = model::AgentState::done;
     session.notifier = channel;
     session.collaborators.push_back(lead);
-    store.sessions.push_back(session);
-    model::Document document;
-    document.id = "d1";
-    document.path = book();
-    document.title = "Book";
-    document.format = "book";
-    document.session_id = "s1";
-    store.documents.push_back(document);
-    store.counters.session = 1;
-    store.counters.document = 1;
-    return store;
+    return store_with_book(book(), std::move(session));
   }
 
   std::filesystem::path book() const { return dir_.path() / "book"; }
