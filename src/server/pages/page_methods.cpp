@@ -7,28 +7,23 @@
 #include "model/page_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/pages/pages.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
 namespace {
 
+// A page method: its operation on the pool, its result record written.
 template <class Params, class Result>
 Handler page_method(Result (*operation)(ServerState&, const Params&)) {
-  return [operation](Call& call) -> async::Task<json::value> {
-    auto params = read_params<Params>(call.params);
-    auto state = call.state;
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                      [&] { return write_result(operation(*state, params)); });
-  };
+  return pool_method<Params>(FailureCode::invalid_request, [operation](ServerState& state, const Params& params) {
+    return write_result(operation(state, params));
+  });
 }
 
-async::Task<json::value> page_reveal(Call& call) {
-  auto params = read_params<model::PageTargetParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return json::value(json::object{{"file", pages::handle_page_reveal(*state, params).string()}});
-  });
+json::value page_reveal(ServerState& state, const model::PageTargetParams& params) {
+  return json::object{{"file", pages::handle_page_reveal(state, params).string()}};
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ void add_page_methods(MethodTable& table) {
   table.add("section.move", page_method(&pages::handle_section_move));
   table.add("page.link", page_method(&pages::handle_page_link));
   table.add("page.unlink", page_method(&pages::handle_page_unlink));
-  table.add("page.reveal", page_reveal);
+  table.add("page.reveal", pool_method<model::PageTargetParams>(FailureCode::invalid_request, &page_reveal));
 }
 
 }  // namespace zenip::server::api

@@ -10,6 +10,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/agents/agent_page_writes.hpp"
 #include "server/api/families.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/api/frame.hpp"
 #include "server/saving/saving.hpp"
 #include "server/state/server_state.hpp"
@@ -31,19 +32,11 @@ bool asks_current(const json::value& params) {
   return current && current->is_bool() && current->get_bool();
 }
 
-async::Task<json::value> page_save(Call& call) {
-  auto params = read_params<model::PageSaveParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return saving::write_save_result(saving::handle_page_save(*state, params));
-  });
-}
-
-async::Task<json::value> block_update(Call& call) {
-  auto params = read_params<model::BlockUpdateParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return saving::write_save_result(saving::handle_block_update(*state, params));
+// A saving method that is one operation: its result written by the family's writer.
+template <class Params, class Result>
+Handler saving_method(Result (*operation)(ServerState&, const Params&), json::value (*write)(const Result&)) {
+  return pool_method<Params>(FailureCode::invalid_request, [operation, write](ServerState& state, const Params& params) {
+    return write(operation(state, params));
   });
 }
 
@@ -74,39 +67,20 @@ async::Task<json::value> page_property(Call& call) {
   });
 }
 
-async::Task<json::value> diagram_save(Call& call) {
-  auto params = read_params<model::DiagramSaveParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return saving::write_save_result(saving::handle_diagram_save(*state, params));
-  });
-}
-
-async::Task<json::value> diagram_rework(Call& call) {
-  auto params = read_params<model::DiagramReworkParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return saving::handle_diagram_rework(*state, params); });
-}
-
-async::Task<json::value> page_image_copy(Call& call) {
-  auto params = read_params<model::PageImageCopyParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return saving::write_placed_picture(saving::handle_page_image_copy(*state, params));
-  });
-}
-
 }  // namespace
 
 void add_saving_methods(MethodTable& table) {
-  table.add("page.save", page_save);
-  table.add("block.update", block_update);
+  table.add("page.save", saving_method<model::PageSaveParams>(&saving::handle_page_save, &saving::write_save_result));
+  table.add("block.update",
+            saving_method<model::BlockUpdateParams>(&saving::handle_block_update, &saving::write_save_result));
   table.add("task.check", task_check);
   table.add("page.property", page_property);
-  table.add("diagram.save", diagram_save);
-  table.add("diagram.rework", diagram_rework);
-  table.add("page.image_copy", page_image_copy);
+  table.add("diagram.save",
+            saving_method<model::DiagramSaveParams>(&saving::handle_diagram_save, &saving::write_save_result));
+  table.add("diagram.rework", pool_method<model::DiagramReworkParams>(FailureCode::invalid_request,
+                                                                      &saving::handle_diagram_rework));
+  table.add("page.image_copy", saving_method<model::PageImageCopyParams>(&saving::handle_page_image_copy,
+                                                                         &saving::write_placed_picture));
 }
 
 }  // namespace zenip::server::api
