@@ -20,13 +20,15 @@ json::value result_of(const json::value& reply) {
 }
 
 TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
-  SettingsServer server;
+  SettingsServer server(std::map<std::string, std::string>{{"ZENIP_NOW", "2026-12-17T09:00:00Z"}});
   const auto book = server.dir / "book";
   write_text(book / "index.md", "# Book\n\nText.\n");
   const std::string draft_text = "# Draft\n\nFirst words.\n";
   write_text(book / "plan.md", "# Plan\n\n- [ ] a step\n");
   write_text(book / "draft.md", draft_text);
   write_text(server.dir / "flow.mmd", "flowchart TD\n  A --> B\n");
+  write_text(server.dir / "notes.txt", "kept for later\n");
+  write_text(server.dir / "elsewhere" / "loose.md", "# Loose\n");
   auto call = [&](std::string_view method, json::value params = nullptr) {
     return result_of(server.socket_call(method, params));
   };
@@ -113,6 +115,11 @@ TEST(ResultForms, EachMethodAnswersWithItsRecordsKeysInOrder) {
       {"favorites.order", json::object{{"document", document_id}, {"favorites", json::array{}}},
        array_of([](const json::value& entry) { EXPECT_TRUE(entry.is_string()); })},
       {"ui.show", json::object{{"document", document_id}}, within({"tab", "shown", "raised", "browser", "reason"})},
+      {"attachment.add", json::object{{"path", (server.dir / "notes.txt").string()}},
+       exactly({"id", "name", "path", "mime", "size"})},
+      {"page.link", json::object{{"document", document_id}, {"path", (server.dir / "elsewhere" / "loose.md").string()}},
+       within({"page", "path", "file", "already", "archived"})},
+      {"clock.advance", json::object{{"by", "1m"}}, exactly({"now", "fixed"})},
       {"dictation.detect", json::object{{"text", "so um we should like ship it today"}},
        within({"dictation", "via", "score"})},
   };
