@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "server/github/github_push_lines.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/done_here_line.hpp"
 #include "server/pushes/push_lines.hpp"
@@ -100,24 +101,29 @@ MessageRoute message_route(const model::Session& session, const model::Event& ev
   return {resolve_recipients(session, {}, std::nullopt), {}, {}};
 }
 
-// Whether the event is a message the human wrote (a first message or a reply).
-bool written_by_human(const model::EventPayload& payload) {
+// The references of a message the human wrote (a first message or a reply); none for
+// an agent's message or any other event.
+std::optional<std::vector<model::Reference>> human_message_refs(const model::EventPayload& payload) {
   if (const auto* added = std::get_if<model::CommentAdded>(&payload)) {
-    return added->comment->author != model::Author::agent;
+    if (added->comment->author == model::Author::user) return added->comment->refs;
   }
   if (const auto* replied = std::get_if<model::CommentReplied>(&payload)) {
-    return replied->reply->author != model::Author::agent;
+    if (replied->reply->author == model::Author::user) return replied->reply->refs;
   }
-  return false;
+  return std::nullopt;
 }
 
-// What waits for the thread's agents to hear along with the human's next message: the
-// notes of the requests the human sent from the thread's messages. They are taken here,
-// whether the message reaches anybody or not, so each is told once.
+// What the thread's agents hear along with the human's message: first the notes of the
+// requests the human sent from the thread's messages (taken here, whether the message
+// reaches anybody or not, so each is told once), then what GitHub reviewers said on
+// the lines the message refers to.
 std::vector<std::string> thread_extra_lines(ServerState& state, const model::Event& event,
                                             const std::optional<std::string>& thread) {
-  if (!thread || !written_by_human(event.payload)) return {};
-  return state.http_store.take_notes(*thread);
+  const auto refs = human_message_refs(event.payload);
+  if (!thread || !refs) return {};
+  std::vector<std::string> lines = state.http_store.take_notes(*thread);
+  for (auto& line : github_review_push_lines(*state.reviews, *refs)) lines.push_back(std::move(line));
+  return lines;
 }
 
 void route_message(ServerState& state, const model::Session& session, const model::Event& event,

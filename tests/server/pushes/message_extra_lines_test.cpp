@@ -1,9 +1,13 @@
 // The notes of HTTP requests the human sent from a conversation's messages ride along
 // with the human's next message in that conversation: each as a line after the message,
 // for every agent the message reaches, taken once, and dropped when the message reaches
-// nobody. A message an agent wrote leaves them waiting.
+// nobody. A message an agent wrote leaves them waiting. After them come the GitHub
+// review threads on the lines the human's message refers to.
 #include <gtest/gtest.h>
 
+#include "core/record.hpp"
+#include "model/github_thread.hpp"
+#include "review/cache.hpp"
 #include "server/pushes/compose.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/push_fixture.hpp"
@@ -106,6 +110,61 @@ TEST_F(HttpNotes, ThePaneGetsTheNoteAfterTheMessage) {
   ASSERT_NE(message, std::string::npos) << texts[0];
   ASSERT_NE(note, std::string::npos) << texts[0];
   EXPECT_LT(message, note) << texts[0];
+}
+
+model::GithubThread github_thread(std::string path, std::uint32_t start, std::uint32_t end, std::string body) {
+  model::GithubThread thread;
+  thread.id = "t-" + path + std::to_string(start);
+  thread.path = std::move(path);
+  thread.start = start;
+  thread.end = end;
+  model::GithubComment comment;
+  comment.author = "octo";
+  comment.body = std::move(body);
+  thread.comments.push_back(comment);
+  return thread;
+}
+
+model::Reference file_reference(std::uint32_t n, const std::filesystem::path& root, const std::string& path,
+                                model::Anchor anchor) {
+  model::Reference reference;
+  reference.n = n;
+  reference.anchor = std::move(anchor);
+  reference.file = model::FileRef{root, "node", root / path, std::nullopt};
+  return reference;
+}
+
+model::AnchorSource lines(std::uint32_t start, std::uint32_t end, std::optional<model::Side> side) {
+  model::AnchorSource source;
+  source.start_line = start;
+  source.end_line = end;
+  source.side = side;
+  return source;
+}
+
+TEST_F(HttpNotes, TheHumansMessageCarriesTheNotesThenTheGithubThreadsOnItsLines) {
+  attach("w1:p1");
+  const std::filesystem::path root = driver.home() / "repo";
+  driver.state->reviews->store_github_threads(root, {record::to_value(github_thread("a.js", 3, 4, "Why?"))});
+  driver.state->http_store.queue_note("c1", sent_note);
+  model::Comment thread = this->thread("c1");
+  thread.refs.push_back(file_reference(1, root, "a.js", lines(4, 4, std::nullopt)));
+  model::Event event = reply_event(thread, model::Author::user);
+  auto& reply = std::get<model::CommentReplied>(event.payload).reply;
+  reply->refs = thread.refs;
+  thread.refs.clear();  // the reply's references count, not the first message's
+  std::get<model::CommentReplied>(event.payload).comment = thread;
+
+  auto groups = pushes::route_push(*driver.state, session(), {event}, std::nullopt);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(shapes(groups)[0].second,
+            (std::vector<std::string>{"message", sent_note, "  on GitHub at ref [1]: octo: \"Why?\""}));
+  // An agent's reply with the same references carries none.
+  model::Event by_agent = reply_event(thread, model::Author::agent);
+  std::get<model::CommentReplied>(by_agent.payload).reply->refs = std::get<model::CommentReplied>(event.payload).reply->refs;
+  groups = pushes::route_push(*driver.state, session(), {by_agent}, std::nullopt);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(shapes(groups)[0].second, (std::vector<std::string>{"message"}));
 }
 
 }  // namespace

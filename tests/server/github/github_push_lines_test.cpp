@@ -1,0 +1,94 @@
+// What GitHub reviewers said on the lines a human's message refers to, from the
+// reviews' cache: threads on overlapping lines of the same side, or on the whole file
+// for a reference to the whole file; outdated threads, other files and other
+// repositories are left out; long bodies are cut.
+#include <gtest/gtest.h>
+
+#include "core/record.hpp"
+#include "model/github_thread.hpp"
+#include "review/cache.hpp"
+#include "server/github/github_push_lines.hpp"
+
+namespace zenip::server::testing {
+namespace {
+
+model::GithubThread github_thread(std::string path, std::uint32_t start, std::uint32_t end, std::string body) {
+  model::GithubThread thread;
+  thread.id = "t-" + path + std::to_string(start);
+  thread.path = std::move(path);
+  thread.start = start;
+  thread.end = end;
+  model::GithubComment comment;
+  comment.author = "octo";
+  comment.body = std::move(body);
+  thread.comments.push_back(comment);
+  return thread;
+}
+
+model::Reference file_reference(std::uint32_t n, const std::filesystem::path& root, const std::string& path,
+                                model::Anchor anchor) {
+  model::Reference reference;
+  reference.n = n;
+  reference.anchor = std::move(anchor);
+  reference.file = model::FileRef{root, "node", root / path, std::nullopt};
+  return reference;
+}
+
+model::AnchorSource lines(std::uint32_t start, std::uint32_t end, std::optional<model::Side> side) {
+  model::AnchorSource source;
+  source.start_line = start;
+  source.end_line = end;
+  source.side = side;
+  return source;
+}
+
+TEST(GithubReviewPushLines, ThreadsOnTheSameLinesAndSideOrOnTheWholeFile) {
+  const std::filesystem::path root = "/work/repo";
+  std::vector<model::GithubThread> threads;
+  threads.push_back(github_thread("src/a.js", 12, 20, "Overlaps\n  the reference"));
+  threads.push_back(github_thread("src/a.js", 12, 20, "old side"));
+  threads.back().side = model::Side::old_side;
+  threads.push_back(github_thread("src/a.js", 8, 10, "outdated"));
+  threads.back().outdated = true;
+  threads.push_back(github_thread("src/a.js", 0, 0, "on the whole file"));
+  threads.back().on_file = true;
+  threads.push_back(github_thread("src/b.js", 10, 12, "another file"));
+  threads.push_back(github_thread("src/a.js", 1, 10, std::string(601, 'x')));
+  threads.back().resolved = true;
+  model::GithubComment pending;
+  pending.author = "me";
+  pending.body = "agreed";
+  pending.pending = true;
+  threads.back().comments.push_back(pending);
+  std::vector<json::value> values;
+  for (const auto& thread : threads) values.push_back(record::to_value(thread));
+  review::ReviewCache cache;
+  cache.store_github_threads(root, values);
+
+  struct Case {
+    const char* name;
+    model::Reference reference;
+    std::vector<std::string> lines;
+  };
+  const std::string long_body = "  on GitHub at ref [1], resolved: octo: \"" + std::string(600, 'x') + "...\" \u00B7 me, pending: \"agreed\"";
+  const std::vector<Case> cases = {
+      {"lines 10 to 12 on the new side", file_reference(1, root, "src/a.js", lines(10, 12, model::Side::new_side)),
+       {"  on GitHub at ref [1]: octo: \"Overlaps the reference\"", long_body}},
+      {"no side counts as the new side", file_reference(1, root, "src/a.js", lines(10, 12, std::nullopt)),
+       {"  on GitHub at ref [1]: octo: \"Overlaps the reference\"", long_body}},
+      {"the old side", file_reference(2, root, "src/a.js", lines(13, 13, model::Side::old_side)),
+       {"  on GitHub at ref [2]: octo: \"old side\""}},
+      {"the whole file", file_reference(3, root, "src/a.js", model::AnchorDocument{}),
+       {"  on GitHub at ref [3]: octo: \"on the whole file\""}},
+      {"a part of the document", file_reference(3, root, "src/a.js", model::AnchorDocument{"checks"}), {}},
+      {"lines next to the threads", file_reference(4, root, "src/a.js", lines(21, 30, model::Side::new_side)), {}},
+      {"a file outside the root", file_reference(5, root, "../elsewhere/src/a.js", lines(10, 12, std::nullopt)), {}},
+      {"another repository", file_reference(6, "/work/other", "src/a.js", lines(10, 12, std::nullopt)), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(server::github_review_push_lines(cache, {c.reference}), c.lines) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zenip::server::testing
