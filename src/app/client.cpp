@@ -18,6 +18,7 @@
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
@@ -28,14 +29,7 @@ namespace zenip::app {
 namespace {
 
 void send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      throw Error::from_errno(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
+  if (int error = fs::send_all(fd, bytes)) throw Error::from_errno(error);
 }
 
 int connect_socket_file(const std::filesystem::path& path) {
@@ -64,11 +58,8 @@ std::string read_line(int fd) {
   std::string line;
   char buffer[8192];
   while (true) {
-    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error::from_errno(errno);
-    }
+    ssize_t got = fs::read_some(fd, buffer, sizeof buffer);
+    if (got < 0) throw Error::from_errno(errno);
     if (got == 0) break;
     line.append(buffer, static_cast<std::size_t>(got));
     if (line.find('\n') != std::string::npos) break;

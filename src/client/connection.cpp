@@ -16,6 +16,8 @@
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/fd_io.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 
 namespace zenip::client {
@@ -67,15 +69,7 @@ ServerConnection::~ServerConnection() {
 std::string ServerConnection::next_id() { return std::to_string(++next_id_); }
 
 void ServerConnection::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      throw Error::from_errno(errno);
-    }
-    if (sent == 0) throw Error("failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
+  if (int error = fs::send_all(fd_, bytes)) throw Error::from_errno(error);
 }
 
 void ServerConnection::set_timeout(std::optional<std::chrono::milliseconds> limit) {
@@ -103,11 +97,8 @@ std::optional<std::string> ServerConnection::read_line() {
     if (ended_) return std::nullopt;
     searched = buffer_.size();
     char chunk[read_chunk];
-    ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error::from_errno(errno);
-    }
+    ssize_t got = fs::read_some(fd_, chunk, sizeof chunk);
+    if (got < 0) throw Error::from_errno(errno);
     if (got == 0) {
       ended_ = true;
     } else {

@@ -1,9 +1,11 @@
 #include "core/fs.hpp"
+#include "core/fd_io.hpp"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <stdio.h>
 #include <linux/magic.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -94,14 +96,18 @@ int OwnedFd::close() noexcept {
 
 int write_all(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    ssize_t n = write_some(fd, bytes);
+    if (n < 0) return errno;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+ssize_t write_some(int fd, std::string_view bytes) noexcept {
+  for (;;) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n >= 0 || errno != EINTR) return n;
+  }
 }
 
 ssize_t read_some(int fd, void* buffer, std::size_t size) noexcept {
@@ -109,6 +115,23 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) noexcept {
     ssize_t n = ::read(fd, buffer, size);
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+ssize_t send_some(int fd, std::string_view bytes) noexcept {
+  for (;;) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+int send_all(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    ssize_t n = send_some(fd, bytes);
+    if (n < 0) return errno;
+    if (n == 0) return EPIPE;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
 }
 
 int read_all(int fd, std::string& out) {

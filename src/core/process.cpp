@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "core/fd_io.hpp"
 #include "core/fs.hpp"
 
 extern char** environ;
@@ -260,10 +261,9 @@ void drain(Fd& fd, std::string& out) {
   for (int round = 0; round < 16 && fd; ++round) {
     std::size_t old_size = out.size();
     out.resize(old_size + chunk_size);
-    ssize_t n = ::read(fd.get(), out.data() + old_size, chunk_size);
+    ssize_t n = fs::read_some(fd.get(), out.data() + old_size, chunk_size);
     out.resize(old_size + (n > 0 ? std::size_t(n) : 0));
     if (n > 0) continue;
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
     fd.reset();  // end of file, or an error no retry will mend
   }
@@ -273,11 +273,9 @@ void drain(Fd& fd, std::string& out) {
 void feed(Fd& fd, std::string_view text, std::size_t& offset) {
   while (fd && offset < text.size()) {
     std::size_t size = std::min(chunk_size, text.size() - offset);
-    ssize_t n = ::write(fd.get(), text.data() + offset, size);
+    ssize_t n = fs::write_some(fd.get(), text.substr(offset, size));
     if (n > 0) {
       offset += std::size_t(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
     } else if (n < 0 && errno == EAGAIN) {
       return;
     } else {

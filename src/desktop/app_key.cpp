@@ -11,6 +11,7 @@
 
 #include "client/socket_file.hpp"
 #include "core/error.hpp"
+#include "core/fd_io.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "desktop/paths.hpp"
@@ -44,22 +45,11 @@ std::optional<std::uint16_t> port_of(std::string_view field) {
   return static_cast<std::uint16_t>(value);
 }
 
-bool send_line(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 std::expected<std::string, std::string> read_answer_line(int fd) {
   std::string line;
   char buffer[8192];
   while (line.find('\n') == std::string::npos) {
-    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = fs::read_some(fd, buffer, sizeof buffer);
     if (got < 0) return std::unexpected(system_text(errno));
     if (got == 0) break;
     line.append(buffer, static_cast<std::size_t>(got));
@@ -121,7 +111,7 @@ std::expected<fs::OwnedFd, std::string> app_read_socket_file(const std::filesyst
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return std::unexpected(system_text(errno));
   }
-  if (!send_line(fd, std::string(words[1]) + "\n")) return std::unexpected(system_text(errno));
+  if (int error = fs::send_all(fd, std::string(words[1]) + "\n")) return std::unexpected(system_text(error));
   return socket;
 }
 
@@ -134,8 +124,8 @@ std::expected<std::string, std::string> fetch_app_key() {
   timeval limit{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  if (!send_line(fd, "{\"id\":\"key\",\"method\":\"app.key\",\"params\":{}}\n")) {
-    return std::unexpected(system_text(errno));
+  if (int error = fs::send_all(fd, "{\"id\":\"key\",\"method\":\"app.key\",\"params\":{}}\n")) {
+    return std::unexpected(system_text(error));
   }
   auto line = read_answer_line(fd);
   if (!line) return std::unexpected(line.error());

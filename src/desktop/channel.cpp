@@ -4,7 +4,6 @@
 #include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/fd_io.hpp"
+#include "core/random.hpp"
 #include "core/text.hpp"
 
 namespace zenip::desktop {
@@ -59,37 +60,6 @@ json::object open_answer(std::string_view text, ChannelActions& actions) {
   }
   auto posted = actions.post_open(target);
   return posted ? failure(*posted) : success();
-}
-
-std::string random_hex_token() {
-  unsigned char bytes[32];
-  std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error("making the channel token", Error::from_errno(errno));
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char byte : bytes) {
-    out += digits[byte >> 4];
-    out += digits[byte & 15];
-  }
-  return out;
-}
-
-// Writes all of `bytes` to a socket; false when the peer is gone (never SIGPIPE).
-bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
 }
 
 bool tokens_equal(std::string_view given, std::string_view token) {
@@ -152,9 +122,7 @@ bool check_channel_token(int fd, std::string_view token, std::chrono::millisecon
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
     char byte = 0;
-    ssize_t got = ::recv(fd, &byte, 1, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (fs::read_some(fd, &byte, 1) <= 0) return false;
     if (byte == '\n') break;
     if (line.size() == token_line_limit) return false;  // can never match
     line += byte;
@@ -177,7 +145,7 @@ AppChannel::AppChannel(std::filesystem::path path, ChannelActions& actions, std:
   socklen_t size = sizeof address;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) throw Error::from_errno(errno);
   port_ = ntohs(address.sin_port);
-  token_ = random_hex_token();
+  token_ = with_context("making the channel token", [] { return random_hex(32); });
   client::prepare_socket_folder(path_);
   // Replaced through a temporary sibling with mode 0600: the token is a secret, and a
   // reader never sees half a file.
@@ -244,8 +212,7 @@ void AppChannel::serve(fs::OwnedFd connection) {
       std::size_t end = pending.find('\n');
       bool last = false;
       if (end == std::string::npos) {
-        ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) continue;
+        ssize_t got = fs::read_some(fd, buffer, sizeof buffer);
         if (got < 0 || pending.size() > message_line_limit) break;
         if (got > 0) {
           pending.append(buffer, static_cast<std::size_t>(got));
@@ -260,7 +227,7 @@ void AppChannel::serve(fs::OwnedFd connection) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!text::is_valid_utf8(line)) break;
       std::string answer = json::to_compact(channel_answer(line, actions_)) + "\n";
-      open = send_all(fd, answer) && !last;
+      open = fs::send_all(fd, answer) == 0 && !last;
     }
   }
   std::lock_guard guard(connections->lock);

@@ -1,7 +1,6 @@
 #include "dictation/jev_client.hpp"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/random.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "integrations/curl_probe.hpp"
@@ -25,28 +25,12 @@ namespace stdfs = std::filesystem;
 
 constexpr std::string_view default_address = "https://api.jev.app/v1/systemone";
 
-std::string random_hex(std::size_t bytes) {
-  std::string raw(bytes, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes) {
-    ssize_t got = ::getrandom(raw.data() + filled, bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error("reading random bytes", Error::from_errno(errno));
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  std::string out;
-  for (unsigned char c : raw) out += fmt::format("{:02x}", c);
-  return out;
-}
-
 // The request file: created exclusively (a planted file or link at the name fails the
 // call instead of being opened), readable by this user only.
 class RequestFile {
  public:
   explicit RequestFile(std::string_view body) {
-    path_ = stdfs::temp_directory_path() / ("zenip-jev-" + random_hex(16) + ".json");
+    path_ = stdfs::temp_directory_path() / ("zenip-jev-" + with_context("reading random bytes", [] { return random_hex(16); }) + ".json");
     fs::OwnedFd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) throw Error("creating " + path_.string(), Error::from_errno(errno));
     created_ = true;

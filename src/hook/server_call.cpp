@@ -14,6 +14,7 @@
 #include "client/socket_file.hpp"
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
+#include "core/fd_io.hpp"
 #include "core/fs.hpp"
 
 namespace zenip::hook {
@@ -77,12 +78,11 @@ std::optional<int> connect_loopback(std::uint16_t port, Clock::time_point deadli
 
 bool send_all(int fd, std::string_view bytes, Clock::time_point deadline, int interrupt_fd, CallOutcome& failed) {
   while (!bytes.empty()) {
-    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t sent = fs::send_some(fd, bytes);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
       continue;
     }
-    if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       Ready ready = wait_ready(fd, POLLOUT, deadline, interrupt_fd);
       if (ready == Ready::ready) continue;
@@ -118,8 +118,8 @@ CallResult read_answer(int fd, Clock::time_point deadline, int interrupt_fd) {
     Ready ready = wait_ready(fd, POLLIN, deadline, interrupt_fd);
     if (ready != Ready::ready) return {outcome_of(ready), nullptr};
     char chunk[16384];
-    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    ssize_t got = fs::read_some(fd, chunk, sizeof chunk);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got <= 0) return {CallOutcome::lost, nullptr};
     buffer.append(chunk, static_cast<std::size_t>(got));
   }

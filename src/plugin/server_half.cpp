@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "core/fd_io.hpp"
+#include "core/fs.hpp"
 #include "core/log.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
@@ -90,12 +92,11 @@ std::expected<void, RequestFailure> ServerHalf::send_line(const std::string& lin
   process::SigpipeBlock no_sigpipe;
   std::size_t written = 0;
   while (written < line.size()) {
-    ssize_t n = ::write(in_.get(), line.data() + written, line.size() - written);
+    ssize_t n = fs::write_some(in_.get(), std::string_view(line).substr(written));
     if (n > 0) {
       written += std::size_t(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       if (!wait_ready(in_.get(), POLLOUT, deadline)) return std::unexpected(timed_out_failure());
       continue;
@@ -120,14 +121,14 @@ std::expected<std::optional<std::string>, RequestFailure> ServerHalf::next_line(
       return last;
     }
     char chunk[line_reader_chunk];
-    ssize_t n = ::read(out_.get(), chunk, sizeof chunk);
+    ssize_t n = fs::read_some(out_.get(), chunk, sizeof chunk);
     if (n > 0) {
       buffered_.append(chunk, std::size_t(n));
     } else if (n == 0) {
       ended_ = true;
     } else if (errno == EAGAIN) {
       if (!wait_ready(out_.get(), POLLIN, deadline)) return std::unexpected(timed_out_failure());
-    } else if (errno != EINTR) {
+    } else {
       return std::unexpected(failure_text(fmt::format("reading from the plugin: {}", system_text(errno))));
     }
   }

@@ -3,14 +3,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include <filesystem>
 
 #include "core/error.hpp"
 #include "core/fnv.hpp"
+#include "core/fd_io.hpp"
 #include "core/fs.hpp"
+#include "core/random.hpp"
 #include "core/text.hpp"
 
 namespace zenip::fs {
@@ -168,6 +174,59 @@ TEST_F(FsTest, WholeWritesAndReadsThroughAPipe) {
   EXPECT_EQ(read_all(reader.get(), got), 0);
   EXPECT_EQ(got, sent);
   EXPECT_EQ(write_all(-1, "x"), EBADF);
+}
+
+// More than a socket buffer holds goes whole while the peer reads; once the peer is
+// gone the send fails with EPIPE instead of killing the process with SIGPIPE.
+TEST_F(FsTest, SocketSendsGoWholeAndAPeerGoneIsAnError) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  OwnedFd near(ends[0]);
+  OwnedFd far(ends[1]);
+  const std::string sent(4 << 20, 'q');
+  std::string got;
+  std::thread reader([&] { read_all(far.get(), got); });
+  EXPECT_EQ(send_all(near.get(), sent), 0);
+  near.reset();
+  reader.join();
+  EXPECT_EQ(got, sent);
+
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  near.reset(ends[0]);
+  far.reset(ends[1]);
+  far.reset();
+  EXPECT_EQ(send_all(near.get(), "after the peer left"), EPIPE);
+  EXPECT_EQ(send_some(near.get(), "x"), -1);
+  EXPECT_EQ(errno, EPIPE);
+  char byte = 0;
+  EXPECT_EQ(read_some(near.get(), &byte, 1), 0) << "the end of the stream";
+}
+
+// A full non-blocking pipe answers EAGAIN from one write, for callers that wait with
+// their own deadline.
+TEST_F(FsTest, OneWriteToAFullNonBlockingPipeSaysTryAgain) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+  OwnedFd reader(ends[0]);
+  OwnedFd writer(ends[1]);
+  const std::string chunk(65536, 'p');
+  ssize_t taken = 0;
+  while ((taken = write_some(writer.get(), chunk)) > 0) {
+  }
+  EXPECT_EQ(taken, -1);
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(write_all(writer.get(), "x"), EAGAIN);
+}
+
+TEST(RandomHex, TwiceTheDigitsAndNeverTheSameTwice) {
+  std::set<std::string> seen;
+  for (std::size_t bytes : {0u, 1u, 16u, 32u}) {
+    std::string hex = random_hex(bytes);
+    EXPECT_EQ(hex.size(), bytes * 2);
+    EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), std::string::npos) << hex;
+    if (bytes >= 16) EXPECT_TRUE(seen.insert(hex).second) << hex;
+  }
+  EXPECT_NE(random_hex(32), random_hex(32));
 }
 
 }  // namespace

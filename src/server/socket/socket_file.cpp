@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "client/socket_file.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/random.hpp"
 #include "core/text.hpp"
 
 namespace zenip::server::socket {
@@ -27,10 +27,6 @@ namespace {
 Error system_error(std::string_view context) {
   int number = errno;
   return Error(std::string(context), Error::from_errno(number));
-}
-
-void write_all(int fd, std::string_view bytes) {
-  if (int error_number = fs::write_all(fd, bytes)) throw Error::from_errno(error_number);
 }
 
 sockaddr_in loopback(std::uint16_t port) {
@@ -70,17 +66,7 @@ std::string hex_encode(std::string_view bytes) {
 }
 
 std::string random_token() {
-  std::array<char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw system_error("making the socket token");
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  return hex_encode(std::string_view(bytes.data(), bytes.size()));
+  return with_context("making the socket token", [] { return random_hex(32); });
 }
 
 SocketAddress read_socket_file(const std::filesystem::path& path) {
