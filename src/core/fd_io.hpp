@@ -5,6 +5,8 @@
 // deadlines keep their own.
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace zenip::fs {
@@ -12,6 +14,9 @@ namespace zenip::fs {
 // One write, retried while interrupted; as ::write otherwise. For a non-blocking
 // descriptor whose caller waits for it with its own deadline.
 ssize_t write_some(int fd, std::string_view bytes) noexcept;
+
+// One read at `offset` (pread), retried while interrupted; as ::pread otherwise.
+ssize_t read_some_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept;
 
 // One send to a socket with MSG_NOSIGNAL (a peer gone fails with EPIPE, never raises
 // SIGPIPE), retried while interrupted; as ::send otherwise. Reading a socket is

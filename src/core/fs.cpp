@@ -117,6 +117,13 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) noexcept {
   }
 }
 
+ssize_t read_some_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexcept {
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 ssize_t send_some(int fd, std::string_view bytes) noexcept {
   for (;;) {
     ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);

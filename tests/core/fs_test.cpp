@@ -218,6 +218,18 @@ TEST_F(FsTest, OneWriteToAFullNonBlockingPipeSaysTryAgain) {
   EXPECT_EQ(write_all(writer.get(), "x"), EAGAIN);
 }
 
+TEST_F(FsTest, AReadAtAnOffsetLeavesTheFilePositionAlone) {
+  write_file_atomic(root_ / "log", "0123456789");
+  OwnedFd file(::open((root_ / "log").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(file);
+  char buffer[16] = {};
+  EXPECT_EQ(read_some_at(file.get(), buffer, 4, 6), 4);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(read_some_at(file.get(), buffer, 4, 10), 0) << "at the end";
+  EXPECT_EQ(read_some(file.get(), buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "01");
+}
+
 TEST(RandomHex, TwiceTheDigitsAndNeverTheSameTwice) {
   std::set<std::string> seen;
   for (std::size_t bytes : {0u, 1u, 16u, 32u}) {

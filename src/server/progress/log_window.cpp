@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 
+#include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "server/progress/progress_runs.hpp"
@@ -24,13 +25,6 @@ std::string line_text(std::string_view bytes) {
   return text::from_utf8_lossy(bytes);
 }
 
-ssize_t read_at(int fd, char* buffer, std::size_t size, std::uint64_t at) {
-  while (true) {
-    ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(at));
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
 // Calls on_line(bytes) for each complete line from `from` on (the bytes without their
 // line feed); gives the offset just after the last line feed, `from` when none.
 template <class OnLine>
@@ -40,7 +34,7 @@ std::uint64_t each_line(int fd, std::uint64_t from, OnLine&& on_line) {
   std::uint64_t at = from;
   std::uint64_t end = from;
   while (true) {
-    ssize_t got = read_at(fd, buffer.data(), buffer.size(), at);
+    ssize_t got = fs::read_some_at(fd, buffer.data(), buffer.size(), at);
     if (got <= 0) break;
     const char* data = buffer.data();
     std::size_t size = static_cast<std::size_t>(got);
@@ -87,7 +81,7 @@ std::pair<std::uint32_t, std::uint64_t> count_lines(int fd) {
   std::vector<char> buffer(chunk_size);
   std::uint64_t count = 0, at = 0, end = 0;
   while (true) {
-    ssize_t got = read_at(fd, buffer.data(), buffer.size(), at);
+    ssize_t got = fs::read_some_at(fd, buffer.data(), buffer.size(), at);
     if (got <= 0) break;
     std::size_t feeds = count_feeds(buffer.data(), static_cast<std::size_t>(got));
     if (feeds > 0) {
@@ -109,7 +103,7 @@ std::vector<std::string> last_lines(int fd, std::uint64_t end, std::size_t limit
     std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(block, at));
     at -= size;
     std::string piece(size, '\0');
-    ssize_t got = read_at(fd, piece.data(), size, at);
+    ssize_t got = fs::read_some_at(fd, piece.data(), size, at);
     if (got != static_cast<ssize_t>(size)) return {};
     tail.insert(0, piece);
   }
