@@ -35,6 +35,23 @@ void push_from_any_thread(const desktop::UpdateState& state) {
 
 void show_attention_total(std::int64_t total) { send_launcher_count(total); }
 
+namespace {
+
+// The update endpoint, key and certificates. A build for the tests (the CMake option
+// ZENIP_APP_TEST_UPDATER) takes them from ZENIP_TEST_UPDATE_ENDPOINT, _PUBKEY and _CA
+// when set, so that a test can update the app from its own HTTPS server.
+desktop::UpdaterConfig updater_config() {
+  desktop::UpdaterConfig config = desktop::app_updater_config();
+#ifdef ZENIP_APP_TEST_UPDATER
+  if (const char* endpoint = std::getenv("ZENIP_TEST_UPDATE_ENDPOINT")) config.endpoints = {endpoint};
+  if (const char* key = std::getenv("ZENIP_TEST_UPDATE_PUBKEY")) config.pubkey = key;
+  if (const char* ca = std::getenv("ZENIP_TEST_UPDATE_CA")) config.ca_file = ca;
+#endif
+  return config;
+}
+
+}  // namespace
+
 void push_update_state(const desktop::UpdateState& state) {
   std::string script = "window.dispatchEvent(new CustomEvent('zenip-update', { detail: " +
                        desktop::update_state_to_json(state) + " }))";
@@ -44,7 +61,7 @@ void push_update_state(const desktop::UpdateState& state) {
 void start_update_check(bool open_window) {
   push_update_state(desktop::begin_check(*shell().updates));
   if (open_window) open_update_window(false);
-  std::thread([] { desktop::run_update_check(*shell().updates, desktop::app_updater_config(), push_from_any_thread); })
+  std::thread([] { desktop::run_update_check(*shell().updates, updater_config(), push_from_any_thread); })
       .detach();
 }
 
@@ -55,7 +72,7 @@ void start_update_install() {
   if (started == nullptr) return;  // one installation at a time
   push_update_state(started->state);
   std::thread([update = started->update] {
-    desktop::run_update_install(*shell().updates, desktop::app_updater_config(), update, push_from_any_thread);
+    desktop::run_update_install(*shell().updates, updater_config(), update, push_from_any_thread);
   }).detach();
 }
 

@@ -12,97 +12,31 @@
 #include "desktop/update_tasks.hpp"
 #include "desktop/updater.hpp"
 #include "support/scoped.hpp"
+#include "update_site.hpp"
 
 namespace zenip::desktop {
 namespace {
 
-using zenip::testing::read_text;
-using zenip::testing::TempDir;
-using zenip::testing::write_text;
-
-std::string base64(std::string_view bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);
-  return out;
-}
-
-// A minisign key pair: the public key as the app carries it, and signing.
-struct SigningKey {
-  SigningKey() {
-    EXPECT_GE(sodium_init(), 0);
-    crypto_sign_keypair(public_key, secret_key);
-    randombytes_buf(key_id, sizeof key_id);
-  }
-  std::string pubkey() const {
-    std::string blob = "Ed" + std::string(reinterpret_cast<const char*>(key_id), 8) +
-                       std::string(reinterpret_cast<const char*>(public_key), 32);
-    return base64("untrusted comment: minisign public key\n" + base64(blob) + "\n");
-  }
-  std::string sign(std::string_view data, bool prehashed = true) const {
-    std::string message(data);
-    if (prehashed) {
-      unsigned char digest[64];
-      crypto_generichash(digest, 64, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
-      message.assign(reinterpret_cast<const char*>(digest), 64);
-    }
-    unsigned char signature[64];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                         secret_key);
-    std::string raw(reinterpret_cast<const char*>(signature), 64);
-    std::string trusted = "timestamp:1 file:zenip.deb";
-    std::string global_input = raw + trusted;
-    unsigned char global[64];
-    crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char*>(global_input.data()),
-                         global_input.size(), secret_key);
-    std::string blob = std::string(prehashed ? "ED" : "Ed") + std::string(reinterpret_cast<const char*>(key_id), 8) + raw;
-    return base64("untrusted comment: signature\n" + base64(blob) + "\ntrusted comment: " + trusted + "\n" +
-                  base64(std::string(reinterpret_cast<const char*>(global), 64)) + "\n");
-  }
-  unsigned char public_key[32];
-  unsigned char secret_key[64];
-  unsigned char key_id[8];
-};
+using testing::base64;
+using testing::SigningKey;
 
 class UpdateServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    process::Command make_cert;
-    make_cert.argv = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                      "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                      "-keyout", (dir.path() / "key.pem").string(), "-out", (dir.path() / "cert.pem").string()};
-    ASSERT_TRUE(process::run(make_cert).success());
-    std::filesystem::create_directories(dir.path() / "www");
-    process::Command serve;
-    serve.argv = {std::string(ZENIP_FAKES_DIR) + "/update-server", dir.path().string(), (dir.path() / "www").string()};
-    pid = process::spawn_detached(serve);
-    for (int i = 0; i < 200 && !std::filesystem::exists(dir.path() / "www" / "port"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    port = read_text(dir.path() / "www" / "port");
-    ASSERT_FALSE(port.empty());
+    ASSERT_FALSE(site.port.empty());
     config.version = "0.7.1";
     config.pubkey = key.pubkey();
-    config.ca_file = (dir.path() / "cert.pem").string();
+    config.ca_file = site.ca_file().string();
     config.endpoints = {url("/latest.json")};
   }
-  void TearDown() override {
-    ::kill(-pid, SIGTERM);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-  }
-  std::string url(const std::string& path) const { return "https://127.0.0.1:" + port + path; }
-  void serve(const std::string& path, const std::string& body) { write_text(dir.path() / "www" / path, body); }
+  std::string url(const std::string& path) const { return site.url(path); }
+  void serve(const std::string& path, const std::string& body) { site.serve(path, body); }
   void offer(const std::string& version, const std::string& file, const std::string& signature) {
-    serve("latest.json", R"({"version":")" + version + R"(","notes":"Faster","platforms":{"linux-x86_64":{"url":")" +
-                             url(file) + R"(","signature":")" + signature + R"("}}})");
+    site.offer(version, file, signature);
   }
 
-  TempDir dir;
-  int pid = -1;
-  std::string port;
-  SigningKey key;
+  testing::UpdateSite site;
+  testing::SigningKey key;
   UpdaterConfig config;
 };
 
@@ -127,7 +61,7 @@ TEST_F(UpdateServer, ChecksTheManifest) {
       EXPECT_EQ((*found)->update.notes, "Faster");
     }
   }
-  EXPECT_NE(read_text(dir.path() / "www" / "requests").find(" application/json zenip-updater/"), std::string::npos);
+  EXPECT_NE(site.requests().find(" application/json zenip-updater/"), std::string::npos);
 }
 
 TEST_F(UpdateServer, CheckFailuresSayWhy) {
