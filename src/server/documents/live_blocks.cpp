@@ -11,6 +11,7 @@
 #include "server/documents/embed_fill.hpp"
 #include "server/figma/figma_blocks.hpp"
 #include "server/github/pull_blocks.hpp"
+#include "server/http_runner/http_block_fill.hpp"
 #include "server/plugins/plugin_blocks.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/questions/drafts.hpp"
@@ -34,6 +35,14 @@ bool is_tour_book(const stdfs::path& path) {
 // Built-in kinds that stay as rendering left them here.
 bool is_passive_kind(std::string_view plugin) {
   return plugin == "view" || plugin == "progress" || plugin == "questions";
+}
+
+// Where an http block's environments stop: the document's folder, or the page's own
+// folder when the document is a single file or no longer open.
+stdfs::path http_folder_of(const model::Document* document, const stdfs::path& page_folder) {
+  std::error_code error;
+  if (document != nullptr && stdfs::is_directory(document->path, error)) return document->path;
+  return page_folder;
 }
 
 }  // namespace
@@ -86,11 +95,19 @@ void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
     if (!source) source = embed_source_of(state, page.document_id);
     return *source;
   };
+  const stdfs::path page_folder = page.entry.path.parent_path();
+  std::optional<stdfs::path> http_folder;
   for (auto& block : page.blocks) {
     if (!block.plugin) continue;
     auto& plugin = *block.plugin;
     if (is_passive_kind(plugin.plugin)) continue;
-    if (plugin.plugin == "embed") {
+    if (plugin.plugin == "http") {
+      if (!http_folder) {
+        const auto& found = source_of();
+        http_folder = http_folder_of(found ? &found->document : nullptr, page_folder);
+      }
+      fill_http_block(plugin, *http_folder, page_folder);
+    } else if (plugin.plugin == "embed") {
       fill_embed_block(plugin, state, source_of(), page.entry.id, nested);
     } else if (plugin.plugin == "queue") {
       render_queue_block(state, plugin, page.document_id);
@@ -99,10 +116,9 @@ void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
       plugin.data = setup_block_data(plugin.source, found && is_tour_book(found->document.path));
     } else if (plugin.plugin == "figma") {
       const auto& found = source_of();
-      if (found) fill_figma_block(plugin, page.entry.path.parent_path(), found->book->dir);
-    } else if (plugin.plugin == "http" || plugin.plugin == "github") {
-      // github blocks are filled below, with the page's pull requests.
-      // Built-in kinds whose fillers live with their own integrations; left as rendered.
+      if (found) fill_figma_block(plugin, page_folder, found->book->dir);
+    } else if (plugin.plugin == "github") {
+      // Filled below, with the page's pull requests.
     } else {
       // A plugin's own kind, drawn by its server half once its book may run it.
       const auto& found = source_of();

@@ -1,7 +1,7 @@
 #pragma once
 // Live blocks: what a rendered page shows beyond its file. Rendering gives each block
 // only what the page says; before the pages see it, the blocks whose fence word names a
-// built-in live kind (embed, queue, setup, questions) or a plugin get their content,
+// built-in live kind (embed, queue, setup, questions, http) or a plugin get their content,
 // and the pictures plugin blocks draw become diagrams of the page.
 //
 // Filling never fails: what fails for one block is written into that block (mostly as

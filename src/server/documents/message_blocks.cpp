@@ -12,6 +12,7 @@
 #include "server/github/pull_blocks.hpp"
 #include "server/documents/live_blocks.hpp"
 #include "server/figma/figma_blocks.hpp"
+#include "server/http_runner/http_block_fill.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/server_state.hpp"
@@ -64,7 +65,10 @@ std::optional<std::string> live_plugin_of(std::string_view info) {
 void fill_message_block(ServerState& state, model::PluginRender& plugin, const EmbedSource& source,
                         const book::Page* context) {
   const auto& book = *source.book;
-  if (plugin.plugin == "view") {
+  if (plugin.plugin == "http") {
+    // A message has no page of its own: the book's folder is both ends of the search.
+    fill_http_block(plugin, book.dir, book.dir);
+  } else if (plugin.plugin == "view") {
     if (context == nullptr) {
       plugin.error = "a view needs a book with pages";
       return;
@@ -83,7 +87,7 @@ void fill_message_block(ServerState& state, model::PluginRender& plugin, const E
   } else if (plugin.plugin == "github") {
     fill_message_pull_block(state, plugin, source.document.id);
   }
-  // http and progress: returned as they are; their fillers live with their integrations.
+  // progress: returned as it is; the pages draw it.
 }
 
 }  // namespace

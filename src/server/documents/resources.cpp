@@ -11,8 +11,8 @@
 #include "book/resources.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
-#include "core/text.hpp"
 #include "server/documents/desktop_files.hpp"
+#include "server/documents/resource_versions.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "settings/settings.hpp"
@@ -66,16 +66,6 @@ void require_text_resource(const FoundResource& resource) {
   require_existing_file(resource.file);
 }
 
-std::string read_shown_text(const stdfs::path& file) {
-  std::error_code error;
-  const auto size = stdfs::file_size(file, error);
-  if (!error && size > shown_text_limit) throw Error(fmt::format("{} is larger than zenip shows", file.string()));
-  std::string text = fs::read_file(file);
-  if (text.size() > shown_text_limit) throw Error(fmt::format("{} is larger than zenip shows", file.string()));
-  if (!text::is_valid_utf8(text)) throw Error(fmt::format("{} is no UTF-8 text", file.string()));
-  return text;
-}
-
 // Replaces the file's text at its real place. The temporary file gets the old file's
 // permission bits before it is renamed over it, so a private file is never readable by
 // others in between, and no step is left to fail after the replace.
@@ -102,9 +92,9 @@ std::filesystem::path handle_resource_open(ServerState& state, const model::Reso
 model::ResourceText handle_resource_text(ServerState& state, const model::ResourceTargetParams& params) {
   const FoundResource resource = lookup_book_resource(state, params.document, params.index);
   require_text_resource(resource);
-  std::string text = read_shown_text(resource.file);
-  std::string version = book::text_version(text);
-  return {std::move(text), std::move(version), may_edit(resource, settings::flag_enabled(resource_edit_flag)), false};
+  auto shown = read_versioned_text(resource.file, shown_text_limit);
+  return {std::move(shown.text), std::move(shown.version), may_edit(resource, settings::flag_enabled(resource_edit_flag)),
+          false};
 }
 
 model::ResourceText handle_resource_write(ServerState& state, const model::ResourceWriteParams& params) {
@@ -114,10 +104,9 @@ model::ResourceText handle_resource_write(ServerState& state, const model::Resou
   if (!may_edit(resource, flag_on)) {
     throw Error("the resource is read only, `edit = true` in zenip.toml lets it be changed");
   }
-  std::string current = read_shown_text(resource.file);
-  std::string version = book::text_version(current);
-  if (version != params.version) return {std::move(current), std::move(version), true, true};
-  if (params.text != current) write_keeping_permissions(resource.file, params.text);
+  auto current = read_versioned_text(resource.file, shown_text_limit);
+  if (current.version != params.version) return {std::move(current.text), std::move(current.version), true, true};
+  if (params.text != current.text) write_keeping_permissions(resource.file, params.text);
   return {params.text, book::text_version(params.text), true, false};
 }
 

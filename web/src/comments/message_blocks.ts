@@ -7,6 +7,7 @@ import { call, MethodError } from "../api";
 import type { PluginRender } from "../api";
 import { el } from "../dom";
 import { queueBlockNode } from "../queues/queue_block";
+import { httpCardNode } from "../requests/http_card";
 import { figmaBlockNode } from "../views/figma_block";
 import { embedBlockNode, viewBlockNode } from "../views/live_blocks";
 
@@ -38,8 +39,12 @@ function drawBlock(node: HTMLElement, block: MessageBlock, place: MessageBlockPl
   else if (plugin.plugin === "view") viewBlockNode(node, plugin, place.document);
   else if (plugin.plugin === "queue") queueBlockNode(node, plugin, place.document, place.openThread);
   else if (plugin.plugin === "figma") figmaBlockNode(node, plugin);
-  else node.appendChild(el("pre", { class: "zc-block-source" }, block.source));
-  if (plugin.error !== undefined && plugin.plugin !== "queue") {
+  else if (plugin.plugin === "http") {
+    // Sent from the message: its exchanges are kept under the thread, message and block.
+    const at = { document: place.document, page: "", thread: place.thread, message: place.message, block: String(block.index) };
+    httpCardNode(node, plugin, at);
+  } else node.appendChild(el("pre", { class: "zc-block-source" }, block.source));
+  if (plugin.error !== undefined && plugin.plugin !== "queue" && plugin.plugin !== "http") {
     node.appendChild(el("div", { class: "zc-block-error", role: "note" }, plugin.error));
   }
 }

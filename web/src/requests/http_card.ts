@@ -3,6 +3,7 @@
 // per request the last five exchanges, newest first, agents' ones named by `by`, kept
 // live through `http_progress` and `http_sent`; the book's cookies to delete.
 import { call } from "../api";
+import type { PluginDiagnostic, PluginPart } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import "./http_card.css";
@@ -12,6 +13,8 @@ export interface HttpPlugin {
   lang: string;
   source: string;
   data?: unknown;
+  parts?: PluginPart[];
+  diagnostics?: PluginDiagnostic[];
   error?: string;
 }
 
@@ -82,6 +85,9 @@ interface Place {
   page: string;
   block?: string;
   file?: string;
+  // A block of a message: its thread and the message's id.
+  thread?: string;
+  message?: string;
 }
 
 interface Card {
@@ -128,8 +134,37 @@ export function requestsOf(source: string): RequestLine[] {
   return found;
 }
 
+// The server's parts are the requests as the runner keys them ("req-" + key); the
+// request line shown beside each comes from the text, for the eye only.
+function requestsOfBlock(plugin: HttpPlugin): RequestLine[] {
+  const parsed = requestsOf(plugin.source);
+  if (plugin.parts === undefined) return parsed;
+  return plugin.parts.map((part, index) => ({
+    key: part.key.replace(/^req-/, ""),
+    title: part.label,
+    line: parsed[index]?.line ?? "",
+  }));
+}
+
+// The server's findings on the requests: unknown methods, names given twice, variables
+// nothing sets.
+function findingsNode(diagnostics: PluginDiagnostic[] | undefined): HTMLElement | undefined {
+  if (diagnostics === undefined || diagnostics.length === 0) return undefined;
+  return el(
+    "ul",
+    { class: "http-diagnostics" },
+    ...diagnostics.map((d) =>
+      el("li", { class: `http-diagnostic http-${d.severity}` }, `${d.line !== undefined ? `line ${d.line}: ` : ""}${d.message}`),
+    ),
+  );
+}
+
 function placeName(place: Place): string {
   if (place.file !== undefined) return place.file;
+  if (place.thread !== undefined && place.message !== undefined) {
+    const name = `${place.thread}/${place.message}`;
+    return place.block !== undefined ? `${name}#${place.block}` : name;
+  }
   return place.block !== undefined ? `${place.page}#${place.block}` : place.page;
 }
 
@@ -342,7 +377,7 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
     place,
     name: placeName(place),
     source: plugin.source,
-    requests: requestsOf(plugin.source),
+    requests: requestsOfBlock(plugin),
     exchanges: new Map(),
     env: "",
   };
@@ -352,8 +387,10 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
   const hint = el("span", { class: "http-private" });
   const run = el("button", { class: "http-run-all" }, "Run all");
   run.addEventListener("click", () => void runAll(card));
+  const findings = findingsNode(plugin.diagnostics);
   node.replaceChildren(
     el("div", { class: "http-card-head" }, picker, hint, run),
+    ...(findings !== undefined ? [findings] : []),
     ...card.requests.map((request) => requestRow(card, request)),
     el("details", { class: "http-cookie-jar" }, el("summary", {}, "cookies"), el("ul", { class: "http-jar" })),
     el("details", { class: "http-globals" }, el("summary", {}, "globals"), el("ul", { class: "http-globals-list" })),

@@ -6,6 +6,7 @@ import { call, MethodError } from "../api";
 import type { PluginRender } from "../api";
 import { pathOf } from "../address";
 import { el } from "../dom";
+import { httpCardNode } from "../requests/http_card";
 
 interface EmbedData {
   error?: string;
@@ -14,7 +15,7 @@ interface EmbedData {
   heading?: string | null;
   read_only?: boolean;
   nested?: boolean;
-  blocks?: { key: string; kind: string; html?: string }[];
+  blocks?: { key: string; kind: string; html?: string; plugin?: PluginRender }[];
   // The exact markdown of each shown block, by key: what an edit starts from.
   texts?: Record<string, string>;
 }
@@ -97,8 +98,11 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
   const part = el("div", { class: "embed-part" });
   for (const block of data.blocks ?? []) {
     const shown = el("div", { class: `block block-${block.kind}`, "data-embedded-block": block.key });
-    // The server's sanitized HTML of the embedded block, inserted as it came.
-    if (block.html !== undefined) shown.innerHTML = block.html;
+    // An http block is its card, sending as its own page does; any other block is the
+    // server's sanitized HTML, inserted as it came.
+    if (block.plugin?.plugin === "http" && data.page !== undefined) {
+      httpCardNode(shown, block.plugin, { document, page: data.page, block: block.key });
+    } else if (block.html !== undefined) shown.innerHTML = block.html;
     // An embed is written through unless it says `mode: read`.
     if (data.read_only !== true && data.texts?.[block.key] !== undefined) {
       // An icon button (its pencil drawn by the style sheet), so the block's text stays its own.
