@@ -5,6 +5,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "github/gh_runner.hpp"
+#include "github/review_threads.hpp"
 
 namespace zenip::github {
 namespace {
@@ -201,6 +202,20 @@ PostedComment comment_on_file(const PullRef& pull, std::string_view commit, std:
 
 void delete_pending_comment(std::string_view node) {
   run_gh_graphql(delete_mutation, {{"comment", std::string(node), false}});
+}
+
+bool delete_posted_comment(const PullRef& pull, const std::optional<std::string>& node, std::string_view url) {
+  auto id = node;
+  if (!id) {
+    for (const auto& thread : fetch_review_threads(pull)) {
+      for (const auto& comment : thread.comments) {
+        if (!id && comment.url == url) id = comment.id;
+      }
+    }
+  }
+  if (!id) return false;
+  delete_pending_comment(*id);
+  return true;
 }
 
 }  // namespace zenip::github

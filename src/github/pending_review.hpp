@@ -70,6 +70,10 @@ PostedComment comment_on_lines(const PullRef& pull, std::string_view commit, con
 PostedComment comment_on_file(const PullRef& pull, std::string_view commit, std::string_view path,
                               std::string_view body);
 void delete_pending_comment(std::string_view node);
+// Deletes a comment just posted: by its node id, else the comment at `url` among the
+// pull request's review threads. False when neither names a comment; GitHub's
+// failures throw.
+bool delete_posted_comment(const PullRef& pull, const std::optional<std::string>& node, std::string_view url);
 
 // The body of a comment moved onto its file: the line label, the code, the body.
 std::string file_fallback_body(const ReviewPlace& place, std::string_view body);

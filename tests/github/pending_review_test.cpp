@@ -54,6 +54,31 @@ TEST(PendingReview, StartedOnceAndLinesOutsideTheDiffGoOntoTheFile) {
   EXPECT_TRUE(logged(gh.calls().back(), {"\t-f\treview=PRR_1\t-f\tthread=PRRT_9\t-f\tbody=Agreed"}));
 }
 
+// A comment just posted is deleted by its node id, else found by its address among the
+// review threads; an address GitHub does not list deletes nothing.
+TEST(PendingReview, PostedCommentDeletedByNodeElseByAddress) {
+  GhFixture gh;
+  fs::write_file_atomic(gh.dir / "comment", "3\n");
+  struct Case {
+    std::optional<std::string> node;
+    std::string url;
+    bool deleted;
+    std::string comment;  // the node id the delete names
+  };
+  const std::vector<Case> cases = {
+      {"PRRC_9", "https://elsewhere", true, "PRRC_9"},
+      {std::nullopt, "https://github.com/acme/tool/pull/7#discussion_r2", true, "PRRC_2"},
+      {std::nullopt, "https://github.com/acme/tool/pull/7#discussion_r8", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(gh.dir / "deleted");
+    EXPECT_EQ(github::delete_posted_comment(tool7, c.node, c.url), c.deleted) << c.url;
+    EXPECT_EQ(fs::read_file_if_exists(gh.dir / "deleted").value_or(""), c.deleted ? c.comment + "\n" : "") << c.url;
+  }
+  fs::write_file_atomic(gh.dir / "exit", "1");
+  EXPECT_NE(message_of_call([] { github::delete_posted_comment(tool7, "PRRC_1", ""); }), "(no error)");
+}
+
 TEST(PendingReview, FallbackLabelsAndBodies) {
   EXPECT_EQ(github::file_fallback_body({"f", "   \n", 7, 7, model::Side::old_side}, "b"), "Line L7:\n\nb");
   EXPECT_EQ(github::file_fallback_body({"f", "x", 3, 9, model::Side::new_side}, "b"), "Lines R3 to R9:\n\n```\nx\n```\n\nb");

@@ -137,11 +137,13 @@ model::Comment commit_comment_reply(ServerState& state, const std::string& threa
 
 }  // namespace
 
-model::CommentResult handle_comment_reply(ServerState& state, const model::CommentReplyParams& params) {
+model::CommentResult handle_comment_reply(ServerState& state, const model::CommentReplyParams& params,
+                                          bool for_github) {
   const bool agent_author = params.author == model::Author::agent;
   PreparedReply prepared;
   model::Reply& reply = prepared.reply;
   reply.author = params.author;
+  reply.github = for_github;
   std::string body = trimmed(params.body);
   reply.attachments = message_attachments(state, params.attachments);
 
@@ -216,8 +218,10 @@ model::CommentResult handle_comment_reply(ServerState& state, const model::Comme
   }
   reply.agent = addressees.identity;
   reply.collaborator = addressees.writer;
-  reply.to = std::move(addressees.to);
-  reply.reply_to = std::move(addressees.reply_to);
+  if (!for_github) {
+    reply.to = std::move(addressees.to);
+    reply.reply_to = std::move(addressees.reply_to);
+  }
   if (agent_author && reply.working) {
     model::Activity activity;
     activity.document_id = thread->document_id;

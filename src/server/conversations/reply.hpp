@@ -14,6 +14,9 @@ namespace zenip::server {
 
 class ServerState;
 
-model::CommentResult handle_comment_reply(ServerState& state, const model::CommentReplyParams& params);
+// `for_github`: the human's comment that also went into their pending GitHub review;
+// it is addressed to no agent and pushed to none.
+model::CommentResult handle_comment_reply(ServerState& state, const model::CommentReplyParams& params,
+                                          bool for_github = false);
 
 }  // namespace zenip::server

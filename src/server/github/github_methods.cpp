@@ -122,14 +122,16 @@ async::Task<json::value> github_ask(Call& call) {
                          {"snapshot", status ? write_result(*status) : json::value(nullptr)}};
 }
 
-// The review family's pending-review methods: their task checks what it needs, then
-// runs on the blocking pool; failures answer `invalid_request`.
-Handler pending_review_method(std::string needs, std::function<json::value(ServerState&, const model::PullParams&)> work) {
-  return [needs, work](Call& call) -> async::Task<json::value> {
+// The review family's pending-review methods: their task checks what it needs (the
+// message, or for `review.github_comment` the place), then runs on the blocking pool;
+// failures answer `invalid_request`.
+Handler pending_review_method(std::string needs, std::function<json::value(ServerState&, const model::PullParams&)> work,
+                              bool needs_place = false) {
+  return [needs, work, needs_place](Call& call) -> async::Task<json::value> {
     auto params = read_params<model::PullParams>(call.params);
     auto state = call.state;
     std::function<json::value()> task = [&] {
-      if (!needs.empty() && !params.message) throw Error(needs);
+      if (!needs.empty() && !(needs_place ? params.place.has_value() : params.message.has_value())) throw Error(needs);
       return work(*state, params);
     };
     co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(task));
@@ -138,6 +140,10 @@ Handler pending_review_method(std::string needs, std::function<json::value(Serve
 
 json::value github_draft(ServerState& state, const model::PullParams& params) {
   return write_result(handle_review_github_draft(state, params));
+}
+
+json::value github_comment(ServerState& state, const model::PullParams& params) {
+  return write_result(handle_review_github_comment(state, params));
 }
 
 json::value github_remove(ServerState& state, const model::PullParams& params) {
@@ -157,6 +163,8 @@ void add_github_methods(MethodTable& table) {
   table.add("github.head", github_head);
   table.add("github.ask", github_ask);
   table.add("review.github_draft", pending_review_method("review.github_draft needs the message", github_draft));
+  table.add("review.github_comment",
+            pending_review_method("review.github_comment needs the place", github_comment, true));
   table.add("review.github_remove", pending_review_method("review.github_remove needs the message", github_remove));
   table.add("review.github_preview", pending_review_method("", github_preview));
 }

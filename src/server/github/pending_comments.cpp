@@ -22,6 +22,7 @@
 #include "model/event.hpp"
 #include "review/cache.hpp"
 #include "server/conversations/message_references.hpp"
+#include "server/conversations/reply.hpp"
 #include "server/github/github_reviews.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/clock.hpp"
@@ -279,6 +280,44 @@ std::string trimmed_body(const model::PullParams& params) {
   return std::string(text::trim(params.body.value_or("")));
 }
 
+// The references a message at `place` of the review's document would carry.
+std::vector<model::Reference> place_references(ServerState& state, const std::string& document_id,
+                                               const json::value& place) {
+  auto document = find_document_copy(state, document_id);
+  if (!document) throw Error("unknown document `" + document_id + "`");
+  auto input = record::from_value<model::RefInput>(place);
+  return resolve_message_reference(state, *document, false, resolve_reference_blocks({input}));
+}
+
+// Deletes a comment just posted whose record the conversation would not take; whether
+// it is gone.
+bool take_back_posted(const github::PullRef& pull, const model::GithubDraft& draft) {
+  try {
+    return github::delete_posted_comment(pull, draft.node, draft.url);
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+// The conversation's record of a comment written for GitHub: a reply of the human's at
+// the place. When it cannot be added, the comment comes out of the pending review
+// again; one that cannot be taken back is named, so the human knows it stands there.
+model::CommentResult record_github_reply(ServerState& state, const OpenPullReview& open, const std::string& thread,
+                                         const std::string& body, const json::value& place,
+                                         const model::GithubDraft& draft) {
+  model::CommentReplyParams reply;
+  reply.comment = thread;
+  reply.body = body;
+  reply.author = model::Author::user;
+  reply.refs.push_back(record::from_value<model::RefInput>(place));
+  try {
+    return handle_comment_reply(state, reply, true);
+  } catch (const Error& error) {
+    if (take_back_posted(open.pull, draft)) throw;
+    throw Error(error.message() + "; the comment stays in your pending review on GitHub: " + draft.url);
+  }
+}
+
 }  // namespace
 
 OpenPullReview open_pull_review(ServerState& state, std::string_view document, std::string_view page) {
@@ -310,6 +349,22 @@ model::GithubDraft handle_review_github_draft(ServerState& state, const model::P
   auto draft = github_comment_place(state, open, params.page, references, *chosen, body, params.as_diff, params.thread);
   draft.comment = thread.id;
   draft.message = message;
+  return record_github_draft(state, open, params.page, std::move(draft));
+}
+
+model::GithubDraft handle_review_github_comment(ServerState& state, const model::PullParams& params) {
+  const auto open = open_pull_review(state, params.document, params.page);
+  const auto body = trimmed_body(params);
+  if (body.empty()) throw Error("the comment for GitHub is empty");
+  const auto thread = review_conversation(state, open.review, params.page);
+  const auto references = place_references(state, open.document_id, *params.place);
+  const auto* chosen = first_on_lines(references);
+  if (!chosen) throw Error("the comment for GitHub is on no lines of the review");
+  auto draft = github_comment_place(state, open, params.page, references, *chosen, body, params.as_diff, params.thread);
+  const auto result = record_github_reply(state, open, thread.id, body, *params.place, draft);
+  draft.comment = thread.id;
+  draft.message = result.comment.replies.empty() ? std::string() : result.comment.replies.back().id;
+  draft.direct = true;
   return record_github_draft(state, open, params.page, std::move(draft));
 }
 
@@ -366,10 +421,7 @@ json::value handle_review_github_preview(ServerState& state, const model::PullPa
     const auto thread = review_conversation(state, open.review, params.page);
     references = message_references(thread, *params.message);
   } else {
-    auto document = find_document_copy(state, open.document_id);
-    if (!document) throw Error("unknown document `" + open.document_id + "`");
-    auto place = record::from_value<model::RefInput>(*params.place);
-    references = resolve_message_reference(state, *document, false, resolve_reference_blocks({place}));
+    references = place_references(state, open.document_id, *params.place);
   }
   const auto* chosen = first_on_lines(references);
   if (!chosen) throw Error("the comment is on no lines of the review");

@@ -1,7 +1,7 @@
 #pragma once
 // The human's comments in their own pending GitHub review of a reviewed pull request:
 // `review.github_draft` sends a message of the review's conversation at the lines it
-// points at, `review.github_remove` takes one back while the review is pending, and
+// points at, `review.github_comment` sends a new comment and keeps it in the conversation, `review.github_remove` takes one back while the review is pending, and
 // `review.github_preview` shows beforehand what GitHub would get. GitHub first, then
 // the record: a `GithubDraft` is stored only for a comment GitHub accepted.
 //
@@ -30,6 +30,9 @@ struct OpenPullReview {
 OpenPullReview open_pull_review(ServerState& state, std::string_view document, std::string_view page);
 
 model::GithubDraft handle_review_github_draft(ServerState& state, const model::PullParams& params);
+// A comment written for GitHub at `place`: sent, then kept in the review's conversation
+// as the human's reply (a failing reply takes it back out of the pending review).
+model::GithubDraft handle_review_github_comment(ServerState& state, const model::PullParams& params);
 void handle_review_github_remove(ServerState& state, const model::PullParams& params);
 json::value handle_review_github_preview(ServerState& state, const model::PullParams& params);
 

@@ -60,6 +60,20 @@ class PendingComments : public ::testing::Test {
                                         {"commit", json::value(repo.head())}}}}));
     return text_at(reply.at("replies").as_array().back(), "id");
   }
+  // A place on lines 10 and 11 of src/app.txt at the head, as the pages give it.
+  json::value lines_place() {
+    const auto worktree = repo.repo / ".claude" / "worktrees" / "pr-7";
+    return json::object{{"file", json::value((worktree / "src/app.txt").string())},
+                        {"anchor", json::object{{"type", "source"}, {"start_line", 10}, {"end_line", 11},
+                                                {"side", "new"}, {"commit", json::value(repo.head())}}}};
+  }
+  json::array conversation_replies() {
+    auto listed = server.call("comment.list", params({{"document", "d1"}}));
+    for (const auto& thread : listed.as_array()) {
+      if (text_at(thread, "id") == "c1") return thread.at("replies").as_array();
+    }
+    return {};
+  }
   // The drafts state.json holds once it holds `count` of them (the saver writes soon
   // after a change).
   json::array stored_drafts(std::size_t count) const {
@@ -128,6 +142,84 @@ TEST_F(PendingComments, ASubmittedCommentStays) {
   EXPECT_EQ(failure("review.github_remove", with({{"message", json::value(message)}})),
             "the comment is submitted on GitHub already; take it back there");
   EXPECT_EQ(stored_drafts(1).size(), 1u);
+}
+
+TEST_F(PendingComments, CommentWrittenForGitHubIsKeptInTheConversation) {
+  const struct {
+    json::value params;
+    std::string message;
+  } refused[] = {
+      {with({{"body", "x"}}), "review.github_comment needs the place"},
+      {with({{"place", lines_place()}, {"body", "\n  "}}), "the comment for GitHub is empty"},
+      {with({{"place", json::object{{"page", "index"}}}, {"body", "x"}}),
+       "the comment for GitHub is on no lines of the review"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(failure("review.github_comment", c.params), c.message);
+  EXPECT_EQ(gh_log().find("mutation"), std::string::npos);  // nothing was sent
+  const auto before = conversation_replies().size();
+
+  auto draft = server.call("review.github_comment", with({{"place", lines_place()}, {"body", " Rename ten. "}}));
+  EXPECT_TRUE(draft.at("direct").as_bool());
+  EXPECT_EQ(text_at(draft, "comment"), "c1");
+  EXPECT_EQ(text_at(draft, "body"), "Rename ten.");
+  auto replies = conversation_replies();
+  ASSERT_EQ(replies.size(), before + 1);
+  const auto& reply = replies.back();
+  EXPECT_EQ(text_at(reply, "id"), text_at(draft, "message"));
+  EXPECT_EQ(text_at(reply, "body"), "Rename ten.");
+  EXPECT_TRUE(reply.at("github").as_bool());
+  EXPECT_FALSE(reply.as_object().contains("to"));  // addressed to no agent
+  EXPECT_EQ(reply.at("refs").as_array().size(), 1u);
+  EXPECT_EQ(stored_drafts(1).size(), 1u);
+
+  // Taken back: the draft and the reply that recorded it go.
+  server.call("review.github_remove", with({{"message", draft.at("message")}}));
+  EXPECT_TRUE(stored_drafts(0).empty());
+  EXPECT_EQ(conversation_replies().size(), before);
+}
+
+// When the conversation refuses the reply after GitHub took the comment, the comment
+// comes out of the pending review again and nothing is stored; one GitHub will not let
+// go of is named in the answer, so the human knows it stands there.
+class RefusedReply : public PendingComments {
+ protected:
+  // Sends a comment; while GitHub takes it, the review page is archived (its
+  // conversation then takes no replies) and, with `github_fails`, gh fails from then on.
+  json::value send_while_archiving(bool github_fails) {
+    fs::write_file_atomic(repo.dir / "sleep", "1");
+    json::value answer;
+    const auto request = with({{"place", lines_place()}, {"body", "Rename ten."}});
+    std::thread sending([&] {
+      answer = server.rpc(json::object{{"method", "review.github_comment"}, {"params", request}});
+    });
+    // The stand-in refuses the lines once; the comment lands with the call on the file.
+    for (int i = 0; i < 300 && gh_log().find("subject=FILE") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server.call("page.archive", params({{"document", "d1"}, {"page", "review-7-add-the-topic"}}));
+    if (github_fails) fs::write_file_atomic(repo.dir / "exit", "1");
+    sending.join();
+    return answer;
+  }
+};
+
+TEST_F(RefusedReply, TakesTheCommentBackOutOfGitHub) {
+  const auto answer = send_while_archiving(false);
+  ASSERT_TRUE(answer.as_object().contains("error")) << json::to_compact(answer);
+  EXPECT_EQ(text_at(answer.at("error"), "message"), "the thread is on an archived page and takes no replies");
+  const auto log = gh_log();
+  EXPECT_NE(log.find("deletePullRequestReviewComment"), std::string::npos) << log;
+  EXPECT_NE(fs::read_file_if_exists(repo.dir / "deleted").value_or("").find("PRRC_"), std::string::npos);
+  EXPECT_TRUE(stored_drafts(0).empty());
+}
+
+TEST_F(RefusedReply, NamesACommentGitHubKeeps) {
+  const auto answer = send_while_archiving(true);
+  ASSERT_TRUE(answer.as_object().contains("error")) << json::to_compact(answer);
+  EXPECT_EQ(text_at(answer.at("error"), "message"),
+            "the thread is on an archived page and takes no replies; the comment stays in your pending review on "
+            "GitHub: https://github.com/acme/tool/pull/7#discussion_r1");
+  EXPECT_TRUE(stored_drafts(0).empty());
 }
 
 TEST_F(PendingComments, PreviewShowsWhatGitHubWouldGet) {
