@@ -1,7 +1,7 @@
 // GitHub in a browser against a running zenip server and the gh stand-in: a page's
 // pull request card ("checking…" until `github.pull` answers, then the card with its
-// failing check first), and on a pull request review a message sent to the pending
-// GitHub review after its preview, listed, and taken back.
+// failing check first), the cards of the pull requests a page's properties name, and on a pull request review a message sent to the pending
+// GitHub review after its preview (with the lines GitHub will quote), listed, and taken back.
 // Usage: node github.mjs <web folder> <server url> <book id> <review page>
 import { Observations, launch, ready } from "./browser.mjs";
 
@@ -24,6 +24,15 @@ try {
     };
   });
 
+  await seen.step("page_pulls", async () => {
+    await page.goto(`${url}/d/${book}/p/named`);
+    await ready(page, "named");
+    await page.waitForSelector('.page-pulls .pull-block[data-state="approved"]', { timeout: 15000 });
+    return page.$$eval(".page-pull-item", (items) =>
+      items.map((item) => `${item.querySelector(".page-pull-label").textContent} = ${item.querySelector(".pull-link").textContent}`),
+    );
+  });
+
   await page.goto(`${url}/d/${book}/p/${review}`);
   await ready(page, review);
   await page.waitForSelector(".github-pending .github-send", { timeout: 15000 });
@@ -34,6 +43,13 @@ try {
     await page.click(".github-preview-button");
     await page.waitForSelector(".github-markdown", { timeout: 10000 });
     return page.textContent(".github-markdown");
+  });
+
+  await seen.step("excerpts", async () => {
+    await page.fill(".github-body", "See [1].");
+    await page.click(".github-preview-button");
+    await page.waitForSelector(".github-excerpt", { timeout: 10000 });
+    return page.$$eval(".github-excerpt pre", (nodes) => nodes.map((node) => node.textContent));
   });
 
   await seen.step("sent", async () => {

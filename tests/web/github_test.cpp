@@ -1,6 +1,6 @@
 // GitHub in a real browser against a real `zenip server run`, the gh stand-in first on
 // PATH and a real clone whose origin stands in for github.com/acme/tool: a page's pull
-// request card, and a message of a pull request review sent to the human's pending
+// request card, the cards its properties name, and a message of a pull request review sent to the human's pending
 // GitHub review, listed and taken back.
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
   std::filesystem::create_directories(book_folder);
   std::ofstream(book_folder / "index.md") << "# Work\n\nThe work.\n";
   std::ofstream(book_folder / "pulls.md") << "# Pulls\n\n```github\nacme/tool#7\n```\n";
+  std::ofstream(book_folder / "named.md") << "---\nPR: acme/tool#7\n---\n\n# Named\n\nA page about a pull request.\n";
   const std::string book = server.open(book_folder, "fixture");
 
   auto client = zenip::testing::LineClient::to(server.home());
@@ -55,7 +56,9 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
   auto seen = run_browser_script("github.mjs", {server.url, book, review});
   expect_steps(seen, {
       {"card", R"j({"title":"#7 Add the topic","state":"Approved","checks":["lint","unit"],"ask":1})j"},
+      {"page_pulls", R"j(["PR: acme/tool#7 = #7 Add the topic"])j"},
       {"previewed", R"j("Rename ten, @someone: _(picture in zenip: shot)_")j"},
+      {"excerpts", R"j(["line ten\nline 11"])j"},
       {"sent", R"j(["r1 · src/app.txt:10-11 (on the file)"])j"},
       {"taken_back", "1"},
   });

@@ -180,6 +180,9 @@ export interface PageView {
   diagrams: Diagram[];
   toc: TocEntry[];
   checklists?: Checklist[];
+  // The pull requests the page's properties name, each a card's block data with the
+  // naming `property` and `value`.
+  pulls?: unknown[];
   source?: string;
 }
 

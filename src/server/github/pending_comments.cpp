@@ -15,6 +15,7 @@
 #include "github/gh_runner.hpp"
 #include "github/markdown.hpp"
 #include "github/pending_review.hpp"
+#include "github/permalinks.hpp"
 #include "github/review_markdown.hpp"
 #include "github/review_threads.hpp"
 #include "model/comment_params.hpp"
@@ -318,6 +319,43 @@ model::CommentResult record_github_reply(ServerState& state, const OpenPullRevie
   }
 }
 
+// The lines a permalink quotes, as the file stands at its commit; none when the file
+// cannot be read there.
+std::optional<json::value> github_code_excerpt(const ReviewPage& review, std::string_view repo,
+                                               const github::CodeQuote& quote) {
+  std::string text;
+  try {
+    text = review_file_text(review, quote.commit, quote.path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  const auto lines = text::split_lines(text, text::LineEnds::final_feed_ends);
+  json::array quoted;
+  const std::size_t skip = quote.start > 0 ? quote.start - 1 : 0;
+  const std::size_t take = quote.end >= quote.start ? quote.end - quote.start + 1 : 0;
+  for (std::size_t i = skip; i < lines.size() && i < skip + take; ++i) {
+    auto line = lines[i];
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    quoted.emplace_back(line);
+  }
+  return json::object{{"url", github::code_quote_url(repo, quote)},
+                      {"commit", quote.commit},
+                      {"path", quote.path},
+                      {"start", quote.start},
+                      {"end", quote.end},
+                      {"lines", std::move(quoted)}};
+}
+
+// What GitHub will show under the comment for each permalink to lines of the pull
+// request's repository, in text order.
+json::array github_text_excerpts(std::string_view markdown, const github::PullRef& pull, const ReviewPage& review) {
+  json::array excerpts;
+  for (const auto& quote : github::code_quotes_in(markdown, pull.repo)) {
+    if (auto excerpt = github_code_excerpt(review, pull.repo, quote)) excerpts.push_back(std::move(*excerpt));
+  }
+  return excerpts;
+}
+
 }  // namespace
 
 OpenPullReview open_pull_review(ServerState& state, std::string_view document, std::string_view page) {
@@ -446,7 +484,7 @@ json::value handle_review_github_preview(ServerState& state, const model::PullPa
   return json::object{{"markdown", comment.markdown.markdown},
                       {"notes", std::move(notes)},
                       {"suggestion", comment.markdown.suggestion},
-                      {"excerpts", json::array()},
+                      {"excerpts", github_text_excerpts(comment.markdown.markdown, open.pull, open.review)},
                       {"replaced", std::move(replaced)}};
 }
 

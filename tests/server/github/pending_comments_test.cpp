@@ -233,6 +233,9 @@ TEST_F(PendingComments, PreviewShowsWhatGitHubWouldGet) {
                 "/src/app.txt#L10-L11)) and ask @someone.\n\n_(picture in zenip: shot)_");
   EXPECT_EQ(preview.at("notes").as_array().size(), 2u);
   EXPECT_FALSE(preview.at("suggestion").as_bool());
+  EXPECT_EQ(json::to_compact(preview.at("excerpts")),
+            R"([{"url":"https://github.com/acme/tool/blob/)" + commit + R"(/src/app.txt#L10-L11","commit":")" + commit +
+                R"(","path":"src/app.txt","start":10,"end":11,"lines":["line ten","line 11"]}])");
   EXPECT_EQ(failure("review.github_preview", page), "review.github_preview needs the message or the place");
   EXPECT_EQ(gh_log().find("graphql"), std::string::npos);  // a preview sends nothing
 }

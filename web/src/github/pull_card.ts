@@ -214,6 +214,23 @@ class PullCard {
   }
 }
 
+// The cards of the pull requests a page's properties name, each under the property
+// and value that named it; none when the page names none.
+export function pagePullsNode(pulls: unknown[] | undefined, document: string, page: string, open: OpenThread): HTMLElement | null {
+  const items: HTMLElement[] = [];
+  for (const entry of pulls ?? []) {
+    if (typeof entry !== "object" || entry === null) continue;
+    const named = entry as { property?: unknown; value?: unknown };
+    const card = el("div", { class: "pull-block page-pull" });
+    pullBlockNode(card, { plugin: "github", data: entry }, document, page, open);
+    const text = (value: unknown): string => (typeof value === "string" ? value : "");
+    const label = `${text(named.property)}: ${text(named.value)}`;
+    items.push(el("li", { class: "page-pull-item" }, el("div", { class: "page-pull-label" }, label), card));
+  }
+  if (items.length === 0) return null;
+  return el("ul", { class: "page-pulls", "aria-label": "Pull requests" }, ...items);
+}
+
 // Draws the block's card and keeps it fresh while the block is on the page.
 export function pullBlockNode(node: HTMLElement, plugin: PullPlugin, document: string, page: string, open: OpenThread): void {
   node.classList.add("pull-block");

@@ -10,7 +10,7 @@ import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
 import { figmaBlockNode } from "./figma_block";
-import { pullBlockNode } from "../github/pull_card";
+import { pagePullsNode, pullBlockNode } from "../github/pull_card";
 import { queueBlockNode } from "../queues/queue_block";
 import { setupBlockNode } from "../tour/setup_block";
 import { httpCardNode } from "../requests/http_card";
@@ -201,6 +201,7 @@ export function drawPage(page: PageView): DrawnPage {
     "article",
     { class: "page", "data-page": page.id },
     propertiesOf(page.properties),
+    pagePullsNode(page.pulls, page.document_id, page.id, openConversation),
     progressOf(page),
     content,
   );
