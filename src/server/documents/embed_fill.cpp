@@ -61,19 +61,20 @@ json::object block_texts(std::string_view source, const std::vector<model::PageB
 }
 
 // The part of the rendered target page an embed shows: its blocks from `first` to `last`
-// and the diagrams those blocks hold.
-model::PageView embedded_part(const model::PageView& page, const book::BlockMatch& match) {
-  model::PageView part = page;
-  part.blocks.clear();
-  part.diagrams.clear();
+// and the diagrams those blocks hold, moved out of the page (whose blocks are not used
+// after).
+model::PageView embedded_part(model::PageView& page, const book::BlockMatch& match) {
+  model::PageView part;
+  part.document_id = page.document_id;
+  part.entry = page.entry;
   if (match.last < page.blocks.size() && match.last + 1 >= match.first) {
-    part.blocks.assign(page.blocks.begin() + static_cast<std::ptrdiff_t>(match.first),
-                       page.blocks.begin() + static_cast<std::ptrdiff_t>(match.last + 1));
+    part.blocks.assign(std::make_move_iterator(page.blocks.begin() + static_cast<std::ptrdiff_t>(match.first)),
+                       std::make_move_iterator(page.blocks.begin() + static_cast<std::ptrdiff_t>(match.last + 1)));
   }
   std::set<std::string> keys;
   for (const auto& block : part.blocks) keys.insert(block.key);
-  for (const auto& diagram : page.diagrams) {
-    if (keys.contains(diagram.block)) part.diagrams.push_back(diagram);
+  for (auto& diagram : page.diagrams) {
+    if (keys.contains(diagram.block)) part.diagrams.push_back(std::move(diagram));
   }
   return part;
 }
@@ -135,11 +136,12 @@ void fill_embed_block(model::PluginRender& block, ServerState& state, const std:
   // The renderer keeps the whole page it rendered: the part is cut out of it.
   std::optional<model::PageView> target;
   const book::PageRenderer render = [&](const book::Page& shown) {
-    target = render_page(*book, shown, found->id, state.formats);
+    if (!source->rendering) source->rendering = book_render_shared(*book);
+    target = render_page(*book, shown, found->id, state.formats, *source->rendering);
     render::RenderedPage rendered;
-    rendered.blocks = target->blocks;
+    rendered.blocks = std::move(target->blocks);
     rendered.toc = target->toc;
-    rendered.diagrams = target->diagrams;
+    rendered.diagrams = std::move(target->diagrams);
     return rendered;
   };
   auto resolved = book::resolve_block_reference(*book, render, embed_base_folder(*book, page),
@@ -153,7 +155,7 @@ void fill_embed_block(model::PluginRender& block, ServerState& state, const std:
     block.data = std::move(data);
     return;
   }
-  const auto& hit = std::get<book::ResolvedBlock>(resolved);
+  auto& hit = std::get<book::ResolvedBlock>(resolved);
   data["page"] = hit.page.id;
   data["page_title"] = hit.page.title;
   if (nested || !target) {
@@ -161,8 +163,11 @@ void fill_embed_block(model::PluginRender& block, ServerState& state, const std:
     block.data = std::move(data);
     return;
   }
+  // The blocks went to the resolution: the part is cut out of them.
+  target->blocks = std::move(hit.rendered.blocks);
+  target->diagrams = std::move(hit.rendered.diagrams);
   model::PageView part = embedded_part(*target, hit.block);
-  fill_live_blocks(state, part, /*nested=*/true);
+  fill_live_blocks(state, part, /*nested=*/true, &source);
   add_part(data, hit.block, hit.by_key, part, target->source);
   block.data = std::move(data);
 }

@@ -88,10 +88,11 @@ void add_plugin_pictures(model::PageView& page) {
   for (auto& entry : added) page.diagrams.push_back(std::move(entry));
 }
 
-void fill_live_blocks(ServerState& state, model::PageView& page, bool nested) {
+void fill_live_blocks(ServerState& state, model::PageView& page, bool nested, const std::optional<EmbedSource>* known) {
   // The document and its book are looked up once, on first need, for all the blocks.
   std::optional<std::optional<EmbedSource>> source;
   const auto source_of = [&]() -> const std::optional<EmbedSource>& {
+    if (known != nullptr) return *known;
     if (!source) source = embed_source_of(state, page.document_id);
     return *source;
   };

@@ -8,16 +8,21 @@
 // its `error`), and the blocks after it are still filled. It changes only the page it is
 // given: no store record, no file, no event. It reads files and takes the state lock
 // only inside its lookups, so it runs on the blocking pool.
+#include <optional>
+
 #include "model/page.hpp"
 
 namespace zenip::server {
 
 class ServerState;
+struct EmbedSource;
 
 // Fills the page's live blocks in page order, then its questions blocks, then adds the
 // plugin pictures. `nested`: the page is a part shown by an embed, so an embed inside it
-// is resolved but not expanded (embedding goes one level deep).
-void fill_live_blocks(ServerState& state, model::PageView& page, bool nested = false);
+// is resolved but not expanded (embedding goes one level deep). `known`: the page's
+// document and book when the caller has looked them up already (an embed filling its part).
+void fill_live_blocks(ServerState& state, model::PageView& page, bool nested = false,
+                      const std::optional<EmbedSource>* known = nullptr);
 
 // The SVG pictures in the HTML of plugin blocks (Figma's excepted), appended to the
 // page's diagrams as "<lang>-<n>", n counting per fence word over the page from 1.

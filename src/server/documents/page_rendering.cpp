@@ -124,13 +124,12 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
   return inputs;
 }
 
-namespace {
-
-// What every page's rendering reads of its book, made once for many pages.
 struct BookRenderShared {
   render::LinkLookups lookups;
   std::vector<render::BlockPluginFences> block_plugins;
 };
+
+namespace {
 
 BookRenderShared shared_of(const book::Book& book) {
   return {lookups_of(book), book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins)};
@@ -180,9 +179,18 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
 
 }  // namespace
 
+std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& book) {
+  return std::make_shared<const BookRenderShared>(shared_of(book));
+}
+
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
                             const format::FormatRegistry& formats) {
   return render_with(book, std::move(page), document_id, formats, shared_of(book));
+}
+
+model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
+                            const format::FormatRegistry& formats, const BookRenderShared& shared) {
+  return render_with(book, std::move(page), document_id, formats, shared);
 }
 
 void render_pages(const book::Book& book, const std::vector<const model::PageEntry*>& pages,

@@ -32,11 +32,19 @@ std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
 // Whether a file extension (lower case, no dot) or format id names a diagram format.
 bool is_diagram_extension(const format::FormatRegistry& formats, std::string_view extension);
 
+// What rendering a page reads of its whole book (its link lookups, the fences of its
+// block plugins): made once for the renderings of many pages of one loaded book.
+struct BookRenderShared;
+std::shared_ptr<const BookRenderShared> book_render_shared(const book::Book& book);
+
 // Renders a copy of one page of the book. Never fails: an unreadable shown file is an
 // empty page with `exists` false; diagnostics come in a fixed order (the renderer's,
 // the hidden body under a shown file's front matter, the title rule, missing diagrams).
 model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
                             const format::FormatRegistry& formats);
+// The same with what it reads of the book made already (`book_render_shared` of this book).
+model::PageView render_page(const book::Book& book, model::PageEntry page, std::string_view document_id,
+                            const format::FormatRegistry& formats, const BookRenderShared& shared);
 // Renders many pages of one book as render_page does, on one thread per core, reading
 // what every page needs of the book once; `done(i, view)` gets the i-th page's view, on
 // any of those threads, once per page. A throw from `done` skips the pages not yet

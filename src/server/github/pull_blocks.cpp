@@ -77,19 +77,24 @@ void fill_pull_request_blocks(ServerState& state, model::PageView& page) {
   };
   std::vector<std::vector<std::string>> property_values;
   for (const auto& property : page.entry.properties) property_values.push_back(value_texts(property.value));
-  const auto max_age = github::github_refresh_interval();
+  // Read once, and only when a pull request is to be shown: it reads the settings.
+  std::optional<std::chrono::milliseconds> interval;
+  const auto max_age = [&] {
+    if (!interval) interval = github::github_refresh_interval();
+    return *interval;
+  };
   for (auto& block : page.blocks) {
     if (!block.plugin || block.plugin->plugin != "github") continue;
     auto pull = pull_ref_of_block(block.plugin->source, property_values);
     std::optional<model::PullStatus> status;
-    if (pull) status = cached_pull_status(max_age, *pull, folders_once());
+    if (pull) status = cached_pull_status(max_age(), *pull, folders_once());
     block.plugin->data = pull_block_data(pull, status);
   }
   auto references = pull_request_references(page.entry.properties);
   if (references.empty()) return;
   page.pulls.clear();
   for (auto& reference : references) {
-    auto card = pull_block_data(reference.pull, cached_pull_status(max_age, reference.pull, folders_once()));
+    auto card = pull_block_data(reference.pull, cached_pull_status(max_age(), reference.pull, folders_once()));
     auto& object = card.as_object();
     object["property"] = reference.property;
     object["value"] = reference.value;
