@@ -43,7 +43,9 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"unread", R"({"marked_in_page":true,"seen_after_agent":true})"},
       {"menu_and_reload", R"({"kept_while_redrawn":true,"draft":"A thought for later","reply_draft":"A reply for later","on":"this page","marks_kept":true,)"
                           R"("marks":["1","2","3","4","5","6"]})"},
-      {"panel_order", R"(["c2 open","c3 open","c4 open","c5 open","c6 open","c1 resolved"])"},
+      // Open threads by status group: c3 to c6 wait for an agent that is not attached
+      // (quiet), c2's answer has been read (open); the resolved thread last.
+      {"panel_order", R"(["c3 open","c4 open","c5 open","c6 open","c2 open","c1 resolved"])"},
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
   };
   expect_steps(seen, cases);

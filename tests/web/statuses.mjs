@@ -1,6 +1,7 @@
 // Status lines in a browser against a running zenip server whose clock ZENIP_NOW fixed:
 // the human's message sent to the resting agent, three wait minutes later quiet with a
-// check-in notice, and no lines once the flag is off.
+// check-in notice, the session list counting the groups and following them live, and
+// no lines once the flag is off.
 // Usage: node statuses.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
 import { Observations, launch, ready } from "./browser.mjs";
@@ -29,7 +30,8 @@ const lineStartsWith = async (page, text) => {
 };
 
 try {
-  const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
   await page.goto(`${url}/d/${book}/p/index`);
   await ready(page, "index");
   await page.evaluate(
@@ -54,6 +56,20 @@ try {
     };
   });
 
+  // The session list beside it, drawn while the thread is sent.
+  const home = await context.newPage();
+  const groupsShow = async (text) => {
+    await home.waitForFunction((want) => document.querySelector(".home-session .home-groups")?.textContent === want, text, {
+      timeout: 15000,
+    });
+    return home.textContent(".home-session .home-groups");
+  };
+  await seen.step("session_list_sent", async () => {
+    await home.goto(`${url}/`);
+    await home.waitForSelector(".home-session", { timeout: 15000 });
+    return groupsShow("1 working");
+  });
+
   await seen.step("quiet", async () => {
     // The push sets the agent to work until herdr next reports it idle (a tick later).
     await page.waitForTimeout(2500);
@@ -68,6 +84,12 @@ try {
       toggle: await page.textContent(".zc-toggle"),
     };
   });
+
+  // The session list follows without a reload.
+  await seen.step("session_list_quiet", async () => ({
+    groups: await groupsShow("1 quiet"),
+    class: await home.getAttribute(".home-session .home-groups", "class"),
+  }));
 
   await seen.step("flag_off", async () => {
     cli("config", "set", "flags.wait_conditions", "false");

@@ -1,6 +1,7 @@
 // Conversation statuses in a real browser against a real `zenip server run` with the
 // stand-in herdr: the line under a thread follows the agent live (sent, quiet with a
-// check-in notice), the panel counts the groups, and with the flag off no line shows.
+// check-in notice), the panel and the session list count the groups, and with the flag
+// off no line shows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,8 +47,10 @@ TEST(StatusesInTheBrowser, TheLineFollowsTheAgent) {
   auto seen = run_browser_script("statuses.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
   expect_steps(seen, {
       {"sent", R"j({"group":"working","line":"Sent to Claude","toggle":"Conversations 1 · 1 working"})j"},
+      {"session_list_sent", R"j("1 working")j"},
       {"quiet", R"j({"group":"quiet","line":"Claude got your message at 18:00 and has not answered",)j"
                 R"j("notice":"zenip asked claude where it stands (check-in 1 of 3)","toggle":"Conversations 1 · 1 quiet"})j"},
+      {"session_list_quiet", R"j({"groups":"1 quiet","class":"home-groups"})j"},
       {"flag_off", R"j({"lines":0})j"},
   });
 }

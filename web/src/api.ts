@@ -24,6 +24,8 @@ export interface SessionRecord {
   updated_at: string;
   closed: boolean;
   documents: DocumentRecord[];
+  // Threads per status group, while the flag `wait_conditions` is on.
+  status_groups?: Partial<Record<string, number>>;
 }
 
 export interface BookSection {

@@ -457,6 +457,7 @@ function onEvent(event: ServerEvent): void {
     return;
   }
   const inTabs = tabs.session?.documents.some((document) => document.id === event.document_id) ?? false;
+  if (place.kind === "home" && isKind(event, "statuses_changed")) void show();
   if (sessionEventKinds.has(event.kind) || (isKind(event, "document_changed") && inTabs)) {
     if (place.kind === "home") void show();
     else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));

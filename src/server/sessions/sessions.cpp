@@ -12,6 +12,8 @@
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "server/sessions/unread_dot.hpp"
+#include "server/waits/conversation_status.hpp"
+#include "server/waits/wait_flag.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::server {
@@ -85,6 +87,7 @@ const record::Struct& describe(record::Tag<SessionResult>) {
       field<&R::documents>("documents"),
       field<&R::open_comments>("open_comments"),
       field<&R::unread_comments>("unread_comments"),
+      field<&R::status_groups>("status_groups", omit_empty),
       field<&R::listeners>("listeners"),
       field<&R::cursor>("cursor"),
   });
@@ -131,6 +134,8 @@ std::string resolve_session_target(ServerState& state, const std::optional<std::
 
 std::optional<SessionResult> session_result(ServerState& state, std::string_view session_id) {
   const UnreadMode mode = read_unread_mode();
+  std::optional<StatusSettings> status_settings;
+  if (wait_conditions_on()) status_settings = read_status_settings();
   SessionResult result;
   {
     auto store = state.lock_store();
@@ -140,12 +145,27 @@ std::optional<SessionResult> session_result(ServerState& state, std::string_view
     for (const auto& document : store->documents) {
       if (document.session_id == session->id && !document.closed) result.documents.push_back(document);
     }
+    // The threads of each listed document, for its statuses.
+    std::vector<std::vector<const model::Comment*>> threads(result.documents.size());
     for (const auto& thread : store->comments) {
-      bool listed = std::any_of(result.documents.begin(), result.documents.end(),
-                                [&](const model::Document& d) { return d.id == thread.document_id; });
-      if (!listed || thread_is_archive_only(thread)) continue;
+      auto listed = std::find_if(result.documents.begin(), result.documents.end(),
+                                 [&](const model::Document& d) { return d.id == thread.document_id; });
+      if (listed == result.documents.end()) continue;
+      threads[static_cast<std::size_t>(listed - result.documents.begin())].push_back(&thread);
+      if (thread_is_archive_only(thread)) continue;
       if (thread.status == model::CommentStatus::open) ++result.open_comments;
       if (shows_unread_dot(thread, session, mode)) ++result.unread_comments;
+    }
+    if (status_settings) {
+      const record::Enum& group_names = describe(record::Tag<model::ConversationGroup>{});
+      const time::Timestamp now = server_now();
+      for (std::size_t i = 0; i < result.documents.size(); ++i) {
+        if (threads[i].empty()) continue;
+        for (const auto& [id, status] :
+             document_thread_statuses(*store, result.documents[i], threads[i], *status_settings, now)) {
+          ++result.status_groups[std::string(group_names.spellings[static_cast<std::size_t>(status.group)])];
+        }
+      }
     }
     result.cursor = store->cursor;
     result.listeners = static_cast<std::uint64_t>(std::max<std::int64_t>(0, state.listeners.load()));

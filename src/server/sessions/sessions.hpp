@@ -7,6 +7,7 @@
 // read before the lock (except the two creation settings, read inside the creating
 // hold so the name check and the append stay one step).
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ struct SessionResult {
   std::vector<model::Document> documents;  // the session's documents that are not closed
   std::uint64_t open_comments = 0;
   std::uint64_t unread_comments = 0;
+  // While the flag `wait_conditions` is on: how many threads of those documents stand in
+  // each status group ("needs", "quiet", "working", "waiting", "open"); groups without
+  // threads are left out, and so is the whole map when it is empty.
+  std::map<std::string, std::uint64_t> status_groups;
   std::uint64_t listeners = 0;
   std::uint64_t cursor = 0;
   bool operator==(const SessionResult&) const = default;

@@ -28,7 +28,7 @@ import {
 import { ThreadView } from "./thread_view";
 import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import type { Statuses } from "./statuses";
-import { groupSummary, loadStatuses } from "./statuses";
+import { groupRank, groupSummary, loadStatuses } from "./statuses";
 import { reportAttention } from "../desktop/attention";
 
 interface ShownPage {
@@ -223,7 +223,15 @@ class Conversations {
   private pageThreads(): Thread[] {
     const shown = this.shown;
     if (shown === undefined || this.list === undefined) return [];
-    return ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
+    const threads = ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
+    const statuses = this.statuses;
+    if (statuses === undefined) return threads;
+    // Open threads by status group, those that need the human first; the sort keeps the
+    // order within a group, and resolved threads stay last.
+    return threads
+      .map((thread, at) => ({ thread, at, rank: thread.status === "open" ? groupRank(statuses.get(thread.id)) : 99 }))
+      .sort((a, b) => a.rank - b.rank || a.at - b.at)
+      .map((entry) => entry.thread);
   }
 
   private drawAll(): void {

@@ -1,7 +1,7 @@
 // Where each conversation stands, as the server works it out (`document.get` answers
 // `statuses` while the flag `wait_conditions` is on): the status line under each
 // thread in its group's colour (the thread carries its group as `data-group`), and the
-// groups the panel counts.
+// groups the panel sorts and counts threads by.
 // `statuses_changed` says a document's statuses moved; they are fetched again then.
 import { call } from "../api";
 import { el } from "../dom";
@@ -38,13 +38,23 @@ export async function loadStatuses(document: string): Promise<Statuses | undefin
   return view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses));
 }
 
+// Where a thread stands in the panel's order: by its group, those without a status last.
+export function groupRank(status: ConversationStatus | undefined): number {
+  return status === undefined ? groupOrder.length : groupOrder.indexOf(status.group);
+}
+
 // "2 need you · 1 quiet": the groups with threads in them, in group order.
 export function groupSummary(statuses: Iterable<ConversationStatus>): string {
-  const counts = new Map<StatusGroup, number>();
-  for (const status of statuses) counts.set(status.group, (counts.get(status.group) ?? 0) + 1);
+  const counts: Partial<Record<StatusGroup, number>> = {};
+  for (const status of statuses) counts[status.group] = (counts[status.group] ?? 0) + 1;
+  return countsSummary(counts);
+}
+
+// The same from counts per group, as the session list gets them (`status_groups`).
+export function countsSummary(counts: Partial<Record<string, number>>): string {
   return groupOrder
-    .filter((group) => group !== "open" && (counts.get(group) ?? 0) > 0)
-    .map((group) => `${counts.get(group) ?? 0} ${groupNames[group]}`)
+    .filter((group) => group !== "open" && (counts[group] ?? 0) > 0)
+    .map((group) => `${counts[group] ?? 0} ${groupNames[group]}`)
     .join(" · ");
 }
 

@@ -3,6 +3,7 @@
 import type { DocumentRecord, SessionRecord } from "../api";
 import { pathOf } from "../address";
 import { el } from "../dom";
+import { countsSummary } from "../comments/statuses";
 
 export function lastActivity(session: SessionRecord): string {
   let newest = session.updated_at;
@@ -43,6 +44,14 @@ function documentItem(document: DocumentRecord): HTMLElement {
   );
 }
 
+// How the session's threads stand: "2 need you · 1 quiet"; nothing while none waits.
+function groupsLine(session: SessionRecord): HTMLElement[] {
+  const summary = countsSummary(session.status_groups ?? {});
+  if (summary === "") return [];
+  const needs = (session.status_groups?.["needs"] ?? 0) > 0;
+  return [el("p", { class: needs ? "home-groups zc-needs" : "home-groups" }, summary)];
+}
+
 export function drawHome(sessions: SessionRecord[]): HTMLElement {
   const shown = byNewestActivity(sessions);
   const main = el(
@@ -68,6 +77,7 @@ export function drawHome(sessions: SessionRecord[]): HTMLElement {
         el("span", { class: "home-when" }, when(lastActivity(session))),
       ),
       el("p", { class: "home-path" }, session.cwd),
+      ...groupsLine(session),
       el("ul", { class: "home-documents" }, ...session.documents.filter((d) => !d.closed).map(documentItem)),
     ),
   );
