@@ -83,11 +83,12 @@ const record::Struct& describe(record::Tag<SessionResult>) {
   using R = SessionResult;
   static const Struct s = structure("SessionResult", {
       field<&R::session>("session", flatten),
+      // Before the answer's own keys, which close the object in their fixed order.
+      field<&R::status_groups>("status_groups", omit_empty),
       field<&R::url>("url"),
       field<&R::documents>("documents"),
       field<&R::open_comments>("open_comments"),
       field<&R::unread_comments>("unread_comments"),
-      field<&R::status_groups>("status_groups", omit_empty),
       field<&R::listeners>("listeners"),
       field<&R::cursor>("cursor"),
   });

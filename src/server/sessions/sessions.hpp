@@ -26,14 +26,15 @@ class ServerState;
 // The answer of the session methods: the session's stored form, then these keys.
 struct SessionResult {
   model::Session session;
+  // While the flag `wait_conditions` is on: how many threads of the documents below
+  // stand in each status group ("needs", "quiet", "working", "waiting", "open");
+  // groups without threads are left out, and so is the whole map when it is empty.
+  // Written right after the session's keys.
+  std::map<std::string, std::uint64_t> status_groups;
   std::string url;                         // "{base}/s/{id}"
   std::vector<model::Document> documents;  // the session's documents that are not closed
   std::uint64_t open_comments = 0;
   std::uint64_t unread_comments = 0;
-  // While the flag `wait_conditions` is on: how many threads of those documents stand in
-  // each status group ("needs", "quiet", "working", "waiting", "open"); groups without
-  // threads are left out, and so is the whole map when it is empty.
-  std::map<std::string, std::uint64_t> status_groups;
   std::uint64_t listeners = 0;
   std::uint64_t cursor = 0;
   bool operator==(const SessionResult&) const = default;
