@@ -8,39 +8,14 @@
 #include "model/github_thread.hpp"
 #include "review/cache.hpp"
 #include "server/github/github_push_lines.hpp"
+#include "support/github_threads.hpp"
 
 namespace zenip::server::testing {
 namespace {
 
-model::GithubThread github_thread(std::string path, std::uint32_t start, std::uint32_t end, std::string body) {
-  model::GithubThread thread;
-  thread.id = "t-" + path + std::to_string(start);
-  thread.path = std::move(path);
-  thread.start = start;
-  thread.end = end;
-  model::GithubComment comment;
-  comment.author = "octo";
-  comment.body = std::move(body);
-  thread.comments.push_back(comment);
-  return thread;
-}
-
-model::Reference file_reference(std::uint32_t n, const std::filesystem::path& root, const std::string& path,
-                                model::Anchor anchor) {
-  model::Reference reference;
-  reference.n = n;
-  reference.anchor = std::move(anchor);
-  reference.file = model::FileRef{root, "node", root / path, std::nullopt};
-  return reference;
-}
-
-model::AnchorSource lines(std::uint32_t start, std::uint32_t end, std::optional<model::Side> side) {
-  model::AnchorSource source;
-  source.start_line = start;
-  source.end_line = end;
-  source.side = side;
-  return source;
-}
+using zenip::testing::file_reference;
+using zenip::testing::github_thread;
+using zenip::testing::lines;
 
 TEST(GithubReviewPushLines, ThreadsOnTheSameLinesAndSideOrOnTheWholeFile) {
   const std::filesystem::path root = "/work/repo";
