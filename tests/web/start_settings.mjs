@@ -45,6 +45,17 @@ try {
     return page.textContent("#page h1");
   });
 
+  await seen.step("the_app_menu_opens_settings_and_a_folder", async () => {
+    await page.goto(`${url}/`);
+    await page.waitForSelector("#start .start-choose", { timeout: 10000 });
+    const settings = await page.evaluate(() => window.zenipMenu("settings"));
+    await page.waitForURL(/\/settings/, { timeout: 10000 });
+    const folder = await page.evaluate(() => window.zenipMenu("open-folder"));
+    await page.waitForURL(/\/d\//, { timeout: 10000 });
+    await page.waitForSelector("#page h1", { timeout: 10000 });
+    return { settings, folder, title: await page.textContent("#page h1") };
+  });
+
   await seen.step("the_settings_tabs", async () => {
     await page.goto(`${url}/settings/appearance`);
     await page.waitForSelector('.setting[data-key="appearance.page_width"]', { timeout: 10000 });

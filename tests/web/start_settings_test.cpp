@@ -37,6 +37,7 @@ TEST(StartAndSettingsInTheBrowser, BeginAndSetUp) {
       {"a_name_without_letters_is_refused_inline", R"("??? gives no file name")"},
       {"a_new_document_opens", R"("Hello, World!")"},
       {"open_folder_opens_the_chosen_one", R"("Chosen notes")"},
+      {"the_app_menu_opens_settings_and_a_folder", R"({"settings":true,"folder":true,"title":"Chosen notes"})"},
       {"the_settings_tabs", R"({"appearance":true,"integrations":"integrations","current":"appearance"})"},
       {"set_and_unset", R"({"set":"wide","after":"medium"})"},
       {"consent_comes_first",

@@ -388,7 +388,23 @@ function closeTab(): boolean {
   return true;
 }
 
-const menu = installMenu({ closeTab, nextTab: () => showNeighbourTab(1), previousTab: () => showNeighbourTab(-1) });
+// The app's Open Folder asks the server for a folder, as the start page's button does.
+function openChosenFolder(): void {
+  call<{ id?: unknown; cancelled?: unknown }>("start.choose").then(
+    (opened) => {
+      if (opened.cancelled !== true && typeof opened.id === "string") goToDocument(opened.id);
+    },
+    (error: unknown) => console.warn("zenip could not open a folder:", failureText(error)),
+  );
+}
+
+const menu = installMenu({
+  closeTab,
+  nextTab: () => showNeighbourTab(1),
+  previousTab: () => showNeighbourTab(-1),
+  settings: () => go("/settings"),
+  openFolder: openChosenFolder,
+});
 
 installKeys({
   handledTabKey: () => menu.handledTabKey(),

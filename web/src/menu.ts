@@ -7,6 +7,8 @@ export interface MenuActions {
   closeTab(): boolean;
   nextTab(): void;
   previousTab(): void;
+  settings(): void;
+  openFolder(): void;
 }
 
 export const tabKeyQuietMs = 300;
@@ -30,6 +32,12 @@ export function installMenu(actions: MenuActions, now: () => number = () => perf
       case "previous-tab":
         if (!quiet()) actions.previousTab();
         return undefined;
+      case "settings":
+        actions.settings();
+        return true;
+      case "open-folder":
+        actions.openFolder();
+        return true;
       default:
         return undefined;
     }
