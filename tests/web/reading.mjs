@@ -185,7 +185,12 @@ try {
     await page.goto(`${url}/d/${book}`);
     await ready(page, "index");
     await page.waitForSelector(`.tab[data-document="${diagram}"]`);
-    const unknown = await page.evaluate(() => typeof window.zenipMenu("find"));
+    const unknown = await page.evaluate(() => typeof window.zenipMenu("no-such-item"));
+    // The app's Search… item (it takes Ctrl+K before the page sees the key) opens the palette.
+    const find = await page.evaluate(() => window.zenipMenu("find"));
+    await page.waitForSelector(".search-palette:not([hidden]) .search-input", { timeout: 5000 });
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".search-palette[hidden]", { state: "attached", timeout: 5000 });
     await page.evaluate(() => window.zenipMenu("next-tab"));
     await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 }).catch(() => {
       throw new Error(`the menu's next-tab stayed at ${pathOf(page)}`);
@@ -219,6 +224,7 @@ try {
     await page.waitForURL(`**/d/${diagram}`, { timeout: 5000 });
     return {
       unknown,
+      find,
       after_next: afterNext,
       after_key: afterKey,
       after_key_and_menu: afterKeyAndMenu,

@@ -53,7 +53,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"reload_keeps_page", R"({"path":")" + at_book + R"(/p/reference/diagrams","heading":"Diagrams"})"},
       {"diagram_document", R"({"heading":"flow","zoomed":"1.25","reset":"1.00"})"},
       {"diagram_document_live", "true"},
-      {"menu", R"({"unknown":"undefined","after_next":"/d/)" + diagram + R"(","after_key":")" + at_book +
+      {"menu", R"({"unknown":"undefined","find":true,"after_next":"/d/)" + diagram + R"(","after_key":")" + at_book +
                    R"(","after_key_and_menu":"/d/)" + diagram + R"(","after_quiet":")" + at_book +
                    R"(","closed":true,"after_close":"/d/)" + diagram + R"(","tabs":["flow"]})"},
       {"screenshots", "true"},

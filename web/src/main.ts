@@ -64,7 +64,7 @@ const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel();
 document.body.append(agents.root);
-installSearchPalette({ go: (path) => go(path), openConversation });
+const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
 installBranchLinks(() => (place.kind === "document" ? place.document : undefined));
 
 function failureText(error: unknown): string {
@@ -402,6 +402,9 @@ const menu = installMenu({
   closeTab,
   nextTab: () => showNeighbourTab(1),
   previousTab: () => showNeighbourTab(-1),
+  find: () => {
+    if (!searchPalette.isOpen) searchPalette.open();
+  },
   settings: () => go("/settings"),
   openFolder: openChosenFolder,
 });

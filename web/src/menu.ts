@@ -7,6 +7,7 @@ export interface MenuActions {
   closeTab(): boolean;
   nextTab(): void;
   previousTab(): void;
+  find(): void;
   settings(): void;
   openFolder(): void;
 }
@@ -32,6 +33,9 @@ export function installMenu(actions: MenuActions, now: () => number = () => perf
       case "previous-tab":
         if (!quiet()) actions.previousTab();
         return undefined;
+      case "find":
+        actions.find();
+        return true;
       case "settings":
         actions.settings();
         return true;
