@@ -111,7 +111,12 @@ std::string format_clock_time(time::Timestamp at, std::int64_t offset) {
   if (__builtin_add_overflow(at.seconds, offset, &seconds)) seconds = at.seconds;
   std::int64_t of_day = seconds % 86400;
   if (of_day < 0) of_day += 86400;
-  return fmt::format("{:02}:{:02}", of_day / 3600, of_day % 3600 / 60);
+  // Written by hand: status lines ask for it once per thread on every pass.
+  const auto hours = static_cast<int>(of_day / 3600);
+  const auto minutes = static_cast<int>(of_day % 3600 / 60);
+  const char text[5] = {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
+                        static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10)};
+  return std::string(text, 5);
 }
 
 std::string local_clock_time(time::Timestamp at) { return format_clock_time(at, local_offset_at(at)); }

@@ -183,13 +183,17 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
   if (with_statuses && wait_conditions_on()) status_settings = read_status_settings();
   {
     auto store = state.lock_store();
-    if (status_settings) {
-      view.statuses = document_thread_statuses(*store, document, *status_settings, server_now());
-    }
+    // One walk over the store finds the document's threads for both.
+    std::vector<const model::Comment*> threads;
     for (const auto& thread : store->comments) {
-      if (thread.document_id != document.id) continue;
-      if (is_book && thread_is_archive_only(thread)) continue;
-      view.comments.push_back(thread);
+      if (thread.document_id == document.id) threads.push_back(&thread);
+    }
+    if (status_settings) {
+      view.statuses = document_thread_statuses(*store, document, threads, *status_settings, server_now());
+    }
+    for (const model::Comment* thread : threads) {
+      if (is_book && thread_is_archive_only(*thread)) continue;
+      view.comments.push_back(*thread);
     }
     view.handed_back_at = last_handed_back_at(*store, document);
   }

@@ -100,8 +100,7 @@ ConversationStatus answered_status(const Reading& r) {
                                            r.latest.created_at,
                                            fmt::format("{} answered, you have not read it yet", r.display));
     status.news = true;
-    status.agent = r.who.agent;
-    status.delegate = r.who.delegate;
+    copy_who(status, r.who);
     return status;
   }
   return new_status(ConversationState::done, ConversationGroup::open, std::nullopt, r.latest.created_at, "");

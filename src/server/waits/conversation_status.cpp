@@ -26,26 +26,26 @@ namespace status {
 
 StatusWho who_of_collaborator(const model::Collaborator& collaborator) {
   StatusWho who;
-  if (collaborator.role == model::Role::delegate) who.delegate = collaborator.name;
-  who.name = collaborator.name;
-  who.agent = collaborator.agent;
+  if (collaborator.role == model::Role::delegate) who.delegate = &collaborator.name;
+  who.name = &collaborator.name;
+  who.agent = &collaborator.agent;
   return who;
 }
 
 StatusWho who_of(const model::Collaborator* collaborator, const model::AgentIdentity* snapshot) {
   StatusWho who;
   if (collaborator != nullptr) who = who_of_collaborator(*collaborator);
-  if (snapshot != nullptr) who.agent = *snapshot;
+  if (snapshot != nullptr) who.agent = snapshot;
   return who;
 }
 
 StatusWho who_of_session(const model::Session* session) {
   StatusWho who;
   if (session == nullptr) return who;
-  if (session->notifier) who.agent = session->notifier->agent;
+  if (session->notifier) who.agent = &session->notifier->agent;
   for (const auto& collaborator : session->collaborators) {
     if (!collaborator.left_at && collaborator.role == model::Role::lead) {
-      who.name = collaborator.name;
+      who.name = &collaborator.name;
       break;
     }
   }
@@ -97,10 +97,14 @@ ConversationStatus new_status(ConversationState state, ConversationGroup group, 
   return status;
 }
 
+void copy_who(ConversationStatus& status, const StatusWho& who) {
+  if (who.agent) status.agent = *who.agent;
+  if (who.delegate) status.delegate = *who.delegate;
+}
+
 void set_status_who(ConversationStatus& status, ConversationActivity activity, const StatusWho& who) {
   status.activity = activity;
-  status.agent = who.agent;
-  status.delegate = who.delegate;
+  copy_who(status, who);
 }
 
 const model::Collaborator* collaborator_named(const model::Session* session, const std::optional<std::string>& name) {
@@ -435,7 +439,17 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
 
 std::map<std::string, std::vector<const model::Comment*>> threads_by_document(const Store& store) {
   std::map<std::string, std::vector<const model::Comment*>> out;
-  for (const auto& thread : store.comments) out[thread.document_id].push_back(&thread);
+  // A document's threads mostly stand together: the list of the last thread's document
+  // is looked up again only when the document changes.
+  std::vector<const model::Comment*>* last = nullptr;
+  const std::string* last_id = nullptr;
+  for (const auto& thread : store.comments) {
+    if (last_id == nullptr || *last_id != thread.document_id) {
+      last = &out[thread.document_id];
+      last_id = &thread.document_id;
+    }
+    last->push_back(&thread);
+  }
   return out;
 }
 

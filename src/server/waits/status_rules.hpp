@@ -15,11 +15,12 @@
 
 namespace zenip::server::status {
 
-// Whom a status is about.
+// Whom a status is about: pointers into the records the caller holds under the state
+// lock, so that naming the who copies nothing; the status copies the agent once.
 struct StatusWho {
-  std::optional<std::string> delegate;  // the collaborator's name when it is a delegate
-  std::optional<std::string> name;      // the collaborator's name
-  std::optional<model::AgentIdentity> agent;
+  const std::string* delegate = nullptr;  // the collaborator's name when it is a delegate
+  const std::string* name = nullptr;      // the collaborator's name
+  const model::AgentIdentity* agent = nullptr;
 };
 StatusWho who_of_collaborator(const model::Collaborator& collaborator);
 StatusWho who_of(const model::Collaborator* collaborator, const model::AgentIdentity* snapshot);
@@ -46,6 +47,8 @@ LatestMessage latest_message(const model::Comment& thread);
 model::ConversationStatus new_status(model::ConversationState state, model::ConversationGroup group,
                                      std::optional<std::string> label, time::Timestamp since, std::string text);
 void set_status_who(model::ConversationStatus& status, model::ConversationActivity activity, const StatusWho& who);
+// The who's agent and delegate name, copied into the status.
+void copy_who(model::ConversationStatus& status, const StatusWho& who);
 
 // The first present collaborator of that name, else the last that left with it.
 const model::Collaborator* collaborator_named(const model::Session* session, const std::optional<std::string>& name);
