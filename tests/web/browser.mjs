@@ -32,3 +32,17 @@ export const ready = (page, key) =>
   page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 10000 });
 
 export const pathOf = (page) => new URL(page.url()).pathname;
+
+// One JSON-RPC call from inside the page (its origin, so the server's guards pass): the result.
+export const rpc = (page, method, params) =>
+  page.evaluate(
+    async ([method, params]) => {
+      const response = await fetch("/api/rpc", {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ method, params }),
+      });
+      return (await response.json()).result;
+    },
+    [method, params],
+  );

@@ -2,23 +2,11 @@
 // a page's card (titles from the server's parts, its findings), the card inside an
 // embed sending its request, and the card under a message sending its own.
 // Usage: node http_blocks.mjs <web folder> <server url> <book id> <target url>
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, pong] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
-const rpc = (page, method, params) =>
-  page.evaluate(
-    async ([method, params]) => {
-      const response = await fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method, params }),
-      });
-      return (await response.json()).result;
-    },
-    [method, params],
-  );
 const titles = (page, card) => page.$$eval(`${card} .http-title`, (nodes) => nodes.map((n) => n.textContent));
 
 try {

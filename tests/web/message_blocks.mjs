@@ -1,23 +1,11 @@
 // Live blocks in messages in a browser against a running zenip server: an embed in a
 // message drawn under its text, then its text edited in place.
 // Usage: node message_blocks.mjs <web folder> <server url> <book id>
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
-const rpc = (page, method, params) =>
-  page.evaluate(
-    async ([method, params]) => {
-      const response = await fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method, params }),
-      });
-      return (await response.json()).result;
-    },
-    [method, params],
-  );
 const block = '.zc-thread[data-thread="c1"] .zc-live-block';
 
 try {
