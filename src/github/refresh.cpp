@@ -1,11 +1,11 @@
 #include "github/refresh.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "github/pull_ref.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::github {
@@ -23,16 +23,7 @@ std::chrono::milliseconds clamped_ms(std::uint64_t ms) {
 std::optional<std::uint64_t> decimal_variable(std::string_view name) {
   const char* raw = std::getenv(std::string(name).c_str());
   if (!raw) return std::nullopt;
-  std::string_view text = raw;
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return parse_decimal(raw);
 }
 
 std::chrono::milliseconds github_refresh_interval() {
