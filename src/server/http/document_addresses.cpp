@@ -60,11 +60,10 @@ Handler document_address_route(WebAssetTable assets) {
     bool known = false;
     std::function<void()> work = [&] { known = names_document_place(*state, document, rest); };
     co_await call.runtime->run_blocking(std::move(work));
-    auto response = serve_web_assets(assets, call.request);
-    // A picture or a fetch sees the 404; a person who follows a stale address still
-    // gets the application, which says what is missing.
-    if (!known) response.status = 404;
-    co_return response;
+    // A stale address answers a plain 404, never the application: a picture or a
+    // fetch that lands here must fail, not receive a page of HTML.
+    if (!known) co_return text_response(404, "No open document or page has this address.");
+    co_return serve_web_assets(assets, call.request);
   };
 }
 

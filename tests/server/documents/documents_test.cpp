@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 #include <chrono>
 
 #include "core/json.hpp"
@@ -126,15 +127,21 @@ TEST_F(Documents, TheViewOfABookSaysWhereEachLinkOfEachPageLeads) {
   EXPECT_FALSE(guide.at("gone.md").as_object().contains("page"));
 }
 
-// The status line of a plain GET to the server's own address.
-std::string status_of_get(const std::string& url, const std::string& target) {
+// The lines of a plain GET to the server's own address, up to the connection's close.
+std::vector<std::string> lines_of_get(const std::string& url, const std::string& target) {
   const auto port_at = url.rfind(':');
   const auto port = static_cast<std::uint16_t>(std::stoul(url.substr(port_at + 1)));
   LineClient http(port);
   http.send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
             "\r\nConnection: close\r\n\r\n");
-  auto line = http.read_line();
-  return line ? *line : std::string("(no answer)");
+  std::vector<std::string> lines;
+  while (auto line = http.read_line(std::chrono::seconds(5))) lines.push_back(*line);
+  return lines;
+}
+
+std::string status_of_get(const std::string& url, const std::string& target) {
+  auto lines = lines_of_get(url, target);
+  return lines.empty() ? std::string("(no answer)") : lines.front();
 }
 
 TEST_F(Documents, TheFileRouteServesTheFilesABookShowsFromOutsideIt) {
@@ -207,6 +214,14 @@ TEST_F(Documents, RawHtmlPicturesResolveThroughTheFileRouteAndUnknownAddressesAr
     SCOPED_TRACE(c.target);
     EXPECT_EQ(status_of_get(base, c.target), c.status);
   }
+  // A stale address is a plain refusal, never the application's HTML.
+  auto stale = lines_of_get(base, "/d/" + id + "/p/gone");
+  ASSERT_FALSE(stale.empty());
+  EXPECT_EQ(stale.front(), "HTTP/1.1 404 Not Found\r");
+  std::string head;
+  for (const auto& line : stale) head += line + "\n";
+  EXPECT_NE(head.find("text/plain"), std::string::npos) << head;
+  EXPECT_EQ(head.find("<"), std::string::npos) << head;
 }
 
 TEST_F(Documents, AScaffoldCreatesAMissingDiagramOnlyWhenNoFileIsThere) {
