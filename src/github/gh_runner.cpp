@@ -32,15 +32,6 @@ bool is_executable_file(const stdfs::path& path) {
   return stdfs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
 }
 
-process::Result run_gh_child(const std::vector<std::string>& arguments) {
-  process::Command command;
-  command.argv.push_back(find_program_on_path("gh").string());
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  command.stdin_mode = process::Stdin::null;
-  command.timeout = gh_time_limit;
-  return process::run(command);
-}
-
 // GitHub's own error messages of an answer, joined by "; "; empty when there are none.
 std::string graphql_error_messages(const json::value& answer) {
   if (!answer.is_object()) return {};
@@ -140,6 +131,19 @@ std::string run_program_with_timeout(std::chrono::milliseconds limit, std::strin
   return text::from_utf8_lossy(result.stdout_text);
 }
 
+process::Result run_gh(const std::vector<std::string>& arguments) {
+  process::Command command;
+  command.argv.push_back(find_program_on_path("gh").string());
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  command.stdin_mode = process::Stdin::null;
+  command.timeout = gh_time_limit;
+  try {
+    return process::run(command);
+  } catch (const Error& error) {
+    throw Error("gh could not be started", Error(start_failure_words(error)));
+  }
+}
+
 std::vector<std::string> graphql_arguments(std::string_view query, const std::vector<GraphqlField>& fields) {
   std::vector<std::string> arguments{"api", "graphql", "-f", "query=" + std::string(query)};
   for (const auto& field : fields) {
@@ -150,12 +154,7 @@ std::vector<std::string> graphql_arguments(std::string_view query, const std::ve
 }
 
 json::value run_gh_graphql(std::string_view query, const std::vector<GraphqlField>& fields) {
-  process::Result result;
-  try {
-    result = run_gh_child(graphql_arguments(query, fields));
-  } catch (const Error& error) {
-    throw Error("gh could not be started", Error(start_failure_words(error)));
-  }
+  auto result = run_gh(graphql_arguments(query, fields));
   if (result.timed_out) throw Error("gh did not answer in time");
   auto answer = read_one_document(result.stdout_text);
   if (answer) {
@@ -199,7 +198,7 @@ std::optional<std::string> github_commit_of_ref(std::string_view repo, std::stri
   }
   process::Result result;
   try {
-    result = run_gh_child({"api", "repos/" + key.first + "/commits/" + key.second, "--jq", ".sha"});
+    result = run_gh({"api", "repos/" + key.first + "/commits/" + key.second, "--jq", ".sha"});
   } catch (const Error&) {
     return std::nullopt;
   }

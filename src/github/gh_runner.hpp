@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/process.hpp"
 #include "github/pull_ref.hpp"
 
 namespace zenip::github {
@@ -33,6 +34,10 @@ std::filesystem::path find_program_on_path(std::string_view name);
 // of its error output ("no message" when it wrote none), each naming `program`.
 std::string run_program_with_timeout(std::chrono::milliseconds limit, std::string_view program,
                                      const std::vector<std::string>& arguments);
+
+// Runs gh with the arguments within the limit, both outputs captured. Fails "gh could
+// not be started" over the system's text; a run past the limit comes back `timed_out`.
+process::Result run_gh(const std::vector<std::string>& arguments);
 
 // One variable of a GraphQL request. A typed field goes behind -F (GitHub receives a
 // number); every other value goes behind -f and reaches GitHub as the very string,

@@ -15,6 +15,7 @@
 #include "git/review_diff.hpp"
 #include "github/pull_ref.hpp"
 #include "project/project.hpp"
+#include "review/pull.hpp"
 #include "review/scope.hpp"
 
 namespace zenip::review {
@@ -134,14 +135,8 @@ std::optional<model::ReviewPull> pull_part(const git::GitChoice& choice, const s
   pull.number = *properties.pull_number;
   pull.url = github::pull_url({*properties.pull_repo, pull.number});
   pull.done = properties.done;
-  auto head = git::commit_or_none(top, "refs/zenip/pull/" + std::to_string(pull.number));
-  if (head && *head != branch) {
-    bool ancestor = false;
-    try {
-      ancestor = git::is_ancestor(choice, top, branch, *head);
-    } catch (const Error&) {
-    }
-    pull.behind = model::PullBehind{*head, !ancestor};
+  if (auto change = pull_request_head_change(choice, top, pull.number, branch)) {
+    pull.behind = model::PullBehind{change->head, change->rewritten};
   }
   return pull;
 }
@@ -261,7 +256,7 @@ std::string review_state_signature(const git::GitChoice& choice, const std::file
   signature += commit_line(choice, top, properties.base, "origin/main");
   signature += commit_line(choice, top, std::nullopt, "HEAD");
   if (properties.pull_kind && properties.pull_number) {
-    signature += commit_line(choice, top, "refs/zenip/pull/" + std::to_string(*properties.pull_number), "");
+    signature += commit_line(choice, top, pull_request_ref(*properties.pull_number), "");
   }
   for (const auto& path : git::worktree_changes(choice, top)) {
     struct stat info {};

@@ -7,14 +7,12 @@
 
 #include "core/error.hpp"
 #include "git/choice.hpp"
-#include "git/lookups.hpp"
 #include "git/missing.hpp"
 #include "git/queries.hpp"
-#include "git/worktrees.hpp"
-#include "github/pull_details.hpp"
 #include "server/github/github_reviews.hpp"
 #include "review/cache.hpp"
 #include "review/open_review.hpp"
+#include "review/pull.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/server_state.hpp"
 
@@ -27,19 +25,13 @@ void report_background_failure(const Error& error) {
   std::fputs(line.c_str(), stderr);
 }
 
-// Fetches the pull request's head and moves a clean worktree forward to it.
+// Fetches the pull request's head and the base, and moves the review's clean worktree
+// forward onto a head that extends it.
 void update_pull_worktree(const std::filesystem::path& worktree, std::uint64_t number, const std::string& branch,
                           const std::string& base) {
-  if (branch.starts_with('-')) throw Error(branch + " is no commit");
   auto choice = git::current_git();
   auto top = git::repository_folders(*choice, worktree).top;
-  std::string base_branch = base.starts_with("origin/") ? base.substr(7) : base;
-  github::fetch_pull_head(*choice, top, number, base_branch);
-  auto head = git::commit_or_none(top, github::pull_head_ref(number));
-  if (!head) return;
-  if (!git::worktree_changes(*choice, top).empty()) return;
-  if (git::commit_or_none(top, "HEAD") == head) return;
-  git::git_fast_forward(*choice, top, *head);
+  review::follow_pull_request_head(*choice, top, number, branch, base);
 }
 
 void add_once(std::vector<review::ReviewKey>& keys, review::ReviewKey key) {

@@ -4,7 +4,7 @@
 #include "core/time.hpp"
 #include "git/choice.hpp"
 #include "git/queries.hpp"
-#include "github/pull_details.hpp"
+#include "review/pull.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -34,7 +34,7 @@ WorktreeFacts pull_worktree_facts(const std::filesystem::path& worktree, std::ui
   std::uint64_t commits = 0;
   try {
     if (!branch.starts_with('-')) {
-      commits = git::commit_log(*choice, top, github::pull_head_ref(number) + ".." + std::string(branch)).size();
+      commits = git::commit_log(*choice, top, review::pull_request_ref(number) + ".." + std::string(branch)).size();
     }
   } catch (const Error&) {
     commits = 0;

@@ -8,6 +8,7 @@
 #include "git/lookups.hpp"
 #include "git/queries.hpp"
 #include "git/worktrees.hpp"
+#include "github/pull_details.hpp"
 #include "model/comment_params.hpp"
 #include "render/page_paths.hpp"
 #include "server/conversations/thread_changes.hpp"
@@ -47,7 +48,7 @@ void check_thread(ServerState& state, const std::string& thread, const model::Do
 // Reuses a linked worktree on pr-<n>, or on the head branch when it holds the fetched
 // head or an older commit of it (a branch of the same name may be the reviewer's own).
 std::optional<PullWorktree> reusable_worktree(const git::GitChoice& choice, const std::vector<git::Worktree>& list,
-                                              const std::string& branch, const github::PullDetails& details,
+                                              const std::string& branch, const review::PullRequestSummary& details,
                                               const std::string& head) {
   for (std::size_t i = 1; i < list.size(); ++i) {
     const auto& tree = list[i];
@@ -66,7 +67,7 @@ std::optional<PullWorktree> reusable_worktree(const git::GitChoice& choice, cons
 }
 
 std::string page_text(const std::string& title, const std::optional<std::filesystem::path>& parent,
-                      const std::optional<github::PullDetails>& pull, const std::string& repo,
+                      const std::optional<review::PullRequestSummary>& pull, const std::string& repo,
                       const std::string& branch, const std::string& base, const std::optional<std::string>& thread) {
   std::string text = "---\ntitle: " + quote_front_matter_value(title) + "\n";
   if (parent) text += "parent: " + parent->filename().string() + "\n";
@@ -144,7 +145,7 @@ BranchScope branch_review_scope(const std::filesystem::path& folder, const std::
   return scope;
 }
 
-PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const github::PullDetails& details) {
+PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const review::PullRequestSummary& details) {
   auto choice = git::current_git();
   auto top = git::repository_folders(*choice, folder).top;
   std::string remote;
@@ -161,8 +162,8 @@ PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const gi
     throw Error("the origin of " + top.string() + " is " + std::string(text::trim(remote)) + ", not " +
                 details.pull.repo + "; name the clone of " + details.pull.repo + " with --repo");
   }
-  github::fetch_pull_head(*choice, top, details.pull.number, details.base);
-  const std::string head_ref = github::pull_head_ref(details.pull.number);
+  review::fetch_pull_request_refs(*choice, top, details.pull.number, details.base);
+  const std::string head_ref = review::pull_request_ref(details.pull.number);
   const std::string branch = "pr-" + std::to_string(details.pull.number);
   auto list = git::git_worktree_list(*choice, top);
   if (list.empty()) throw Error("git lists no worktree of " + top.string());
@@ -178,14 +179,14 @@ PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const gi
   return {normal_absolute(worktree), branch};
 }
 
-std::string default_review_title(const std::optional<github::PullDetails>& pull, std::string_view branch) {
+std::string default_review_title(const std::optional<review::PullRequestSummary>& pull, std::string_view branch) {
   if (pull) return "Review #" + std::to_string(pull->pull.number) + " " + pull->title;
   return "Review " + std::string(branch);
 }
 
 json::value handle_review_open(ServerState& state, const model::ReviewParams& params) {
-  std::optional<github::PullDetails> pull;
-  if (params.pr) pull = github::pull_request_of_branch(*params.pr);
+  std::optional<review::PullRequestSummary> pull;
+  if (params.pr) pull = review::pull_request_of_link(*params.pr);
   if (!params.repo) throw Error("review.open needs the repo");
   if (!params.repo->is_absolute()) throw Error(params.repo->string() + std::string(relative_tail));
   const std::filesystem::path repo = normal_absolute(*params.repo);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
-#include "github/pull_details.hpp"
+#include "review/pull.hpp"
 #include "model/review_params.hpp"
 
 namespace zenip::server {
@@ -34,8 +34,8 @@ struct PullWorktree {
   std::filesystem::path folder;
   std::string branch;
 };
-PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const github::PullDetails& details);
+PullWorktree prepare_pull_worktree(const std::filesystem::path& folder, const review::PullRequestSummary& details);
 
-std::string default_review_title(const std::optional<github::PullDetails>& pull, std::string_view branch);
+std::string default_review_title(const std::optional<review::PullRequestSummary>& pull, std::string_view branch);
 
 }  // namespace zenip::server

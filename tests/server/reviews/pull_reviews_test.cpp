@@ -134,7 +134,8 @@ TEST(PullReviewsWithoutGh, OpenSaysGhCouldNotBeStarted) {
   ConversationServer server{"documents/book", {{"PATH", "/usr/bin:/bin"}, {"ZENIP_PATH_ONLY", "1"}}};
   auto error = server.error("review.open", params({{"document", "d1"}, {"repo", json::value(repo.repo.string())},
                                                    {"pr", "acme/tool#7"}}));
-  EXPECT_EQ(std::string(error.at("message").as_string()), "gh could not be started");
+  // The system's reason comes with it, so the human knows gh is missing, not failing.
+  EXPECT_EQ(std::string(error.at("message").as_string()), "gh could not be started: No such file or directory");
 }
 
 }  // namespace
