@@ -267,9 +267,9 @@ try {
   });
 
   await seen.step("unknown_document", async () => {
-    await page.goto(`${url}/d/nothing-here`);
-    await page.waitForSelector('#page[data-state="failed"]');
-    return page.textContent("#page .failure");
+    // A stale address is a plain 404, never the application.
+    const answer = await page.goto(`${url}/d/nothing-here`);
+    return { status: answer.status(), text: await page.evaluate(() => document.body.innerText.trim()) };
   });
 
   await seen.step("contents_follow_scroll", async () => {

@@ -57,7 +57,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
                    R"(","after_key_and_menu":"/d/)" + diagram + R"(","after_quiet":")" + at_book +
                    R"(","closed":true,"after_close":"/d/)" + diagram + R"(","tabs":["flow"]})"},
       {"screenshots", "true"},
-      {"unknown_document", R"("unknown document `nothing-here`")"},
+      {"unknown_document", R"({"status":404,"text":"No open document or page has this address."})"},
       {"contents_follow_scroll", R"({"top":"Tasks","bottom":"Code"})"},
       {"live_update", R"({"within_1s":true,"scroll":300})"},
       {"reconnects", R"({"notice":"Disconnected from zenip, reconnecting…","live_again":true})"},
