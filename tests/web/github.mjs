@@ -1,13 +1,25 @@
 // GitHub in a browser against a running zenip server and the gh stand-in: a page's
 // pull request card ("checking…" until `github.pull` answers, then the card with its
 // failing check first), the cards of the pull requests a page's properties name, and on a pull request review a message sent to the pending
-// GitHub review after its preview (with the lines GitHub will quote), listed, and taken back.
-// Usage: node github.mjs <web folder> <server url> <book id> <review page>
+// GitHub review after its preview (with the lines GitHub will quote), listed, and taken back;
+// then a comment written on lines of the diff straight for the pending review: previewed,
+// refused while gh fails (the text kept), sent (the stand-in's log shows the mutation),
+// listed and taken back (the log shows the deletion).
+// Usage: node github.mjs <web folder> <server url> <book id> <review page> <gh state folder>
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { Observations, launch, ready } from "./browser.mjs";
 
-const [webFolder, url, book, review] = process.argv.slice(2);
+const [webFolder, url, book, review, ghState] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
+// The arguments named `names` of the stand-in's calls whose argv holds `what`, sorted.
+const ghCalls = (what, names) =>
+  readFileSync(join(ghState, "gh.log"), "utf8")
+    .split("\n")
+    .filter((line) => line.includes(what))
+    .map((line) => line.split("\t").filter((arg) => names.some((name) => arg.startsWith(`${name}=`))).sort());
+const row = (line) => `.review-file[data-path="src/app.txt"] .review-row[data-side="new"][data-line="${line}"] .review-line-number`;
 
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
@@ -64,6 +76,60 @@ try {
       timeout: 15000,
     });
     return page.$$eval(".github-message", (nodes) => nodes.length);
+  });
+
+  await seen.step("lines_previewed", async () => {
+    await page.click(row(12));
+    await page.click(row(13), { modifiers: ["Shift"] });
+    await page.fill(".review-composer .review-comment-text", "Keep [1].");
+    await page.click(".review-composer .github-comment-preview");
+    await page.waitForSelector(".review-composer .github-markdown", { timeout: 10000 });
+    return {
+      markdown: await page.textContent(".review-composer .github-markdown"),
+      excerpts: await page.$$eval(".review-composer .github-excerpt pre", (nodes) => nodes.map((node) => node.textContent)),
+    };
+  });
+
+  await seen.step("lines_refused", async () => {
+    writeFileSync(join(ghState, "exit"), "1");
+    try {
+      await page.click(".review-composer .github-comment-send");
+      await page.waitForSelector(".review-composer .review-error", { timeout: 15000 });
+    } finally {
+      rmSync(join(ghState, "exit"));
+    }
+    const error = await page.textContent(".review-composer .review-error");
+    // The review is drawn again (Mark read): the composer comes back with its text.
+    await page.$eval(".review-header", (node) => node.setAttribute("data-before", ""));
+    await page.click('.review-step[data-step="read"]');
+    await page.waitForFunction(() => document.querySelector(".review-header[data-before]") === null, null, { timeout: 10000 });
+    return {
+      error,
+      kept: await page.inputValue(".review-composer .review-comment-text"),
+      drafts: await page.$$eval(".github-draft", (nodes) => nodes.length),
+    };
+  });
+
+  await seen.step("lines_sent", async () => {
+    await page.click(".review-composer .github-comment-send");
+    // A refresh the server's events cause may draw the composer once more before the answer closes it.
+    await page.waitForFunction(() => document.querySelector(".github-draft") !== null && document.querySelector(".review-composer") === null, null, {
+      timeout: 15000,
+    });
+    const sent = ghCalls("addPullRequestReviewThread(", ["body", "line", "side", "startLine", "startSide"]);
+    return {
+      drafts: await page.$$eval(".github-draft a", (nodes) => nodes.map((node) => node.textContent)),
+      mutation: sent[sent.length - 1],
+    };
+  });
+
+  await seen.step("lines_taken_back", async () => {
+    await page.click('.github-draft[data-message="r2"] .github-take-back');
+    await page.waitForFunction(() => document.querySelector(".github-draft") === null, null, { timeout: 15000 });
+    return {
+      drafts: await page.$$eval(".github-draft", (nodes) => nodes.length),
+      deleted: ghCalls("deletePullRequestReviewComment", ["comment"]).flat(),
+    };
   });
 } finally {
   await browser.close();

@@ -1,7 +1,8 @@
 // GitHub in a real browser against a real `zenip server run`, the gh stand-in first on
 // PATH and a real clone whose origin stands in for github.com/acme/tool: a page's pull
-// request card, the cards its properties name, and a message of a pull request review sent to the human's pending
-// GitHub review, listed and taken back.
+// request card, the cards its properties name, a message of a pull request review sent to the human's pending
+// GitHub review, listed and taken back, and a comment written on lines of the diff straight for that pending
+// review: previewed, refused while gh fails (the text kept), sent, listed and taken back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,7 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
   ScopedEnv path("PATH", std::string(ZENIP_FAKES_DIR) + "/gh:" + std::getenv("PATH"));
   ScopedEnv path_only("ZENIP_PATH_ONLY", "1");
   ScopedEnv state("GH_STATE", repo.dir.path().string());
+  ScopedEnv log("ZENIP_GH_LOG", (repo.dir / "gh.log").string());
   WebServer server;
   std::ofstream(server.home() / "config.toml", std::ios::app) << "\n[github]\nenabled = true\n";
   auto book_folder = server.folder("book");
@@ -53,7 +55,8 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
                          {"anchor", json::object{{"type", "source"}, {"start_line", 10}, {"end_line", 11}, {"side", "new"},
                                                  {"commit", repo.head()}}}});
 
-  auto seen = run_browser_script("github.mjs", {server.url, book, review});
+  auto seen = run_browser_script("github.mjs", {server.url, book, review, repo.dir.path().string()});
+  const std::string blob = "https://github.com/acme/tool/blob/" + repo.head() + "/src/app.txt#L12-L13";
   expect_steps(seen, {
       {"card", R"j({"title":"#7 Add the topic","state":"Approved","checks":["lint","unit"],"ask":1})j"},
       {"page_pulls", R"j(["PR: acme/tool#7 = #7 Add the topic"])j"},
@@ -61,6 +64,11 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
       {"excerpts", R"j(["line ten\nline 11"])j"},
       {"sent", R"j(["r1 · src/app.txt:10-11 (on the file)"])j"},
       {"taken_back", "1"},
+      {"lines_previewed", R"j({"markdown":"Keep ([src/app.txt lines 12 to 13]()j" + blob + R"j()).","excerpts":["line 12\nline 13"]})j"},
+      {"lines_refused", R"j({"error":"gh: gh: made to fail","kept":"Keep [1].","drafts":0})j"},
+      {"lines_sent", R"j({"drafts":["r2 · src/app.txt:12-13"],"mutation":["body=Keep ([src/app.txt lines 12 to 13]()j" + blob +
+                         R"j()).","line=13","side=RIGHT","startLine=12","startSide=RIGHT"]})j"},
+      {"lines_taken_back", R"j({"drafts":0,"deleted":["comment=PRRC_1","comment=PRRC_2"]})j"},
   });
 }
 

@@ -47,7 +47,7 @@ export interface GithubScope {
   threads?: Place[];
   pull?: { number: number; url: string; done?: string; drafts?: Draft[]; github_threads?: GithubThread[] };
 }
-interface Preview {
+export interface Preview {
   markdown: string;
   notes: string[];
   suggestion: boolean;
@@ -66,11 +66,12 @@ function linesLabel(place: { path: string; start: number; end: number }): string
   return place.start === place.end ? `${place.path}:${place.start}` : `${place.path}:${place.start}-${place.end}`;
 }
 
-function failureNode(error: unknown): HTMLElement {
+export function failureNode(error: unknown): HTMLElement {
   return el("div", { class: "review-error", role: "alert" }, (error as Error).message);
 }
 
-function previewNode(preview: Preview): HTMLElement {
+// What GitHub would get, as `review.github_preview` answers it.
+export function previewNode(preview: Preview): HTMLElement {
   const node = el("div", { class: "github-preview" }, el("pre", { class: "github-markdown" }, preview.markdown));
   if (preview.notes.length > 0) node.append(el("ul", { class: "github-notes" }, ...preview.notes.map((note) => el("li", {}, note))));
   for (const excerpt of preview.excerpts) {

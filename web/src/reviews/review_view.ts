@@ -3,13 +3,16 @@
 // commits on GitHub, the no-git warning, Done and Reopen), the changed files with
 // their hunks under their scopes, toggles for what changed since the last reading and
 // what is not committed, and the conversations standing beside their lines. Selecting
-// lines (click a line number, shift-click the last) comments on them. The review is
+// lines (click a line number, shift-click the last) comments on them; on a pull request
+// review the comment can go straight into the human's pending GitHub review. The review is
 // fetched again when the server says it changed (`review_changed`) or a conversation of
 // the document changed.
 import { call } from "../api";
 import type { PageView, Property } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { githubCommentForm } from "./github_comment_form";
+import type { LinesPlace } from "./github_comment_form";
 import { pendingReviewSection, placeGithubThreads } from "./pending_review";
 import { submitBar } from "./submit_review";
 import "./reviews.css";
@@ -159,31 +162,70 @@ interface Selection {
   last: number;
 }
 
-function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLElement): void {
+// The chosen lines as a file and an anchor, at the commit whose lines they are.
+function placeOf(scope: Scope, part: Part, chosen: Selection): LinesPlace {
+  const commit = chosen.side === "old" ? scope.merge_base : commitOf(scope, part);
+  const anchor: Record<string, unknown> = { type: "source", start_line: chosen.first, end_line: chosen.last, side: chosen.side };
+  if (commit !== undefined) anchor["commit"] = commit;
+  return { file: `${scope.root}/${chosen.file.path}`, anchor };
+}
+
+interface Composing extends Selection {
+  document: string;
+  page: string;
+  text: HTMLTextAreaElement;
+}
+
+// The open line composer: drawn again with its text whenever its review is drawn again
+// (fetched anew, or the whole page drawn anew), so a refresh while the human types
+// loses nothing.
+let composing: Composing | undefined;
+
+function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLElement, typed?: HTMLTextAreaElement): void {
   document.querySelector(".review-composer")?.remove();
-  const text = el("textarea", { class: "review-comment-text", "aria-label": "Comment on the lines", rows: "3" });
+  const text = typed ?? el("textarea", { class: "review-comment-text", "aria-label": "Comment on the lines", rows: "3" });
+  composing = { ...chosen, document: state.document, page: state.page, text };
+  const done = (): Promise<void> => {
+    composing = undefined;
+    return (mounted ?? state).load();
+  };
   const send = el("button", { type: "button", class: "review-comment-send" }, "Comment");
   const box = el("div", { class: "review-composer" }, el("div", { class: "review-lines" }, `Lines ${chosen.first}-${chosen.last}`), text, send);
+  const place = placeOf(scope, state.part, chosen);
+  if (scope.pull !== undefined && scope.pull.done === undefined) {
+    box.append(githubCommentForm({ document: state.document, page: state.page, reload: done }, place, text));
+  }
   send.addEventListener("click", () => {
     const body = text.value.trim();
     if (body === "") return;
-    const commit = chosen.side === "old" ? scope.merge_base : commitOf(scope, state.part);
-    const anchor: Record<string, unknown> = { type: "source", start_line: chosen.first, end_line: chosen.last, side: chosen.side };
-    if (commit !== undefined) anchor["commit"] = commit;
     void call("comment.add", {
       document: state.document,
       page: state.page,
       body,
       author: "user",
-      file: `${scope.root}/${chosen.file.path}`,
-      anchor,
+      ...place,
     }).then(() => {
       box.remove();
-      return state.load();
+      return done();
     }, (error: unknown) => box.append(el("div", { class: "review-error", role: "alert" }, (error as Error).message)));
   });
   after.after(box);
-  text.focus();
+  if (typed === undefined) text.focus();
+}
+
+// The composer that was open before the review was drawn again, at the same lines when
+// they are still shown.
+function reopenComposer(scope: Scope, state: Mounted, focused: boolean): void {
+  const was = composing;
+  if (was === undefined || was.document !== state.document || was.page !== state.page) return;
+  composing = undefined;
+  const file = filesOf(scope, state.part).find((item) => item.path === was.file.path);
+  const row = Array.from(state.slot.querySelectorAll<HTMLElement>(".review-row")).find(
+    (item) => item.dataset["path"] === was.file.path && item.dataset["side"] === was.side && item.dataset["line"] === String(was.last),
+  );
+  if (file === undefined || row === undefined) return;
+  composer(scope, state, { file, side: was.side, first: was.first, last: was.last }, row, was.text);
+  if (focused) was.text.focus();
 }
 
 function placesOf(scope: Scope, part: Part, path: string): Place[] {
@@ -263,6 +305,7 @@ async function load(state: Mounted): Promise<void> {
   }
   if (mounted !== state) return;
   const files = filesOf(scope, state.part);
+  const focused = composing !== undefined && document.activeElement === composing.text;
   state.slot.replaceChildren(
     header(scope, state),
     toggles(scope, state),
@@ -273,6 +316,7 @@ async function load(state: Mounted): Promise<void> {
   const pending = pendingReviewSection(scope, at);
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.children[2] ?? null);
   placeGithubThreads(state.slot, scope);
+  reopenComposer(scope, state, focused);
   state.slot.dataset["state"] = "ready";
 }
 

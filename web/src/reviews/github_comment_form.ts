@@ -1,0 +1,46 @@
+// On a pull request review, the line composer also writes straight into the human's
+// pending GitHub review: "Preview" shows what GitHub would get for the composer's text
+// at the chosen lines (`review.github_preview` with the place), "Send to my pending
+// review" puts it there (`review.github_comment`, which also keeps it as a reply of the
+// review's conversation). The sent comment then stands in the pending review's list,
+// where "Take back" removes it. A refusal is shown under the buttons and the text stays
+// as typed, so the human can mend it and send again.
+import { call } from "../api";
+import { el } from "../dom";
+import { failureNode, previewNode } from "./pending_review";
+import type { Preview, ReviewAt } from "./pending_review";
+import "./github_comment_form.css";
+
+// Lines of a file of the review, the way `comment.add` takes them.
+export interface LinesPlace {
+  file: string;
+  anchor: Record<string, unknown>;
+}
+
+export function githubCommentForm(review: ReviewAt, place: LinesPlace, text: HTMLTextAreaElement): HTMLElement {
+  const shown = el("div", { class: "github-comment-shown" });
+  const preview = el("button", { type: "button", class: "github-comment-preview" }, "Preview");
+  const send = el("button", { type: "button", class: "github-comment-send" }, "Send to my pending review");
+  const params = (): Record<string, unknown> => ({ document: review.document, page: review.page, place, body: text.value });
+  preview.addEventListener("click", () => {
+    call<Preview>("review.github_preview", params())
+      .then((answer) => shown.replaceChildren(previewNode(answer)))
+      .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
+  });
+  send.addEventListener("click", () => {
+    // One comment per click: a second click while GitHub answers would post it twice.
+    send.disabled = true;
+    call("review.github_comment", params())
+      .then(() => review.reload())
+      .catch((error: unknown) => {
+        send.disabled = false;
+        shown.replaceChildren(failureNode(error));
+      });
+  });
+  return el(
+    "div",
+    { class: "github-comment-form", role: "group", "aria-label": "For my pending GitHub review" },
+    el("div", { class: "github-comment-actions" }, preview, send),
+    shown,
+  );
+}
