@@ -35,6 +35,10 @@ std::size_t character_length(std::string_view text, std::size_t at) {
 std::size_t white_space_length(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
   std::size_t length = character_length(text, at);
+  if (length == 1) {  // ASCII (or a stray byte): no table to look in
+    const char c = text[at];
+    return c == ' ' || (c >= '\t' && c <= '\r') ? 1 : 0;
+  }
   return text::trim(text.substr(at, length)).empty() ? length : 0;
 }
 

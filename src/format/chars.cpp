@@ -74,6 +74,8 @@ bool is_number(char32_t c) {
 }
 
 char32_t first_char(std::string_view utf8) {
+  // Most text is ASCII: a byte below 0x80 is its own character, with nothing to decode.
+  if (!utf8.empty() && static_cast<unsigned char>(utf8.front()) < 0x80) return static_cast<char32_t>(utf8.front());
   auto chars = decode_chars(utf8.substr(0, 4));
   return chars.empty() ? U'\uFFFD' : chars.front();
 }

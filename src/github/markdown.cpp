@@ -145,34 +145,49 @@ bool is_url_end(char32_t c) {
   return format::is_white_space(c) || c == '<' || c == '>' || c == '(' || c == ')' || c == '[' || c == ']';
 }
 
-// Pass 1: chips in link form, in angle brackets and bare.
+// Pass 1: chips in link form, in angle brackets and bare. The text is walked character
+// by character, but only "[", "<" and "h" can start a chip: the characters between are
+// copied as one run.
 std::string chips_pass(MarkdownWriter& writer, std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   std::size_t at = 0;
+  std::size_t run = 0;  // where the characters not copied yet begin
+  const auto flush = [&] { out.append(text, run, at - run); };
   while (at < text.size()) {
+    const char lead = text[at];
+    if (lead != '[' && lead != '<' && lead != 'h') {
+      at += utf8_length(static_cast<unsigned char>(lead));
+      continue;
+    }
     const std::string_view rest = text.substr(at);
-    if (rest.front() == '[') {
+    if (lead == '[') {
       auto link = parse_inline_link(rest);
       if (!link) {
-        out += '[';
         ++at;
         continue;
       }
       std::optional<std::string> chip;
       if (link->label == link->target) chip = chip_markdown(writer, link->target);
-      out += chip ? *chip : std::string(rest.substr(0, link->length));
       at += link->length;
+      if (chip) {
+        out.append(text, run, at - link->length - run);
+        out += *chip;
+        run = at;
+      }
       continue;
     }
-    if (rest.starts_with("<http")) {
-      const auto close = rest.find('>');
+    if (lead == '<') {
+      const auto close = rest.starts_with("<http") ? rest.find('>') : std::string_view::npos;
       if (close != std::string_view::npos && !format::holds_white_space(rest.substr(1, close - 1))) {
-        auto chip = chip_markdown(writer, rest.substr(1, close - 1));
-        out += chip ? *chip : std::string(rest.substr(0, close + 1));
+        if (auto chip = chip_markdown(writer, rest.substr(1, close - 1))) {
+          flush();
+          out += *chip;
+          run = at + close + 1;
+        }
         at += close + 1;
         continue;
       }
-      out += '<';
       ++at;
       continue;
     }
@@ -185,16 +200,19 @@ std::string chips_pass(MarkdownWriter& writer, std::string_view text) {
         while (!url.empty() && std::string_view(".,!\"':;?").find(url.back()) != std::string_view::npos) {
           url.remove_suffix(1);
         }
-        auto chip = chip_markdown(writer, url);
-        out += chip ? *chip : std::string(url);
+        if (auto chip = chip_markdown(writer, url)) {
+          flush();
+          out += *chip;
+          run = at + url.size();
+        }
         at += url.size();
         if (!url.empty()) continue;
       }
     }
-    const auto length = utf8_length(rest.front());
-    out += rest.substr(0, length);
-    at += length;
+    ++at;  // "h" is one byte
   }
+  at = std::min(at, text.size());
+  flush();
   return out;
 }
 
@@ -217,6 +235,7 @@ std::string pull_or_issue_short(std::string_view label, std::string_view target,
 template <class Step>
 std::string rewrite_at_marks(std::string_view text, char mark, Step step) {
   std::string out;
+  out.reserve(text.size());
   std::size_t at = 0;
   while (at < text.size()) {
     const auto found = text.find(mark, at);
@@ -319,10 +338,12 @@ void add_note(MarkdownWriter& writer, std::string_view note) {
 }
 
 std::string conversation_markdown(MarkdownWriter& writer, std::string_view text) {
-  auto chips = chips_pass(writer, text);
-  auto links = links_pass(writer, chips);
-  auto mentions = mentions_pass(writer, links);
-  return references_pass(writer, mentions);
+  // A pass over a text without its mark would copy it unchanged: skip it.
+  auto out = chips_pass(writer, text);
+  if (out.find('[') != std::string::npos) out = links_pass(writer, out);
+  if (out.find('@') != std::string::npos) out = mentions_pass(writer, out);
+  if (out.find('[') != std::string::npos) out = references_pass(writer, out);
+  return out;
 }
 
 std::optional<std::string> chip_markdown(MarkdownWriter& writer, std::string_view url) {
@@ -356,14 +377,12 @@ std::optional<std::string> blob_link_chip(std::string_view name, std::string_vie
   std::optional<std::string_view> ref;
   std::string_view path;
   if (name == context.repo) {
-    auto branches = context.branches;
-    std::stable_sort(branches.begin(), branches.end(),
-                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const auto& branch : branches) {
+    // The longest branch the rest begins with (of equal ones, the first).
+    for (const auto& branch : context.branches) {
+      if (ref && branch.size() <= ref->size()) continue;
       if (rest.size() > branch.size() && rest.starts_with(branch) && rest[branch.size()] == '/') {
         ref = rest.substr(0, branch.size());
         path = rest.substr(branch.size() + 1);
-        break;
       }
     }
   }

@@ -36,7 +36,16 @@ struct MarkdownContext {
 
 struct MarkdownWriter {
   explicit MarkdownWriter(const MarkdownContext& context) : context(context) {}
-  std::vector<std::string> lines;
+  std::string markdown;  // the lines written so far, joined by "\n"
+  std::size_t line_count = 0;
+  // Starts a new line (the text of the line is appended to `markdown` after it).
+  void start_line() {
+    if (line_count++ > 0) markdown += '\n';
+  }
+  void add_line(std::string_view line) {
+    start_line();
+    markdown += line;
+  }
   std::vector<std::string> notes;
   std::vector<std::pair<std::uint32_t, std::string>> mark_places;
   const MarkdownContext& context;

@@ -37,6 +37,14 @@ std::size_t run_of(std::string_view text, char c) {
   return n;
 }
 
+// Where `run` backticks in a row next stand in `line`, looking from `run` on.
+std::size_t find_tick_run(std::string_view line, std::size_t run) {
+  for (std::size_t at = line.find('`', run); at != std::string_view::npos; at = line.find('`', at + 1)) {
+    if (run_of(line.substr(at), '`') >= run) return at;
+  }
+  return std::string_view::npos;
+}
+
 // The source option of a block, read as a permalink of this repository, a URL or a
 // path with lines.
 std::optional<CodeSource> read_source(const std::string& value, const MarkdownContext& context) {
@@ -108,7 +116,7 @@ void write_questions(MarkdownWriter& writer, const std::vector<std::string_view>
   add_note(writer, questions_note);
   for (auto line : body) {
     const auto trimmed = text::trim(line);
-    if (trimmed.starts_with("question:")) writer.lines.push_back("- " + std::string(text::trim(trimmed.substr(9))));
+    if (trimmed.starts_with("question:")) writer.add_line("- " + std::string(text::trim(trimmed.substr(9))));
   }
 }
 
@@ -125,17 +133,17 @@ void write_change(MarkdownWriter& writer, const FenceInfo& info, const std::opti
     writer.change_at_box = true;
     if (!context.suggestions_off) {
       add_note(writer, suggestion_note);
-      writer.lines.push_back(fence_line("suggestion"));
-      for (auto& line : suggestion_lines(expanded)) writer.lines.push_back(std::move(line));
-      writer.lines.push_back(fence_line(""));
+      writer.add_line(fence_line("suggestion"));
+      for (const auto& line : suggestion_lines(expanded)) writer.add_line(line);
+      writer.add_line(fence_line(""));
       return;
     }
   }
   add_note(writer, change_note);
-  if (source) writer.lines.push_back(source_link(context, *source));
-  writer.lines.push_back(fence_line("diff"));
-  for (auto& line : expanded) writer.lines.push_back(std::move(line));
-  writer.lines.push_back(fence_line(""));
+  if (source) writer.add_line(source_link(context, *source));
+  writer.add_line(fence_line("diff"));
+  for (const auto& line : expanded) writer.add_line(line);
+  writer.add_line(fence_line(""));
   (void)info;
 }
 
@@ -154,32 +162,34 @@ void write_block(MarkdownWriter& writer, const FenceInfo& info, const std::vecto
   const auto* file = source ? std::get_if<FileSource>(&*source) : nullptr;
   if (file && file->lines) {
     add_note(writer, quote_note);
-    writer.lines.push_back(permalink(writer.context, file->path, file->lines));
+    writer.add_line(permalink(writer.context, file->path, file->lines));
     return;
   }
-  if (source) writer.lines.push_back(source_link(writer.context, *source));
-  writer.lines.push_back(fence_line(info.lang));
-  for (auto line : body) writer.lines.emplace_back(line);
-  writer.lines.push_back(fence_line(""));
+  if (source) writer.add_line(source_link(writer.context, *source));
+  writer.add_line(fence_line(info.lang));
+  for (auto line : body) writer.add_line(line);
+  writer.add_line(fence_line(""));
 }
 
-std::string prose_line(MarkdownWriter& writer, std::string_view line) {
-  std::string out;
+// A line of prose: its code spans stay as they are, the text around them goes through
+// conversation_markdown.
+void write_prose_line(MarkdownWriter& writer, std::string_view line) {
+  writer.start_line();
   while (true) {
     const auto tick = line.find('`');
     if (tick == std::string_view::npos) {
-      out += conversation_markdown(writer, line);
-      return out;
+      writer.markdown += conversation_markdown(writer, line);
+      return;
     }
-    out += conversation_markdown(writer, line.substr(0, tick));
+    writer.markdown += conversation_markdown(writer, line.substr(0, tick));
     line.remove_prefix(tick);
     const auto run = run_of(line, '`');
-    const auto match = line.find(std::string(run, '`'), run);
+    const auto match = find_tick_run(line, run);
     if (match == std::string_view::npos) {
-      out += line;
-      return out;
+      writer.markdown += line;
+      return;
     }
-    out += line.substr(0, match + run);
+    writer.markdown += line.substr(0, match + run);
     line.remove_prefix(match + run);
   }
 }
@@ -205,20 +215,19 @@ bool closes(std::string_view line, const Fence& fence) {
   return run >= fence.length && text::trim(stripped.substr(run)).empty();
 }
 
+// Every run of three or more line feeds becomes two (one blank line); then the ends
+// are trimmed. Done in place: the text is written over itself, never longer.
 std::string collapse_blank_runs(std::string text) {
-  while (text.find("\n\n\n") != std::string::npos) {
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-      if (text.compare(at, 3, "\n\n\n") == 0) {
-        out += "\n\n";
-        at += 3;
-      } else {
-        out += text[at++];
-      }
-    }
-    text = std::move(out);
+  std::size_t kept = 0;
+  std::size_t feeds = 0;  // line feeds in a row just read
+  for (char c : text) {
+    feeds = c == '\n' ? feeds + 1 : 0;
+    if (feeds <= 2) text[kept++] = c;
   }
-  return std::string(text::trim(text));
+  text.resize(kept);
+  const auto trimmed = text::trim(text);
+  if (trimmed.size() == text.size()) return text;
+  return std::string(trimmed);
 }
 
 }  // namespace
@@ -290,6 +299,7 @@ std::vector<std::string> suggestion_lines(const std::vector<std::string>& lines)
 
 ReviewMarkdown review_markdown(std::string_view text, const MarkdownContext& context) {
   MarkdownWriter writer(context);
+  writer.markdown.reserve(text.size() + text.size() / 4);
   auto number = static_cast<std::uint32_t>(context.reference_places.size());
   for (const auto& block : book::read_code_marks(text)) {
     for (auto mark : block.marks) writer.mark_places.emplace_back(++number, "line " + std::to_string(mark));
@@ -304,7 +314,7 @@ ReviewMarkdown review_markdown(std::string_view text, const MarkdownContext& con
   for (std::size_t index = 0; index < lines.size(); ++index) {
     auto fence = opening_fence(lines[index]);
     if (!fence) {
-      writer.lines.push_back(prose_line(writer, lines[index]));
+      write_prose_line(writer, lines[index]);
       continue;
     }
     std::vector<std::string_view> body;
@@ -313,12 +323,7 @@ ReviewMarkdown review_markdown(std::string_view text, const MarkdownContext& con
     write_block(writer, parse_fence_info(fence->info), body);
     index = next;  // the closing line, or past the end
   }
-  std::string joined;
-  for (std::size_t i = 0; i < writer.lines.size(); ++i) {
-    if (i > 0) joined += '\n';
-    joined += writer.lines[i];
-  }
-  return {collapse_blank_runs(std::move(joined)), std::move(writer.notes), writer.change_at_box};
+  return {collapse_blank_runs(std::move(writer.markdown)), std::move(writer.notes), writer.change_at_box};
 }
 
 }  // namespace zenip::github
