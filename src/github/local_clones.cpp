@@ -158,6 +158,19 @@ std::optional<std::string> local_branch_head(std::string_view repo, std::string_
   return std::nullopt;
 }
 
+std::optional<std::optional<std::string>> local_branch_head_without_git(std::string_view repo, std::string_view branch,
+                                                                        const std::vector<stdfs::path>& folders) {
+  const std::optional<std::string> none;
+  if (branch.empty()) return none;
+  if (find_local_clone(lower_ascii(repo))) return std::nullopt;
+  auto& set = scanned_folders();
+  std::lock_guard lock(set.mutex);
+  for (const auto& folder : folders) {
+    if (!set.folders.contains(folder)) return std::nullopt;
+  }
+  return none;
+}
+
 void forget_local_clones() {
   {
     auto& table = clone_table();

@@ -31,6 +31,12 @@ struct LocalClone {
 std::optional<std::string> local_branch_head(std::string_view repo, std::string_view branch,
                                              const std::vector<std::filesystem::path>& folders);
 
+// What local_branch_head answers when that takes no git and no scan: none for an
+// empty branch, or when no clone of `repo` is known and every folder was scanned
+// already. Nothing when git or a scan has to answer. Never blocks on the disk.
+std::optional<std::optional<std::string>> local_branch_head_without_git(
+    std::string_view repo, std::string_view branch, const std::vector<std::filesystem::path>& folders);
+
 std::optional<LocalClone> find_local_clone(std::string_view repo_lower);
 // Adds the folder to the scanned set; whether it was new.
 bool mark_folder_scanned(const std::filesystem::path& folder);

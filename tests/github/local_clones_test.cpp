@@ -86,6 +86,28 @@ TEST(LocalBranchHead, ADeletedCloneIsForgotten) {
   EXPECT_EQ(github::local_branch_head("acme/tool", "topic", {clones.dir / "gone", clones.dir / "later"}), later);
 }
 
+// The answer without git is "none" only where git could not answer otherwise: an
+// empty branch, or no clone known after every folder was scanned. A folder not
+// scanned yet, or a known clone, leaves it to git.
+TEST(LocalBranchHead, AnswerWithoutGitOnlyWhenNoGitCouldChangeIt) {
+  Clones clones;
+  github::forget_local_clones();
+  const auto commit = clones.clone("tool", {{"origin", "https://github.com/acme/tool"}});
+  const auto plain = clones.dir / "plain";
+  stdfs::create_directories(plain);
+  const std::optional<std::optional<std::string>> none_known = std::optional<std::string>();
+  const std::vector<stdfs::path> folders = {plain, clones.dir / "tool"};
+  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "", folders), none_known);
+  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "topic", folders), std::nullopt);
+  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "topic", {}), none_known);
+  EXPECT_EQ(github::local_branch_head("acme/other", "topic", {plain}), std::nullopt);
+  EXPECT_EQ(github::local_branch_head_without_git("acme/other", "topic", {plain}), none_known);
+  EXPECT_EQ(github::local_branch_head_without_git("acme/tool", "topic", folders), std::nullopt);  // tool not scanned
+  EXPECT_EQ(github::local_branch_head("acme/tool", "topic", folders), commit);
+  EXPECT_EQ(github::local_branch_head_without_git("ACME/tool", "topic", {}), std::nullopt);  // the clone is known
+  EXPECT_EQ(github::local_branch_head_without_git("acme/other", "topic", folders), none_known);
+}
+
 TEST(RefreshIntervals, VariablesThenSettingThenDefault) {
   TempDir dir;
   ScopedEnv home("ZENIP_HOME", dir.path().string());

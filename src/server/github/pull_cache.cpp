@@ -109,9 +109,15 @@ async::Task<model::PullStatus> fetch_pull_request(async::Runtime& runtime, std::
   const auto kept = slot->copy();
   std::optional<std::string> current_head;
   if (kept) {
-    // Named, not built inside the co_await: GCC 12 destroys such a temporary twice.
-    std::function<void()> look = [&] { current_head = github::local_branch_head(pull.repo, kept->card.head, folders); };
-    co_await runtime.run_blocking(std::move(look));
+    // Every asker queued behind a fetch passes here in turn, holding the slot: ask the
+    // blocking pool only when git has to answer.
+    if (auto known = github::local_branch_head_without_git(pull.repo, kept->card.head, folders)) {
+      current_head = std::move(*known);
+    } else {
+      // Named, not built inside the co_await: GCC 12 destroys such a temporary twice.
+      std::function<void()> look = [&] { current_head = github::local_branch_head(pull.repo, kept->card.head, folders); };
+      co_await runtime.run_blocking(std::move(look));
+    }
     if (young_enough(*kept, max_age) && kept->local_head == current_head) {
       co_return github::pull_status_from_entry(kept->card, kept->local_head, kept->fetched_at);
     }
