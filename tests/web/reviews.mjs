@@ -28,10 +28,15 @@ try {
     files: await page.$$eval(".review-file", (nodes) => nodes.map((node) => node.dataset.path)),
   }));
 
-  await seen.step("commented", async () => {
+  // A branch review has no pending GitHub review: its line composer offers none.
+  await seen.step("composed", async () => {
     await page.click(`${row("new", 10)} .review-line-number`);
     await page.click(`${row("new", 11)} .review-line-number`, { modifiers: ["Shift"] });
     await page.fill(".review-comment-text", "Why ten?");
+    return { lines: await page.textContent(".review-composer .review-lines"), github: await page.$$eval(".github-comment-form", (nodes) => nodes.length) };
+  });
+
+  await seen.step("commented", async () => {
     await page.click(".review-comment-send");
     await page.waitForSelector(".review-thread", { timeout: 10000 });
     return threads(page);

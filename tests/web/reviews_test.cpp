@@ -36,6 +36,7 @@ TEST(ReviewsInTheBrowser, ACommentFollowsItsLinesAcrossACommit) {
   auto seen = run_browser_script("reviews.mjs", {server.url, book, "review-feature-x", repo.repo.string()});
   expect_steps(seen, {
       {"drawn", R"({"header":"feature/x → origin/main","files":["notes.md","src/app.txt"]})"},
+      {"composed", R"({"lines":"Lines 10-11","github":0})"},
       {"commented", R"([{"start":10,"end":11,"outdated":false}])"},
       {"moved_down", R"([{"start":13,"end":14,"outdated":false}])"},
   });
