@@ -125,28 +125,45 @@ class Connection {
       sent += static_cast<std::size_t>(n);
     }
   }
-  // Reads until `lines` line feeds have come, in large reads (for pipelined answers).
+  // Reads until `lines` line feeds have come, in large reads (for pipelined answers);
+  // what read_line kept counts first.
   void read_lines(std::size_t lines) {
+    while (lines > 0 && !pending_.empty()) {
+      const auto feed = pending_.find('\n');
+      if (feed == std::string::npos) {
+        pending_.clear();
+        break;
+      }
+      pending_.erase(0, feed + 1);
+      --lines;
+    }
     while (lines > 0) {
       ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
       if (n <= 0) throw std::runtime_error("the server closed the connection");
       lines -= static_cast<std::size_t>(std::count(buffer_.data(), buffer_.data() + n, '\n'));
     }
   }
-  // One answer line, read a byte at a time so nothing of the next answer is taken.
+  // One answer line, in large reads; what comes after its line feed is kept for the
+  // next read_line (a byte at a time, a long answer cost the reader a system call per
+  // byte, which the round trips then counted).
   std::string read_line() {
-    std::string line;
-    char c = 0;
-    while (::read(fd_, &c, 1) == 1) {
-      if (c == '\n') return line;
-      line.push_back(c);
+    for (std::size_t searched = 0;;) {
+      if (const auto feed = pending_.find('\n', searched); feed != std::string::npos) {
+        std::string line = pending_.substr(0, feed);
+        pending_.erase(0, feed + 1);
+        return line;
+      }
+      searched = pending_.size();
+      ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+      if (n <= 0) throw std::runtime_error("the server closed the connection");
+      pending_.append(buffer_.data(), static_cast<std::size_t>(n));
     }
-    throw std::runtime_error("the server closed the connection");
   }
 
  private:
   int fd_ = -1;
   std::vector<char> buffer_ = std::vector<char>(1 << 16);
+  std::string pending_;  // bytes read past the last line read_line gave
 };
 
 // The p50 and p99 of round trips in microseconds, as the benchmark's counters.
