@@ -143,10 +143,15 @@ std::optional<model::PullStatus> cached_pull_status(std::chrono::milliseconds ma
                                                     const std::vector<stdfs::path>& folders) {
   auto slot = pull_cache_slot(pull.repo, pull.number);
   if (slot->busy.load()) return std::nullopt;
-  auto kept = slot->copy();
-  if (!kept || !young_enough(*kept, max_age)) return std::nullopt;
-  auto status = github::pull_status_from_entry(kept->card, kept->local_head, kept->fetched_at);
-  if (github::local_branch_head(pull.repo, kept->card.head, folders) != status.local_head) return std::nullopt;
+  std::optional<model::PullStatus> status;
+  {
+    // The status is made from the entry in place: one copy of the card, not two.
+    std::lock_guard lock(slot->mutex);
+    const auto& kept = slot->entry;
+    if (!kept || !young_enough(*kept, max_age)) return std::nullopt;
+    status = github::pull_status_from_entry(kept->card, kept->local_head, kept->fetched_at);
+  }
+  if (github::local_branch_head(pull.repo, status->head, folders) != status->local_head) return std::nullopt;
   return status;
 }
 
