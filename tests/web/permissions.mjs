@@ -139,6 +139,8 @@ try {
   });
 
   await seen.step("consent_looks_the_same", async () => {
+    // The request just denied may still be drawn open for a moment: wait until it is not.
+    await page.waitForFunction(() => document.querySelector('#waiting-for-you .zp-request[data-state="open"]') === null, null, { timeout: 10000 });
     const asked = background(["--json", "config", "set", "github.enabled", "true"]);
     const open = '#waiting-for-you .zp-request[data-state="open"]';
     await page.waitForSelector(open, { timeout: 10000 });
