@@ -78,6 +78,7 @@ interface Mounted {
   slot: HTMLElement;
   part: Part;
   load: () => Promise<void>;
+  fetches: number;
 }
 
 let mounted: Mounted | undefined;
@@ -296,14 +297,17 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
 }
 
 async function load(state: Mounted): Promise<void> {
+  // Events come in bursts and answers may overtake each other: only the answer to the
+  // latest fetch is drawn, never an older one over it.
+  const ticket = ++state.fetches;
   let scope: Scope;
   try {
     scope = await call<Scope>("review.diff", { document: state.document, page: state.page });
   } catch (error) {
-    state.slot.replaceChildren(el("div", { class: "review-error", role: "alert" }, (error as Error).message));
+    if (ticket === state.fetches) state.slot.replaceChildren(el("div", { class: "review-error", role: "alert" }, (error as Error).message));
     return;
   }
-  if (mounted !== state) return;
+  if (mounted !== state || ticket !== state.fetches) return;
   const files = filesOf(scope, state.part);
   const focused = composing !== undefined && document.activeElement === composing.text;
   state.slot.replaceChildren(
@@ -329,7 +333,7 @@ export function mountReview(pageNode: HTMLElement, documentId: string, page: Pag
   const slot = el("section", { class: "review", "aria-label": "Review", "data-state": "loading" });
   pageNode.append(slot);
   const keep = mounted !== undefined && mounted.document === documentId && mounted.page === page.id ? mounted.part : "commits";
-  const state: Mounted = { document: documentId, page: page.id, slot, part: keep, load: async () => {} };
+  const state: Mounted = { document: documentId, page: page.id, slot, part: keep, load: async () => {}, fetches: 0 };
   state.load = () => load(state);
   mounted = state;
   void state.load();
