@@ -26,4 +26,26 @@ const Struct& describe(Tag<ConversationParams>) {
   return s;
 }
 
+const Struct& describe(Tag<AskAnswer>) {
+  using A = AskAnswer;
+  static const Struct s = structure("AskAnswer", {
+      field<&A::conversation>("conversation"),
+      field<&A::message>("message"),
+      field<&A::agent>("agent", null_absent),
+      field<&A::path>("path"),
+      field<&A::behind>("behind"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<ConversationAnswer>) {
+  using A = ConversationAnswer;
+  static const Struct s = structure("ConversationAnswer", {
+      field<&A::conversation>("conversation"),
+      field<&A::resolved>("resolved"),
+      field<&A::messages>("messages"),
+  });
+  return s;
+}
+
 }  // namespace zenip::model

@@ -115,4 +115,17 @@ MessageAddressees resolve_message_addressees(ServerState& state, const std::opti
   return result;
 }
 
+std::vector<std::string> thread_addressee(const model::Comment& thread) {
+  const auto of = [](const auto& message) -> std::vector<std::string> {
+    if (message.reply_to) return {*message.reply_to};
+    if (message.collaborator) return {*message.collaborator};
+    return {};
+  };
+  for (auto reply = thread.replies.rbegin(); reply != thread.replies.rend(); ++reply) {
+    if (reply->author == model::Author::agent) return of(*reply);
+  }
+  if (thread.author == model::Author::agent) return of(thread);
+  return {};
+}
+
 }  // namespace zenip::server

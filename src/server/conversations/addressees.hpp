@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/agent.hpp"
+#include "model/comment.hpp"
 
 namespace zenip::server {
 
@@ -37,5 +38,9 @@ MessageAddressees resolve_message_addressees(ServerState& state, const std::opti
                                              bool agent_author, const std::optional<model::AgentIdentity>& identity,
                                              const std::optional<std::string>& as, const std::vector<std::string>& to,
                                              const std::optional<std::string>& reply_to, std::string_view body);
+
+// The agent the newest agent message of the thread points on to: its reply_to, else
+// its writer; none when no agent wrote or it names neither.
+std::vector<std::string> thread_addressee(const model::Comment& thread);
 
 }  // namespace zenip::server

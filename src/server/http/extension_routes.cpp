@@ -1,5 +1,7 @@
 #include "server/http/extension_routes.hpp"
 
+#include <functional>
+
 #include <boost/asio/awaitable.hpp>
 
 #include "core/build_info.hpp"
@@ -11,6 +13,7 @@
 #include "model/extension_question.hpp"
 #include "server/http/file_response.hpp"
 #include "server/links/extension_pairing.hpp"
+#include "server/reviews/github_questions.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::server::http {
@@ -77,18 +80,46 @@ async::Task<HttpResponse> status_route(RouteCall call) {
   co_return json_response(200, json::to_compact(body));
 }
 
-// The review side that answers the extension's questions is not part of this build:
-// a paired extension learns that plainly instead of getting a made-up answer.
-HttpResponse not_answered_here() {
-  return extension_refusal(500, "failed", "This zenip does not answer questions from GitHub yet.");
+unsigned status_of_code(std::string_view code) {
+  if (code == "invalid") return 400;
+  if (code == "no_review") return 404;
+  return 500;
 }
 
+model::AskAnswer answer_question(ServerState& state, const model::Question& question) {
+  return ask_from_github(state, question);
+}
+
+model::ConversationAnswer answer_question(ServerState& state, const model::ConversationParams& params) {
+  return extension_conversation_state(state, params.pull, params.since);
+}
+
+// The question runs on the blocking pool (git, books); its error's code decides the
+// status, an error without one is a failure of the server's own.
 template <class T>
 async::Task<HttpResponse> question_route(RouteCall call) {
   auto body = read_json_body<T>(call.request);
   if (auto* refusal = std::get_if<HttpResponse>(&body)) co_return std::move(*refusal);
   if (auto refusal = check_key(call.request)) co_return *refusal;
-  co_return not_answered_here();
+  std::optional<json::value> answer;
+  std::optional<ErrorBody> failure;
+  auto state = call.state;
+  const T& question = std::get<T>(body);
+  std::function<void()> work = [&] {
+    try {
+      answer = record::to_value(answer_question(*state, question));
+    } catch (const Error& error) {
+      failure = error.body() ? *error.body() : ErrorBody{"failed", error.message()};
+    }
+  };
+  try {
+    co_await call.runtime->run_blocking(std::move(work));
+  } catch (...) {
+    failure = ErrorBody{"failed", current_error().message()};
+  }
+  if (failure) co_return extension_refusal(status_of_code(failure->code), failure->code, failure->message);
+  if (!answer) co_return extension_refusal(500, "failed", "the question was not answered");
+  co_return json_response(200, json::to_compact(*answer));
 }
 
 async::Task<HttpResponse> link_image_route(RouteCall call) {

@@ -47,21 +47,6 @@ bool taken(const model::Comment& thread, const std::string& document_id, const m
   return !params.only || std::find(params.only->begin(), params.only->end(), thread.id) != params.only->end();
 }
 
-// The agent the newest agent message of the thread points on to: its reply_to, else
-// its writer; none when no agent wrote or it names neither.
-std::vector<std::string> thread_addressee(const model::Comment& thread) {
-  const auto of = [](const auto& message) -> std::vector<std::string> {
-    if (message.reply_to) return {*message.reply_to};
-    if (message.collaborator) return {*message.collaborator};
-    return {};
-  };
-  for (auto reply = thread.replies.rbegin(); reply != thread.replies.rend(); ++reply) {
-    if (reply->author == model::Author::agent) return of(*reply);
-  }
-  if (thread.author == model::Author::agent) return of(thread);
-  return {};
-}
-
 model::Reply make_user_reply(std::string id, std::string body, time::Timestamp at, std::vector<std::string> to) {
   model::Reply reply;
   reply.id = std::move(id);
