@@ -7,8 +7,8 @@
 // of the same size: the whole report, both of its lock phases included, so it bounds
 // the time the state lock is held per report (p50 and p99 in microseconds).
 // `BM_QueueMove` is one `queue.move` round trip on the same kind of connection, an
-// agent joining and leaving the queue `merge` in turns (each a change, its events and a
-// saver wake); goal: p99 at most 2× `status`'s.
+// agent joining and leaving the queue `merge` behind its first in turns (each a change,
+// its events and a saver wake); goal: p99 at most 2× `status`'s.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -128,6 +128,15 @@ void BM_QueueMove(benchmark::State& state) {
   const std::string leave = R"({"id":"1","method":"queue.move","params":{"name":"merge","action":"leave",)"
                             R"("caller":{"pane":"w1:p3"}}})" "\n";
   Connection connection;
+  // agent-0 stands first for the whole run: agent-3 joining and leaving behind it never
+  // becomes first, so no push goes to its pane, which has no terminal here (a pane that
+  // cannot be reached loses its agent after a few failed pushes).
+  connection.send(R"({"id":"1","method":"queue.move","params":{"name":"merge","action":"join",)"
+                  R"("caller":{"pane":"w1:p0"}}})" "\n");
+  if (std::string first = connection.read_line(); first.find("\"error\"") != std::string::npos) {
+    state.SkipWithError(first.c_str());
+    return;
+  }
   std::vector<double> micros;
   micros.reserve(1 << 16);
   bool joined = false;
