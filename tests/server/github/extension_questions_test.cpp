@@ -5,12 +5,17 @@
 // and the extension reads that conversation back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+#include <set>
+
 #include "core/fs.hpp"
 #include "core/record.hpp"
 #include "model/collaborator.hpp"
 #include "review/review_fixture.hpp"
 #include "support/beast_client.hpp"
 #include "support/conversation_server.hpp"
+#include "support/text_mutator.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -239,6 +244,45 @@ TEST_F(ExtensionQuestions, APendingConversationIsNoneYetButQuestionsStillArrive)
   EXPECT_EQ(text_at(stored, "body"), "Why ten?");
   // The pending conversation stays as it was.
   EXPECT_EQ(conversation(pending_id).status, 400u);
+}
+
+TEST_F(ExtensionQuestions, BehindOnceGitHubHasAnotherHead) {
+  // The pull request's fetched head is no longer the review's branch.
+  sh(repo.repo / ".claude" / "worktrees" / "pr-7", "git update-ref refs/zenip/pull/7 main");
+  auto asked = ask({});
+  ASSERT_EQ(asked.status, 200u) << asked.body;
+  EXPECT_EQ(asked.body.at("behind"), true);
+}
+
+// Bodies the extension never sends: every one is answered with a status of the routes'
+// table, and the server stays up.
+TEST_F(ExtensionQuestions, MangledQuestionsGetAnAnswer) {
+  const std::string seed =
+      R"({"pull":"https://github.com/acme/tool/pull/7","side":"new","start":1,"end":2,"text":"why?",)"
+      R"("path":"src/app.txt","anchor":null})";
+  const std::vector<std::string> pieces = {"\"",  "{",   "}",   ",",  ":",    "null", "\\u0000", "#7",
+                                           "/pull/", "old", "-1", "1e9", "4294967296", "..", "diff-", " "};
+  const std::set<unsigned> statuses = {200, 400, 404, 415, 422, 500};
+  std::mt19937 random(59);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int asked = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    const auto body = mutate_text(seed, random, pieces, 4);
+    auto info = json::parse(read_text(server.home() / "runtime.json"));
+    const auto port = static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>());
+    auto reply = send_request(port, "POST", "/api/github-extension/ask",
+                              {{"content-type", "application/json"}, {"x-zenip-extension-key", key}}, body);
+    ASSERT_TRUE(statuses.contains(reply.status)) << reply.status << " " << body << " " << reply.body;
+    if (reply.status == 500) {
+      // Only a failure the review's own checks name, with its text.
+      auto error = json::parse(reply.body).at("error");
+      EXPECT_EQ(text_at(error, "code"), "failed") << body;
+      EXPECT_FALSE(text_at(error, "message").empty()) << body;
+    }
+    ++asked;
+  }
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(ask({}).status, 200u);
 }
 
 }  // namespace
