@@ -92,6 +92,12 @@ try {
     const block = page.locator('.zq-message-blocks .zq-block[data-questions="farbe"]');
     await block.waitFor({ timeout: 10000 });
     await block.locator('input[value="Blue"]').check();
+    // A reply arriving meanwhile draws the thread again: the pick must survive it.
+    cli("comment", "reply", "c1", "While you choose: either works.");
+    await page.waitForFunction(() => document.querySelector('.zc-thread[data-thread="c1"]')?.textContent.includes("either works"), null, {
+      timeout: 10000,
+    });
+    await block.locator('input[value="Blue"]:checked').waitFor({ timeout: 10000 });
     await block.locator(".zq-send").click();
     await page.waitForSelector('.zq-message-blocks .zq-block.zq-answered[data-questions="farbe"]', { timeout: 10000 });
     return page.locator('.zq-message-blocks .zq-answered dd').allTextContents();

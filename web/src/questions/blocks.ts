@@ -85,6 +85,11 @@ export interface MessagePlace {
   changed(thread: unknown): void;
 }
 
+// What the human has picked in a message's forms but not sent, by thread, message and
+// block: the thread is drawn again whenever anything in it changes, and the choices
+// must survive that.
+const unsent = new Map<string, Record<string, Answer>>();
+
 // The forms of an agent's message, under its text; nothing when it has no questions block.
 export function messageQuestionsBlocks(body: string, place: MessagePlace): HTMLElement | null {
   if (!body.includes("```questions") && !body.includes("~~~questions")) return null;
@@ -93,6 +98,7 @@ export function messageQuestionsBlocks(body: string, place: MessagePlace): HTMLE
     (blocks) => {
       slot.replaceChildren(
         ...blocks.map((block, index) => {
+          const key = JSON.stringify([place.thread, place.message, index]);
           const send = async (answers: Record<string, Answer>): Promise<void> => {
             const thread = await call("questions.answer", {
               comment: place.thread,
@@ -101,9 +107,15 @@ export function messageQuestionsBlocks(body: string, place: MessagePlace): HTMLE
               base: block.source ?? "",
               answers,
             });
+            unsent.delete(key);
             place.changed(thread);
           };
-          return questionsForm(block, { send, setAside: () => send(dismissedAnswers(block)) });
+          const kept = block.answered === null && block.closed === null ? unsent.get(key) : undefined;
+          return questionsForm(kept === undefined ? block : { ...block, draft: kept }, {
+            send,
+            setAside: () => send(dismissedAnswers(block)),
+            draft: (answers) => unsent.set(key, answers),
+          });
         }),
       );
     },
