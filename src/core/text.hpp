@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers every area uses: UTF-8 checks and hashing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ std::uint64_t fnv1a64(std::string_view bytes);
 std::string fnv1a64_hex(std::string_view bytes);
 // A 64-bit number as 16 lower-case hexadecimal digits, leading zeros kept.
 std::string hex16(std::uint64_t value);
+
+// ASCII digits with an optional leading "+", as a number; none for anything else
+// (signs, blanks, an empty text) or a number past 64 bits.
+std::optional<std::uint64_t> parse_decimal(std::string_view text);
 
 // Removes ASCII white space (space, tab, line feed, carriage return, form feed, vertical tab)
 // from both ends.

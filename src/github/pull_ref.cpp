@@ -1,6 +1,6 @@
 #include "github/pull_ref.hpp"
 
-#include <charconv>
+#include "core/text.hpp"
 
 namespace zenip::github {
 
@@ -30,7 +30,7 @@ std::optional<PullRef> web_address(std::string_view text) {
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   }
   if (!is_github_name(parts[0]) || !is_github_name(parts[1]) || parts[2] != "pull") return std::nullopt;
-  auto number = parse_decimal(parts[3]);
+  auto number = text::parse_decimal(parts[3]);
   if (!number) return std::nullopt;
   return PullRef{std::string(parts[0]) + "/" + std::string(parts[1]), *number};
 }
@@ -39,24 +39,12 @@ std::optional<PullRef> short_form(std::string_view text) {
   auto hash = text.find('#');
   if (hash == std::string_view::npos) return std::nullopt;
   std::string_view repo = text.substr(0, hash);
-  auto number = parse_decimal(text.substr(hash + 1));
+  auto number = text::parse_decimal(text.substr(hash + 1));
   if (!number || *number == 0 || !split_repo(repo)) return std::nullopt;
   return PullRef{std::string(repo), *number};
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> parse_decimal(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 bool is_github_name(std::string_view name) {
   if (name.empty() || name.front() == '-' || name.front() == '.') return false;

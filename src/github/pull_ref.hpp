@@ -23,10 +23,6 @@ std::optional<PullRef> parse_pull_reference(std::string_view text);
 // "https://github.com/owner/name/pull/7".
 std::string pull_url(const PullRef& pull);
 
-// ASCII digits with an optional leading "+", as a number; none for anything else or
-// a number past 64 bits.
-std::optional<std::uint64_t> parse_decimal(std::string_view text);
-
 // Owner or name: ASCII letters, digits, "-", "." and "_", not starting with "-" or ".".
 bool is_github_name(std::string_view name);
 

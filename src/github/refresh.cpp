@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/text.hpp"
 #include "github/pull_ref.hpp"
 #include "settings/settings.hpp"
 
@@ -23,7 +24,7 @@ std::chrono::milliseconds clamped_ms(std::uint64_t ms) {
 std::optional<std::uint64_t> decimal_variable(std::string_view name) {
   const char* raw = std::getenv(std::string(name).c_str());
   if (!raw) return std::nullopt;
-  return parse_decimal(raw);
+  return text::parse_decimal(raw);
 }
 
 std::chrono::milliseconds github_refresh_interval() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +73,19 @@ TEST(Text, AsciiLowerFoldsOnlyAsciiLetters) {
   EXPECT_EQ(ascii_lower('@'), '@');
   EXPECT_EQ(ascii_lower('['), '[');
   EXPECT_EQ(ascii_lower('\xC3'), '\xC3');
+}
+
+TEST(Text, DecimalNumbersAreDigitsWithAnOptionalPlus) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},  {"+7", 7},          {"007", 7},        {"18446744073709551615", UINT64_MAX},
+      {"", {}},  {"+", {}},          {"-1", {}},        {" 1", {}},
+      {"1a", {}}, {"0x10", {}},      {"18446744073709551616", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
 }
 
 }  // namespace

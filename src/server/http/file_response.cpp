@@ -1,12 +1,12 @@
 #include "server/http/file_response.hpp"
 
 #include <boost/asio/awaitable.hpp>
-#include <charconv>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
 
+#include "core/text.hpp"
 #include "server/async/runtime.hpp"
 #include "server/http/content_type.hpp"
 
@@ -18,19 +18,6 @@ std::string_view trim_blank(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-// Digits only, one leading "+" allowed, fitting 64 bits.
-std::optional<std::uint64_t> range_number(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // The blocking steps, built outside the coroutine (its frame keeps only the
@@ -88,19 +75,19 @@ RangePlan plan_range(std::optional<std::string_view> range, std::uint64_t size) 
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   if (!first_text.empty()) {
-    auto first = range_number(first_text);
+    auto first = text::parse_decimal(first_text);
     if (!first) return WholeFile{};
     start = *first;
     std::uint64_t last = UINT64_MAX;
     if (!last_text.empty()) {
-      auto parsed = range_number(last_text);
+      auto parsed = text::parse_decimal(last_text);
       if (!parsed || *parsed < start) return WholeFile{};
       last = *parsed;
     }
     end = std::min(last, final_byte);
   } else {
     if (last_text.empty()) return WholeFile{};
-    auto suffix = range_number(last_text);
+    auto suffix = text::parse_decimal(last_text);
     if (!suffix) return WholeFile{};
     if (*suffix == 0) return Unsatisfiable{};
     start = *suffix > size ? 0 : size - *suffix;
