@@ -3,23 +3,11 @@
 //   node agents.mjs <web folder> <server url> <book id> <scenario folder>
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch } from "./browser.mjs";
+import { Observations, launch, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, scenario] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
-const rpc = (page, method, params) =>
-  page.evaluate(
-    async ([method, params]) => {
-      const response = await fetch("/api/rpc", {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ method, params }),
-      });
-      return response.json();
-    },
-    [method, params],
-  );
 const rows = (page) =>
   page.$$eval(".agent-panel .agent", (nodes) =>
     nodes.map((node) => ({
