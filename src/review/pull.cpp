@@ -92,7 +92,7 @@ std::optional<HeadChange> pull_request_head_change(const git::GitChoice& choice,
                                                    std::uint64_t number, std::string_view last_reviewed) {
   auto head = commit_of(choice, folder, pull_request_ref(number));
   if (!head || *head == last_reviewed) return std::nullopt;
-  bool extended = !last_reviewed.starts_with('-') && is_ancestor_or_fails(choice, folder, last_reviewed, *head);
+  const bool extended = is_ancestor_or_fails(choice, folder, last_reviewed, *head);
   return HeadChange{*head, !extended};
 }
 
