@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 #include "agent/identity.hpp"
 #include "cli/arms.hpp"
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::cli {
@@ -91,9 +91,7 @@ TEST(IntegrationArm, TheCommandsReachTheServer) {
   EXPECT_EQ(unknown.exit_code, 1);
   EXPECT_EQ(unknown.stderr_text.find("not part of this build"), std::string::npos) << unknown.stderr_text;
   zenip({"server", "stop"});
-  for (int i = 0; i < 100 && zenip({"server", "status"}).stdout_text != "zenip server: not running\n"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  zenip::testing::eventually([&] { return zenip({"server", "status"}).stdout_text == "zenip server: not running\n"; });
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 #include <regex>
-#include <thread>
 
 #include "browser/render_job.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip {
@@ -39,9 +39,8 @@ class RenderCommand : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     zenip({"server", "stop"});
-    for (int i = 0; i < 100 && zenip({"server", "status"}).stdout_text != "zenip server: not running\n"; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    zenip::testing::eventually(
+        [&] { return zenip({"server", "status"}).stdout_text == "zenip server: not running\n"; });
     dir_.reset();
   }
 

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "core/json.hpp"
 #include "core/process.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip {
@@ -16,9 +15,7 @@ class Commands : public ::testing::Test {
   void TearDown() override {
     // Stop what a test started; the server needs a moment to let go of its files.
     zenip({"server", "stop"});
-    for (int i = 0; i < 100 && zenip({"server", "status"}).stdout_text != "zenip server: not running\n"; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    testing::eventually([&] { return zenip({"server", "status"}).stdout_text == "zenip server: not running\n"; });
   }
 
   process::Result zenip(std::vector<std::string> args, std::optional<std::string> zenip_home = std::nullopt) {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "core/process.hpp"
 #include "desktop/updater.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::desktop::testing {
@@ -76,9 +76,7 @@ class UpdateSite {
     process::Command serve;
     serve.argv = {std::string(ZENIP_FAKES_DIR) + "/update-server", dir.path().string(), (dir.path() / "www").string()};
     pid = process::spawn_detached(serve);
-    for (int i = 0; i < 200 && !std::filesystem::exists(dir.path() / "www" / "port"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    zenip::testing::eventually([&] { return std::filesystem::exists(dir.path() / "www" / "port"); });
     port = zenip::testing::read_text(dir.path() / "www" / "port");
   }
   ~UpdateSite() {

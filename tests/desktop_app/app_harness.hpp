@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "core/process.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::desktop::testing {
@@ -26,15 +26,7 @@ using namespace std::chrono_literals;
 
 inline std::filesystem::path app_binary() { return std::filesystem::path(ZENIP_BINARY).parent_path() / "zenip_app"; }
 
-// Polls `ready` until it holds or `limit` passes.
-inline bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit = 20000ms) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return ready();
-}
+using zenip::testing::eventually;
 
 inline std::vector<std::string> lines_of(const std::filesystem::path& path) {
   std::vector<std::string> out;
@@ -101,7 +93,10 @@ inline const std::string& display() {
     process::Command command;
     command.argv = {"Xvfb", ":" + std::to_string(number), "-nolisten", "tcp", "-screen", "0", "1600x1000x24"};
     server = Child(process::spawn_detached(command));
-    if (eventually([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 5000ms)) {
+    const std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    // An Xvfb that lost the number to another one ends; the next number is tried then.
+    eventually([&] { return std::filesystem::exists(socket) || server.wait_exit(1ms).has_value(); });
+    if (server.pid() > 0 && std::filesystem::exists(socket)) {
       name = ":" + std::to_string(number);
       break;
     }
@@ -119,7 +114,7 @@ class AppTest : public ::testing::Test {
     process::Command pages;
     pages.argv = {std::string(ZENIP_FAKES_DIR) + "/app-pages", pages_dir().string()};
     pages_ = Child(process::spawn_detached(pages));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pages_dir() / "port"); }, 5000ms));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pages_dir() / "port"); }));
     port = zenip::testing::read_text(pages_dir() / "port");
   }
 

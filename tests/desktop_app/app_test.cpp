@@ -158,7 +158,7 @@ TEST_F(AppTest, ASecondStartRaisesTheFirstAndEnds) {
   ASSERT_TRUE(report_with(R"("at":"/welcome")")) << log();
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(default_home / "app.sock"); }));
   Child second = start_app(env, "second.log");
-  EXPECT_EQ(second.wait_exit(10000ms), 0) << log("second.log");
+  EXPECT_EQ(second.wait_exit(zenip::testing::patience), 0) << log("second.log");
   // Raising with one window open opens nothing new.
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(reports().size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(AppTest, TryAgainOnTheStartPageFindsTheServerOnceItRuns) {
     ASSERT_TRUE(click_at(display(), 640, y));
     shown = eventually([&] { return requested("/"); }, 150ms);
   }
-  shown = shown || eventually([&] { return requested("/"); }, 5000ms);
+  shown = shown || eventually([&] { return requested("/"); });
   EXPECT_TRUE(shown) << log();
   EXPECT_FALSE(requested("/welcome"));
 }

@@ -8,6 +8,7 @@
 #include "core/fs.hpp"
 #include "dictation/dictionary_terms.hpp"
 #include "integrations/support.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::dictation {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(DictionaryBuildTest, AHumanChangeDuringABuildSurvivesItsMerge) {
   env_.set("FAKE_CLAUDE_SLEEP", "1");
   auto book = page("Superwhisper");
   std::thread build([&] { build_dictionary_or_fail(book); });
-  while (!stdfs::exists(log_ / "1.args")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(zenip::testing::eventually([&] { return stdfs::exists(log_ / "1.args"); }));
   add_dictionary_term(dictionary(), "Handmade");  // waits for the build's lock
   build.join();
   EXPECT_EQ(words_file(), "Handmade\nSuperwhisper\n");

@@ -5,9 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
+#include "support/eventually.hpp"
 #include "waits/process_end.hpp"
 
 namespace zenip::waits {
@@ -21,10 +19,7 @@ TEST(ProcessEnd, RunningEndedAndZombie) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   // Not collected yet: a zombie, which has ended.
-  for (int i = 0; i < 200 && !process_ended(static_cast<std::uint32_t>(child)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(process_ended(static_cast<std::uint32_t>(child)));
+  EXPECT_TRUE(zenip::testing::eventually([&] { return process_ended(static_cast<std::uint32_t>(child)); }));
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(process_ended(static_cast<std::uint32_t>(child)));

@@ -12,6 +12,7 @@
 
 #include "core/json.hpp"
 #include "core/process.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 #include "support/server_harness.hpp"
 
@@ -33,8 +34,7 @@ fs::path zenip_alone_in(const fs::path& bin) {
 }
 
 bool eventually_exists(const fs::path& path) {
-  for (int i = 0; i < 200 && !fs::exists(path); ++i) std::this_thread::sleep_for(50ms);
-  return fs::exists(path);
+  return eventually([&] { return fs::exists(path); });
 }
 
 struct LaunchCase {

@@ -9,6 +9,7 @@
 
 #include "support/beast_client.hpp"
 #include "core/json.hpp"
+#include "support/eventually.hpp"
 #include "support/front_server.hpp"
 #include "model/event.hpp"
 #include "server/app_key.hpp"
@@ -320,14 +321,7 @@ TEST(FrontDoorPages, ALaggingPageIsToldHowManyItMissed) {
   }
 }
 
-template <class Predicate>
-bool eventually(Predicate predicate) {
-  for (int i = 0; i < 500; ++i) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using zenip::testing::eventually;
 
 TEST(FrontDoorPages, ShowIsAnsweredAndPresenceReachesTheState) {
   FrontServer server;

@@ -1,11 +1,11 @@
 // `events.wait` against a real server whose store holds one logged event.
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "model/event.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
+#include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
@@ -34,11 +34,7 @@ class EventsWait : public ::testing::Test {
     return client.call("status").at("result").at("listeners").to_number<std::uint64_t>();
   }
   static bool listeners_become(LineClient& client, std::uint64_t count) {
-    for (int i = 0; i < 750; ++i) {
-      if (listeners(client) == count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return eventually([&] { return listeners(client) == count; });
   }
 
   static inline TempDir* dir_ = nullptr;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
@@ -139,11 +140,7 @@ TEST(ServerLife, TakesAnotherPortWhen4488IsTaken) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // Servers of other tests running at the same time take 4488 too, for a moment each:
   // wait until this test holds it itself, so that nobody lets it go halfway through.
-  bool held = false;
-  for (int attempt = 0; attempt < 300 && !held; ++attempt) {
-    held = ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  bool held = eventually([&] { return ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0; });
   if (!held) {
     ::close(holder);
     GTEST_SKIP() << "port 4488 stayed taken by another program for 30 s";

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/text.hpp"
+#include "support/eventually.hpp"
 #include "server/settings/settings_server.hpp"
 
 namespace zenip::testing {
@@ -78,11 +79,10 @@ TEST(LinkUnfurl, WithoutAnAnswerTimeTheFirstCallIsPending) {
   write_text(server.home / "config.toml", github_on);
   EXPECT_EQ(json::to_compact(unfurl(server, pull_link).at("result")), R"({"pending":true})");
   json::value last;
-  for (int i = 0; i < 200; ++i) {
+  eventually([&] {
     last = unfurl(server, pull_link).at("result");
-    if (!last.as_object().contains("pending")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+    return !last.as_object().contains("pending");
+  });
   EXPECT_EQ(last.at("title"), "Add the topic");
   EXPECT_EQ(gh_calls(calls).size(), 1u);
 }

@@ -4,11 +4,9 @@
 // same name), and marking it done tells the agent what to clean up.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "review/review_fixture.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -98,10 +96,10 @@ TEST_F(PullReviews, NewCommitsOnGitHubReachTheWorktree) {
   repo.commit(5, "second commit of the author");
   sh(repo.repo, "git push -q origin more:refs/pull/7/head && git checkout -q feature/x");
   std::size_t commits = 0;
-  for (int i = 0; i < 100 && commits != 2; ++i) {  // a refresh at most every second
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  eventually([&] {  // a refresh at most every second, started by a reading that finds it due
     commits = server.call("review.diff", page).at("commits").as_array().size();
-  }
+    return commits == 2;
+  });
   EXPECT_EQ(commits, 2u);
 }
 

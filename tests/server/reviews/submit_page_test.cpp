@@ -4,11 +4,10 @@
 // request review is refused.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "core/fs.hpp"
 #include "review/review_fixture.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -35,7 +34,7 @@ class SubmitPage : public ::testing::Test {
   // The status state.json gives the conversation once the saver wrote it.
   std::string stored_status(const std::string& id, const std::string& wanted) {
     std::string status = "(not stored)";
-    for (int i = 0; i < 100 && status != wanted; ++i) {
+    eventually([&] {
       if (auto text = fs::read_file_if_exists(server.home() / "state.json")) {
         const auto stored = json::parse(*text);
         for (const auto& thread : stored.at("comments").as_array()) {
@@ -45,8 +44,8 @@ class SubmitPage : public ::testing::Test {
           status = written ? std::string(written->as_string()) : std::string("open");
         }
       }
-      if (status != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+      return status == wanted;
+    });
     return status;
   }
   json::value submit(std::initializer_list<std::pair<std::string_view, json::value>> more = {}) {

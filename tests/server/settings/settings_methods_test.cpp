@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <future>
-#include <thread>
 #include <string>
 #include <vector>
 
 #include "server/settings/settings_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -143,14 +143,12 @@ TEST(ConfigSet, WhoCountsAsAnAgentOfALiveSession) {
     if (!c.collaborator.empty()) {
       const std::string id = "p" + std::to_string(++filed);
       json::value request;
-      for (int i = 0; i < 500; ++i) {
+      eventually([&] {
         json::value open = server.socket_call("permission.list", json::object{{"session", "work"}}).at("result");
-        if (!open.at("permissions").as_array().empty()) {
-          request = open.at("permissions").at(0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+        if (open.at("permissions").as_array().empty()) return false;
+        request = open.at("permissions").at(0);
+        return true;
+      });
       ASSERT_TRUE(request.is_object()) << c.caller;
       EXPECT_EQ(request.at("id").as_string(), id);
       EXPECT_EQ(request.at("collaborator").as_string(), c.collaborator);
@@ -173,11 +171,10 @@ TEST(ConfigSet, WhoCountsAsAnAgentOfALiveSession) {
   json::value params = params_of("github.enabled", true);
   params.as_object()["caller"] = json::parse(R"({"pane":"w1:p9"})");
   auto asked = std::async(std::launch::async, [&] { return server.socket_call("config.set", params); });
-  for (int i = 0; i < 500; ++i) {
+  eventually([&] {
     json::value open = server.socket_call("permission.list", json::object{{"session", "work"}}).at("result");
-    if (!open.at("permissions").as_array().empty()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return !open.at("permissions").as_array().empty();
+  });
   server.page_call("permission.decide", json::object{{"id", "p4"}, {"option", "once"}});
   EXPECT_EQ(outcome(asked.get()).first, "ok");
   EXPECT_NE(server.config_text().find("[github]"), std::string::npos) << server.config_text();

@@ -7,6 +7,7 @@
 
 #include "server/socket/socket_file.hpp"
 #include "server/socket/local_socket.hpp"
+#include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
@@ -29,11 +30,7 @@ class LocalSocket : public ::testing::Test {
   static LineClient bare() { return LineClient(address_.port); }
   // Waits until the server's log holds `text` (debug lines are written after the close).
   static bool logged(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (server_->log().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return eventually([&] { return server_->log().find(text) != std::string::npos; });
   }
 
   static inline TempDir* dir_ = nullptr;
@@ -110,7 +107,9 @@ TEST_F(LocalSocket, BlankLinesGetNoReplyAndArraysAndCrlfAreRequests) {
 
 TEST_F(LocalSocket, RepliesComeBackInTheOrderRequestsFinish) {
   auto client = LineClient::to(home());
-  client.send(R"({"id":"slow","method":"events.wait","params":{"timeout_ms":2000}})" "\n"
+  // The wait's seconds leave the status behind it time to answer first, however busy
+  // the machine is.
+  client.send(R"({"id":"slow","method":"events.wait","params":{"timeout_ms":5000}})" "\n"
               R"({"id":"fast","method":"status"})" "\n");
   EXPECT_EQ(reply_of(client.read_line()).at("id").as_string(), "fast");
   json::value slow = reply_of(client.read_line());

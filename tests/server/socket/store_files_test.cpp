@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/json.hpp"
+#include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
@@ -108,9 +109,7 @@ TEST(StoreFiles, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
   for (const char* name : {"one", "two", "three"}) {
     EXPECT_TRUE(client.call("session.create", json::object{{"name", name}}).as_object().contains("result"));
   }
-  for (int waited = 0; waited < 100 && store_text(home.state()).find("three") == std::string::npos; ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  eventually([&] { return store_text(home.state()).find("three") != std::string::npos; });
   EXPECT_NE(store_text(home.state()).find("\"three\""), std::string::npos) << "saved past the planted links";
   stop(server, home.home);
   EXPECT_EQ(store_text(victim), "keep");

@@ -15,6 +15,7 @@
 #include "core/process.hpp"
 #include "server/tour/guide_launch.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -170,10 +171,7 @@ TEST_F(GuideOnTheDesktop, TheTerminalGetsTheScriptAndTheTokenInItsEnvironment) {
   EXPECT_EQ(answer.at("place"), "terminal");
   const fs::path script = server_.home() / "guide.command";
   const fs::path log = scratch_ / "terminal.log";
-  for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  for (int i = 0; i < 200 && !holds(read_text(log), "token="); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+  eventually([&] { return holds(read_text(log), std::string("token=") + token + "\n"); });
   EXPECT_EQ(read_text(log), "-e\t" + script.string() + "\ntoken=" + token + "\n");
 }
 

@@ -12,6 +12,7 @@
 
 #include "support/beast_client.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -41,11 +42,8 @@ class CheckIns : public ::testing::Test {
     json::value status = status_of(thread);
     return status.is_object() ? std::string(status.at("text").as_string()) : "none";
   }
-  // Polls up to 10 s (the notifier ticks every 2 s).
-  bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 100 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return done();
-  }
+  // Polls until `done` holds (the notifier ticks every 2 s).
+  bool eventually(const std::function<bool()>& done) { return zenip::testing::eventually(done); }
   std::vector<json::value> asked_events() {
     json::value answer =
         server_.call("events.wait", json::object{{"since", 0}, {"timeout_ms", 0}, {"announce", false}});

@@ -11,6 +11,7 @@
 #include "github/pull_state.hpp"
 #include "server/waits/met_conditions.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -73,12 +74,11 @@ TEST(PullConditions, TheServerAsksGhAndRecordsTheMerge) {
   // The first tick after a start asks GitHub: 13 fails in gh, 12 was merged.
   server.start();
   json::array until;
-  for (int i = 0; i < 100; ++i) {
+  eventually([&] {
     json::value threads = server.call("comment.list", params({{"document", "d1"}}));
     until = threads.at(0).at("replies").at(0).at("until").as_array();
-    if (until[1].as_object().contains("met")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return until[1].as_object().contains("met");
+  });
   EXPECT_FALSE(until[0].as_object().contains("met"));
   EXPECT_EQ(until[1].at("met"), "#12 was merged");
   const std::string calls = read_text(scratch.path() / "gh.log");

@@ -16,6 +16,7 @@
 #include "server/persist/layout.hpp"
 #include "support/book_store.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 
@@ -68,14 +69,8 @@ class WaitsServer : public ::testing::Test {
   }
   void advance(std::string_view by) { call("clock.advance", params({{"by", json::value(by)}})); }
 
-  // Polls (every 100 ms, up to 10 s: the notifier ticks every 2 s) until `done` holds.
-  bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-  }
+  // Polls until `done` holds (the notifier ticks every 2 s).
+  bool eventually(const std::function<bool()>& done) { return zenip::testing::eventually(done); }
 
   // The logged events of a kind after `since`.
   std::vector<json::value> events_of(std::string_view kind, std::uint64_t since = 0) {
