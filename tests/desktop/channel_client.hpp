@@ -31,8 +31,9 @@ class ChannelClient {
   bool connected() const { return connected_; }
   void send(const std::string& bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   // One answer line without its line feed; none when the app closed the connection or
-  // nothing came within `limit`.
-  std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  // nothing came within `limit` (which only bounds a broken run: a closed connection
+  // ends the wait at once).
+  std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (buffer_.find('\n') == std::string::npos) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -50,7 +51,7 @@ class ChannelClient {
     return line;
   }
   // Whether the app closed the connection (end of stream) within `limit`.
-  bool closed_within(std::chrono::milliseconds limit) {
+  bool closed_within(std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
     pollfd waiting{fd_, POLLIN, 0};
     if (::poll(&waiting, 1, static_cast<int>(limit.count())) <= 0) return false;
     char byte = 0;

@@ -53,7 +53,7 @@ class RecordingActions : public ChannelActions {
 
 class ChannelTest : public ::testing::Test {
  protected:
-  void SetUp() override { channel = std::make_unique<AppChannel>(home.path() / "app.sock", actions, 1500ms); }
+  void SetUp() override { channel = std::make_unique<AppChannel>(home.path() / "app.sock", actions); }
 
   std::unique_ptr<ChannelClient> connect_with_token() {
     auto client = std::make_unique<ChannelClient>(channel->port());
@@ -131,7 +131,7 @@ TEST_F(ChannelTest, ServesSeveralMessagesInOrderAndSurvivesBadLines) {
   EXPECT_EQ(client->read_line(), R"({"cli":"/opt/zenip/zenip","ok":true})");
   // Bytes that are not UTF-8 end the connection without an answer.
   client->send("{\"open\":\"\xff\"}\n");
-  EXPECT_TRUE(client->closed_within(2000ms));
+  EXPECT_TRUE(client->closed_within());
 }
 
 TEST_F(ChannelTest, AFailedPostIsTheAnswersError) {
@@ -159,7 +159,8 @@ TEST_F(ChannelTest, TokenLineRules) {
   for (const auto& c : cases) {
     ChannelClient client(channel->port());
     client.send(c.line + "{\"raise\":true}\n");
-    auto answer = client.read_line(2000ms);
+    // A refused line closes the connection, so waiting for an answer costs it nothing.
+    auto answer = client.read_line();
     EXPECT_EQ(answer.has_value(), c.accepted) << c.line.size();
   }
 }
@@ -168,18 +169,18 @@ TEST_F(ChannelTest, ASilentClientIsClosedAfterItsDeadlineAndHoldsUpNobody) {
   ChannelClient silent(channel->port());
   ChannelClient trickling(channel->port());
   trickling.send(channel->token().substr(0, 10));
-  auto started = std::chrono::steady_clock::now();
-  // Later clients are served while both wait.
+  // Later clients are served while both wait: before the silent one's deadline closes it.
   EXPECT_EQ(ask(R"({"raise":true})"), R"({"ok":true})");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1000ms);
-  EXPECT_TRUE(silent.closed_within(3000ms));
-  // The trickler's one deadline covers its whole line, however it dribbles.
+  EXPECT_FALSE(silent.closed_within(0ms));
+  // The trickler's one deadline covers its whole line, however it dribbles: a byte
+  // every 100 ms keeps it busy past the 5 s (the pauses are what is tested).
   for (char c : channel->token().substr(10)) {
     trickling.send(std::string(1, c));
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(100ms);
   }
   trickling.send("\n{\"raise\":true}\n");
-  EXPECT_FALSE(trickling.read_line(1000ms).has_value());
+  EXPECT_FALSE(trickling.read_line().has_value());
+  EXPECT_TRUE(silent.closed_within());
 }
 
 TEST_F(ChannelTest, RemovesItsFileOnlyWhileTheFileHoldsItsToken) {
