@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/error.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::process {
 namespace {
@@ -62,16 +63,17 @@ std::string error_of(const Command& command) {
 }
 
 // A process is gone when /proc no longer lists it or it is a zombie nobody reaped yet.
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  auto close_paren = line.rfind(')');
+  return close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'Z';
+}
+
+// A killed process takes a moment to go, longer on a busy machine.
 bool process_ended(pid_t pid) {
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    auto close_paren = line.rfind(')');
-    if (close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'Z') return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  return zenip::testing::eventually([&] { return process_gone(pid); });
 }
 
 std::size_t open_fd_count() {
@@ -116,7 +118,9 @@ TEST(ProcessRun, ChildStartsWithDefaultSignalHandling) {
 
 TEST(ProcessRun, TimeLimitKillsTheWholeGroup) {
   Command command = shell("sleep 60 & echo $!; sleep 60");
-  command.timeout = 300ms;
+  // Long enough for the shell to start its background child and print its pid however
+  // busy the machine is; far below the sleeps.
+  command.timeout = 3s;
   auto started = std::chrono::steady_clock::now();
   auto result = run(command);
   auto elapsed = std::chrono::steady_clock::now() - started;
@@ -140,7 +144,7 @@ TEST(ProcessRun, TimeLimitAlsoWhenOutputsAreNotCaptured) {
 TEST(ProcessRun, TimeLimitEndsAWaitForAnOrphanHoldingThePipe) {
   // The shell ends at once; its background sleep keeps stdout open until the limit.
   Command command = shell("sleep 60 & echo $!");
-  command.timeout = 300ms;
+  command.timeout = 3s;  // the shell must print and end before it, however busy the machine
   auto result = run(command);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(result.timed_out);

@@ -17,8 +17,9 @@ using testing::ChecksTest;
 
 class AgentCliTest : public ChecksTest {
  protected:
-  // A tool whose script sees the prompt as $1 (after `sh -c script sh`).
-  AgentRun shell_run(std::string script, std::chrono::milliseconds limit = 10s) {
+  // A tool whose script sees the prompt as $1 (after `sh -c script sh`); the limit is
+  // the one the set-up's agents get, so only a time-out case runs into it.
+  AgentRun shell_run(std::string script, std::chrono::milliseconds limit = 90s) {
     return AgentRun{.limit = limit, .agent = {"claude", {"sh", "-c", std::move(script), "sh"}}, .prompt = "the task",
                     .input = "the material"};
   }
@@ -64,8 +65,9 @@ TEST_F(AgentCliTest, AnEmptyAnswerIsASuccessAndOutputIsNotTrimmed) {
 
 TEST_F(AgentCliTest, TheTimeLimitKillsTheToolAndNamesTheSeconds) {
   auto pid_file = root_ / "pid";
-  auto run = shell_run("echo $$ > " + pid_file.string() + "; exec sleep 30", 1200ms);
-  EXPECT_EQ(failure(run), "the agent claude did not answer within 1 s");  // whole seconds
+  // Time enough for the shell to write its pid however busy the machine is.
+  auto run = shell_run("echo $$ > " + pid_file.string() + "; exec sleep 30", 3500ms);
+  EXPECT_EQ(failure(run), "the agent claude did not answer within 3 s");  // whole seconds
   pid_t pid = std::stoi(testing::read_text(pid_file));
   EXPECT_NE(::kill(pid, 0), 0);  // gone
 }
@@ -88,7 +90,7 @@ TEST_F(AgentCliTest, ZenipClaudeReplacesOnlyTheExactWordClaude) {
   auto tool = root_ / "my claude";
   testing::write_script(tool, R"(printf '%s,' "$@")");
   env_.set("ZENIP_CLAUDE", tool.string());
-  AgentRun run{.limit = 5s, .agent = {"claude", {"claude", "-p"}}, .prompt = "task"};
+  AgentRun run{.limit = 90s, .agent = {"claude", {"claude", "-p"}}, .prompt = "task"};
   EXPECT_EQ(run_agent_cli(run), "-p,task,");
   run.agent.command = {"Claude", "-p"};
   EXPECT_EQ(failure(run), "starting Claude for the agent claude: No such file or directory");

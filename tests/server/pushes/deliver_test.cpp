@@ -223,9 +223,11 @@ TEST_F(Deliver, AStoppedAgentIsToldOnce) {
 TEST_F(Deliver, AHerdrThatHangsIsKilledAtItsLimit) {
   scenario_file("w1:p9.sleep", "25");
   const auto started = std::chrono::steady_clock::now();
-  auto run = herdr::run_herdr_command({"agent", "get", "w1:p9"}, std::chrono::milliseconds(800));
+  // Time enough for the stand-in to start and write its pid however busy the machine
+  // is; far below its sleep.
+  auto run = herdr::run_herdr_command({"agent", "get", "w1:p9"}, std::chrono::milliseconds(3000));
   EXPECT_EQ(run.end, herdr::RunEnd::timed_out);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   const int pid = std::stoi(zenip::testing::read_text(scenario_dir() / "last.pid"));
   EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped: no such process remains
 }
