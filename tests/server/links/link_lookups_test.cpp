@@ -2,11 +2,14 @@
 // server on 127.0.0.1 through a made-up name.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "links/page_server.hpp"
 #include "server/async/runtime.hpp"
 #include "server/links/link_lookups.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::server::links {
@@ -14,15 +17,43 @@ namespace {
 
 using zenip::links::testing::http_answer;
 
-std::string slow_answer(const std::string& path) {
-  if (path == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  return http_answer(200, "Content-Type: text/plain\r\n", "text");
-}
+// Holds the answer to /slow back until the test lets it go, so that a lookup of it is
+// surely unfinished for as long as the test needs.
+class HeldAnswer {
+ public:
+  void hold_until_released() {
+    std::unique_lock lock(mutex_);
+    asked_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  bool asked_within(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return asked_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool asked_ = false;
+  bool released_ = false;
+};
 
 struct Pages {
+  ~Pages() { slow.release(); }  // before the server stops, so that its handler returns
+
   zenip::testing::TempDir home;
   zenip::testing::ScopedEnv home_env{"ZENIP_HOME", home.path().string()};
-  zenip::links::testing::PageServer server{slow_answer};
+  HeldAnswer slow;
+  zenip::links::testing::PageServer server{[this](const std::string& path) {
+    if (path == "/slow") slow.hold_until_released();
+    return http_answer(200, "Content-Type: text/plain\r\n", "text");
+  }};
   zenip::links::FetchNetwork network{
       [](const std::string&) { return std::vector{*zenip::links::read_ip_address("127.0.0.1")}; },
       [this](const zenip::links::IpAddress&, std::uint16_t port) { return port == server.port(); },
@@ -41,7 +72,7 @@ TEST(LinkLookups, ALookupTornDownWithoutAnAnswerLeavesAnErrorAndNoRunningEntry) 
     async::Runtime runtime(1, 1);
     lookups.join_or_start(url, zenip::links::Page{url}, runtime);
     EXPECT_EQ(lookups.running(), 1u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(pages.slow.asked_within(zenip::testing::patience));
   }  // the runtime stops with the lookup unfinished
   EXPECT_EQ(lookups.running(), 0u);
   auto kept = lookups.cached(url);
@@ -56,7 +87,7 @@ TEST(LinkLookups, AFinishedLookupIsKeptAndFreshForgetsIt) {
   std::string url = pages.at("/file.txt");
   async::Runtime runtime(1, 1);
   lookups.join_or_start(url, zenip::links::Page{url}, runtime);
-  for (int i = 0; i < 200 && lookups.running() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(zenip::testing::eventually([&] { return lookups.running() == 0; }));
   auto kept = lookups.cached(url);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->title, "file.txt");
