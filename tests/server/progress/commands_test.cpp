@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <map>
+#include <string>
 
 #include "core/process.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -27,6 +29,9 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
 
 class ProgressCommands : public ::testing::Test {
  protected:
+  explicit ProgressCommands(std::map<std::string, std::string> server_env = {})
+      : server_("documents/book", std::move(server_env)) {}
+
   process::Command zenip(std::vector<std::string> args) const {
     process::Command command;
     command.argv = {ZENIP_BINARY};
@@ -56,14 +61,16 @@ class ProgressCommands : public ::testing::Test {
     json::object run = shown(id);
     return run.contains("state") ? std::string(run.at("state").as_string()) : "";
   }
-  // Waits until the run is in `state` (the server's view); false after 20 s.
+  // Waits until the run is in `state` (the server's view).
   bool wait_state(const std::string& id, std::string_view state) {
-    for (int i = 0; i < 200; ++i) {
-      if (state_of(id) == state) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    return eventually([&] { return state_of(id) == state; });
   }
+  // Waits until the runner's output file holds `part`.
+  bool wait_output(const std::string& name, std::string_view part) {
+    return eventually([&] { return holds(output(name), part); });
+  }
+  // A file the test makes to let a command of its own go on.
+  void let_go(const std::string& gate) const { write_text(server_.dir() / gate, ""); }
   // A runner in the background: its pid, its output in a file.
   int background(std::vector<std::string> args, const std::string& output) {
     return process::spawn_detached(zenip(std::move(args)), server_.dir() / output);
@@ -75,7 +82,13 @@ class ProgressCommands : public ::testing::Test {
   }
   std::string output(const std::string& name) const { return read_text(server_.dir() / name); }
 
-  ConversationServer server_{"documents/book", {{"ZENIP_PROGRESS_SILENT_MS", "1000"}}};
+  ConversationServer server_;
+};
+
+// The server gives up on a silent run after a second instead of half a minute.
+class SilentProgressCommands : public ProgressCommands {
+ protected:
+  SilentProgressCommands() : ProgressCommands({{"ZENIP_PROGRESS_SILENT_MS", "1000"}}) {}
 };
 
 TEST_F(ProgressCommands, RunPassesTheOutputAndEndsWithTheCommandsCode) {
@@ -148,23 +161,37 @@ TEST_F(ProgressCommands, TheHumansStopEndsTheRun) {
   EXPECT_EQ(output("stop.out"), "started\n");
 }
 
-TEST_F(ProgressCommands, AKilledRunnersRunIsLost) {
-  int pid = background({"progress", "run", "e2e", "--", "sleep", "3"}, "killed.out");
+TEST_F(SilentProgressCommands, AKilledRunnersRunIsLost) {
+  // The command outlives its killed runner; it says who it is, to be ended after.
+  const auto command_pid = server_.dir() / "command.pid";
+  int pid = background(
+      {"progress", "run", "e2e", "--", "sh", "-c", "echo $$ > '" + command_pid.string() + "'; exec sleep 60"},
+      "killed.out");
   ASSERT_TRUE(wait_state("e2e", "running"));
   ::kill(pid, SIGKILL);
-  ASSERT_TRUE(wait_state("e2e", "lost"));
+  EXPECT_TRUE(wait_state("e2e", "lost"));
   EXPECT_EQ(shown("e2e").at("message").as_string(), "its command ended without a word");
   exit_code_of(pid);
+  if (eventually([&] { return !read_text(command_pid).empty(); })) ::kill(std::stoi(read_text(command_pid)), SIGKILL);
 }
 
 TEST_F(ProgressCommands, ALostServerIsFoundAgainAndGetsTheKeptLines) {
+  // Each line after the first waits for the test's word, so that the second comes
+  // while the server is away and the third once it is back.
+  const auto gate = [&](const std::string& name) {
+    return "until [ -e '" + (server_.dir() / name).string() + "' ]; do sleep 0.05; done; ";
+  };
   int pid = background({"progress", "run", "e2e", "--", "sh", "-c",
-                        "echo '::progress 1/3 one'; sleep 2; echo '::progress 2/3 two'; sleep 3; "
-                        "echo '::progress 3/3 three'; sleep 1"},
+                        "echo '::progress 1/3 one'; " + gate("two") + "echo '::progress 2/3 two'; " + gate("three") +
+                            "echo '::progress 3/3 three'"},
                        "lost.out");
   ASSERT_TRUE(wait_state("e2e", "running"));
-  std::this_thread::sleep_for(1s);
-  server_.start();  // stopped and started again on the same home
+  server_.start([&] {  // stopped and started again on the same home
+    let_go("two");
+    EXPECT_TRUE(wait_output("lost.out", "zenip: lost the server (")) << output("lost.out");
+  });
+  EXPECT_TRUE(wait_output("lost.out", "zenip: the server is back")) << output("lost.out");
+  let_go("three");
   EXPECT_EQ(exit_code_of(pid), 0);
   std::string out = output("lost.out");
   EXPECT_EQ(occurrences(out, "zenip: lost the server ("), 1u) << out;

@@ -65,14 +65,16 @@ TEST_F(Watchdog, TheLimitComesFromTheEnvironment) {
 }
 
 TEST_F(Watchdog, ASilentRunWhoseProcessEndedIsLost) {
-  zenip::testing::ScopedEnv limit("ZENIP_PROGRESS_SILENT_MS", "1000");
+  // The usual half minute: however slowly the test goes, the clock's move alone makes
+  // the runs silent.
+  zenip::testing::ScopedEnv limit("ZENIP_PROGRESS_SILENT_MS", nullptr);
   start("e2e", who(), static_cast<std::uint32_t>(ended_pid()));
   start("alive", who(), static_cast<std::uint32_t>(::getpid()));
   start("by-hand");
   driver.received();
   check_silent_runs(*driver.state);
   EXPECT_TRUE(driver.received().empty());  // nothing silent yet
-  advance_clock(5);
+  advance_clock(45);
   check_silent_runs(*driver.state);
   auto kept = runs();
   EXPECT_EQ(kept[0].state, model::RunState::lost);
