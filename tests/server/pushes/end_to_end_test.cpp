@@ -3,12 +3,11 @@
 // tests/fakes/agent-pane answers with the real `zenip comment reply`.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -40,13 +39,10 @@ class PushesEndToEnd : public ::testing::Test {
     }
     return texts;
   }
-  // Waits up to 15 s for the n-th prompt.
+  // Waits for the n-th prompt.
   std::string prompt(std::size_t n) {
-    for (int i = 0; i < 300; ++i) {
-      auto texts = prompts();
-      if (texts.size() >= n) return texts[n - 1];
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::vector<std::string> texts;
+    if (eventually([&] { return (texts = prompts()).size() >= n; })) return texts[n - 1];
     ADD_FAILURE() << "no prompt " << n;
     return "";
   }
@@ -78,14 +74,17 @@ TEST_F(PushesEndToEnd, TheHumansMessageReachesThePaneAndTheAgentAnswers) {
   EXPECT_EQ(replies[0].at("author"), "agent");
   EXPECT_EQ(replies[0].at("body"), "Looked at it, the intro is fixed");
 
-  // The human's reply is urgent and comes in the short form.
-  const auto sent = std::chrono::steady_clock::now();
+  // The human's reply is urgent and comes in the short form, at once: a new thread
+  // started right after it is not gathered into its push, as it would be within the
+  // window that a burst of ordinary messages waits for.
   server_.call("comment.reply", json::object{{"comment", "c1"}, {"body", "Thanks, and the outro?"}, {"author", "user"}});
-  const std::string second = prompt(2);
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1400));  // no window
-  EXPECT_EQ(second, "zenip \u00B7 work \u00B7 c1 reply in conversation without a title: Thanks, and the outro?\n"
-                    "  It has no title yet. Once you answered, name it: zenip comment title c1 \"a few words\"");
-  EXPECT_EQ(prompts().size(), 2u);
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "And the footer"}, {"author", "user"}});
+  EXPECT_EQ(prompt(2), "zenip \u00B7 work \u00B7 c1 reply in conversation without a title: Thanks, and the outro?\n"
+                       "  It has no title yet. Once you answered, name it: zenip comment title c1 \"a few words\"");
+  const std::string third = prompt(3);
+  EXPECT_NE(third.find("And the footer"), std::string::npos) << third;
+  EXPECT_EQ(third.find("Thanks, and the outro?"), std::string::npos) << third;
+  EXPECT_EQ(prompts().size(), 3u);
 }
 
 TEST_F(PushesEndToEnd, ProbeAndDeliverOverTheSocket) {
