@@ -3,14 +3,16 @@
 // safely, a commit reaches the page as review_changed, and a pull request review gets
 // its worktree and is marked done.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
+#include <sstream>
 
 #include "core/process.hpp"
 #include "review/review_fixture.hpp"
 #include "support/beast_client.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -23,6 +25,23 @@ std::vector<std::string> keys_of(const json::value& value) {
 
 std::uint64_t review_cursor(ConversationServer& server) {
   return server.call("status", nullptr).as_object().at("cursor").to_number<std::uint64_t>();
+}
+
+// Whether the process watches the folder through inotify: one of its inotify
+// descriptors lists a watch of the folder's inode (in /proc/<pid>/fdinfo).
+bool inotify_watches(std::uint64_t pid, const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return false;
+  std::ostringstream wanted;
+  wanted << " ino:" << std::hex << info.st_ino << ' ';
+  const std::filesystem::path process = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (std::filesystem::directory_iterator fd(process / "fd", error), end; !error && fd != end; fd.increment(error)) {
+    std::error_code link_error;
+    if (std::filesystem::read_symlink(fd->path(), link_error).string() != "anon_inode:inotify") continue;
+    if (read_text(process / "fdinfo" / fd->path().filename()).find(wanted.str()) != std::string::npos) return true;
+  }
+  return false;
 }
 
 class Reviews : public ::testing::Test {
@@ -173,11 +192,10 @@ TEST_F(Reviews, ACommentOnLinesFollowsThemAcrossACommit) {
   write_text(repo.repo / "src/app.txt", "new a\nnew b\nnew c\n" + numbered_lines(20, 10, "line ten"));
   repo.commit(3, "three lines above");
   json::value diff;
-  for (int i = 0; i < 100; ++i) {  // the watcher clears the computed review
+  eventually([&] {  // the watcher clears the computed review
     diff = server.call("review.diff", page);
-    if (diff.at("commits").as_array().size() == 2) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return diff.at("commits").as_array().size() == 2;
+  });
   EXPECT_EQ(json::to_compact(diff.at("threads")),
             R"([{"comment":"c1","n":1,"part":"commits","path":"src/app.txt","side":"new","start":13,"end":14}])");
 }
@@ -210,7 +228,13 @@ TEST_F(Reviews, ANewCommitReachesThePageAsReviewChanged) {
   auto info = json::parse(read_text(server.home() / "runtime.json"));
   server::http::testing::PageClient page(static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>()));
   EXPECT_EQ(json::parse(page.read()).at("type").as_string(), "hello");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the watcher takes the new repository
+  // The watcher takes the new repository on a thread of its own: a commit before it
+  // watches the folders a commit changes would go unseen.
+  const auto server_pid = info.at("pid").to_number<std::uint64_t>();
+  for (const auto& folder : {repo.repo, repo.repo / ".git", repo.repo / ".git/refs", repo.repo / ".git/refs/heads",
+                             repo.repo / ".git/refs/heads/feature"}) {
+    ASSERT_TRUE(eventually([&] { return inotify_watches(server_pid, folder); })) << folder;
+  }
   const std::uint64_t since = review_cursor(server);
   write_text(repo.repo / "notes.md", "# Notes\n\nmore\n");
   repo.commit(3, "more notes");
