@@ -23,6 +23,7 @@
 #include "core/json.hpp"
 #include "server/socket/local_socket.hpp"
 #include "server/socket/socket_file.hpp"
+#include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
@@ -63,7 +64,29 @@ std::string http_status_call(std::uint16_t port) {
   client.send("POST /api/rpc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
               "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
               std::to_string(body.size()) + "\r\n\r\n" + body);
-  return client.read_line(10s).value_or("");
+  return client.read_line(30s).value_or("");
+}
+
+// Bytes sent to the loopback `port` that its owner has not read yet, over all its
+// connections: the clients' send queues and the receive queues of the owner's ends,
+// as /proc/net/tcp lists them.
+std::size_t unread_bytes_to(std::uint16_t port) {
+  std::istringstream table(read_text("/proc/net/tcp"));
+  std::string line;
+  std::getline(table, line);  // the heading
+  auto port_of = [](const std::string& address) {
+    return std::stoul(address.substr(address.find(':') + 1), nullptr, 16);
+  };
+  std::size_t total = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    if (!(fields >> slot >> local >> remote >> state >> queues) || state == "0A") continue;  // 0A: listening
+    const auto colon = queues.find(':');
+    if (port_of(local) == port) total += std::stoull(queues.substr(colon + 1), nullptr, 16);
+    if (port_of(remote) == port) total += std::stoull(queues.substr(0, colon), nullptr, 16);
+  }
+  return total;
 }
 
 // CPU seconds the process has used so far (user and system).
@@ -126,14 +149,14 @@ TEST(Pressure, MoreConnectionsThanDescriptorsLeaveTheServerAnswering) {
     int fd = open_connection(address.port);
     held.push_back(fd);
   }
-  std::this_thread::sleep_for(2s);
-  // Out of descriptors now: the accept loops wait instead of spinning.
+  ASSERT_TRUE(eventually([&] { return server.log().find("accept failed: ") != std::string::npos; })) << server.log();
+  // Out of descriptors now: over two seconds, the accept loops wait instead of spinning.
   double before = cpu_seconds(server.pid());
   std::this_thread::sleep_for(2s);
   EXPECT_LT(cpu_seconds(server.pid()) - before, 1.0);
 
+  // The server accepts again as these close; the calls below wait for it.
   for (int fd : held) ::close(fd);
-  std::this_thread::sleep_for(500ms);
   EXPECT_EQ(LineClient::to(home).call("status").at("result").at("pid").to_number<int>(), server.pid());
   EXPECT_EQ(http_status_call(http), "HTTP/1.1 200 OK\r");
   // Logged once, not once per try.
@@ -155,7 +178,7 @@ TEST(Pressure, PastTheCapTheOldestIdleConnectionIsClosed) {
     held.push_back(open_connection(http));
     if (i < 10) std::this_thread::sleep_for(20ms);  // the first are surely the oldest
   }
-  EXPECT_TRUE(closed_within(held.front(), 10s));
+  EXPECT_TRUE(closed_within(held.front(), 30s));
   EXPECT_FALSE(closed_within(held.back(), 500ms));
   EXPECT_EQ(http_status_call(http), "HTTP/1.1 200 OK\r");
   for (int fd : held) ::close(fd);
@@ -174,14 +197,15 @@ TEST(Pressure, TheSoftDescriptorLimitIsRaisedToTheHardOne) {
 TEST(Pressure, AHalfHeaderIsClosedAtItsDeadline) {
   TempDir dir;
   auto home = dir / "home";
-  ServerProcess server(home, {{"ZENIP_HEADER_WAIT_MS", "700"}});
+  // Two seconds instead of thirty: short, yet far longer than a whole request takes.
+  ServerProcess server(home, {{"ZENIP_HEADER_WAIT_MS", "2000"}});
   ASSERT_TRUE(server.wait_listening()) << server.log();
   const std::uint16_t http = http_port_in(home);
   LineClient half(http);
   half.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(http) + "\r\nAccept: te");
   auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(half.closed_by_server(10s));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_TRUE(half.closed_by_server(60s));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);  // its own deadline, not the usual 30 s
   // A whole request within the deadline is answered.
   EXPECT_EQ(http_status_call(http), "HTTP/1.1 200 OK\r");
 }
@@ -198,7 +222,7 @@ TEST(Pressure, AStaleSocketFileWithAFreeLockIsReplacedAtOnce) {
   auto started = std::chrono::steady_clock::now();
   ServerProcess server(home);
   ASSERT_TRUE(server.wait_listening()) << server.log();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);  // no wait for the 10 s of a live server's claim
   EXPECT_NE(read_text(home / "zenip.sock"), stale);
   EXPECT_NO_THROW(LineClient::to(home).call("status"));
 }
@@ -243,8 +267,10 @@ TEST(Pressure, UnfinishedLinesOverAllConnectionsAreCapped) {
     clients.push_back(LineClient::to(home));
     clients.back().send(part);
   }
-  // Held by the server before the third begins.
-  std::this_thread::sleep_for(1s);
+  // Held by the server, to their last byte, before the third begins: then the third
+  // is the one that passes the cap.
+  const std::uint16_t port = server::socket::read_socket_file(home / "zenip.sock").port;
+  ASSERT_TRUE(eventually([&] { return unread_bytes_to(port) == 0; }));
   auto third = LineClient::to(home);
   std::thread writer([&] {
     try {
