@@ -11,6 +11,7 @@
 #include "server/state/saver.hpp"
 #include "server/persist/load.hpp"
 #include "server/state/state_driver.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -56,25 +57,26 @@ ino_t inode_of(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// Polls until the file exists (a bound, not a measured time).
 bool wait_for_file(const std::filesystem::path& path) {
-  for (int i = 0; i < 3000 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(milliseconds(10));
-  return std::filesystem::exists(path);
+  return zenip::testing::eventually([&] { return std::filesystem::exists(path); });
 }
 
 TEST(StoreSaver, TwoChangesCloseTogetherAreWrittenOnce) {
-  zenip::testing::ScopedEnv period("ZENIP_SAVE_EVERY_MS", nullptr);  // 1 second
+  // A period of three seconds: both changes surely fall into it, however busy the
+  // machine is.
+  constexpr milliseconds save_period(3000);
+  zenip::testing::ScopedEnv period("ZENIP_SAVE_EVERY_MS", std::to_string(save_period.count()));
   StateDriver driver;
   async::Runtime runtime(1, 1);
   start_store_saver(driver.state, runtime);
   driver.commit({page_edited("one")});
-  std::this_thread::sleep_for(milliseconds(10));
   driver.commit({page_edited("two")});
   EXPECT_FALSE(driver.file_text().has_value()) << "the saver waits one period first";
   ASSERT_TRUE(wait_for_file(driver.state_file()));
   const auto first_write = inode_of(driver.state_file());
-  // The second change's kept wake runs one more cycle, which finds nothing to write.
-  std::this_thread::sleep_for(milliseconds(2500));
+  // The second change's kept wake runs one more cycle, a period later, which finds
+  // nothing to write: the pause outlasts it.
+  std::this_thread::sleep_for(save_period + milliseconds(1500));
   EXPECT_EQ(inode_of(driver.state_file()), first_write);
   EXPECT_EQ(persist::load_store(driver.state_file()).cursor, 2u);
 }
@@ -85,9 +87,8 @@ TEST(StoreSaver, ChangeDuringACycleIsWrittenByTheNextOne) {
   async::Runtime runtime(1, 1);
   start_store_saver(driver.state, runtime);
   for (int i = 0; i < 50; ++i) driver.commit({page_edited()});
-  for (int i = 0; i < 3000 && (driver.state->dirty || persist::load_store(driver.state_file()).cursor != 50); ++i) {
-    std::this_thread::sleep_for(milliseconds(10));
-  }
+  zenip::testing::eventually(
+      [&] { return !driver.state->dirty && persist::load_store(driver.state_file()).cursor == 50; });
   EXPECT_EQ(persist::load_store(driver.state_file()).cursor, 50u);
 }
 
