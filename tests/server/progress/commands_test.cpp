@@ -148,6 +148,7 @@ TEST_F(ProgressCommands, UnknownFormatsAndProgramsFailBeforeRunning) {
 TEST_F(ProgressCommands, TheHumansStopEndsTheRun) {
   int pid = background({"progress", "run", "e2e", "--", "sh", "-c", "echo started; sleep 30"}, "stop.out");
   ASSERT_TRUE(wait_state("e2e", "running"));
+  ASSERT_TRUE(wait_output("stop.out", "started\n"));  // the command runs, not only the runner
   // The socket refuses it: only the pages stop runs.
   auto refused = server_.error("progress.stop", params({{"document", "d1"}, {"id", "e2e"}}));
   EXPECT_EQ(refused.at("code").as_string(), "forbidden");
