@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/conversation_server.hpp"
+#include "support/moments.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -68,7 +69,14 @@ TEST_F(ReplyConditions, ConditionsAreReadCheckedAndStored) {
   ASSERT_EQ(until.size(), 2u);
   EXPECT_EQ(until[0].at("text"), "time 20m");
   EXPECT_EQ(until[0].at("kind"), "time");
-  EXPECT_TRUE(until[0].at("at").as_string().starts_with("2026-12-17T18:20:00")) << until[0];
+  // Twenty minutes after the reply was written, on the server's clock: it started at
+  // 18:00 and runs on with the real time, however long the set-up took.
+  const auto written = test::at(reply.at("created_at").as_string());
+  const auto due = test::at(until[0].at("at").as_string());
+  const std::int64_t off_by = (due.seconds - written.seconds - 1200) * 1'000'000'000 +
+                              (static_cast<std::int64_t>(due.nanos) - static_cast<std::int64_t>(written.nanos));
+  EXPECT_LT(std::abs(off_by), 1'000'000'000) << until[0] << " " << reply.at("created_at");
+  EXPECT_TRUE(until[0].at("at").as_string().starts_with("2026-12-17T18:2")) << until[0];
   EXPECT_FALSE(until[0].as_object().contains("met_at"));
   // 17:45 written at 18:00 waits for 17:45 the next day.
   EXPECT_EQ(until[1].at("at"), "2026-12-18T17:45:00Z");
