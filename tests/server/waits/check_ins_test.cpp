@@ -6,9 +6,8 @@
 // pages hear `statuses_changed` on /api/ws; `comment.check_ins` off stops the checks.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
+#include <utility>
 
 #include "support/beast_client.hpp"
 #include "support/conversation_server.hpp"
@@ -54,9 +53,29 @@ class CheckIns : public ::testing::Test {
     return found;
   }
   void advance(std::string_view by) { server_.call("clock.advance", json::object{{"by", by}}); }
+  // The stand-in herdr's probes of the pane (`agent get`): all of them, and those
+  // since its last prompt.
+  std::pair<std::size_t, std::size_t> probes() {
+    std::size_t all = 0;
+    std::size_t since_prompt = 0;
+    std::ifstream in(scratch_.path() / "herdr.log");
+    for (std::string line; std::getline(in, line);) {
+      const json::value call = json::parse_or_null(line);
+      if (!call.is_array() || call.as_array().size() < 2) continue;  // a line still being written
+      if (call.at(1) == "prompt") since_prompt = 0;
+      if (call.at(1) == "get") ++all, ++since_prompt;
+    }
+    return {all, since_prompt};
+  }
   // The push of the human's message sets the agent to work until herdr next reports
-  // it idle: one notifier tick later its rest begins.
-  void let_agent_settle() { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }
+  // it idle: one notifier tick later its rest begins. The notifier probes one tick at
+  // a time, so a second probe after the prompt shows that tick is over.
+  void let_agent_settle() { EXPECT_TRUE(eventually([&] { return probes().second >= 2; })); }
+  // Waits until a whole notifier tick has run after this call: two more probes.
+  void let_a_tick_pass() {
+    const std::size_t before = probes().first;
+    EXPECT_TRUE(eventually([&] { return probes().first >= before + 2; }));
+  }
 
   TempDir scratch_;
   ScopedEnv scenario_env_{"HERDR_SCENARIO", (scratch_.path() / "scenario").string()};
@@ -87,7 +106,7 @@ TEST_F(CheckIns, AQuietAgentIsCheckedInThreeTimesThenHasNoAnswer) {
   EXPECT_TRUE(line.starts_with("- c1: the human wrote in c1 at 18:00 (c1), it reached you")) << line;
   EXPECT_TRUE(line.ends_with("(check-in 1 of 3)")) << line;
   // One check per pass: later ticks send nothing more until the next limit.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  let_a_tick_pass();
   EXPECT_EQ(asked_events().size(), 1u);
   EXPECT_NE(text_of("c1").find(", checked in 18:03"), std::string::npos) << text_of("c1");
 
@@ -103,7 +122,7 @@ TEST_F(CheckIns, AQuietAgentIsCheckedInThreeTimesThenHasNoAnswer) {
   EXPECT_EQ(silent.at("warning"), true);
   EXPECT_EQ(silent.at("group"), "needs");
   EXPECT_EQ(silent.at("text"), "Claude does not answer check-ins, the last at 18:43");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  let_a_tick_pass();
   EXPECT_EQ(asked_events().size(), 3u);
 }
 
@@ -114,7 +133,7 @@ TEST_F(CheckIns, NoCheckInsForAThreadSwitchedOff) {
   let_agent_settle();
   advance("3m");
   ASSERT_TRUE(eventually([&] { return status_of("c1").at("label") == "Quiet"; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  let_a_tick_pass();
   EXPECT_TRUE(asked_events().empty());
   EXPECT_FALSE(status_of("c1").as_object().contains("due"));
 }
