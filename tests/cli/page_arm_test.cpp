@@ -11,6 +11,7 @@
 #include "core/record.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
+#include "support/call_texts.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -24,7 +25,7 @@ struct WorkingFolder {
   stdfs::path old;
 };
 
-std::string compact(const json::value& value) { return json::to_compact(value); }
+using zenip::testing::compact;
 
 std::string params_of(const PageCommand& command) { return compact(arms::page_params(command)); }
 

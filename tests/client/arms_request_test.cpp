@@ -8,6 +8,7 @@
 #include "support/socket_pair.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
+#include "support/call_texts.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -22,14 +23,7 @@ std::string printed(const std::function<void()>& arm) {
   return ::testing::internal::GetCapturedStdout();
 }
 
-std::string failure(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Error& error) {
-    return error.message();
-  }
-  return "(no failure)";
-}
+using zenip::testing::failure;
 
 class InHome : public ::testing::Test {
  protected:

@@ -7,13 +7,14 @@
 #include "cli/arms.hpp"
 #include "cli/runner.hpp"
 #include "support/scoped.hpp"
+#include "support/call_texts.hpp"
 
 namespace zenip::cli {
 namespace {
 
 using testing::ScopedEnv;
 
-std::string compact(const json::value& value) { return json::to_compact(value); }
+using zenip::testing::compact;
 
 TEST(StatusText, TenLinesWithValuesFromColumnSixteen) {
   ScopedEnv home("HOME", "/users/ann");

@@ -5,20 +5,14 @@
 #include "cli/compact_answers.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
+#include "support/call_texts.hpp"
 
 namespace zenip::cli {
 namespace {
 
-std::string compact(const json::value& value) { return json::to_compact(value); }
+using zenip::testing::compact;
 
-std::string failure(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Error& error) {
-    return error.message();
-  }
-  return "(no failure)";
-}
+using zenip::testing::failure;
 
 TEST(Conversions, TrimFolder) {
   EXPECT_EQ(trim_folder("//docs/api//"), "docs/api");

@@ -17,7 +17,7 @@
 namespace zenip::client {
 namespace {
 
-std::string failure(const std::function<void()>& fn) {
+std::string failure_with_body(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const Error& error) {
@@ -73,7 +73,7 @@ TEST(Request, ErrorRepliesAndBrokenStreams) {
     Pair pair;
     pair.answer(c.lines);
     pair.end_answers();
-    std::string message = failure([&] { send_request(*pair.client, "status", nullptr); });
+    std::string message = failure_with_body([&] { send_request(*pair.client, "status", nullptr); });
     EXPECT_TRUE(message.starts_with(c.expected)) << c.lines << " gave " << message;
   }
 }
@@ -81,7 +81,7 @@ TEST(Request, ErrorRepliesAndBrokenStreams) {
 TEST(Request, WritingToAClosedConnectionNamesTheSocket) {
   Pair pair;
   pair.close_peer();
-  std::string message = failure([&] { send_request(*pair.client, "status", nullptr); });
+  std::string message = failure_with_body([&] { send_request(*pair.client, "status", nullptr); });
   EXPECT_TRUE(message.starts_with("writing to the zenip socket: ")) << message;
 }
 
@@ -110,7 +110,7 @@ TEST(Request, DocumentPathsAreSentAbsolute) {
 TEST(Status, AnswerThatIsNoStatusFailsWhileDecoding) {
   Pair pair;
   pair.answer("{\"id\":\"1\",\"result\":{\"version\":1}}\n");
-  std::string message = failure([&] { fetch_status(*pair.client); });
+  std::string message = failure_with_body([&] { fetch_status(*pair.client); });
   EXPECT_TRUE(message.starts_with("decoding server response: ")) << message;
 }
 
@@ -138,7 +138,7 @@ TEST(Retries, AHundredFailedTriesPointAtTheServerLog) {
   testing::ScopedEnv home("ZENIP_HOME", "/h/home");
   unsigned tries = 0;
   std::chrono::milliseconds slept{0};
-  std::string message = failure([&] {
+  std::string message = failure_with_body([&] {
     connect_with_retries([&]() -> std::optional<ServerConnection> { ++tries; return std::nullopt; },
                          [&](std::chrono::milliseconds pause) { slept += pause; });
   });
@@ -150,7 +150,7 @@ TEST(Retries, AHundredFailedTriesPointAtTheServerLog) {
 TEST(Connect, NoSocketFileNamesThePathAndTheCause) {
   testing::TempDir home;
   testing::ScopedEnv zenip_home("ZENIP_HOME", home.path().string());
-  std::string message = failure([] { connect_server(); });
+  std::string message = failure_with_body([] { connect_server(); });
   EXPECT_EQ(message, "connecting to " + (home / "zenip.sock").string() + ": No such file or directory");
 }
 
@@ -168,7 +168,7 @@ TEST(Connect, APortThatRefusesNamesThePathAndTheCause) {
   ::close(probe);
   testing::write_text(home / "zenip.sock", std::to_string(ntohs(address.sin_port)) + " tok\n");
   ::chmod((home / "zenip.sock").c_str(), 0600);
-  std::string message = failure([] { connect_server(); });
+  std::string message = failure_with_body([] { connect_server(); });
   EXPECT_EQ(message, "connecting to " + (home / "zenip.sock").string() + ": Connection refused");
 }
 

@@ -5,13 +5,14 @@
 #include "cli/arms.hpp"
 #include "core/error.hpp"
 #include "support/scoped.hpp"
+#include "support/call_texts.hpp"
 
 namespace zenip::cli {
 namespace {
 
 using testing::ScopedEnv;
 
-std::string compact(const json::value& value) { return json::to_compact(value); }
+using zenip::testing::compact;
 
 // Outside herdr and outside an agent tool: the caller is an object with no fields.
 class OutsideAgents : public ::testing::Test {

@@ -13,7 +13,7 @@
 namespace zenip::testing {
 namespace {
 
-const github::PullRef tool7{"acme/tool", 7};
+const github::PullRef acme_tool7{"acme/tool", 7};
 
 bool logged(const std::string& call, std::initializer_list<std::string_view> parts) {
   for (auto part : parts) {
@@ -24,9 +24,9 @@ bool logged(const std::string& call, std::initializer_list<std::string_view> par
 
 TEST(PendingReview, StartedOnceAndLinesOutsideTheDiffGoOntoTheFile) {
   GhFixture gh;
-  EXPECT_EQ(github::pending_comment_count(tool7), std::nullopt);  // only another user's review
+  EXPECT_EQ(github::pending_comment_count(acme_tool7), std::nullopt);  // only another user's review
   github::ReviewPlace place{"src/app.kt", "  fun a()\n  fun b()  \n\n", 12, 15, model::Side::new_side};
-  auto first = github::comment_on_lines(tool7, "c0ffee", place, "Rename these.");
+  auto first = github::comment_on_lines(acme_tool7, "c0ffee", place, "Rename these.");
   EXPECT_EQ(first.review, "PRR_1");
   EXPECT_TRUE(first.on_file);
   EXPECT_EQ(first.node, "PRRC_1");
@@ -40,15 +40,15 @@ TEST(PendingReview, StartedOnceAndLinesOutsideTheDiffGoOntoTheFile) {
                                 "subject=FILE"}));
   // The next comment finds the review and does not start another; one line sends no start.
   github::ReviewPlace one{"src/app.kt", std::nullopt, 7, 7, model::Side::old_side};
-  auto second = github::comment_on_lines(tool7, "other-commit", one, "Why?");
+  auto second = github::comment_on_lines(acme_tool7, "other-commit", one, "Why?");
   EXPECT_EQ(second.review, "PRR_1");
   EXPECT_FALSE(second.on_file);
   calls = gh.calls();
   ASSERT_EQ(calls.size(), 7u);
   EXPECT_TRUE(logged(calls[6], {"\t-F\tline=7\t-f\tside=LEFT"}));
   EXPECT_FALSE(logged(calls[6], {"startLine="}));
-  EXPECT_EQ(github::pending_comment_count(tool7), 2u);
-  auto answer = github::reply_in_review_thread(tool7, "c", "PRRT_9", "Agreed");
+  EXPECT_EQ(github::pending_comment_count(acme_tool7), 2u);
+  auto answer = github::reply_in_review_thread(acme_tool7, "c", "PRRT_9", "Agreed");
   EXPECT_EQ(answer.review, "PRR_1");
   EXPECT_TRUE(answer.url.starts_with("https://github.com/acme/tool/pull/7#discussion_r"));
   EXPECT_TRUE(logged(gh.calls().back(), {"\t-f\treview=PRR_1\t-f\tthread=PRRT_9\t-f\tbody=Agreed"}));
@@ -72,11 +72,11 @@ TEST(PendingReview, PostedCommentDeletedByNodeElseByAddress) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(gh.dir / "deleted");
-    EXPECT_EQ(github::delete_posted_comment(tool7, c.node, c.url), c.deleted) << c.url;
+    EXPECT_EQ(github::delete_posted_comment(acme_tool7, c.node, c.url), c.deleted) << c.url;
     EXPECT_EQ(fs::read_file_if_exists(gh.dir / "deleted").value_or(""), c.deleted ? c.comment + "\n" : "") << c.url;
   }
   fs::write_file_atomic(gh.dir / "exit", "1");
-  EXPECT_NE(message_of_call([] { github::delete_posted_comment(tool7, "PRRC_1", ""); }), "(no error)");
+  EXPECT_NE(message_of_call([] { github::delete_posted_comment(acme_tool7, "PRRC_1", ""); }), "(no error)");
 }
 
 TEST(PendingReview, FallbackLabelsAndBodies) {
@@ -96,13 +96,13 @@ TEST(PendingReview, OtherErrorsAndMissingAnswersAreTheirOwn) {
       R"({"data":{"viewer":{"login":"me"},"repository":{"pullRequest":{"id":"PR_7","reviews":{"nodes":[{"id":"R","author":{"login":"me"}}]}}},)";
   const std::vector<Case> cases = {
       {R"({"errors":[{"message":"Resource not accessible by integration"}]})",
-       [&] { github::comment_on_lines(tool7, "c", place, "b"); }, "GitHub: Resource not accessible by integration"},
-      {R"({"data":{"repository":{"pullRequest":null}}})", [&] { github::pending_review_of_pull(tool7); },
+       [&] { github::comment_on_lines(acme_tool7, "c", place, "b"); }, "GitHub: Resource not accessible by integration"},
+      {R"({"data":{"repository":{"pullRequest":null}}})", [&] { github::pending_review_of_pull(acme_tool7); },
        "GitHub knows no pull request https://github.com/acme/tool/pull/7"},
-      {R"({"data":{"addPullRequestReview":null}})", [&] { github::start_pending_review(tool7, "PR_7", "c"); },
+      {R"({"data":{"addPullRequestReview":null}})", [&] { github::start_pending_review(acme_tool7, "PR_7", "c"); },
        "GitHub started no pending review on https://github.com/acme/tool/pull/7"},
       {R"({"data":{}})", [&] { github::add_review_thread("R", place, "b", false); }, "GitHub took no comment on src/app.kt"},
-      {viewer_review + R"("x":1}})", [&] { github::reply_in_review_thread(tool7, "c", "T", "b"); },
+      {viewer_review + R"("x":1}})", [&] { github::reply_in_review_thread(acme_tool7, "c", "T", "b"); },
        "GitHub took no answer in the thread"},
   };
   for (const auto& c : cases) {
@@ -145,12 +145,12 @@ TEST(ReviewThreads, FetchedThroughGh) {
                         R"({"data":{"repository":{"pullRequest":{"reviewThreads":{"nodes":[)"
                         R"({"id":"T1","path":"a","line":2,"comments":{"nodes":[{"id":"C"}]}},{"id":"T2","comments":{"nodes":[]}}]}}}}})");
   ScopedEnv answer("GH_ANSWER", (gh.dir / "answer.json").string());
-  auto threads = github::fetch_review_threads(tool7);
+  auto threads = github::fetch_review_threads(acme_tool7);
   ASSERT_EQ(threads.size(), 1u);
   EXPECT_EQ(threads[0].id, "T1");
   EXPECT_EQ(github::review_threads_query().size(), 458u);
   fs::write_file_atomic(gh.dir / "answer.json", R"({"data":{"repository":null}})");
-  EXPECT_TRUE(github::fetch_review_threads(tool7).empty());
+  EXPECT_TRUE(github::fetch_review_threads(acme_tool7).empty());
 }
 
 TEST(PendingReview, DocumentsHaveTheirLengths) {

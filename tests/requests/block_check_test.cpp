@@ -12,7 +12,7 @@
 namespace zenip::requests {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using model::Diagnostic;
 using model::Severity;
 using testing::TempDir;
@@ -20,7 +20,7 @@ using testing::write_text;
 
 Diagnostic warning(std::string message, std::uint32_t line) { return {Severity::warning, std::move(message), line}; }
 
-std::vector<Diagnostic> check(std::string_view text, const fs::path& root) {
+std::vector<Diagnostic> check(std::string_view text, const stdfs::path& root) {
   return check_http_block(text, std::nullopt, root, root);
 }
 
@@ -65,7 +65,7 @@ TEST(CheckHttpBlock, ReportsReferencesNothingDefines) {
 
 TEST(CheckHttpBlock, AsksTheEnvironmentsOfTheRequestFilesFolder) {
   TempDir dir;
-  fs::create_directories(dir / "api");
+  stdfs::create_directories(dir / "api");
   write_text(dir / "api" / "http-client.env.json", R"({"dev": {"host": "localhost"}, "$shared": {"port": 8080}})");
   write_text(dir / "http-client.private.env.json", R"({"dev": {"token": "secret-value"}})");
   const std::string text = "GET https://{{host}}:{{port}}/{{token}}\n";
@@ -133,8 +133,8 @@ TEST(Substitution, MakesAFreshUuidForEachReference) {
 
 TEST(Environments, TheNearestFolderWinsAndTheSearchStaysInTheBook) {
   TempDir dir;
-  const fs::path root = dir / "book";
-  fs::create_directories(root / "a" / "b");
+  const stdfs::path root = dir / "book";
+  stdfs::create_directories(root / "a" / "b");
   write_text(dir / "http-client.env.json", R"({"dev": {"outside": "1"}})");
   write_text(root / "http-client.env.json", R"({"dev": {"host": "h", "port": 8080, "on": true, "none": null}})");
   write_text(root / "a" / "http-client.private.env.json", R"({"dev": {"key": "k"}})");
@@ -142,7 +142,7 @@ TEST(Environments, TheNearestFolderWinsAndTheSearchStaysInTheBook) {
   EnvFiles from_b = load_http_environments(root / "a" / "b", root);
   EXPECT_TRUE(from_b.public_envs.empty());
   EXPECT_EQ(from_b.private_envs.at("dev").at("key"), "k");
-  EXPECT_EQ(from_b.files, (std::vector<fs::path>{root / "a" / "http-client.env.json",
+  EXPECT_EQ(from_b.files, (std::vector<stdfs::path>{root / "a" / "http-client.env.json",
                                                  root / "a" / "http-client.private.env.json"}));
 
   EnvFiles from_root = load_http_environments(root, root);
@@ -153,21 +153,21 @@ TEST(Environments, TheNearestFolderWinsAndTheSearchStaysInTheBook) {
   EXPECT_FALSE(any_environment_has(from_root, "outside"));
   EXPECT_TRUE(any_environment_has(from_root, "host"));
 
-  fs::create_directories(dir / "elsewhere");
+  stdfs::create_directories(dir / "elsewhere");
   EXPECT_EQ(load_http_environments(dir / "elsewhere", root), EnvFiles{});
 }
 
 TEST(Environments, ALinkBesideTheRequestsIsNotRead) {
   TempDir dir;
-  const fs::path root = dir / "book";
-  fs::create_directories(root);
+  const stdfs::path root = dir / "book";
+  stdfs::create_directories(root);
   write_text(dir / "elsewhere.json", R"({"dev": {"secret": "x"}})");
   write_text(root / "http-client.env.json", R"({"dev": {"host": "h"}})");
-  fs::create_symlink(dir / "elsewhere.json", root / "http-client.private.env.json");
+  stdfs::create_symlink(dir / "elsewhere.json", root / "http-client.private.env.json");
   EnvFiles found = load_http_environments(root, root);
   EXPECT_EQ(found.public_envs.size(), 1u);
   EXPECT_TRUE(found.private_envs.empty());
-  fs::remove(root / "http-client.env.json");
+  stdfs::remove(root / "http-client.env.json");
   EXPECT_EQ(load_http_environments(root, root), EnvFiles{}) << "a link alone is no environment file";
 }
 

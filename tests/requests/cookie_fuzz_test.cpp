@@ -25,10 +25,10 @@ const std::vector<std::string> header_seeds = {
 };
 const std::vector<std::string> url_seeds = {"http://api.shop.test/a/b", "https://localhost/", "http://[::1]:8/x",
                                             "http://Shop.TEST"};
-const std::vector<std::string> pieces = {";", "=", ",", " ", "\"", ".", "/", "-", "+", "\xff", "\xc3", "Max-Age",
+const std::vector<std::string> cookie_pieces = {";", "=", ",", " ", "\"", ".", "/", "-", "+", "\xff", "\xc3", "Max-Age",
                                          "Domain", "Path", "GMT", "99999999999999999999", "0"};
 
-std::string mutate(std::string text, std::mt19937& random) { return testing::mutate_text(std::move(text), random, pieces, 5); }
+std::string mutate_cookie(std::string text, std::mt19937& random) { return testing::mutate_text(std::move(text), random, cookie_pieces, 5); }
 
 TEST(CookieJarFuzz, TheJarStaysSound) {
   std::mt19937 random(20261218);
@@ -37,8 +37,8 @@ TEST(CookieJarFuzz, TheJarStaysSound) {
   CookieList jar;
   for (int round = 0; round < 50000 && std::chrono::steady_clock::now() < until; ++round) {
     // The transfer hands the jar header values as UTF-8 text, invalid bytes replaced.
-    const std::string header = text::from_utf8_lossy(mutate(header_seeds[round % header_seeds.size()], random));
-    const std::string url = random() % 4 == 0 ? mutate(url_seeds[round % url_seeds.size()], random)
+    const std::string header = text::from_utf8_lossy(mutate_cookie(header_seeds[round % header_seeds.size()], random));
+    const std::string url = random() % 4 == 0 ? mutate_cookie(url_seeds[round % url_seeds.size()], random)
                                                : url_seeds[round % url_seeds.size()];
     store_set_cookie(jar, header, url, now);
     cookie_header(jar, url, now);
@@ -47,7 +47,7 @@ TEST(CookieJarFuzz, TheJarStaysSound) {
       ASSERT_TRUE(keys.insert(cookie_key(cookie)).second) << header;
       ASSERT_TRUE(cookie.path.starts_with("/")) << header << " from " << url << " path " << cookie.path;
     }
-    parse_cookie_date(mutate("Wed, 21 Oct 2015 07:28:00 GMT", random));
+    parse_cookie_date(mutate_cookie("Wed, 21 Oct 2015 07:28:00 GMT", random));
   }
   model::http::Jar whole{jar};
   EXPECT_EQ(record::from_text<model::http::Jar>(record::to_compact(whole)), whole);

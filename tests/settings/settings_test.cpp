@@ -4,13 +4,14 @@
 #include "settings/home.hpp"
 #include "settings/settings.hpp"
 #include "support/home_fixture.hpp"
+#include "support/call_texts.hpp"
 
 namespace zenip::settings {
 namespace {
 
 using Settings = testing::HomeTest;
 
-std::string compact(const json::value& value) { return json::to_compact(value); }
+using zenip::testing::compact;
 
 ResolvedSetting resolve(std::string_view key) { return resolve_setting(*setting_spec(key), read_config_table()); }
 

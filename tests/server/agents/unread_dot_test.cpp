@@ -9,12 +9,12 @@
 namespace zenip::server {
 namespace {
 
-time::Timestamp at(std::int64_t seconds) { return time::Timestamp::from_unix(1'000'000 + seconds); }
+time::Timestamp moment(std::int64_t seconds) { return time::Timestamp::from_unix(1'000'000 + seconds); }
 
 model::Reply agent_reply(std::int64_t when, bool working = false, std::optional<std::string> collaborator = "docs") {
   model::Reply reply;
   reply.author = model::Author::agent;
-  reply.created_at = at(when);
+  reply.created_at = moment(when);
   reply.working = working;
   reply.collaborator = std::move(collaborator);
   return reply;
@@ -25,12 +25,12 @@ model::Comment answered_thread() {
   model::Comment thread;
   thread.id = "c1";
   thread.author = model::Author::user;
-  thread.created_at = at(0);
+  thread.created_at = moment(0);
   thread.replies.push_back(agent_reply(10));
   return thread;
 }
 
-model::Collaborator agent(std::string name, model::Role role = model::Role::delegate) {
+model::Collaborator dot_agent(std::string name, model::Role role = model::Role::delegate) {
   model::Collaborator c;
   c.name = std::move(name);
   c.role = role;
@@ -39,7 +39,7 @@ model::Collaborator agent(std::string name, model::Role role = model::Role::dele
 
 model::Session team() {
   model::Session session;
-  session.collaborators = {agent("lead", model::Role::lead), agent("docs")};
+  session.collaborators = {dot_agent("lead", model::Role::lead), dot_agent("docs")};
   return session;
 }
 
@@ -48,7 +48,7 @@ TEST(UnreadDot, TheThreeModes) {
   EXPECT_TRUE(shows_unread_dot(thread, nullptr, UnreadMode::always));
   EXPECT_FALSE(shows_unread_dot(thread, nullptr, UnreadMode::never));
   EXPECT_TRUE(shows_unread_dot(thread, nullptr, UnreadMode::when_agents_done));
-  thread.seen_at = at(10);  // seen: no dot in any mode
+  thread.seen_at = moment(10);  // seen: no dot in any mode
   EXPECT_FALSE(shows_unread_dot(thread, nullptr, UnreadMode::always));
   EXPECT_FALSE(shows_unread_dot(thread, nullptr, UnreadMode::when_agents_done));
 }
@@ -65,7 +65,7 @@ TEST(UnreadDot, WhenAgentsAreDone) {
       {"a working reply of an agent that left",
        [](auto& t, auto& s) {
          t.replies.back().working = true;
-         s.collaborators[1].left_at = at(20);
+         s.collaborators[1].left_at = moment(20);
        },
        true},
       {"a working reply naming nobody",
@@ -83,7 +83,7 @@ TEST(UnreadDot, WhenAgentsAreDone) {
       {"a delegate of the thread starts",
        [](auto&, auto& s) {
          s.collaborators[1].thread = "c1";
-         s.collaborators[1].starting = at(5);
+         s.collaborators[1].starting = moment(5);
        },
        false},
       {"a delegate of the thread waits on a dialog, though working replies",
@@ -108,7 +108,7 @@ TEST(UnreadDot, WhenAgentsAreDone) {
        },
        false},
       {"an agent of the thread waits in a queue",
-       [](auto&, auto& s) { s.queues.push_back({"merge", {{"docs", "c1", at(5)}}, at(5), false}); },
+       [](auto&, auto& s) { s.queues.push_back({"merge", {{"docs", "c1", moment(5)}}, moment(5), false}); },
        false},
       {"the newest run for the thread runs",
        [](auto&, auto& s) {
@@ -137,7 +137,7 @@ TEST(UnreadDot, WhenAgentsAreDone) {
       {"resolved after the last message",
        [](auto& t, auto& s) {
          t.status = model::CommentStatus::resolved;
-         t.resolved_at = at(30);
+         t.resolved_at = moment(30);
          t.replies.back().working = true;  // no matter: resolution decides
          s.collaborators[1].thread = "c1";
          s.collaborators[1].state = model::AgentState::working;
@@ -146,7 +146,7 @@ TEST(UnreadDot, WhenAgentsAreDone) {
       {"a message after the resolution",
        [](auto& t, auto&) {
          t.status = model::CommentStatus::resolved;
-         t.resolved_at = at(5);
+         t.resolved_at = moment(5);
        },
        false},
   };

@@ -27,8 +27,8 @@ model::Collaborator collaborator(std::string name, model::Role role, std::option
 }
 
 TEST(SessionAgents, AgentsAreReachedThroughTheCollaboratorThatCarriesTheirPushes) {
-  testing::TempDir dir;
-  testing::ScopedEnv home("ZENIP_HOME", dir.path().string());  // herdr off: no config.toml
+  zenip::testing::TempDir dir;
+  zenip::testing::ScopedEnv home("ZENIP_HOME", dir.path().string());  // herdr off: no config.toml
   auto state = new_server_state(dir / "state.json");
   {
     auto store = state->lock_store();
