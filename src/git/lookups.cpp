@@ -18,7 +18,7 @@ PeekPlace resolve_peek_place(const std::filesystem::path& folder, std::string_vi
   try {
     place.commit = resolve_commit(*choice, folder, revision);
   } catch (const Error& error) {
-    if (is_git_missing(error)) throw;
+    if (passes_through(error)) throw;
     if (error.message() != "git does not know " + std::string(revision)) throw;
   }
   return place;

@@ -66,7 +66,7 @@ RepositoryFolders git_repository_folders(const Program& git, const Folder& folde
     out = git_output(git, folder, {"rev-parse", "--path-format=absolute", "--show-toplevel", "--git-dir",
                                    "--git-common-dir"});
   } catch (const Error& error) {
-    if (is_git_missing(error)) throw;
+    if (passes_through(error)) throw;
     throw Error(folder.string() + " is in no git repository");
   }
   auto lines = split_at(out, '\n');
@@ -83,7 +83,7 @@ std::string git_resolve_commit(const Program& git, const Folder& folder, std::st
   try {
     out = git_output(git, folder, {"rev-parse", "--verify", "--quiet", std::string(revision) + "^{commit}"});
   } catch (const Error& error) {
-    if (is_git_missing(error)) throw;
+    if (passes_through(error)) throw;
     out.clear();
   }
   std::string id(text::trim(out));
@@ -98,7 +98,7 @@ std::string git_merge_base(const Program& git, const Folder& folder, std::string
   try {
     return std::string(text::trim(git_output(git, folder, {"merge-base", std::string(a), std::string(b)})));
   } catch (const Error& error) {
-    if (is_git_missing(error)) throw;
+    if (passes_through(error)) throw;
     throw Error(std::string(a) + " and " + std::string(b) + " have no commit in common");
   }
 }

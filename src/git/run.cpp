@@ -1,5 +1,7 @@
 #include "git/run.hpp"
 
+#include <cstdlib>
+
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "git/missing.hpp"
@@ -25,20 +27,40 @@ process::Result start_and_wait(const std::filesystem::path& program, const proce
   } catch (const Error& error) {
     throw Error(program.string() + " could not be started", error);
   }
-  if (result.timed_out) throw Error(program.string() + " did not answer in time");
+  if (result.timed_out) throw GitTimedOut(program.string() + " did not answer in time");
   return result;
 }
 
 }  // namespace
 
+std::chrono::milliseconds query_time_limit() {
+  static const std::chrono::milliseconds limit = [] {
+    const char* text = std::getenv("ZENIP_GIT_WAIT_MS");
+    if (text != nullptr && *text != '\0') {
+      char* end = nullptr;
+      const long long value = std::strtoll(text, &end, 10);
+      if (end != nullptr && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
+    }
+    return std::chrono::milliseconds(std::chrono::minutes(2));
+  }();
+  return limit;
+}
+
+bool is_git_timeout(const Error& error) { return dynamic_cast<const GitTimedOut*>(&error) != nullptr; }
+
+bool passes_through(const Error& error) { return is_git_missing(error) || is_git_timeout(error); }
+
 process::Command git_command(const std::filesystem::path& program, const std::filesystem::path& folder) {
   process::Command command;
   command.argv = {program.string(), "-C", folder.string(), "-c", "core.quotePath=false"};
+  // A read starts no program the repository's config names: no file-system monitor
+  // hook, no signature check through gpg.
+  command.argv.insert(command.argv.end(), {"-c", "core.fsmonitor=false", "-c", "log.showSignature=false"});
   command.env["GIT_OPTIONAL_LOCKS"] = env_value("0");
   command.env["LC_ALL"] = env_value("C");
   command.env["GIT_TERMINAL_PROMPT"] = env_value("0");
   command.stdin_mode = process::Stdin::null;
-  command.timeout = query_time_limit;
+  command.timeout = query_time_limit();
   return command;
 }
 

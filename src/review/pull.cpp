@@ -4,6 +4,7 @@
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "git/missing.hpp"
+#include "git/run.hpp"
 #include "git/queries.hpp"
 #include "git/worktrees.hpp"
 #include "github/gh_runner.hpp"
@@ -83,7 +84,7 @@ void fetch_pull_request_refs(const git::GitChoice& choice, const std::filesystem
                    {"+refs/pull/" + std::to_string(number) + "/head:" + pull_request_ref(number),
                     "+refs/heads/" + name + ":refs/remotes/origin/" + name});
   } catch (const Error& error) {
-    if (git::is_git_missing(error)) throw;
+    if (git::passes_through(error)) throw;
     throw Error("git fetch of pull request #" + std::to_string(number) + " failed: " + error.message());
   }
 }

@@ -147,7 +147,7 @@ TEST(GitChoice, TheChosenProgramRunsTheQueriesInModeSystem) {
   ASSERT_EQ(choice->reads, fake);
   git::worktree_changes(*choice, h.dir.path());
   EXPECT_EQ(read_text(h.dir / "log"),
-            "arg:-C\narg:" + h.dir.path().string() + "\narg:-c\narg:core.quotePath=false\narg:status\n"
+            "arg:-C\narg:" + h.dir.path().string() + "\narg:-c\narg:core.quotePath=false\narg:-c\narg:core.fsmonitor=false\narg:-c\narg:log.showSignature=false\narg:status\n"
             "arg:--porcelain=v1\narg:-z\narg:--untracked-files=all\n"
             "env:GIT_OPTIONAL_LOCKS=0\nenv:LC_ALL=C\nenv:GIT_TERMINAL_PROMPT=0\nstdin:\n");
 }

@@ -26,7 +26,7 @@ TEST(RunGit, EveryRunHasTheFixedPrefixEnvironmentAndEmptyInput) {
   Logged logged;
   EXPECT_EQ(git::git_output(fake_git, "/some/folder", {"status"}), "ok\n");
   EXPECT_EQ(read_text(logged.log),
-            "arg:-C\narg:/some/folder\narg:-c\narg:core.quotePath=false\narg:status\n"
+            "arg:-C\narg:/some/folder\narg:-c\narg:core.quotePath=false\narg:-c\narg:core.fsmonitor=false\narg:-c\narg:log.showSignature=false\narg:status\n"
             "env:GIT_OPTIONAL_LOCKS=0\nenv:LC_ALL=C\nenv:GIT_TERMINAL_PROMPT=0\nstdin:\n");
 }
 

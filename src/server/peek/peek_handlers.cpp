@@ -8,6 +8,7 @@
 #include "git/branches.hpp"
 #include "git/choice.hpp"
 #include "git/missing.hpp"
+#include "git/run.hpp"
 #include "git/queries.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/peek/code_roots.hpp"
@@ -124,7 +125,7 @@ model::FilePeek handle_peek_switch(ServerState& state, const model::PeekSwitchPa
     try {
       commit = git::resolve_commit(*choice, place.top, params.branch);
     } catch (const Error& failure) {
-      if (git::is_git_missing(failure)) throw;
+      if (git::passes_through(failure)) throw;
       throw no_branch(place.top, params.branch);
     }
     peek = peek_at_commit(project, commit, path_part);

@@ -3,6 +3,7 @@
 #include "core/error.hpp"
 #include "git/choice.hpp"
 #include "git/missing.hpp"
+#include "git/run.hpp"
 #include "git/queries.hpp"
 #include "server/peek/code_roots.hpp"
 
@@ -66,7 +67,7 @@ project::Project resolve_peek_project(ServerState& state, const stdfs::path& roo
     try {
       project = sibling_worktree_project(state, normalized);
     } catch (const Error& failure) {
-      if (git::is_git_missing(failure)) throw;
+      if (git::passes_through(failure)) throw;
       throw no_project(root);
     }
   }
