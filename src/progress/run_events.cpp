@@ -23,9 +23,57 @@ std::optional<RunEvent> RunEvents::wait_until(std::chrono::steady_clock::time_po
   return event;
 }
 
+namespace {
+
+// The line being cut: its kept start and how many bytes past the bound were dropped.
+struct LineInProgress {
+  std::string kept;
+  std::uint64_t dropped = 0;
+
+  bool empty() const { return kept.empty() && dropped == 0; }
+
+  void add(std::string_view piece) {
+    if (dropped > 0) {
+      dropped += piece.size();
+    } else if (kept.size() + piece.size() <= max_kept_line_bytes) {
+      kept.append(piece);
+    } else {
+      const std::size_t room = max_kept_line_bytes - kept.size();
+      kept.append(piece.substr(0, room));
+      dropped = piece.size() - room;
+      drop_unfinished_sequence();
+    }
+  }
+
+  // The kept start never ends inside a UTF-8 sequence: a cut one goes with the rest.
+  void drop_unfinished_sequence() {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(kept[at]); };
+    std::size_t lead = kept.size();
+    while (lead > 0 && kept.size() - lead < 3 && (byte(lead - 1) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return;
+    const unsigned char first = byte(lead - 1);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    const std::size_t have = kept.size() - (lead - 1);
+    if (have >= length) return;
+    dropped += have;
+    kept.resize(lead - 1);
+  }
+
+  // The line to hand on; the holder starts empty again.
+  std::string take() {
+    std::string line = text::from_utf8_lossy(kept);
+    if (dropped > 0) line += " [\u2026 " + std::to_string(dropped) + " more bytes]";
+    kept.clear();
+    dropped = 0;
+    return line;
+  }
+};
+
+}  // namespace
+
 void pump_output(int source, int sink, RunEvents& events) {
   std::vector<char> buffer(16384);
-  std::string pending;
+  LineInProgress pending;
   while (true) {
     ssize_t got = fs::read_some(source, buffer.data(), buffer.size());
     if (got <= 0) break;
@@ -35,21 +83,16 @@ void pump_output(int source, int sink, RunEvents& events) {
     std::size_t start = 0;
     while (const void* hit = std::memchr(chunk.data() + start, '\n', chunk.size() - start)) {
       std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(hit) - chunk.data());
-      if (pending.empty()) {
-        event.lines.push_back(text::from_utf8_lossy(chunk.substr(start, feed - start)));
-      } else {
-        pending.append(chunk.substr(start, feed - start));
-        event.lines.push_back(text::from_utf8_lossy(pending));
-        pending.clear();
-      }
+      pending.add(chunk.substr(start, feed - start));
+      event.lines.push_back(pending.take());
       start = feed + 1;
     }
-    pending.append(chunk.substr(start));
+    pending.add(chunk.substr(start));
     if (!event.lines.empty()) events.push(std::move(event));
   }
   if (!pending.empty()) {
     RunEvent last;
-    last.lines.push_back(text::from_utf8_lossy(pending));
+    last.lines.push_back(pending.take());
     events.push(std::move(last));
   }
   RunEvent ended;

@@ -33,11 +33,18 @@ class RunEvents {
   std::deque<RunEvent> events_;
 };
 
+// What the run keeps of one line: its first 128 KiB (cut between UTF-8 sequences), then
+// a note of how many bytes followed. A command that prints one endless line must not
+// grow the runner without bound; the terminal still gets every byte.
+inline constexpr std::size_t max_kept_line_bytes = 128 * 1024;
+
 // Copies `source` to `sink` as it arrives (16 KiB at a time, each chunk written whole
 // before its lines are handed on) and cuts it into lines: each line without its line
 // feed, decoded as UTF-8 with invalid bytes replaced, pushed in one batch per chunk; a
-// last line without a line feed at the end. A failed write costs only the pass-through;
-// a failed read ends the pump like the end of the stream. Ends with `pump_ended`.
+// last line without a line feed at the end. A line longer than max_kept_line_bytes is
+// handed on as its kept start and " [… N more bytes]". A failed write costs only the
+// pass-through; a failed read ends the pump like the end of the stream. Ends with
+// `pump_ended`.
 void pump_output(int source, int sink, RunEvents& events);
 
 }  // namespace zenip::progress

@@ -122,6 +122,29 @@ TEST_F(ProgressCommands, ACommandThatFailsWithoutCountedTestsLeavesItsTail) {
   EXPECT_EQ(failure.at("excerpt").as_string(), "compiling\nerror: no");
 }
 
+// The peak resident size of a process, in KiB, from a "VmHWM:" line of its status.
+std::uint64_t peak_kib(const std::string& status_text) {
+  const auto at = status_text.find("VmHWM:");
+  if (at == std::string::npos) return 0;
+  return std::stoull(status_text.substr(at + 6));
+}
+
+TEST_F(ProgressCommands, AnEndlessLinePassesThroughWhileTheRunnerKeepsItsStart) {
+  // 200 MB in one line, then the runner's own peak size (the command's parent is zenip).
+  process::Command command = zenip({"progress", "run", "r3", "--", "sh", "-c",
+                                    "head -c 200000000 /dev/zero | tr '\\0' a; echo; echo after;"
+                                    "grep VmHWM /proc/$PPID/status >&2"});
+  command.stdout_mode = process::Output::null;
+  auto result = process::run(command);
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
+  EXPECT_GT(peak_kib(result.stderr_text), 0u) << result.stderr_text;
+  EXPECT_LT(peak_kib(result.stderr_text), 100u * 1024) << result.stderr_text;  // far below the line's 200 MB
+  std::string log = read_text(std::string(shown("r3").at("log").as_string()));
+  const std::string kept(128 * 1024, 'a');
+  EXPECT_EQ(log.substr(0, log.find('\n')), kept + " [\u2026 " + std::to_string(200000000 - kept.size()) + " more bytes]");
+  EXPECT_TRUE(holds(log, "\nafter\n"));
+}
+
 TEST_F(ProgressCommands, PipeEndsWithZeroOrOne) {
   auto passed = run({"progress", "pipe", "e2e"}, "::progress 1/1 done\nlast line without feed");
   EXPECT_EQ(passed.exit_code, 0) << passed.stderr_text;
