@@ -10,6 +10,7 @@
 
 #include "core/fs.hpp"
 #include "core/process.hpp"
+#include "core/process_tree.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "model/decoded.hpp"
@@ -168,6 +169,9 @@ class RunClient {
     process::Command command;
     command.argv = *input_.command;
     if (!process::find_program(program)) throw Error("starting `" + program + "`", Error::from_errno(ENOENT));
+    // What the command leaves behind when its parent ends (a daemon, a setsid child)
+    // stays ours to end at a stop.
+    process::adopt_orphans();
     process::StreamingChild child =
         with_context("starting `" + program + "`", [&] { return process::spawn_streaming(command); });
     child_ = child.pid;
@@ -192,6 +196,15 @@ class RunClient {
 
   bool command_runs() const { return child_ && !exited_; }
 
+  // Ends the command with everything it started: its tree, and what it left to us.
+  void stop_command() {
+    process::kill_process_tree(*child_);
+    end_adopted();
+  }
+  void end_adopted() {
+    if (child_) process::kill_adopted_children(*child_);
+  }
+
   void handle(follow::RunEvent event) {
     switch (event.kind) {
       case follow::RunEvent::Kind::lines:
@@ -206,8 +219,9 @@ class RunClient {
       case follow::RunEvent::Kind::interrupted:
         // Ctrl-C stops the command's tree; the outcome follows from its exit code.
         if (command_runs()) {
-          process::kill_process_tree(*child_);
+          stop_command();
         } else {
+          end_adopted();
           finished_ = true;
         }
         break;
@@ -246,9 +260,7 @@ class RunClient {
       finished_ = true;
       return;
     }
-    if (stop_requested_at_ && now - *stop_requested_at_ >= stop_again_after && command_runs()) {
-      process::kill_process_tree(*child_);
-    }
+    if (stop_requested_at_ && now - *stop_requested_at_ >= stop_again_after && command_runs()) stop_command();
     if (log_) log_->flush();
     if (!run_) return;
     if (lost_since_) {
@@ -320,8 +332,9 @@ class RunClient {
   void human_stop() {
     stop_requested_at_ = Clock::now();
     if (command_runs()) {
-      process::kill_process_tree(*child_);
+      stop_command();
     } else {
+      end_adopted();
       finished_ = true;
     }
   }

@@ -20,6 +20,7 @@
 #include "core/error.hpp"
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
+#include "core/process_tree.hpp"
 
 extern char** environ;
 
@@ -513,8 +514,17 @@ int wait_exit_code(int pid) {
 
 void kill_process_tree(int pid) {
   if (pid <= 0) return;  // never kill(0) or kill(-1)
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);  // in case it left its group
+  // Rounds: what forks while the tree is ended shows up in the next walk.
+  for (int round = 0; round < 10; ++round) {
+    const std::vector<int> below = descendants_of(pid);
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);  // in case it left its group
+    for (int child : below) {
+      ::kill(-child, SIGKILL);  // a child that made a session of its own leads a group
+      ::kill(child, SIGKILL);
+    }
+    if (below.empty()) return;
+  }
 }
 
 }  // namespace zenip::process

@@ -106,7 +106,8 @@ ConversingChild spawn_conversing(const Command& command, const std::optional<std
 int wait_exit_code(int pid);
 
 // Stops a child started in its own process group together with everything it started:
-// SIGKILL to the group, at once.
+// SIGKILL to the group and to every process below it (found through /proc, so one that
+// called setsid is ended too), at once.
 void kill_process_tree(int pid);
 
 // The executable file `program` names: a path with '/' as it stands, or a name

@@ -185,6 +185,38 @@ TEST_F(ProgressCommands, TheHumansStopEndsTheRun) {
   EXPECT_EQ(output("stop.out"), "started\n");
 }
 
+// Whether a process lives: it exists and is no zombie.
+bool alive(int pid) {
+  std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+TEST_F(ProgressCommands, TheHumansStopEndsAlsoWhatLeftTheCommandsSession) {
+  // One child makes a session of its own beside the command; another does so from a
+  // subshell that ends at once, so that its parent is gone before the stop.
+  const auto beside = server_.dir() / "beside.pid";
+  const auto orphan = server_.dir() / "orphan.pid";
+  int pid = background({"progress", "run", "e2e", "--", "sh", "-c",
+                        "setsid sleep 60 & echo $! > '" + beside.string() + "'; "
+                        "(setsid sleep 60 & echo $! > '" + orphan.string() + "'); echo started; sleep 30"},
+                       "setsid.out");
+  ASSERT_TRUE(wait_output("setsid.out", "started\n"));
+  ASSERT_TRUE(eventually([&] { return !read_text(beside).empty() && !read_text(orphan).empty(); }));
+  const int beside_pid = std::stoi(read_text(beside));
+  const int orphan_pid = std::stoi(read_text(orphan));
+  ASSERT_TRUE(alive(beside_pid));
+  ASSERT_TRUE(alive(orphan_pid));
+  json::value answer = server_.rpc(json::object{
+      {"jsonrpc", "2.0"}, {"id", 1}, {"method", "progress.stop"}, {"params", params({{"document", "d1"}, {"id", "e2e"}})}});
+  ASSERT_TRUE(answer.as_object().contains("result")) << json::to_compact(answer);
+  EXPECT_EQ(exit_code_of(pid), 137);
+  EXPECT_TRUE(eventually([&] { return !alive(beside_pid) && !alive(orphan_pid); }));
+  for (int left : {beside_pid, orphan_pid}) {
+    if (alive(left)) ::kill(left, SIGKILL);
+  }
+}
+
 TEST_F(SilentProgressCommands, AKilledRunnersRunIsLost) {
   // The command outlives its killed runner; it says who it is, to be ended after.
   const auto command_pid = server_.dir() / "command.pid";
