@@ -1,5 +1,7 @@
 #include "core/duration.hpp"
 
+#include <fmt/format.h>
+
 #include <optional>
 
 #include "core/text.hpp"
@@ -67,6 +69,12 @@ std::expected<std::uint64_t, std::string> parse_duration(std::string_view text) 
   if (auto minutes = bare_minutes(trimmed)) return *minutes;
   if (auto seconds = unit_sum(trimmed)) return *seconds;
   return std::unexpected("`" + std::string(trimmed) + "` is no duration; write 15m, 90s or 1h");
+}
+
+std::string seconds_text(std::chrono::milliseconds span) {
+  const auto ms = span.count();
+  if (ms % 1000 == 0) return std::to_string(ms / 1000);
+  return fmt::format("{:.1f}", static_cast<double>(ms) / 1000.0);
 }
 
 }  // namespace zenip

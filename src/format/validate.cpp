@@ -38,13 +38,13 @@ std::vector<render::BlockPluginFences> built_in_block_plugins() {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using book::Finding;
 using model::Diagnostic;
 using model::Severity;
 
 // The whole file, or the system's description of why it cannot be read.
-std::expected<std::string, std::string> read_diagram_file(const fs::path& path) {
+std::expected<std::string, std::string> read_diagram_file(const stdfs::path& path) {
   zenip::fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::unexpected(std::generic_category().message(errno));
   std::string bytes;
@@ -53,25 +53,25 @@ std::expected<std::string, std::string> read_diagram_file(const fs::path& path) 
   return bytes;
 }
 
-fs::path absolute_path(const fs::path& path) {
-  fs::path joined = path;
+stdfs::path absolute_path(const stdfs::path& path) {
+  stdfs::path joined = path;
   if (path.is_relative()) {
     std::error_code error;
-    fs::path here = fs::current_path(error);
+    stdfs::path here = stdfs::current_path(error);
     if (error) throw Error("learning the working folder", Error(error.message()));
     joined = here / path;
   }
   std::error_code error;
-  fs::path canonical = fs::canonical(joined, error);
+  stdfs::path canonical = stdfs::canonical(joined, error);
   return error ? joined.lexically_normal() : canonical;
 }
 
-bool is_plain_directory(const fs::path& path) {
+bool is_plain_directory(const stdfs::path& path) {
   std::error_code error;
-  return fs::symlink_status(path, error).type() == fs::file_type::directory;
+  return stdfs::symlink_status(path, error).type() == stdfs::file_type::directory;
 }
 
-bool has_page_extension(const fs::path& path) {
+bool has_page_extension(const stdfs::path& path) {
   std::string name = path.filename().string();
   if (name == "..") return false;
   auto dot = name.rfind('.');
@@ -83,8 +83,8 @@ bool has_page_extension(const fs::path& path) {
 // A page of the book being checked.
 struct CheckedPage {
   std::string id;
-  fs::path path;    // its own file
-  fs::path source;  // the file it shows: its `file:` when it has one, else its own
+  stdfs::path path;    // its own file
+  stdfs::path source;  // the file it shows: its `file:` when it has one, else its own
   std::optional<std::string> file;  // `file:` as written
   std::optional<std::string> file_label;
   bool missing = false;  // the file it shows is not there
@@ -93,8 +93,8 @@ struct CheckedPage {
 // What one check of a book works with.
 struct BookCheck {
   const FormatRegistry& formats;
-  fs::path path;  // the checked path
-  fs::path root;  // the book's folder
+  stdfs::path path;  // the checked path
+  stdfs::path root;  // the book's folder
   std::vector<CheckedPage> pages;
   render::LinkLookups lookups;
   std::function<bool(std::string_view)> is_diagram_extension;
@@ -261,9 +261,9 @@ void check_plugin_blocks(BookCheck& check, const CheckedPage& page, const render
 // The requests of http blocks and of request files a page shows. A finding of a request
 // file points into that file, with its own line.
 void check_http_blocks(BookCheck& check, const CheckedPage& page, const render::RenderedPage& rendered) {
-  const fs::path book_folder =
+  const stdfs::path book_folder =
       is_plain_directory(check.path) ? check.path : (check.path.has_parent_path() ? check.path.parent_path() : check.path);
-  const fs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : book_folder;
+  const stdfs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : book_folder;
   for (const auto& block : rendered.blocks) {
     if (!block.plugin || block.plugin->plugin != "http") continue;
     const auto& plugin = *block.plugin;
@@ -272,7 +272,7 @@ void check_http_blocks(BookCheck& check, const CheckedPage& page, const render::
                                             block.start_line));
       continue;
     }
-    std::optional<fs::path> request_file;
+    std::optional<stdfs::path> request_file;
     if (plugin.data && plugin.data->is_object()) {
       const json::value* file = plugin.data->get_object().if_contains("file");
       if (file != nullptr && file->is_string()) request_file = book_folder / std::string_view(file->get_string());
@@ -333,7 +333,7 @@ void check_embed_blocks(BookCheck& check, const CheckedPage& page, const render:
                         target.file_label, target.missing};
     return render_checked_page(check, checked).page;
   };
-  const fs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : check.root;
+  const stdfs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : check.root;
   for (std::size_t index = 0; index < rendered.blocks.size(); ++index) {
     const auto& block = rendered.blocks[index];
     if (!block.plugin || block.plugin->plugin != "embed") continue;
@@ -386,7 +386,7 @@ bool names_a_place(const PageRendering& target, std::string_view fragment) {
 
 void check_links(BookCheck& check, std::size_t page_index, const PageRendering& rendering) {
   const CheckedPage& page = check.pages[page_index];
-  const fs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : check.root;
+  const stdfs::path page_folder = page.source.has_parent_path() ? page.source.parent_path() : check.root;
   render::ParsedMarkdown parsed = render::parse_markdown(rendering.source);
   for (const auto& event : parsed.events()) {
     if (!event.starts(render::Tag::link)) continue;
@@ -404,7 +404,7 @@ void check_links(BookCheck& check, std::size_t page_index, const PageRendering& 
       target_index = page_index;
     } else {
       if (!decoded_file.ends_with(".md") && !decoded_file.ends_with(".markdown")) continue;
-      fs::path wanted = render::join_lexically(page_folder, decoded_file);
+      stdfs::path wanted = render::join_lexically(page_folder, decoded_file);
       for (std::size_t i = 0; i < check.pages.size(); ++i) {
         if (check.pages[i].path == wanted || check.pages[i].source == wanted) {
           target_index = i;
@@ -472,9 +472,9 @@ void check_page(BookCheck& check, std::size_t page_index) {
 
 }  // namespace
 
-bool is_book_path(const fs::path& path) { return is_plain_directory(path) || has_page_extension(path); }
+bool is_book_path(const stdfs::path& path) { return is_plain_directory(path) || has_page_extension(path); }
 
-book::Report check_diagram(const DiagramFormat& format, std::string_view text, const fs::path& path) {
+book::Report check_diagram(const DiagramFormat& format, std::string_view text, const stdfs::path& path) {
   book::Report report;
   report.path = path;
   report.format = std::string(format.id());
@@ -503,7 +503,7 @@ book::Report check_diagram(const DiagramFormat& format, std::string_view text, c
   return report;
 }
 
-book::BookReport check_book(const FormatRegistry& formats, const fs::path& path) {
+book::BookReport check_book(const FormatRegistry& formats, const stdfs::path& path) {
   book::BookLoadInputs inputs;
   inputs.formats = &formats;
   inputs.block_plugins = built_in_block_plugins();
@@ -540,12 +540,12 @@ book::BookReport check_book(const FormatRegistry& formats, const fs::path& path)
   return report;
 }
 
-book::Validation validate_path(const FormatRegistry& formats, const fs::path& path,
+book::Validation validate_path(const FormatRegistry& formats, const stdfs::path& path,
                                const std::optional<std::string>& format) {
   const DiagramFormat* named = format && *format != "book" ? format_by_id(formats, *format) : nullptr;
-  fs::path absolute = absolute_path(path);
+  stdfs::path absolute = absolute_path(path);
   std::error_code error;
-  (void)fs::status(absolute, error);
+  (void)stdfs::status(absolute, error);
   if (named == nullptr && !error && is_book_path(absolute)) return check_book(formats, absolute);
 
   auto text = read_diagram_file(absolute);

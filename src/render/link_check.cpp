@@ -14,7 +14,7 @@ namespace zenip::render {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 bool is_link_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -122,7 +122,7 @@ bool is_local_target(std::string_view target) {
 
 enum class LinkFileKind { page, diagram, file };
 
-LinkFileKind link_file_kind(const fs::path& path) {
+LinkFileKind link_file_kind(const stdfs::path& path) {
   std::string name = path.filename().string();
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return LinkFileKind::file;
@@ -132,9 +132,9 @@ LinkFileKind link_file_kind(const fs::path& path) {
   return LinkFileKind::file;
 }
 
-bool link_file_exists(const fs::path& path, std::vector<LinkProbe>* probes) {
+bool link_file_exists(const stdfs::path& path, std::vector<LinkProbe>* probes) {
   std::error_code error;
-  bool exists = fs::exists(path, error);
+  bool exists = stdfs::exists(path, error);
   if (probes) probes->push_back({LinkProbe::Asked::file_exists, path, exists, {}});
   return exists;
 }
@@ -170,11 +170,11 @@ std::vector<std::string> message_link_targets(std::string_view text) {
   return targets;
 }
 
-BookLink resolve_book_link(std::string_view target, const fs::path& base) {
+BookLink resolve_book_link(std::string_view target, const stdfs::path& base) {
   BookLink link;
   std::size_t hash = target.find('#');
   if (hash != std::string_view::npos) link.fragment = percent_decode_link(target.substr(hash + 1));
-  fs::path written(percent_decode_link(target.substr(0, hash)));
+  stdfs::path written(percent_decode_link(target.substr(0, hash)));
   link.path = written.is_absolute() ? join_lexically(written.root_path(), written.relative_path())
                                     : join_lexically(base, written);
   return link;
@@ -196,7 +196,7 @@ bool is_indexed(const LinkBook& book) { return !book.page_of_file.empty() || !bo
 
 // The page a page file names: the first page of that file or linked file, else an
 // archived page's former id; none when the book has neither.
-std::optional<std::string> page_of_page_file(const LinkBook& book, const fs::path& path) {
+std::optional<std::string> page_of_page_file(const LinkBook& book, const stdfs::path& path) {
   if (is_indexed(book)) {
     if (auto found = book.page_of_file.find(path.native()); found != book.page_of_file.end())
       return book.pages[found->second].id;
@@ -224,7 +224,7 @@ std::optional<std::string> page_of_diagram_file(const LinkBook& book, const std:
   return std::nullopt;
 }
 
-void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, fs::path path,
+void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, stdfs::path path,
                     const std::optional<std::string>& page) {
   if (probes) probes->push_back({asked, std::move(path), page.has_value(), page.value_or("")});
 }
@@ -248,7 +248,7 @@ bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes
   });
 }
 
-model::LinkTarget link_target_of(const LinkBook& book, const fs::path& base, std::string_view target,
+model::LinkTarget link_target_of(const LinkBook& book, const stdfs::path& base, std::string_view target,
                                  std::vector<LinkProbe>* probes) {
   auto [path, fragment] = resolve_book_link(target, base);
   const std::string rel = relative_slash_path(path, book.root);

@@ -13,7 +13,7 @@ namespace zenip::render {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using model::PropertyDeclaration;
 using model::Severity;
 using model::ViewSpec;
@@ -60,7 +60,7 @@ void warn_board_group(ViewSpec& spec, std::span<const PropertyDeclaration> catal
       {Severity::warning, fmt::format("a board makes columns of a status or a select, `{}` is neither", *spec.group), {}});
 }
 
-void check_view_source(ViewSpec& spec, std::span<const model::PageEntry> pages, const fs::path& root,
+void check_view_source(ViewSpec& spec, std::span<const model::PageEntry> pages, const stdfs::path& root,
                        const model::PageEntry& holding) {
   auto has_page = [&](auto&& test) { return std::any_of(pages.begin(), pages.end(), test); };
   if (const auto* folder = std::get_if<model::ViewFromFolder>(&spec.from)) {
@@ -70,7 +70,7 @@ void check_view_source(ViewSpec& spec, std::span<const model::PageEntry> pages, 
           {Severity::error, fmt::format("`from: folder {}` holds no pages of the book", folder->path), {}});
     }
   } else if (const auto* listed = std::get_if<model::ViewFromPages>(&spec.from)) {
-    const fs::path holding_file = holding.path.is_absolute() ? holding.path : root / holding.path;
+    const stdfs::path holding_file = holding.path.is_absolute() ? holding.path : root / holding.path;
     for (const auto& entry : listed->pages) {
       const std::string id = resolve_view_page(entry, root, holding_file);
       if (!has_page([&](const model::PageEntry& page) { return page.id == id; })) {
@@ -97,7 +97,7 @@ model::ViewProperty view_property_of(const PropertyDeclaration& entry) {
 
 std::vector<model::ViewProperty> view_properties(const model::ViewSpec& spec, std::span<const model::PageEntry> pages,
                                                  std::span<const model::PropertyDeclaration> catalogue,
-                                                 const fs::path& root, const model::PageEntry& holding) {
+                                                 const stdfs::path& root, const model::PageEntry& holding) {
   const auto selected = select_view_pages(spec, pages, root, holding);
   std::vector<model::ViewProperty> properties;
   std::vector<std::pair<std::size_t, const PropertyDeclaration*>> kept;
@@ -119,7 +119,7 @@ std::vector<model::ViewProperty> view_properties(const model::ViewSpec& spec, st
 }
 
 void render_view_block(model::PluginRender& block, std::span<const model::PageEntry> pages,
-                       std::span<const model::PropertyDeclaration> catalogue, const fs::path& root,
+                       std::span<const model::PropertyDeclaration> catalogue, const stdfs::path& root,
                        const model::PageEntry& holding) {
   ViewSpec spec = parse_view_spec(block.source);
   warn_unknown_properties(spec, catalogue);

@@ -12,7 +12,7 @@ namespace zenip::render {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using model::PageEntry;
 using model::PropertyEntry;
 using model::ViewRow;
@@ -87,7 +87,7 @@ bool any_value_equals(const std::vector<std::string_view>& values, std::string_v
   return std::any_of(values.begin(), values.end(), [&](std::string_view v) { return same_lower(v, wanted); });
 }
 
-std::string row_path(const fs::path& path, const fs::path& root) {
+std::string row_path(const stdfs::path& path, const stdfs::path& root) {
   std::string text;
   if (path.is_absolute()) {
     auto relative = path.lexically_relative(root);
@@ -99,7 +99,7 @@ std::string row_path(const fs::path& path, const fs::path& root) {
   return text;
 }
 
-ViewRow make_view_row(const PageEntry& page, const fs::path& root) {
+ViewRow make_view_row(const PageEntry& page, const stdfs::path& root) {
   return {page.id, page.title, row_path(page.path, root), page.summary, page.properties, page.progress,
           page_rank(page.properties)};
 }
@@ -234,7 +234,7 @@ std::string group_value_of(const json::value& row, std::string_view group) {
 }  // namespace
 
 std::vector<const model::PageEntry*> select_view_pages(const model::ViewSpec& spec,
-                                                       std::span<const model::PageEntry> pages, const fs::path& root,
+                                                       std::span<const model::PageEntry> pages, const stdfs::path& root,
                                                        const model::PageEntry& holding) {
   std::vector<const PageEntry*> selected;
   if (std::holds_alternative<model::ViewFromChildren>(spec.from)) {
@@ -251,7 +251,7 @@ std::vector<const model::PageEntry*> select_view_pages(const model::ViewSpec& sp
       if (page.id != holding.id) selected.push_back(&page);
     }
   } else {
-    const fs::path holding_file = holding.path.is_absolute() ? holding.path : root / holding.path;
+    const stdfs::path holding_file = holding.path.is_absolute() ? holding.path : root / holding.path;
     for (const auto& entry : std::get<model::ViewFromPages>(spec.from).pages) {
       const std::string id = resolve_view_page(entry, root, holding_file);
       auto found = std::find_if(pages.begin(), pages.end(), [&](const PageEntry& page) { return page.id == id; });
@@ -302,7 +302,7 @@ std::weak_ordering compare_view_values(std::string_view a, std::string_view b) {
 
 std::vector<model::ViewRow> build_view_rows(const model::ViewSpec& spec, std::span<const model::PageEntry> pages,
                                             std::span<const model::PropertyDeclaration> catalogue,
-                                            const fs::path& root, const model::PageEntry& holding) {
+                                            const stdfs::path& root, const model::PageEntry& holding) {
   std::vector<ViewRow> rows;
   for (const PageEntry* page : select_view_pages(spec, pages, root, holding)) {
     bool kept = std::all_of(spec.filter.begin(), spec.filter.end(),

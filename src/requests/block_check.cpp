@@ -16,7 +16,7 @@
 namespace zenip::requests {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using model::Diagnostic;
 using model::Severity;
 
@@ -31,7 +31,7 @@ bool is_known_method(std::string_view method) {
 }
 
 // The request file the block's properties name, relative to the book's folder.
-std::optional<fs::path> named_request_file(const std::optional<json::value>& properties, const fs::path& root) {
+std::optional<stdfs::path> named_request_file(const std::optional<json::value>& properties, const stdfs::path& root) {
   if (!properties || !properties->is_object()) return std::nullopt;
   const json::value* file = properties->get_object().if_contains("file");
   if (file == nullptr || !file->is_string()) return std::nullopt;
@@ -61,7 +61,7 @@ bool is_comment_line(std::string_view line) {
 }  // namespace
 
 std::vector<Diagnostic> check_http_block(std::string_view text, const std::optional<json::value>& properties,
-                                         const fs::path& root, const fs::path& folder) {
+                                         const stdfs::path& root, const stdfs::path& folder) {
   auto request_file = named_request_file(properties, root);
   EnvFiles environments = load_http_environments(request_file ? request_file->parent_path() : folder, root);
   HttpFile parsed = parse_http_file(text);

@@ -12,15 +12,15 @@
 namespace zenip::requests {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-bool is_regular_env_file(const fs::path& path) {
+bool is_regular_env_file(const stdfs::path& path) {
   std::error_code error;
-  return fs::symlink_status(path, error).type() == fs::file_type::regular;
+  return stdfs::symlink_status(path, error).type() == stdfs::file_type::regular;
 }
 
 // Whether `path` lies in `root` or is it, compared component by component.
-bool lies_within(const fs::path& path, const fs::path& root) {
+bool lies_within(const stdfs::path& path, const stdfs::path& root) {
   auto inner = path.begin();
   for (auto outer = root.begin(); outer != root.end(); ++outer, ++inner) {
     if (outer->empty()) continue;  // a trailing separator
@@ -38,7 +38,7 @@ bool has_variable(const EnvironmentMap& environments, std::string_view name) {
 
 }  // namespace
 
-EnvironmentMap read_env_file(const fs::path& path) {
+EnvironmentMap read_env_file(const stdfs::path& path) {
   std::optional<std::string> text;
   try {
     text = zenip::fs::read_file_if_exists(path);
@@ -67,11 +67,11 @@ EnvironmentMap read_env_file(const fs::path& path) {
   return environments;
 }
 
-EnvFiles load_http_environments(const fs::path& folder, const fs::path& root) {
-  fs::path current = folder;
+EnvFiles load_http_environments(const stdfs::path& folder, const stdfs::path& root) {
+  stdfs::path current = folder;
   while (true) {
-    fs::path public_path = current / public_env_file;
-    fs::path private_path = current / private_env_file;
+    stdfs::path public_path = current / public_env_file;
+    stdfs::path private_path = current / private_env_file;
     if (is_regular_env_file(public_path) || is_regular_env_file(private_path)) {
       EnvFiles found;
       // Only plain files are read: a link beside the requests could lead anywhere.
@@ -81,7 +81,7 @@ EnvFiles load_http_environments(const fs::path& folder, const fs::path& root) {
       return found;
     }
     if (current == root) return {};
-    fs::path parent = current.parent_path();
+    stdfs::path parent = current.parent_path();
     if (parent == current || parent.empty() || !lies_within(parent, root)) return {};
     current = parent;
   }

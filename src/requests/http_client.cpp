@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/build_info.hpp"
+#include "core/duration.hpp"
 #include "core/text.hpp"
 
 namespace zenip::requests {
@@ -20,12 +21,6 @@ TransferLimits& limits_slot() {
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string seconds_text(std::chrono::milliseconds wait) {
-  const auto ms = wait.count();
-  if (ms % 1000 == 0) return std::to_string(ms / 1000);
-  return fmt::format("{:.1f}", static_cast<double>(ms) / 1000.0);
 }
 
 bool is_redirect_status(long status) {

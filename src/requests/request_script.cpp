@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fmt/format.h>
 
+#include "core/duration.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
@@ -120,11 +121,6 @@ Outcome failed_outcome(std::string message, const ScriptInput& input) {
   outcome.error = std::move(message);
   outcome.globals = input.globals;
   return outcome;
-}
-
-std::string seconds_text(std::chrono::milliseconds limit) {
-  const auto ms = limit.count();
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) : fmt::format("{:.1f}", static_cast<double>(ms) / 1000.0);
 }
 
 }  // namespace
