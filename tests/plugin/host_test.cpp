@@ -30,7 +30,6 @@ class HostTest : public ::testing::Test {
   HostTest() : home_env_("ZENIP_HOME", (dir_ / "home").string()) {
     std::filesystem::create_directories(dir_ / "home");
     write_stand_in_plugin(installed(), "cards");
-    host_.answer_limit = std::chrono::milliseconds(400);
   }
 
   std::filesystem::path installed() const { return dir_ / "home" / "plugins" / "cards"; }
@@ -54,6 +53,12 @@ class HostTest : public ::testing::Test {
   model::PluginRender render(const std::string& source) { return render(source, installed()); }
 
   void config(const std::string& text) { write_text(dir_ / "home" / "config.toml", text); }
+
+  // Only for a render meant to time out (a plugin that never answers): every other
+  // start and render keeps the shipped limit, which a loaded machine needs. The error
+  // text names `answer_limit_seconds`, which stays at the shipped 10.
+  void time_out_soon() { host_.answer_limit = std::chrono::milliseconds(400); }
+  void time_out_as_shipped() { host_.answer_limit = PluginHost{}.answer_limit; }
 
   TempDir dir_;
   ScopedEnv home_env_;
@@ -106,7 +111,8 @@ struct FailureCase {
   const char* name;
   const char* source;
   std::string error;
-  bool kept;  // the server half keeps running
+  bool kept;       // the server half keeps running
+  bool times_out;  // the render waits for an answer that never comes
 };
 
 class HostFailures : public HostTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -114,7 +120,10 @@ class HostFailures : public HostTest, public ::testing::WithParamInterface<Failu
 TEST_P(HostFailures, BecomeTheBlocksErrorAndTheNextRenderStartsAfresh) {
   render("warm: up");
   auto pid = host_.running_pid("cards");
+  ASSERT_TRUE(pid);
+  if (GetParam().times_out) time_out_soon();
   auto block = render(GetParam().source);
+  time_out_as_shipped();
   ASSERT_TRUE(block.error);
   EXPECT_EQ(*block.error, GetParam().error);
   EXPECT_FALSE(block.html || block.data || !block.parts.empty());
@@ -124,25 +133,27 @@ TEST_P(HostFailures, BecomeTheBlocksErrorAndTheNextRenderStartsAfresh) {
   }
   EXPECT_FALSE(host_.running_pid("cards"));
   auto next = render("next: one");
-  EXPECT_FALSE(next.error);
+  EXPECT_FALSE(next.error) << *next.error;
   auto requests = recorded_requests(installed());
+  ASSERT_GE(requests.size(), 2u);
   EXPECT_TRUE(requests[requests.size() - 2].starts_with("{\"id\":\"1\",\"method\":\"initialize\""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Host, HostFailures,
-    ::testing::Values(FailureCase{"hung", "hang", "plugin `cards` did not answer within 10 seconds", false},
-                      FailureCase{"numeric_id", "numeric-id", "plugin `cards` did not answer within 10 seconds", false},
-                      FailureCase{"error_object", "error-object", "the cards are torn", false},
-                      FailureCase{"error_string", "error-string", "\"torn\"", false},
-                      FailureCase{"error_null", "error-null", "null", false},
-                      FailureCase{"exited", "exit", "the plugin exited", false},
-                      FailureCase{"part_without_label", "bad-shape",
-                                  "plugin `cards` answered in a shape zenip does not read: missing field `label`", true},
-                      FailureCase{"text_result", "text",
-                                  "plugin `cards` answered in a shape zenip does not read: invalid type: string "
-                                  "\"just text\", expected struct Rendered",
-                                  true}),
+    ::testing::Values(
+        FailureCase{"hung", "hang", "plugin `cards` did not answer within 10 seconds", false, true},
+        FailureCase{"numeric_id", "numeric-id", "plugin `cards` did not answer within 10 seconds", false, true},
+        FailureCase{"error_object", "error-object", "the cards are torn", false, false},
+        FailureCase{"error_string", "error-string", "\"torn\"", false, false},
+        FailureCase{"error_null", "error-null", "null", false, false},
+        FailureCase{"exited", "exit", "the plugin exited", false, false},
+        FailureCase{"part_without_label", "bad-shape",
+                    "plugin `cards` answered in a shape zenip does not read: missing field `label`", true, false},
+        FailureCase{"text_result", "text",
+                    "plugin `cards` answered in a shape zenip does not read: invalid type: string "
+                    "\"just text\", expected struct Rendered",
+                    true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostTest, StartFailuresNameThePlugin) {
@@ -152,6 +163,7 @@ TEST_F(HostTest, StartFailuresNameThePlugin) {
   ASSERT_TRUE(block.error);
   EXPECT_TRUE(block.error->starts_with("plugin `gone` could not be started: ")) << *block.error;
   write_stand_in_plugin(dir_ / "home" / "plugins" / "slow", "slow", "slow", "--hang-init");
+  time_out_soon();
   auto slow = render("a: 1", dir_ / "home" / "plugins" / "slow");
   EXPECT_EQ(slow.error, "plugin `slow` did not initialize in time");
   EXPECT_FALSE(host_.running_pid("slow"));
