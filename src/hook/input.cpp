@@ -1,5 +1,7 @@
 #include "hook/input.hpp"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +38,17 @@ void read_all_stdin(const std::shared_ptr<InputChannel>& channel) {
   channel->arrived.notify_all();
 }
 
+// Whether the caller is done writing standard input: a pipe or socket it closed, or a
+// regular file. The reader then reaches the end without blocking, however late it runs.
+bool input_written_out() {
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) return false;
+  if (S_ISREG(status.st_mode)) return true;
+  pollfd wait{STDIN_FILENO, POLLIN | POLLRDHUP, 0};
+  if (::poll(&wait, 1, 0) != 1) return false;
+  return (wait.revents & (POLLHUP | POLLRDHUP)) != 0;
+}
+
 }  // namespace
 
 std::optional<json::value> read_hook_input(std::chrono::milliseconds deadline) {
@@ -48,7 +61,15 @@ std::optional<json::value> read_hook_input(std::chrono::milliseconds deadline) {
   std::optional<std::string> text;
   {
     std::unique_lock hold(channel->mutex);
-    channel->arrived.wait_for(hold, deadline, [&] { return channel->closed; });
+    const auto read_out = [&] { return channel->closed; };
+    if (!channel->arrived.wait_for(hold, deadline, read_out)) {
+      // The deadline is for a caller that keeps standard input open, not for a reader
+      // thread the machine has not run yet while the input lies written out.
+      hold.unlock();
+      const bool written_out = input_written_out();
+      hold.lock();
+      if (written_out) channel->arrived.wait(hold, read_out);
+    }
     if (!channel->closed || !channel->text) return std::nullopt;
     text = std::move(channel->text);
   }

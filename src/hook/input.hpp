@@ -12,10 +12,12 @@ inline constexpr std::chrono::milliseconds permission_input_deadline{5000};
 inline constexpr std::chrono::milliseconds report_input_deadline{300};
 
 // All of standard input as one JSON document, read by a thread of its own: none when
-// nothing arrived within `deadline`; JSON null for text that is no JSON document (the
-// empty text and text that is not UTF-8 included). The thread is detached, never
-// joined: a caller that keeps standard input open leaves it blocked until the process
-// ends.
+// the caller had not written it out within `deadline` (it keeps standard input open);
+// JSON null for text that is no JSON document (the empty text and text that is not
+// UTF-8 included). Input the caller wrote and closed in time is taken even when the
+// reader thread, on a loaded machine, gets to it only after the deadline. The thread is
+// detached, never joined: a caller that keeps standard input open leaves it blocked
+// until the process ends.
 std::optional<json::value> read_hook_input(std::chrono::milliseconds deadline);
 
 // The caller as a hook tells it: only `pane`, HERDR_PANE_ID when HERDR_ENV is exactly
