@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
 #include "model/collaborator.hpp"
@@ -64,12 +65,13 @@ inline void add_lead_agent(ConversationServer& server, std::string pane = "w1:p7
 
 // Polls `permission.list` of session "work" until it holds `count` requests.
 inline json::array wait_for_requests(ConversationServer& server, std::size_t count) {
-  for (int i = 0; i < 500; ++i) {
-    json::array list = server.call("permission.list", json::object{{"session", "work"}}).at("permissions").as_array();
-    if (list.size() == count) return list;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  throw std::runtime_error("no permission request came");
+  json::array list;
+  const bool came = eventually([&] {
+    list = server.call("permission.list", json::object{{"session", "work"}}).at("permissions").as_array();
+    return list.size() == count;
+  });
+  if (!came) throw std::runtime_error("no permission request came");
+  return list;
 }
 
 }  // namespace zenip::testing

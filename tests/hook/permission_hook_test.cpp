@@ -31,12 +31,22 @@ json::value decide(ConversationServer& server, std::string_view id, std::string_
 
 class PermissionHook : public ::testing::Test {
  protected:
+  PermissionHook() = default;
+  explicit PermissionHook(std::map<std::string, std::string> env) : server("documents/book", std::move(env)) {}
   void SetUp() override {
     server.call("comment.add", params({{"document", "d1"}, {"body", "Run the tests"}, {"page", "index"},
                                        {"author", "user"}}));
     add_lead_agent(server);
   }
-  ConversationServer server{"documents/book", {{"ZENIP_PERMISSION_UNWATCHED_MS", "1000"}}};
+  ConversationServer server{"documents/book"};
+};
+
+// A request nobody waits for is withdrawn after a second here, not the shipped 20: only
+// for the asker that goes away. A hook that waits asks again a second after a restart,
+// so every other test keeps the shipped delay.
+class DroppedAsker : public PermissionHook {
+ protected:
+  DroppedAsker() : PermissionHook({{"ZENIP_PERMISSION_UNWATCHED_MS", "1000"}}) {}
 };
 
 TEST_F(PermissionHook, TheHumansAnswerInThePagesIsPrintedForClaudeCode) {
@@ -89,8 +99,8 @@ TEST_F(PermissionHook, AWaitOutlivesARestartOfTheServerUnderTheSameKey) {
   auto hook = start_hook(server.home(), "permission-request", std::string(bash_fixture));
   const std::string key(wait_for_requests(server, 1)[0].at("key").as_string());
   server.start();
-  // The hook asks again within about a second: the same request, now watched again.
-  std::this_thread::sleep_for(1500ms);
+  // The hook asks again about a second later, under the same key: whether the human
+  // decides before or after, the decision reaches it.
   json::array open = wait_for_requests(server, 1);
   EXPECT_EQ(open[0].at("id"), json::value("p1"));
   EXPECT_EQ(open[0].at("key"), json::value(key));
@@ -100,7 +110,7 @@ TEST_F(PermissionHook, AWaitOutlivesARestartOfTheServerUnderTheSameKey) {
             "\n");
 }
 
-TEST_F(PermissionHook, ADroppedAskerIsWithdrawnAfterTheUnwatchedDelay) {
+TEST_F(DroppedAsker, IsWithdrawnAfterTheUnwatchedDelay) {
   // An asker whose connection drops (the agent tool killed its hook) watches no more.
   LineClient asker = LineClient::to(server.home());
   asker.send(json::to_compact(json::object{

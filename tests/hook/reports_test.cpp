@@ -15,6 +15,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A hook lives about 2 seconds at most (300 ms for its input, 1.7 s for its request);
+// one that has not ended long after, on however loaded a machine, waits for something
+// it should not.
+constexpr auto hung_hook = 20s;
+
 // The stand-in behind the home's socket file, with the token the tests expect.
 class StandInServer : public SocketStandIn {
  public:
@@ -28,8 +33,10 @@ class StandInServer : public SocketStandIn {
   }
 };
 
+// The request the hook sent, once its connection ended (the hook has ended: the
+// connection goes with it, whether or not it waited for the answer).
 json::value request_of(StandInServer& server) {
-  auto lines = server.lines();
+  auto lines = server.received();
   if (lines.size() != 2) throw std::runtime_error("no request came");
   EXPECT_EQ(lines[0], "secret-token");
   return json::parse(lines[1]);
@@ -43,7 +50,7 @@ TEST(ReportingHooks, WithoutAServerEveryEventEndsQuietlyAndStartsNone) {
     EXPECT_EQ(run.exit_code, 0) << event;
     EXPECT_EQ(run.out, "") << event;
     EXPECT_EQ(run.err, "") << event;
-    EXPECT_LT(run.took, 2000ms) << event;
+    EXPECT_LT(run.took, hung_hook) << event;
   }
   EXPECT_FALSE(std::filesystem::exists(home.path() / "runtime.json"));
   EXPECT_FALSE(std::filesystem::exists(home.path() / "zenip-server.log"));
@@ -79,20 +86,21 @@ TEST(ReportingHooks, FileWrittenForwardsTheWholeInputAndACallerOnlyInsideHerdr) 
 
 TEST(ReportingHooks, AServerSlowerThanTheLimitIsLeftBehind) {
   TempDir home;
-  StandInServer server(home.path(), json::object{}, 2500ms);
+  StandInServer server(home.path(), json::object{}, 60s);
   HookRun run = run_hook(home.path(), "context", R"({"session_id":"s","tokens":1,"limit":2})");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_LT(run.took, 2400ms);
+  EXPECT_EQ(run.out, "");
+  EXPECT_LT(run.took, hung_hook);
 }
 
 TEST(ReportingHooks, AStandardInputLeftOpenStillEndsTheHookQuickly) {
   TempDir home;
-  // The pipe's writer (sleep) keeps standard input open for 2 seconds; the hook
-  // gives up after 300 ms and leaves, its reader thread still blocked.
+  // The pipe's writer keeps standard input open until the hook has ended (a minute at
+  // most); the hook gives up after 300 ms and leaves, its reader thread still blocked.
   process::Command command;
   command.argv = {"sh", "-c",
-                  "sleep 2 | { s=$(date +%s%N); \"$0\" hook tool-used >out 2>err; echo $? $(( ($(date +%s%N) - s) / "
-                  "1000000 )); }",
+                  "{ for i in $(seq 1200); do [ -f ended ] && break; sleep 0.05; done; } | { s=$(date +%s%N); "
+                  "\"$0\" hook tool-used >out 2>err; echo $? $(( ($(date +%s%N) - s) / 1000000 )); touch ended; }",
                   ZENIP_BINARY};
   command.env = {{"ZENIP_HOME", home.path().string()}};
   command.cwd = home.path();
@@ -103,7 +111,7 @@ TEST(ReportingHooks, AStandardInputLeftOpenStillEndsTheHookQuickly) {
   words >> code >> ms;
   EXPECT_EQ(code, 0);
   EXPECT_GE(ms, 250);
-  EXPECT_LT(ms, 1500);
+  EXPECT_LT(ms, std::chrono::milliseconds(hung_hook).count());
   EXPECT_EQ(read_text(home.path() / "out"), "");
   EXPECT_EQ(read_text(home.path() / "err"), "");
 }

@@ -1,14 +1,16 @@
 #pragma once
 // A stand-in for a running server on the local socket: it publishes the socket file
 // (its port and `token`, readable by the owner only), takes one connection, keeps the
-// token line and the first request, waits `delay`, and answers that request's id with
-// `result`. Tests see exactly what a client sent.
+// token line and the first request, waits `delay` (cut short when the stand-in is
+// dropped), and answers that request's id with `result`. Tests see exactly what a
+// client sent.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -36,6 +38,11 @@ class SocketStandIn {
     thread_ = std::thread([this] { serve(); });
   }
   ~SocketStandIn() {
+    {
+      std::lock_guard hold(mutex_);
+      dropped_ = true;
+    }
+    dropped_signal_.notify_all();
     ::shutdown(listener_, SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
     ::close(listener_);
@@ -72,10 +79,10 @@ class SocketStandIn {
       lines.push_back(buffer.substr(0, at));
     }
     {
-      std::lock_guard hold(mutex_);
+      std::unique_lock hold(mutex_);
       lines_ = lines;
+      dropped_signal_.wait_for(hold, delay_, [this] { return dropped_; });
     }
-    std::this_thread::sleep_for(delay_);
     if (lines.size() == 2) {
       std::string answer =
           json::to_compact(json::object{{"id", json::parse(lines[1]).at("id")}, {"result", result_}}) + "\n";
@@ -89,6 +96,8 @@ class SocketStandIn {
   int listener_ = -1;
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable dropped_signal_;
+  bool dropped_ = false;
   std::vector<std::string> lines_;
 };
 
