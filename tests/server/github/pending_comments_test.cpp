@@ -10,6 +10,7 @@
 #include "core/fs.hpp"
 #include "review/review_fixture.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -74,19 +75,18 @@ class PendingComments : public ::testing::Test {
     }
     return {};
   }
-  // The drafts state.json holds once it holds `count` of them (the saver writes soon
-  // after a change).
+  // The drafts state.json holds once it holds `count` of them, or after 30 seconds
+  // (the saver writes soon after a change).
   json::array stored_drafts(std::size_t count) const {
     json::array drafts;
-    for (int i = 0; i < 100; ++i) {
-      if (auto text = fs::read_file_if_exists(server.home() / "state.json")) {
-        const auto stored = json::parse(*text);
-        const auto* found = stored.as_object().if_contains("github_drafts");
-        drafts = found ? found->as_array() : json::array();
-        if (drafts.size() == count) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    eventually([&] {
+      auto text = fs::read_file_if_exists(server.home() / "state.json");
+      if (!text) return false;
+      const auto stored = json::parse(*text);
+      const auto* found = stored.as_object().if_contains("github_drafts");
+      drafts = found ? found->as_array() : json::array();
+      return drafts.size() == count;
+    });
     return drafts;
   }
   std::string gh_log() const { return fs::read_file_if_exists(repo.dir / "gh.log").value_or(""); }
@@ -185,20 +185,23 @@ class RefusedReply : public PendingComments {
  protected:
   // Sends a comment; while GitHub takes it, the review page is archived (its
   // conversation then takes no replies) and, with `github_fails`, gh fails from then on.
+  // The stand-in refuses the lines once; the comment lands with the call on the file,
+  // which the stand-in holds until the archive is done, so the order is always that.
   json::value send_while_archiving(bool github_fails) {
-    fs::write_file_atomic(repo.dir / "sleep", "1");
+    fs::write_file_atomic(repo.dir / "hold", "subject=FILE");
     json::value answer;
     const auto request = with({{"place", lines_place()}, {"body", "Rename ten."}});
     std::thread sending([&] {
       answer = server.rpc(json::object{{"method", "review.github_comment"}, {"params", request}});
     });
-    // The stand-in refuses the lines once; the comment lands with the call on the file.
-    for (int i = 0; i < 300 && gh_log().find("subject=FILE") == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool held = eventually([&] { return std::filesystem::exists(repo.dir / "held"); });
+    if (held) {
+      server.call("page.archive", params({{"document", "d1"}, {"page", "review-7-add-the-topic"}}));
+      if (github_fails) fs::write_file_atomic(repo.dir / "exit", "1");
     }
-    server.call("page.archive", params({{"document", "d1"}, {"page", "review-7-add-the-topic"}}));
-    if (github_fails) fs::write_file_atomic(repo.dir / "exit", "1");
+    fs::write_file_atomic(repo.dir / "release", "");
     sending.join();
+    EXPECT_TRUE(held) << gh_log();
     return answer;
   }
 };

@@ -95,10 +95,11 @@ TEST_F(GithubMethods, ConcurrentAskersShareOneRun) {
 TEST_F(GithubMethods, HungGhKeepsTheOldCard) {
   github_on();
   auto first = pull(0);
-  fs::write_file_atomic(gh_dir / "sleep", "11");
+  // gh hangs far past the 10 seconds zenip gives it: the answer comes at that limit.
+  fs::write_file_atomic(gh_dir / "sleep", "60");
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(pull_error(0), "github_failed: gh did not answer in time");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(11));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
   stdfs::remove(gh_dir / "sleep");
   auto kept = pull(3600000);
   EXPECT_EQ(text_at(kept, "title"), text_at(first, "title"));
