@@ -15,6 +15,7 @@
 
 #include "core/text.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -29,6 +30,26 @@ void write(const fs::path& path, const std::string& text) { std::ofstream(path, 
 
 constexpr std::string_view empty_field = "─────\n❯ \n─────\n";
 
+std::string proc_file(const fs::path& process, const char* name) {
+  std::ifstream in(process / name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whether a process of this user runs with exactly these arguments and, when given,
+// with this `NAME=value` in its environment.
+bool process_runs(std::initializer_list<std::string_view> argv, const std::string& variable = "") {
+  std::string cmdline;
+  for (auto argument : argv) (cmdline += argument) += '\0';
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    if (proc_file(entry.path(), "cmdline") != cmdline) continue;
+    if (variable.empty()) return true;
+    const std::string environ = '\0' + proc_file(entry.path(), "environ");
+    if (environ.find('\0' + variable + '\0') != std::string::npos) return true;
+  }
+  return false;
+}
+
 class Control : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,6 +60,17 @@ class Control : public ::testing::Test {
   }
   fs::path scenario() const { return scratch_ / "scenario"; }
   std::string herdr_log() const { return read_text(scratch_ / "herdr.log"); }
+  // The lines of the herdr log that type into a pane: the notifier reads the panes'
+  // status and screens at any moment, between the keys of one sequence as well.
+  std::string typed_input() const {
+    std::string typed;
+    for (std::string_view line : text::split_lines(herdr_log(), text::LineEnds::final_feed_ends)) {
+      if (line.starts_with("agent\tsend-keys\t") || line.starts_with("pane\tsend-text\t")) {
+        typed += std::string(line) + "\n";
+      }
+    }
+    return typed;
+  }
   // The pane's agent as herdr reports it.
   void pane_agent(const std::string& pane, const std::string& status, const std::string& kind = "claude") {
     write(scenario() / (pane + ".json"),
@@ -95,7 +127,7 @@ TEST_F(Control, StopPressesEscThenClearsTheInputLine) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(holds(out({"agent", "stop", "agent"}), "\"stopped\": \"agent\""));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
-  EXPECT_TRUE(holds(herdr_log(), "agent\tsend-keys\tw1:p7\tesc\nagent\tsend-keys\tw1:p7\tctrl+u\n")) << herdr_log();
+  EXPECT_EQ(typed_input(), "agent\tsend-keys\tw1:p7\tesc\nagent\tsend-keys\tw1:p7\tctrl+u\n") << herdr_log();
   auto list = notices();
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.back().at("kind"), "stopped");
@@ -165,7 +197,11 @@ TEST_F(Control, ASwitchWaitsWhileTheAgentWorksAndIsAppliedOnTheFirstIdleTick) {
     const json::value* model = lead().find_pointer("/control/settings/model", missing);
     return model ? std::string(model->as_string()) : std::string();
   };
-  for (int i = 0; i < 100 && model_in_force().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The switch records the model in force, then its notice: wait for the notice.
+  eventually([&] {
+    auto shown = notices();
+    return !shown.empty() && !shown.back().at("change").as_object().contains("pending");
+  });
   EXPECT_EQ(model_in_force(), "haiku") << herdr_log();
   EXPECT_FALSE(lead().at("control").as_object().contains("pending"));
   list = notices();
@@ -199,7 +235,8 @@ TEST_F(Control, AMenuThatFailsRestartsClaudeCodeResumingItsSession) {
   write(scenario() / "w7:p70.screen", "no input field here\n");
   // The agent's Claude Code process: found by its pane in its environment.
   std::system("HERDR_PANE_ID=w7:p70 bash -c 'exec -a claude sleep 120' >/dev/null 2>&1 &");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(eventually(
+      [] { return process_runs({"claude", "120"}, "HERDR_PANE_ID=w7:p70"); }));
   out({"attach", "--agent", "w7:p70", "--thread", "c1"}, "w7:p70", {{"CLAUDE_CODE_SESSION_ID", "s-1"}});
   EXPECT_TRUE(holds(out({"agent", "set", "claude", "--model", "opus"}, "w7:p70", {{"CLAUDE_CODE_SESSION_ID", "s-1"}}),
                     "\"outcome\": \"applied\""));
@@ -284,12 +321,7 @@ TEST_F(Control, StartsAnAgentBesideTheLeadInANewTab) {
             json::parse(R"({"name":"opencode-1"})"));
   EXPECT_TRUE(holds(herdr_log(), "agent\tstart\topencode-1\t--kind\topencode\t--pane\tw1:p21\t--timeout\t60000\t--\t-m\tbig\n"))
       << herdr_log();
-  // The notifier reads the panes meanwhile; only typed input counts here.
-  std::string typed;
-  for (std::string_view line : text::split_lines(herdr_log(), text::LineEnds::final_feed_ends)) {
-    if (!line.starts_with("agent\tget\t") && !line.starts_with("agent\tread\t")) typed += std::string(line) + "\n";
-  }
-  EXPECT_TRUE(holds(typed, "pane\tsend-text\tw1:p21\t/variants\nagent\tsend-keys\tw1:p21\tenter\n"
+  EXPECT_TRUE(holds(typed_input(), "pane\tsend-text\tw1:p21\t/variants\nagent\tsend-keys\tw1:p21\tenter\n"
                            "pane\tsend-text\tw1:p21\thigh\n"))
       << herdr_log();
   json::value opencode = server_.call("agent.controls", params({{"name", "opencode-1"}}));
@@ -314,8 +346,11 @@ class Catalog : public ::testing::Test {
 };
 
 TEST_F(Catalog, NotReadyAtFirstThenTheModelsOfOpencode) {
-  auto s = server({{"OPENCODE_SLEEP", "2"}});
+  // opencode lists its models only once the first answer is in.
+  const auto gate = scratch_ / "listed";
+  auto s = server({{"OPENCODE_GATE", gate.string()}});
   json::value first = s->call("agent.products", params({}));
+  write(gate, "");
   EXPECT_EQ(first.at("ready"), false);
   EXPECT_EQ(first.at("products").at(0).at("id"), "claude");
   EXPECT_EQ(first.at("products").at(1).at("models"), json::array());
@@ -327,23 +362,13 @@ TEST_F(Catalog, NotReadyAtFirstThenTheModelsOfOpencode) {
   EXPECT_EQ(loaded.at("products").at(1).at("efforts"), json::parse(R"([{"id":"default","label":"Default"}])"));
 }
 
-// Whether a process of this user runs `sleep <seconds>`.
-bool sleeping_for(const std::string& seconds) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline == "sleep" + std::string(1, '\0') + seconds + std::string(1, '\0')) return true;
-  }
-  return false;
-}
-
 TEST_F(Catalog, ASlowOpencodeIsCutOffAndLeavesNoProcess) {
   auto s = server({{"OPENCODE_SLEEP", "47"}, {"ZENIP_OPENCODE_MS", "+250"}});
   json::value loaded = s->call("agent.products", params({{"wait", true}}));
   EXPECT_EQ(loaded.at("ready"), true);
   EXPECT_EQ(loaded.at("products").at(1).at("models"), json::array());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(sleeping_for("47"));
+  // Killed, it is gone well before its 47 seconds.
+  EXPECT_TRUE(eventually([] { return !process_runs({"sleep", "47"}); }));
 }
 
 }  // namespace
