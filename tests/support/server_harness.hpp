@@ -14,7 +14,8 @@
 namespace zenip::testing {
 
 // `zenip server run` (or another zenip command) with ZENIP_HOME = home. Output goes to
-// a log file beside the home folder. Killed at the end of the scope if still running.
+// a log file of its own beside the home folder (a command run against a server on the
+// same home never shares the server's). Killed at the end of the scope if still running.
 class ServerProcess {
  public:
   // `env`: variables to set (an empty value unsets); ZENIP_NOW, ZENIP_URL and
