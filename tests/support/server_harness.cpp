@@ -183,13 +183,13 @@ bool LineClient::closed_by_server(std::chrono::milliseconds limit) {
   return ::recv(fd_, &byte, 1, 0) == 0;
 }
 
-json::value LineClient::call(std::string_view method, const json::value& params) {
+json::value LineClient::call(std::string_view method, const json::value& params, std::chrono::milliseconds limit) {
   std::string id = std::to_string(next_id_++);
   json::object request{{"id", id}, {"method", method}};
   if (!params.is_null()) request["params"] = params;
   send(json::to_compact(request) + "\n");
   for (;;) {
-    auto line = read_line();
+    auto line = read_line(limit);
     if (!line) throw std::runtime_error("no reply to " + std::string(method));
     json::value reply = json::parse(*line);
     if (reply.as_object().at("id").as_string() == id) return reply;

@@ -57,8 +57,10 @@ class LineClient {
   std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::seconds(20));
   // True when the server closes the connection within `limit` without sending more.
   bool closed_by_server(std::chrono::milliseconds limit = std::chrono::seconds(20));
-  // Sends {"id":<next>,"method":..,"params":..} and reads to the reply with that id.
-  json::value call(std::string_view method, const json::value& params = nullptr);
+  // Sends {"id":<next>,"method":..,"params":..} and reads to the reply with that id,
+  // waiting up to `limit` for each line.
+  json::value call(std::string_view method, const json::value& params = nullptr,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
   void close();
 
  private:
