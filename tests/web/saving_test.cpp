@@ -33,6 +33,7 @@ TEST(SavingInTheBrowser, EditsMergeWithTheAgentsWrites) {
       {"the_agents_write_is_merged_into_the_open_text", R"({"open":true,"file":true})"},
       {"a_clash_is_listed_and_the_humans_line_wins",
        R"({"clash":true,"status":"Saved, 1 clash with the agent's lines","agent":false})"},
+      {"an_earlier_answer_never_replaces_a_later_one", R"({"editorKept":true,"earlierDrawnAfterLater":false})"},
       {"a_broken_diagram_is_refused", R"({"refused":true,"unchanged":true})"},
       {"ask_the_agent_to_rework", R"({"saved":true,"asked":true})"},
       {"paste_a_picture", R"x({"link":"![](images/shot.png)","stored":true})x"},

@@ -3,7 +3,7 @@
 // opens in a text editor that saves with `diagram.save` (a change that would break the
 // picture is refused with the check's message) and can be handed back to the agent
 // with `diagram.rework`. Every change is the human's (`author` "user").
-import { call } from "../api";
+import { call, nextQuestion } from "../api";
 import type { Block, Diagram, PageView, TaskItem } from "../api";
 import { el } from "../dom";
 import { openPageEditor } from "./page_editor";
@@ -159,8 +159,9 @@ export function enablePageEditing(node: HTMLElement, page: PageView, changed: ()
   enableDiagrams(node, page, changed);
   const edit = el("button", { type: "button", class: "page-edit" }, "Edit");
   edit.addEventListener("click", () => {
+    const asked = nextQuestion();
     call<PageView>("page.get", { document: page.document_id, page: page.id }).then(
-      (fresh) => openPageEditor(page.document_id, page.id, fresh.source ?? "", changed),
+      (fresh) => openPageEditor(page.document_id, page.id, fresh.source ?? "", asked, changed),
       (error: unknown) => window.alert(failureText(error)),
     );
   });
