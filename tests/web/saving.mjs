@@ -1,8 +1,9 @@
 // A person edits a page in the browser while the agent writes the same file: ticks a
-// task, edits a property, edits the markdown and saves with Ctrl+S, sees the agent's
-// write merged into the open text and a clash listed, never sees an answer the server
-// gave earlier replace a later one, is refused a broken diagram, asks the agent to
-// rework one, and pastes a picture. Prints what each step saw.
+// task, edits a property (the agent's write drawing the page again meanwhile), edits
+// the markdown and saves with Ctrl+S, sees the agent's write merged into the open text
+// and a clash listed, never sees an answer the server gave earlier replace a later one,
+// is refused a broken diagram, asks the agent to rework one, and pastes a picture.
+// Prints what each step saw.
 // Usage: node saving.mjs <web folder> <server url> <book id> <book folder>
 import { readFileSync, writeFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
@@ -23,8 +24,6 @@ const waitFor = async (check, what) => {
   throw new Error(`waited in vain for ${what}`);
 };
 const editorText = (page) => page.inputValue(".page-editor-text");
-// A change is drawn again once the server announced it; the next step waits for that.
-const settle = (page) => page.waitForTimeout(1000);
 const pageShows = (page, text) =>
   page.waitForFunction((wanted) => document.querySelector("#page article.page")?.textContent.includes(wanted), text);
 
@@ -62,17 +61,24 @@ try {
   });
 
   await seen.step("edit_a_property", async () => {
-    await settle(page);
     await ready(page, "plan");
     await page.click('.page-properties .property[data-name="status"] dd');
-    await page.fill(".property-input", "done");
+    await page.fill(".property-input", "do");
+    // The agent writes the file while the human types: the page is drawn again.
+    writeFileSync(planFile, plan().replace("Text line one.", "Text line one.\n\nAn agent's note."));
+    await pageShows(page, "An agent's note.");
+    const kept = await page.evaluate(() => {
+      const input = document.querySelector(".property-input");
+      return input === null ? null : { value: input.value, focused: document.activeElement === input };
+    });
+    const halfTypedSaved = !plan().includes("status: draft");
+    await page.locator(".property-input").pressSequentially("ne");
     await page.press(".property-input", "Enter");
     await waitFor(() => plan().includes("status: done"), "the property");
-    return plan().split("\n")[1];
+    return { line: plan().split("\n")[1], kept, halfTypedSaved };
   });
 
   await seen.step("edit_keeps_the_loaded_text_and_saves_with_ctrl_s", async () => {
-    await settle(page);
     await ready(page, "plan");
     await page.click(".page-edit");
     await page.waitForSelector(".page-editor-text");
