@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -30,12 +31,29 @@ std::string read_whole(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A log file no other process of this test writes: beside the home, `<home>.log` for
+// the first process on it, then `<home>.2.log` and so on. A command run against a
+// server shares the server's home, and sharing its log would mix the server's lines
+// into the command's output (and cut the server's log short).
+std::filesystem::path claim_log_path(const std::filesystem::path& home) {
+  const std::string stem = (home.parent_path() / home.filename()).string();
+  for (int number = 1;; ++number) {
+    std::string path = stem + (number == 1 ? std::string() : "." + std::to_string(number)) + ".log";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) throw std::runtime_error("cannot create the log " + path);
+  }
+}
+
 }  // namespace
 
 ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, std::string> env,
                              std::vector<std::string> args, std::filesystem::path program)
     : home_(std::move(home)) {
-  log_path_ = home_.parent_path() / (home_.filename().string() + ".log");
+  log_path_ = claim_log_path(home_);
   for (const char* name : {"ZENIP_NOW", "ZENIP_URL", "ZENIP_PORT"}) env.try_emplace(name, "");
   env["ZENIP_HOME"] = home_.string();
   env["NO_COLOR"] = "1";
@@ -78,14 +96,14 @@ ServerProcess::~ServerProcess() {
 }
 
 bool ServerProcess::wait_listening() {
-  for (int i = 0; i < 400; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
     if (log().find("zenip listening on ") != std::string::npos) return true;
     int status = 0;
     if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    if (status_) return false;
+    if (status_ || std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
 }
 
 int ServerProcess::wait_exit() {
@@ -165,13 +183,13 @@ bool LineClient::closed_by_server(std::chrono::milliseconds limit) {
   return ::recv(fd_, &byte, 1, 0) == 0;
 }
 
-json::value LineClient::call(std::string_view method, const json::value& params) {
+json::value LineClient::call(std::string_view method, const json::value& params, std::chrono::milliseconds limit) {
   std::string id = std::to_string(next_id_++);
   json::object request{{"id", id}, {"method", method}};
   if (!params.is_null()) request["params"] = params;
   send(json::to_compact(request) + "\n");
   for (;;) {
-    auto line = read_line();
+    auto line = read_line(limit);
     if (!line) throw std::runtime_error("no reply to " + std::string(method));
     json::value reply = json::parse(*line);
     if (reply.as_object().at("id").as_string() == id) return reply;

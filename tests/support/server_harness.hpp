@@ -14,7 +14,8 @@
 namespace zenip::testing {
 
 // `zenip server run` (or another zenip command) with ZENIP_HOME = home. Output goes to
-// a log file beside the home folder. Killed at the end of the scope if still running.
+// a log file of its own beside the home folder (a command run against a server on the
+// same home never shares the server's). Killed at the end of the scope if still running.
 class ServerProcess {
  public:
   // `env`: variables to set (an empty value unsets); ZENIP_NOW, ZENIP_URL and
@@ -56,8 +57,10 @@ class LineClient {
   std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::seconds(20));
   // True when the server closes the connection within `limit` without sending more.
   bool closed_by_server(std::chrono::milliseconds limit = std::chrono::seconds(20));
-  // Sends {"id":<next>,"method":..,"params":..} and reads to the reply with that id.
-  json::value call(std::string_view method, const json::value& params = nullptr);
+  // Sends {"id":<next>,"method":..,"params":..} and reads to the reply with that id,
+  // waiting up to `limit` for each line.
+  json::value call(std::string_view method, const json::value& params = nullptr,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
   void close();
 
  private:

@@ -24,7 +24,7 @@ try {
   await page.goto(`${url}/d/${book}`);
 
   await seen.step("tree", async () => {
-    await page.waitForSelector('.agent-panel .agent[data-name="explore"]', { timeout: 10000 });
+    await page.waitForSelector('.agent-panel .agent[data-name="explore"]', { timeout: 30000 });
     return rows(page);
   });
 
@@ -34,7 +34,7 @@ try {
       input: { tokens: 150000, limit: 200000 },
       caller: { pane: "w1:p8" },
     });
-    await page.waitForSelector('.agent[data-name="agent"] .agent-context', { timeout: 5000 });
+    await page.waitForSelector('.agent[data-name="agent"] .agent-context', { timeout: 30000 });
     return page.textContent('.agent[data-name="agent"] .agent-context');
   });
 
@@ -46,9 +46,9 @@ try {
       note: "checking the steps",
       agent: { pane: "w1:p8" },
     });
-    await page.waitForSelector('.agent[data-name="agent"] .agent-activity', { timeout: 5000 });
+    await page.waitForSelector('.agent[data-name="agent"] .agent-activity', { timeout: 30000 });
     const beside = 'a.nav-page[data-page="guide/setup"] + .nav-activity';
-    await page.waitForSelector(beside, { timeout: 5000 });
+    await page.waitForSelector(beside, { timeout: 30000 });
     return {
       line: await page.textContent('.agent[data-name="agent"] .agent-activity'),
       beside_page: await page.textContent(beside),
@@ -58,7 +58,7 @@ try {
 
   await seen.step("pane_text", async () => {
     await page.click('.agent[data-name="agent"] .agent-name');
-    await page.waitForSelector('.agent-screen-text[data-state="read"]', { timeout: 5000 });
+    await page.waitForSelector('.agent-screen-text[data-state="read"]', { timeout: 30000 });
     const first = await page.textContent(".agent-screen-text");
     writeFileSync(join(scenario, "w1:p8.screen"), "› done with the steps\n");
     await page.click(".agent-screen-refresh");
@@ -68,14 +68,14 @@ try {
 
   await seen.step("pane_unreadable", async () => {
     await page.click('.agent[data-name="codex"] .agent-name');
-    await page.waitForSelector('.agent-screen-text[data-state="failed"]', { timeout: 5000 });
+    await page.waitForSelector('.agent-screen-text[data-state="failed"]', { timeout: 30000 });
     return page.textContent(".agent-screen-text");
   });
 
   await seen.step("controls", async () => {
     await page.click('.agent[data-name="agent"] .agent-name');
     const box = '.agent-controls[data-agent="agent"]';
-    await page.waitForSelector(`${box} select[data-setting="model"]`, { timeout: 5000 });
+    await page.waitForSelector(`${box} select[data-setting="model"]`, { timeout: 30000 });
     const full = await page.$eval(`${box} select[data-setting="permission"] option[value="full"]`, (option) => ({
       disabled: option.disabled,
       title: option.title,
@@ -87,7 +87,7 @@ try {
     await page.waitForFunction(
       (selector) => document.querySelector(selector).textContent.includes("stopped"),
       `${box} .agent-control-status`,
-      { timeout: 5000 },
+      { timeout: 30000 },
     );
     return { models, full, status: await page.textContent(`${box} .agent-control-status`) };
   });
@@ -98,7 +98,7 @@ try {
       () => !["", "loading"].includes(document.querySelector(".agent-start-status").textContent) ||
         document.querySelector(".agent-start:not([hidden]) .agent-start-product option") !== null,
       undefined,
-      { timeout: 20000 },
+      { timeout: 30000 },
     );
     const said = await page.textContent(".agent-start-status");
     if (said !== "") return { said };
@@ -112,9 +112,9 @@ try {
     await page.waitForFunction(
       () => document.querySelector(".agent-start-status").textContent.includes("started"),
       undefined,
-      { timeout: 10000 },
+      { timeout: 30000 },
     );
-    await page.waitForSelector('.agent-panel .agent[data-name="claude-1"]', { timeout: 5000 });
+    await page.waitForSelector('.agent-panel .agent[data-name="claude-1"]', { timeout: 30000 });
     return { products, full_disabled: fullDisabled, status: await page.textContent(".agent-start-status") };
   });
 } finally {

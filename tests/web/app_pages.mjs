@@ -31,7 +31,7 @@ try {
   await seen.step("outside_the_app", async () => {
     const page = await browser.newPage();
     await page.goto(`${url}/update.html`);
-    await page.waitForSelector('#update[data-ready="true"]', { timeout: 10000 });
+    await page.waitForSelector('#update[data-ready="true"]', { timeout: 30000 });
     return page.textContent("#update");
   });
 
@@ -40,12 +40,12 @@ try {
     await context.addInitScript(standInBridge, baseState);
     const page = await context.newPage();
     await page.goto(`${url}/update.html`);
-    await page.waitForSelector('#update[data-phase="available"]', { timeout: 10000 });
+    await page.waitForSelector('#update[data-phase="available"]', { timeout: 30000 });
     const offered = await page.textContent("#update p");
     await page.click("text=Install and restart");
     await page.evaluate((state) => window.dispatchEvent(new CustomEvent("zenip-update",
       { detail: { ...state, phase: "downloading", downloaded: 50, total: 200 } })), baseState);
-    await page.waitForSelector('#update[data-phase="downloading"]', { timeout: 10000 });
+    await page.waitForSelector('#update[data-phase="downloading"]', { timeout: 30000 });
     const progress = await page.getAttribute("#update progress", "value");
     await page.keyboard.press("Escape");  // ignored while downloading
     const calls = await page.evaluate(() => window.calls);
@@ -58,7 +58,7 @@ try {
       whats_new: { from: "0.7.0", version: "0.7.1", changelog: [] } });
     const page = await context.newPage();
     await page.goto(`${url}/update.html?view=whats-new`);
-    await page.waitForSelector(".releases", { timeout: 10000 });
+    await page.waitForSelector(".releases", { timeout: 30000 });
     const shown = await page.$$eval(".release", (items) => items.map((i) => `${i.querySelector("h2").textContent}${i.classList.contains("new") ? " new" : ""}`));
     await page.click("text=Done");
     await page.waitForFunction(() => window.calls.includes("update_close"));

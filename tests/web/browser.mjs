@@ -29,7 +29,56 @@ export class Observations {
 }
 
 export const ready = (page, key) =>
-  page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 10000 });
+  page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
+
+// Polls `check` (run here, not in the page) until it holds; fails after 30 s.
+export async function until(check, what) {
+  const deadline = Date.now() + 30000;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error(`waited in vain for ${what}`);
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+// Notes in the pages of `target` (a context or a page, before they open) every event
+// they hear on their channel, with the moment on the page's clock, for drawnAfterChange.
+export const traceChannel = (target) =>
+  target.addInitScript(() => {
+    const heard = (window.zenipHeard = []);
+    const Native = window.WebSocket;
+    window.WebSocket = class extends Native {
+      constructor(...args) {
+        super(...args);
+        // Registered before the page's own listener, so it runs first.
+        this.addEventListener("message", (frame) => {
+          try {
+            const message = JSON.parse(frame.data);
+            if (message.type === "event") heard.push({ seq: message.event.seq, kind: message.event.kind, at: performance.now() });
+          } catch {
+            // not an event
+          }
+        });
+      }
+    };
+  });
+
+// The number of the newest event the server has sent, to wait for what comes after it.
+export const eventCursor = async (page) => (await rpc(page, "status", {})).cursor;
+
+// Waits until the page (traced by traceChannel) has heard the server announce a change
+// of a document after the event numbered `since`, and has drawn a page since it heard
+// it: the page shows the change, and no redraw for it is still on its way.
+export const drawnAfterChange = (page, since) =>
+  page.waitForFunction(
+    (after) => {
+      const changes = window.zenipHeard.filter((event) => event.kind === "document_changed" && event.seq > after);
+      if (changes.length === 0) return false;
+      const heardAt = changes[changes.length - 1].at;
+      return performance.getEntriesByName("zenip-page-shown").some((mark) => mark.startTime > heardAt);
+    },
+    since,
+    { timeout: 30000 },
+  );
 
 export const pathOf = (page) => new URL(page.url()).pathname;
 

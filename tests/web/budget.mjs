@@ -52,11 +52,11 @@ try {
     }),
   );
 
-  await page.waitForSelector('.book-nav a.nav-page[data-page="page-0999"]', { timeout: 20000 });
+  await page.waitForSelector('.book-nav a.nav-page[data-page="page-0999"]', { timeout: 30000 });
   // A switch starts from a page at rest: its diagrams drawn.
   const settled = () =>
     page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="pending"]').length === 0, null, {
-      timeout: 20000,
+      timeout: 30000,
     });
   const switchBy = async (selector, key) => {
     await settled();

@@ -65,7 +65,7 @@ try {
     }, key);
   await page.goto(`${url}/d/${book}/p/page-0499`);
   await ready(page, "page-0499");
-  await page.waitForSelector('.book-nav a.nav-page[data-page="page-0999"]', { timeout: 20000 });
+  await page.waitForSelector('.book-nav a.nav-page[data-page="page-0999"]', { timeout: 30000 });
 
   // From the click on the next page's link to its marks standing in the page, five
   // times there and back; the budget holds for the median.

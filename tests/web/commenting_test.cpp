@@ -29,7 +29,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
                 R"("anchor":{"type":"block","block":"plans/1","quote":"old mill","prefix":". Every boat pays a toll at the ",)"
                 R"("suffix":" before the bridge.\n"},"page":"index","author":"user"})"},
       {"block_by_keyboard", R"({"anchor":{"type":"block","quote":null},"marked":true})"},
-      {"agent_reply_live", R"({"within_1s":true,"typing_kept":"half typed","author":"Agent"})"},
+      {"agent_reply_live", R"({"arrived":true,"typing_kept":"half typed","author":"Agent"})"},
       {"human_reply_resolve_reopen", R"({"replies":["agent: Yes, the old mill by the bridge.","user: Thanks, that settles it."],)"
                                      R"("resolved":{"status":"resolved","marks":0},"reopened":"open"})"},
       {"marks_open_threads", R"({"by_mouse":["c1"],"by_keyboard":["c2"]})"},

@@ -25,7 +25,7 @@ try {
   if (!added.includes('"result"')) throw new Error(`comment.add: ${added}`);
   await page.goto(`${url}/d/${book}/c/c1`);
   const thread = '.zc-thread[data-thread="c1"]';
-  await page.waitForSelector(`${thread}.zc-open`, { timeout: 10000 });
+  await page.waitForSelector(`${thread}.zc-open`, { timeout: 30000 });
   const box = `${thread} .zc-composer textarea`;
 
   // A paste lands in the field as the browser would put it there.
@@ -45,10 +45,10 @@ try {
 
   await seen.step("clean_up_and_undo", async () => {
     await paste(transcript);
-    await page.waitForSelector(`${thread} .zc-clean-up`, { timeout: 10000 });
+    await page.waitForSelector(`${thread} .zc-clean-up`, { timeout: 30000 });
     const offered = await page.textContent(`${thread} .zc-clean-up`);
     await page.click(`${thread} .zc-clean-up`);
-    await page.waitForSelector(`${thread} .zc-clean-undo`, { timeout: 10000 });
+    await page.waitForSelector(`${thread} .zc-clean-undo`, { timeout: 30000 });
     await page.click(`${thread} .zc-clean-undo`);
     return { offered, undone: await page.inputValue(box) };
   });
@@ -56,13 +56,13 @@ try {
   await seen.step("cleaned_and_learned", async () => {
     await page.fill(box, "");
     await paste(transcript);
-    await page.click(`${thread} .zc-clean-up`, { timeout: 10000 });
-    await page.waitForSelector(`${thread} .zc-clean-undo`, { timeout: 10000 });
+    await page.click(`${thread} .zc-clean-up`, { timeout: 30000 });
+    await page.waitForSelector(`${thread} .zc-clean-undo`, { timeout: 30000 });
     const cleaned = await page.inputValue(box);
     await page.fill(box, "We use Cuba and JSON today.");
     await page.focus(box);
     await page.keyboard.press("Control+Enter");
-    await page.waitForSelector(`${thread} .zc-rule-question`, { timeout: 15000 });
+    await page.waitForSelector(`${thread} .zc-rule-question`, { timeout: 30000 });
     return {
       cleaned,
       notice: await page.textContent(`${thread} .zc-rule-notice`),
@@ -72,11 +72,11 @@ try {
 
   await seen.step("question_taken", async () => {
     await page.click(`${thread} .zc-rule-take`);
-    await page.waitForSelector(`${thread} .zc-rule-question`, { state: "detached", timeout: 10000 });
+    await page.waitForSelector(`${thread} .zc-rule-question`, { state: "detached", timeout: 30000 });
     await page.waitForFunction(
       (selector) => document.querySelector(selector)?.textContent.includes("Kuba"),
       `${thread} .zc-rule-notice`,
-      { timeout: 10000 },
+      { timeout: 30000 },
     );
     return {
       questions: await page.$$eval(`${thread} .zc-rule-question`, (nodes) => nodes.length),
@@ -87,7 +87,7 @@ try {
   const rules = () => page.$$eval(".dictation-rule", (nodes) => nodes.map((node) => node.textContent.replace("×", "").trim()));
   await seen.step("rule_book", async () => {
     await page.goto(`${url}/settings/dictation`);
-    await page.waitForSelector(".dictation-rule", { timeout: 10000 });
+    await page.waitForSelector(".dictation-rule", { timeout: 30000 });
     const before = await rules();
     await page.click('.dictation-rule[data-kind="exact"] .dictation-rule-delete');
     await page.waitForFunction((count) => document.querySelectorAll(".dictation-rule").length === count, before.length - 1);
@@ -99,18 +99,18 @@ try {
       nodes.map((node) => `${node.querySelector(".dictionary-word").textContent}${node.querySelector(".dictionary-added")?.textContent ?? ""}`),
     );
   await seen.step("dictionary", async () => {
-    await page.waitForSelector(".dictionary-add-field", { timeout: 10000 });
+    await page.waitForSelector(".dictionary-add-field", { timeout: 30000 });
     await page.fill(".dictionary-add-field", "Superwhisper");
     await page.click(".dictionary-add");
-    await page.waitForSelector('.dictionary-term[data-term="Superwhisper"]', { timeout: 10000 });
+    await page.waitForSelector('.dictionary-term[data-term="Superwhisper"]', { timeout: 30000 });
     const added = await terms();
     await page.click('.dictionary-term[data-term="Superwhisper"] .dictionary-rename');
     await page.fill(".dictionary-rename-field", "SuperWhisper");
     await page.click(".dictionary-rename-save");
-    await page.waitForSelector('.dictionary-term[data-term="SuperWhisper"]', { timeout: 10000 });
+    await page.waitForSelector('.dictionary-term[data-term="SuperWhisper"]', { timeout: 30000 });
     const renamed = await terms();
     await page.click('.dictionary-term[data-term="SuperWhisper"] .dictionary-delete');
-    await page.waitForSelector(".dictionary-term", { state: "detached", timeout: 10000 });
+    await page.waitForSelector(".dictionary-term", { state: "detached", timeout: 30000 });
     return { added, renamed, deleted: await terms() };
   });
 } finally {

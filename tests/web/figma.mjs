@@ -13,7 +13,7 @@ const at = (key) => `/d/${book}/p/${key}`;
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(30000);
   await page.goto(`${url}${at("page")}`);
   await ready(page, "page");
 
@@ -51,7 +51,7 @@ try {
     await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
     await page.keyboard.type("Cancel should be quieter.");
     await page.keyboard.press("Control+Enter");
-    await page.waitForSelector('.figma-layer[data-part="Card/Button[2]"] + .zc-badge[data-number]', { timeout: 5000 });
+    await page.waitForSelector('.figma-layer[data-part="Card/Button[2]"] + .zc-badge[data-number]', { timeout: 30000 });
     return { layers, badge: await page.getAttribute('.figma-layer[data-part="Card/Button[2]"] + .zc-badge', "data-number") };
   });
 

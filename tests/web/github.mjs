@@ -27,7 +27,7 @@ try {
   await ready(page, "pulls");
 
   await seen.step("card", async () => {
-    await page.waitForSelector('.pull-block[data-state="approved"]', { timeout: 15000 });
+    await page.waitForSelector('.pull-block[data-state="approved"]', { timeout: 30000 });
     return {
       title: await page.textContent(".pull-block .pull-link"),
       state: await page.textContent(".pull-block .pull-state"),
@@ -39,7 +39,7 @@ try {
   await seen.step("page_pulls", async () => {
     await page.goto(`${url}/d/${book}/p/named`);
     await ready(page, "named");
-    await page.waitForSelector('.page-pulls .pull-block[data-state="approved"]', { timeout: 15000 });
+    await page.waitForSelector('.page-pulls .pull-block[data-state="approved"]', { timeout: 30000 });
     return page.$$eval(".page-pull-item", (items) =>
       items.map((item) => `${item.querySelector(".page-pull-label").textContent} = ${item.querySelector(".pull-link").textContent}`),
     );
@@ -47,33 +47,33 @@ try {
 
   await page.goto(`${url}/d/${book}/p/${review}`);
   await ready(page, review);
-  await page.waitForSelector(".github-pending .github-send", { timeout: 15000 });
+  await page.waitForSelector(".github-pending .github-send", { timeout: 30000 });
 
   await seen.step("previewed", async () => {
     await page.click(".github-send");
     await page.fill(".github-body", "Rename ten, @someone: ![shot](a.png)");
     await page.click(".github-preview-button");
-    await page.waitForSelector(".github-markdown", { timeout: 10000 });
+    await page.waitForSelector(".github-markdown", { timeout: 30000 });
     return page.textContent(".github-markdown");
   });
 
   await seen.step("excerpts", async () => {
     await page.fill(".github-body", "See [1].");
     await page.click(".github-preview-button");
-    await page.waitForSelector(".github-excerpt", { timeout: 10000 });
+    await page.waitForSelector(".github-excerpt", { timeout: 30000 });
     return page.$$eval(".github-excerpt pre", (nodes) => nodes.map((node) => node.textContent));
   });
 
   await seen.step("sent", async () => {
     await page.click(".github-send-button");
-    await page.waitForSelector(".github-draft", { timeout: 15000 });
+    await page.waitForSelector(".github-draft", { timeout: 30000 });
     return page.$$eval(".github-draft a", (nodes) => nodes.map((node) => node.textContent));
   });
 
   await seen.step("taken_back", async () => {
     await page.click(".github-take-back");
     await page.waitForFunction(() => document.querySelector(".github-draft") === null && document.querySelector(".github-send") !== null, null, {
-      timeout: 15000,
+      timeout: 30000,
     });
     return page.$$eval(".github-message", (nodes) => nodes.length);
   });
@@ -83,7 +83,7 @@ try {
     await page.click(row(13), { modifiers: ["Shift"] });
     await page.fill(".review-composer .review-comment-text", "Keep [1].");
     await page.click(".review-composer .github-comment-preview");
-    await page.waitForSelector(".review-composer .github-markdown", { timeout: 10000 });
+    await page.waitForSelector(".review-composer .github-markdown", { timeout: 30000 });
     return {
       markdown: await page.textContent(".review-composer .github-markdown"),
       excerpts: await page.$$eval(".review-composer .github-excerpt pre", (nodes) => nodes.map((node) => node.textContent)),
@@ -94,7 +94,7 @@ try {
     writeFileSync(join(ghState, "exit"), "1");
     try {
       await page.click(".review-composer .github-comment-send");
-      await page.waitForSelector(".review-composer .review-error", { timeout: 15000 });
+      await page.waitForSelector(".review-composer .review-error", { timeout: 30000 });
     } finally {
       rmSync(join(ghState, "exit"));
     }
@@ -102,7 +102,7 @@ try {
     // The review is drawn again (Mark read): the composer comes back with its text.
     await page.$eval(".review-header", (node) => node.setAttribute("data-before", ""));
     await page.click('.review-step[data-step="read"]');
-    await page.waitForFunction(() => document.querySelector(".review-header[data-before]") === null, null, { timeout: 10000 });
+    await page.waitForFunction(() => document.querySelector(".review-header[data-before]") === null, null, { timeout: 30000 });
     return {
       error,
       kept: await page.inputValue(".review-composer .review-comment-text"),
@@ -114,7 +114,7 @@ try {
     await page.click(".review-composer .github-comment-send");
     // A refresh the server's events cause may draw the composer once more before the answer closes it.
     await page.waitForFunction(() => document.querySelector(".github-draft") !== null && document.querySelector(".review-composer") === null, null, {
-      timeout: 15000,
+      timeout: 30000,
     });
     const sent = ghCalls("addPullRequestReviewThread(", ["body", "line", "side", "startLine", "startSide"]);
     return {
@@ -125,7 +125,7 @@ try {
 
   await seen.step("lines_taken_back", async () => {
     await page.click('.github-draft[data-message="r2"] .github-take-back');
-    await page.waitForFunction(() => document.querySelector(".github-draft") === null, null, { timeout: 15000 });
+    await page.waitForFunction(() => document.querySelector(".github-draft") === null, null, { timeout: 30000 });
     return {
       drafts: await page.$$eval(".github-draft", (nodes) => nodes.length),
       deleted: ghCalls("deletePullRequestReviewComment", ["comment"]).flat(),

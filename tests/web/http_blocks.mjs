@@ -11,7 +11,7 @@ const titles = (page, card) => page.$$eval(`${card} .http-title`, (nodes) => nod
 
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(30000);
 
   await seen.step("page_card", async () => {
     await page.goto(`${url}/d/${book}/p/calls`);

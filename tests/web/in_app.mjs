@@ -4,7 +4,7 @@
 // mode handing a tab another view owns to the app.
 // Usage: node in_app.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
-import { Observations, launch, pathOf, ready } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, until } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -49,7 +49,7 @@ const callsOf = (page, prefix) =>
 try {
   await seen.step("update_notice", async () => {
     const page = await appPage({});
-    await page.waitForSelector(".update-card", { timeout: 10000 });
+    await page.waitForSelector(".update-card", { timeout: 30000 });
     const pill = await page.textContent(".update-pill");
     const card = await page.textContent(".update-card span");
     const fullScreen = await page.evaluate(() => document.documentElement.classList.contains("full-screen"));
@@ -59,14 +59,14 @@ try {
     // The app answers the dismissal with its new state; a current version shows nothing.
     await page.evaluate((state) => window.dispatchEvent(new CustomEvent("zenip-update",
       { detail: { ...state, phase: "current", whats_new: null } })), offered);
-    await page.waitForSelector(".update-notice:empty", { state: "attached", timeout: 10000 });
+    await page.waitForSelector(".update-notice:empty", { state: "attached", timeout: 30000 });
     return { pill, card, fullScreen, calls: await callsOf(page, "update_") };
   });
 
   await seen.step("attention", async () => {
     const page = await appPage({});
     const counts = () => page.evaluate(() => window.calls.filter(([cmd]) => cmd === "set_attention").map(([, a]) => a.count));
-    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "set_attention"), null, { timeout: 10000 });
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "set_attention"), null, { timeout: 30000 });
     agent("attach", "--session", "fixture", "--name", "a");
     await page.evaluate(async (document) => fetch("/api/rpc", {
       method: "POST", headers: { "content-type": "application/json" },
@@ -75,13 +75,13 @@ try {
     }), book);
     agent("comment", "reply", "c1", "It is.");
     await page.waitForFunction(() => window.calls.some(([cmd, a]) => cmd === "set_attention" && a.count === 1), null,
-      { timeout: 15000 });
+      { timeout: 30000 });
     await page.evaluate(async () => fetch("/api/rpc", {
       method: "POST", headers: { "content-type": "application/json" },
       body: JSON.stringify({ method: "comment.seen", params: { comments: ["c1"] } }),
     }));
     await page.waitForFunction(() => window.calls.filter(([cmd]) => cmd === "set_attention").length >= 3, null,
-      { timeout: 15000 });
+      { timeout: 30000 });
     return counts();
   });
 
@@ -91,15 +91,17 @@ try {
     page.on("console", (message) => {
       if (message.type() === "warning") warnings.push(message.text());
     });
-    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_own"), null, { timeout: 10000 });
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_own"), null, { timeout: 30000 });
     // A link to the settings, another tab: the app is asked to show it, this page stays.
     await page.evaluate(() => {
       const link = Object.assign(document.createElement("a"), { href: "/settings" });
       document.body.append(link);
       link.click();
     });
-    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_show"), null, { timeout: 10000 });
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_show"), null, { timeout: 30000 });
+    // The app's refusal is the hand-over's last word: its warning comes once the page
+    // has gone back to what it shows.
+    await until(() => warnings.length > 0, "the warning of the refused tab");
     const session = await page.evaluate(async (target) => {
       const answer = await fetch("/api/rpc", {
         method: "POST", headers: { "content-type": "application/json" },
@@ -119,7 +121,7 @@ try {
       document.body.append(link);
       link.click();
     });
-    await page.waitForSelector("#settings", { timeout: 10000 });
+    await page.waitForSelector("#settings", { timeout: 30000 });
     return { at: pathOf(page), calls: await callsOf(page, "tab_view_") };
   });
 } finally {

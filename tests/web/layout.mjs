@@ -22,7 +22,7 @@ function cli(...args) {
 // past the window's right edge; wide tables and code scroll inside their own box.
 async function fits(page) {
   await page.waitForFunction(() => [...document.querySelectorAll("article.page img")].every((image) => image.complete), null, {
-    timeout: 10000,
+    timeout: 30000,
   });
   return page.evaluate(() => {
     const width = document.documentElement.clientWidth;
@@ -54,12 +54,16 @@ async function fits(page) {
   });
 }
 
+// Waits until the browser has drawn two frames since: a resize or a change of theme or
+// drawer is on screen.
+const drawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
 async function shoot(page, name) {
   const themes = {};
   for (const scheme of ["light", "dark"]) {
     await page.emulateMedia({ colorScheme: scheme });
     await page.waitForFunction((wanted) => document.documentElement.dataset.theme === wanted, scheme);
-    await page.waitForTimeout(200);
+    await drawn(page);
     await page.screenshot({ path: join(shots, `${name}-${scheme}.png`) });
     themes[scheme] = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
   }
@@ -78,7 +82,7 @@ try {
   for (const width of [1400, 900, 390]) {
     await seen.step(`fits_${width}`, async () => {
       await page.setViewportSize({ width, height: 900 });
-      await page.waitForTimeout(100);
+      await drawn(page);
       return fits(page);
     });
   }
@@ -98,7 +102,7 @@ try {
 
   await seen.step("drawer_600", async () => {
     await page.setViewportSize({ width: 600, height: 800 });
-    await page.waitForTimeout(100);
+    await drawn(page);
     const shown = () => page.$eval(".nav-slot", (nav) => getComputedStyle(nav).visibility === "visible");
     const headingOnFirstScreen = await page.$eval("article.page h1", (h1) => h1.getBoundingClientRect().bottom <= window.innerHeight);
     const contentsFolded = await page.$eval(".toc-slot", (toc) => getComputedStyle(toc).display === "none");
@@ -108,14 +112,14 @@ try {
     // Escape closes the drawer wherever the focus is.
     await page.evaluate(() => document.activeElement?.blur());
     await page.keyboard.press("Escape");
-    await page.waitForTimeout(250);
+    await drawn(page);
     const afterEscape = await shown();
     await page.keyboard.press("g");
     const byKey = await shown();
     const focused = await page.evaluate(() => document.activeElement?.textContent);
     await page.click('.nav-slot a.nav-page[data-page="diagrams"]');
     await ready(page, "diagrams");
-    await page.waitForTimeout(250);
+    await drawn(page);
     const afterChoice = await shown();
     return {
       heading_on_first_screen: headingOnFirstScreen,
@@ -142,12 +146,12 @@ try {
 
   const newField = ".zc-new-thread textarea";
   const comment = async (selector, text) => {
-    const part = await page.waitForSelector(selector, { state: "attached", timeout: 15000 });
+    const part = await page.waitForSelector(selector, { state: "attached", timeout: 30000 });
     await part.focus();
     await page.keyboard.press("Enter");
     await page.fill(newField, text);
     await page.click('button:text("Start the conversation")');
-    await page.waitForSelector(`${selector}.zc-marked`, { state: "attached", timeout: 5000 });
+    await page.waitForSelector(`${selector}.zc-marked`, { state: "attached", timeout: 30000 });
   };
 
   await seen.step("diagram_parts", async () => {
@@ -155,9 +159,9 @@ try {
     await page.goto(`${url}/d/${book}/p/diagrams`);
     await ready(page, "diagrams");
     await page.waitForFunction(() => document.querySelectorAll('.diagram[data-state="drawn"] svg').length === 3, null, {
-      timeout: 20000,
+      timeout: 30000,
     });
-    await page.waitForSelector('[data-et="message"].zc-choosable', { state: "attached", timeout: 10000 });
+    await page.waitForSelector('[data-et="message"].zc-choosable', { state: "attached", timeout: 30000 });
     await comment('[data-et="message"][aria-label="Comment on the arrow Client to Server"]', "Which request?");
     await comment('g.node[aria-label="Comment on node Book"]', "Is a book more than pages?");
     await comment('g.node[aria-label="Comment on node Review"]', "Who reviews?");

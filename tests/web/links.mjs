@@ -22,19 +22,19 @@ try {
   cli("comment", "add", book, "Please review https://github.com/o/r/pull/12. Local: http://localhost:8080/x", "--page", "index");
   await page.goto(`${url}/d/${book}/p/index`);
   await ready(page, "index");
-  await page.waitForSelector('.zc-thread[data-thread="c1"]', { state: "attached", timeout: 10000 });
+  await page.waitForSelector('.zc-thread[data-thread="c1"]', { state: "attached", timeout: 30000 });
   if (await page.isHidden("#conversations")) await page.click(".zc-toggle");
   if ((await page.$('.zc-thread[data-thread="c1"].zc-open')) === null) await page.click('.zc-thread[data-thread="c1"] .zc-heading');
 
   await seen.step("chip", async () => {
     const chip = page.locator('.zc-text a.link-chip[data-chip="ready"]');
-    await chip.waitFor({ timeout: 15000 });
+    await chip.waitFor({ timeout: 30000 });
     return { text: await chip.textContent(), tone: await chip.getAttribute("data-tone") };
   });
   await seen.step("card", async () => {
     await page.click('.zc-text a.link-chip[data-chip="ready"]');
     const card = page.locator(".zc-text .link-card");
-    await card.waitFor({ timeout: 5000 });
+    await card.waitFor({ timeout: 30000 });
     return {
       title: await card.locator(".link-card-title").textContent(),
       state: await card.locator(".link-card-state").textContent(),
@@ -44,7 +44,7 @@ try {
   });
   await seen.step("plain", async () => {
     const plain = page.locator('.zc-text a[href="http://localhost:8080/x"]');
-    await page.waitForSelector('.zc-text a[href="http://localhost:8080/x"][data-chip="plain"]', { timeout: 10000 });
+    await page.waitForSelector('.zc-text a[href="http://localhost:8080/x"][data-chip="plain"]', { timeout: 30000 });
     return { chip: await plain.evaluate((node) => node.classList.contains("link-chip")) };
   });
 } finally {

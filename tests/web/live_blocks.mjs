@@ -4,7 +4,7 @@
 //   node live_blocks.mjs <web folder> <server url> <book id> <book folder> <home folder>
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -14,7 +14,7 @@ const at = (key) => `/d/${book}/p/${key}`;
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(30000);
   await page.goto(`${url}${at("index")}`);
   await ready(page, "index");
 
@@ -84,7 +84,7 @@ try {
 
   await seen.step("reveal_logs_while_the_desktop_is_off", async () => {
     await page.click('.page-menu [data-step="Reveal"]');
-    for (let i = 0; i < 50 && !existsSync(join(home, "desktop.log")); i++) await page.waitForTimeout(100);
+    await until(() => existsSync(join(home, "desktop.log")), "the desktop's log");
     return readFileSync(join(home, "desktop.log"), "utf8").trim().replace(/ .*\//, " …/");
   });
 

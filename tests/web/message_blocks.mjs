@@ -10,7 +10,7 @@ const block = '.zc-thread[data-thread="c1"] .zc-live-block';
 
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(30000);
   await page.goto(`${url}/d/${book}`);
   await ready(page, "index");
   await rpc(page, "comment.add", {

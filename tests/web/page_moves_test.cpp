@@ -34,7 +34,8 @@ TEST(PageMovesInTheBrowser, DragUndoRenameFavourites) {
       {"drag_a_page_before_a_page", R"(["guide/usage","guide/setup","guide/step"])"},
       {"drag_a_folder_before_a_page", R"({"book_file":true,"index":true})"},
       {"a_refused_move_shows_the_message", R"("a page cannot go under itself")"},
-      {"rename_in_place", R"("# Getting started")"},
+      {"rename_in_place",
+       R"({"title":"# Getting started","kept":{"value":"Getting","focused":true},"halfTypedSaved":false})"},
       {"rename_file_shows_what_follows",
        R"({"follows":"Getting started: 1 link from Welcome will follow the new name.","path":")" + at +
            R"(/p/guide/start","link":true})"},

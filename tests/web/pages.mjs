@@ -21,7 +21,7 @@ const heading = (page) => page.textContent("#page article h1");
 const texts = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((node) => node.textContent.trim()));
 const at = (key) => `/d/${book}${key === undefined ? "" : `/p/${key}`}`;
 const navPage = (key) => `.book-nav a.nav-page[data-page="${key}"]`;
-const gone = (page, selector) => page.waitForSelector(selector, { state: "detached", timeout: 10000 });
+const gone = (page, selector) => page.waitForSelector(selector, { state: "detached", timeout: 30000 });
 
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -33,7 +33,7 @@ try {
   await seen.step("plus_on_the_book", async () => {
     await page.click(".book-nav [data-add-book]");
     await ready(page, "untitled");
-    await page.waitForSelector(navPage("untitled"), { timeout: 10000 });
+    await page.waitForSelector(navPage("untitled"), { timeout: 30000 });
     return { path: pathOf(page), heading: await heading(page), file: readFileSync(join(bookFolder, "untitled.md"), "utf8") };
   });
 
@@ -52,7 +52,7 @@ try {
   await seen.step("plus_on_a_folder", async () => {
     await page.click('.book-nav [data-add-folder="guide"]');
     await ready(page, "guide/untitled");
-    await page.waitForSelector(navPage("guide/untitled"), { timeout: 10000 });
+    await page.waitForSelector(navPage("guide/untitled"), { timeout: 30000 });
     return pathOf(page);
   });
 
@@ -84,7 +84,7 @@ try {
     await ready(page, "guide/usage");
     await page.click('.page-menu [data-step="Apply template…"]');
     await page.click('.template-dialog [data-template="meeting"]');
-    await page.waitForSelector('.page-content p:has-text("Agenda for Usage")', { timeout: 10000 });
+    await page.waitForSelector('.page-content p:has-text("Agenda for Usage")', { timeout: 30000 });
     return texts(page, ".page-content h2");
   });
 
@@ -103,7 +103,7 @@ try {
     await gone(page, `.book-nav [data-delete="${archived}"]`);
     const notice = await page.textContent(".step-notice span");
     await page.click(".step-notice .step-undo");
-    await page.waitForSelector(`.book-nav [data-delete="${archived}"]`, { state: "attached", timeout: 10000 });
+    await page.waitForSelector(`.book-nav [data-delete="${archived}"]`, { state: "attached", timeout: 30000 });
     return { facts, notice, back: true };
   });
 

@@ -7,13 +7,12 @@
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, until } from "./browser.mjs";
 
 const [webFolder, firstUrl, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
 const agentEnv = { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: "w1:p7" };
 delete agentEnv.ZENIP_URL;
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function cli(...args) {
   const result = spawnSync(zenip, ["--json", ...args], { env: agentEnv, encoding: "utf8", timeout: 30000 });
@@ -46,7 +45,7 @@ async function rpc(url, method, params) {
 async function addLeadAgent(url) {
   const port = new URL(url).port;
   cli("server", "stop");
-  for (let i = 0; i < 250 && existsSync(join(home, "runtime.json")); i++) await sleep(20);
+  await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
   const path = join(home, "state.json");
   const store = JSON.parse(readFileSync(path, "utf8"));
   store.sessions[0].collaborators = [
@@ -55,8 +54,17 @@ async function addLeadAgent(url) {
   writeFileSync(path, JSON.stringify(store));
   const server = spawn(zenip, ["server", "run", "--port", port], { env: agentEnv, detached: true, stdio: "ignore" });
   server.unref();
-  for (let i = 0; i < 500 && !existsSync(join(home, "runtime.json")); i++) await sleep(20);
-  await sleep(100);
+  // The new server answers once it listens.
+  await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
+  for (const deadline = Date.now() + 30000; ; ) {
+    try {
+      await rpc(url, "status", {});
+      break;
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+      await new Promise((done) => setTimeout(done, 20));
+    }
+  }
 }
 
 const bashFixture = JSON.stringify({
@@ -81,7 +89,7 @@ try {
   for (const each of [page, other]) {
     await each.goto(`${url}/d/${book}/p/index`);
     await ready(each, "index");
-    await each.waitForSelector(".zc-toggle:not([hidden])", { timeout: 5000 });
+    await each.waitForSelector(".zc-toggle:not([hidden])", { timeout: 30000 });
     if (await each.$eval("#conversations", (panel) => panel.hidden)) await each.click(".zc-toggle");
   }
   const waiting = "#waiting-for-you .zp-request";
@@ -90,8 +98,8 @@ try {
   let hook;
   await seen.step("request_shown", async () => {
     hook = background(["hook", "permission-request"], bashFixture);
-    await page.waitForSelector(waiting, { timeout: 10000 });
-    await page.waitForSelector(inThread, { timeout: 5000 });
+    await page.waitForSelector(waiting, { timeout: 30000 });
+    await page.waitForSelector(inThread, { timeout: 30000 });
     return {
       agent: await page.textContent(`${waiting} .zp-agent`),
       tool: await page.textContent(`${waiting} .zp-tool`),
@@ -104,10 +112,10 @@ try {
   });
 
   await seen.step("allow_once", async () => {
-    await other.waitForSelector(waiting, { timeout: 5000 });
+    await other.waitForSelector(waiting, { timeout: 30000 });
     await page.click(`${waiting} .zp-option[data-option="once"]`);
     const done = await hook;
-    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 5000 });
+    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 30000 });
     return {
       printed: done.out,
       code: done.code,
@@ -124,14 +132,14 @@ try {
     await other.waitForFunction(
       (count) => document.querySelectorAll('.zc-thread[data-thread="c1"] .zc-message').length > count,
       before,
-      { timeout: 5000 },
+      { timeout: 30000 },
     );
     return await other.$$eval('.zc-thread[data-thread="c1"] .zc-text', (nodes) => nodes.map((node) => node.textContent));
   });
 
   await seen.step("deny_with_message", async () => {
     hook = background(["hook", "permission-request"], bashFixture);
-    await page.waitForSelector(`#waiting-for-you .zp-request[data-state="open"]`, { timeout: 10000 });
+    await page.waitForSelector(`#waiting-for-you .zp-request[data-state="open"]`, { timeout: 30000 });
     await page.fill("#waiting-for-you .zp-deny-message", "Use the staging database instead");
     await page.click('#waiting-for-you .zp-option[data-option="deny"]');
     const done = await hook;
@@ -140,10 +148,10 @@ try {
 
   await seen.step("consent_looks_the_same", async () => {
     // The request just denied may still be drawn open for a moment: wait until it is not.
-    await page.waitForFunction(() => document.querySelector('#waiting-for-you .zp-request[data-state="open"]') === null, null, { timeout: 10000 });
+    await page.waitForFunction(() => document.querySelector('#waiting-for-you .zp-request[data-state="open"]') === null, null, { timeout: 30000 });
     const asked = background(["--json", "config", "set", "github.enabled", "true"]);
     const open = '#waiting-for-you .zp-request[data-state="open"]';
-    await page.waitForSelector(open, { timeout: 10000 });
+    await page.waitForSelector(open, { timeout: 30000 });
     const shown = {
       tool: await page.textContent(`${open} .zp-tool`),
       summary: await page.textContent(`${open} .zp-summary`),
@@ -157,9 +165,9 @@ try {
   await seen.step("reload_shows_decided", async () => {
     await other.reload();
     await ready(other, "index");
-    await other.waitForSelector(".zc-toggle:not([hidden])", { timeout: 5000 });
+    await other.waitForSelector(".zc-toggle:not([hidden])", { timeout: 30000 });
     if (await other.$eval("#conversations", (panel) => panel.hidden)) await other.click(".zc-toggle");
-    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 5000 });
+    await other.waitForSelector(`${inThread}[data-state="decided"]`, { timeout: 30000 });
     return await other.$$eval(`${inThread} .zp-decided`, (nodes) => nodes.map((node) => node.textContent));
   });
 } finally {

@@ -11,7 +11,7 @@ const browser = await launch(webFolder);
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
   await page.goto(`${url}/d/${book}`);
-  await page.waitForSelector(".plugin-trust", { timeout: 10000 });
+  await page.waitForSelector(".plugin-trust", { timeout: 30000 });
 
   await seen.step("asks_trust", async () => ({
     button: await page.textContent(".plugin-trust-button"),
@@ -20,7 +20,7 @@ try {
 
   await seen.step("trusted", async () => {
     await page.click(".plugin-trust-button");
-    await page.waitForSelector(".cards-mounted .cards-card", { timeout: 10000 });
+    await page.waitForSelector(".cards-mounted .cards-card", { timeout: 30000 });
     // The page may draw the block again once its folder is trusted: the card is read
     // in the same turn in which it is found, never from a node that has gone.
     const drawn = await page.waitForFunction(
@@ -40,7 +40,7 @@ try {
         };
       },
       null,
-      { timeout: 10000 },
+      { timeout: 30000 },
     );
     return drawn.jsonValue();
   });

@@ -15,11 +15,11 @@ try {
   await ready(page, "runs");
 
   await seen.step("follows", async () => {
-    await page.waitForSelector(`${panel}[data-state="running"] .progress-failure`, { timeout: 15000 });
+    await page.waitForSelector(`${panel}[data-state="running"] .progress-failure`, { timeout: 30000 });
     await page.waitForFunction(
       (selector) => document.querySelector(`${selector} .progress-current`)?.textContent === "waiting",
       panel,
-      { timeout: 15000 },
+      { timeout: 30000 },
     );
     return page.$eval(panel, (node) => ({
       state: node.dataset.state,
@@ -31,14 +31,14 @@ try {
 
   await seen.step("log", async () => {
     await page.click(`${panel} .progress-header .progress-show-log`);
-    await page.waitForSelector(`${panel} .progress-log .progress-log-line`, { timeout: 5000 });
+    await page.waitForSelector(`${panel} .progress-log .progress-log-line`, { timeout: 30000 });
     return page.$$eval(`${panel} .progress-log-line`, (nodes) => nodes.map((node) => node.textContent));
   });
 
   await seen.step("stopped", async () => {
     await page.click(`${panel} .progress-stop`);
     await page.click(".step-dialog .step-confirm");
-    await page.waitForSelector(`${panel}[data-state="stopped"]`, { timeout: 15000 });
+    await page.waitForSelector(`${panel}[data-state="stopped"]`, { timeout: 30000 });
     return page.$eval(panel, (node) => ({
       state: node.dataset.state,
       message: node.querySelector(".progress-message")?.textContent,

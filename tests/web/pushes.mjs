@@ -6,7 +6,7 @@
 import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, until } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, scenario, herdrLog, fakes] = process.argv.slice(2);
 const seen = new Observations();
@@ -30,12 +30,8 @@ const prompts = () =>
         .filter((args) => args[1] === "prompt")
     : [];
 async function nthPrompt(n) {
-  for (let i = 0; i < 200; i += 1) {
-    const all = prompts();
-    if (all.length >= n) return all[n - 1];
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`no prompt ${n}`);
+  await until(() => prompts().length >= n, `prompt ${n}`);
+  return prompts()[n - 1];
 }
 const chip = (name) => `.agent-panel .agent[data-name="${name}"]`;
 const thread = (id) => `.zc-thread[data-thread="${id}"]`;
@@ -45,7 +41,7 @@ try {
   const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
   await page.goto(`${url}/d/${book}/p/index`);
   await ready(page, "index");
-  await page.waitForSelector(chip("lead"), { timeout: 10000 });
+  await page.waitForSelector(chip("lead"), { timeout: 30000 });
 
   await seen.step("pushed", async () => {
     const sent = Date.now();
@@ -68,21 +64,21 @@ try {
       { env: inPane("w1:p1"), encoding: "utf8", timeout: 30000 },
     );
     if (agent.status !== 0) throw new Error(`the stand-in agent failed: ${agent.stderr}${agent.stdout}`);
-    await page.waitForSelector(`${thread("c1")} .zc-message[data-author="agent"]`, { timeout: 5000 });
+    await page.waitForSelector(`${thread("c1")} .zc-message[data-author="agent"]`, { timeout: 30000 });
     return page.textContent(`${thread("c1")} .zc-message[data-author="agent"] .zc-text`);
   });
 
   await seen.step("chips", async () => {
     writeFileSync(join(scenario, "w1:p1.status"), "blocked");
     await page.waitForFunction((sel) => document.querySelector(sel)?.textContent === "waiting on a dialog",
-      `${chip("lead")} .agent-state`, { timeout: 8000 });
+      `${chip("lead")} .agent-state`, { timeout: 30000 });
     const waiting = await page.textContent(`${chip("lead")} .agent-state`);
     writeFileSync(join(scenario, "w1:p1.status"), "idle");
     writeFileSync(join(scenario, "w1:p1.prompt-error"), '{"error":{"code":"busy","message":"the pane is busy"}}\n');
     await page.waitForFunction((sel) => document.querySelector(sel)?.textContent === "idle",
-      `${chip("lead")} .agent-state`, { timeout: 8000 });
+      `${chip("lead")} .agent-state`, { timeout: 30000 });
     cli("w1:p2", "comment", "reply", "c1", "Tell me when you are done", "--to", "lead");
-    await page.waitForSelector(`${chip("lead")} .agent-warning`, { timeout: 8000 });
+    await page.waitForSelector(`${chip("lead")} .agent-warning`, { timeout: 30000 });
     rmSync(join(scenario, "w1:p1.prompt-error"));
     return { waiting, warning: await page.textContent(`${chip("lead")} .agent-warning`) };
   });
@@ -92,16 +88,13 @@ try {
       cli("w1:p1", "comment", "reply", "c1", words, "--to", "docs");
     }
     const held = `${thread("c1")} .zc-held`;
-    await page.waitForSelector(`${held} .zc-deliver`, { timeout: 5000 });
+    await page.waitForSelector(`${held} .zc-deliver`, { timeout: 30000 });
     const notice = (await page.textContent(held)).replace("Deliver anyway", "").trim();
     await page.click(`${held} .zc-deliver`);
-    await page.waitForSelector(`${thread("c1")} .zc-held.zc-released`, { timeout: 5000 });
+    await page.waitForSelector(`${thread("c1")} .zc-held.zc-released`, { timeout: 30000 });
     const note = "held back after agents went back and forth, the human delivered it anyway";
-    let delivered;
-    for (let i = 0; i < 200 && delivered === undefined; i += 1) {
-      delivered = prompts().find((args) => args[3].includes(note));
-      if (delivered === undefined) await new Promise((resolve) => setTimeout(resolve, 50));
-    }
+    await until(() => prompts().some((args) => args[3].includes(note)), "the delivered prompt");
+    const delivered = prompts().find((args) => args[3].includes(note));
     return {
       notice,
       released: await page.textContent(`${thread("c1")} .zc-held.zc-released`),

@@ -28,7 +28,7 @@ try {
 
   await seen.step("form", async () => {
     const block = form(page, key);
-    await block.waitFor({ timeout: 10000 });
+    await block.waitFor({ timeout: 30000 });
     return {
       legends: await block.locator("legend").allTextContents(),
       kinds: await block.locator(".zq-option input").evaluateAll((inputs) => inputs.map((input) => input.type)),
@@ -38,7 +38,7 @@ try {
   });
 
   await seen.step("waiting", async () => {
-    await page.waitForSelector("#waiting-for-you:not([hidden]) .zq-waiting-block", { timeout: 10000 });
+    await page.waitForSelector("#waiting-for-you:not([hidden]) .zq-waiting-block", { timeout: 30000 });
     const links = await page.locator("#waiting-for-you .zq-waiting-block a").evaluateAll((nodes) =>
       nodes.map((node) => `${node.textContent} ${new URL(node.href).pathname.split("/").pop()}`),
     );
@@ -47,13 +47,18 @@ try {
 
   await seen.step("draft_after_reload", async () => {
     const block = form(page, key);
+    // The form keeps its draft on the server a moment after the last change.
+    const kept = page.waitForResponse((response) => {
+      const asked = response.request().postData() ?? "";
+      return asked.includes('"questions.draft"') && asked.includes("SQLite") && asked.includes("backups");
+    });
     await block.locator('input[value="SQLite"]').check();
     await block.locator('[data-question="extras"] .zq-other').fill("backups");
-    await page.waitForTimeout(900);
+    await kept;
     await page.reload();
     await ready(page, "plan");
     const again = form(page, key);
-    await again.waitFor({ timeout: 10000 });
+    await again.waitFor({ timeout: 30000 });
     return {
       checked: await again.locator(".zq-option input:checked").evaluateAll((inputs) => inputs.map((input) => input.value)),
       other: await again.locator('[data-question="extras"] .zq-other').inputValue(),
@@ -65,7 +70,7 @@ try {
     await block.locator('input[value="Postgres"]').check();
     await block.locator(".zq-send").click();
     const answered = page.locator(`[data-block="${key}"] .zq-block.zq-answered`);
-    await answered.waitFor({ timeout: 10000 });
+    await answered.waitFor({ timeout: 30000 });
     return {
       state: (await answered.locator(".zq-state").textContent()).startsWith("Answered "),
       answers: await answered.locator("dd").allTextContents(),
@@ -77,7 +82,7 @@ try {
     await page.goto(`${url}/d/${book}/p/later`);
     await ready(page, "later");
     const closed = page.locator(".zq-block.zq-closed");
-    await closed.waitFor({ timeout: 10000 });
+    await closed.waitFor({ timeout: 30000 });
     const text = await closed.locator(".zq-state").textContent();
     return { closed: text.startsWith("Closed "), reason: text.endsWith(": decided elsewhere") };
   });
@@ -86,20 +91,20 @@ try {
     cli("comment", "add", book, "Pick one.\n\n```questions\nid: farbe\nquestions:\n  - id: color\n    question: Which color?\n    options:\n      - label: Red\n      - label: Blue\n```\n", "--page", "plan");
     await page.goto(`${url}/d/${book}/p/plan`);
     await ready(page, "plan");
-    await page.waitForSelector('.zc-thread[data-thread="c1"]', { state: "attached", timeout: 10000 });
+    await page.waitForSelector('.zc-thread[data-thread="c1"]', { state: "attached", timeout: 30000 });
     if (await page.isHidden("#conversations")) await page.click(".zc-toggle");
     if ((await page.$('.zc-thread[data-thread="c1"].zc-open')) === null) await page.click('.zc-thread[data-thread="c1"] .zc-heading');
     const block = page.locator('.zq-message-blocks .zq-block[data-questions="farbe"]');
-    await block.waitFor({ timeout: 10000 });
+    await block.waitFor({ timeout: 30000 });
     await block.locator('input[value="Blue"]').check();
     // A reply arriving meanwhile draws the thread again: the pick must survive it.
     cli("comment", "reply", "c1", "While you choose: either works.");
     await page.waitForFunction(() => document.querySelector('.zc-thread[data-thread="c1"]')?.textContent.includes("either works"), null, {
-      timeout: 10000,
+      timeout: 30000,
     });
-    await block.locator('input[value="Blue"]:checked').waitFor({ timeout: 10000 });
+    await block.locator('input[value="Blue"]:checked').waitFor({ timeout: 30000 });
     await block.locator(".zq-send").click();
-    await page.waitForSelector('.zq-message-blocks .zq-block.zq-answered[data-questions="farbe"]', { timeout: 10000 });
+    await page.waitForSelector('.zq-message-blocks .zq-block.zq-answered[data-questions="farbe"]', { timeout: 30000 });
     return page.locator('.zq-message-blocks .zq-answered dd').allTextContents();
   });
 } finally {

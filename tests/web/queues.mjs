@@ -39,7 +39,7 @@ try {
     await page.waitForFunction(
       () => document.querySelectorAll('.queue-block[data-queue="merge"] .queue-entry').length === 2,
       null,
-      { timeout: 5000 },
+      { timeout: 30000 },
     );
     return line(page);
   });
@@ -49,7 +49,7 @@ try {
     await page.waitForFunction(
       () => document.querySelectorAll('.queue-block[data-queue="merge"] .queue-entry').length === 1,
       null,
-      { timeout: 5000 },
+      { timeout: 30000 },
     );
     return line(page);
   });

@@ -59,7 +59,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"screenshots", "true"},
       {"unknown_document", R"({"status":404,"text":"No open document or page has this address."})"},
       {"contents_follow_scroll", R"({"top":"Tasks","bottom":"Code"})"},
-      {"live_update", R"({"within_1s":true,"scroll":300})"},
+      {"live_update", R"({"arrived":true,"scroll":300})"},
       {"reconnects", R"({"notice":"Disconnected from zenip, reconnecting…","live_again":true})"},
   };
   expect_steps(seen, cases);

@@ -15,7 +15,7 @@ try {
   await ready(page, "index");
 
   await seen.step("listed", async () => {
-    await page.waitForSelector(".nav-resource", { timeout: 10000 });
+    await page.waitForSelector(".nav-resource", { timeout: 30000 });
     return page.$$eval(".nav-resource", (rows) =>
       rows.map((row) => ({ title: row.textContent, link: row.querySelector("a")?.getAttribute("href") ?? null })),
     );
@@ -23,7 +23,7 @@ try {
 
   await seen.step("read_only", async () => {
     await page.click('.nav-resource[data-resource="0"] button');
-    await page.waitForSelector(`${viewer} pre.resource-viewer-text`, { timeout: 5000 });
+    await page.waitForSelector(`${viewer} pre.resource-viewer-text`, { timeout: 30000 });
     return {
       text: await page.textContent(`${viewer} pre.resource-viewer-text`),
       editable: (await page.$(`${viewer} textarea`)) !== null,
@@ -32,10 +32,10 @@ try {
 
   await seen.step("saved", async () => {
     await page.click('.nav-resource[data-resource="1"] button');
-    await page.waitForSelector(`${viewer} textarea.resource-viewer-text`, { timeout: 5000 });
+    await page.waitForSelector(`${viewer} textarea.resource-viewer-text`, { timeout: 30000 });
     await page.fill(`${viewer} textarea.resource-viewer-text`, "level = 2\n");
     await page.click(`${viewer} .resource-viewer-save`);
-    await page.waitForSelector(`${viewer} .resource-viewer-status[data-state="saved"]`, { timeout: 5000 });
+    await page.waitForSelector(`${viewer} .resource-viewer-status[data-state="saved"]`, { timeout: 30000 });
     return { status: await page.textContent(`${viewer} .resource-viewer-status`), file: readFileSync(editable, "utf8") };
   });
 
@@ -43,7 +43,7 @@ try {
     writeFileSync(editable, "level = 3 from disk\n");
     await page.fill(`${viewer} textarea.resource-viewer-text`, "level = 4\n");
     await page.click(`${viewer} .resource-viewer-save`);
-    await page.waitForSelector(`${viewer} .resource-viewer-status[data-state="conflict"]`, { timeout: 5000 });
+    await page.waitForSelector(`${viewer} .resource-viewer-status[data-state="conflict"]`, { timeout: 30000 });
     return {
       shown: await page.inputValue(`${viewer} textarea.resource-viewer-text`),
       yours: await page.inputValue(`${viewer} .resource-viewer-yours`),

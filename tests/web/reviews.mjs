@@ -21,7 +21,7 @@ try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
   await page.goto(`${url}/d/${book}/p/${key}`);
   await ready(page, key);
-  await page.waitForSelector('.review[data-state="ready"]', { timeout: 15000 });
+  await page.waitForSelector('.review[data-state="ready"]', { timeout: 30000 });
 
   await seen.step("drawn", async () => ({
     header: await page.textContent(".review-branch"),
@@ -38,7 +38,7 @@ try {
 
   await seen.step("commented", async () => {
     await page.click(".review-comment-send");
-    await page.waitForSelector(".review-thread", { timeout: 10000 });
+    await page.waitForSelector(".review-thread", { timeout: 30000 });
     return threads(page);
   });
 
@@ -47,7 +47,7 @@ try {
     for (let i = 1; i <= 20; i++) lines.push(i === 10 ? "line ten" : `line ${i}`);
     writeFileSync(join(repo, "src", "app.txt"), lines.join("\n") + "\n");
     execFileSync("git", ["commit", "-q", "-am", "three lines above"], { cwd: repo });
-    await page.waitForFunction(() => document.querySelector(".review-thread")?.dataset.start === "13", null, { timeout: 10000 });
+    await page.waitForFunction(() => document.querySelector(".review-thread")?.dataset.start === "13", null, { timeout: 30000 });
     return threads(page);
   });
 } finally {

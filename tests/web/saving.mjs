@@ -1,7 +1,9 @@
 // A person edits a page in the browser while the agent writes the same file: ticks a
-// task, edits a property, edits the markdown and saves with Ctrl+S, sees the agent's
-// write merged into the open text and a clash listed, is refused a broken diagram,
-// asks the agent to rework one, and pastes a picture. Prints what each step saw.
+// task, edits a property (the agent's write drawing the page again meanwhile), edits
+// the markdown and saves with Ctrl+S, sees the agent's write merged into the open text
+// and a clash listed, never sees an answer the server gave earlier replace a later one,
+// is refused a broken diagram, asks the agent to rework one, and pastes a picture.
+// Prints what each step saw.
 // Usage: node saving.mjs <web folder> <server url> <book id> <book folder>
 import { readFileSync, writeFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
@@ -12,21 +14,42 @@ const seen = new Observations();
 const browser = await launch(webFolder);
 const planFile = join(bookFolder, "plan.md");
 const plan = () => readFileSync(planFile, "utf8");
+// Polls the check every 50 ms for up to 30 s: a loaded machine may take that long.
 const waitFor = async (check, what) => {
-  for (let i = 0; i < 100; i++) {
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline) {
     if (check()) return true;
-    await new Promise((done) => setTimeout(done, 100));
+    await new Promise((done) => setTimeout(done, 50));
   }
   throw new Error(`waited in vain for ${what}`);
 };
 const editorText = (page) => page.inputValue(".page-editor-text");
-// A change is drawn again once the server announced it; the next step waits for that.
-const settle = (page) => page.waitForTimeout(1000);
+const pageShows = (page, text) =>
+  page.waitForFunction((wanted) => document.querySelector("#page article.page")?.textContent.includes(wanted), text);
+
+// Holds back the answers to the page's own refreshes (its page.get with layers) once the
+// server has given them, until `stop`: `answerWith` finds the held answer showing a text
+// and lets it through with `release`.
+async function holdRefreshes(page) {
+  const answers = [];
+  let holding = true;
+  await page.route("**/api/rpc", async (route) => {
+    if (!holding || !(route.request().postData() ?? "").includes('"layers":true')) return route.fallback();
+    const response = await route.fetch();
+    const text = await response.text();
+    answers.push({ text, release: () => route.fulfill({ response, body: text }) });
+  });
+  const answerWith = async (wanted) => {
+    await waitFor(() => answers.some((answer) => answer.text.includes(wanted)), `a refresh showing ${wanted}`);
+    return answers.find((answer) => answer.text.includes(wanted));
+  };
+  return { answerWith, stop: () => (holding = false) };
+}
 
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(30000);
   await page.goto(`${url}/d/${book}/p/plan`);
   await ready(page, "plan");
   await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
@@ -38,17 +61,24 @@ try {
   });
 
   await seen.step("edit_a_property", async () => {
-    await settle(page);
     await ready(page, "plan");
     await page.click('.page-properties .property[data-name="status"] dd');
-    await page.fill(".property-input", "done");
+    await page.fill(".property-input", "do");
+    // The agent writes the file while the human types: the page is drawn again.
+    writeFileSync(planFile, plan().replace("Text line one.", "Text line one.\n\nAn agent's note."));
+    await pageShows(page, "An agent's note.");
+    const kept = await page.evaluate(() => {
+      const input = document.querySelector(".property-input");
+      return input === null ? null : { value: input.value, focused: document.activeElement === input };
+    });
+    const halfTypedSaved = !plan().includes("status: draft");
+    await page.locator(".property-input").pressSequentially("ne");
     await page.press(".property-input", "Enter");
     await waitFor(() => plan().includes("status: done"), "the property");
-    return plan().split("\n")[1];
+    return { line: plan().split("\n")[1], kept, halfTypedSaved };
   });
 
   await seen.step("edit_keeps_the_loaded_text_and_saves_with_ctrl_s", async () => {
-    await settle(page);
     await ready(page, "plan");
     await page.click(".page-edit");
     await page.waitForSelector(".page-editor-text");
@@ -82,6 +112,53 @@ try {
     const status = await page.textContent(".page-editor-status");
     await page.click(".page-editor-close");
     return { clash: clash.includes("Human two.") && clash.includes("Agent TWO."), status, agent: plan().includes("Agent TWO.") };
+  });
+
+  // The refreshes after two writes answer in the wrong order, the earlier one last, while
+  // the editor is open on the later text: neither the page nor the editor takes the
+  // earlier text over the later one.
+  await seen.step("an_earlier_answer_never_replaces_a_later_one", async () => {
+    await ready(page, "plan");
+    const early = await holdRefreshes(page);
+    writeFileSync(planFile, plan().replace("Text line 1!", "Early line."));
+    const earlyAnswer = await early.answerWith("Early line.");
+    writeFileSync(planFile, plan().replace("Early line.", "Late line."));
+    const lateAnswer = await early.answerWith("Late line.");
+    early.stop();
+    await page.click(".page-edit");
+    await page.waitForFunction(() => document.querySelector(".page-editor-text")?.value.includes("Late line."));
+    // The earlier answer first: newer than the page drawn, older than the editor's text.
+    await earlyAnswer.release();
+    await pageShows(page, "Early line.");
+    const editorKept = (await editorText(page)).includes("Late line.");
+    await lateAnswer.release();
+    await pageShows(page, "Late line.");
+    await page.click(".page-editor-close");
+
+    // Then the later answer first: the earlier one is not drawn after it.
+    await page.evaluate(() => {
+      window.drawnAfterLater = [];
+      new MutationObserver(() => {
+        const text = document.querySelector("#page article.page")?.textContent ?? "";
+        if (text.includes("Second late.")) window.sawLater = true;
+        if (window.sawLater && text.includes("Second early.")) window.drawnAfterLater.push(text);
+      }).observe(document.querySelector("#page"), { childList: true, subtree: true, characterData: true });
+    });
+    const again = await holdRefreshes(page);
+    writeFileSync(planFile, plan().replace("Late line.", "Second early."));
+    const secondEarly = await again.answerWith("Second early.");
+    writeFileSync(planFile, plan().replace("Second early.", "Second late."));
+    const secondLate = await again.answerWith("Second late.");
+    again.stop();
+    await secondLate.release();
+    await pageShows(page, "Second late.");
+    await secondEarly.release();
+    // A later change drawn proves the held answer had its turn.
+    writeFileSync(planFile, plan().replace("Second late.", "Text line 1!"));
+    await pageShows(page, "Text line 1!");
+    const earlierDrawnAfterLater = await page.evaluate(() => window.drawnAfterLater.length > 0);
+    await page.unrouteAll({ behavior: "ignoreErrors" });
+    return { editorKept, earlierDrawnAfterLater };
   });
 
   await seen.step("a_broken_diagram_is_refused", async () => {

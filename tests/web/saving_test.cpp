@@ -28,11 +28,12 @@ TEST(SavingInTheBrowser, EditsMergeWithTheAgentsWrites) {
   auto seen = run_browser_script("saving.mjs", {server.url, book, book_folder.string()});
   const std::vector<StepSeen> cases = {
       {"tick_a_task", R"(["- [x] first","- [ ] second"])"},
-      {"edit_a_property", R"("status: done")"},
+      {"edit_a_property", R"({"line":"status: done","kept":{"value":"do","focused":true},"halfTypedSaved":false})"},
       {"edit_keeps_the_loaded_text_and_saves_with_ctrl_s", R"({"loaded":true,"status":"Saved"})"},
       {"the_agents_write_is_merged_into_the_open_text", R"({"open":true,"file":true})"},
       {"a_clash_is_listed_and_the_humans_line_wins",
        R"({"clash":true,"status":"Saved, 1 clash with the agent's lines","agent":false})"},
+      {"an_earlier_answer_never_replaces_a_later_one", R"({"editorKept":true,"earlierDrawnAfterLater":false})"},
       {"a_broken_diagram_is_refused", R"({"refused":true,"unchanged":true})"},
       {"ask_the_agent_to_rework", R"({"saved":true,"asked":true})"},
       {"paste_a_picture", R"x({"link":"![](images/shot.png)","stored":true})x"},

@@ -25,13 +25,19 @@ const hitsOf = (page) =>
 const search = async (page, words) => {
   await page.keyboard.press("Control+K");
   await page.waitForSelector(".search-palette:not([hidden]) .search-input");
+  // The hits of an earlier search stay on show until this one's answer replaces them.
+  await page.$$eval(".search-results > *", (nodes) => nodes.forEach((node) => (node.dataset.earlier = "")));
+  const answered = page.waitForResponse((response) => {
+    const asked = response.request().postData() ?? "";
+    return asked.includes('"method":"search"') && asked.includes(JSON.stringify(words));
+  });
   await page.fill(".search-input", words);
+  await answered;
   await page.waitForFunction(
-    (w) => document.querySelector(".search-results .search-hit") !== null && document.querySelector(".search-input").value === w,
-    words,
-    { timeout: 5000 },
+    () => document.querySelector(".search-results .search-hit:not([data-earlier])") !== null,
+    null,
+    { timeout: 30000 },
   );
-  await page.waitForTimeout(300);
 };
 
 const peekState = (page) =>
@@ -56,22 +62,22 @@ try {
   await seen.step("enter_opens_section", async () => {
     await page.fill(".search-input", "rollback");
     await page.waitForFunction(() => document.querySelector(".search-hit")?.dataset.kind === "section", null, {
-      timeout: 5000,
+      timeout: 30000,
     });
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("ArrowUp");
     await page.keyboard.press("Enter");
-    await page.waitForSelector(".search-target", { timeout: 10000 });
+    await page.waitForSelector(".search-target", { timeout: 30000 });
     return { path: pathOf(page), target: (await page.textContent(".search-target")).trim() };
   });
 
   await seen.step("peek", async () => {
     await page.goto(`${url}/d/${book}/c/c1`);
-    await page.waitForSelector(".zc-file-ref", { timeout: 10000 });
+    await page.waitForSelector(".zc-file-ref", { timeout: 30000 });
     await page.click(".zc-file-ref");
     await page.waitForSelector(".peek-panel:not([hidden]) .peek-text");
     await page.waitForFunction(() => document.querySelectorAll(".peek-branches option").length > 0);
-    await page.waitForSelector(".peek-editor:not([hidden])", { timeout: 5000 });
+    await page.waitForSelector(".peek-editor:not([hidden])", { timeout: 30000 });
     return page.evaluate(() => ({
       name: document.querySelector(".peek-name").textContent,
       text: document.querySelector(".peek-text").textContent,
@@ -106,10 +112,12 @@ try {
     await page.goto(`${url}/d/${book}/p/links`);
     await ready(page, "links");
     await page.click("a[href^='branch:']");
-    await page.waitForSelector(".peek-panel:not([hidden]) .peek-on-branch", { timeout: 10000 });
+    await page.waitForSelector(".peek-panel:not([hidden]) .peek-on-branch", { timeout: 30000 });
     const state = await peekState(page);
+    // The editor is started (the stand-in records its arguments) before the answer.
+    const opened = page.waitForResponse((response) => (response.request().postData() ?? "").includes('"editor.open"'));
     await page.click(".peek-editor");
-    await page.waitForTimeout(500);
+    await opened;
     return state;
   });
 } finally {

@@ -10,7 +10,7 @@ const browser = await launch(webFolder);
 const check = async (page, typed) => {
   await page.fill("#settings-git .git-path", typed);
   await page.click("#settings-git .git-choose");
-  await page.waitForSelector("#settings-git .git-answer[data-ok]", { timeout: 10000 });
+  await page.waitForSelector("#settings-git .git-answer[data-ok]", { timeout: 30000 });
   return page.$eval("#settings-git .git-answer", (node) => ({ ok: node.dataset.ok, text: node.textContent }));
 };
 
@@ -21,11 +21,11 @@ try {
   await seen.step("the_home_page_leads_there", async () => {
     await page.goto(`${url}/`);
     await page.click("a.home-settings");
-    await page.waitForSelector(".settings-tabs", { timeout: 10000 });
+    await page.waitForSelector(".settings-tabs", { timeout: 30000 });
     const path = new URL(page.url()).pathname;
     // The Git panel lies in the Integrations tab.
     await page.click('.settings-tab[data-tab="integrations"]');
-    await page.waitForSelector("#settings-git .git-state", { timeout: 10000 });
+    await page.waitForSelector("#settings-git .git-state", { timeout: 30000 });
     return path;
   });
 
@@ -38,7 +38,7 @@ try {
 
   await seen.step("a_folder_with_git_is_accepted", async () => {
     const answer = await check(page, gitFolder);
-    await page.waitForSelector('#settings-git .git-state[data-state="chosen"]', { timeout: 10000 });
+    await page.waitForSelector('#settings-git .git-state[data-state="chosen"]', { timeout: 30000 });
     return { ...answer, program: await page.textContent('#settings-git [data-git="program"] dd') };
   });
 } finally {

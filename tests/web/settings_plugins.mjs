@@ -13,7 +13,7 @@ try {
 
   await seen.step("the_plugins_tab", async () => {
     await page.goto(`${url}/settings/plugins`);
-    await page.waitForSelector('.plugin-list[data-loaded="true"]', { timeout: 10000 });
+    await page.waitForSelector('.plugin-list[data-loaded="true"]', { timeout: 30000 });
     const origins = await page.$$eval(".plugin-entry", (entries) => [...new Set(entries.map((entry) => entry.dataset.origin))]);
     return {
       current: await page.getAttribute('.settings-tab[aria-current="page"]', "data-tab"),
@@ -37,14 +37,14 @@ try {
         return input !== null && input.value.includes(wanted) ? input.value : null;
       },
       folder,
-      { timeout: 10000 },
+      { timeout: 30000 },
     );
     return handle.jsonValue();
   });
 
   await seen.step("its_plugin_draws_without_asking", async () => {
     await page.goto(`${url}/d/${book}`);
-    await page.waitForSelector(".cards-mounted .cards-card", { timeout: 10000 });
+    await page.waitForSelector(".cards-mounted .cards-card", { timeout: 30000 });
     return { asks: (await page.$(".plugin-trust")) !== null };
   });
 } finally {

@@ -17,14 +17,14 @@ try {
 
   await seen.step("the_places", async () => {
     await page.goto(`${url}/`);
-    await page.waitForSelector("#start .start-where option", { state: "attached", timeout: 10000 });
+    await page.waitForSelector("#start .start-where option", { state: "attached", timeout: 30000 });
     return page.$$eval("#start .start-where option", (options) => options.map((option) => option.textContent));
   });
 
   await seen.step("a_name_without_letters_is_refused_inline", async () => {
     await page.fill("#start .start-name", "???");
     await page.click("#start .start-create");
-    await page.waitForSelector('#start .start-answer[data-ok="false"]', { timeout: 10000 });
+    await page.waitForSelector('#start .start-answer[data-ok="false"]', { timeout: 30000 });
     return page.textContent("#start .start-answer");
   });
 
@@ -32,33 +32,33 @@ try {
     await page.fill("#start .start-name", " Hello, World! ");
     await page.selectOption("#start .start-where", repository);
     await page.click("#start .start-create");
-    await page.waitForURL(/\/d\//, { timeout: 10000 });
-    await page.waitForSelector("#page h1", { timeout: 10000 });
+    await page.waitForURL(/\/d\//, { timeout: 30000 });
+    await page.waitForSelector("#page h1", { timeout: 30000 });
     return page.textContent("#page h1");
   });
 
   await seen.step("open_folder_opens_the_chosen_one", async () => {
     await page.goto(`${url}/`);
     await page.click("#start .start-choose");
-    await page.waitForURL(/\/d\//, { timeout: 10000 });
-    await page.waitForSelector("#page h1", { timeout: 10000 });
+    await page.waitForURL(/\/d\//, { timeout: 30000 });
+    await page.waitForSelector("#page h1", { timeout: 30000 });
     return page.textContent("#page h1");
   });
 
   await seen.step("the_app_menu_opens_settings_and_a_folder", async () => {
     await page.goto(`${url}/`);
-    await page.waitForSelector("#start .start-choose", { timeout: 10000 });
+    await page.waitForSelector("#start .start-choose", { timeout: 30000 });
     const settings = await page.evaluate(() => window.zenipMenu("settings"));
-    await page.waitForURL(/\/settings/, { timeout: 10000 });
+    await page.waitForURL(/\/settings/, { timeout: 30000 });
     const folder = await page.evaluate(() => window.zenipMenu("open-folder"));
-    await page.waitForURL(/\/d\//, { timeout: 10000 });
-    await page.waitForSelector("#page h1", { timeout: 10000 });
+    await page.waitForURL(/\/d\//, { timeout: 30000 });
+    await page.waitForSelector("#page h1", { timeout: 30000 });
     return { settings, folder, title: await page.textContent("#page h1") };
   });
 
   await seen.step("the_settings_tabs", async () => {
     await page.goto(`${url}/settings/appearance`);
-    await page.waitForSelector('.setting[data-key="appearance.page_width"]', { timeout: 10000 });
+    await page.waitForSelector('.setting[data-key="appearance.page_width"]', { timeout: 30000 });
     const tabs = await page.$$eval(".settings-tab", (links) => links.map((link) => link.dataset.tab));
     return { appearance: tabs.includes("appearance"), integrations: tabs.at(-1), current: await page.getAttribute('.settings-tab[aria-current="page"]', "data-tab") };
   });
@@ -67,20 +67,20 @@ try {
     const key = "appearance.page_width";
     await page.fill(`.setting[data-key="${key}"] .setting-value`, "wide");
     await page.click(`.setting[data-key="${key}"] .setting-set`);
-    await page.waitForSelector(`.setting[data-key="${key}"] .setting-source[data-source="file"]`, { timeout: 10000 });
+    await page.waitForSelector(`.setting[data-key="${key}"] .setting-source[data-source="file"]`, { timeout: 30000 });
     const set = await page.inputValue(`.setting[data-key="${key}"] .setting-value`);
     await page.click(`.setting[data-key="${key}"] .setting-unset`);
-    await page.waitForSelector(`.setting[data-key="${key}"] .setting-source[data-source="default"]`, { timeout: 10000 });
+    await page.waitForSelector(`.setting[data-key="${key}"] .setting-source[data-source="default"]`, { timeout: 30000 });
     return { set, after: await page.inputValue(`.setting[data-key="${key}"] .setting-value`) };
   });
 
   await seen.step("consent_comes_first", async () => {
     await page.click('.settings-tab[data-tab="dictation"]');
     const row = '.setting[data-key="dictation.cleanup"]';
-    await page.waitForSelector(row, { timeout: 10000 });
+    await page.waitForSelector(row, { timeout: 30000 });
     await page.check(`${row} .setting-value`);
     await page.click(`${row} .setting-set`);
-    await page.waitForSelector(`${row} .setting-consent:not([hidden])`, { timeout: 10000 });
+    await page.waitForSelector(`${row} .setting-consent:not([hidden])`, { timeout: 30000 });
     const text = await page.textContent(`${row} .setting-consent`);
     await page.click(`${row} .setting-cancel`);
     return { text, source: await source(page, "dictation.cleanup"), checked: await page.isChecked(`${row} .setting-value`) };
@@ -89,10 +89,10 @@ try {
   await seen.step("an_integration_turned_on", async () => {
     await page.click('.settings-tab[data-tab="integrations"]');
     const row = '.integration[data-integration="slack"]';
-    await page.waitForSelector(`${row} .integration-state`, { timeout: 10000 });
+    await page.waitForSelector(`${row} .integration-state`, { timeout: 30000 });
     const before = await page.getAttribute(`${row} .integration-state`, "data-enabled");
     await page.click(`${row} .integration-toggle`);
-    await page.waitForSelector(`${row} .integration-state[data-enabled="true"]`, { timeout: 10000 });
+    await page.waitForSelector(`${row} .integration-state[data-enabled="true"]`, { timeout: 30000 });
     return { before, after: await page.getAttribute(`${row} .integration-state`, "data-enabled") };
   });
 } finally {

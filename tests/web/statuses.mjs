@@ -4,7 +4,7 @@
 // no lines once the flag is off.
 // Usage: node statuses.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -21,7 +21,7 @@ const lineStartsWith = async (page, text) => {
     await page.waitForFunction(
       ([selector, start]) => document.querySelector(selector)?.textContent?.startsWith(start) === true,
       [line, text],
-      { timeout: 15000 },
+      { timeout: 30000 },
     );
   } catch {
     const shown = await page.evaluate((selector) => document.querySelector(selector)?.outerHTML ?? "no thread", thread);
@@ -60,22 +60,34 @@ try {
   const home = await context.newPage();
   const groupsShow = async (text) => {
     await home.waitForFunction((want) => document.querySelector(".home-session .home-groups")?.textContent === want, text, {
-      timeout: 15000,
+      timeout: 30000,
     });
     return home.textContent(".home-session .home-groups");
   };
   await seen.step("session_list_sent", async () => {
     await home.goto(`${url}/`);
-    await home.waitForSelector(".home-session", { timeout: 15000 });
+    await home.waitForSelector(".home-session", { timeout: 30000 });
     return groupsShow("1 working");
   });
 
   await seen.step("quiet", async () => {
     // The push sets the agent to work until herdr next reports it idle (a tick later).
-    await page.waitForTimeout(2500);
+    await page.waitForFunction(
+      async () => {
+        const response = await fetch("/api/rpc", {
+          method: "POST",
+          headers: { "content-type": "application/json" },
+          body: JSON.stringify({ method: "session.get", params: { target: "fixture" } }),
+        });
+        const session = (await response.json()).result;
+        return session?.collaborators?.some((agent) => agent.name === "claude" && agent.state === "idle") === true;
+      },
+      null,
+      { timeout: 30000, polling: 100 },
+    );
     cli("clock", "advance", "3m");
     await lineStartsWith(page, "Claude got your message");
-    await page.waitForSelector(`${thread} .zc-asked`, { state: "attached", timeout: 15000 });
+    await page.waitForSelector(`${thread} .zc-asked`, { state: "attached", timeout: 30000 });
     const text = await page.textContent(line);
     return {
       group: await page.getAttribute(line, "data-group"),
@@ -95,9 +107,11 @@ try {
     cli("config", "set", "flags.wait_conditions", "false");
     await page.reload();
     await ready(page, "index");
-    await page.waitForSelector(thread, { state: "attached", timeout: 15000 });
-    await page.waitForTimeout(500);
-    return { lines: (await page.$$(line)).length };
+    await page.waitForSelector(thread, { state: "attached", timeout: 30000 });
+    // The lines are drawn from the statuses the document's answer carries: with the flag
+    // off it carries none, so none can come later either.
+    const answer = await rpc(page, "document.get", { target: book });
+    return { lines: (await page.$$(line)).length, statuses: answer.statuses !== undefined };
   });
 } finally {
   await browser.close();

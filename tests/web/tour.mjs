@@ -12,14 +12,14 @@ try {
   await page.goto(`${url}/d/${book}/p/03-connect`);
 
   await seen.step("start_the_guide", async () => {
-    await page.waitForSelector(".setup-guide .guide-start", { timeout: 15000 });
+    await page.waitForSelector(".setup-guide .guide-start", { timeout: 30000 });
     const kinds = await page.$$eval(".guide-agent option", (nodes) => nodes.map((node) => node.value));
     await page.selectOption(".guide-agent", "codex");
     await page.click(".guide-start");
     await page.waitForFunction(
       () => ["terminal", "herdr", "failed"].includes(document.querySelector(".guide-status").dataset.state),
       undefined,
-      { timeout: 15000 },
+      { timeout: 30000 },
     );
     // herdr's own words follow "herdr:"; they depend on how it failed to start.
     const said = await page.textContent(".guide-status");

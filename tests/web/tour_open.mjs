@@ -15,18 +15,18 @@ try {
 
   await seen.step("from_the_start_page", async () => {
     await page.goto(`${url}/`);
-    await page.click("#start .tour-open", { timeout: 10000 });
-    await page.waitForURL(/\/d\//, { timeout: 15000 });
-    await page.waitForSelector("#page h1", { timeout: 10000 });
+    await page.click("#start .tour-open", { timeout: 30000 });
+    await page.waitForURL(/\/d\//, { timeout: 30000 });
+    await page.waitForSelector("#page h1", { timeout: 30000 });
     first = documentOf(page.url());
     return page.textContent("#page h1");
   });
 
   await seen.step("from_the_settings_page", async () => {
     await page.goto(`${url}/settings/appearance`);
-    await page.click("#settings .tour-open", { timeout: 10000 });
-    await page.waitForURL(/\/d\//, { timeout: 15000 });
-    await page.waitForSelector("#page h1", { timeout: 10000 });
+    await page.click("#settings .tour-open", { timeout: 30000 });
+    await page.waitForURL(/\/d\//, { timeout: 30000 });
+    await page.waitForSelector("#page h1", { timeout: 30000 });
     return { same: documentOf(page.url()) === first, title: await page.textContent("#page h1") };
   });
 } finally {

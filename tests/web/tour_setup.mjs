@@ -15,7 +15,7 @@ try {
 
   await seen.step("the_agents_found", async () => {
     await page.goto(`${url}/d/${book}/p/02-agents`);
-    await page.waitForSelector(".setup-agents-step .setup-summary", { timeout: 15000 });
+    await page.waitForSelector(".setup-agents-step .setup-summary", { timeout: 30000 });
     const rows = await page.$$eval(".setup-agents-step .setup-agent", (nodes) =>
       nodes.map((node) => [node.dataset.agent, node.dataset.found]),
     );
@@ -29,10 +29,10 @@ try {
 
   await seen.step("connect_installs_the_hooks", async () => {
     await page.goto(`${url}/d/${book}/p/03-connect`);
-    await page.waitForSelector(".setup-connect-step .setup-connection", { timeout: 15000 });
+    await page.waitForSelector(".setup-connect-step .setup-connection", { timeout: 30000 });
     const before = await connections(page);
     await page.click('.setup-connection[data-integration="claude-hooks"] .setup-connect');
-    await page.waitForSelector('.setup-connection[data-integration="claude-hooks"][data-on="true"]', { timeout: 15000 });
+    await page.waitForSelector('.setup-connection[data-integration="claude-hooks"][data-on="true"]', { timeout: 30000 });
     return { before, after: await connections(page) };
   });
 } finally {

@@ -41,13 +41,13 @@ try {
   await seen.step("held_while_queued", async () => {
     agent("queue", "join", "merge", "--thread", "c1");
     agent("comment", "reply", "c1", "Checking it after the merge.");
-    await page.waitForSelector(`${thread}.zc-unread`, { state: "attached", timeout: 15000 });
+    await page.waitForSelector(`${thread}.zc-unread`, { state: "attached", timeout: 30000 });
     return state(page);
   });
 
   await seen.step("shown_when_done", async () => {
     agent("queue", "done", "merge");
-    await page.waitForSelector(`${thread} .zc-unread-dot`, { state: "attached", timeout: 15000 });
+    await page.waitForSelector(`${thread} .zc-unread-dot`, { state: "attached", timeout: 30000 });
     return state(page);
   });
 } finally {

@@ -63,7 +63,9 @@ class WebServer {
     for (const auto& [name, value] : env) command.env[name] = value;
     command.cwd = home();
     process::spawn_detached(command, home() / "server.log");
-    for (int i = 0; i < 500 && port == 0; ++i) {
+    // runtime.json appears once the server listens; a loaded machine may take a while.
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         port == 0 && std::chrono::steady_clock::now() < deadline;) {
       try {
         auto info = json::parse(zenip::testing::read_text(home() / "runtime.json"));
         port = static_cast<std::uint16_t>(info.at("port").to_number<std::uint64_t>());
@@ -81,7 +83,8 @@ class WebServer {
       auto info = json::parse(zenip::testing::read_text(home() / "runtime.json"));
       auto pid = static_cast<pid_t>(info.at("pid").to_number<std::int64_t>());
       if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
-        for (int i = 0; i < 250 && ::kill(pid, 0) == 0; ++i) {
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             ::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline;) {
           ::waitpid(pid, nullptr, WNOHANG);
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -124,7 +127,7 @@ inline json::value run_browser_script(const std::string& script, const std::vect
   process::Command command;
   command.argv = {process::find_program("node")->string(), (script_folder() / script).string(), web_folder().string()};
   command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  command.timeout = std::chrono::seconds(180);
+  command.timeout = std::chrono::seconds(600);  // every step may wait its 30 s in vain
   auto result = process::run(command);
   if (!result.success()) {
     throw std::runtime_error(script + " failed (" + std::to_string(result.exit_code.value_or(-1)) +

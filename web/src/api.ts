@@ -223,10 +223,36 @@ export async function call<T>(method: string, params: Record<string, unknown> = 
   return answer.result as T;
 }
 
+// Questions about a document's content are numbered in the order they are asked. The
+// server answers calls side by side, so an answer asked for earlier may arrive after a
+// later one: whoever draws or keeps content compares the numbers and never lets an
+// older answer replace a newer one.
+let questionsAsked = 0;
+const askedAs = new WeakMap<object, number>();
+
+// The number of a question about to be asked (a save, say): larger than every earlier one.
+export function nextQuestion(): number {
+  questionsAsked += 1;
+  return questionsAsked;
+}
+
+// The number of the question a document or page answers; 0 for one not asked through
+// getDocument or getPage.
+export function questionOf(answer: object): number {
+  return askedAs.get(answer) ?? 0;
+}
+
+async function numbered<T extends object>(method: string, params: Record<string, unknown>): Promise<T> {
+  const number = nextQuestion();
+  const answer = await call<T>(method, params);
+  askedAs.set(answer, number);
+  return answer;
+}
+
 export const listSessions = (): Promise<SessionRecord[]> => call("session.list");
-export const getDocument = (id: string): Promise<DocumentView> => call("document.get", { target: id });
+export const getDocument = (id: string): Promise<DocumentView> => numbered("document.get", { target: id });
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
-  call("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });
+  numbered("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });
 
 // The answer of the page steps (`PageChange`).
 export interface PageChange {

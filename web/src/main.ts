@@ -3,7 +3,7 @@
 // reloads land on the same page), kept up to date through the server's channel.
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
-import { call, getDocument, getPage, listSessions, MethodError } from "./api";
+import { call, getDocument, getPage, listSessions, MethodError, questionOf } from "./api";
 import type { DocumentView, PageView, SessionRecord } from "./api";
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
@@ -50,6 +50,9 @@ interface OpenDocument {
   view?: DocumentView | undefined;
   screen?: BookScreen | undefined;
   pages: Map<string, Promise<PageView>>;
+  // The question numbers (api.ts) of the outline and the page drawn now: after changes
+  // on disk an older answer may arrive after a newer one, and is then not drawn.
+  drawn: { outline: number; page: number };
 }
 
 let place: Place = placeOf(window.location.pathname);
@@ -146,7 +149,7 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
 
 async function showDocument(id: string, key: string | undefined, mine: number): Promise<void> {
   if (open?.id !== id) {
-    open = { id, pages: new Map() };
+    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 } };
     showQuestionsOf(id);
     const screen = new BookScreen(id, (page) =>
       go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
@@ -160,7 +163,8 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
     const firstPage = pageOf(opened, key).catch(() => undefined);
     void Promise.all([getDocument(id), firstPage]).then(
       ([document]) => {
-        if (open !== opened) return;
+        if (open !== opened || questionOf(document) < opened.drawn.outline) return;
+        opened.drawn.outline = questionOf(document);
         opened.view = document;
         if (document.book === undefined) {
           opened.screen = undefined;
@@ -184,6 +188,7 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
   try {
     const page = await pageOf(current, key);
     if (mine !== turn || current.screen !== screen) return;
+    current.drawn.page = questionOf(page);
     void screen.showPage(page);
     scrollToHash();
     titleWith(page.title, current.view);
@@ -200,7 +205,8 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
 async function refreshOutline(id: string): Promise<void> {
   const document = await getDocument(id).catch(() => undefined);
   const current = open;
-  if (document === undefined || current?.id !== id) return;
+  if (document === undefined || current?.id !== id || questionOf(document) < current.drawn.outline) return;
+  current.drawn.outline = questionOf(document);
   current.view = document;
   if (document.book !== undefined) current.screen?.showBook(document.book, document.favorites ?? []);
 }
@@ -221,14 +227,23 @@ async function refreshDocument(): Promise<void> {
       screen === undefined ? Promise.resolve(undefined) : pageOf(current, key),
     ]);
     if (open !== current) return;
-    current.view = document;
+    // A refresh asked for before another that is drawn already draws nothing older.
+    const newerOutline = questionOf(document) > current.drawn.outline;
+    const newerPage = page !== undefined && questionOf(page) > current.drawn.page;
+    if (newerOutline) {
+      current.drawn.outline = questionOf(document);
+      current.view = document;
+    }
     const scroll = window.scrollY;
     if (document.book === undefined) {
-      view.replaceChildren(drawDiagramDocument(document));
+      if (newerOutline) view.replaceChildren(drawDiagramDocument(document));
     } else if (screen !== undefined && page !== undefined) {
-      screen.showBook(document.book, document.favorites ?? []);
+      if (newerOutline) screen.showBook(document.book, document.favorites ?? []);
       // A reader who went to another page meanwhile keeps it; its own fetch shows it.
-      if (mine === turn) void screen.showPage(page);
+      if (mine === turn && newerPage) {
+        current.drawn.page = questionOf(page);
+        void screen.showPage(page);
+      }
     }
     window.scrollTo(0, scroll);
     screen?.markReading();

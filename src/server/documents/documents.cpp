@@ -250,6 +250,9 @@ model::DocumentView handle_document_open(ServerState& state, const model::Docume
     std::optional<std::string> kind = params.kind ? params.kind : prepared.kind;
     id = commit_document_open(state, path, session_id, std::move(title), std::string(handler.id()), std::move(kind));
   }
+  // Whoever opened it may write to it as soon as it has the answer: the watcher follows
+  // it by then.
+  if (state.watch_open_documents) state.watch_open_documents();
   return document_view(state, id);
 }
 
@@ -297,6 +300,7 @@ void handle_document_reopen(ServerState& state, std::string_view target) {
     found->updated_at = server_now();
     changes.push(found->session_id, found->id, model::DocumentOpened{*found});
   });
+  if (state.watch_open_documents) state.watch_open_documents();
 }
 
 namespace {

@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -130,6 +131,11 @@ class ServerState {
   // books brought; and the host that runs their server halves (logs in `logs`).
   const std::shared_ptr<plugin::PluginRegistry> plugins;
   plugin::PluginHost plugin_host;
+  // Brings the file watcher's watch set in line with the open documents at once (the
+  // watcher sets it at start, before the server takes calls; empty without a watcher).
+  // An open calls it before it answers, so a change written after the answer is always
+  // seen, not only once the watcher has heard of the open.
+  std::function<void()> watch_open_documents;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

@@ -79,6 +79,15 @@ class DocumentWatcher {
     inotify_.reset();
   }
 
+  // Follows the state: the watch set brought in line with the open documents, and the
+  // documents' files checked again when it changed (`first`: checked again anyway). The
+  // watch-list task and an open answering its caller both come here, one at a time.
+  void follow_state(bool first = false) {
+    std::lock_guard hold(follow_lock_);
+    if (refresh() || first) resync();
+  }
+
+ private:
   // Brings the watched folders in line with the open documents; true when they changed.
   // A folder watched only for the resource files books name in it gets a filter, so
   // that the other files there do not count as changes.
@@ -144,7 +153,6 @@ class DocumentWatcher {
     if (!changed.empty()) push_all(changed);
   }
 
- private:
   void push(const std::filesystem::path& path) {
     {
       std::lock_guard guard(lock_);
@@ -192,14 +200,17 @@ class DocumentWatcher {
         log::warn(watcher_target, "could not put the human's edits back into {}: {}", path.string(), error.message());
       }
     }
+    // Taken as seen before the reload is announced: the announcement rebuilds the watch
+    // set, whose check must not find these files changed and reload them a second time.
+    auto before = note_handled(batch);
     std::vector<std::string> reloaded;
     try {
       reloaded = reload_changed_documents(*state_, batch);
     } catch (const Error& error) {
       log::warn(watcher_target, "cannot reload changed documents: {}", error.message());
+      forget_handled(before);  // the next check of the files finds them changed again
       return;
     }
-    note_handled(batch);
     for (const auto& path : batch) dictation::dictionary_page_changed(state_, path);
     if (reloaded.empty()) return;
     log::debug(watcher_target, "{} changed paths, reloaded [\"{}\"]", batch.size(), fmt::join(reloaded, "\", \""));
@@ -207,8 +218,9 @@ class DocumentWatcher {
   }
 
   // The files of the batch that stand for documents are taken as seen now, so that the
-  // next rebuild of the watch set does not count their change a second time.
-  void note_handled(const std::vector<std::filesystem::path>& batch) {
+  // next rebuild of the watch set does not count their change a second time; answers
+  // what the watcher knew of them before.
+  std::map<std::filesystem::path, FileFingerprint> note_handled(const std::vector<std::filesystem::path>& batch) {
     std::vector<std::filesystem::path> tracked;
     {
       std::lock_guard guard(lock_);
@@ -216,11 +228,23 @@ class DocumentWatcher {
         if (known_.contains(path)) tracked.push_back(path);
       }
     }
+    std::map<std::filesystem::path, FileFingerprint> before;
     for (const auto& path : tracked) {
       auto print = fingerprint_of(path);
       std::lock_guard guard(lock_);
       auto known = known_.find(path);
-      if (known != known_.end()) known->second = print;
+      if (known == known_.end()) continue;
+      before.emplace(path, known->second);
+      known->second = print;
+    }
+    return before;
+  }
+
+  // Puts back what the watcher knew of files before note_handled.
+  void forget_handled(const std::map<std::filesystem::path, FileFingerprint>& before) {
+    std::lock_guard guard(lock_);
+    for (const auto& [path, print] : before) {
+      if (auto known = known_.find(path); known != known_.end()) known->second = print;
     }
   }
 
@@ -256,7 +280,8 @@ class DocumentWatcher {
   std::map<std::filesystem::path, FileFingerprint> known_;  // guarded by lock_: the files standing for documents
   bool stopping_ = false;
   std::thread loop_;
-  std::set<WatchedPath> applied_;  // only the watch-list task touches it
+  std::mutex follow_lock_;  // one follow_state at a time
+  std::set<WatchedPath> applied_;  // guarded by follow_lock_
 };
 
 async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::shared_ptr<DocumentWatcher> watcher,
@@ -264,8 +289,7 @@ async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::share
   auto receiver = state->events.subscribe();
   std::function<void()> first = [state, watcher] {
     migrate_pages_tables_at_start(*state);
-    watcher->refresh();
-    watcher->resync();
+    watcher->follow_state(true);
   };
   co_await runtime.run_blocking(std::move(first));
   for (;;) {
@@ -273,9 +297,7 @@ async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::share
     // Everything that arrived meanwhile is covered by the one refresh below.
     while (receiver.try_receive()) {
     }
-    std::function<void()> again = [watcher] {
-      if (watcher->refresh()) watcher->resync();
-    };
+    std::function<void()> again = [watcher] { watcher->follow_state(); };
     co_await runtime.run_blocking(std::move(again));
   }
 }
@@ -290,6 +312,9 @@ void start_document_watcher(const std::shared_ptr<ServerState>& state, async::Ru
     log::error(watcher_target, "file watching unavailable, documents will not reload on disk changes");
     return;
   }
+  state->watch_open_documents = [following = std::weak_ptr<DocumentWatcher>(watcher)] {
+    if (auto watcher = following.lock()) watcher->follow_state();
+  };
   runtime.spawn(watch_list_loop(state, std::move(watcher), runtime), "document watcher");
 }
 

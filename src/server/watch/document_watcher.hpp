@@ -3,10 +3,11 @@
 // changes on disk into reloads of the documents they belong to (one
 // `document_changed` each). Changes are gathered for 120 ms from the first one, so an
 // editor's save or a checkout of many files is handled once per document. The watch
-// set follows the state: every change event refreshes it, and when it changed, the
-// file standing for each open document is compared with what the watcher last saw of
-// it, so a file written while unwatched is not missed; rebuilding the set alone never
-// reloads a document.
+// set follows the state: every change event refreshes it, and an open brings it in line
+// itself before it answers (ServerState::watch_open_documents), so a change written
+// right after the answer is seen. When the set changed, the file standing for each open
+// document is compared with what the watcher last saw of it, so a file written while
+// unwatched is not missed; rebuilding the set alone never reloads a document.
 #include <memory>
 
 namespace zenip::server {

@@ -77,8 +77,10 @@ TEST(CommandLine, UiPrintsTheAddressOrOpensItWithXdgOpen) {
 
   ServerProcess opened(home, {{"PATH", path}, {"ZENIP_NO_BROWSER", ""}}, {"ui", "--session", "s1"});
   EXPECT_EQ(opened.wait_exit(), 0) << opened.log();
+  // The stand-in xdg-open runs on its own; its line appears when it has run.
   std::string recorded;
-  for (int i = 0; i < 100 && recorded.empty(); ++i) {
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       recorded.empty() && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (fs::exists(calls)) recorded = read_text(calls);
   }

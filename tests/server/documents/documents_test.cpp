@@ -135,7 +135,7 @@ std::vector<std::string> lines_of_get(const std::string& url, const std::string&
   http.send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
             "\r\nConnection: close\r\n\r\n");
   std::vector<std::string> lines;
-  while (auto line = http.read_line(std::chrono::seconds(5))) lines.push_back(*line);
+  while (auto line = http.read_line(std::chrono::seconds(30))) lines.push_back(*line);
   return lines;
 }
 

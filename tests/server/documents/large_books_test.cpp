@@ -49,7 +49,11 @@ class LargeBooks : public ::testing::Test {
     client_ = std::make_unique<LineClient>(LineClient::to(home()));
   }
   fs::path home() const { return dir_ / "home"; }
-  json::value call(std::string_view method, json::object params) { return client_->call(method, params); }
+  // The books here are large: on a loaded machine an answer may take far longer than
+  // the harness's usual wait.
+  json::value call(std::string_view method, json::object params) {
+    return client_->call(method, params, std::chrono::seconds(120));
+  }
   json::value result(const json::value& reply) {
     if (!reply.as_object().contains("result")) {
       ADD_FAILURE() << json::to_compact(reply).substr(0, 2000);

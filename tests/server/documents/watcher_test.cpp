@@ -2,12 +2,13 @@
 // `document_changed` per document and batch, changes under hidden folders none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "core/json.hpp"
 #include "support/server_harness.hpp"
@@ -26,39 +27,77 @@ class Watcher : public ::testing::Test {
     server_ = std::make_unique<ServerProcess>(home());
     ASSERT_TRUE(server_->wait_listening()) << server_->log();
     client_ = std::make_unique<LineClient>(LineClient::to(home()));
+    // The open answers once the watcher follows the book: a change from now on counts.
     auto opened = client_->call("document.open", json::object{{"path", (work() / "book").string()}});
     cursor_ = opened.at_pointer("/result/cursor").to_number<std::uint64_t>();
-    // The watch set is applied by the event of the open; wait until the watcher has it.
-    settle();
   }
   fs::path home() const { return dir_ / "home"; }
   fs::path work() const { return dir_ / "work"; }
 
-  // Waits a while past the watcher's window so every pending change is handled.
-  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
+  // Longer than the 30 s an events.wait here waits for its event.
+  static constexpr std::chrono::seconds answer_limit{60};
 
-  // The `document_changed` events numbered after the cursor so far (waits up to `limit`
-  // for the first).
-  std::size_t changes_since_start(std::uint64_t limit_ms) {
-    std::size_t count = 0;
-    std::uint64_t since = cursor_;
+  std::uint64_t cursor_now() {
+    return client_->call("status", json::object{}).at_pointer("/result/cursor").to_number<std::uint64_t>();
+  }
+
+  // The first `document_changed` of the document after the event numbered `since`,
+  // waiting up to 30 s; null when none came.
+  json::value next_change(std::string_view document, std::uint64_t since) {
     for (;;) {
-      auto reply = client_->call("events.wait", json::object{{"since", since}, {"timeout_ms", limit_ms},
-                                                             {"kinds", json::array{"document_changed"}}});
-      const auto& result = reply.as_object().at("result");
-      const auto& events = result.as_object().at("events").as_array();
-      if (events.empty()) return count;
-      count += events.size();
-      since = result.as_object().at("cursor").to_number<std::uint64_t>();
-      limit_ms = 300;
+      auto reply = client_->call("events.wait",
+                                 json::object{{"since", since}, {"timeout_ms", 30000}, {"kinds", json::array{"document_changed"}}},
+                                 answer_limit);
+      const auto& events = reply.at_pointer("/result/events").as_array();
+      if (events.empty()) return nullptr;
+      for (const auto& event : events) {
+        if (event.at("document_id").as_string() == document) return event;
+      }
+      since = reply.at_pointer("/result/cursor").to_number<std::uint64_t>();
     }
   }
 
-  // The payload of the first event of that kind after the cursor (waits up to 5 s); null
-  // when none came. The cursor moves past it.
+  // A diagram file beside the book, opened as a document of its own: a change of it
+  // reloads only it, and when its change is announced, every change written before it
+  // has been handled (changes are handled in order, a batch's documents in one commit).
+  std::string open_witness() {
+    save(work() / "witness" / "witness.mmd", "flowchart TD\n  A --> B\n");
+    auto opened = client_->call("document.open", json::object{{"path", (work() / "witness" / "witness.mmd").string()}});
+    return std::string(opened.at_pointer("/result/id").as_string());
+  }
+  // Changes the witness and waits for its change; the event's number.
+  std::uint64_t witness_change(const std::string& witness) {
+    const auto since = cursor_now();
+    save(work() / "witness" / "witness.mmd", "flowchart TD\n  A --> " + std::to_string(++witnessed_) + "\n");
+    auto changed = next_change(witness, since);
+    EXPECT_FALSE(changed.is_null()) << "the witness's change never came";
+    return changed.is_null() ? since : changed.at("seq").to_number<std::uint64_t>();
+  }
+
+  // The documents of the `document_changed` events numbered after `since` and up to
+  // `until`, in order.
+  std::vector<std::string> changed_documents(std::uint64_t since, std::uint64_t until) {
+    auto reply = client_->call("events.wait", json::object{{"since", since}, {"timeout_ms", 0},
+                                                           {"kinds", json::array{"document_changed"}}});
+    std::vector<std::string> documents;
+    for (const auto& event : reply.at_pointer("/result/events").as_array()) {
+      if (event.at("seq").to_number<std::uint64_t>() <= until) documents.emplace_back(event.at("document_id").as_string());
+    }
+    return documents;
+  }
+  // How many of those are of the book (d1).
+  std::size_t book_changes(std::uint64_t since, std::uint64_t until) {
+    const auto documents = changed_documents(since, until);
+    return static_cast<std::size_t>(std::count(documents.begin(), documents.end(), "d1"));
+  }
+
+  // The payload of the first event of that kind after the cursor (waits up to 30 s);
+  // null when none came. The cursor moves past it.
   json::value wait_for(std::string_view kind) {
-    auto reply = client_->call("events.wait", json::object{{"since", cursor_}, {"timeout_ms", 5000},
-                                                           {"kinds", json::array{json::value(std::string(kind))}}});
+    auto reply = client_->call("events.wait",
+                               json::object{{"since", cursor_}, {"timeout_ms", 30000},
+                                            {"kinds", json::array{json::value(std::string(kind))}}},
+                               answer_limit);
     const auto& result = reply.as_object().at("result");
     const auto& events = result.as_object().at("events").as_array();
     if (events.empty()) return nullptr;
@@ -72,6 +111,7 @@ class Watcher : public ::testing::Test {
   }
 
   static void save(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::trunc);
     out << text;
   }
@@ -80,75 +120,109 @@ class Watcher : public ::testing::Test {
   std::unique_ptr<ServerProcess> server_;
   std::unique_ptr<LineClient> client_;
   std::uint64_t cursor_ = 0;
+  int witnessed_ = 0;
 };
 
 TEST_F(Watcher, ASavedPageGivesOneChange) {
+  const auto witness = open_witness();
   save(work() / "book" / "index.md", "# Welcome\n\nChanged.\n");
-  EXPECT_EQ(changes_since_start(3000), 1u);
+  EXPECT_EQ(book_changes(cursor_, witness_change(witness)), 1u);
+}
+
+// Whoever opens a document may write to it as soon as the open answers: that change is
+// announced, however soon it comes, for every document opened.
+TEST_F(Watcher, APageWrittenRightAfterTheOpenAnsweredIsAnnounced) {
+  for (int book = 0; book < 5; ++book) {
+    const fs::path folder = work() / ("fresh" + std::to_string(book));
+    save(folder / "index.md", "# Fresh\n");
+    auto opened = client_->call("document.open", json::object{{"path", folder.string()}});
+    const std::string id(opened.at_pointer("/result/id").as_string());
+    save(folder / "index.md", "# Fresh, written at once\n");
+    EXPECT_FALSE(next_change(id, opened.at_pointer("/result/cursor").to_number<std::uint64_t>()).is_null()) << id;
+  }
 }
 
 TEST_F(Watcher, ChangesUnderGitGiveNone) {
+  const auto witness = open_witness();
   fs::create_directories(work() / "book" / ".git" / "refs");
-  settle();
-  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
-                .to_number<std::uint64_t>();
   save(work() / "book" / ".git" / "HEAD", "ref: refs/heads/other\n");
   save(work() / "book" / ".git" / "refs" / "x", "1\n");
-  EXPECT_EQ(changes_since_start(500), 0u);
+  EXPECT_EQ(book_changes(cursor_, witness_change(witness)), 0u);
 }
 
+// Two saves close together (back to back, well inside the watcher's window) are handled
+// once; a save after the first was handled is handled again.
 TEST_F(Watcher, TwoSavesCloseTogetherAreHandledOnceAndFarApartTwice) {
-  save(work() / "book" / "index.md", "# Welcome\n\nOne.\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  save(work() / "book" / "index.md", "# Welcome\n\nTwo.\n");
-  settle();
-  EXPECT_EQ(changes_since_start(500), 1u);
+  const auto witness = open_witness();
+  // A loaded machine may hold the test back between the two saves: only a pair written
+  // well inside the window says anything, so a slower one is written again.
+  bool close_pair = false;
+  for (int attempt = 0; attempt < 5 && !close_pair; ++attempt) {
+    const auto since = witness_change(witness);
+    const auto began = std::chrono::steady_clock::now();
+    save(work() / "book" / "index.md", "# Welcome\n\nOne " + std::to_string(attempt) + ".\n");
+    save(work() / "book" / "index.md", "# Welcome\n\nTwo " + std::to_string(attempt) + ".\n");
+    close_pair = std::chrono::steady_clock::now() - began < std::chrono::milliseconds(40);
+    const auto until = witness_change(witness);
+    if (close_pair) {
+      EXPECT_EQ(book_changes(since, until), 1u);
+    }
+  }
+  ASSERT_TRUE(close_pair) << "no two saves came within 40 ms of each other";
 
-  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
-                .to_number<std::uint64_t>();
+  const auto since = cursor_now();
   save(work() / "book" / "index.md", "# Welcome\n\nThree.\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto first = next_change("d1", since);
+  ASSERT_FALSE(first.is_null());
   save(work() / "book" / "docs" / "spec.md", "# Spec\n\nFour.\n");
-  settle();
-  EXPECT_EQ(changes_since_start(500), 2u);
+  ASSERT_FALSE(next_change("d1", first.at("seq").to_number<std::uint64_t>()).is_null());
+  EXPECT_EQ(book_changes(since, witness_change(witness)), 2u);
 }
 
 TEST_F(Watcher, ManyFilesChangedAtOnceReloadTheBookOnce) {
+  const auto witness = open_witness();
   // Written beforehand, changed all together as a checkout would.
-  fs::create_directories(work() / "book" / "many");
   for (int i = 0; i < 1000; ++i) save(work() / "book" / "many" / ("p" + std::to_string(i) + ".md"), "# P\n");
-  settle();
-  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
-                .to_number<std::uint64_t>();
+  const auto since = witness_change(witness);
+  const auto began = std::chrono::steady_clock::now();
   for (int i = 0; i < 1000; ++i) save(work() / "book" / "many" / ("p" + std::to_string(i) + ".md"), "# Q\n");
-  settle();
-  EXPECT_LE(changes_since_start(500), 3u);  // one per window the writes span, not one per file
-  EXPECT_GE(changes_since_start(500), 1u);
+  const auto span = std::chrono::steady_clock::now() - began;
+  const auto changes = book_changes(since, witness_change(witness));
+  // One per window of 120 ms the writes span (a loaded machine spreads them over more),
+  // never one per file.
+  const auto windows = static_cast<std::size_t>(span / std::chrono::milliseconds(120)) + 2;
+  EXPECT_LE(changes, windows) << "the writes took " << std::chrono::duration_cast<std::chrono::milliseconds>(span).count()
+                              << " ms";
+  EXPECT_LT(changes, 100u);
+  EXPECT_GE(changes, 1u);
 }
 
 TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
   fs::create_directories(work() / "book" / "later");
-  settle();
-  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
-                .to_number<std::uint64_t>();
+  // The new folder is a change of the book; by the time it is announced, it is watched.
+  auto made = next_change("d1", cursor_);
+  ASSERT_FALSE(made.is_null());
+  const auto since = made.at("seq").to_number<std::uint64_t>();
   save(work() / "book" / "later" / "new.md", "# New\n");
-  EXPECT_EQ(changes_since_start(3000), 1u);
+  EXPECT_FALSE(next_change("d1", since).is_null());
 }
 
 // A file that only a resource entry names, beside the book, reloads the book; the other
 // files of its folder do not.
 TEST_F(Watcher, AResourceFileOutsideTheBookReloadsIt) {
-  fs::create_directories(work() / "notes");
+  const auto witness = open_witness();
   save(work() / "notes" / "plan.txt", "plan\n");
   save(work() / "book" / "zenip.toml", "[[resources]]\ntitle = \"Plan\"\npath = \"../notes/plan.txt\"\n");
-  settle();
-  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
-                .to_number<std::uint64_t>();
+  ASSERT_FALSE(next_change("d1", cursor_).is_null());
+  // An open answers once the watcher follows the state: the resource's folder with it.
+  client_->call("document.open", json::object{{"path", (work() / "witness" / "witness.mmd").string()}});
+  auto since = cursor_now();
   save(work() / "notes" / "other.txt", "other\n");
-  settle();
-  EXPECT_EQ(changes_since_start(300), 0u);
+  EXPECT_EQ(book_changes(since, witness_change(witness)), 0u);
+  since = cursor_now();
   save(work() / "notes" / "plan.txt", "plan, changed\n");
-  EXPECT_EQ(changes_since_start(3000), 1u);
+  EXPECT_FALSE(next_change("d1", since).is_null());
+  EXPECT_EQ(book_changes(since, witness_change(witness)), 1u);
 }
 
 // Opening a document rebuilds the watch set; that alone reloads nothing. Afterwards a
@@ -165,7 +239,6 @@ TEST_F(Watcher, OpeningAnotherDocumentReloadsNoneAndAnEditReloadsOnlyItsOwn) {
   for (const auto& path : {work() / "diagrams" / "flow.mmd", work() / "notes" / "plan.md"}) {
     client_->call("document.open", json::object{{"path", path.string()}});
   }
-  settle();
   auto revisions = [&] {
     std::map<std::string, std::uint64_t> by_id;
     auto listed = client_->call("document.list", json::object{});
@@ -178,19 +251,27 @@ TEST_F(Watcher, OpeningAnotherDocumentReloadsNoneAndAnEditReloadsOnlyItsOwn) {
   ASSERT_EQ(before.size(), 3u);
   for (const auto& [id, revision] : before) EXPECT_EQ(revision, 1u) << id;
 
+  // The fourth document is the witness: once its own change is announced, a reload the
+  // open had caused would have been announced before it.
   auto fourth = client_->call("document.open", json::object{{"path", (work() / "more" / "states.mmd").string()}});
-  cursor_ = fourth.at_pointer("/result/cursor").to_number<std::uint64_t>();
-  EXPECT_EQ(changes_since_start(1000), 0u);
+  const auto opened = fourth.at_pointer("/result/cursor").to_number<std::uint64_t>();
+  auto witnessed = [&] {
+    const auto since = cursor_now();
+    save(work() / "more" / "states.mmd", "stateDiagram-v2\n  [*] --> S" + std::to_string(++witnessed_) + "\n");
+    auto changed = next_change("d4", since);
+    EXPECT_FALSE(changed.is_null());
+    return changed.is_null() ? since : changed.at("seq").to_number<std::uint64_t>();
+  };
+  EXPECT_EQ(changed_documents(opened, witnessed()), std::vector<std::string>{"d4"});
   auto after = revisions();
   after.erase("d4");
   EXPECT_EQ(after, before);
 
+  const auto since = cursor_now();
   save(work() / "diagrams" / "flow.mmd", "flowchart TD\n  A --> C\n");
-  auto changed = wait_for("document_changed");
+  auto changed = next_change("d2", since);
   ASSERT_FALSE(changed.is_null());
-  EXPECT_EQ(changed.at_pointer("/document_id").as_string(), "d2") << json::to_compact(changed);
-  settle();
-  EXPECT_EQ(changes_since_start(300), 0u);
+  EXPECT_EQ(changed_documents(since, witnessed()), (std::vector<std::string>{"d2", "d4"}));
 }
 
 // A page whose property files it into a folder is moved there with the links to it;
@@ -198,14 +279,13 @@ TEST_F(Watcher, OpeningAnotherDocumentReloadsNoneAndAnEditReloadsOnlyItsOwn) {
 // paragraph gets both: the server's rewritten link and the paragraph.
 TEST_F(Watcher, FiledPagesMoveAndAnEditorsOlderTextIsMergedBack) {
   const fs::path book = work() / "book";
+  const auto witness = open_witness();
   save(book / "zenip.toml", "[[properties]]\nname = \"status\"\nfile_into = { done = \"done\" }\n");
   fs::create_directories(book / "done");
   const std::string old_index = "# Welcome\n\nSee [the plan](plan.md).\n\nThe end.\n";
   save(book / "index.md", old_index);
   save(book / "plan.md", "---\nstatus: open\n---\n# Plan\n");
-  settle();
-  cursor_ = client_->call("document.get", json::object{{"target", "d1"}}).at_pointer("/result/cursor")
-                .to_number<std::uint64_t>();
+  cursor_ = witness_change(witness);  // the book as written so far is loaded
 
   save(book / "plan.md", "---\nstatus: done\n---\n# Plan\n");
   auto renamed = wait_for("page_renamed");

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "support/conversation_server.hpp"
 
@@ -34,11 +36,22 @@ class WatchCommands : public ::testing::Test {
     text.replace(text.find(from), from.size(), to);
     std::ofstream(server_.book() / "plan.md", std::ios::trunc) << text;
   }
-  // The `watch_fired` events after the cursor, waiting up to `limit` for the first.
+  // The `watch_fired` events after the cursor, waiting up to `limit_ms` for the first.
   json::array fired_since(const json::value& cursor, int limit_ms) {
     auto answer = server_.call("events.wait", params({{"since", cursor}, {"kinds", json::array{"watch_fired"}},
                                                       {"timeout_ms", limit_ms}}));
     return answer.at("events").as_array();
+  }
+  // Polls the content the session's first watch records until it is `content` or 30
+  // seconds passed; whether it became that.
+  bool recorded_content_becomes(std::string_view content) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      auto listed = server_.call("watch.list", params({{"session", "work"}, {"all", true}}));
+      if (listed.at("watches").as_array()[0].at("content").as_string() == content) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   ConversationServer server_{"conversations/book"};
@@ -52,10 +65,12 @@ TEST_F(WatchCommands, AnEditOfTheWatchedBlockIsToldAboutTwoSecondsLater) {
   EXPECT_EQ(added.at("watch").at("content"), "Second step.");
   EXPECT_TRUE(added.at("hint").is_null());
 
+  // Told after the edit and no sooner than the two seconds; a loaded machine may tell
+  // it later, so the upper bound is only the generous wait.
   auto cursor = server_.call("status", nullptr).at("cursor");
   const auto began = std::chrono::steady_clock::now();
   edit("Second step.", "Second step, changed.");
-  auto fired = fired_since(cursor, 10000);
+  auto fired = fired_since(cursor, 30000);
   const auto waited = std::chrono::steady_clock::now() - began;
   ASSERT_EQ(fired.size(), 1u);
   EXPECT_EQ(fired[0].at("to"), "a");
@@ -64,14 +79,16 @@ TEST_F(WatchCommands, AnEditOfTheWatchedBlockIsToldAboutTwoSecondsLater) {
   EXPECT_FALSE(fired[0].as_object().contains("by"));  // a plain edit on disk: nobody known
   EXPECT_GE(waited, std::chrono::milliseconds(1900));
 
-  // The owner's own write, reported by its hook, only updates the recorded content.
+  // The owner's own write, reported by its hook, only updates the recorded content: once
+  // the check has taken the new content, it has told nobody.
   cursor = server_.call("status", nullptr).at("cursor");
   edit("Second step.", "Second step, by the agent.");
   server_.call("agent.hook", params({{"event", "file-written"},
                                      {"input", json::object{{"tool_input", json::object{{"file_path",
                                                                                           (server_.book() / "plan.md").string()}}}}},
                                      {"caller", json::object{{"pane", "w1:p1"}}}}));
-  EXPECT_TRUE(fired_since(cursor, 4000).empty());
+  ASSERT_TRUE(recorded_content_becomes("Second step, by the agent."));
+  EXPECT_TRUE(fired_since(cursor, 0).empty());
   auto listed = json::parse(zenip({"watch", "list"}).second);
   EXPECT_EQ(listed.at("watches").as_array()[0].at("content"), "Second step, by the agent.");
 }

@@ -87,15 +87,21 @@ TEST_F(WatchTimers, FallingBehindSchedulesEveryWatchedDocument) {
 TEST_F(WatchTimers, TheRunningTimersTellTheHumansEdit) {
   add(target("plan", "steps/1"));
   async::Runtime runtime(2, 1);
+  const auto listening = driver.state->events.receiver_count();
   start_watch_timers(driver.state, runtime);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // subscribed
+  // The task hears only what is sent after it subscribed.
+  for (const auto deadline = Clock::now() + std::chrono::seconds(30);
+       driver.state->events.receiver_count() == listening && Clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GT(driver.state->events.receiver_count(), listening);
   driver.received();
   const auto began = Clock::now();
   write("plan.md", "# Plan\n\n## Steps\n\nChanged by the human.\n");
   commit_page_edit(*driver.state, "plan", "d1", "s1", book() / "plan.md");
   reload_changed_documents(*driver.state, book() / "plan.md");
   std::optional<model::WatchFired> fired;
-  while (!fired && Clock::now() - began < std::chrono::seconds(10)) {
+  while (!fired && Clock::now() - began < std::chrono::seconds(30)) {
     for (const auto& event : driver.received()) {
       if (const auto* f = std::get_if<model::WatchFired>(&event.payload)) fired = *f;
     }

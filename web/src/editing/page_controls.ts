@@ -3,7 +3,7 @@
 // opens in a text editor that saves with `diagram.save` (a change that would break the
 // picture is refused with the check's message) and can be handed back to the agent
 // with `diagram.rework`. Every change is the human's (`author` "user").
-import { call } from "../api";
+import { call, nextQuestion } from "../api";
 import type { Block, Diagram, PageView, TaskItem } from "../api";
 import { el } from "../dom";
 import { openPageEditor } from "./page_editor";
@@ -49,44 +49,94 @@ function enableTaskBoxes(node: HTMLElement, page: PageView, changed: () => void)
   }
 }
 
+// The property the human is editing: the page is drawn again whenever its file changes
+// (an agent's write, or the human's own last change), and what was typed so far must
+// survive that, neither lost nor saved half-typed. Enter or leaving the field saves it.
+interface PropertyDraft {
+  document: string;
+  page: string;
+  name: string;
+  value: string;
+  start: number | null;
+  end: number | null;
+}
+
+let propertyDraft: PropertyDraft | undefined;
+
+function editProperty(value: HTMLElement, name: string, page: PageView, changed: () => void, kept?: PropertyDraft): void {
+  const original = page.properties?.find((property) => property.name === name)?.value;
+  const input = el("input", { type: "text", class: "property-input", "aria-label": name });
+  input.value = kept?.value ?? value.textContent;
+  const draft: PropertyDraft = kept ?? { document: page.document_id, page: page.id, name, value: input.value, start: null, end: null };
+  propertyDraft = draft;
+  value.replaceChildren(input);
+  if (kept === undefined) {
+    input.focus();
+  } else {
+    // The page being drawn is put on screen right after this: the field takes the focus
+    // and the caret back once it is there.
+    queueMicrotask(() => {
+      if (!input.isConnected) return;
+      input.focus();
+      const end = draft.end ?? input.value.length;
+      input.setSelectionRange(draft.start ?? end, end);
+    });
+  }
+  const keep = (): void => {
+    draft.value = input.value;
+    draft.start = input.selectionStart;
+    draft.end = input.selectionEnd;
+  };
+  input.addEventListener("input", keep);
+  input.addEventListener("keyup", keep);
+  let done = false;
+  const finish = (save: boolean): void => {
+    if (done) return;
+    done = true;
+    if (propertyDraft === draft) propertyDraft = undefined;
+    if (!save) {
+      changed();
+      return;
+    }
+    const written = Array.isArray(original)
+      ? input.value.split(",").map((part) => part.trim()).filter((part) => part !== "")
+      : input.value;
+    call("page.property", { document: page.document_id, page: page.id, name, value: written, author: "user" }).then(
+      changed,
+      (error: unknown) => {
+        window.alert(failureText(error));
+        changed();
+      },
+    );
+  };
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") finish(true);
+    if (event.key === "Escape") finish(false);
+  });
+  // The field also loses the focus while the page is drawn again and it is taken away:
+  // that is no leaving, and the draft goes on in the field drawn in its place.
+  input.addEventListener("blur", () => {
+    keep();
+    queueMicrotask(() => {
+      if (input.isConnected) finish(true);
+    });
+  });
+}
+
 function enableProperties(node: HTMLElement, page: PageView, changed: () => void): void {
+  // A draft of another page was left with that page.
+  const kept = propertyDraft?.document === page.document_id && propertyDraft.page === page.id ? propertyDraft : undefined;
+  propertyDraft = kept;
   for (const row of node.querySelectorAll<HTMLElement>(".page-properties .property")) {
     const name = row.dataset["name"];
     const value = row.querySelector("dd");
     if (name === undefined || value === null) continue;
-    const original = page.properties?.find((property) => property.name === name)?.value;
     value.tabIndex = 0;
     value.addEventListener("click", () => {
       if (value.querySelector("input") !== null) return;
-      const input = el("input", { type: "text", class: "property-input", "aria-label": name });
-      input.value = value.textContent;
-      value.replaceChildren(input);
-      input.focus();
-      let done = false;
-      const finish = (keep: boolean): void => {
-        if (done) return;
-        done = true;
-        if (!keep) {
-          changed();
-          return;
-        }
-        const written = Array.isArray(original)
-          ? input.value.split(",").map((part) => part.trim()).filter((part) => part !== "")
-          : input.value;
-        call("page.property", { document: page.document_id, page: page.id, name, value: written, author: "user" }).then(
-          changed,
-          (error: unknown) => {
-            window.alert(failureText(error));
-            changed();
-          },
-        );
-      };
-      input.addEventListener("keydown", (event) => {
-        if (event.key === "Enter") finish(true);
-        if (event.key === "Escape") finish(false);
-      });
-      input.addEventListener("blur", () => finish(true));
+      editProperty(value, name, page, changed);
     });
+    if (kept?.name === name) editProperty(value, name, page, changed, kept);
   }
 }
 
@@ -159,8 +209,9 @@ export function enablePageEditing(node: HTMLElement, page: PageView, changed: ()
   enableDiagrams(node, page, changed);
   const edit = el("button", { type: "button", class: "page-edit" }, "Edit");
   edit.addEventListener("click", () => {
+    const asked = nextQuestion();
     call<PageView>("page.get", { document: page.document_id, page: page.id }).then(
-      (fresh) => openPageEditor(page.document_id, page.id, fresh.source ?? "", changed),
+      (fresh) => openPageEditor(page.document_id, page.id, fresh.source ?? "", asked, changed),
       (error: unknown) => window.alert(failureText(error)),
     );
   });

@@ -2,9 +2,11 @@
 // keeps it, byte for byte, as the base of the save. Ctrl+S, "Save" and leaving the
 // editor save with `page.save`; an agent's write that lands meanwhile is merged into
 // the open text, the human's lines winning, and the clashes go along as `conflicts`.
+// Only a page asked for after the base was (api.ts numbers the questions) counts as a
+// newer file: an older answer arriving late would take the human's saved lines back.
 // A pasted picture goes beside the page (the upload route, or `page.image_copy` for a
 // picture another page of an open book shows) and its link into the text.
-import { call } from "../api";
+import { call, nextQuestion } from "../api";
 import { el } from "../dom";
 import { pickEmbed } from "./embed_picker";
 import { mergeTexts } from "./merge";
@@ -25,6 +27,8 @@ interface OpenEditor {
   document: string;
   page: string;
   base: string;
+  // The number of the question that answered `base`: its page.get, or the last save.
+  asked: number;
   conflicts: Conflict[];
   root: HTMLElement;
   text: HTMLTextAreaElement;
@@ -55,6 +59,7 @@ function drawConflicts(editor: OpenEditor): void {
 
 async function save(editor: OpenEditor): Promise<void> {
   const sent = editor.text.value;
+  const asked = nextQuestion();
   setStatus(editor, "Saving…", "saving");
   try {
     const answer = await call<SaveAnswer>("page.save", {
@@ -65,6 +70,7 @@ async function save(editor: OpenEditor): Promise<void> {
       conflicts: editor.conflicts,
     });
     editor.base = answer.source;
+    editor.asked = Math.max(editor.asked, asked);
     if (editor.text.value === sent) editor.text.value = answer.source;
     editor.conflicts = [];
     drawConflicts(editor);
@@ -136,7 +142,8 @@ async function close(editor: OpenEditor): Promise<void> {
   if (current === editor) current = undefined;
 }
 
-export function openPageEditor(documentId: string, page: string, source: string, onSaved: () => void): void {
+// `asked`: the number of the question (api.ts) that answered `source`.
+export function openPageEditor(documentId: string, page: string, source: string, asked: number, onSaved: () => void): void {
   if (current !== undefined) void close(current);
   const text = el("textarea", { class: "page-editor-text", spellcheck: "false", "aria-label": "The page's markdown" });
   text.value = source;
@@ -153,7 +160,7 @@ export function openPageEditor(documentId: string, page: string, source: string,
     text,
     list,
   );
-  const editor: OpenEditor = { document: documentId, page, base: source, conflicts: [], root, text, status, list, onSaved };
+  const editor: OpenEditor = { document: documentId, page, base: source, asked, conflicts: [], root, text, status, list, onSaved };
   current = editor;
   saveButton.addEventListener("click", () => void save(editor));
   closeButton.addEventListener("click", () => void close(editor));
@@ -176,10 +183,13 @@ export function openPageEditor(documentId: string, page: string, source: string,
 }
 
 // The page file changed on disk while the editor is open: the change is merged into
-// the open text, the human's lines winning.
-export function pageFileChanged(page: string, source: string | undefined): void {
+// the open text, the human's lines winning. `asked`: the number of the question that
+// answered `source`; an answer to a question older than the editor's base is no change.
+export function pageFileChanged(page: string, source: string | undefined, asked: number): void {
   const editor = current;
-  if (editor?.page !== page || source === undefined || source === editor.base) return;
+  if (editor?.page !== page || source === undefined || asked <= editor.asked) return;
+  editor.asked = asked;
+  if (source === editor.base) return;
   const merged = mergeTexts(editor.base, editor.text.value, source);
   editor.base = source;
   editor.text.value = merged.text;

@@ -1,5 +1,6 @@
 // A document on screen: a book with its navigation, the page and its contents, and
 // previous/next at the bottom; or a diagram document drawn on its own.
+import { questionOf } from "../api";
 import type { Book, DocumentView, PageView } from "../api";
 import { pathOf } from "../address";
 import { conversationsPageShown } from "../comments/conversations";
@@ -154,7 +155,7 @@ export class BookScreen {
     const drawn = drawPage(page);
     drawn.node.prepend(pageMenu(page.id, this.steps, page.file_label));
     enablePageEditing(drawn.node, page, () => this.steps.refresh());
-    pageFileChanged(page.id, page.source);
+    pageFileChanged(page.id, page.source, questionOf(page));
     mountProgressBlocks(drawn.node, this.document);
     mountReview(drawn.node, this.document, page);
     this.pageSlot.replaceChildren(drawn.node);

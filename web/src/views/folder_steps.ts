@@ -7,7 +7,7 @@
 import { call } from "../api";
 import type { FolderChange, FolderFacts, PageChange } from "../api";
 import { attempt, confirmStep, notice } from "./page_steps";
-import { askText, editInPlace } from "./step_dialogs";
+import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
 
 // The step done, the book drawn again, and "Undo" while the server keeps the step.
@@ -52,7 +52,7 @@ export async function newFolder(host: StepHost, parent?: string): Promise<void> 
 
 // "Rename": the folder's title becomes a text field; Enter keeps it, Escape does not.
 export function renameFolderInPlace(host: StepHost, label: HTMLElement, folder: string, title: string): void {
-  editInPlace(label, title, "Folder title", async (value) => {
+  editInPlace(label, title, "Folder title", inPlaceRow(host.document, "folder", folder), async (value) => {
     const named = await call<FolderChange>("folder.title", { document: host.document, folder, title: value });
     offerUndo(host, `Renamed to ${named.title}.`, named);
   });

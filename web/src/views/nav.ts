@@ -19,6 +19,7 @@ import { resourceList } from "./resources";
 import { renameFile, renameInPlace, setFavorite } from "./page_moves";
 import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
+import { inPlaceRow, rowTypedInPlace } from "./step_dialogs";
 
 interface PageNode {
   page: BookPage;
@@ -270,7 +271,21 @@ export function drawNavigation(book: Book, href: PageHref, current: string, host
   }
   steps = undefined;
   nav.addEventListener("keydown", (event) => moveInTree(nav, event));
+  if (host !== undefined) resumeRename(nav, host.document);
   return nav;
+}
+
+// The row whose title was being typed when the list was drawn anew gets its field back.
+function resumeRename(nav: HTMLElement, document: string): void {
+  const row = rowTypedInPlace();
+  if (row === undefined) return;
+  for (const button of nav.querySelectorAll<HTMLElement>("[data-rename], [data-folder-rename]")) {
+    const page = button.dataset["rename"];
+    const named = page === undefined ? inPlaceRow(document, "folder", button.dataset["folderRename"] ?? "") : inPlaceRow(document, "page", page);
+    if (named !== row) continue;
+    button.click();
+    return;
+  }
 }
 
 // The entries a reader can reach: links and folder headings not inside a closed folder.

@@ -7,7 +7,7 @@
 import { call } from "../api";
 import type { FolderChange, PageChange, PageFacts } from "../api";
 import { attempt, notice } from "./page_steps";
-import { askText, editInPlace } from "./step_dialogs";
+import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
 
 // Where a dragged row goes: before a page, under a page, into a folder, or before a folder.
@@ -53,7 +53,7 @@ export async function moveSection(host: StepHost, section: string, place: { befo
 // "Rename": the row's title becomes a text field; Enter keeps the new title, Escape
 // the old one.
 export function renameInPlace(host: StepHost, link: HTMLElement, page: string, title: string): void {
-  editInPlace(link, title, "Page title", async (value) => {
+  editInPlace(link, title, "Page title", inPlaceRow(host.document, "page", page), async (value) => {
     const named = await call<PageChange>("page.title", { document: host.document, page, title: value });
     host.refresh();
     if (host.currentPage() === page && named.page !== page) host.showPage(named.page);
