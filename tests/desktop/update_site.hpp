@@ -15,6 +15,7 @@
 #include "desktop/updater.hpp"
 #include "support/eventually.hpp"
 #include "support/scoped.hpp"
+#include "support/tied_spawn.hpp"
 
 namespace zenip::desktop::testing {
 
@@ -75,7 +76,7 @@ class UpdateSite {
     std::filesystem::create_directories(dir.path() / "www");
     process::Command serve;
     serve.argv = {std::string(ZENIP_FAKES_DIR) + "/update-server", dir.path().string(), (dir.path() / "www").string()};
-    pid = process::spawn_detached(serve);
+    pid = zenip::testing::spawn_tied(serve);
     zenip::testing::eventually([&] { return std::filesystem::exists(dir.path() / "www" / "port"); });
     port = zenip::testing::read_text(dir.path() / "www" / "port");
   }

@@ -19,6 +19,7 @@
 #include "core/process.hpp"
 #include "support/eventually.hpp"
 #include "support/scoped.hpp"
+#include "support/tied_spawn.hpp"
 
 namespace zenip::desktop::testing {
 
@@ -92,7 +93,7 @@ inline const std::string& display() {
     }
     process::Command command;
     command.argv = {"Xvfb", ":" + std::to_string(number), "-nolisten", "tcp", "-screen", "0", "1600x1000x24"};
-    server = Child(process::spawn_detached(command));
+    server = Child(zenip::testing::spawn_tied(command));
     const std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
     // An Xvfb that lost the number to another one ends; the next number is tried then.
     eventually([&] { return std::filesystem::exists(socket) || server.wait_exit(1ms).has_value(); });
@@ -113,7 +114,7 @@ class AppTest : public ::testing::Test {
     std::filesystem::create_directories(pages_dir());
     process::Command pages;
     pages.argv = {std::string(ZENIP_FAKES_DIR) + "/app-pages", pages_dir().string()};
-    pages_ = Child(process::spawn_detached(pages));
+    pages_ = Child(zenip::testing::spawn_tied(pages));
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pages_dir() / "port"); }));
     port = zenip::testing::read_text(pages_dir() / "port");
   }
@@ -147,7 +148,7 @@ class AppTest : public ::testing::Test {
     process::Command command;
     command.argv = {app_binary().string()};
     command.env = std::move(env);
-    return Child(process::spawn_detached(command, root.path() / log));
+    return Child(zenip::testing::spawn_tied(command, root.path() / log));
   }
 
   std::vector<std::string> requests() { return lines_of(pages_dir() / "requests"); }

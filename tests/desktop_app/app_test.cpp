@@ -182,7 +182,7 @@ class WithRealServer : public AppTest {
     command.env["ZENIP_HOME"] = home().string();
     command.env["ZENIP_URL"] = std::nullopt;
     command.env["ZENIP_NO_DESKTOP"] = std::nullopt;
-    server_ = Child(process::spawn_detached(command, root.path() / "server.log"));
+    server_ = Child(zenip::testing::spawn_tied(command, root.path() / "server.log"));
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "zenip.sock"); })) << log("server.log");
   }
   Child server_;

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +15,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/process.hpp"
 #include "server/socket/socket_file.hpp"
-
-extern char** environ;
+#include "support/tied_spawn.hpp"
 
 namespace zenip::testing {
 
@@ -60,31 +59,17 @@ ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, s
   env.try_emplace("ZENIP_LOG", "debug");
   // Only the app's own tests reach for zenip_app: a server here never starts one.
   env.try_emplace("ZENIP_NO_DESKTOP", "1");
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    if (env.count(text.substr(0, text.find('='))) == 0) variables.push_back(text);
-  }
+  process::Command command;
+  command.argv = {program.string()};
+  command.argv.insert(command.argv.end(), args.begin(), args.end());
   for (const auto& [name, value] : env) {
-    if (!value.empty()) variables.push_back(name + "=" + value);
+    command.env[name] = value.empty() ? std::nullopt : std::optional<std::string>(value);
   }
-  std::vector<char*> envp;
-  for (auto& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_text = {program.string()};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) throw std::runtime_error("cannot start " + program.string());
+  try {
+    pid_ = spawn_tied(command, log_path_);
+  } catch (const std::exception& error) {
+    throw std::runtime_error("cannot start " + program.string() + ": " + error.what());
+  }
 }
 
 ServerProcess::~ServerProcess() {

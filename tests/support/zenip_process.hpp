@@ -1,6 +1,6 @@
 #pragma once
 // A real `zenip server run` on a fresh home and a free loopback port, stopped (SIGTERM)
-// when the test ends.
+// when the test ends (and killed with the test binary, however it ends).
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -14,6 +14,7 @@
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/scoped.hpp"
+#include "support/tied_spawn.hpp"
 
 namespace zenip::server::http::testing {
 
@@ -27,7 +28,7 @@ class ZenipProcess {
     // Only the app's own tests reach for zenip_app: this server never starts one.
     command.env["ZENIP_NO_DESKTOP"] = "1";
     command.cwd = home_.path();
-    pid_ = process::spawn_detached(command, home_ / "server.log");
+    pid_ = zenip::testing::spawn_tied(command, home_ / "server.log");
     // runtime.json appears once the server listens.
     auto runtime = home_ / "runtime.json";
     for (int i = 0; i < 500 && port == 0; ++i) {

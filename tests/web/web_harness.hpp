@@ -23,6 +23,7 @@
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/scoped.hpp"
+#include "support/tied_spawn.hpp"
 
 namespace zenip::web::testing {
 
@@ -62,7 +63,7 @@ class WebServer {
     command.env["ZENIP_NO_DESKTOP"] = "1";
     for (const auto& [name, value] : env) command.env[name] = value;
     command.cwd = home();
-    process::spawn_detached(command, home() / "server.log");
+    zenip::testing::spawn_tied(command, home() / "server.log");
     // runtime.json appears once the server listens; a loaded machine may take a while.
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          port == 0 && std::chrono::steady_clock::now() < deadline;) {

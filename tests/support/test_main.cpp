@@ -1,0 +1,11 @@
+// The main of every test binary: GoogleTest's, after guarding the run so that no
+// process a test starts outlives the binary.
+#include <gtest/gtest.h>
+
+#include "support/run_guard.hpp"
+
+int main(int argc, char** argv) {
+  zenip::testing::guard_test_run();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
