@@ -35,7 +35,13 @@ class Guide : public ::testing::Test {
                  {"TERMINAL_LOG", (scratch_ / "terminal.log").string()},
                  {"CLAUDE_CODE_OAUTH_TOKEN", token},
                  {"ZENIP_NO_DESKTOP", desktop},
-                 {"PATH", path}}} {
+                 {"PATH", path},
+                 // Passed on into the guide's pane when set: unset (empty), so the
+                 // pane's environment is what the test gives, whatever the machine's.
+                 {"XDG_CONFIG_HOME", ""},
+                 {"GH_CONFIG_DIR", ""},
+                 {"CLAUDE_CONFIG_DIR", ""},
+                 {"CODEX_HOME", ""}}} {
     fs::create_directories(scenario());
   }
   void herdr_on() {
