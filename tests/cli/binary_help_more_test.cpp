@@ -2,17 +2,53 @@
 // `comment`, `integration`, `http`, `watch`, `queue` and `progress`.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "core/json.hpp"
 #include "core/process.hpp"
+#include "support/eventually.hpp"
+#include "support/leftover_sweep.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip {
 namespace {
 
-process::Result run_zenip(const std::vector<std::string>& args) {
+// `home`: a home folder of the test's own, for a command that may reach (and so start)
+// a server; nothing: a command that must not get that far.
+process::Result run_zenip(const std::vector<std::string>& args, const testing::TempDir* home = nullptr) {
   std::vector<std::string> argv{std::string(ZENIP_BINARY)};
   argv.insert(argv.end(), args.begin(), args.end());
   process::Command command{.argv = argv, .timeout = std::chrono::seconds(30)};
+  if (home != nullptr) {
+    command.env["ZENIP_HOME"] = (*home / "zenip").string();
+    command.env["HOME"] = (*home / "user").string();
+    command.env["ZENIP_URL"] = std::nullopt;
+    command.env["ZENIP_PORT"] = std::nullopt;
+    command.env["ZENIP_NO_DESKTOP"] = "1";
+    command.cwd = home->path();
+  }
   return process::run(command);
 }
+
+// Stops the server a command started in the background in `home`, and waits for its end.
+class BackgroundServerStop {
+ public:
+  explicit BackgroundServerStop(const testing::TempDir& home) : home_(home) {}
+  ~BackgroundServerStop() {
+    const auto runtime = home_ / "zenip" / "runtime.json";
+    if (!std::filesystem::exists(runtime)) return;
+    const auto pid = static_cast<pid_t>(json::parse(testing::read_text(runtime)).at("pid").to_number<std::int64_t>());
+    process::Result stop = run_zenip({"server", "stop"}, &home_);
+    EXPECT_EQ(stop.exit_code, 0) << stop.stderr_text;
+    EXPECT_TRUE(testing::eventually([&] { return !testing::process_runs(pid); }))
+        << "the background server " << pid << " still runs";
+  }
+  BackgroundServerStop(const BackgroundServerStop&) = delete;
+  BackgroundServerStop& operator=(const BackgroundServerStop&) = delete;
+
+ private:
+  const testing::TempDir& home_;
+};
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -124,8 +160,11 @@ TEST(BinaryHelpMore, UsageErrorsExitTwoAndCommandsFailHonestly) {
       // A step input without "=" fails before any server is reached.
       {{"integration", "enable", "github", "--input", "token"}, 1, "--input takes STEP=VALUE, not token"},
   };
+  // `working` starts a server in the background: in this test's home, stopped at its end.
+  testing::TempDir home;
+  BackgroundServerStop stop_server(home);
   for (const Case& c : cases) {
-    process::Result result = run_zenip(c.args);
+    process::Result result = run_zenip(c.args, &home);
     std::string line;
     for (const std::string& a : c.args) line += " " + a;
     EXPECT_EQ(result.exit_code, c.code) << line << "\n" << result.stderr_text;
