@@ -351,11 +351,11 @@ struct WatchArgs {
 };
 
 namespace queue {
-struct Join { std::string name; std::optional<std::string> thread, session, as_name; };
+struct Join { std::string name{}; std::optional<std::string> thread{}, session{}, as_name{}; };
 struct Show { std::optional<std::string> name, session; };
-struct Done { std::string name; std::optional<std::string> session, as_name; };
-struct Back { std::string name; std::optional<std::string> session, as_name; };
-struct Leave { std::string name; std::optional<std::string> session, as_name; };
+struct Done { std::string name{}; std::optional<std::string> session{}, as_name{}; };
+struct Back { std::string name{}; std::optional<std::string> session{}, as_name{}; };
+struct Leave { std::string name{}; std::optional<std::string> session{}, as_name{}; };
 }  // namespace queue
 using QueueCommand = std::variant<queue::Join, queue::Show, queue::Done, queue::Back, queue::Leave>;
 

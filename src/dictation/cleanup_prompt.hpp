@@ -32,10 +32,10 @@ const CleanupTexts& cleanup_texts_for(const std::optional<std::string>& language
 std::optional<std::string> configured_jira_site(std::string_view value);
 
 struct CleanupPromptParts {
-  std::optional<std::string> jira_site;  // none or empty: ticket keys without a link
-  std::vector<std::string> vocabulary;
-  std::vector<DictationRule> rules;  // regex rules are left out
-  std::vector<std::string> context;  // each trimmed and cut to its last 600 characters
+  std::optional<std::string> jira_site{};  // none or empty: ticket keys without a link
+  std::vector<std::string> vocabulary{};
+  std::vector<DictationRule> rules{};  // regex rules are left out
+  std::vector<std::string> context{};  // each trimmed and cut to its last 600 characters
 };
 
 std::string cleanup_prompt(const CleanupTexts& texts, const CleanupPromptParts& parts);

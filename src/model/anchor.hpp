@@ -60,10 +60,10 @@ const record::Struct& describe(record::Tag<AnchorNode>);
 // An arrow between two nodes; `index` picks one of several arrows between the same
 // two nodes, counted from 0 (users take an absent index as 0).
 struct AnchorEdge {
-  std::string from;
-  std::string to;
-  std::optional<std::string> label;
-  std::optional<std::uint32_t> index;
+  std::string from{};
+  std::string to{};
+  std::optional<std::string> label{};
+  std::optional<std::uint32_t> index{};
   bool operator==(const AnchorEdge&) const = default;
 };
 const record::Struct& describe(record::Tag<AnchorEdge>);
@@ -90,16 +90,16 @@ const record::Struct& describe(record::Tag<AnchorSource>);
 
 // A block of a page, or something inside it.
 struct AnchorBlock {
-  std::string block;
-  std::optional<std::string> part;
-  std::vector<Region> regions;
-  std::optional<TimeSpan> time;
-  std::optional<std::string> checksum;
-  std::optional<std::string> quote;
-  std::optional<std::string> prefix;
-  std::optional<std::string> suffix;
-  std::optional<std::string> excerpt;
-  std::optional<ViewLevel> view;
+  std::string block{};
+  std::optional<std::string> part{};
+  std::vector<Region> regions{};
+  std::optional<TimeSpan> time{};
+  std::optional<std::string> checksum{};
+  std::optional<std::string> quote{};
+  std::optional<std::string> prefix{};
+  std::optional<std::string> suffix{};
+  std::optional<std::string> excerpt{};
+  std::optional<ViewLevel> view{};
   bool operator==(const AnchorBlock&) const = default;
 };
 const record::Struct& describe(record::Tag<AnchorBlock>);

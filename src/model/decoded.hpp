@@ -117,12 +117,12 @@ const record::Struct& describe(record::Tag<Start>);
 
 // The parameters of `progress.end`.
 struct End {
-  std::string id;
-  std::optional<std::uint64_t> step;
+  std::string id{};
+  std::optional<std::uint64_t> step{};
   RunState state = RunState::passed;
-  std::optional<std::int32_t> exit;
-  std::optional<std::string> message;
-  std::optional<std::string> tail;  // the last lines of the command's output
+  std::optional<std::int32_t> exit{};
+  std::optional<std::string> message{};
+  std::optional<std::string> tail{};  // the last lines of the command's output
   bool operator==(const End&) const = default;
 };
 const record::Struct& describe(record::Tag<End>);

@@ -51,17 +51,17 @@ const record::Struct& describe(record::Tag<ProgressShowParams>);
 
 // The figures of a running command, as the run client reads them from its output.
 struct Update {
-  std::string id;
-  std::optional<std::string> agent;
+  std::string id{};
+  std::optional<std::string> agent{};
   std::uint64_t step = 0;  // index, from 0
-  std::optional<std::uint32_t> total;
+  std::optional<std::uint32_t> total{};
   std::uint32_t passed = 0;
   std::uint32_t failed = 0;
   std::uint32_t skipped = 0;
-  std::optional<std::string> current;
-  std::vector<ProgressFailure> failures;
-  std::vector<ProgressLine> lines;
-  std::optional<bool> printed;
+  std::optional<std::string> current{};
+  std::vector<ProgressFailure> failures{};
+  std::vector<ProgressLine> lines{};
+  std::optional<bool> printed{};
   bool operator==(const Update&) const = default;
 };
 const record::Struct& describe(record::Tag<Update>);

@@ -35,13 +35,13 @@ const record::Struct& describe(record::Tag<Reviewer>);
 
 // A check run, or a commit status (named by its context), of the head commit.
 struct CheckRun {
-  std::string name;
-  std::optional<std::string> workflow;
+  std::string name{};
+  std::optional<std::string> workflow{};
   CheckState state = CheckState::queued;
-  std::optional<std::string> url;
-  std::optional<std::string> started_at;    // as GitHub gives it
-  std::optional<std::string> completed_at;  // as GitHub gives it
-  std::optional<std::string> description;  // a commit status's short text
+  std::optional<std::string> url{};
+  std::optional<std::string> started_at{};    // as GitHub gives it
+  std::optional<std::string> completed_at{};  // as GitHub gives it
+  std::optional<std::string> description{};  // a commit status's short text
   bool operator==(const CheckRun&) const = default;
 };
 const record::Struct& describe(record::Tag<CheckRun>);

@@ -29,11 +29,11 @@ const record::Struct& describe(record::Tag<Neighbour>);
 
 // A place in a page's text: a block, its line, and what identifies it.
 struct Position {
-  std::string block;  // "architektur/2"
+  std::string block{};  // "architektur/2"
   std::uint32_t line = 0;
-  std::optional<std::string> text;  // found again when the anchor has neither quote nor excerpt
-  std::optional<Neighbour> before;
-  std::optional<Neighbour> after;
+  std::optional<std::string> text{};  // found again when the anchor has neither quote nor excerpt
+  std::optional<Neighbour> before{};
+  std::optional<Neighbour> after{};
   bool operator==(const Position&) const = default;
 };
 const record::Struct& describe(record::Tag<Position>);

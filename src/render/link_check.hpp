@@ -24,15 +24,15 @@ struct LinkBookPage {
 };
 
 struct LinkBook {
-  std::filesystem::path root;
-  std::vector<LinkBookPage> pages;       // in book order: the first match wins
-  std::vector<std::string> archived_ids;  // the ids archived pages had before
+  std::filesystem::path root{};
+  std::vector<LinkBookPage> pages{};       // in book order: the first match wins
+  std::vector<std::string> archived_ids{};  // the ids archived pages had before
   // The first page of each page file and linked file, by the path's bytes, and of each
   // diagram file (relative slash path), as `index_link_pages` builds them; when set,
   // links are looked up here instead of scanning the pages (a book's load resolves
   // thousands of links).
-  std::unordered_map<std::string, std::size_t> page_of_file;
-  std::unordered_map<std::string, std::size_t> page_of_diagram;
+  std::unordered_map<std::string, std::size_t> page_of_file{};
+  std::unordered_map<std::string, std::size_t> page_of_diagram{};
 };
 
 // Fills `page_of_file` and `page_of_diagram` from `pages`; call again after changing them.

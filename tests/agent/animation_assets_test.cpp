@@ -83,7 +83,9 @@ TEST(CodexAnimation, RandomArchivesGiveNothingOrBytesNeverACrash) {
     if (random() % 4 == 0) bytes.resize(random() % bytes.size());
     write_text(dir / "fuzz.asar", bytes);
     auto asset = read_codex_animation(dir / "fuzz.asar", "a");
-    if (asset) EXPECT_LE(asset->size(), animation_size_limit);
+    if (asset) {
+      EXPECT_LE(asset->size(), animation_size_limit);
+    }
     ++runs;
   }
   EXPECT_GT(runs, 10);

@@ -236,7 +236,9 @@ TEST(RandomHex, TwiceTheDigitsAndNeverTheSameTwice) {
     std::string hex = random_hex(bytes);
     EXPECT_EQ(hex.size(), bytes * 2);
     EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), std::string::npos) << hex;
-    if (bytes >= 16) EXPECT_TRUE(seen.insert(hex).second) << hex;
+    if (bytes >= 16) {
+      EXPECT_TRUE(seen.insert(hex).second) << hex;
+    }
   }
   EXPECT_NE(random_hex(32), random_hex(32));
 }

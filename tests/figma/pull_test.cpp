@@ -98,7 +98,9 @@ TEST_F(FigmaPull, APullWritesTheThreeFilesAndASecondKeepsTheHumansSettings) {
   for (std::string_view rest = log; !rest.empty();) {
     const auto end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
-    if (line.starts_with("args:")) EXPECT_EQ(line.find("figd-secret"), std::string_view::npos) << line;
+    if (line.starts_with("args:")) {
+      EXPECT_EQ(line.find("figd-secret"), std::string_view::npos) << line;
+    }
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
 

@@ -50,7 +50,9 @@ TEST(GitOutputFuzz, ReadersNeverFailOnAnyText) {
     std::string text = mutated(random, seeds[runs % seeds.size()]);
     for (const auto& section : git::split_patch_sections(text)) {
       auto file = git::parse_patch_section(entry, section);
-      if (file.large || file.binary) EXPECT_TRUE(file.hunks.empty());
+      if (file.large || file.binary) {
+        EXPECT_TRUE(file.hunks.empty());
+      }
     }
     git::parse_patch_section(entry, text);
     git::parse_name_status(text);

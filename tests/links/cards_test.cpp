@@ -117,7 +117,9 @@ TEST(ServiceCards, LinearAndSlackAreAskedThroughCurlWithTheSecretOffTheCommandLi
             R"({"title":"First line","card":{"body":"First line\nsecond line"}})");
   EXPECT_EQ(card_json(SlackMessage{"C9", "1.000001"}), "error: Slack answered channel_not_found");
   for (const auto& call : fakes.calls()) {
-    if (call.starts_with("curl\t")) EXPECT_EQ(call.find("secret"), std::string::npos) << call;
+    if (call.starts_with("curl\t")) {
+      EXPECT_EQ(call.find("secret"), std::string::npos) << call;
+    }
   }
   auto log = zenip::testing::read_text(fakes.dir / "calls.log");
   EXPECT_NE(log.find("header = \"Authorization: lin_secret\""), std::string::npos) << log;

@@ -43,7 +43,9 @@ TEST(FigmaCards, ALayerAndAFileBecomeCardsWithTheirPictureKeptPerVersion) {
   EXPECT_EQ(image_asks, 1u);  // the second lookup found the kept picture
   EXPECT_EQ(server.paths().size(), 2u);
   for (const auto& call : fakes.calls()) {
-    if (call.starts_with("curl\t")) EXPECT_EQ(call.find("figd_secret"), std::string::npos) << call;
+    if (call.starts_with("curl\t")) {
+      EXPECT_EQ(call.find("figd_secret"), std::string::npos) << call;
+    }
   }
 }
 

@@ -64,7 +64,9 @@ TEST(ReadersFuzz, RandomLinesKeepTheReadersSound) {
       for (const auto& failure : counts.failures) {
         ASSERT_LE(std::count(failure.excerpt.begin(), failure.excerpt.end(), '\n'), 23) << format;
       }
-      if (counts.current) ASSERT_TRUE(text::is_valid_utf8(*counts.current)) << format;
+      if (counts.current) {
+        ASSERT_TRUE(text::is_valid_utf8(*counts.current)) << format;
+      }
     }
     ++rounds;
   }

@@ -34,7 +34,7 @@ struct MergedWriteOptions {
   bool record = true;
   // Runs on the text to be written, while the lock is held; throwing refuses the
   // write (a diagram that would no longer draw).
-  std::function<void(std::string_view)> check;
+  std::function<void(std::string_view)> check{};
 };
 
 // Writes `text` over a book file the caller read as `before`. When the file now holds

@@ -33,10 +33,10 @@ struct BookRenderShared;
 // The open document and its loaded book, looked up once for all the embeds of one fill
 // (the embedded parts' own blocks included).
 struct EmbedSource {
-  model::Document document;
-  std::shared_ptr<const book::Book> book;
+  model::Document document{};
+  std::shared_ptr<const book::Book> book{};
   // What rendering the embedded pages reads of the book, made on the first embed.
-  mutable std::shared_ptr<const BookRenderShared> rendering;
+  mutable std::shared_ptr<const BookRenderShared> rendering{};
 };
 // None when no open document has that id or path.
 std::optional<EmbedSource> embed_source_of(ServerState& state, std::string_view document);

@@ -37,11 +37,11 @@ struct Candidate {
 // fill in the rest of its kind, which is done only for the hits kept.
 struct Ranked {
   std::uint32_t score = 1;
-  std::optional<time::Timestamp> at;
-  std::string_view kind;
-  std::string_view group;
-  std::string_view title;
-  std::function<void(Candidate&)> fill;
+  std::optional<time::Timestamp> at{};
+  std::string_view kind{};
+  std::string_view group{};
+  std::string_view title{};
+  std::function<void(Candidate&)> fill{};
 };
 
 // A conversation as the state lock lets it go: its cached texts and what may change

@@ -172,7 +172,9 @@ TEST_F(FigmaBlocks, TheFontRouteServesOnlyFontsOfTheSettings) {
     SCOPED_TRACE(target);
     const auto [status, body] = get(target);
     EXPECT_EQ(status, "404");
-    if (std::string(target) != "/api/figma/AbC123/font/1") EXPECT_EQ(body, "no such font");
+    if (std::string(target) != "/api/figma/AbC123/font/1") {
+      EXPECT_EQ(body, "no such font");
+    }
   }
 }
 

@@ -144,7 +144,9 @@ TEST_F(Runs, TheHumansStopReachesTheRunnerOrEndsAPlannedRun) {
   auto events = driver.received();
   ASSERT_EQ(count_events<model::ProgressEnded>(events), 1u);
   for (const auto& e : events) {
-    if (auto* payload = std::get_if<model::ProgressEnded>(&e.payload)) EXPECT_EQ(payload->by, "the human");
+    if (auto* payload = std::get_if<model::ProgressEnded>(&e.payload)) {
+      EXPECT_EQ(payload->by, "the human");
+    }
   }
   EXPECT_EQ(failure([&] { handle_progress_stop(*driver.state, "d9", "plan", "the human"); }),
             "the document `d9` belongs to no session");

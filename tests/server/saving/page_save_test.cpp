@@ -48,7 +48,9 @@ TEST_F(PageSave, MergesTheAgentsWritesAndCountsClashes) {
     const auto events = events_since(since, {"page_edited", "edit_conflict"});
     ASSERT_EQ(events.size(), c.conflicts == 0 ? 1u : 2u) << ::testing::PrintToString(events);
     EXPECT_NE(events[0].find(R"("kind":"page_edited")"), std::string::npos) << events[0];
-    if (c.conflicts > 0) EXPECT_NE(events[1].find(R"("restored":false)"), std::string::npos) << events[1];
+    if (c.conflicts > 0) {
+      EXPECT_NE(events[1].find(R"("restored":false)"), std::string::npos) << events[1];
+    }
   }
   // The same-line case names both sides, the human's first.
   write_text(page_file("plan"), "# Plan\n\nmine? no, theirs\n\nbeta\n\ngamma\n");
