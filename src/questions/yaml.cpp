@@ -177,7 +177,13 @@ class YamlReader {
     if (v[0] == '[') {
       if (std::size_t close = v.rfind(']'); close != std::string_view::npos) v = v.substr(0, close + 1);
       YamlList list;
-      for (auto& item : book::parse_flow_list(v)) list.push_back({{std::move(item)}, line});
+      for (auto& item : book::parse_flow_list(v)) {
+        // Built in place: moving a whole temporary item here makes GCC 12 warn of an
+        // uninitialised variant that is not.
+        YamlItem& added = list.emplace_back();
+        added.node.value = std::move(item);
+        added.line = line;
+      }
       return {std::move(list)};
     }
     if (v[0] == '"' || v[0] == '\'') return {book::parse_yaml_scalar(v)};

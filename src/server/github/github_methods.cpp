@@ -103,6 +103,11 @@ model::CommentAddParams checks_thread(const model::GithubAskParams& params, cons
   return add;
 }
 
+// GCC 12 inlines the coroutine frame's allocation here (Boost.Asio's, by aligned_alloc)
+// but not its class operator delete, which frees it with free(), and takes the pair
+// for a mismatch: the report is false, and only this coroutine's ramp gets it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 async::Task<json::value> github_ask(Call& call) {
   auto params = read_params<model::GithubAskParams>(call.params);
   auto pull = pull_request_of_link(params.url);
@@ -121,6 +126,7 @@ async::Task<json::value> github_ask(Call& call) {
                          {"url", result.url},
                          {"snapshot", status ? write_result(*status) : json::value(nullptr)}};
 }
+#pragma GCC diagnostic pop
 
 // The review family's pending-review methods: their task checks what it needs (the
 // message, or for `review.github_comment` the place), then runs on the blocking pool;

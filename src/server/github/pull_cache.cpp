@@ -98,10 +98,10 @@ github::PullCard fetch_card(const github::PullRef& pull) {
   return github::parse_pull_card(answer, pull);
 }
 
-}  // namespace
-
-async::Task<model::PullStatus> fetch_pull_request(async::Runtime& runtime, std::chrono::milliseconds max_age,
-                                                  github::PullRef pull, std::vector<stdfs::path> folders) {
+// The coroutine itself lives here, beside the types its frame holds: a frame of a
+// function with external linkage may not hold types of this anonymous namespace.
+async::Task<model::PullStatus> fetch_through_cache(async::Runtime& runtime, std::chrono::milliseconds max_age,
+                                                   github::PullRef pull, std::vector<stdfs::path> folders) {
   if (!github::pull_requests_on()) throw Error(std::string(github::github_off_text));
   auto slot = pull_cache_slot(pull.repo, pull.number);
   co_await slot->turn.wait();
@@ -137,6 +137,13 @@ async::Task<model::PullStatus> fetch_pull_request(async::Runtime& runtime, std::
     slot->entry = std::move(entry);
   }
   co_return status;
+}
+
+}  // namespace
+
+async::Task<model::PullStatus> fetch_pull_request(async::Runtime& runtime, std::chrono::milliseconds max_age,
+                                                  github::PullRef pull, std::vector<stdfs::path> folders) {
+  return fetch_through_cache(runtime, max_age, std::move(pull), std::move(folders));
 }
 
 std::optional<model::PullStatus> cached_pull_status(std::chrono::milliseconds max_age, const github::PullRef& pull,

@@ -2,6 +2,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <functional>
+
 #include "agent/animation_assets.hpp"
 #include "server/async/runtime.hpp"
 
@@ -20,8 +22,11 @@ async::Task<HttpResponse> serve_agent_asset(RouteCall call) {
   const std::string agent_name = call.param("agent");
   const std::string stem = agent::asset_stem(call.param("name"));
   std::optional<std::string> asset;
+  // Named, not built inside the co_await: GCC 12 destroys such a temporary twice, and
+  // a lambda kept in the coroutine's frame gives the frame a type without linkage.
+  std::function<void()> read = [&] { asset = animation_cache().read(agent_name, stem); };
   try {
-    co_await call.runtime->run_blocking([&] { asset = animation_cache().read(agent_name, stem); });
+    co_await call.runtime->run_blocking(std::move(read));
   } catch (...) {
     asset.reset();
   }
