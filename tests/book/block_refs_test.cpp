@@ -106,7 +106,7 @@ TEST(BlockReferences, BlocksAndSections) {
   EXPECT_LT(std::get<ResolvedBlock>(last).block.last, std::get<ResolvedBlock>(last).block.first);  // empty section
 
   // A positional key of a block that is no heading.
-  const auto& keyed = std::get<ResolvedBlock>(ref.resolve("", "other.md", "deeper"));
+  const ResolvedBlock keyed = std::get<ResolvedBlock>(ref.resolve("", "other.md", "deeper"));  // a copy: the answer is a temporary
   std::string key = keyed.rendered.blocks[keyed.block.first].key;
   auto by_key = ref.resolve("", "other.md", key);
   ASSERT_TRUE(std::holds_alternative<ResolvedBlock>(by_key));
