@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Configures (once) and builds into build/ (or $ZENIP_BUILD_DIR). Arguments are ninja targets.
 # Ninja holds back new jobs while the load is above the core count, so several builds
-# at once on one machine share it instead of thrashing.
+# at once on one machine share it instead of thrashing. A build folder it configures
+# treats warnings as errors (ZENIP_WERROR).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZENIP_BUILD_DIR:-$here/build}"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DZENIP_WERROR=ON >/dev/null
 fi
 cores="$(nproc)"
 cmake --build "$build" -- -l "$cores" "$@"
