@@ -3,9 +3,14 @@
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
+// The test binary starts one browser for all its scripts and names it in
+// ZENIP_TEST_BROWSER_WS: a script then connects, and its `browser.close()` only
+// disconnects, closing the contexts it made. Run alone, a script launches its own.
 export async function launch(webFolder) {
   const require = createRequire(join(webFolder, "package.json"));
   const { chromium } = require("playwright-core");
+  const shared = process.env.ZENIP_TEST_BROWSER_WS;
+  if (shared) return chromium.connect(shared);
   const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
   return chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
 }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The pages' budget in headless Chromium against a running server on a temporary home
+# holding the 1,000-page benchmark book (`../shared/tools/gen-book.py`, or a copy of
+# `ZENIP_BENCH_BOOK`), through the browser tests' own scripts, each with a browser of
+# its own: tests/web/budget.mjs (the start page's script and styles gzip-compressed,
+# the first page from the start of the navigation, five switches each to the next page
+# and to a far page), then tests/web/comment_budget.mjs (1,000 open conversations, 50
+# of them on one page, which is opened five times). Prints each figure beside its goal.
+#
+#   bench/page_budget.sh [path/to/zenip]     (default: build/zenip)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/support/server_home.sh" "${1:-}" 1
+export ZENIP_NO_DESKTOP=1  # the pages are driven in Chromium: no desktop app for them
+scripts="$here/tests/web"
+web="$here/web"
+
+book="$home/bench"
+if [ -n "${ZENIP_BENCH_BOOK:-}" ]; then
+  cp -r "$ZENIP_BENCH_BOOK" "$book"
+else
+  python3 "$here/../shared/tools/gen-book.py" "$book" 1000 >/dev/null
+fi
+
+cd "$home"
+"$zenip" status >/dev/null  # starts the server in the background; not timed
+id=$("$zenip" --json open "$book" --session budget --force --no-open |
+  node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).id')
+url=$(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).url' "$home/runtime.json")
+
+pages=$(node "$scripts/budget.mjs" "$web" "$url" "$id")
+comments=$(node "$scripts/comment_budget.mjs" "$web" "$url" "$id")
+
+# One line per figure: the figure, its goal, and whether it is met.
+node - "$pages" "$comments" <<'EOF'
+const [pages, comments] = process.argv.slice(2).map((text) => JSON.parse(text));
+const rows = [
+  ["start page script and styles, gzip", pages.main_bytes_compressed?.total, 200 * 1024, "bytes"],
+  ["first page", pages.first_page_ms, 1000, "ms"],
+  ["next page, median", pages.next_page_ms?.median, 150, "ms"],
+  ["far page, median", pages.far_page_ms?.median, 150, "ms"],
+  ["page with 50 marks, median", comments.open_busy_page_ms?.median, 300, "ms"],
+];
+for (const [name, figure, goal, unit] of rows) {
+  if (typeof figure !== "number") {
+    console.log(`${name.padEnd(36)} failed: ${JSON.stringify(figure ?? null)}`);
+    continue;
+  }
+  const met = figure <= goal ? "met" : "NOT met";
+  console.log(`${name.padEnd(36)} ${String(figure).padStart(8)} ${unit.padEnd(5)} goal ≤ ${goal} ${met}`);
+}
+console.log(`slowest switches: next ${pages.next_page_ms?.slowest} ms, far ${pages.far_page_ms?.slowest} ms, marks ${comments.open_busy_page_ms?.slowest} ms`);
+console.log(`page budget: ${JSON.stringify(pages)}`);
+console.log(`conversation budget: ${JSON.stringify(comments)}`);
+EOF
