@@ -163,16 +163,19 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
     const firstPage = pageOf(opened, key).catch(() => undefined);
     void Promise.all([getDocument(id), firstPage]).then(
       ([document]) => {
-        if (open !== opened || questionOf(document) < opened.drawn.outline) return;
-        opened.drawn.outline = questionOf(document);
-        opened.view = document;
-        if (document.book === undefined) {
-          opened.screen = undefined;
-          view.replaceChildren(drawDiagramDocument(document));
-          titleWith(undefined, document);
-        } else {
-          screen.showBook(document.book, document.favorites ?? []);
-          if (screen.currentPage !== undefined) prefetchNeighbours(opened, screen.currentPage);
+        if (open !== opened) return;
+        // A refresh asked for later may have drawn the outline already.
+        if (questionOf(document) > opened.drawn.outline) {
+          opened.drawn.outline = questionOf(document);
+          opened.view = document;
+          if (document.book === undefined) {
+            opened.screen = undefined;
+            view.replaceChildren(drawDiagramDocument(document));
+            titleWith(undefined, document);
+          } else {
+            screen.showBook(document.book, document.favorites ?? []);
+            if (screen.currentPage !== undefined) prefetchNeighbours(opened, screen.currentPage);
+          }
         }
         tabs.activate(document.id);
         void showTabsOf(document.session_id);
