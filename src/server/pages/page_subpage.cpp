@@ -18,6 +18,7 @@
 #include "server/pages/sub_pages.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "server/documents/book_file_writes.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
@@ -114,6 +115,7 @@ model::PageResult handle_page_subpage(ServerState& state, const model::PageSubpa
   if (title.empty()) title = "Untitled";
   const std::string stem = title == "Untitled" ? "untitled" : book::slugify_title(title);
   const NewPage made = prepare_new_page(*book, parent->id, std::nullopt, stem);
+  real_place_in_book(root, made.folder);
   std::string text = made.text;
   if (params.template_name) {
     text = book::page_source_from_template(text, read_template_text(root, *params.template_name), title);
