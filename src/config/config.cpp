@@ -5,6 +5,15 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 
+namespace zenip::record {
+
+const Union& describe(Tag<config::MigrationMark>) {
+  static const Union u = untagged<config::MigrationMark>("MigrationMark");
+  return u;
+}
+
+}  // namespace zenip::record
+
 namespace zenip::config {
 
 using namespace record;

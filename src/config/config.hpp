@@ -7,15 +7,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "config/records.hpp"
 #include "config/toml.hpp"
+#include "core/record.hpp"
+
+namespace zenip::config {
+
+// The marker `migrated`: the boolean the server writes, or the whole number that older
+// builds wrote (`migrated = 1`), which must go on reading.
+using MigrationMark = std::variant<bool, std::uint32_t>;
+
+}  // namespace zenip::config
+
+namespace zenip::record {
+const Union& describe(Tag<config::MigrationMark>);
+}  // namespace zenip::record
 
 namespace zenip::config {
 
 struct Config {
   Text url;
-  std::optional<std::uint32_t> migrated;  // present or not is what counts
+  std::optional<MigrationMark> migrated;  // present or not is what counts
   std::map<std::string, Agent> agents;    // empty when absent
   std::optional<Dictation> dictation;
   std::optional<Appearance> appearance;

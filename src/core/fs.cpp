@@ -296,6 +296,24 @@ void change_dir(const std::filesystem::path& path) {
   if (::chdir(path.c_str()) != 0) fail("changing into ", path, errno);
 }
 
+bool can_hold_name(std::string_view name) {
+  constexpr std::size_t name_max = 255;
+  if (name.empty() || name == "." || name == ".." || name.size() > name_max) return false;
+  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+bool can_hold_path(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, slash - start);
+    if (!part.empty() && part != "." && part != ".." && !can_hold_name(part)) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
 bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& prefix) {
   if (prefix.empty()) return false;
   auto here = path.begin();

@@ -126,6 +126,16 @@ std::uint64_t temporaries_taken();
 // ("/a/bc" does not start with "/a/b"); an empty prefix starts nothing.
 bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& prefix);
 
+// Whether the file system can hold `name` as one entry of a folder: not empty, not "."
+// or "..", no "/" and no NUL (the system's calls end a name at a NUL, so "x\0y" would
+// become "x"), and at most NAME_MAX (255) bytes. Every name a caller gives for a file
+// or folder is checked here before it is joined to a path.
+bool can_hold_name(std::string_view name);
+
+// Whether the file system can hold `path` as written: no NUL anywhere and every
+// component one `can_hold_name` accepts (separators, "." and ".." aside).
+bool can_hold_path(std::string_view path);
+
 // Whether `path`, links followed, is a regular file that is no view of the system: not
 // under /proc, /sys or /dev, nor on a proc or sysfs file system mounted elsewhere
 // (/proc/self/environ reads as a regular file, and holds the process's secrets).

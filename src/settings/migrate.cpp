@@ -13,9 +13,9 @@ namespace {
 
 std::atomic<MigrationState> state{MigrationState::undecided};
 
-// The marker as config.toml holds it: the record reads it as a whole number whose
-// presence is what counts; the boolean true is honoured too.
-void write_marker() { set_setting("migrated", SettingValue{std::int64_t{1}}); }
+// The marker as config.toml holds it: the boolean true. A whole number, as older
+// builds wrote it, still counts (config_has_migration_marker).
+void write_marker() { set_setting("migrated", SettingValue{true}); }
 
 bool store_file_exists() {
   try {

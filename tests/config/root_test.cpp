@@ -26,15 +26,19 @@ TEST(ConfigRoot, EmptyFileHasEveryFieldAbsentAndNoAgents) {
 }
 
 TEST(ConfigRoot, Cases) {
+  // The marker is a boolean or, as older builds wrote it, an unsigned 32-bit number.
+  const std::string no_marker = "1:12 data did not match any variant of untagged enum MigrationMark @ migrated";
   const std::vector<Case> cases = {
       {"url = ''", R"({"url":"","agents":{}})"},
       {"url = 'localhost:9'", R"({"url":"localhost:9","agents":{}})"},
+      {"migrated = true", R"({"migrated":true,"agents":{}})"},
+      {"migrated = false", R"({"migrated":false,"agents":{}})"},
       {"migrated = 1", R"({"migrated":1,"agents":{}})"},
       {"migrated = 4294967295", R"({"migrated":4294967295,"agents":{}})"},
-      {"migrated = 4294967296", "1:12 invalid value: integer `4294967296`, expected u32 @ migrated"},
-      {"migrated = -1", "1:12 invalid value: integer `-1`, expected u32 @ migrated"},
-      {"migrated = 1.0", "1:12 invalid type: floating point `1.0`, expected u32 @ migrated"},
-      {"migrated = '1'", "1:12 invalid type: string \"1\", expected u32 @ migrated"},
+      {"migrated = 4294967296", no_marker},
+      {"migrated = -1", no_marker},
+      {"migrated = 1.0", no_marker},
+      {"migrated = '1'", no_marker},
       {"url = 1", "1:7 invalid type: integer `1`, expected a string @ url"},
       // Unknown top-level keys fail the whole read, even beside valid ones.
       {"URL = 'x'", "1:1 unknown field `URL`, " + root_keys + " @ "},

@@ -8,6 +8,7 @@
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
 #include "server/documents/book_lookups.hpp"
@@ -39,35 +40,98 @@ std::vector<std::string> property_texts(const model::PropertyValue& value) {
   return {};
 }
 
-// The folder a page's properties file it into, and the value that decided it: the first
-// filing property (book file order) the page has, by its first value the table maps.
-std::optional<std::pair<stdfs::path, std::string>> filing_target(const book::Book& book,
-                                                                 const model::PageEntry& page) {
+// Where a page's properties file it: the first filing property (book file order) the
+// page has, its name in any ASCII case, decides. A value the table maps gives that
+// folder; a value it does not map leaves the page unmapped (`folder` empty).
+struct FilingOutcome {
+  std::optional<stdfs::path> folder;
+  std::string value;  // the value that decided it
+};
+
+std::optional<FilingOutcome> filing_target(const book::Book& book, const model::PageEntry& page) {
   for (const auto& [name, table] : book.file_into) {
     for (const auto& property : page.properties) {
-      if (property.name != name) continue;
+      if (!text::equals_ascii_caseless(text::trim(property.name), name)) continue;
+      std::optional<std::string> first;
       for (const auto& value : property_texts(property.value)) {
-        if (auto folder = table.find(value); folder != table.end())
-          return std::pair{(book.dir / folder->second).lexically_normal(), value};
+        const std::string trimmed(text::trim(value));
+        if (trimmed.empty()) continue;
+        if (auto folder = table.find(trimmed); folder != table.end())
+          return FilingOutcome{(book.dir / folder->second).lexically_normal(), trimmed};
+        if (!first) first = trimmed;
       }
+      // Only a single text that no rule maps takes a page out; a list stays where it is.
+      if (first && std::holds_alternative<std::string>(property.value)) return FilingOutcome{std::nullopt, *first};
     }
   }
   return std::nullopt;
 }
 
-// The pages that lie outside the folder their filing property names, each with a free
-// file name there (free on disk and among the names planned before it).
+// The folders the book's rules file pages into.
+std::vector<stdfs::path> rule_folders(const book::Book& book) {
+  std::vector<stdfs::path> folders;
+  for (const auto& [name, table] : book.file_into) {
+    for (const auto& [value, folder] : table) folders.push_back((book.dir / folder).lexically_normal());
+  }
+  return folders;
+}
+
+bool inside_any(const stdfs::path& folder, const std::vector<stdfs::path>& folders) {
+  return std::any_of(folders.begin(), folders.end(),
+                     [&](const stdfs::path& rule) { return fs::path_starts_with(folder, rule); });
+}
+
+stdfs::path folder_of_file(const stdfs::path& file, const stdfs::path& root) {
+  return file.has_parent_path() ? file.parent_path().lexically_normal() : root;
+}
+
+// Where a page goes that leaves the filed folders: its parent page's folder (where the
+// parent goes when it moves too), unless that is a filed folder itself; else the root.
+stdfs::path folder_to_leave_to(const book::Book& book, const model::PageEntry& page,
+                               const std::map<std::string, stdfs::path>& planned,
+                               const std::vector<stdfs::path>& rules) {
+  const stdfs::path root = book.dir.lexically_normal();
+  if (!page.parent) return root;
+  stdfs::path folder;
+  if (auto moving = planned.find(*page.parent); moving != planned.end()) {
+    folder = folder_of_file(moving->second, root);
+  } else {
+    const auto parent = std::find_if(book.outline.pages.begin(), book.outline.pages.end(),
+                                     [&](const model::PageEntry& entry) { return entry.id == *page.parent; });
+    if (parent == book.outline.pages.end() || !parent->path.has_parent_path()) return root;
+    folder = folder_of_file(parent->path, root);
+  }
+  return inside_any(folder, rules) ? root : folder;
+}
+
+// The pages that lie outside the folder their filing property names, and the pages a
+// value no rule maps leaves lying in a filed folder, each with a free file name where
+// it goes (free on disk and among the names planned before it).
 std::vector<FilingMove> filing_moves(const book::Book& book) {
+  const auto rules = rule_folders(book);
+  const stdfs::path root = book.dir.lexically_normal();
   std::vector<FilingMove> moves;
   std::set<stdfs::path> planned;
+  std::map<std::string, stdfs::path> planned_by_key;
   for (const auto& page : book.outline.pages) {
     auto target = filing_target(book, page);
-    if (!target || page.path.parent_path().lexically_normal() == target->first.lexically_normal()) continue;
+    if (!target) continue;
+    const stdfs::path current = folder_of_file(page.path, root);
+    stdfs::path folder;
+    if (target->folder) {
+      if (fs::path_starts_with(current, *target->folder)) continue;
+      folder = *target->folder;
+    } else {
+      if (!inside_any(current, rules)) continue;
+      folder = folder_to_leave_to(book, page, planned_by_key, rules);
+      if (folder == current) continue;
+    }
     const std::string stem = page.path.stem().string();
-    stdfs::path to = book::free_page_file_name(target->first, stem);
-    for (int n = 2; planned.contains(to); ++n) to = book::free_page_file_name(target->first, fmt::format("{}-{}", stem, n));
+    stdfs::path to = book::free_page_file_name(folder, stem);
+    for (int n = 2; planned.contains(to); ++n) to = book::free_page_file_name(folder, fmt::format("{}-{}", stem, n));
     planned.insert(to);
-    moves.push_back({page.path, to, target->second});
+    planned_by_key.emplace(page.id, to);
+    moves.push_back({page.path, to, target->value});
   }
   return moves;
 }

@@ -10,6 +10,7 @@
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/folders/folder_undo.hpp"
 #include "server/folders/folders.hpp"
@@ -87,6 +88,7 @@ model::FolderResult handle_folder_create(ServerState& state, const model::Folder
   std::optional<std::string> parent;
   if (params.parent && !trim_folder_slashes(*params.parent).empty()) parent = find_book_folder(*book, *params.parent).id;
   const auto directory = free_folder_path(root, parent ? root / *parent : root, book::slugify_title(title));
+  real_place_in_book(root, directory);
   const auto key = folder_key_of(directory, root);
   const auto toml = read_book_toml(root);
   std::string text = toml.text.value_or("");

@@ -12,6 +12,7 @@
 #include "book/link_move.hpp"
 #include "book/new_page.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "model/page_params.hpp"
 #include "server/documents/file_changes.hpp"
@@ -207,7 +208,7 @@ model::FolderResult handle_folder_rename_dir(ServerState& state, const model::Fo
   const auto& root = book->outline.root;
   const auto folder = find_book_folder(*book, params.folder);
   const std::string name(trim_folder_slashes(text::trim(params.name)));
-  if (name.empty() || name.find('/') != std::string::npos || name.starts_with('.'))
+  if (name.empty() || name.find('/') != std::string::npos || name.starts_with('.') || !fs::can_hold_name(name))
     throw Error(fmt::format("`{}` is no folder name", params.name));
   const auto old_dir = root / folder.id;
   const auto new_dir = old_dir.parent_path() / name;

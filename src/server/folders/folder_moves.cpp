@@ -14,6 +14,7 @@
 #include "core/move_path.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/folders/folders.hpp"
@@ -102,7 +103,8 @@ Relocated relocate_folder(ServerState& state, const model::Document& document, c
   const auto& root = book.outline.root;
   if (!is_folder_on_disk(old_dir)) throw Error(fmt::format("{} is no folder", old_dir.string()));
   if (lies_in(new_dir, old_dir)) throw Error("a folder cannot go into itself");
-  if (!lies_in(new_dir, root)) throw Error(fmt::format("{} lies outside the book", new_dir.string()));
+  real_place_in_book(root, old_dir);
+  real_place_in_book(root, new_dir);
   const auto new_key = folder_key_of(new_dir, root);
   if (exists_at(new_dir)) throw Error(fmt::format("{} exists already", new_key));
   const auto old_key = folder_key_of(old_dir, root);
@@ -164,8 +166,8 @@ MovedFolder move_folder_with_pages(ServerState& state, const model::Document& do
                                    const stdfs::path& from, const stdfs::path& to,
                                    const std::optional<std::string>& marker) {
   const auto& root = book.outline.root;
-  if (!lies_in(to, root) || !lies_in(from, root))
-    throw Error(fmt::format("{} lies outside the book", (lies_in(to, root) ? from : to).string()));
+  real_place_in_book(root, to);
+  real_place_in_book(root, from);
   if (exists_at(to)) throw Error(fmt::format("{} exists already", folder_key_of(to, root)));
   std::vector<stdfs::path> files;
   book::collect_markdown_files(from, files);

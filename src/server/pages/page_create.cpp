@@ -11,6 +11,7 @@
 #include "server/pages/pages.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/pages/page_files.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/state/server_state.hpp"
@@ -63,6 +64,7 @@ model::PageResult handle_page_create(ServerState& state, const model::PageCreate
   std::optional<std::string> folder = params.folder;
   if (folder && folder->empty()) folder.reset();
   const NewPage made = prepare_new_page(*book, params.parent, folder, "untitled");
+  real_place_in_book(book->outline.root, made.folder);
   // The exclusive create takes the name, so two creations at once get two files.
   const auto path = book::create_page_file(made.folder, made.stem, made.text);
   record_own_file_change(state.own_writes, path, std::nullopt);

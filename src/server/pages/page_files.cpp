@@ -45,7 +45,7 @@ std::string read_template_text(const stdfs::path& root, std::string_view name) {
   std::string_view stem = name;
   while (stem.ends_with(".md")) stem.remove_suffix(3);
   // Nothing outside the templates folder is read, so there is no read failure to name.
-  if (leaves_folder(stdfs::path(std::string(stem)))) throw Error(context);
+  if (!fs::can_hold_path(stem) || leaves_folder(stdfs::path(std::string(stem)))) throw Error(context);
   return with_context(context, [&] {
     const auto folder = root / book::templates_folder_name;
     const auto file = folder / (std::string(stem) + ".md");

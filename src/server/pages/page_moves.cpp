@@ -15,6 +15,7 @@
 #include "book/book_read.hpp"
 #include "core/text.hpp"
 #include "render/page_paths.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
@@ -152,6 +153,11 @@ FollowedMove follow_moved_pages(ServerState& state, const model::Document& docum
 LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& document, const book::Book& book,
                                      const std::vector<PageFileMove>& moves, bool rewrite_links) {
   const auto& root = book.outline.root;
+  // A folder of the book that is a link is read through, never written through.
+  for (const auto& move : moves) {
+    real_place_in_book(root, move.from);
+    real_place_in_book(root, move.to);
+  }
   refuse_taken_targets(moves);
   MovedMap moved;
   LinkMoveCounts counts;

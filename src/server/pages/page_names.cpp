@@ -10,6 +10,7 @@
 #include "book/page_names.hpp"
 #include "book/page_source.hpp"
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
@@ -81,7 +82,8 @@ std::string file_stem_of(std::string_view name) {
   std::string_view stem = text::trim(name);
   while (stem.ends_with(".md")) stem.remove_suffix(3);
   stem = text::trim(stem);
-  if (stem.empty() || stem.find('/') != std::string_view::npos || stem.starts_with('.'))
+  if (stem.empty() || stem.find('/') != std::string_view::npos || stem.starts_with('.') ||
+      !fs::can_hold_name(std::string(stem) + ".md"))
     throw Error(fmt::format("`{}` is no file name", name));
   return std::string(stem);
 }

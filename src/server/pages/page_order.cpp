@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/saver.hpp"
@@ -89,6 +90,11 @@ void write_page_order(ServerState& state, const stdfs::path& root, const std::ve
   std::optional<std::string> read;  // the book file, read when a folder needs it
   std::string working;
   std::int64_t number = 0;
+  // Every page is checked before the first number is written: a page read through a
+  // folder that is a link lies outside the book, and its file is not the book's to change.
+  for (const auto& item : items) {
+    if (const auto* page = std::get_if<PageItem>(&item)) real_place_in_book(root, page->file);
+  }
   for (const auto& item : items) {
     ++number;
     if (const auto* page = std::get_if<PageItem>(&item)) {

@@ -1,6 +1,8 @@
 // Templates applied to a page, and sub pages made of selected words (and taken back).
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "book/link_move.hpp"
 #include "book/page_source.hpp"
 #include "book/subpage_quote.hpp"
@@ -16,6 +18,7 @@
 #include "server/pages/sub_pages.hpp"
 #include "server/pages/undo_tables.hpp"
 #include "server/documents/book_file_writes.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
@@ -33,22 +36,34 @@ stdfs::path folder_or_root(const stdfs::path& file, const stdfs::path& root) {
   return file.has_parent_path() ? file.parent_path() : root;
 }
 
-// A page's text cut after its title heading: the text up to and with the heading, and
-// what stands below it (blank lines around it dropped). Without a heading the whole
-// text is the head.
-std::pair<std::string, std::string> cut_below_title(const std::string& text) {
-  const auto heading = book::page_title_of_source(text);
-  if (!heading) return {text, {}};
+// The end of the line `line` (0-based) in `text`: the offset after its line feed, or
+// nothing when the text has fewer lines.
+std::optional<std::size_t> end_of_line(const std::string& text, std::size_t line) {
   std::size_t end = 0;
-  for (std::size_t line = 0; line <= heading->line && end != std::string::npos; ++line) {
+  for (std::size_t n = 0; n <= line; ++n) {
     end = text.find('\n', end);
-    if (end != std::string::npos) ++end;
+    if (end == std::string::npos) return std::nullopt;
+    ++end;
   }
-  if (end == std::string::npos) return {text, {}};
-  std::string_view rest = std::string_view(text).substr(end);
+  return end;
+}
+
+// A page's text cut after its title heading: the text up to and with the heading, and
+// what stands below it (blank lines around it dropped). Without a heading the head is
+// the front matter (or nothing) and all the rest stands below it: a page's text is
+// kept whether or not it has a title.
+std::pair<std::string, std::string> cut_below_title(const std::string& text) {
+  std::optional<std::size_t> end = 0;
+  if (const auto heading = book::page_title_of_source(text)) {
+    end = end_of_line(text, heading->line);
+  } else if (const auto span = book::find_front_matter_in_text(text); span.found) {
+    end = end_of_line(text, span.closing_line);
+  }
+  if (!end) return {text, {}};
+  std::string_view rest = std::string_view(text).substr(*end);
   while (!rest.empty() && (rest.front() == '\n' || rest.front() == '\r')) rest.remove_prefix(1);
   while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
-  return {text.substr(0, end), std::string(rest)};
+  return {text.substr(0, *end), std::string(rest)};
 }
 
 // The template's text for the page: the page keeps all it held below its title (the
@@ -100,6 +115,7 @@ model::PageResult handle_page_subpage(ServerState& state, const model::PageSubpa
   if (title.empty()) title = "Untitled";
   const std::string stem = title == "Untitled" ? "untitled" : book::slugify_title(title);
   const NewPage made = prepare_new_page(*book, parent->id, std::nullopt, stem);
+  real_place_in_book(root, made.folder);
   std::string text = made.text;
   if (params.template_name) {
     text = book::page_source_from_template(text, read_template_text(root, *params.template_name), title);

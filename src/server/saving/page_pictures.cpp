@@ -16,6 +16,7 @@
 #include "git/queries.hpp"
 #include "render/slug.hpp"
 #include "server/documents/book_file_lookup.hpp"
+#include "server/documents/book_places.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/saving/saving.hpp"
@@ -116,20 +117,9 @@ bool kept_out_of_lfs(const stdfs::path& file) {
   }
 }
 
-}  // namespace
-
-json::value write_placed_picture(const PlacedPicture& picture) {
-  json::object out{{"src", picture.src}, {"path", picture.path.string()}, {"size", picture.size}};
-  if (picture.warning) {
-    out["warning"] = json::object{{"message", *picture.warning}, {"pattern", picture.pattern.value_or("")}};
-  }
-  return out;
-}
-
-PlacedPicture place_page_picture(const stdfs::path& folder, std::string_view name,
-                                 const std::optional<std::string>& media_type, std::string_view bytes) {
+PlacedPicture place_picture_in(const stdfs::path& images, std::string_view name,
+                               const std::optional<std::string>& media_type, std::string_view bytes) {
   const PictureName clean = picture_name(name, media_type);
-  const stdfs::path images = folder / "images";
   fs::create_dirs(images);
   const stdfs::path path = write_under_free_name(images, clean, bytes);
   PlacedPicture placed;
@@ -144,6 +134,21 @@ PlacedPicture place_page_picture(const stdfs::path& folder, std::string_view nam
   return placed;
 }
 
+}  // namespace
+
+json::value write_placed_picture(const PlacedPicture& picture) {
+  json::object out{{"src", picture.src}, {"path", picture.path.string()}, {"size", picture.size}};
+  if (picture.warning) {
+    out["warning"] = json::object{{"message", *picture.warning}, {"pattern", picture.pattern.value_or("")}};
+  }
+  return out;
+}
+
+PlacedPicture place_page_picture(const stdfs::path& folder, std::string_view name,
+                                 const std::optional<std::string>& media_type, std::string_view bytes) {
+  return place_picture_in(folder / "images", name, media_type, bytes);
+}
+
 PlacedPicture page_folder_for_image(ServerState& state, std::string_view document, std::string_view page,
                                     std::string_view name, const std::optional<std::string>& media_type,
                                     std::string_view bytes) {
@@ -153,7 +158,12 @@ PlacedPicture page_folder_for_image(ServerState& state, std::string_view documen
   if (!entry) throw has_no_page_error(target.id, page);
   const stdfs::path file = entry->file ? *entry->file : entry->path;
   if (!file.has_parent_path()) throw Error(fmt::format("the page `{}` lies in no folder", page));
-  return place_page_picture(file.parent_path(), name, media_type, bytes);
+  // The pictures folder as it really is, links resolved, kept inside the book (for a
+  // page that shows an outside file, inside that file's folder): a link planted at
+  // `images` never carries the picture elsewhere.
+  const stdfs::path folder = file.parent_path();
+  const stdfs::path images = real_place_in_book(entry->file ? folder : book->outline.root, folder / "images");
+  return place_picture_in(images, name, media_type, bytes);
 }
 
 PlacedPicture handle_page_image_copy(ServerState& state, const model::PageImageCopyParams& params) {

@@ -173,5 +173,29 @@ TEST(ImageUploadQuery, RandomQueriesReadWithoutFailing) {
   EXPECT_EQ(http::read_image_upload_query("page=a&page=b&name=c").refusal, "the query names `page` more than once");
 }
 
+// The pictures folder is where it really is: a link planted at `images` that leads out
+// of the book is refused, and nothing lands outside.
+TEST_F(PagePictures, UploadThroughAPlantedLinkIsRefused) {
+  open_book({{"plan", "# Plan\n"}, {"sub/page", "# Page\n"}});
+  stdfs::create_directories(dir_ / "outside");
+  stdfs::create_symlink(dir_ / "outside", book() / "sub" / "images");
+  const auto planted = http::testing::send_request(server_.port(), "POST",
+                                                   "/api/images/" + document_ + "?page=sub%2Fpage&name=planted.png",
+                                                   {{"content-type", "image/png"}}, "png bytes");
+  EXPECT_EQ(planted.status, 400u) << planted.body;
+  EXPECT_EQ(planted.body, R"({"error":{"code":"image","message":")" + (book() / "sub" / "images").string() +
+                              R"( lies outside the book"}})");
+  EXPECT_TRUE(stdfs::is_empty(dir_ / "outside"));
+
+  // A link that stays inside the book is followed: the picture lands where it leads.
+  stdfs::create_directories(book() / "pictures");
+  stdfs::create_symlink(book() / "pictures", book() / "images");
+  const auto inside = http::testing::send_request(server_.port(), "POST",
+                                                  "/api/images/" + document_ + "?page=plan&name=inside.png",
+                                                  {{"content-type", "image/png"}}, "png bytes");
+  EXPECT_EQ(inside.status, 200u) << inside.body;
+  EXPECT_EQ(read_text(book() / "pictures" / "inside.png"), "png bytes");
+}
+
 }  // namespace
 }  // namespace zenip::server::saving::testing

@@ -47,7 +47,7 @@ TEST(ConfigCommand, SetAndGetRoundTripThroughABackgroundServer) {
   CommandRun get = run_zenip(home, {"config", "get", "server.port"});
   EXPECT_EQ(get.code, 0) << get.output;
   EXPECT_EQ(get.output, entry);
-  EXPECT_EQ(read_text(home / "config.toml"), "migrated = 1\n\n[server]\nport = 4488\n");
+  EXPECT_EQ(read_text(home / "config.toml"), "migrated = true\n\n[server]\nport = 4488\n");
 
   struct Refused {
     std::vector<std::string> args;
@@ -65,7 +65,7 @@ TEST(ConfigCommand, SetAndGetRoundTripThroughABackgroundServer) {
     EXPECT_TRUE(run.output.starts_with("{\"error\":{\"code\":\"invalid_request\"")) << run.output;
     EXPECT_NE(run.output.find(r.message), std::string::npos) << run.output;
   }
-  EXPECT_EQ(read_text(home / "config.toml"), "migrated = 1\n\n[server]\nport = 4488\n");
+  EXPECT_EQ(read_text(home / "config.toml"), "migrated = true\n\n[server]\nport = 4488\n");
 
   CommandRun command = run_zenip(home, {"config", "set", "agents.claude.command", "claude", "-p"});
   EXPECT_EQ(command.code, 0) << command.output;
@@ -76,6 +76,22 @@ TEST(ConfigCommand, SetAndGetRoundTripThroughABackgroundServer) {
   CommandRun unset = run_zenip(home, {"config", "unset", "server.port"});
   EXPECT_EQ(unset.code, 0) << unset.output;
   EXPECT_NE(unset.output.find("\"source\": \"default\""), std::string::npos) << unset.output;
+}
+
+// The marker `migrated` reads as the boolean the server writes and as the number older
+// builds wrote; either way the rest of the file is honoured.
+TEST(ConfigCommand, BothFormsOfTheMarkerRead) {
+  for (const std::string marker : {"migrated = true", "migrated = 1", "migrated = false"}) {
+    SCOPED_TRACE(marker);
+    TempDir dir;
+    const fs::path home = dir / "home";
+    StopsServer stops{home};
+    write_text(home / "config.toml", marker + "\n[server]\nport = 0\n[appearance]\ntheme = \"dark\"\n");
+    CommandRun get = run_zenip(home, {"config", "get", "appearance.theme"});
+    EXPECT_EQ(get.code, 0) << get.output;
+    EXPECT_NE(get.output.find("\"value\": \"dark\""), std::string::npos) << get.output;
+    EXPECT_NE(get.output.find("\"source\": \"file\""), std::string::npos) << get.output;
+  }
 }
 
 }  // namespace
