@@ -80,7 +80,7 @@ const Struct& describe(Tag<QuestionsReadParams>) {
 const Struct& describe(Tag<PlaceParams>) {
   using P = PlaceParams;
   static const Struct s = structure("PlaceParams", {
-      field<&P::caller>("caller"),
+      field<&P::caller>("caller", defaulted),
       field<&P::session_id>("session_id", null_absent),
       field<&P::agent_id>("agent_id", null_absent),
   });
