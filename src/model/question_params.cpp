@@ -32,7 +32,7 @@ const Struct& describe(Tag<QuestionsAnswerParams>) {
   static const Struct s = structure("QuestionsAnswerParams", {
       field<&P::comment>("comment"),
       field<&P::message>("message"),
-      field<&P::block>("block"),
+      field<&P::block>("block", usize),
       field<&P::base>("base"),
       field<&P::answers>("answers"),
   });
@@ -42,7 +42,7 @@ const Struct& describe(Tag<QuestionsAnswerParams>) {
 const Struct& describe(Tag<QuestionsDismissParams>) {
   using P = QuestionsDismissParams;
   static const Struct s = structure("QuestionsDismissParams", {
-      field<&P::index>("index"),
+      field<&P::index>("index", usize),
       field<&P::document>("document"),
       field<&P::page>("page"),
       field<&P::block>("block"),
