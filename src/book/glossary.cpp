@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/text.hpp"
-#include "render/slug.hpp"
 
 namespace zenip::book {
 
@@ -14,7 +13,7 @@ std::size_t character_count(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++count) {
     char32_t code = 0;
-    i += render::utf8_char(text.substr(i), code);
+    i += text::utf8_char(text.substr(i), code);
   }
   return count;
 }
@@ -24,7 +23,7 @@ std::string_view first_characters(std::string_view text, std::size_t limit) {
   std::size_t i = 0;
   for (std::size_t count = 0; i < text.size() && count < limit; ++count) {
     char32_t code = 0;
-    i += render::utf8_char(text.substr(i), code);
+    i += text::utf8_char(text.substr(i), code);
   }
   return text.substr(0, i);
 }

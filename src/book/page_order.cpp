@@ -5,8 +5,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/text.hpp"
 #include "render/page_paths.hpp"
-#include "render/slug.hpp"
 
 namespace zenip::book {
 
@@ -97,7 +97,7 @@ std::vector<NameChunk> name_chunks(std::string_view text) {
       continue;
     }
     char32_t code = 0;
-    std::size_t length = render::utf8_char(text.substr(i), code);
+    std::size_t length = text::utf8_char(text.substr(i), code);
     if (run_length > 0) {
       chunks.push_back({std::move(pending), run_value()});
       run_length = 0;

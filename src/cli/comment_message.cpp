@@ -404,6 +404,16 @@ void put_message_fields(Params& params, const BuiltAnchor& anchor, const Message
   params.as = message.as_name;
 }
 
+// The members each request sends, in its order; the records' other members (the pages'
+// own) stay out.
+const std::vector<std::string_view> comment_add_keys = {
+    "document", "body",   "page",  "pages", "refs",     "diagram",     "attachments", "anchor", "file",
+    "root",     "excerpt", "author", "agent", "to",      "reply_to",    "suggestions", "embeds", "as"};
+const std::vector<std::string_view> comment_reply_keys = {
+    "comment", "body",  "working", "waiting", "waiting_for", "until",       "within", "attachments",
+    "page",    "diagram", "anchor", "at",      "regions",     "refs",        "file",   "root",
+    "excerpt", "author", "agent",  "to",      "reply_to",    "suggestions", "embeds", "as"};
+
 }  // namespace
 
 json::value send_comment_add(client::ServerConnection& connection, const comment::Add& add) {
@@ -421,7 +431,7 @@ json::value send_comment_add(client::ServerConnection& connection, const comment
   params.diagram = add.diagram;
   params.anchor = *anchor.anchor;
   put_message_fields(params, anchor, add);
-  return client::send_request(connection, "comment.add", record::to_value(params));
+  return client::send_request(connection, "comment.add", record_members(comment_add_keys, params));
 }
 
 json::value send_comment_reply(client::ServerConnection& connection, const comment::Reply& reply) {
@@ -448,7 +458,7 @@ json::value send_comment_reply(client::ServerConnection& connection, const comme
   params.anchor = anchor.anchor;
   params.at = reply.at;
   put_message_fields(params, anchor, reply);
-  return client::send_request(connection, "comment.reply", record::to_value(params));
+  return client::send_request(connection, "comment.reply", record_members(comment_reply_keys, params));
 }
 
 void annotate_reply_answer(json::value& answer, const comment::Reply& reply) {

@@ -1,5 +1,8 @@
 #include "core/text.hpp"
 
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -273,6 +276,28 @@ std::optional<std::uint64_t> parse_decimal(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::size_t utf8_char(std::string_view text, char32_t& code) {
+  utf8proc_int32_t c = 0;
+  utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                             static_cast<utf8proc_ssize_t>(std::min<std::size_t>(text.size(), 4)), &c);
+  if (length <= 0) {
+    code = 0xFFFD;
+    return 1;
+  }
+  code = static_cast<char32_t>(c);
+  return static_cast<std::size_t>(length);
+}
+
+bool is_letter_or_digit(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_ND: case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_NO:
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace zenip::text

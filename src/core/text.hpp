@@ -72,4 +72,11 @@ std::string debug_quoted(std::string_view text);
 // `text` with every occurrence of `from` (not empty) replaced by `to`, left to right.
 std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to);
 
+// The length of the UTF-8 character at the start of `text` (1 for a byte that starts
+// none, which gives U+FFFD) and its code point.
+std::size_t utf8_char(std::string_view text, char32_t& code);
+
+// Letters and digits of any script (general categories L and N).
+bool is_letter_or_digit(char32_t c);
+
 }  // namespace zenip::text

@@ -9,55 +9,24 @@
 #include "hook/input.hpp"
 #include "hook/output.hpp"
 #include "hook/server_call.hpp"
+#include "model/decoded.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::hook {
 
 namespace {
 
-struct UnansweredThread {
-  std::string id;
-  std::optional<std::string> title;
-  std::optional<std::string> waited;
-};
-
-struct HeldThreads {
-  std::string session;
-  std::string name;
-  std::vector<UnansweredThread> threads;
-};
-
-std::optional<std::string> optional_text(const json::object& object, std::string_view key, bool& bad) {
-  const auto* member = object.if_contains(key);
-  if (member == nullptr || member->is_null()) return std::nullopt;
-  if (!member->is_string()) bad = true;
-  return member->is_string() ? std::optional<std::string>(std::string(member->get_string())) : std::nullopt;
-}
-
-std::optional<HeldThreads> read_held(const json::value& value) {
-  const auto* object = value.if_object();
-  if (object == nullptr) return std::nullopt;
-  const auto* session = object->if_contains("session");
-  const auto* name = object->if_contains("name");
-  const auto* threads = object->if_contains("threads");
-  if (!session || !session->is_string() || !name || !name->is_string() || !threads || !threads->is_array()) {
+// The answer of `agent.unanswered` in either of its forms (an object, or the array of
+// session, name and threads); none when it reads as neither.
+std::optional<model::Held> read_held(const json::value& value) {
+  try {
+    return record::from_value<model::Held>(value);
+  } catch (const std::exception&) {
     return std::nullopt;
   }
-  HeldThreads held{std::string(session->get_string()), std::string(name->get_string()), {}};
-  for (const auto& entry : threads->get_array()) {
-    const auto* thread = entry.if_object();
-    const auto* id = thread ? thread->if_contains("id") : nullptr;
-    if (id == nullptr || !id->is_string()) return std::nullopt;
-    bool bad = false;
-    UnansweredThread read{std::string(id->get_string()), optional_text(*thread, "title", bad),
-                          optional_text(*thread, "waited", bad)};
-    if (bad) return std::nullopt;
-    held.threads.push_back(std::move(read));
-  }
-  return held;
 }
 
-std::string thread_entry(const UnansweredThread& thread, bool wait_conditions) {
+std::string thread_entry(const model::Unanswered& thread, bool wait_conditions) {
   const std::string title = thread.title ? " \"" + *thread.title + "\"" : "";
   const std::string waited =
       thread.waited ? " You said you wait for " + *thread.waited + "; you have worked since, so that wait is over."

@@ -32,7 +32,7 @@ const Struct& describe(Tag<QuestionsAnswerParams>) {
   static const Struct s = structure("QuestionsAnswerParams", {
       field<&P::comment>("comment"),
       field<&P::message>("message"),
-      field<&P::block>("block"),
+      field<&P::block>("block", usize),
       field<&P::base>("base"),
       field<&P::answers>("answers"),
   });
@@ -42,7 +42,7 @@ const Struct& describe(Tag<QuestionsAnswerParams>) {
 const Struct& describe(Tag<QuestionsDismissParams>) {
   using P = QuestionsDismissParams;
   static const Struct s = structure("QuestionsDismissParams", {
-      field<&P::index>("index"),
+      field<&P::index>("index", usize),
       field<&P::document>("document"),
       field<&P::page>("page"),
       field<&P::block>("block"),
@@ -80,7 +80,7 @@ const Struct& describe(Tag<QuestionsReadParams>) {
 const Struct& describe(Tag<PlaceParams>) {
   using P = PlaceParams;
   static const Struct s = structure("PlaceParams", {
-      field<&P::caller>("caller"),
+      field<&P::caller>("caller", defaulted),
       field<&P::session_id>("session_id", null_absent),
       field<&P::agent_id>("agent_id", null_absent),
   });

@@ -2,11 +2,17 @@
 
 #include <optional>
 
-#include "format/chars.hpp"
+#include "core/text.hpp"
 
 namespace zenip::questions {
 
 namespace {
+
+// The text without the Unicode white space it starts with.
+std::string_view trim_start(std::string_view line) {
+  while (const std::size_t length = text::white_space_length(line)) line.remove_prefix(length);
+  return line;
+}
 
 struct MarkdownFence {
   char mark = '`';
@@ -21,12 +27,12 @@ bool is_info_char(char c) {
 
 // The fence a line opens and its info word; none when it opens none.
 std::optional<std::pair<MarkdownFence, std::string>> opening_fence(std::string_view line) {
-  std::string_view trimmed = format::trim_start(line);
+  std::string_view trimmed = trim_start(line);
   if (trimmed.empty() || (trimmed.front() != '`' && trimmed.front() != '~')) return std::nullopt;
   MarkdownFence fence{trimmed.front(), 0};
   while (fence.length < trimmed.size() && trimmed[fence.length] == fence.mark) ++fence.length;
   if (fence.length < 3) return std::nullopt;
-  std::string_view rest = format::trim_start(trimmed.substr(fence.length));
+  std::string_view rest = trim_start(trimmed.substr(fence.length));
   std::size_t end = 0;
   while (end < rest.size() && is_info_char(rest[end])) ++end;
   std::string_view word = rest.substr(0, end);
@@ -38,7 +44,7 @@ std::optional<std::pair<MarkdownFence, std::string>> opening_fence(std::string_v
 }
 
 bool closes_fence(std::string_view line, const MarkdownFence& fence) {
-  std::string_view trimmed = format::trim_start(line);
+  std::string_view trimmed = trim_start(line);
   while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t' || trimmed.back() == '\r')) {
     trimmed.remove_suffix(1);
   }
@@ -81,6 +87,18 @@ std::vector<FencedBlock> find_fenced_blocks(std::string_view text) {
     }
   }
   return blocks;
+}
+
+std::string block_body(const FencedBlock& block) {
+  std::string body;
+  body.reserve(block.text.size());
+  for (std::size_t i = 0; i < block.text.size(); ++i) {
+    const char c = block.text[i];
+    if (c == '\r' && i + 1 < block.text.size() && block.text[i + 1] == '\n') continue;
+    body += c;
+  }
+  if (body.ends_with('\n')) body.pop_back();
+  return body;
 }
 
 }  // namespace zenip::questions

@@ -21,4 +21,8 @@ struct FencedBlock {
 
 std::vector<FencedBlock> find_fenced_blocks(std::string_view text);
 
+// A block's body as the pages see and send it: its lines joined with line feeds, a
+// carriage return before a line feed dropped, and no line feed after the last line.
+std::string block_body(const FencedBlock& block);
+
 }  // namespace zenip::questions

@@ -34,13 +34,8 @@ json::array read_questions_blocks(std::string_view body) {
   json::array blocks;
   for (const auto& fenced : find_fenced_blocks(body)) {
     if (fenced.info != "questions") continue;
-    auto block = read_questions_block(fenced.text);
-    json::value value = questions_block_json(block, std::nullopt);
-    json::array diagnostics;
-    for (const auto& diagnostic : block.diagnostics) diagnostics.push_back(record::to_value(diagnostic));
-    value.as_object()["diagnostics"] = std::move(diagnostics);
-    value.as_object()["source"] = fenced.text;
-    blocks.push_back(std::move(value));
+    blocks.push_back(json::object{{"source", block_body(fenced)},
+                                  {"data", questions_block_json(read_questions_block(fenced.text), std::nullopt)}});
   }
   return blocks;
 }

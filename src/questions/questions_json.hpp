@@ -13,9 +13,8 @@ namespace zenip::questions {
 
 json::value questions_block_json(const QuestionsBlock& block, const std::optional<model::AnswerMap>& draft);
 
-// Every questions block of a message text, in text order: each block's JSON form
-// with its reading's `diagnostics` and its text (`source`, the `base` of an answer)
-// beside it.
+// Every questions block of a message text, in text order: {"source": its body between
+// the fences (the `base` of an answer), "data": its JSON form}.
 json::array read_questions_blocks(std::string_view body);
 
 }  // namespace zenip::questions

@@ -102,8 +102,8 @@ std::string header_slug(std::string_view header) {
   std::string_view rest = lower;
   while (!rest.empty()) {
     char32_t code = 0;
-    std::size_t length = render::utf8_char(rest, code);
-    if (render::is_letter_or_digit(code)) {
+    std::size_t length = text::utf8_char(rest, code);
+    if (text::is_letter_or_digit(code)) {
       slug.append(rest.substr(0, length));
     } else if (!slug.empty() && slug.back() != '-') {
       slug += '-';

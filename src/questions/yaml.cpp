@@ -36,7 +36,7 @@ bool is_content_line(const YamlLine& line) { return !line.text.empty() && line.t
 bool is_list_item_text(std::string_view text) { return text == "-" || text.starts_with("- "); }
 
 bool is_key_char(char32_t c) {
-  return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.' || c == '_' || render::is_letter_or_digit(c);
+  return c == ' ' || c == '(' || c == ')' || c == '-' || c == '.' || c == '_' || text::is_letter_or_digit(c);
 }
 
 struct KeySplit {
@@ -57,7 +57,7 @@ std::optional<KeySplit> split_key_line(std::string_view text) {
   if (split.key.empty() || split.key[0] == '-') return std::nullopt;
   for (std::size_t at = 0; at < split.key.size();) {
     char32_t c = 0;
-    at += render::utf8_char(split.key.substr(at), c);
+    at += text::utf8_char(split.key.substr(at), c);
     if (!is_key_char(c)) return std::nullopt;
   }
   return split;
@@ -75,7 +75,7 @@ bool is_block_scalar_head(std::string_view v) {
   if (v.empty() || (v[0] != '|' && v[0] != '>')) return false;
   for (std::size_t at = 1; at < v.size();) {
     char32_t c = 0;
-    at += render::utf8_char(v.substr(at), c);
+    at += text::utf8_char(v.substr(at), c);
     if (c != '+' && c != '-' && !render::is_white_space(c)) return false;
   }
   return true;

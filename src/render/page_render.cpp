@@ -76,7 +76,7 @@ std::size_t white_space_length(const char* p, const char* end) {
   if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
   if (c != 0xC2 && c != 0xE1 && c != 0xE2 && c != 0xE3) return 0;
   char32_t code = 0;
-  std::size_t n = utf8_char(std::string_view(p, static_cast<std::size_t>(end - p)), code);
+  std::size_t n = text::utf8_char(std::string_view(p, static_cast<std::size_t>(end - p)), code);
   return is_white_space(code) ? n : 0;
 }
 

@@ -56,28 +56,6 @@ void append_lower(std::string& out, char32_t c, std::string_view bytes) {
 
 }  // namespace
 
-std::size_t utf8_char(std::string_view text, char32_t& code) {
-  utf8proc_int32_t c = 0;
-  utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                             static_cast<utf8proc_ssize_t>(std::min<std::size_t>(text.size(), 4)), &c);
-  if (length <= 0) {
-    code = 0xFFFD;
-    return 1;
-  }
-  code = static_cast<char32_t>(c);
-  return static_cast<std::size_t>(length);
-}
-
-bool is_letter_or_digit(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_ND: case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_NO:
-      return true;
-    default: return false;
-  }
-}
-
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -112,7 +90,7 @@ std::string heading_base_slug(std::string_view text) {
   std::string slug;
   slug.reserve(lower.size());
   each_code_point(lower, [&](char32_t c, std::string_view bytes) {
-    if (c == '-' || c == '_' || is_letter_or_digit(c)) {
+    if (c == '-' || c == '_' || text::is_letter_or_digit(c)) {
       slug.append(bytes);
     } else if (is_white_space(c)) {
       slug += '-';
@@ -135,7 +113,7 @@ std::string text_slug(std::string_view text) {
   std::string slug;
   slug.reserve(lower.size());
   each_code_point(lower, [&](char32_t c, std::string_view bytes) {
-    if (is_letter_or_digit(c)) {
+    if (text::is_letter_or_digit(c)) {
       slug.append(bytes);
     } else if (!slug.empty() && slug.back() != '-') {
       slug += '-';
@@ -150,7 +128,7 @@ bool is_block_id(std::string_view text) {
   bool ok = true;
   each_code_point(text, [&](char32_t c, std::string_view bytes) {
     if (c == 0xFFFD && bytes != "\xEF\xBF\xBD") ok = false;
-    if (!(c == '-' || c == '_' || is_letter_or_digit(c))) ok = false;
+    if (!(c == '-' || c == '_' || text::is_letter_or_digit(c))) ok = false;
   });
   return ok;
 }

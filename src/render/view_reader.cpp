@@ -57,7 +57,7 @@ std::string strip_slashes(std::string_view text) {
 std::optional<std::string> folder_source_path(std::string_view text) {
   if (!text.starts_with("folder") || text.size() == 6) return std::nullopt;
   char32_t next = 0;
-  render::utf8_char(text.substr(6), next);
+  text::utf8_char(text.substr(6), next);
   if (!render::is_white_space(next)) return std::nullopt;
   return strip_slashes(text::trim(text.substr(6)));
 }

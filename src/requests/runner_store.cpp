@@ -13,7 +13,6 @@
 #include "core/log.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
-#include "render/slug.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -34,13 +33,6 @@ void make_private_dirs(const std::filesystem::path& folder) {
   if (!std::filesystem::exists(folder.parent_path(), ec)) make_private_dirs(folder.parent_path());
   if (::mkdir(folder.c_str(), folder_mode) != 0 && errno != EEXIST) fail_errno("creating ", folder, errno);
   ::chmod(folder.c_str(), folder_mode);
-}
-
-std::filesystem::path partial_path(const std::filesystem::path& target) {
-  std::filesystem::path temporary = target;
-  if (target.has_extension()) temporary.replace_extension("partial");
-  else temporary += ".partial";
-  return temporary;
 }
 
 std::optional<std::string> read_store_file(const std::filesystem::path& path) {
@@ -77,8 +69,8 @@ std::string store_folder_name(const std::filesystem::path& book_root) {
   std::string name;
   for (std::size_t i = 0; i < own.size();) {
     char32_t code = 0;
-    const std::size_t length = render::utf8_char(std::string_view(own).substr(i), code);
-    if (code == U'_' || render::is_letter_or_digit(code)) name.append(own, i, length);
+    const std::size_t length = text::utf8_char(std::string_view(own).substr(i), code);
+    if (code == U'_' || text::is_letter_or_digit(code)) name.append(own, i, length);
     else name += '-';
     i += length;
   }
@@ -87,15 +79,7 @@ std::string store_folder_name(const std::filesystem::path& book_root) {
 }
 
 void write_http_store_file(const std::filesystem::path& target, std::string_view bytes) {
-  const std::filesystem::path temporary = partial_path(target);
-  fs::OwnedFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, file_mode));
-  if (!fd) fail_errno("writing ", temporary, errno);
-  // A .partial left by an earlier failed write keeps its old mode unless narrowed.
-  if (::fchmod(fd.get(), file_mode) != 0) fail_errno("writing ", temporary, errno);
-  if (int error = fs::write_all(fd.get(), bytes); error != 0) fail_errno("writing ", temporary, error);
-  if (::fsync(fd.get()) != 0) fail_errno("writing ", temporary, errno);
-  if (int error = fd.close(); error != 0) fail_errno("writing ", temporary, error);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) fail_errno("writing ", target, errno);
+  fs::write_file_atomic(target, bytes, file_mode);
 }
 
 HttpStore::HttpStore(std::filesystem::path base)

@@ -44,8 +44,8 @@ inline constexpr std::size_t stream_requests_kept = 32;
 // the FNV-1a hash of the whole path>": api-8e343e8a.
 std::string store_folder_name(const std::filesystem::path& book_root);
 
-// Writes through "<target with extension partial>", 0600, flushed, then renamed over
-// the target. Fails with the writing context.
+// Replaces the target whole (fs::write_file_atomic), 0600 whatever the umask. Fails
+// with the writing context.
 void write_http_store_file(const std::filesystem::path& target, std::string_view bytes);
 
 class HttpStore {

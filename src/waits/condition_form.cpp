@@ -31,7 +31,7 @@ std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t 
 std::optional<std::pair<std::size_t, std::size_t>> first_white_space(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     char32_t code = 0;
-    const std::size_t length = render::utf8_char(text.substr(at), code);
+    const std::size_t length = text::utf8_char(text.substr(at), code);
     if (render::is_white_space(code)) return std::pair{at, length};
     at += length;
   }
@@ -43,7 +43,7 @@ std::optional<std::pair<std::size_t, std::size_t>> last_white_space(std::string_
   std::optional<std::pair<std::size_t, std::size_t>> found;
   for (std::size_t at = 0; at < text.size();) {
     char32_t code = 0;
-    const std::size_t length = render::utf8_char(text.substr(at), code);
+    const std::size_t length = text::utf8_char(text.substr(at), code);
     if (render::is_white_space(code)) found = std::pair{at, length};
     at += length;
   }

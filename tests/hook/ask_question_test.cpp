@@ -53,8 +53,11 @@ TEST(AskQuestionHook, StaysSilentWhereverItCannotPlaceTheQuestions) {
     EXPECT_EQ(run->out, "");
     EXPECT_EQ(run->err, "");
   }
-  EXPECT_EQ(json::to_compact(server.call("questions.place", json::object{{"caller", json::object{{"pane", "w9:p9"}}}})),
-            R"j({"handled":false})j");
+  // Every way of naming no agent the server knows, an empty caller among them.
+  for (const char* request : {R"j({"caller":{"pane":"w9:p9"}})j", "{}", "[]", R"j([{}, "", ""])j"}) {
+    EXPECT_EQ(json::to_compact(server.call("questions.place", json::parse(request))), R"j({"handled":false})j")
+        << request;
+  }
 }
 
 TEST(AskQuestionHook, WithoutAServerItPrintsNothingAndStartsNone) {

@@ -136,6 +136,31 @@ TEST(StopHook, HoldsTheAgentBackNamingTheThreadOnce) {
   EXPECT_TRUE(server.lines().empty());
 }
 
+// The answer may come in the object form or the array form (session, name, threads),
+// and each thread in either form too; all hold the agent back alike.
+TEST(StopHook, ReadsTheAnswerInEachForm) {
+  struct Case {
+    const char* name;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"object", R"({"session":"work","name":"lead","threads":[{"id":"c1","title":"Intro"}]})"},
+      {"array with object threads", R"(["work","lead",[{"id":"c1","title":"Intro"}]])"},
+      {"array with array threads", R"(["work","lead",[["c1","Intro"]]])"},
+  };
+  for (const auto& c : cases) {
+    TempDir home;
+    StandInServer server(home.path(), json::parse(c.answer));
+    HookRun run = run_hook(home.path(), "stop", R"({"session_id":"cc-1"})");
+    ASSERT_FALSE(run.out.empty()) << c.name;
+    json::value output = json::parse(run.out);
+    EXPECT_EQ(output.at("decision"), json::value("block")) << c.name;
+    const std::string reason(output.at("reason").as_string());
+    EXPECT_NE(reason.find("session `work` as `lead`"), std::string::npos) << c.name;
+    EXPECT_NE(reason.find("- c1 \"Intro\" has no answer yet."), std::string::npos) << c.name;
+  }
+}
+
 TEST(StopHook, InputThatIsNoJsonStillAsksWithANullSession) {
   TempDir home;
   StandInServer server(home.path(), json::parse(R"({"session":"work","name":"lead","threads":[]})"));

@@ -82,11 +82,14 @@ TEST_F(RunnerStore, FoldersAndFilesAreTheOwnersOnly) {
   for (const char* file : {"responses.json", "cookies.json", "globals.json", "bodies/x1"}) {
     EXPECT_EQ(mode_of(folder / file), 0600u) << file;
   }
-  // A temporary left by an earlier failed write, readable by all, is narrowed when reused.
-  fs::write_file_atomic(folder / "globals.partial", "old", 0644);
+  // A file written over is replaced whole, and no temporary stays beside it.
   store.replace_globals(root, {{"token", "t2"}});
   write_http_store_file(folder / "globals.json", "{}");
-  EXPECT_FALSE(fsys::exists(folder / "globals.partial"));
+  EXPECT_EQ(fs::read_file(folder / "globals.json"), "{}");
+  for (const auto& entry : fsys::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "bodies" || name.ends_with(".json")) << name;
+  }
   ::umask(0);
   write_http_store_file(folder / "plain", "x");
   EXPECT_EQ(mode_of(folder / "plain"), 0600u);

@@ -72,8 +72,9 @@ async::Task<json::value> agent_remove(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&]() -> json::value {
     const std::string session_id = session_of_agent_name(*state, params.session, params.name);
     handle_agent_remove(*state, session_id, params.name);
+    // The agent of that name still active after the removal: none once it has ended.
     return json::object{{"removed", params.name},
-                        {"collaborator", collaborator_or_null(session_agent_by_name(*state, session_id, params.name))}};
+                        {"collaborator", collaborator_or_null(active_session_agent(*state, session_id, params.name))}};
   });
 }
 

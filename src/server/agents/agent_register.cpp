@@ -176,4 +176,13 @@ std::optional<model::Collaborator> session_agent_by_name(ServerState& state, std
   return *found;
 }
 
+std::optional<model::Collaborator> active_session_agent(ServerState& state, std::string_view session_id,
+                                                        std::string_view name) {
+  auto store = state.lock_store();
+  const model::Session* session = session_in_store(*store, session_id);
+  const model::Collaborator* found = session ? active_collaborator(*session, name) : nullptr;
+  if (found == nullptr) return std::nullopt;
+  return *found;
+}
+
 }  // namespace zenip::server

@@ -58,4 +58,8 @@ void handle_agent_assign(ServerState& state, std::string_view session_id, std::s
 std::optional<model::Collaborator> session_agent_by_name(ServerState& state, std::string_view session_id,
                                                          std::string_view name);
 
+// The active agent of that name in the session (a copy); none when it has ended.
+std::optional<model::Collaborator> active_session_agent(ServerState& state, std::string_view session_id,
+                                                        std::string_view name);
+
 }  // namespace zenip::server

@@ -109,7 +109,8 @@ ForwardResult handle_agent_forward(ServerState& state, std::string_view thread_i
 }
 
 json::value handle_agent_unanswered(ServerState& state, const model::AgentIdentity& caller) {
-  json::object answer{{"session", nullptr}, {"name", nullptr}, {"threads", json::array()}};
+  // A caller that is no agent of a live session gets empty texts and no threads.
+  json::object answer{{"session", ""}, {"name", ""}, {"threads", json::array()}};
   auto session_id = session_of_agent(state, caller);
   if (!session_id) return answer;
   auto store = state.lock_store();

@@ -1,6 +1,6 @@
 // `page.get`: one page of an open book as the pages show it, or one of its archived
 // pages. Rendering reads files, so it runs on the blocking pool; failures answer
-// `not_found`.
+// `invalid_request`, as every page method's do.
 #include <boost/asio/awaitable.hpp>
 
 #include "model/page_params.hpp"
@@ -19,7 +19,7 @@ namespace {
 async::Task<json::value> page_get(Call& call) {
   auto params = read_params<model::PageGetParams>(call.params);
   auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
     if (params.archived && params.page) return write_result(get_archived_page(*state, params.document, *params.page));
     auto view = get_book_page(*state, params.document, params.page);
     fill_live_blocks(*state, view);

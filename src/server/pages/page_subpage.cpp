@@ -150,12 +150,12 @@ model::PageResult handle_page_subpage_undo(ServerState& state, const model::Page
   const std::string before = read_page_text(parent_file);
   const auto unlinked = book::unlink_links_to(before, folder_or_root(parent_file, root), page->path);
   if (unlinked.text != before) write_book_file_merged(state, parent_file, before, unlinked.text);
-  const auto trashed = trash_page_file(state, root, page->path);
+  // The undo of a step is not undone again: the sub page simply goes to the Trash.
+  trash_page_file(state, root, page->path);
   model::PageResult result;
   result.page = parent->id;
   result.title = parent->title;
   result.links = unlinked.changed;
-  result.undo = record_page_undo(document.id, {TrashedFile{trashed, page->path}}, {});
   return result;
 }
 

@@ -90,7 +90,7 @@ json::value handle_questions_answer(ServerState& state, const model::QuestionsAn
     auto blocks = message_questions_blocks(*message->body);
     if (params.block >= blocks.size()) throw Error(fmt::format("the message has no questions block {}", params.block + 1));
     const auto& block = blocks[params.block];
-    if (block.text != params.base) {
+    if (questions::block_body(block) != params.base) {
       throw Error("the agent changed the questions since you opened them, read them again");
     }
     const bool again = questions::read_questions_block(block.text).answered.has_value();
@@ -99,7 +99,7 @@ json::value handle_questions_answer(ServerState& state, const model::QuestionsAn
     const std::string label = block_label(block, params.block + 1);
     *message->body = with_block_text(*message->body, block, written->text);
     auto after = message_questions_blocks(*message->body);
-    source = params.block < after.size() ? after[params.block].text : std::string();
+    source = params.block < after.size() ? questions::block_body(after[params.block]) : std::string();
     *message->answered_at = record_time;
     renumber_comment_marks(thread);
     thread.updated_at = record_time;
@@ -187,7 +187,7 @@ json::value handle_message_questions_dismiss(ServerState& state, const model::Qu
     if (model::Comment* thread = thread_in_store(*store, *params.comment)) {
       if (auto message = find_message(*thread, message_id)) {
         auto blocks = message_questions_blocks(*message->body);
-        if (index < blocks.size()) base = blocks[index].text;
+        if (index < blocks.size()) base = questions::block_body(blocks[index]);
       }
     }
   }

@@ -49,8 +49,8 @@ std::string clean_picture_stem(std::string_view stem) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < stem.size();) {
     char32_t code = 0;
-    const std::size_t length = render::utf8_char(stem.substr(at), code);
-    if (render::is_letter_or_digit(code) || code == U'.' || code == U'_') {
+    const std::size_t length = text::utf8_char(stem.substr(at), code);
+    if (text::is_letter_or_digit(code) || code == U'.' || code == U'_') {
       out.append(stem.substr(at, length));
     } else if (out.empty() || out.back() != '-') {
       out.push_back('-');
@@ -63,7 +63,7 @@ std::string clean_picture_stem(std::string_view stem) {
   std::size_t end = 0;
   while (end < kept.size() && characters < picture_stem_limit) {
     char32_t code = 0;
-    end += render::utf8_char(kept.substr(end), code);
+    end += text::utf8_char(kept.substr(end), code);
     ++characters;
   }
   kept = kept.substr(0, end);

@@ -132,8 +132,8 @@ std::string loose_key(std::string_view value) {
   std::size_t at = 0;
   while (at < value.size()) {
     char32_t code = 0;
-    const std::size_t length = render::utf8_char(value.substr(at), code);
-    if (render::is_letter_or_digit(code)) break;
+    const std::size_t length = text::utf8_char(value.substr(at), code);
+    if (text::is_letter_or_digit(code)) break;
     at += length;
   }
   return render::lower_case_text(text::trim(value.substr(at)));

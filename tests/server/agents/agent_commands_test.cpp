@@ -73,7 +73,8 @@ TEST_F(AgentCommands, AttachAddAndRemove) {
 
   std::string removed = out({"agent", "remove", "m3-book"});
   EXPECT_TRUE(holds(removed, "\"removed\": \"m3-book\"")) << removed;
-  EXPECT_TRUE(holds(removed, "\"left_at\"")) << removed;
+  // It has ended, so no active agent of that name is left to show.
+  EXPECT_TRUE(holds(removed, "\"collaborator\": null")) << removed;
   auto [ghost, ghost_out] = zenip({"agent", "remove", "ghost"});
   EXPECT_NE(ghost, 0);
   EXPECT_TRUE(holds(ghost_out, "no live session has an active agent named `ghost`")) << ghost_out;
@@ -138,6 +139,15 @@ TEST_F(AgentCommands, ActivityAndScreen) {
   json::object none = server_.error("agent.screen", params({{"session", "work"}, {"name", "ghost"}}));
   EXPECT_EQ(none.at("code"), "not_found");
   EXPECT_EQ(none.at("message"), "ghost has no pane");
+}
+
+// A caller that is no agent of a live session, in every way it can say so: empty
+// texts and no threads, never nulls.
+TEST_F(AgentCommands, UnansweredForNoAgentIsTheEmptyAnswer) {
+  const json::value empty = json::parse(R"({"session":"","name":"","threads":[]})");
+  for (const char* request : {R"({"caller":{}})", R"({"caller":{"pane":"w9:p9"},"session_id":"none"})"}) {
+    EXPECT_EQ(server_.call("agent.unanswered", json::parse(request)), empty) << request;
+  }
 }
 
 TEST_F(AgentCommands, DetachFromAProcessThatIsNoAgentKeepsTheLead) {

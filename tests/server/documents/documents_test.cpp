@@ -466,9 +466,20 @@ TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
   auto home = result_of(call("page.get", {{"document", (work() / "book").string()}}));
   EXPECT_EQ(text_of(home, "id"), "index");
   EXPECT_EQ(error_of(call("page.get", {{"document", "d1"}, {"page", "Index"}})),
-            (std::pair<std::string, std::string>{"not_found", "d1 has no page `Index`"}));
-  EXPECT_EQ(error_of(call("page.get", {{"document", "d1"}, {"page", "index"}, {"archived", true}})).second,
-            "the archive of d1 has no page `index`");
+            (std::pair<std::string, std::string>{"invalid_request", "d1 has no page `Index`"}));
+  EXPECT_EQ(error_of(call("page.get", {{"document", "d1"}, {"page", "index"}, {"archived", true}})),
+            (std::pair<std::string, std::string>{"invalid_request", "the archive of d1 has no page `index`"}));
+  // An archived page is read only as one: its key alone names no page of the book.
+  write_text(work() / "book" / "archive" / "2026-01-02-030405" / "old.md", "# Old\n\nGone.\n");
+  const std::string archived_key = "archive/2026-01-02-030405/old";
+  EXPECT_EQ(text_of(result_of(call("page.get", {{"document", "d1"}, {"page", archived_key}, {"archived", true}})), "id"),
+            archived_key);
+  for (const json::value archived : {json::value(false), json::value(nullptr)}) {
+    json::object request{{"document", "d1"}, {"page", archived_key}};
+    if (!archived.is_null()) request["archived"] = archived;
+    EXPECT_EQ(error_of(call("page.get", request)),
+              (std::pair<std::string, std::string>{"invalid_request", "d1 has no page `" + archived_key + "`"}));
+  }
 
   const fs::path flow = work() / "flow.mmd";
   write_text(flow, "flowchart TD\n  A --> B\n");

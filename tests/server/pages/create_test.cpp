@@ -153,11 +153,9 @@ TEST_F(CreatePages, SubPageOfSelectedWordsAndItsUndo) {
   const auto undone = handle_page_subpage_undo(*state_, {d, "spec/model", "spec/gesture-model"});
   EXPECT_EQ(undone.page, "spec/model");
   EXPECT_EQ(undone.links, 1u);
-  ASSERT_TRUE(undone.undo);
+  EXPECT_FALSE(undone.undo);
   EXPECT_EQ(read_text(book() / "spec" / "model.md"), "# Model\n\n## Gestures\n\nThe Gesture model.\n");
   EXPECT_FALSE(stdfs::exists(book() / "spec" / "gesture-model.md"));
-  handle_page_undelete(*state_, {*undone.undo});
-  EXPECT_TRUE(stdfs::exists(book() / "spec" / "gesture-model.md"));
 }
 
 TEST_F(CreatePages, SubPageUndoRefusesAPageThatIsNoSubPageOfTheParent) {

@@ -96,6 +96,20 @@ TEST_F(PageMethods, CreateUndoUndeleteArchiveRestoreDelete) {
   EXPECT_TRUE(stdfs::exists(book() / "archive" / "2026-06-17-100000-2" / "other.md"));
 }
 
+// Taking a sub page back answers the parent and the links taken out, and no undo of its
+// own: the sub page is in the Trash.
+TEST_F(PageMethods, SubPageUndoAnswersTheParentWithoutAnUndo) {
+  write_text(book() / "plan.md", "# Plan\n\nThe steps.\n");
+  const auto made = result("page.subpage", {{"parent", "plan"}, {"title", "Steps"}});
+  ASSERT_EQ(made.at("page"), "steps") << made;
+  write_text(book() / "plan.md", "# Plan\n\nThe [steps](" + std::string(made.at("link").as_string()) + ").\n");
+  EXPECT_EQ(json::to_compact(result("page.subpage_undo", {{"parent", "plan"}, {"page", "steps"}})),
+            R"({"page":"plan","title":"Plan","links":1,"threads":0,"sub_pages":0})");
+  EXPECT_EQ(read_text(book() / "plan.md"), "# Plan\n\nThe steps.\n");
+  EXPECT_FALSE(stdfs::exists(book() / "steps.md"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "home" / ".local" / "share" / "Trash" / "files" / "steps.md"));
+}
+
 TEST_F(PageMethods, MoveOverTheSocketAndTheCommandLine) {
   write_text(book() / "intro.md", "# Intro\n\nSee [Plan](notes/plan.md).\n");
   write_text(book() / "notes" / "plan.md", "# Plan\n");

@@ -23,6 +23,9 @@ std::string message_with(const std::string& block) {
   return "I need a decision.\n\n```questions\n" + block + "```\n\nThanks.";
 }
 
+// The block's body as the pages send it: its lines without a line feed after the last.
+std::string body_of(const std::string& block) { return block.substr(0, block.size() - 1); }
+
 // A summer instant in Berlin, so the answer time carries +02:00.
 ConversationServer summer_server() {
   return ConversationServer("documents/book", {{"ZENIP_NOW", "2026-06-01T08:00:00Z"}, {"TZ", "Europe/Berlin"}});
@@ -61,12 +64,12 @@ TEST(MessageQuestions, AnsweringWritesTheBlockAndTellsTheAgent) {
   server.call("comment.add", params({{"document", "d1"}, {"body", json::value(message_with(kBlock))}}));
   const auto since = cursor(server);
   json::value answered = server.call(
-      "questions.answer", answer_params("c1", 0, kBlock, json::object{{"db", json::object{{"choice", json::array{"Postgres"}}}}}));
+      "questions.answer", answer_params("c1", 0, body_of(kBlock), json::object{{"db", json::object{{"choice", json::array{"Postgres"}}}}}));
   const std::string expected_block = "id: fragen\nanswered: 2026-06-01T10:00:00+02:00\nquestions:\n  - id: db\n"
                                      "    question: Which database?\n    options:\n      - label: Postgres\n"
                                      "        recommended: true\n      - label: SQLite\n    answer: Postgres\n";
   const std::string source = text_at(answered, "source");
-  EXPECT_EQ(to_the_minute(source), expected_block);
+  EXPECT_EQ(to_the_minute(source), body_of(expected_block));
   EXPECT_EQ(to_the_minute(text_at(answered, "body")), message_with(expected_block));
   EXPECT_TRUE(text_at(answered, "answered_at").starts_with("2026-06-01T08:00:0")) << answered;
   EXPECT_EQ(text_at(answered, "url").rfind("/d/d1/c/c1"), text_at(answered, "url").size() - 10);
@@ -103,15 +106,45 @@ TEST(MessageQuestions, RefusesWhatCannotBeAnswered) {
     const char* message;
   };
   const Case cases[] = {
-      {"stale base", answer_params("c1", 0, kBlock + "\n", json::object{}),
+      {"base with the block's final line feed", answer_params("c1", 0, kBlock, json::object{}),
        "the agent changed the questions since you opened them, read them again"},
-      {"human's message", answer_params("r1", 0, kBlock, json::object{}),
+      {"stale base", answer_params("c1", 0, body_of(kBlock) + "\n  - id: more", json::object{}),
+       "the agent changed the questions since you opened them, read them again"},
+      {"human's message", answer_params("r1", 0, body_of(kBlock), json::object{}),
        "only an agent's message asks questions to answer"},
-      {"no such block", answer_params("c1", 2, kBlock, json::object{}), "the message has no questions block 3"},
-      {"no such message", answer_params("r9", 0, kBlock, json::object{}), "`c1` has no message `r9`"},
+      {"no such block", answer_params("c1", 2, body_of(kBlock), json::object{}), "the message has no questions block 3"},
+      {"no such message", answer_params("r9", 0, body_of(kBlock), json::object{}), "`c1` has no message `r9`"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_text(server.error("questions.answer", c.params)), c.message) << c.name;
   EXPECT_TRUE(logged_events(server, since).empty());
+}
+
+// A block's position is a count: each kind of number that is none is named as such.
+TEST(MessageQuestions, ABlockPositionIsAWholeNumberFromZero) {
+  auto server = summer_server();
+  server.call("comment.add", params({{"document", "d1"}, {"body", json::value(message_with(kBlock))}}));
+  struct Case {
+    const char* method;
+    const char* key;
+    json::value value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"questions.answer", "block", -1, "invalid value: integer `-1`, expected usize"},
+      {"questions.answer", "block", 1.5, "invalid type: floating point `1.5`, expected usize"},
+      {"questions.answer", "block", "0", "invalid type: string \"0\", expected usize"},
+      {"questions.dismiss", "index", -1, "invalid value: integer `-1`, expected usize"},
+      {"questions.dismiss", "index", 1.5, "invalid type: floating point `1.5`, expected usize"},
+  };
+  for (const auto& c : cases) {
+    json::value request = c.method == std::string("questions.answer")
+                              ? answer_params("c1", 0, body_of(kBlock), json::object{})
+                              : params({{"comment", "c1"}});
+    request.as_object()[c.key] = c.value;
+    const json::object error = server.error(c.method, request);
+    EXPECT_EQ(error.at("code"), "invalid_params") << c.method << " " << c.value;
+    EXPECT_NE(error_text(error).find(c.message), std::string::npos) << c.method << " " << c.value << ": " << error;
+  }
 }
 
 TEST(MessageQuestions, ClosingMarksOpenBlocksAndRefusesAnsweredOnes) {
@@ -132,7 +165,7 @@ TEST(MessageQuestions, ClosingMarksOpenBlocksAndRefusesAnsweredOnes) {
   std::string base = kBlock;
   base.insert(base.find("questions:"), closed_body.substr(stamp_at, closed_body.find('\n', stamp_at) + 1 - stamp_at) +
                                            "closed_reason: settled otherwise\n");
-  server.call("questions.answer", answer_params("c1", 0, base, json::object{}));
+  server.call("questions.answer", answer_params("c1", 0, body_of(base), json::object{}));
   EXPECT_EQ(error_text(server.error("questions.close", params({{"target", "c1"}, {"block", "fragen"}, {"reason", ""}}))),
             "questions block fragen: the questions are answered already");
   EXPECT_EQ(error_text(server.error("questions.close", params({{"target", "c1"}, {"block", "7"}, {"reason", ""}}))),
@@ -161,7 +194,7 @@ TEST(MessageQuestions, DismissingSetsAsideTheNamedUnansweredQuestions) {
       server.call("questions.dismiss", params({{"comment", "c1"}, {"questions", json::array{"b"}}}));
   EXPECT_EQ(to_the_minute(text_at(dismissed, "source")),
             "answered: 2026-06-01T10:00:00+02:00\nquestions:\n  - id: a\n    question: First?\n  - id: b\n"
-            "    question: Second?\n    dismissed: true\n");
+            "    question: Second?\n    dismissed: true");
   struct Case {
     const char* name;
     json::value params;

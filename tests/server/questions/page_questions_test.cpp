@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "server/questions/open_questions.hpp"
 #include "support/conversation_server.hpp"
+#include "support/json_keys.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -322,18 +323,23 @@ TEST(QuestionsSeen, AGoneBlockIsKeptFor600SecondsAndForgottenAfter) {
   EXPECT_EQ(back[1].since, Timestamp::from_unix(2'100));
 }
 
+// Each entry is the block's body as found (no line feed after its last line, as an
+// answer's `base` is compared) and its JSON form; other info words are not listed.
 TEST(PageQuestions, ReadGivesEveryBlockOfAText) {
   auto server = summer_book();
   json::value read = server.call(
-      "questions.read",
-      params({{"body", json::value("a\n\n```questions\n" + kPageBlock + "```\n\n```questions\nquestions:\n```\n")}}));
+      "questions.read", params({{"body", json::value("a\n\n```mermaid\ngraph TD\n```\n\n```questions\n" + kPageBlock +
+                                                     "```\n\n```Questions\nquestions:\n```\n\n```questions\nquestions:\n```\n")}}));
   json::array blocks = read.at("blocks").as_array();
-  ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(text_at(blocks[0], "id"), "fragen");
-  EXPECT_TRUE(blocks[0].at("answered").is_null());
-  EXPECT_EQ(text_at(blocks[0].at("questions").at(0), "question"), "Which database?");
-  EXPECT_TRUE(blocks[0].at("diagnostics").as_array().empty());
-  EXPECT_FALSE(blocks[1].at("diagnostics").as_array().empty());
+  ASSERT_EQ(blocks.size(), 2u) << read;
+  for (const auto& block : blocks) EXPECT_EQ(test::keys_of(block), (std::vector<std::string>{"source", "data"}));
+  EXPECT_EQ(text_at(blocks[0], "source"), kPageBlock.substr(0, kPageBlock.size() - 1));
+  EXPECT_EQ(text_at(blocks[0].at("data"), "id"), "fragen");
+  EXPECT_TRUE(blocks[0].at("data").at("answered").is_null());
+  EXPECT_EQ(text_at(blocks[0].at("data").at("questions").at(0), "question"), "Which database?");
+  EXPECT_EQ(test::keys_of(blocks[0].at("data")),
+            (std::vector<std::string>{"id", "answered", "closed", "closed_reason", "questions", "draft"}));
+  EXPECT_EQ(text_at(blocks[1], "source"), "questions:");
 }
 
 }  // namespace

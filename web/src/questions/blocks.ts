@@ -7,12 +7,13 @@ import { el } from "../dom";
 import type { Answer, QuestionsBlock } from "./form";
 import { isStale, questionsForm } from "./form";
 
+// Each block as the server found it: its body between the fences and what it reads as.
 interface ReadBlocks {
-  blocks: QuestionsBlock[];
+  blocks: { source: string; data: QuestionsBlock }[];
 }
 
 const readBlocks = async (body: string): Promise<QuestionsBlock[]> =>
-  (await call<ReadBlocks>("questions.read", { body })).blocks;
+  (await call<ReadBlocks>("questions.read", { body })).blocks.map(({ source, data }) => ({ ...data, source }));
 
 // The block a source text makes, read by the server.
 async function readSource(source: string): Promise<QuestionsBlock | undefined> {
