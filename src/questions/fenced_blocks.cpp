@@ -59,7 +59,9 @@ bool closes_fence(std::string_view line, const MarkdownFence& fence) {
 
 std::vector<FencedBlock> find_fenced_blocks(std::string_view text) {
   std::vector<FencedBlock> blocks;
-  std::optional<MarkdownFence> open;
+  // The fence the text is inside; a length of zero while outside every fence (an
+  // opening fence is at least three marks long).
+  MarkdownFence open{.length = 0};
   FencedBlock current;
   std::uint32_t number = 0;
   while (!text.empty()) {
@@ -69,12 +71,12 @@ std::vector<FencedBlock> find_fenced_blocks(std::string_view text) {
     ++number;
     std::string_view bare = line;
     if (bare.ends_with('\n')) bare.remove_suffix(1);
-    if (open) {
-      if (closes_fence(bare, *open)) {
+    if (open.length > 0) {
+      if (closes_fence(bare, open)) {
         current.last = number;
         blocks.push_back(std::move(current));
         current = {};
-        open.reset();
+        open = {.length = 0};
       } else {
         current.text += line;
       }

@@ -83,10 +83,28 @@ export function previewNode(preview: Preview): HTMLElement {
   return node;
 }
 
+// The form the human has open: the review is drawn again whenever anything about it
+// changes (GitHub's answer, an agent's message), and the open form with what was typed
+// must survive that, as the other editors of the pages do.
+interface OpenForm {
+  document: string;
+  page: string;
+  message: string;
+  text: string;
+}
+
+let openForm: OpenForm | undefined;
+
 // The form under one message: the text for GitHub, Preview and Send.
-function sendForm(review: ReviewAt, message: string, row: HTMLElement): void {
+function sendForm(review: ReviewAt, message: string, row: HTMLElement, kept?: OpenForm): void {
   row.querySelector(".github-send-form")?.remove();
   const text = el("textarea", { class: "github-body", rows: "3", placeholder: "What GitHub gets" });
+  const form: OpenForm = kept ?? { document: review.document, page: review.page, message, text: "" };
+  text.value = form.text;
+  openForm = form;
+  text.addEventListener("input", () => {
+    form.text = text.value;
+  });
   const shown = el("div", { class: "github-preview-slot" });
   const preview = el("button", { type: "button", class: "github-preview-button" }, "Preview");
   const send = el("button", { type: "button", class: "github-send-button" }, "Send");
@@ -97,11 +115,23 @@ function sendForm(review: ReviewAt, message: string, row: HTMLElement): void {
   });
   send.addEventListener("click", () => {
     call("review.github_draft", { document: review.document, page: review.page, message, body: text.value })
-      .then(() => review.reload())
+      .then(() => {
+        if (openForm === form) openForm = undefined;
+        return review.reload();
+      })
       .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
   });
   row.append(el("div", { class: "github-send-form" }, text, el("div", { class: "github-actions" }, preview, send), shown));
-  text.focus();
+  if (kept === undefined) {
+    text.focus();
+  } else {
+    // The review is put on screen right after it is drawn; the field takes back the focus
+    // the redraw took from it, unless the human has moved on to another control.
+    queueMicrotask(() => {
+      const elsewhere = document.activeElement !== null && document.activeElement !== document.body;
+      if (text.isConnected && !elsewhere) text.focus();
+    });
+  }
 }
 
 function messageRow(review: ReviewAt, place: Place): HTMLElement {
@@ -110,6 +140,10 @@ function messageRow(review: ReviewAt, place: Place): HTMLElement {
   const open = el("button", { type: "button", class: "github-send" }, "Send to my pending review");
   open.addEventListener("click", () => sendForm(review, message, row));
   row.append(open);
+  const kept = openForm;
+  if (kept !== undefined && kept.document === review.document && kept.page === review.page && kept.message === message) {
+    sendForm(review, message, row, kept);
+  }
   return row;
 }
 
