@@ -474,7 +474,7 @@ TEST_F(Documents, PageGetAnswersBlocksWithKeysAndLinesAndDiagnosticsInOrder) {
   const std::string archived_key = "archive/2026-01-02-030405/old";
   EXPECT_EQ(text_of(result_of(call("page.get", {{"document", "d1"}, {"page", archived_key}, {"archived", true}})), "id"),
             archived_key);
-  for (const json::value archived : {json::value(false), json::value(nullptr)}) {
+  for (const json::value& archived : {json::value(false), json::value(nullptr)}) {
     json::object request{{"document", "d1"}, {"page", archived_key}};
     if (!archived.is_null()) request["archived"] = archived;
     EXPECT_EQ(error_of(call("page.get", request)),
