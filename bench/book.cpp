@@ -23,6 +23,7 @@
 #include "book/book_load.hpp"
 #include "format/format.hpp"
 #include "render/view_block.hpp"
+#include "server/watch/inotify_watcher.hpp"
 #include "render/view_reader.hpp"
 #include "support/bench_book.hpp"
 #include "support/cmark_reference.hpp"
@@ -102,6 +103,39 @@ void BM_book_cache_hit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_book_cache_hit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A cache following a file watcher over the book, as the server's does: a hit asks no
+// file's metadata, only the watcher whether anything was queued.
+struct FollowedCache {
+  explicit FollowedCache(const fs::path& root)
+      : watcher([this](const zenip::server::watch::FileChange& change) {
+          if (change.overflow) {
+            cache.note_missed();
+          } else {
+            cache.note_changed(change.path);
+          }
+        }) {
+    watcher.watch(root, true);
+    cache.follow_watcher([this] { watcher.catch_up(); }, {{root, true}});
+  }
+  ~FollowedCache() { cache.stop_following(); }
+  zenip::book::BookCache cache;
+  zenip::server::watch::InotifyWatcher watcher;
+};
+
+void BM_book_cache_hit_followed(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto inputs = load_inputs();
+  FollowedCache followed(b.root);
+  followed.cache.load(b.root, inputs);
+  auto first = followed.cache.load(b.root, inputs);  // the stamps taken once under the watcher
+  for (auto _ : state) {
+    auto book = followed.cache.load(b.root, inputs);
+    if (book.get() != first.get()) state.SkipWithError("the cache loaded the book again");
+    benchmark::DoNotOptimize(book);
+  }
+}
+BENCHMARK(BM_book_cache_hit_followed)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_book_reload_one_page(benchmark::State& state) {
   const BenchBook& b = bench_book();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "book/book_read.hpp"
 #include "book/work_pool.hpp"
@@ -49,10 +50,15 @@ class StampSink {
     add(std::string_view(bytes, sizeof bytes));
   }
   std::uint64_t value() const { return hash_.value(); }
+  // A symbolic link was met: what it leads to changes without its folder changing, so
+  // no watcher of the folders sees it.
+  void saw_link() { saw_link_ = true; }
+  bool link_seen() const { return saw_link_; }
 
  private:
   std::string* buffer_;
   Fnv64 hash_;
+  bool saw_link_ = false;
 };
 
 // What a stamp reads of a file: its size, modification time, type and identity.
@@ -123,6 +129,7 @@ void stamp_folder(StampSink& sink, int fd, std::string& path, plugin::FolderTrai
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name.starts_with('.') || plugin::is_never_walked_name(name)) continue;  // also "." and ".."
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) sink.saw_link();
     StampEntry& e = scratch.entries.emplace_back();
     e.name_at = static_cast<std::uint32_t>(scratch.names.size());
     e.name_size = static_cast<std::uint32_t>(name.size());
@@ -214,14 +221,47 @@ void append_tree_stamp(std::string& buffer, const std::filesystem::path& folder)
   stamp_tree(sink, folder);
 }
 
-std::uint64_t root_fingerprint(const std::filesystem::path& root) {
-  StampSink sink;
+namespace {
+
+void stamp_root(StampSink& sink, const std::filesystem::path& root) {
   StampStatus status;
   if (read_stamp_status(AT_FDCWD, root.c_str(), 0, status) && status.folder) {
     stamp_tree(sink, root);
   } else {
     stamp_file(sink, root);
   }
+}
+
+// Whether `path` is `folder` or lies below it, by the bytes of their spellings.
+bool is_at_or_below(std::string_view path, std::string_view folder) {
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
+// Whether `path` lies below `folder` with no hidden part in between (which the
+// recursive watch leaves out).
+bool is_watched_below(std::string_view path, std::string_view folder) {
+  if (!is_at_or_below(path, folder)) return false;
+  std::string_view rest = path.substr(folder.size());
+  for (std::size_t at = 0; at < rest.size();) {
+    std::size_t slash = rest.find('/', at);
+    if (slash == std::string_view::npos) slash = rest.size();
+    if (slash > at && rest[at] == '.') return false;
+    at = slash + 1;
+  }
+  return true;
+}
+
+bool is_link(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+std::uint64_t root_fingerprint(const std::filesystem::path& root) {
+  StampSink sink;
+  stamp_root(sink, root);
   return sink.value();
 }
 
@@ -232,24 +272,42 @@ std::uint64_t files_fingerprint(const std::vector<std::filesystem::path>& files)
 }
 
 std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, const BookLoadInputs& inputs) {
+  catch_up();
   const std::string key = root_key(root);
+  const std::uint64_t generation = generation_of(inputs);
+  WatchWord word;
+  {
+    std::lock_guard guard(lock_);
+    word.epoch = epoch_;
+    word.changes = changes_;
+    auto found = books_.find(key);
+    if (found != books_.end()) {
+      const CachedBook& cached = found->second;
+      if (cached.plugin_generation == generation && trusted(cached)) return cached.book;
+      word.changes = cached.changes;
+    }
+  }
   // Stamped by its components too, so that every spelling of a root stamps alike.
-  const std::uint64_t tree = root_fingerprint(key);
+  StampSink tree_sink;
+  stamp_root(tree_sink, key);
+  const std::uint64_t tree = tree_sink.value();
   std::shared_ptr<const PageRenderings> earlier;
   {
     std::lock_guard guard(lock_);
     auto found = books_.find(key);
     if (found != books_.end()) {
-      const CachedBook& cached = found->second;
-      if (cached.tree_fingerprint == tree && cached.plugin_generation == generation_of(inputs) &&
-          stamped_files_fingerprint(*cached.book) == cached.files_fingerprint)
+      CachedBook& cached = found->second;
+      if (cached.tree_fingerprint == tree && cached.plugin_generation == generation &&
+          stamped_files_fingerprint(*cached.book) == cached.files_fingerprint) {
+        note_stamps(cached, word, !tree_sink.link_seen());
         return cached.book;
+      }
       earlier = cached.renderings;
     }
   }
   auto loaded = load_book_reusing(root, inputs, earlier.get());
   auto book = std::make_shared<const Book>(std::move(loaded.book));
-  CachedBook entry{book, tree, stamped_files_fingerprint(*book), generation_of(inputs), std::move(loaded.renderings)};
+  CachedBook entry{book, tree, stamped_files_fingerprint(*book), generation, std::move(loaded.renderings)};
   // What the insertion replaces is freed after the lock is released: freeing a whole
   // book is no work to hold the lock for.
   std::unordered_map<std::string, CachedBook> dropped;
@@ -257,9 +315,85 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
     std::lock_guard guard(lock_);
     if (books_.size() >= book_cache_limit && !books_.contains(key)) dropped.swap(books_);
     auto at = books_.try_emplace(key).first;
+    // Changes reported since the stamps were taken count against the new entry.
+    entry.changes = at->second.book ? at->second.changes : changes_;
+    note_stamps(entry, word, !tree_sink.link_seen());
     std::swap(at->second, entry);  // `entry` now holds what was replaced
   }
   return book;
+}
+
+void BookCache::note_stamps(CachedBook& cached, const WatchWord& word, bool no_links) {
+  cached.changes_at_stamps = word.changes;
+  cached.epoch_at_stamps = word.epoch;
+  cached.covered_at_stamps = no_links && catch_up_ && covers(*cached.book);
+}
+
+bool BookCache::trusted(const CachedBook& cached) const {
+  return catch_up_ && cached.covered_at_stamps && cached.epoch_at_stamps == epoch_ &&
+         cached.changes == cached.changes_at_stamps;
+}
+
+bool BookCache::covers(const Book& book) const {
+  const std::string& root = book.outline.root.native();
+  const bool tree = std::any_of(watched_.begin(), watched_.end(), [&](const WatchedFolder& watched) {
+    return watched.recursive ? is_watched_below(root, watched.folder.native()) : false;
+  });
+  if (!tree) return false;
+  auto covered = [&](const std::filesystem::path& file) { return covers_file(file); };
+  return std::all_of(book.files.begin(), book.files.end(), covered) &&
+         std::all_of(book.unwalked_files.begin(), book.unwalked_files.end(), covered);
+}
+
+bool BookCache::covers_file(const std::filesystem::path& file) const {
+  if (is_link(file)) return false;
+  const std::string folder = file.parent_path().native();
+  return std::any_of(watched_.begin(), watched_.end(), [&](const WatchedFolder& watched) {
+    return watched.recursive ? is_watched_below(folder, watched.folder.native()) : folder == watched.folder.native();
+  });
+}
+
+void BookCache::catch_up() const {
+  std::shared_ptr<const std::function<void()>> feed;
+  {
+    std::lock_guard guard(lock_);
+    feed = catch_up_;
+  }
+  if (feed) (*feed)();
+}
+
+void BookCache::follow_watcher(std::function<void()> catch_up, std::vector<WatchedFolder> watched) {
+  std::lock_guard guard(lock_);
+  catch_up_ = std::make_shared<const std::function<void()>>(std::move(catch_up));
+  watched_ = std::move(watched);
+  ++epoch_;
+}
+
+void BookCache::stop_following() {
+  std::lock_guard guard(lock_);
+  catch_up_.reset();
+  watched_.clear();
+  ++epoch_;
+}
+
+void BookCache::note_changed(const std::filesystem::path& path) {
+  const std::string& changed = path.native();
+  const std::string folder = path.parent_path().native();
+  auto same_folder = [&](const std::filesystem::path& file) { return file.parent_path().native() == folder; };
+  std::lock_guard guard(lock_);
+  ++changes_;
+  for (auto& [key, cached] : books_) {
+    const Book& book = *cached.book;
+    if (is_at_or_below(changed, book.dir.native()) || is_at_or_below(book.dir.native(), changed) ||
+        std::any_of(book.files.begin(), book.files.end(), same_folder) ||
+        std::any_of(book.unwalked_files.begin(), book.unwalked_files.end(), same_folder))
+      ++cached.changes;
+  }
+}
+
+void BookCache::note_missed() {
+  std::lock_guard guard(lock_);
+  ++epoch_;
 }
 
 std::shared_ptr<const Book> BookCache::peek(const std::filesystem::path& root) const {

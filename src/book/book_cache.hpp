@@ -5,8 +5,17 @@
 // that from fingerprints of file stamps (path, size, modification time): of the book
 // folder's tree (hidden and build folders left out), of the book's files outside it
 // (and of the files inside it that the tree stamp does not see), and of the plugin
-// registry's change counter. It never watches the disk: a stale book is replaced at
-// the next request for it.
+// registry's change counter. It never watches the disk itself: a stale book is replaced
+// at the next request for it.
+//
+// A file watcher can spare it the stamps (follow_watcher). While the watcher covers a
+// root (its folder watched with every folder below it, and the folder of each file the
+// book uses outside it) and has reported no change there and missed none since the
+// book's stamps were last taken, a lookup asks no file's metadata at all. Before every
+// lookup the watcher is asked to hand in what the system has queued (`catch_up`), so a
+// change written before the lookup is seen by it as the stamps would see it. Any
+// reported change, a missed one (a full queue) or a new watch set makes the next lookup
+// of the roots it concerns take the stamps again, as without a watcher.
 //
 // A reload reuses the renderings of the previous load for pages whose files did not
 // change, which gives the same book as a full load.
@@ -16,6 +25,7 @@
 // for an insertion, never while a book loads, and no other lock is taken under it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +72,26 @@ class BookCache {
   // How many roots are cached.
   std::size_t size() const;
 
+  // A folder a file watcher follows: alone, or with every folder below it (hidden ones
+  // left out, as the stamps leave them out).
+  struct WatchedFolder {
+    std::filesystem::path folder;
+    bool recursive = false;
+  };
+
+  // Follows a file watcher from now on: `catch_up` hands in (through note_changed and
+  // note_missed) every change the system queued for the watcher so far, and returns
+  // only when they are noted; `watched` is what the watcher follows completely. Called
+  // again whenever the watch set changes; each call makes every root take its stamps
+  // once more before it is trusted.
+  void follow_watcher(std::function<void()> catch_up, std::vector<WatchedFolder> watched);
+  // No watcher any more: every lookup takes the stamps.
+  void stop_following();
+  // A file or folder changed (created, written, removed, renamed).
+  void note_changed(const std::filesystem::path& path);
+  // The watcher may have missed changes: every root takes its stamps again.
+  void note_missed();
+
  private:
   struct CachedBook {
     std::shared_ptr<const Book> book;
@@ -69,10 +99,38 @@ class BookCache {
     std::uint64_t files_fingerprint = 0;
     std::uint64_t plugin_generation = 0;
     std::shared_ptr<const PageRenderings> renderings;
+    // The watcher's word on the root: changes reported for it, and what held when its
+    // stamps were last taken (the changes reported then, the watch epoch, whether the
+    // watcher covered it).
+    std::uint64_t changes = 0;
+    std::uint64_t changes_at_stamps = 0;
+    std::uint64_t epoch_at_stamps = 0;
+    bool covered_at_stamps = false;
   };
+
+  // What a lookup read of the watcher's word before it took the stamps.
+  struct WatchWord {
+    std::uint64_t changes = 0;
+    std::uint64_t epoch = 0;
+    bool covered = false;
+  };
+
+  // Whether the watcher's word alone answers for the entry.
+  bool trusted(const CachedBook& cached) const;
+  // Records what held when the entry's stamps were taken.
+  void note_stamps(CachedBook& cached, const WatchWord& word, bool no_links);
+  // Whether the watcher follows everything the book is made of.
+  bool covers(const Book& book) const;
+  bool covers_file(const std::filesystem::path& file) const;
+  void catch_up() const;
 
   mutable std::mutex lock_;
   std::unordered_map<std::string, CachedBook> books_;  // by the root's components
+  // The watcher, guarded by lock_; `catch_up_` is called with the lock released.
+  std::shared_ptr<const std::function<void()>> catch_up_;
+  std::vector<WatchedFolder> watched_;
+  std::uint64_t epoch_ = 1;    // moves on a new watch set, a missed change, no watcher
+  std::uint64_t changes_ = 0;  // every change reported, for roots not cached yet
 };
 
 // The shared Book of a root through the server's cache; see BookCache::load.

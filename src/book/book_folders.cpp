@@ -5,7 +5,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
 #include "book/book_walk.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 #include "render/page_paths.hpp"
@@ -120,7 +120,7 @@ std::vector<model::PropertyEntry> page_properties_of(
     const std::vector<std::pair<std::string, model::PropertyValue>>& entries) {
   std::vector<model::PropertyEntry> out;
   for (const auto& [key, value] : entries) {
-    if (!is_reserved_front_matter_key(key)) out.push_back({key, value});
+    if (!markdown::is_reserved_front_matter_key(key)) out.push_back({key, value});
   }
   return out;
 }

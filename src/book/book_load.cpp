@@ -14,7 +14,7 @@
 #include "book/book_read.hpp"
 #include "book/book_walk.hpp"
 #include "book/filing.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/glossary.hpp"
 #include "book/linked_pages.hpp"
 #include "book/page_links.hpp"
@@ -64,7 +64,7 @@ FileMark file_mark(const std::filesystem::path& path) {
 
 // What rendering gave for one page.
 struct PageRendering {
-  FrontMatter front_matter;
+  markdown::FrontMatter front_matter;
   std::optional<std::string> title_heading;
   std::uint32_t tasks_done = 0;
   std::uint32_t tasks_total = 0;
@@ -84,7 +84,7 @@ struct PageRendering {
 // need not read the file again while its mark holds.
 struct OwnFacts {
   std::optional<std::string> linked_file;  // its front matter's `file`, when not empty
-  FrontMatter front_matter;                 // of its own front matter
+  markdown::FrontMatter front_matter;                 // of its own front matter
   std::string hash;                         // FNV-1a of the text, 16 digits
   bool empty = true;                        // nothing but front matter, a title and blank lines
 };
@@ -190,15 +190,15 @@ OwnFacts facts_of(const std::optional<std::string>& text) {
     facts.hash = text::hex16(text::fnv1a64(""));
     return facts;
   }
-  auto lines = split_lines(*text);
-  auto span = find_front_matter(lines);
+  auto lines = text::split_lines(*text);
+  auto span = markdown::find_front_matter(lines);
   if (span.found) {
     std::string block;
     for (std::size_t i = 1; i < span.closing_line; ++i) {
       if (i > 1) block += '\n';
       block += lines[i];
     }
-    facts.front_matter = front_matter_fields(block);
+    facts.front_matter = markdown::front_matter_fields(block);
   }
   if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
   facts.hash = text::hex16(text::fnv1a64(*text));
@@ -280,8 +280,8 @@ class BookLoader {
                                  std::vector<std::shared_ptr<const PageRendering>>& renderings);
   std::unordered_map<std::string, std::uint64_t> listed_pages() const;
   Page page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
-               const FrontMatter& front_matter) const;
-  PageSortKey own_sort_key(const std::string& id, const FrontMatter& front_matter,
+               const markdown::FrontMatter& front_matter) const;
+  PageSortKey own_sort_key(const std::string& id, const markdown::FrontMatter& front_matter,
                            const std::unordered_map<std::string, std::uint64_t>& listed) const;
   void order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
                      const std::unordered_map<std::string, std::string>& parents);
@@ -494,16 +494,16 @@ void BookLoader::collect_archived_page(const std::filesystem::path& file, Page& 
   page.id = render::page_path_of_file(file, book_.dir);
   page.path = file;
   std::string text = read_text_file(file).value_or("");
-  auto lines = split_lines(text);
+  auto lines = text::split_lines(text);
   std::vector<std::pair<std::string, model::PropertyValue>> pairs;
-  auto span = find_front_matter(lines);
+  auto span = markdown::find_front_matter(lines);
   if (span.found) {
     std::string block;
     for (std::size_t i = 1; i < span.closing_line; ++i) {
       if (i > 1) block += '\n';
       block += lines[i];
     }
-    pairs = read_front_matter_pairs(block);
+    pairs = markdown::read_front_matter_pairs(block);
   }
   if (auto value = first_pair_text(pairs, "parent")) {
     auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
@@ -518,7 +518,7 @@ void BookLoader::collect_archived_page(const std::filesystem::path& file, Page& 
   }
   page.hash = text::hex16(text::fnv1a64(text));
   page.summary = first_pair_text(pairs, "summary");
-  if (auto progress = first_pair_text(pairs, "progress")) page.show_progress = parse_yes_no(*progress);
+  if (auto progress = first_pair_text(pairs, "progress")) page.show_progress = markdown::parse_yes_no(*progress);
   page.properties = page_properties_of(pairs);
   page.empty = page_is_empty(text);
 }
@@ -601,7 +601,7 @@ std::unordered_map<std::string, std::uint64_t> BookLoader::listed_pages() const 
 
 // The outline's record of page `i`: its title, place, front matter facts and progress.
 Page BookLoader::page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
-                         const FrontMatter& front_matter) const {
+                         const markdown::FrontMatter& front_matter) const {
   const auto& file = page_files_[i];
   const std::string& id = ids_[i];
   Page page;
@@ -638,7 +638,7 @@ Page BookLoader::page_of(std::size_t i, const PageRendering& rendering, const Li
 
 // Where a page sorts among its folder's pages: listed in the book file, the glossary,
 // the home page or any other; then its `order`, then its name.
-PageSortKey BookLoader::own_sort_key(const std::string& id, const FrontMatter& front_matter,
+PageSortKey BookLoader::own_sort_key(const std::string& id, const markdown::FrontMatter& front_matter,
                                      const std::unordered_map<std::string, std::uint64_t>& listed) const {
   auto slash = id.rfind('/');
   std::string last = slash == std::string::npos ? id : id.substr(slash + 1);
@@ -729,7 +729,7 @@ void BookLoader::build_pages() {
     const std::string& id = ids_[i];
     auto linked_at = linked_of_file_.find(file.native());
     const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-    const FrontMatter& front_matter = linked ? own_[i].facts->front_matter : rendering.front_matter;
+    const markdown::FrontMatter& front_matter = linked ? own_[i].facts->front_matter : rendering.front_matter;
 
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);

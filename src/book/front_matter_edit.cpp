@@ -120,10 +120,10 @@ std::string front_matter_line(std::string_view key, const model::PropertyValue& 
   return out + ": " + (is_plain_yaml_scalar(text) ? text : yaml_double_quoted(text));
 }
 
-const FrontMatterEntry* find_front_matter_entry(const std::vector<FrontMatterEntry>& entries,
+const markdown::FrontMatterEntry* find_front_matter_entry(const std::vector<markdown::FrontMatterEntry>& entries,
                                                 std::string_view lower_name) {
   for (const auto& entry : entries) {
-    if (front_matter_key_word(entry.key) == lower_name) return &entry;
+    if (markdown::front_matter_key_word(entry.key) == lower_name) return &entry;
   }
   return nullptr;
 }
@@ -138,9 +138,9 @@ std::vector<std::string_view> lines_without_carriage_return(const std::vector<st
 std::string set_front_matter_property(std::string_view text, std::string_view name,
                                       const std::optional<model::PropertyValue>& value) {
   std::string_view ending = line_ending_of(text);
-  auto lines = split_lines(text);
-  std::string lookup = front_matter_key_word(name);
-  auto span = find_front_matter(lines);
+  auto lines = text::split_lines(text);
+  std::string lookup = markdown::front_matter_key_word(name);
+  auto span = markdown::find_front_matter(lines);
   if (!span.found) {
     if (!value) return std::string(text);
     std::string out = "---" + std::string(ending) + front_matter_line(text::trim(name), *value) +
@@ -151,8 +151,8 @@ std::string set_front_matter_property(std::string_view text, std::string_view na
 
   std::vector<std::string_view> original(lines.begin() + 1, lines.begin() + static_cast<std::ptrdiff_t>(span.closing_line));
   auto content = lines_without_carriage_return(original);
-  auto entries = parse_front_matter_entries(content);
-  const FrontMatterEntry* target = find_front_matter_entry(entries, lookup);
+  auto entries = markdown::parse_front_matter_entries(content);
+  const markdown::FrontMatterEntry* target = find_front_matter_entry(entries, lookup);
   std::vector<std::string> block(content.begin(), content.end());
   if (target) {
     auto first = block.begin() + static_cast<std::ptrdiff_t>(target->first_line);

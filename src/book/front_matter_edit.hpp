@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "model/page_property.hpp"
 
 namespace zenip::book {
@@ -44,7 +44,7 @@ std::string yaml_double_quoted(std::string_view text);
 std::vector<std::string> format_flow_items(const std::vector<std::string>& items);
 
 // The first entry whose key, trimmed and lower-cased, equals `lower_name`; or nullptr.
-const FrontMatterEntry* find_front_matter_entry(const std::vector<FrontMatterEntry>& entries,
+const markdown::FrontMatterEntry* find_front_matter_entry(const std::vector<markdown::FrontMatterEntry>& entries,
                                                 std::string_view lower_name);
 
 // Copies of the lines, each without one trailing carriage return.

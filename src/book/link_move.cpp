@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/book_paths.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/text_edit.hpp"
 #include "core/text.hpp"
@@ -244,8 +244,8 @@ std::optional<std::string> rewrite_link_target(const MoveContext& context, std::
 RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
                                       const std::filesystem::path& new_dir, const MovedFiles& moved) {
   MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved};
-  auto views = split_lines(text);
-  auto span = find_front_matter(views);
+  auto views = text::split_lines(text);
+  auto span = markdown::find_front_matter(views);
   std::vector<std::string> lines;
   lines.reserve(views.size());
   RewrittenLinks result;

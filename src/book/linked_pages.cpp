@@ -8,7 +8,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
 #include "book/book_walk.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 #include "render/page_paths.hpp"
@@ -81,7 +81,7 @@ std::vector<LinkedPage> collect_linked_pages(const std::filesystem::path& book_f
   file_values.reserve(texts.size());
   for (const auto& text : texts) {
     if (text) {
-      file_values.push_back(split_front_matter(*text).front_matter.file);
+      file_values.push_back(markdown::split_front_matter(*text).front_matter.file);
     } else {
       file_values.emplace_back();
     }

@@ -4,7 +4,7 @@
 
 #include "book/book_file.hpp"
 #include "book/book_walk.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/work_pool.hpp"
 #include "config/toml.hpp"
@@ -44,15 +44,15 @@ std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file
     return std::nullopt;
   }
   if (!text::is_valid_utf8(*text)) return std::nullopt;
-  const auto lines = split_lines(*text);
-  const auto span = find_front_matter(lines);
+  const auto lines = text::split_lines(*text);
+  const auto span = markdown::find_front_matter(lines);
   if (!span.found) return std::nullopt;
   const std::vector<std::string_view> content(lines.begin() + 1, lines.begin() + static_cast<long>(span.closing_line));
-  for (const auto& entry : parse_front_matter_entries(content)) {
+  for (const auto& entry : markdown::parse_front_matter_entries(content)) {
     if (!text::equals_ascii_caseless(text::trim(entry.key), "order")) continue;
     if (!entry.value) return std::nullopt;
     const auto* one = std::get_if<std::string>(&*entry.value);
-    return one ? parse_order_number(text::trim(*one)) : std::nullopt;
+    return one ? markdown::parse_order_number(text::trim(*one)) : std::nullopt;
   }
   return std::nullopt;
 }

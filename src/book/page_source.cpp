@@ -38,7 +38,7 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 // The index of the first body line: after the closing line, or 0 without a block.
 std::size_t body_start(const std::vector<std::string_view>& lines) {
-  auto span = find_front_matter(lines);
+  auto span = markdown::find_front_matter(lines);
   return span.found ? span.closing_line + 1 : 0;
 }
 
@@ -77,7 +77,7 @@ const model::PropertyValue* pair_value(const std::vector<std::pair<std::string, 
 std::optional<std::string> quote_under_title(std::string_view old_text) {
   auto heading = page_title_of_source(old_text);
   if (!heading) return std::nullopt;
-  auto lines = split_lines(old_text);
+  auto lines = text::split_lines(old_text);
   std::size_t i = heading->line + 1;
   while (i < lines.size() && holds_only_white(lines[i])) ++i;
   std::vector<std::string> quote;
@@ -113,11 +113,11 @@ void for_each_unfenced_line(const std::vector<std::string_view>& lines, std::siz
 
 }  // namespace
 
-FrontMatterSpan find_front_matter_in_text(std::string_view text) { return find_front_matter(split_lines(text)); }
+markdown::FrontMatterSpan find_front_matter_in_text(std::string_view text) { return markdown::find_front_matter(text::split_lines(text)); }
 
 std::optional<PageTitle> page_title_of_source(std::string_view text) {
-  auto lines = split_lines(text);
-  auto span = find_front_matter(lines);
+  auto lines = text::split_lines(text);
+  auto span = markdown::find_front_matter(lines);
   std::optional<PageTitle> title;
   for_each_unfenced_line(lines, span.found ? span.closing_line + 1 : 0, [&](std::size_t i, std::string_view line) {
     if (!line.starts_with("# ")) return true;
@@ -130,14 +130,14 @@ std::optional<PageTitle> page_title_of_source(std::string_view text) {
 std::string set_page_title_in_source(std::string_view text, std::string_view title) {
   std::string trimmed(text::trim(title));
   std::string_view ending = line_ending_of(text);
-  auto views = split_lines(text);
+  auto views = text::split_lines(text);
   std::vector<std::string> lines(views.begin(), views.end());
   if (auto heading = page_title_of_source(text)) {
     // The heading keeps its own line ending.
     bool had_cr = lines[heading->line].ends_with('\r');
     lines[heading->line] = "# " + trimmed + (had_cr ? "\r" : "");
   } else {
-    auto span = find_front_matter(views);
+    auto span = markdown::find_front_matter(views);
     std::size_t at = span.found ? span.closing_line + 1 : 0;
     // The new lines end like the file's other lines; at the very end of the text the
     // blank line is the last one and ends nothing.
@@ -153,16 +153,16 @@ std::string set_page_title_in_source(std::string_view text, std::string_view tit
 
 std::string insert_text_after_title(std::string_view text, std::string_view block) {
   std::string_view ending = line_ending_of(text);
-  auto views = split_lines(text);
+  auto views = text::split_lines(text);
   std::vector<std::string> lines(views.begin(), views.end());
   std::size_t at = 0;
   if (auto heading = page_title_of_source(text)) {
     at = heading->line + 1;
-  } else if (auto span = find_front_matter(views); span.found) {
+  } else if (auto span = markdown::find_front_matter(views); span.found) {
     at = span.closing_line + 1;
   }
   std::vector<std::string> inserted{with_line_end("", ending)};
-  for (auto piece : split_lines(block)) inserted.push_back(with_line_end(piece, ending));
+  for (auto piece : text::split_lines(block)) inserted.push_back(with_line_end(piece, ending));
   if (at < lines.size() && !holds_only_white(lines[at])) inserted.push_back(with_line_end("", ending));
   if (at == lines.size() && !lines.empty()) {
     lines.back() = with_line_end(lines.back(), ending);
@@ -179,8 +179,8 @@ std::string insert_text_after_title(std::string_view text, std::string_view bloc
 
 std::string page_source_from_template(std::string_view old_text, std::string_view template_text,
                                       std::string_view title) {
-  auto template_lines = split_lines(template_text);
-  auto template_span = find_front_matter(template_lines);
+  auto template_lines = text::split_lines(template_text);
+  auto template_span = markdown::find_front_matter(template_lines);
   std::string body(template_span.found
                        ? template_text.substr(offset_of_line(template_text, template_lines, template_span.closing_line + 1))
                        : template_text);
@@ -193,15 +193,15 @@ std::string page_source_from_template(std::string_view old_text, std::string_vie
                                                : "# " + std::string(title) + "\n\n" + body;
   if (auto quote = quote_under_title(old_text)) out = insert_text_after_title(out, *quote);
 
-  auto old_pairs = read_front_matter_pairs(front_matter_text(old_text));
+  auto old_pairs = markdown::read_front_matter_pairs(front_matter_text(old_text));
   if (const auto* parent = pair_value(old_pairs, "parent")) out = set_front_matter_property(out, "parent", *parent);
   if (const auto* order = pair_value(old_pairs, "order")) {
     const auto* text = std::get_if<std::string>(order);
-    auto number = text ? parse_order_number(text::trim(*text)) : std::nullopt;
+    auto number = text ? markdown::parse_order_number(text::trim(*text)) : std::nullopt;
     out = number ? set_front_matter_order_number(out, *number) : set_front_matter_property(out, "order", *order);
   }
-  for (const auto& [key, value] : read_front_matter_pairs(front_matter_text(template_text))) {
-    if (is_reserved_front_matter_key(key) && !same_ignoring_ascii_case(trimmed_key(key), "progress")) continue;
+  for (const auto& [key, value] : markdown::read_front_matter_pairs(front_matter_text(template_text))) {
+    if (markdown::is_reserved_front_matter_key(key) && !same_ignoring_ascii_case(trimmed_key(key), "progress")) continue;
     out = set_front_matter_property(out, key, value);
   }
   if (!out.ends_with('\n')) out += '\n';
@@ -209,7 +209,7 @@ std::string page_source_from_template(std::string_view old_text, std::string_vie
 }
 
 bool page_is_empty(std::string_view text) {
-  auto lines = split_lines(text);
+  auto lines = text::split_lines(text);
   auto heading = page_title_of_source(text);
   for (std::size_t i = body_start(lines); i < lines.size(); ++i) {
     if (heading && heading->line == i) continue;
@@ -219,8 +219,8 @@ bool page_is_empty(std::string_view text) {
 }
 
 std::string front_matter_text(std::string_view text) {
-  auto lines = split_lines(text);
-  auto span = find_front_matter(lines);
+  auto lines = text::split_lines(text);
+  auto span = markdown::find_front_matter(lines);
   if (!span.found) return {};
   std::size_t from = offset_of_line(text, lines, 1);
   std::size_t to = offset_of_line(text, lines, span.closing_line);
@@ -228,7 +228,7 @@ std::string front_matter_text(std::string_view text) {
 }
 
 bool front_matter_has_title_key(std::string_view text) {
-  for (const auto& [key, value] : read_front_matter_pairs(front_matter_text(text))) {
+  for (const auto& [key, value] : markdown::read_front_matter_pairs(front_matter_text(text))) {
     if (same_ignoring_ascii_case(trimmed_key(key), "title")) return true;
   }
   return false;
@@ -268,7 +268,7 @@ std::filesystem::path create_page_file(const std::filesystem::path& folder, std:
 
 std::vector<std::string> template_sections(std::string_view text, std::size_t first_line) {
   std::vector<std::string> sections;
-  for_each_unfenced_line(split_lines(text), first_line, [&](std::size_t, std::string_view line) {
+  for_each_unfenced_line(text::split_lines(text), first_line, [&](std::size_t, std::string_view line) {
     if (line.starts_with("## ")) sections.emplace_back(text::trim(line.substr(3)));
     return true;
   });
@@ -285,7 +285,7 @@ BookTemplate read_book_template(const std::filesystem::path& file) {
   BookTemplate result;
   std::string stem = file.stem().string();
   result.id = file.has_stem() && text::is_valid_utf8(stem) ? stem : "template";
-  auto pairs = read_front_matter_pairs(front_matter_text(text));
+  auto pairs = markdown::read_front_matter_pairs(front_matter_text(text));
   std::optional<std::string> title;
   for (const auto& [key, value] : pairs) {
     if (!same_ignoring_ascii_case(trimmed_key(key), "title")) continue;
@@ -293,10 +293,10 @@ BookTemplate read_book_template(const std::filesystem::path& file) {
     break;
   }
   result.title = title ? *title : page_title_from_file_name(result.id);
-  auto lines = split_lines(text);
+  auto lines = text::split_lines(text);
   result.sections = template_sections(text, body_start(lines));
   for (const auto& [key, value] : pairs) {
-    if (!is_reserved_front_matter_key(key)) result.properties.push_back({key, value});
+    if (!markdown::is_reserved_front_matter_key(key)) result.properties.push_back({key, value});
   }
   return result;
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "model/book_outline.hpp"
 
 namespace zenip::book {
@@ -56,7 +56,7 @@ std::string front_matter_text(std::string_view text);
 bool front_matter_has_title_key(std::string_view text);
 
 // `find_front_matter` of the text's lines.
-FrontMatterSpan find_front_matter_in_text(std::string_view text);
+markdown::FrontMatterSpan find_front_matter_in_text(std::string_view text);
 
 // The first of folder/stem.md, folder/stem-2.md, ... that does not exist, or that is
 // `current` (a page keeps its own name). Only "no such file" counts as free: any other

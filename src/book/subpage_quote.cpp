@@ -1,6 +1,6 @@
 #include "book/subpage_quote.hpp"
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 
 namespace zenip::book {
@@ -19,7 +19,7 @@ std::string subpage_quote(std::string_view excerpt, std::string_view target, std
   std::string out;
   const std::string_view trimmed = text::trim(excerpt);
   if (!trimmed.empty()) {
-    for (auto line : split_lines(trimmed)) {
+    for (auto line : text::split_lines(trimmed)) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
       out += line.empty() ? std::string(">") : "> " + escape_markdown_text(line);

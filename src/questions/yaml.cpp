@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 #include "render/slug.hpp"
 
@@ -177,7 +177,7 @@ class YamlReader {
     if (v[0] == '[') {
       if (std::size_t close = v.rfind(']'); close != std::string_view::npos) v = v.substr(0, close + 1);
       YamlList list;
-      for (auto& item : book::parse_flow_list(v)) {
+      for (auto& item : markdown::parse_flow_list(v)) {
         // Built in place: moving a whole temporary item here makes GCC 12 warn of an
         // uninitialised variant that is not.
         YamlItem& added = list.emplace_back();
@@ -186,7 +186,7 @@ class YamlReader {
       }
       return {std::move(list)};
     }
-    if (v[0] == '"' || v[0] == '\'') return {book::parse_yaml_scalar(v)};
+    if (v[0] == '"' || v[0] == '\'') return {markdown::parse_yaml_scalar(v)};
     std::string value(cut_comment(v, line));
     while (position_ < lines_.size() && is_content_line(lines_[position_]) && lines_[position_].indent > parent_indent) {
       value += ' ';

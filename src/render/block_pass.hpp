@@ -36,7 +36,7 @@ struct PageSource {
   // decide what a fenced block is; the registry must outlive the pass.
   const format::FormatRegistry* formats = nullptr;
   std::vector<BlockPluginFences> block_plugins;
-  // Set for a page file too large to show (book::page_file_limit): its warning, which
+  // Set for a page file too large to show (over the loader's size limit): its warning, which
   // becomes the page's one block (and a warning of the page) instead of its text.
   std::optional<std::string> oversized;
 };

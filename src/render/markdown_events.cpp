@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 
 namespace zenip::render {
 
@@ -736,7 +736,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
       std::size_t end = i + 1 < out.line_starts_.size() ? out.line_starts_[i + 1] - 1 : text.size();
       lines.push_back(text.substr(begin, end - begin));
     }
-    auto span = book::find_front_matter(lines);
+    auto span = markdown::find_front_matter(lines);
     if (span.found) {
       std::size_t c = span.closing_line;
       std::uint32_t closing_start = out.line_starts_[c];

@@ -419,7 +419,7 @@ void render_page_html(RenderedPage& page, std::span<const Event> events, std::ui
     std::string yaml;
     for (const auto& e : events)
       if (e.kind == EventKind::text) yaml.append(e.text);
-    page.front_matter = book::parse_front_matter(yaml);
+    page.front_matter = markdown::parse_front_matter(yaml);
     state.pending_id.reset();
     return;
   }

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "model/diagram.hpp"
 #include "model/page.hpp"
 #include "render/events.hpp"
@@ -32,7 +32,7 @@ namespace zenip::render {
 
 // A page while and after it is rendered.
 struct RenderedPage {
-  book::FrontMatter front_matter;
+  markdown::FrontMatter front_matter;
   std::vector<model::PageBlock> blocks;
   std::vector<model::TocEntry> toc;
   std::vector<model::Diagnostic> diagnostics;     // warnings, with page lines

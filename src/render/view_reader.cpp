@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 #include "questions/yaml.hpp"
 #include "render/page_paths.hpp"
@@ -172,9 +172,9 @@ void read_view_clause(ViewSpec& spec, std::string_view clause, std::uint32_t lin
       add_view_diagnostic(spec, Severity::error, fmt::format("`{}`: `in` takes a list, `in [a, b]`", clause), line);
       return;
     }
-    filter.values = book::parse_flow_list(value);
+    filter.values = markdown::parse_flow_list(value);
   } else {
-    filter.value = book::parse_yaml_scalar(value);
+    filter.value = markdown::parse_yaml_scalar(value);
     if (filter.value.empty() && op != "=" && op != "!=") {
       add_view_diagnostic(spec, Severity::error, fmt::format("`{}` compares with nothing", clause), line);
       return;

@@ -348,3 +348,116 @@ TEST(BookReload, AnUnchangedBookTakesEveryPageAndItsLinks) {
 
 }  // namespace
 }  // namespace zenip::book
+
+namespace zenip::book {
+namespace {
+
+// A book whose files all lie in its folder, in plain (not hidden) folders.
+struct PlainBook {
+  TempDir dir;
+  std::filesystem::path root = dir / "book";
+  PlainBook() {
+    write_text(root / "index.md", "# Home\n\n[Setup](guide/setup.md)\n");
+    write_text(root / "guide/setup.md", "# Setup\n");
+  }
+};
+
+TEST(BookCacheFollowing, ACoveredRootIsAnsweredFromTheWatchersWordAlone) {
+  PlainBook b;
+  BookCache cache;
+  int catch_ups = 0;
+  cache.follow_watcher([&] { ++catch_ups; }, {{b.root, true}});
+  auto first = cache.load(b.root, cache_inputs());
+  EXPECT_EQ(catch_ups, 1);  // before every lookup
+  // A change the watcher did not report is not seen: no stamp was taken.
+  write_text(b.root / "guide/setup.md", "# Set up\n");
+  EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), first.get());
+  EXPECT_EQ(catch_ups, 2);
+
+  struct Word {
+    std::string what;
+    std::function<void()> tell;
+  };
+  const std::vector<Word> words = {
+      {"a reported change", [&] { cache.note_changed(b.root / "guide/setup.md"); }},
+      {"a reported new folder", [&] { cache.note_changed(b.root / "new"); }},
+      {"the book folder renamed", [&] { cache.note_changed(b.root); }},
+      {"missed changes", [&] { cache.note_missed(); }},
+      {"a new watch set", [&] { cache.follow_watcher([] {}, {{b.root, true}}); }},
+  };
+  int round = 0;
+  for (const auto& word : words) {
+    auto before = cache.load(b.root, cache_inputs());
+    write_text(b.root / "guide/setup.md", "# Setup " + std::to_string(++round) + "\n");
+    word.tell();
+    auto after = cache.load(b.root, cache_inputs());
+    EXPECT_NE(after.get(), before.get()) << word.what;
+    EXPECT_EQ(after->outline.pages.back().title, "Setup " + std::to_string(round)) << word.what;
+    EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), after.get()) << word.what;
+  }
+  // A change elsewhere leaves the book as it is.
+  auto now = cache.load(b.root, cache_inputs());
+  cache.note_changed(b.dir / "elsewhere.md");
+  EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), now.get());
+  // Without a watcher every lookup takes the stamps again.
+  cache.stop_following();
+  write_text(b.root / "index.md", "# Home again\n");
+  EXPECT_NE(cache.load(b.root, cache_inputs()).get(), now.get());
+}
+
+TEST(BookCacheFollowing, WhatTheWatcherDoesNotCoverIsStamped) {
+  struct Case {
+    std::string what;
+    std::function<void(PlainBook&)> make;
+    std::function<std::vector<BookCache::WatchedFolder>(PlainBook&)> watched;
+  };
+  const std::vector<Case> cases = {
+      {"the folder alone, not below it", [](PlainBook&) {}, [](PlainBook& b) {
+         return std::vector<BookCache::WatchedFolder>{{b.root, false}};
+       }},
+      {"another folder", [](PlainBook&) {}, [](PlainBook& b) {
+         return std::vector<BookCache::WatchedFolder>{{b.dir / "other", true}};
+       }},
+      {"a linked page's file outside, its folder unwatched",
+       [](PlainBook& b) {
+         write_text(b.dir / "outside/page.md", "# Outside\n");
+         write_text(b.root / "linked.md", "---\nfile: ../outside/page.md\n---\n");
+       },
+       [](PlainBook& b) { return std::vector<BookCache::WatchedFolder>{{b.root, true}}; }},
+      {"an embed in a hidden folder",
+       [](PlainBook& b) {
+         write_text(b.root / ".assets/chart.mmd", "flowchart TD\n  C-->D\n");
+         write_text(b.root / "chart.md", "![c](.assets/chart.mmd)\n");
+       },
+       [](PlainBook& b) { return std::vector<BookCache::WatchedFolder>{{b.root, true}}; }},
+      {"a link in the tree",
+       [](PlainBook& b) {
+         write_text(b.dir / "elsewhere/far.md", "# Far\n");
+         std::filesystem::create_directory_symlink(b.dir / "elsewhere", b.root / "far");
+       },
+       [](PlainBook& b) { return std::vector<BookCache::WatchedFolder>{{b.root, true}}; }},
+  };
+  for (const auto& c : cases) {
+    PlainBook b;
+    c.make(b);
+    BookCache cache;
+    cache.follow_watcher([] {}, c.watched(b));
+    auto first = cache.load(b.root, cache_inputs());
+    write_text(b.root / "guide/setup.md", "# Set up\n");
+    EXPECT_NE(cache.load(b.root, cache_inputs()).get(), first.get()) << c.what;
+  }
+  // The outside file's folder watched too: covered.
+  PlainBook b;
+  write_text(b.dir / "outside/page.md", "# Outside\n");
+  write_text(b.root / "linked.md", "---\nfile: ../outside/page.md\n---\n");
+  BookCache cache;
+  cache.follow_watcher([] {}, {{b.root, true}, {b.dir / "outside", false}});
+  auto first = cache.load(b.root, cache_inputs());
+  write_text(b.root / "guide/setup.md", "# Set up\n");
+  EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), first.get());
+  cache.note_changed(b.dir / "outside/page.md");
+  EXPECT_NE(cache.load(b.root, cache_inputs()).get(), first.get());
+}
+
+}  // namespace
+}  // namespace zenip::book

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "book/book_file_edit.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/link_move.hpp"
 #include "book/page_source.hpp"
@@ -31,7 +31,7 @@ struct LineEditRow {
 std::vector<std::string> fixture_lines(const std::string& name) {
   std::string text = fs::read_file(std::string(ZENIP_FIXTURES_DIR) + "/book/edits/" + name);
   std::vector<std::string> lines;
-  for (auto line : split_lines(text)) lines.emplace_back(line);
+  for (auto line : text::split_lines(text)) lines.emplace_back(line);
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
@@ -59,8 +59,8 @@ void check_only_own_lines(const std::vector<std::string>& lines, const std::vect
         SCOPED_TRACE(row.name + (ending == "\n" ? ", LF" : ", CRLF") + (final_newline ? "" : ", no final newline"));
         std::string text = written(lines, ending, final_newline);
         std::string result = row.edit(text);
-        auto before = split_lines(text);
-        auto after = split_lines(result);
+        auto before = text::split_lines(text);
+        auto after = text::split_lines(result);
         ASSERT_EQ(static_cast<long>(after.size()), static_cast<long>(before.size()) + row.delta) << result;
         std::size_t first = row.touched.empty() ? before.size() : *row.touched.begin();
         std::size_t last = row.touched.empty() ? before.size() : *row.touched.rbegin() + 1;

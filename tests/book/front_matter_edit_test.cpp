@@ -1,7 +1,7 @@
 // Writing one front matter key: only its lines change, values read back as written.
 #include <gtest/gtest.h>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/support.hpp"
 #include "core/text.hpp"
@@ -66,7 +66,7 @@ TEST(FrontMatterEdit, QuotesWhatWouldReadOtherwise) {
   for (const auto& [value, written] : rows) {
     EXPECT_EQ(front_matter_line("k", text_value(value)), "k: " + written) << value;
     // What is written reads back as the same text.
-    auto pairs = read_front_matter_pairs(front_matter_line("k", text_value(value)));
+    auto pairs = markdown::read_front_matter_pairs(front_matter_line("k", text_value(value)));
     ASSERT_EQ(pairs.size(), 1u) << value;
     EXPECT_EQ(dump(pairs[0].second), dump(text_value(value))) << value;
   }

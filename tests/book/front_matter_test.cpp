@@ -2,7 +2,7 @@
 // fields and body out.
 #include <gtest/gtest.h>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/support.hpp"
 
 namespace zenip::book::testing {
@@ -13,7 +13,7 @@ struct Case {
   std::string expected;
 };
 
-std::string entries_of(std::string_view block) { return dump(parse_front_matter_entries(content_lines(block))); }
+std::string entries_of(std::string_view block) { return dump(markdown::parse_front_matter_entries(content_lines(block))); }
 
 TEST(FrontMatterEntries, KeysAndScalars) {
   const std::vector<Case> cases = {
@@ -95,32 +95,32 @@ TEST(FrontMatterScalars, QuotedAndPlain) {
       {"", '"', std::nullopt},
       {"x\"", '"', std::nullopt},
   };
-  for (const auto& q : quoted) EXPECT_EQ(parse_quoted_scalar(q.text, q.quote), q.expected) << q.text;
+  for (const auto& q : quoted) EXPECT_EQ(markdown::parse_quoted_scalar(q.text, q.quote), q.expected) << q.text;
 
-  EXPECT_EQ(parse_yaml_scalar("  \"x\" trailing "), "x");
-  EXPECT_EQ(parse_yaml_scalar("'unclosed  "), "'unclosed");
-  EXPECT_EQ(parse_yaml_scalar(" \t "), "");
-  EXPECT_EQ(parse_yaml_scalar("a #b"), "a #b");
-  EXPECT_EQ(parse_flow_list(" [a, b] "), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(parse_flow_list("[,]"), std::vector<std::string>{});
-  EXPECT_EQ(parse_block_list_items({"- a", "-", "- ''", "-  \"b\""}), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(markdown::parse_yaml_scalar("  \"x\" trailing "), "x");
+  EXPECT_EQ(markdown::parse_yaml_scalar("'unclosed  "), "'unclosed");
+  EXPECT_EQ(markdown::parse_yaml_scalar(" \t "), "");
+  EXPECT_EQ(markdown::parse_yaml_scalar("a #b"), "a #b");
+  EXPECT_EQ(markdown::parse_flow_list(" [a, b] "), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(markdown::parse_flow_list("[,]"), std::vector<std::string>{});
+  EXPECT_EQ(markdown::parse_block_list_items({"- a", "-", "- ''", "-  \"b\""}), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(FrontMatterKeys, ReservedAndSwitchWords) {
   for (std::string_view key : {"title", " Title ", "ORDER", "file", "Parent", "summary", "progress", "Description"}) {
-    EXPECT_TRUE(is_reserved_front_matter_key(key)) << key;
+    EXPECT_TRUE(markdown::is_reserved_front_matter_key(key)) << key;
   }
   // "TİTLE" lower-cases fully to "ti̇tle", which is no reserved key.
   for (std::string_view key : {"titles", "", "status", "T\xC4\xB0TLE", "tit le"}) {
-    EXPECT_FALSE(is_reserved_front_matter_key(key)) << key;
+    EXPECT_FALSE(markdown::is_reserved_front_matter_key(key)) << key;
   }
   const std::vector<std::pair<std::string, std::optional<bool>>> words = {
       {"yes", true}, {" On ", true}, {"TRUE", true}, {"no", false}, {"Off", false},
       {"false", false}, {"maybe", std::nullopt}, {"1", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [word, expected] : words) {
-    EXPECT_EQ(parse_yes_no(word), expected) << word;
-    EXPECT_EQ(parse_switch_word(word), expected) << word;
+    EXPECT_EQ(markdown::parse_yes_no(word), expected) << word;
+    EXPECT_EQ(markdown::parse_switch_word(word), expected) << word;
   }
 }
 
@@ -155,7 +155,7 @@ TEST(FrontMatterFields, PageKeysAndProperties) {
       {"parent: ../up", R"(parent="../up")"},
       {"meta:\n  a: b\nkind: note", R"(kind:"note")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(dump(parse_front_matter(c.input)), c.expected) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(dump(markdown::parse_front_matter(c.input)), c.expected) << c.input;
 }
 
 TEST(FrontMatterSplit, FindsTheBlockAndKeepsTheBody) {
@@ -185,7 +185,7 @@ TEST(FrontMatterSplit, FindsTheBlockAndKeepsTheBody) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::debug_quoted(c.text));
-    SplitPage page = split_front_matter(c.text);
+    markdown::SplitPage page = markdown::split_front_matter(c.text);
     EXPECT_EQ(page.has_front_matter, c.found);
     EXPECT_EQ(page.block_text, c.block);
     EXPECT_EQ(dump(page.front_matter), c.fields);
@@ -194,15 +194,15 @@ TEST(FrontMatterSplit, FindsTheBlockAndKeepsTheBody) {
 }
 
 TEST(FrontMatterSplit, FindsTheBlockInLinesWithoutEndings) {
-  EXPECT_EQ(find_front_matter({"---", "a: b", "..."}).closing_line, 2u);
-  EXPECT_TRUE(find_front_matter({"---\r", "---\r"}).found);
-  EXPECT_FALSE(find_front_matter({"---"}).found);
-  EXPECT_FALSE(find_front_matter({"---", " ---"}).found);
-  EXPECT_EQ(split_lines("a\nb\n"), (std::vector<std::string_view>{"a", "b", ""}));
+  EXPECT_EQ(markdown::find_front_matter({"---", "a: b", "..."}).closing_line, 2u);
+  EXPECT_TRUE(markdown::find_front_matter({"---\r", "---\r"}).found);
+  EXPECT_FALSE(markdown::find_front_matter({"---"}).found);
+  EXPECT_FALSE(markdown::find_front_matter({"---", " ---"}).found);
+  EXPECT_EQ(text::split_lines("a\nb\n"), (std::vector<std::string_view>{"a", "b", ""}));
 }
 
 TEST(FrontMatterPairs, LeaveOutNestedValues) {
-  auto pairs = read_front_matter_pairs("a: 1\r\nmeta:\r\n  x: y\r\nb: [c]\r\n");
+  auto pairs = markdown::read_front_matter_pairs("a: 1\r\nmeta:\r\n  x: y\r\nb: [c]\r\n");
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0].first, "a");
   EXPECT_EQ(pairs[0].second, model::PropertyValue(std::string("1")));

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "book/book_file.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/support.hpp"
 #include "support/record_suite.hpp"
 
@@ -49,7 +49,7 @@ std::string mutated(std::mt19937& random, std::string text) {
 }
 
 void check_page(const std::string& text) {
-  SplitPage page = split_front_matter(text);
+  markdown::SplitPage page = markdown::split_front_matter(text);
   if (!page.has_front_matter) {
     ASSERT_EQ(page.body, text);
     ASSERT_TRUE(page.block_text.empty());
@@ -59,7 +59,7 @@ void check_page(const std::string& text) {
     ASSERT_NE(text.find(page.block_text), std::string::npos);
   }
   auto lines = content_lines(page.block_text);
-  auto entries = parse_front_matter_entries(lines);
+  auto entries = markdown::parse_front_matter_entries(lines);
   std::size_t previous_end = 0;
   for (const auto& entry : entries) {
     ASSERT_LT(entry.first_line, entry.end_line);
@@ -67,7 +67,7 @@ void check_page(const std::string& text) {
     ASSERT_GE(entry.first_line, previous_end);
     previous_end = entry.end_line;
   }
-  (void)parse_front_matter(text);
+  (void)markdown::parse_front_matter(text);
 }
 
 TEST(FrontMatterFuzz, RandomPagesNeverCrashOrLoseText) {

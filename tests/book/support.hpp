@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "core/text.hpp"
 
 namespace zenip::book::testing {
@@ -21,7 +21,7 @@ inline std::string dump(const model::PropertyValue& value) {
 }
 
 // Each entry as key=value@first-end, joined by " | "; a nested value is "none".
-inline std::string dump(const std::vector<FrontMatterEntry>& entries) {
+inline std::string dump(const std::vector<markdown::FrontMatterEntry>& entries) {
   std::string out;
   for (const auto& entry : entries) {
     if (!out.empty()) out += " | ";
@@ -32,7 +32,7 @@ inline std::string dump(const std::vector<FrontMatterEntry>& entries) {
 }
 
 // The set fields in a fixed order, then the properties.
-inline std::string dump(const FrontMatter& fields) {
+inline std::string dump(const markdown::FrontMatter& fields) {
   std::string out;
   auto add = [&](std::string part) { out += (out.empty() ? "" : " ") + part; };
   if (fields.title) add("title=" + text::debug_quoted(*fields.title));
@@ -47,7 +47,7 @@ inline std::string dump(const FrontMatter& fields) {
 
 // The content lines of a block as the reader takes them (no "\r" at their ends).
 inline std::vector<std::string_view> content_lines(std::string_view text) {
-  auto lines = split_lines(text);
+  auto lines = text::split_lines(text);
   for (auto& line : lines) {
     if (line.ends_with('\r')) line.remove_suffix(1);
   }

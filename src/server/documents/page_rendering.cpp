@@ -6,7 +6,7 @@
 #include "book/book_read.hpp"
 #include "book/branch_links.hpp"
 #include "book/book_walk.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/work_pool.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -39,7 +39,7 @@ void warn_hidden_body(const model::PageEntry& page, std::vector<model::Diagnosti
   if (!page.file_label) return;
   auto own = read_utf8_file(page.path);
   if (!own) return;
-  auto split = book::split_front_matter(*own);
+  auto split = markdown::split_front_matter(*own);
   if (text::trim(split.body).empty()) return;
   diagnostics.push_back({model::Severity::warning,
                          fmt::format("the page shows {}; the text below its front matter is not shown and never "

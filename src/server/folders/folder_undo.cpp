@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
@@ -38,22 +38,22 @@ struct PagePlace {
   bool operator==(const PagePlace&) const = default;
 };
 
-std::vector<book::FrontMatterEntry> entries_of(const book::SplitPage& split) {
+std::vector<markdown::FrontMatterEntry> entries_of(const markdown::SplitPage& split) {
   if (!split.has_front_matter) return {};
-  return book::parse_front_matter_entries(text::split_lines(split.block_text));
+  return markdown::parse_front_matter_entries(text::split_lines(split.block_text));
 }
 
 PagePlace page_text_place(std::string_view text) {
-  const auto split = book::split_front_matter(text);
+  const auto split = markdown::split_front_matter(text);
   PagePlace place{{}, split.front_matter.title, split.body};
   for (const auto& entry : entries_of(split)) {
-    const auto key = book::front_matter_key_word(entry.key);
+    const auto key = markdown::front_matter_key_word(entry.key);
     if (key == "parent" || key == "order") place.entries.emplace_back(key, entry.value);
   }
   return place;
 }
 
-std::optional<std::string> scalar_of(const book::FrontMatterEntry* entry) {
+std::optional<std::string> scalar_of(const markdown::FrontMatterEntry* entry) {
   if (entry == nullptr || !entry->value) return std::nullopt;
   if (const auto* text = std::get_if<std::string>(&*entry->value)) return *text;
   return std::string();
@@ -251,14 +251,14 @@ model::FolderResult handle_folder_undo(ServerState& state, const model::FolderUn
 
 std::string restore_front_matter_place(std::string_view present, std::string_view recorded) {
   if (page_text_place(present) == page_text_place(recorded)) return std::string(recorded);
-  const auto split = book::split_front_matter(recorded);
+  const auto split = markdown::split_front_matter(recorded);
   const auto entries = entries_of(split);
   std::optional<model::PropertyValue> parent;
   if (auto value = scalar_of(book::find_front_matter_entry(entries, "parent"))) parent = *value;
   std::string text = book::set_front_matter_property(present, "parent", parent);
   const auto order = scalar_of(book::find_front_matter_entry(entries, "order"));
   if (!order) return book::set_front_matter_property(text, "order", std::nullopt);
-  return book::set_front_matter_order_number(text, book::parse_order_number(text::trim(*order)).value_or(0));
+  return book::set_front_matter_order_number(text, markdown::parse_order_number(text::trim(*order)).value_or(0));
 }
 
 }  // namespace zenip::server::folders

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/link_move.hpp"
 #include "book/new_page.hpp"
@@ -48,7 +48,7 @@ void refuse_taken_targets(const std::vector<PageFileMove>& moves) {
 void keep_linked_file(ServerState& state, const PageFileMove& move) {
   auto text = read_utf8_file(move.to);
   if (!text) return;
-  const auto file = book::split_front_matter(*text).front_matter.file;
+  const auto file = markdown::split_front_matter(*text).front_matter.file;
   if (!file || file->empty() || stdfs::path(*file).is_absolute()) return;
   const auto target = (move.from.parent_path() / *file).lexically_normal();
   const auto value = book::relative_path_between(move.to.parent_path(), target);

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "book/book_cache.hpp"
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/page_source.hpp"
 #include "core/text.hpp"
@@ -21,9 +21,9 @@ namespace zenip::server::saving {
 namespace {
 
 bool has_title_property(std::string_view text) {
-  const auto split = book::split_front_matter(text);
+  const auto split = markdown::split_front_matter(text);
   if (!split.has_front_matter) return false;
-  for (const auto& [key, value] : book::read_front_matter_pairs(split.block_text)) {
+  for (const auto& [key, value] : markdown::read_front_matter_pairs(split.block_text)) {
     if (text::equals_ascii_caseless(key, "title")) return true;
   }
   return false;

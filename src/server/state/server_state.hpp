@@ -54,6 +54,7 @@
 #include "server/permissions/watches.hpp"
 #include "server/state/store.hpp"
 #include "server/tabs/tabs.hpp"
+#include "server/watches/checked_books.hpp"
 #include "server/watches/recent_writes.hpp"
 #include "requests/runner_store.hpp"
 
@@ -114,6 +115,8 @@ class ServerState {
   // The files written lately and by whom (watches/recent_writes.hpp): who changed a
   // watched file.
   RecentWrites recent_writes;
+  // What the last watch check of each book compared against (watches/checked_books.hpp).
+  CheckedBooks checked_books;
   // Pushes held while their agent waits on a dialog (pushes/held_pushes.hpp); its own
   // lock, taken before the state lock.
   pushes::HeldPushes held_pushes;

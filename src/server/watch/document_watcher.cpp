@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/log.hpp"
 #include "server/async/broadcast.hpp"
@@ -55,14 +56,19 @@ bool lies_inside(const std::filesystem::path& path, const std::filesystem::path&
 
 // The watcher's shared parts: the pending batch, the change loop's thread, the inotify
 // handle and the watch set last applied to it.
-class DocumentWatcher {
+// The watcher also keeps the book cache informed (BookCache::follow_watcher), so that a
+// book whose files it follows is answered without stamping them.
+class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
  public:
   explicit DocumentWatcher(std::shared_ptr<ServerState> state) : state_(std::move(state)) {
+    // Runs on the inotify thread, or on a thread catching up before a book lookup: it
+    // takes no lock but the watcher's and the cache's own.
     inotify_ = std::make_unique<InotifyWatcher>([this](const FileChange& change) {
       if (change.overflow) {
-        log::warn(watcher_target, "file change queue overflowed; checking every open document again");
-        push_all(document_watch_list(*state_));
+        state_->books.note_missed();
+        recheck_all();
       } else {
+        state_->books.note_changed(change.path);
         push(change.path);
       }
     });
@@ -70,6 +76,7 @@ class DocumentWatcher {
   }
 
   ~DocumentWatcher() {
+    state_->books.stop_following();
     {
       std::lock_guard guard(lock_);
       stopping_ = true;
@@ -84,7 +91,10 @@ class DocumentWatcher {
   // watch-list task and an open answering its caller both come here, one at a time.
   void follow_state(bool first = false) {
     std::lock_guard hold(follow_lock_);
-    if (refresh() || first) resync();
+    if (refresh() || first) {
+      tell_book_cache();
+      resync();
+    }
   }
 
  private:
@@ -119,7 +129,7 @@ class DocumentWatcher {
     for (const auto& entry : wanted) {
       if (applied_.contains(entry)) continue;
       try {
-        inotify_->watch(entry.path, entry.recursive);
+        if (inotify_->watch(entry.path, entry.recursive)) complete_.insert(entry);
       } catch (const Error& error) {
         log::warn(watcher_target, "cannot watch {}: {}", entry.path.string(), error.message());
       }
@@ -128,8 +138,32 @@ class DocumentWatcher {
       bool still = std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& w) { return w.path == entry.path; });
       if (!still) inotify_->unwatch(entry.path);
     }
+    for (auto it = complete_.begin(); it != complete_.end();) {
+      it = wanted.contains(*it) ? std::next(it) : complete_.erase(it);
+    }
     applied_ = std::move(wanted);
     return true;
+  }
+
+  // Hands the book cache the folders watched completely, and the way to catch up.
+  void tell_book_cache() {
+    std::vector<book::BookCache::WatchedFolder> folders;
+    for (const auto& entry : complete_) folders.push_back({entry.path, entry.recursive});
+    state_->books.follow_watcher(
+        [following = weak_from_this()] {
+          if (auto watcher = following.lock()) watcher->inotify_->catch_up();
+        },
+        std::move(folders));
+  }
+
+  // Changes may have been missed: every open document is checked again, from the
+  // change loop (this runs where the state lock may not be taken).
+  void recheck_all() {
+    {
+      std::lock_guard guard(lock_);
+      recheck_all_ = true;
+    }
+    wake_.notify_all();
   }
 
   // After the watch set changed, the file that stands for each open document is
@@ -174,8 +208,16 @@ class DocumentWatcher {
       std::vector<std::filesystem::path> batch;
       {
         std::unique_lock guard(lock_);
-        wake_.wait(guard, [&] { return stopping_ || !pending_.empty(); });
+        wake_.wait(guard, [&] { return stopping_ || recheck_all_ || !pending_.empty(); });
         if (stopping_) return;
+        if (recheck_all_) {
+          recheck_all_ = false;
+          guard.unlock();
+          log::warn(watcher_target, "file changes may have been missed; checking every open document again");
+          auto everything = document_watch_list(*state_);
+          guard.lock();
+          pending_.insert(everything.begin(), everything.end());
+        }
         const auto deadline = std::chrono::steady_clock::now() + change_window;
         wake_.wait_until(guard, deadline, [&] { return stopping_; });
         if (stopping_) return;
@@ -279,9 +321,11 @@ class DocumentWatcher {
   NamedFiles named_;  // guarded by lock_
   std::map<std::filesystem::path, FileFingerprint> known_;  // guarded by lock_: the files standing for documents
   bool stopping_ = false;
+  bool recheck_all_ = false;  // guarded by lock_
   std::thread loop_;
   std::mutex follow_lock_;  // one follow_state at a time
   std::set<WatchedPath> applied_;  // guarded by follow_lock_
+  std::set<WatchedPath> complete_;  // guarded by follow_lock_: applied, with every folder below
 };
 
 async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::shared_ptr<DocumentWatcher> watcher,

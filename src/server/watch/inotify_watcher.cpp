@@ -1,5 +1,6 @@
 #include "server/watch/inotify_watcher.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -43,6 +44,8 @@ InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback
     ::close(fd_);
     throw Error::from_errno(code).context("starting the file watcher");
   }
+  mounts_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  mounts_changed();  // from now on
   thread_ = std::thread([this] { run(); });
 }
 
@@ -53,6 +56,7 @@ InotifyWatcher::~InotifyWatcher() {
   ::close(fd_);
   ::close(wake_[0]);
   ::close(wake_[1]);
+  if (mounts_fd_ >= 0) ::close(mounts_fd_);
 }
 
 int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
@@ -71,38 +75,39 @@ int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::file
   return descriptor;
 }
 
-void InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
+bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
   // A tree as large as / or /proc would take the user's every watch (shared by all of
   // the user's programs) and a long while: one watch takes at most as many folders as
   // one book walk enters.
-  if (tree_budget_ == 0 || fs::on_system_view(folder)) return;
+  if (tree_budget_ == 0 || fs::on_system_view(folder)) return false;
   --tree_budget_;
-  if (add_one(folder, root, recursive) < 0 || !recursive) return;
+  if (add_one(folder, root, recursive) < 0) return false;
+  return !recursive || add_below(folder, root);
+}
+
+// Watches the folders below `folder`; true when every one of them is watched.
+bool InotifyWatcher::add_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
+  bool complete = true;
   std::error_code error;
   std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code kind_error;
     if (!it->is_directory(kind_error) || it->is_symlink(kind_error) || is_hidden(it->path())) continue;
-    add_tree(it->path(), root, true);
+    if (!add_tree(it->path(), root, true)) complete = false;
   }
+  return complete && !error;
 }
 
-void InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) {
+bool InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) {
   // /proc and /sys change with every process and device, not by anyone's edit: a book
   // of them is never reloaded for their churn.
-  if (fs::on_system_view(folder)) return;
+  if (fs::on_system_view(folder)) return false;
   std::lock_guard guard(lock_);
   int descriptor = add_one(folder, folder, recursive);
   if (descriptor < 0) throw Error::from_errno(-descriptor);
-  if (!recursive) return;
+  if (!recursive) return true;
   tree_budget_ = plugin::walk_folder_limit;
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::error_code kind_error;
-    if (!it->is_directory(kind_error) || it->is_symlink(kind_error) || is_hidden(it->path())) continue;
-    add_tree(it->path(), folder, true);
-  }
+  return add_below(folder, folder);
 }
 
 void InotifyWatcher::unwatch(const std::filesystem::path& folder) {
@@ -141,13 +146,43 @@ void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
       if (watched.recursive && (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
           !is_hidden(path)) {
         tree_budget_ = plugin::walk_folder_limit;
-        add_tree(path, watched.root, true);
+        // What could not be watched below it goes unseen from now on.
+        if (!add_tree(path, watched.root, true)) changes.push_back({{}, true});
       }
       if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) path = watched.folder;
       changes.push_back({std::move(path), false});
     }
   }
   for (const auto& change : changes) callback_(change);
+}
+
+// Reads the queue until it is empty and hands in what it held, under the read lock:
+// another reader waits until these changes reached the callback.
+void InotifyWatcher::read_queued(char* buffer, std::size_t size) {
+  std::lock_guard reading(read_lock_);
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n <= 0) break;
+    handle_buffer(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Whether the mount table changed since the last look (a look re-arms it).
+bool InotifyWatcher::mounts_changed() {
+  if (mounts_fd_ < 0) return false;
+  pollfd mounts{mounts_fd_, POLLPRI, 0};
+  return ::poll(&mounts, 1, 0) > 0 && (mounts.revents & (POLLPRI | POLLERR));
+}
+
+void InotifyWatcher::catch_up() {
+  alignas(inotify_event) char buffer[16 * 1024];
+  read_queued(buffer, sizeof(buffer));
+  bool remounted = false;
+  {
+    std::lock_guard reading(read_lock_);
+    remounted = mounts_changed();
+  }
+  if (remounted) callback_({{}, true});
 }
 
 void InotifyWatcher::run() {
@@ -160,11 +195,7 @@ void InotifyWatcher::run() {
     }
     if (fds[1].revents) return;
     if (!(fds[0].revents & POLLIN)) continue;
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer, sizeof(buffer));
-      if (n <= 0) break;
-      handle_buffer(buffer, static_cast<std::size_t>(n));
-    }
+    read_queued(buffer, sizeof(buffer));
   }
 }
 

@@ -7,8 +7,14 @@
 // One thread reads the notifications and hands each changed path to the callback
 // (creation, modification, removal, moves in and out). When the kernel's queue
 // overflows, changes were lost: the callback gets `overflow` instead, so the owner can
-// check everything again rather than miss a change silently. Running out of watches
-// is logged once, with the system's limit named.
+// check everything again rather than miss a change silently; so it does when a folder
+// that appeared could not be watched, and when something was mounted or unmounted (a
+// file system mounted inside a watched folder is not watched by it). Running out of
+// watches is logged once, with the system's limit named.
+//
+// `catch_up` hands in on the caller's thread what the system has queued so far, after
+// whatever the watcher's own thread is handing in: when it returns, every change made
+// before the call has reached the callback.
 //
 // Thread safety: watch, unwatch and the destructor may be called from any thread; the
 // callback runs on the watcher's own thread.
@@ -39,8 +45,11 @@ class InotifyWatcher {
   // Watches the folder (with every folder below it when recursive). Fails with the
   // system's reason when the folder itself cannot be watched; folders below it that
   // cannot be watched are skipped, and so are folders of /proc and /sys
-  // (fs::on_system_view), whose changes are no one's edits.
-  void watch(const std::filesystem::path& folder, bool recursive);
+  // (fs::on_system_view), whose changes are no one's edits. True when every folder
+  // below it (hidden ones left out) is watched.
+  bool watch(const std::filesystem::path& folder, bool recursive);
+  // Hands every change queued so far to the callback, on this thread.
+  void catch_up();
   // Stops watching the folder and, for a recursive watch, the folders added below it.
   void unwatch(const std::filesystem::path& folder);
 
@@ -50,7 +59,10 @@ class InotifyWatcher {
     std::filesystem::path root;  // the folder whose watch added it
     bool recursive = false;
   };
-  void add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive);
+  bool add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive);
+  bool add_below(const std::filesystem::path& folder, const std::filesystem::path& root);
+  void read_queued(char* buffer, std::size_t size);
+  bool mounts_changed();
   int add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive);
   void run();
   void handle_buffer(const char* data, std::size_t size);
@@ -58,6 +70,8 @@ class InotifyWatcher {
   Callback callback_;
   int fd_ = -1;
   int wake_[2] = {-1, -1};
+  int mounts_fd_ = -1;    // /proc/self/mountinfo, which polls as changed after a mount
+  std::mutex read_lock_;  // one reader of the queue at a time, held until it is handed in
   std::size_t tree_budget_ = 0;  // folders the recursive watch being added may still take
   std::mutex lock_;
   std::map<int, Watched> by_descriptor_;

@@ -1,6 +1,9 @@
 #include "server/watches/watch_check.hpp"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,17 +43,58 @@ std::vector<model::Watch> document_watches(ServerState& state, const std::string
   return session ? watches_of_document(session->watches, document_id) : std::vector<model::Watch>{};
 }
 
+// What a check keeps of a watched page: its content hash and its file.
+std::string page_print(const book::Page& page) { return page.hash + std::string(1, '\0') + page.path.native(); }
+
+// The prints of the named pages in the book (the first page of an id counts).
+std::map<std::string, std::string> page_prints(const book::Book& book, const std::set<std::string>& named) {
+  std::map<std::string, std::string> prints;
+  if (named.empty()) return prints;
+  for (const auto& page : book.outline.pages) {
+    if (named.contains(page.id)) prints.try_emplace(page.id, page_print(page));
+  }
+  return prints;
+}
+
+std::set<std::string> watched_pages(const std::vector<model::Watch>& watches) {
+  std::set<std::string> named;
+  for (const auto& watch : watches) {
+    if (watch.page) named.insert(*watch.page);
+  }
+  return named;
+}
+
+// The watches of pages unchanged since the last check, which compared them then.
+std::set<std::string> watches_to_skip(const CheckedBook& last, const std::map<std::string, std::string>& now,
+                                      const std::vector<model::Watch>& watches) {
+  std::set<std::string> skip;
+  for (const auto& watch : watches) {
+    if (!watch.page || !last.watches.contains(watch.id)) continue;
+    auto before = last.pages.find(*watch.page);
+    auto after = now.find(*watch.page);
+    if (before != last.pages.end() && after != now.end() && before->second == after->second) skip.insert(watch.id);
+  }
+  return skip;
+}
+
 std::vector<WatchChange> changed_watches(ServerState& state, const model::Document& document,
-                                         const std::vector<model::Watch>& watches) {
+                                         const std::vector<model::Watch>& watches,
+                                         std::optional<CheckedBook>& checked) {
   std::shared_ptr<const book::Book> book;
   std::optional<PageRenders> pages;
+  std::set<std::string> skip;
   if (document.format == "book") {
     book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
     pages.emplace(*book, document.id, state.formats);
+    checked.emplace();
+    checked->pages = page_prints(*book, watched_pages(watches));
+    for (const auto& watch : watches) checked->watches.insert(watch.id);
+    skip = watches_to_skip(state.checked_books.last(document.id), checked->pages, watches);
   }
   PageRenders* renders = pages ? &*pages : nullptr;
   std::vector<WatchChange> changes;
   for (const auto& watch : watches) {
+    if (skip.contains(watch.id)) continue;
     WatchSnapshot now = watch_snapshot(document, renders, state.formats, watch);
     if (unchanged(watch, now)) continue;
     FileWriter writer;
@@ -110,8 +154,13 @@ void check_watches(ServerState& state, std::string_view document_id) {
   prune_departed_watches(state, session_id);
   auto watches = document_watches(state, session_id, document->id);
   if (watches.empty()) return;
-  auto found = changed_watches(state, *document, watches);
-  if (found.empty()) return;
+  std::optional<CheckedBook> checked;
+  auto found = changed_watches(state, *document, watches, checked);
+  // Every watch compared now holds what this book shows once the commit below is made.
+  auto remember = [&] {
+    if (checked) state.checked_books.remember(document->id, std::move(*checked));
+  };
+  if (found.empty()) return remember();
   commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Session* session = session_in_store(store, session_id);
     if (session == nullptr) return;
@@ -120,6 +169,7 @@ void check_watches(ServerState& state, std::string_view document_id) {
     session->updated_at = now;
     queue_session_event(changes, *session);
   });
+  remember();
 }
 
 }  // namespace zenip::server

@@ -165,6 +165,28 @@ TEST_F(WatchFixture, ANodeWatchFollowsItsLinesAndEdges) {
   EXPECT_EQ(fired[0].diff, "-  B --> C[Done]\n+  B --> C[Shipped]\n");
 }
 
+// A check compares only the watches of pages that changed since the last check; a
+// watch set since then is compared whatever its page did meanwhile.
+TEST_F(WatchFixture, AWatchSetSinceTheLastCheckIsComparedEvenOnAPageBackAsItWas) {
+  add(target("plan", "steps/1"));
+  add(target("docs/guide"));
+  EXPECT_TRUE(check().empty());
+  human_writes("plan.md", edited_plan);
+  auto watch = target("plan", "steps/1");
+  add(watch);  // records the edited step
+  human_writes("plan.md", plan_text);  // the page back as the last check saw it
+  auto fired = check();
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].watch, "w3");
+  EXPECT_EQ(fired[0].diff, "-First step, revised.\n+First step.\n");
+  // Another page's change fires only its own watch.
+  human_writes("docs/guide.md", "# Guide\n\nSee the new flow.\n");
+  fired = check();
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].watch, "w2");
+  EXPECT_TRUE(check().empty());
+}
+
 TEST(WatchTargets, NodeLinesAndEdgesOnceInOrder) {
   model::DiagramOutline outline;
   model::OutlineNode node;

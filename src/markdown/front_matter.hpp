@@ -22,7 +22,7 @@
 #include "core/text.hpp"
 #include "model/page_property.hpp"
 
-namespace zenip::book {
+namespace zenip::markdown {
 
 // What the block says about the page.
 struct FrontMatter {
@@ -117,4 +117,4 @@ inline FrontMatter parse_front_matter(std::string_view yaml) { return front_matt
 // Cuts a page's text into its front matter and body. Never fails.
 SplitPage split_front_matter(std::string_view text);
 
-}  // namespace zenip::book
+}  // namespace zenip::markdown

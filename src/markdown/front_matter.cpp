@@ -1,6 +1,6 @@
 // The front matter reader: finding the block, reading its lines into entries, and
 // turning the entries into the page's own fields and its properties.
-#include "book/front_matter.hpp"
+#include "markdown/front_matter.hpp"
 
 #include <utf8proc.h>
 
@@ -10,7 +10,7 @@
 
 #include "core/text.hpp"
 
-namespace zenip::book {
+namespace zenip::markdown {
 
 namespace {
 
@@ -370,4 +370,4 @@ SplitPage split_front_matter(std::string_view text) {
   return page;
 }
 
-}  // namespace zenip::book
+}  // namespace zenip::markdown

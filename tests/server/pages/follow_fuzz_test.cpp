@@ -1,0 +1,204 @@
+// Random page steps and outside writes on a small book whose cache follows a real file
+// watcher: after every step the book the server holds (answered from the watcher's word
+// where it can) is the book a cold load of the folder gives: the same pages, links,
+// order, outline and glossary, and the same search matches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "book/book_cache.hpp"
+#include "book/book_load.hpp"
+#include "search/index.hpp"
+#include "server/documents/page_rendering.hpp"
+#include "server/pages/pages.hpp"
+#include "server/saving/saving.hpp"
+#include "server/watch/inotify_watcher.hpp"
+#include "page_fixture.hpp"
+
+namespace zenip::server::pages::testing {
+namespace {
+
+// How long the loop runs: long enough for a few hundred steps, short for the suite.
+constexpr auto fuzz_time = std::chrono::seconds(4);
+
+const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "term", "setup"};
+const std::vector<std::string> folders = {"", "guide/", "guide/deep/", "notes/"};
+
+std::string pick(std::mt19937& random, const std::vector<std::string>& options) {
+  return options[random() % options.size()];
+}
+
+class FollowFuzz : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    write_text(book() / "index.md", "# Home\n\nSee [guide](guide/start.md) and [notes](notes/a.md).\n");
+    write_text(book() / "guide/start.md", "# Start\n\n## Steps {#steps}\n\nalpha beta\n");
+    write_text(book() / "notes/a.md", "---\nstatus: open\n---\n# Note A\n\n[back](../index.md#home)\n");
+    write_text(book() / "glossary.md", "# Glossary\n\n## Term\n\nA word we use.\n");
+    open_book();
+    watcher_ = std::make_unique<watch::InotifyWatcher>([this](const watch::FileChange& change) {
+      if (change.overflow) {
+        state_->books.note_missed();
+      } else {
+        state_->books.note_changed(change.path);
+      }
+    });
+    ASSERT_TRUE(watcher_->watch(book(), true));
+    state_->books.follow_watcher([this] { watcher_->catch_up(); }, {{book(), true}});
+  }
+  void TearDown() override {
+    state_->books.stop_following();
+    watcher_.reset();
+  }
+
+  std::shared_ptr<const book::Book> held() {
+    return book::load_book_cached(state_->books, book(), server_book_inputs(*state_));
+  }
+  std::string random_page(std::mt19937& random) {
+    auto now = held();
+    const auto& pages = now->outline.pages;
+    return pages.empty() ? std::string("index") : pages[random() % pages.size()].id;
+  }
+  std::string random_text(std::mt19937& random) {
+    std::string text;
+    if (random() % 3 == 0) text += "---\nstatus: " + pick(random, words) + "\norder: " + std::to_string(random() % 5) + "\n---\n";
+    text += "# " + pick(random, words) + " " + std::to_string(random() % 100) + "\n\n";
+    for (int i = static_cast<int>(random() % 4); i > 0; --i) {
+      text += pick(random, words) + " [link](" + random_page(random) + ".md) ";
+      if (random() % 2) text += "[[" + random_page(random) + "]] ";
+      text += "\n";
+    }
+    if (random() % 4 == 0) text += "\n## " + pick(random, words) + "\n\nDefined here.\n";
+    return text;
+  }
+
+  // One random step; what it did, for the failure message.
+  std::string step(std::mt19937& random) {
+    const auto page = random_page(random);
+    const std::string folder = pick(random, folders);
+    switch (random() % 12) {
+      case 0: {
+        auto made = handle_page_create(*state_, {document_, std::nullopt, folder.empty() ? std::nullopt : std::optional(folder)});
+        created_.push_back(made.page);
+        return "create in `" + folder + "`";
+      }
+      case 1:
+        if (created_.empty()) return "nothing to undo";
+        handle_page_create_undo(*state_, {document_, created_.back()});
+        created_.pop_back();
+        return "undo a create";
+      case 2:
+        handle_page_archive(*state_, {document_, page});
+        return "archive " + page;
+      case 3: {
+        auto now = held();
+        if (now->outline.archived.empty()) return "nothing to restore";
+        auto archived = now->outline.archived[random() % now->outline.archived.size()].id;
+        handle_page_restore(*state_, {document_, archived});
+        return "restore " + archived;
+      }
+      case 4:
+        saving::handle_page_property(*state_, {document_, page, "status", model::PropertyValue(pick(random, words)), model::Author::agent});
+        return "property of " + page;
+      case 5: {
+        model::PageMoveParams move{document_, page, std::nullopt, std::nullopt, std::nullopt, folder.empty() ? "/" : folder};
+        handle_page_move(*state_, move);
+        return "move " + page + " to `" + folder + "`";
+      }
+      case 6: {
+        const auto name = pick(random, words) + std::to_string(random() % 10);
+        handle_page_rename_file(*state_, {document_, page, name});
+        return "rename " + page + " to " + name;
+      }
+      case 7:
+        handle_page_title(*state_, {document_, page, pick(random, words)});
+        return "title of " + page;
+      case 8: {
+        const auto file = folder + pick(random, words) + ".md";
+        write_text(book() / file, random_text(random));
+        return "outside write of " + file;
+      }
+      case 9: {
+        std::error_code error;
+        stdfs::remove(book() / (page + ".md"), error);
+        return "outside removal of " + page;
+      }
+      case 10: {
+        stdfs::create_directories(book() / folder);
+        std::error_code error;
+        const auto target = folder + pick(random, words) + "-moved.md";
+        stdfs::rename(book() / (page + ".md"), book() / target, error);
+        return "outside rename of " + page + " to " + target;
+      }
+      default: {
+        const auto fresh_folder = "new" + std::to_string(random() % 3) + "/";
+        write_text(book() / fresh_folder / (pick(random, words) + ".md"), random_text(random));
+        return "outside write into " + fresh_folder;
+      }
+    }
+  }
+
+  // What a search for each word finds in the book: the pages and their scores, and the
+  // glossary terms.
+  std::string search_results(const book::Book& book) {
+    std::vector<const model::PageEntry*> pages;
+    for (const auto& page : book.outline.pages) pages.push_back(&page);
+    std::vector<zenip::search::PageEntry> entries(pages.size());
+    render_pages(book, pages, document_, state_->formats,
+                 [&](std::size_t i, model::PageView view) { entries[i] = zenip::search::build_page_entry(view); });
+    std::ostringstream out;
+    for (const auto& word : words) {
+      const std::vector<std::string> terms = {word};
+      out << word << ":";
+      for (const auto& entry : entries) {
+        auto match = zenip::search::page_match(entry, terms);
+        if (match.matched) out << " " << entry.id << "=" << match.score << (match.best ? "@" + match.best->key : "");
+      }
+      out << "\n";
+    }
+    for (const auto& term : zenip::search::build_glossary_entries(book.outline.glossary)) out << term.term << "#" << term.anchor << "\n";
+    return out.str();
+  }
+
+  static std::string pages_of(const book::Book& book) {
+    std::string out;
+    for (const auto& page : book.outline.pages) out += page.id + " (" + page.title + ", " + page.hash + ")\n";
+    for (const auto& page : book.outline.archived) out += "archived " + page.id + "\n";
+    return out;
+  }
+
+  std::unique_ptr<watch::InotifyWatcher> watcher_;
+  std::vector<std::string> created_;
+};
+
+TEST_F(FollowFuzz, TheHeldBookIsAlwaysTheBookOfAColdLoad) {
+  std::mt19937 random(77);
+  const auto deadline = std::chrono::steady_clock::now() + fuzz_time;
+  int steps = 0;
+  std::vector<std::string> done;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string what;
+    try {
+      what = step(random);
+    } catch (const Error& refused) {
+      what = "refused: " + refused.message();
+    }
+    done.push_back(what);
+    ++steps;
+    auto now = held();
+    auto cold = book::load_book(book(), server_book_inputs(*state_));
+    ASSERT_TRUE(*now == cold) << "after step " << steps << ": " << what << "\nheld:\n"
+                              << pages_of(*now) << "cold:\n" << pages_of(cold);
+    if (steps % 8 == 0) {
+      ASSERT_EQ(search_results(*now), search_results(cold)) << "after step " << steps << ": " << what;
+    }
+  }
+  EXPECT_GT(steps, 20);
+}
+
+}  // namespace
+}  // namespace zenip::server::pages::testing
