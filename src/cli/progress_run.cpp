@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -41,6 +43,31 @@ constexpr std::size_t kept_limit = 200;
 constexpr std::size_t tail_limit = 30;
 
 void note(const std::string& text) { (void)fs::write_all(STDERR_FILENO, "zenip: " + text + "\n"); }
+
+// The last non-blank lines, for the end of a failed run: a ring whose strings keep
+// their room, so following a long output allocates nothing per line.
+class TailLines {
+ public:
+  void add(std::string_view line) {
+    lines_[next_].assign(line);
+    next_ = (next_ + 1) % tail_limit;
+    if (count_ < tail_limit) ++count_;
+  }
+  // Oldest first, joined by line feeds.
+  std::string joined() const {
+    std::string out;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (i > 0) out.push_back('\n');
+      out += lines_[(next_ + tail_limit - count_ + i) % tail_limit];
+    }
+    return out;
+  }
+
+ private:
+  std::array<std::string, tail_limit> lines_;
+  std::size_t next_ = 0;
+  std::size_t count_ = 0;
+};
 
 // What the answer to `progress.start` gave.
 struct StartedRun {
@@ -208,7 +235,7 @@ class RunClient {
   void handle(follow::RunEvent event) {
     switch (event.kind) {
       case follow::RunEvent::Kind::lines:
-        for (auto& line : event.lines) handle_line(std::move(line));
+        follow::for_each_line(event.lines, [this](std::string_view line) { handle_line(line); });
         break;
       case follow::RunEvent::Kind::pump_ended:
         if (--pumps_open_ == 0) finished_ = true;
@@ -235,8 +262,13 @@ class RunClient {
     drain_deadline_ = Clock::now() + drain_time;
   }
 
-  void handle_line(std::string raw) {
-    std::string cleaned = follow::clean_output_line(std::move(raw));
+  // One line, read where the pump left it: only a line that needs cleaning is copied.
+  void handle_line(std::string_view raw) {
+    std::string_view cleaned = raw;
+    if (follow::needs_cleaning(raw)) {
+      cleaned_ = follow::clean_output_line(std::string(raw));
+      cleaned = cleaned_;
+    }
     const std::uint32_t n = log_ ? log_->write_line(cleaned) : 0;
     const std::uint8_t tone = reader_->read_line(cleaned, n, counts_);
     if (tone != follow::tone::ordinary) {
@@ -246,11 +278,12 @@ class RunClient {
       if (tone == follow::tone::passing) line.tone = "pass";
       if (tone == follow::tone::failing) line.tone = "fail";
       lines_.push_back(std::move(line));
+      // Only the newest lines are ever sent: older ones go in batches, not one by one.
+      if (lines_.size() >= 2 * model::progress_lines_kept) {
+        lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(model::progress_lines_kept));
+      }
     }
-    if (!text::trim(cleaned).empty()) {
-      tail_.push_back(std::move(cleaned));
-      if (tail_.size() > tail_limit) tail_.pop_front();
-    }
+    if (!text::trim(cleaned).empty()) tail_.add(cleaned);
     printed_ = true;
   }
 
@@ -294,8 +327,12 @@ class RunClient {
     update.failed = counts_.failed;
     update.skipped = counts_.skipped;
     update.current = counts_.current;
-    update.failures = counts_.failures;
-    update.lines = lines;
+    // The server keeps a run's first failures and newest lines: sending more would only
+    // grow every update with the length of the run.
+    const std::size_t failures = std::min(counts_.failures.size(), model::progress_failures_kept);
+    update.failures.assign(counts_.failures.begin(), counts_.failures.begin() + static_cast<std::ptrdiff_t>(failures));
+    const std::size_t newest = std::min(lines.size(), model::progress_lines_kept);
+    update.lines.assign(lines.end() - static_cast<std::ptrdiff_t>(newest), lines.end());
     update.printed = printed;
     return record::to_value(params);
   }
@@ -376,11 +413,7 @@ class RunClient {
 
   json::value end_params(model::RunState state) const {
     const bool with_tail = state != model::RunState::passed && counts_.failed == 0;
-    std::string tail;
-    for (const auto& line : tail_) {
-      if (!tail.empty()) tail.push_back('\n');
-      tail += line;
-    }
+    std::string tail = tail_.joined();
     model::End end;
     end.id = input_.id;
     if (input_.step) end.step = run_->run.step;
@@ -402,7 +435,8 @@ class RunClient {
   int pumps_open_ = 0;
   std::vector<model::ProgressLine> lines_;
   std::deque<model::ProgressLine> kept_;
-  std::deque<std::string> tail_;
+  TailLines tail_;
+  std::string cleaned_;  // the last line that needed cleaning
   bool printed_ = true;
   Clock::time_point last_update_;
   std::optional<Clock::time_point> lost_since_;

@@ -2,6 +2,7 @@
 // Progress runs: a long command (a test suite, a build) or a planned series of steps
 // whose progress the human follows live. A session keeps its runs in its `progress`
 // list; the events "progress_updated" and "progress_ended" carry one run each.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ struct ProgressStep {
   bool operator==(const ProgressStep&) const = default;
 };
 const record::Struct& describe(record::Tag<ProgressStep>);
+
+// What a run keeps of its reports: its first failures and its newest output lines.
+// A run client sends no more than this, whatever its command printed.
+inline constexpr std::size_t progress_failures_kept = 100;
+inline constexpr std::size_t progress_lines_kept = 200;
 
 struct ProgressFailure {
   std::string name;

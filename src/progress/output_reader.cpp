@@ -1,6 +1,7 @@
 #include "progress/output_reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/text.hpp"
 #include "progress/reader_text.hpp"
@@ -17,9 +18,14 @@ std::unique_ptr<OutputReader> reader_for_format(std::string_view name,
   return nullptr;
 }
 
+bool needs_cleaning(std::string_view line) {
+  return !line.empty() && (std::memchr(line.data(), '\r', line.size()) != nullptr ||
+         std::memchr(line.data(), '\x1b', line.size()) != nullptr);
+}
+
 std::string clean_output_line(std::string line) {
   // Most lines hold neither: they pass as they are, without a copy.
-  if (std::none_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\x1b'; })) return line;
+  if (!needs_cleaning(line)) return line;
   std::string out;
   out.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {

@@ -62,6 +62,8 @@ std::unique_ptr<OutputReader> reader_for_format(std::string_view name,
 
 // The line without carriage returns and terminal control sequences.
 std::string clean_output_line(std::string line);
+// Whether clean_output_line would change the line (most lines hold neither).
+bool needs_cleaning(std::string_view line);
 
 // Adds `line` to the excerpt of the failure at `at` (nothing when none or out of
 // range); an excerpt holds at most 24 lines.

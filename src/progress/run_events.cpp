@@ -1,6 +1,7 @@
 #include "progress/run_events.hpp"
 
 #include <cstring>
+#include <vector>
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -71,8 +72,23 @@ struct LineInProgress {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t pump_chunk_bytes = 64 * 1024;
+
+// Appends whole lines (each with its line feed) to a batch, decoded once for all of them.
+void append_decoded(std::string& batch, std::string_view lines) {
+  if (text::is_valid_utf8(lines)) {
+    batch.append(lines);
+  } else {
+    batch += text::from_utf8_lossy(lines);
+  }
+}
+
+}  // namespace
+
 void pump_output(int source, int sink, RunEvents& events) {
-  std::vector<char> buffer(16384);
+  std::vector<char> buffer(pump_chunk_bytes);
   LineInProgress pending;
   while (true) {
     ssize_t got = fs::read_some(source, buffer.data(), buffer.size());
@@ -80,19 +96,28 @@ void pump_output(int source, int sink, RunEvents& events) {
     const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
     (void)fs::write_all(sink, chunk);  // a closed terminal costs this chunk's pass-through only
     RunEvent event;
+    event.lines.reserve(chunk.size() + 64);
     std::size_t start = 0;
+    std::size_t run_start = 0;  // whole lines since here go to the batch as they are
     while (const void* hit = std::memchr(chunk.data() + start, '\n', chunk.size() - start)) {
-      std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(hit) - chunk.data());
-      pending.add(chunk.substr(start, feed - start));
-      event.lines.push_back(pending.take());
+      const std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(hit) - chunk.data());
+      if (!pending.empty() || feed - start > max_kept_line_bytes) {
+        append_decoded(event.lines, chunk.substr(run_start, start - run_start));
+        pending.add(chunk.substr(start, feed - start));
+        event.lines += pending.take();
+        event.lines.push_back('\n');
+        run_start = feed + 1;
+      }
       start = feed + 1;
     }
+    append_decoded(event.lines, chunk.substr(run_start, start - run_start));
     pending.add(chunk.substr(start));
     if (!event.lines.empty()) events.push(std::move(event));
   }
   if (!pending.empty()) {
     RunEvent last;
-    last.lines.push_back(pending.take());
+    last.lines = pending.take();
+    last.lines.push_back('\n');
     events.push(std::move(last));
   }
   RunEvent ended;

@@ -9,14 +9,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace zenip::progress {
 
 struct RunEvent {
   enum class Kind { lines, pump_ended, exited, interrupted };
   Kind kind = Kind::lines;
-  std::vector<std::string> lines;  // lines: in the order the pump cut them
+  // lines: the batch's lines in the order the pump cut them, each ended by a line feed,
+  // one after another in one text (a whole chunk is one allocation, not one per line).
+  std::string lines;
   int exit_code = 0;               // exited
   std::optional<std::string> failure;  // exited: waiting for the command failed
 };
@@ -38,10 +40,21 @@ class RunEvents {
 // grow the runner without bound; the terminal still gets every byte.
 inline constexpr std::size_t max_kept_line_bytes = 128 * 1024;
 
-// Copies `source` to `sink` as it arrives (16 KiB at a time, each chunk written whole
-// before its lines are handed on) and cuts it into lines: each line without its line
-// feed, decoded as UTF-8 with invalid bytes replaced, pushed in one batch per chunk; a
-// last line without a line feed at the end. A line longer than max_kept_line_bytes is
+// Calls `line` with each line of a batch, without its line feed.
+template <class Visit>
+void for_each_line(std::string_view batch, Visit&& line) {
+  while (!batch.empty()) {
+    const std::size_t feed = batch.find('\n');
+    line(batch.substr(0, feed));
+    if (feed == std::string_view::npos) break;
+    batch.remove_prefix(feed + 1);
+  }
+}
+
+// Copies `source` to `sink` as it arrives (64 KiB at a time, each chunk written whole
+// before its lines are handed on) and cuts it into lines: each line decoded as UTF-8
+// with invalid bytes replaced, pushed in one batch per chunk; a last line without a
+// line feed at the end. A line longer than max_kept_line_bytes is
 // handed on as its kept start and " [… N more bytes]". A failed write costs only the
 // pass-through; a failed read ends the pump like the end of the stream. Ends with
 // `pump_ended`.

@@ -141,6 +141,28 @@ Exchange HttpStore::save_exchange(const std::filesystem::path& root, Exchange ex
       log::warn(log_target, "cannot keep the body of {}: {}", exchange.id, error.what());
     }
   }
+  return keep_exchange(name, std::move(exchange));
+}
+
+Exchange HttpStore::save_exchange(const std::filesystem::path& root, Exchange exchange, BodySpool spool) {
+  const std::string name = store_folder_name(root);
+  if (has_apart_body(exchange)) {
+    try {
+      spool.keep_as(folder_path(name) / "bodies" / exchange.id);
+    } catch (const Error& error) {
+      log::warn(log_target, "cannot keep the body of {}: {}", exchange.id, error.what());
+    }
+  }
+  return keep_exchange(name, std::move(exchange));
+}
+
+BodySpool HttpStore::open_body_spool(const std::filesystem::path& root) {
+  const auto bodies = folder_path(store_folder_name(root)) / "bodies";
+  make_private_dirs(bodies);
+  return BodySpool::open(bodies);
+}
+
+Exchange HttpStore::keep_exchange(const std::string& name, Exchange exchange) {
   std::lock_guard lock(folders_mutex_);
   Folder& cached = folder(name);
   auto& list = cached.responses[exchange.place][exchange.request];

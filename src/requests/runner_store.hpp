@@ -10,6 +10,7 @@
 // Folders are made 0700 and files 0600: the jar, the globals and the bodies hold
 // sessions and tokens. Each file is written whole through "<name>.partial", flushed
 // and renamed; a failed write is logged as a warning and the cached state goes on.
+// Long bodies are the exception: written as they arrive and not flushed (body_spool.hpp).
 // Each store folder is read once per server run and then served from the cache.
 //
 // Locks: the folders lock (the cache and every file of it), the notes lock and the
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "model/http_exchange.hpp"
+#include "requests/body_spool.hpp"
 #include "requests/cookie_jar.hpp"
 #include "requests/http_client.hpp"
 
@@ -62,6 +64,11 @@ class HttpStore {
   // one's body file goes too). `body` are the bytes kept apart, written first to
   // "bodies/<id>".
   Exchange save_exchange(const std::filesystem::path& root, Exchange exchange, std::optional<std::string> body);
+  // The same with the body already on disk in `spool`, named "bodies/<id>" first.
+  Exchange save_exchange(const std::filesystem::path& root, Exchange exchange, BodySpool spool);
+  // A new spool in the book's bodies folder (made when missing). Fails as
+  // BodySpool::open, or "creating <folder>: …".
+  BodySpool open_body_spool(const std::filesystem::path& root);
   PlaceHistory history(const std::filesystem::path& root, const std::string& place);
 
   Globals globals(const std::filesystem::path& root);
@@ -100,6 +107,7 @@ class HttpStore {
   void save_cookies(const std::string& name, const Folder& folder);
   void save_globals(const std::string& name, const Folder& folder);
   void save_file(const std::string& name, std::string_view file, std::string_view what, std::string_view bytes);
+  Exchange keep_exchange(const std::string& name, Exchange exchange);
 
   struct StreamRequest {
     std::string folder;

@@ -152,7 +152,9 @@ Exchange send_http_request(HttpStore& store, const SendPlace& place, const SendO
   } else {
     JarAccess jar{[&](std::string_view url) { return store.jar_cookie_header(place.root, url); },
                   [&](std::string_view header, std::string_view url) { return store.jar_store_cookie(place.root, header, url); }};
-    transfer = transfer_request(store.client(), built.outgoing, request.no_jar ? nullptr : &jar, hooks.progress);
+    const SpoolOpener open_spool = [&] { return store.open_body_spool(place.root); };
+    transfer = transfer_request(store.client(), built.outgoing, request.no_jar ? nullptr : &jar, hooks.progress,
+                                open_spool);
   }
   if (request.post && transfer.answer) {
     auto outcome = run_request_script({*request.post, globals, request.method, transfer.first_sent.url,
@@ -188,7 +190,9 @@ Exchange send_http_request(HttpStore& store, const SendPlace& place, const SendO
   if (exchange.response && exchange.response->streamed) {
     store.remember_stream_request(place.root, exchange.id, transfer.last_request);
   }
-  Exchange stored = store.save_exchange(place.root, std::move(exchange), std::move(transfer.body));
+  Exchange stored = transfer.body_file
+                        ? store.save_exchange(place.root, std::move(exchange), std::move(*transfer.body_file))
+                        : store.save_exchange(place.root, std::move(exchange), std::move(transfer.body));
   if (hooks.sent) hooks.sent(stored);
   return stored;
 }

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <fmt/format.h>
 
+#include "core/error.hpp"
 #include "core/http_status.hpp"
+#include "core/log.hpp"
 #include "core/text.hpp"
+#include "core/utf8_check.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -99,34 +102,48 @@ std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-// Reading one answer: what the wire callbacks fill in.
+// What of a body stays in memory: the part a text answer gives, and the bytes that
+// tell where its last character ends. A longer body goes to the spool.
+constexpr std::size_t body_head_bytes = text_body_given + 4;
+
+// Reading one answer: what the wire callbacks fill in. The body's head stays in
+// memory; once the body outgrows it, every kept byte goes to the spool as it comes.
 struct AnswerReader {
   const Outgoing* request = nullptr;
   const ProgressReporter* report = nullptr;
+  const SpoolOpener* open_spool = nullptr;
   Progress progress;
-  std::string kept;
+  std::string head;  // the body's first bytes, all of it when no spool was opened
+  std::uint64_t kept = 0;
+  std::optional<BodySpool> spool;
+  bool spilled = false;  // the body outgrew the head (kept in the spool, when it opened)
+  bool binary = false;
+  text::Utf8Check utf8;
   bool streamed = false;
   Clock::time_point last_report;
 
-  BodyChoice on_head(const ResponseHead& head) {
+  BodyChoice on_head(const ResponseHead& head_seen) {
     progress = {};
-    progress.status = head.status;
-    progress.status_text = std::string(http_status::reason_phrase(head.status));
-    progress.headers = head.headers;
-    progress.total = head.length;
+    progress.status = head_seen.status;
+    progress.status_text = std::string(http_status::reason_phrase(head_seen.status));
+    progress.headers = head_seen.headers;
+    progress.total = head_seen.length;
     streamed = is_streamed_response(*request, progress);
     if (streamed) return BodyChoice::skip;
-    // A told length sizes the kept bytes once, instead of growing them by copies.
-    if (progress.total) kept.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*progress.total, body_bytes_kept)));
+    const auto* type = first_header(progress.headers, "content-type");
+    binary = type && is_binary_media_type(type->value);
+    head.clear();
+    kept = 0;
+    spool.reset();
+    spilled = false;
+    utf8 = {};
     (*report)(progress);
     last_report = Clock::now();
     return BodyChoice::read;
   }
 
   bool on_piece(std::string_view piece) {
-    if (kept.size() < body_bytes_kept) {
-      kept.append(piece.substr(0, static_cast<std::size_t>(body_bytes_kept - kept.size())));
-    }
+    if (kept < body_bytes_kept) keep(piece.substr(0, static_cast<std::size_t>(body_bytes_kept - kept)));
     progress.received += piece.size();
     if (progress.received > body_bytes_kept) return false;
     const auto now = Clock::now();
@@ -137,8 +154,28 @@ struct AnswerReader {
     return true;
   }
 
+  void keep(std::string_view bytes) {
+    kept += bytes.size();
+    if (!binary) utf8.feed(bytes);
+    if (!spilled && head.size() + bytes.size() > body_head_bytes) spill();
+    if (spool) spool->write(bytes);
+    if (head.size() < body_head_bytes) head.append(bytes.substr(0, std::min(bytes.size(), body_head_bytes - head.size())));
+  }
+
+  // The body outgrew its head: the spool takes what the head holds and all that follows.
+  void spill() {
+    spilled = true;
+    if (open_spool == nullptr || !*open_spool) return;
+    try {
+      spool.emplace((*open_spool)());
+      spool->write(head);
+    } catch (const Error& error) {
+      log::warn("zenip::http", "cannot keep the body: {}", error.what());
+    }
+  }
+
   // The answer once the body ended (or reading stopped at the limit).
-  Received finish(std::optional<std::string>& body_out) {
+  Received finish(std::optional<std::string>& body_out, std::optional<BodySpool>& spool_out) {
     Received answer;
     answer.status = progress.status;
     answer.status_text = progress.status_text;
@@ -149,19 +186,19 @@ struct AnswerReader {
       answer.size = progress.total.value_or(0);
       return answer;
     }
-    const auto* type = first_header(progress.headers, "content-type");
-    if ((type && is_binary_media_type(type->value)) || !text::is_valid_utf8(kept)) {
+    if (binary || !utf8.valid()) {
       answer.base64 = true;
       answer.apart = true;
-    } else if (kept.size() > text_body_given) {
-      answer.body = std::string(utf8_prefix(kept, text_body_given));
+    } else if (kept > text_body_given) {
+      answer.body = std::string(utf8_prefix(head, text_body_given));
       answer.apart = true;
     } else {
-      answer.body = kept;
+      answer.body = head;
     }
-    answer.truncated = progress.received > kept.size();
+    answer.truncated = progress.received > kept;
     answer.size = progress.total ? std::max(progress.received, *progress.total) : progress.received;
-    if (answer.apart) body_out = std::move(kept);
+    if (answer.apart && spilled) spool_out = std::move(spool);
+    if (answer.apart && !spilled) body_out = std::move(head);
     return answer;
   }
 };
@@ -170,13 +207,16 @@ struct AnswerReader {
 struct PassResult {
   std::optional<Received> answer;
   std::optional<std::string> body;
+  std::optional<BodySpool> body_file;
   std::optional<std::string> failure;
 };
 
-PassResult send_pass(HttpClient& client, const Outgoing& request, const ProgressReporter& report) {
+PassResult send_pass(HttpClient& client, const Outgoing& request, const ProgressReporter& report,
+                     const SpoolOpener& open_spool) {
   AnswerReader reader;
   reader.request = &request;
   reader.report = &report;
+  reader.open_spool = &open_spool;
   WireCallbacks callbacks;
   callbacks.on_head = [&](const ResponseHead& head) { return reader.on_head(head); };
   callbacks.on_piece = [&](std::string_view piece) { return reader.on_piece(piece); };
@@ -187,7 +227,7 @@ PassResult send_pass(HttpClient& client, const Outgoing& request, const Progress
     pass.failure = wire.failure;
     return pass;
   }
-  pass.answer = reader.finish(pass.body);
+  pass.answer = reader.finish(pass.body, pass.body_file);
   return pass;
 }
 
@@ -268,7 +308,7 @@ Outgoing redirected_request(const Outgoing& request, std::string_view current_ur
 }
 
 TransferResult transfer_request(HttpClient& client, Outgoing request, const JarAccess* jar,
-                                const ProgressReporter& report) {
+                                const ProgressReporter& report, const SpoolOpener& open_spool) {
   const auto started = Clock::now();
   TransferResult result;
   if (jar) result.stored.emplace();
@@ -287,7 +327,7 @@ TransferResult transfer_request(HttpClient& client, Outgoing request, const JarA
       result.failure = std::move(problem);
       break;
     }
-    PassResult pass = send_pass(client, request, report);
+    PassResult pass = send_pass(client, request, report, open_spool);
     if (pass.failure) {
       result.failure = std::move(pass.failure);
       break;
@@ -301,6 +341,7 @@ TransferResult transfer_request(HttpClient& client, Outgoing request, const JarA
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
       result.answer = std::move(pass.answer);
       result.body = std::move(pass.body);
+      result.body_file = std::move(pass.body_file);
       break;
     }
     if (result.hops.size() >= redirects_followed) {

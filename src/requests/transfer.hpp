@@ -3,7 +3,8 @@
 // cookies added, redirects followed one by one (each recorded as a hop, each answer's
 // Set-Cookie headers taken into the jar), and the body read within its limits: at most
 // 50 MiB kept, text bodies over 2 MiB given only in part, audio and video answers to a
-// plain GET left to the pages' player (`streamed`).
+// plain GET left to the pages' player (`streamed`). A body longer than the part given
+// goes to a spool file as it arrives (see body_spool.hpp), not into memory.
 //
 // A redirect to another origin drops the request's own Authorization and Cookie
 // headers; the scheme is part of the origin, so https -> http on one host drops them
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "model/http_exchange.hpp"
+#include "requests/body_spool.hpp"
 #include "requests/http_client.hpp"
 
 namespace zenip::requests {
@@ -36,19 +38,25 @@ struct JarAccess {
 };
 
 using ProgressReporter = std::function<void(const Progress&)>;
+// Opens the spool a long body is written to; fails (zenip::Error) when it cannot, and
+// the body is then read but not kept.
+using SpoolOpener = std::function<BodySpool()>;
 
 struct TransferResult {
   Outgoing first_sent;
   std::vector<Hop> hops;
   std::optional<Received> answer;
-  std::optional<std::string> body;  // the kept bytes, exactly when the answer is `apart`
+  // The kept bytes when the answer is `apart`: in memory when they fit the given part,
+  // else in the spool (none when it could not be opened).
+  std::optional<std::string> body;
+  std::optional<BodySpool> body_file;
   std::optional<std::string> failure;
   std::optional<std::vector<std::string>> stored;  // none without a jar
   Outgoing last_request;
 };
 
 TransferResult transfer_request(HttpClient& client, Outgoing request, const JarAccess* jar,
-                                const ProgressReporter& report);
+                                const ProgressReporter& report, const SpoolOpener& open_spool = {});
 
 // The request of the next pass after a redirect answer `status` from `current_url`.
 Outgoing redirected_request(const Outgoing& request, std::string_view current_url, std::string_view new_url,

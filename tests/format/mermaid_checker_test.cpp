@@ -112,6 +112,46 @@ TEST(MermaidChecker, MermaidAcceptsTheThreeKindsItDraws) {
   EXPECT_EQ(format.checker().name, "mermaid");
 }
 
+// Each verdict below is the one the page's Mermaid gives when it draws the diagram in a
+// browser: these parse, and some of them then do not draw.
+TEST(MermaidChecker, DiagramsThatParseButDoNotDrawAreRefused) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* refusal;  // none: it draws
+  };
+  const Case cases[] = {
+      {"a subgraph holding itself", "flowchart TD\n  subgraph A\n    A --> B\n  end\n",
+       "This diagram does not draw: Setting A as parent of A would create a cycle"},
+      {"two subgraphs holding each other",
+       "flowchart LR\n  subgraph S1\n    a --> b\n  end\n  subgraph S2\n    S1\n  end\n  subgraph S1\n    S2\n  end\n",
+       "This diagram does not draw: Setting S1 as parent of S2 would create a cycle"},
+      {"a labelled edge at a blank node sized to nothing, top down",
+       "graph TD\n  a --- s[ ]:::empty\n  s -->|B| b\n  classDef empty width:0px,height:0px;\n",
+       "This diagram does not draw: the label of the edge from s to b has no place, node s has no label and no size"},
+      {"the same sized by its own style, bottom up", "graph BT\n  a -- A --> s( )\n  style s height:0\n",
+       "This diagram does not draw: the label of the edge from a to s has no place, node s has no label and no size"},
+      {"a subgraph beside its nodes", "flowchart TD\n  subgraph X\n    a\n  end\n  X --> X\n", nullptr},
+      {"the blank node left to right", "graph LR\n  a -->|A| s[ ]:::e\n  classDef e width:0px\n", nullptr},
+      {"the blank node with an unlabelled edge", "graph TD\n  a --> s[ ]:::e\n  classDef e width:0px\n", nullptr},
+      {"a named node sized to nothing", "graph TD\n  a -->|A| s[x]:::e\n  classDef e width:0px\n", nullptr},
+      {"a blank node with a size", "graph TD\n  a -->|A| s[ ]:::e\n  classDef e width:1px\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CheckOutcome outcome = check_mermaid(c.text);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(outcome, CheckOutcome(CheckPassed{})) << unverified_reason(outcome);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<CheckDiagnostics>(outcome)) << unverified_reason(outcome);
+    const auto& diagnostics = std::get<CheckDiagnostics>(outcome).diagnostics;
+    ASSERT_EQ(diagnostics.size(), 1U);
+    EXPECT_EQ(diagnostics[0].severity, model::Severity::error);
+    EXPECT_EQ(diagnostics[0].message, c.refusal);
+  }
+}
+
 TEST(MermaidChecker, ARefusalNamesItsLineShiftedByFrontMatter) {
   const std::string broken = "flowchart TD\n  A --> B --> ;;\n";
   auto outcome = check_mermaid(broken);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
 #include "requests/cookie_jar.hpp"
 #include "support/http_target.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -23,11 +28,17 @@ struct Run {
   std::vector<Progress> reports;
 };
 
-Run send(HttpClient& client, Outgoing request, Jar* jar = nullptr) {
+Run send(HttpClient& client, Outgoing request, Jar* jar = nullptr, const SpoolOpener& open_spool = {}) {
   Run run;
   run.result = transfer_request(client, std::move(request), jar ? &jar->access : nullptr,
-                                [&](const Progress& p) { run.reports.push_back(p); });
+                                [&](const Progress& p) { run.reports.push_back(p); }, open_spool);
   return run;
+}
+
+// The bytes a transfer spooled, once named.
+std::string spooled_bytes(BodySpool& spool, const std::filesystem::path& as) {
+  spool.keep_as(as);
+  return fs::read_file(as);
 }
 
 Outgoing get(std::string url, std::vector<model::http::Header> headers = {}) {
@@ -107,8 +118,9 @@ TEST(Redirects, ASchemeChangeIsAnotherOrigin) {
 
 TEST_F(Transfer, BodiesAreClassifiedAndBounded) {
   const std::string json_piece = R"({"k":"é"},)";
+  const std::size_t json_pieces = 3 * 1024 * 1024 / json_piece.size();
   target.route("/json", [&](const TargetRequest&) {
-    return TargetReply{200, {{"Content-Type", "application/json"}}, json_piece, 3 * 1024 * 1024 / json_piece.size()};
+    return TargetReply{200, {{"Content-Type", "application/json"}}, json_piece, json_pieces};
   });
   target.route("/png", [](const TargetRequest&) {
     return TargetReply{200, {{"Content-Type", "image/png"}}, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(292, 'p')};
@@ -117,33 +129,69 @@ TEST_F(Transfer, BodiesAreClassifiedAndBounded) {
     return TargetReply{200, {{"Content-Type", "text/plain; charset=latin1"}}, "caf\xe9"};
   });
   target.route("/big", [](const TargetRequest&) { return TargetReply{200, {{"Content-Type", "text/plain"}}, std::string(1 << 20, 'a'), 60}; });
+  zenip::testing::TempDir dir;
+  const SpoolOpener open_spool = [&] { return BodySpool::open(dir.path()); };
 
-  auto json = send(client, get(target.url("/json")));
+  // A long body goes to the spool whole; the answer gives its start.
+  auto json = send(client, get(target.url("/json")), nullptr, open_spool);
   ASSERT_TRUE(json.result.answer) << json.result.failure.value_or("");
   EXPECT_LE(json.result.answer->body.size(), text_body_given);
   EXPECT_GT(json.result.answer->body.size(), text_body_given - 4);
   EXPECT_TRUE(json.result.answer->apart);
   EXPECT_FALSE(json.result.answer->base64);
   EXPECT_FALSE(json.result.answer->truncated);
-  EXPECT_EQ(json.result.body->size(), json.result.answer->size);
+  EXPECT_FALSE(json.result.body);
+  ASSERT_TRUE(json.result.body_file);
+  std::string whole;
+  for (std::size_t i = 0; i < json_pieces; ++i) whole += json_piece;
+  EXPECT_EQ(spooled_bytes(*json.result.body_file, dir / "json"), whole);
+  EXPECT_EQ(whole.substr(0, json.result.answer->body.size()), json.result.answer->body);
   EXPECT_FALSE(json.reports.empty());
 
-  auto png = send(client, get(target.url("/png")));
+  // Short bodies kept apart stay in memory.
+  auto png = send(client, get(target.url("/png")), nullptr, open_spool);
   ASSERT_TRUE(png.result.answer);
   EXPECT_TRUE(png.result.answer->base64 && png.result.answer->apart);
   EXPECT_EQ(png.result.answer->size, 300u);
+  ASSERT_TRUE(png.result.body);
   EXPECT_EQ(png.result.body->size(), 300u);
+  EXPECT_FALSE(png.result.body_file);
 
-  auto latin1 = send(client, get(target.url("/latin1")));
+  auto latin1 = send(client, get(target.url("/latin1")), nullptr, open_spool);
   ASSERT_TRUE(latin1.result.answer);
   EXPECT_TRUE(latin1.result.answer->base64 && latin1.result.answer->apart);
   EXPECT_EQ(*latin1.result.body, "caf\xe9");
 
-  auto big = send(client, get(target.url("/big")));
+  auto big = send(client, get(target.url("/big")), nullptr, open_spool);
   ASSERT_TRUE(big.result.answer) << big.result.failure.value_or("");
   EXPECT_TRUE(big.result.answer->truncated);
-  EXPECT_EQ(big.result.body->size(), body_bytes_kept);
+  ASSERT_TRUE(big.result.body_file);
+  EXPECT_EQ(big.result.body_file->size(), body_bytes_kept);
+  EXPECT_EQ(spooled_bytes(*big.result.body_file, dir / "big"), std::string(body_bytes_kept, 'a'));
   EXPECT_EQ(big.result.answer->size, 60u << 20);
+
+  // Only the named bodies are left in the folder: a spool not kept leaves nothing.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(Transfer, ALongBodyWithoutASpoolIsReadButNotKept) {
+  target.route("/long", [](const TargetRequest&) {
+    return TargetReply{200, {{"Content-Type", "text/plain"}}, std::string(1 << 20, 'a'), 3};
+  });
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "the spool fails to open" : "no spool given");
+    const SpoolOpener open_spool = failing ? SpoolOpener([]() -> BodySpool { throw Error("no room"); }) : SpoolOpener();
+    auto run = send(client, get(target.url("/long")), nullptr, open_spool);
+    ASSERT_TRUE(run.result.answer) << run.result.failure.value_or("");
+    EXPECT_TRUE(run.result.answer->apart);
+    EXPECT_EQ(run.result.answer->body, std::string(text_body_given, 'a'));
+    EXPECT_EQ(run.result.answer->size, 3u << 20);
+    EXPECT_FALSE(run.result.answer->truncated);
+    EXPECT_FALSE(run.result.body);
+    EXPECT_FALSE(run.result.body_file);
+  }
 }
 
 TEST_F(Transfer, AudioIsLeftToThePlayerUnlessARangeIsAsked) {

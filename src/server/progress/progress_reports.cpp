@@ -17,8 +17,8 @@
 namespace zenip::server {
 namespace {
 
-constexpr std::size_t failure_limit = 100;
-constexpr std::size_t line_limit = 200;
+constexpr std::size_t failure_limit = model::progress_failures_kept;
+constexpr std::size_t line_limit = model::progress_lines_kept;
 constexpr std::size_t log_window_limit = 500;
 
 model::ProgressRun* reported_run(model::Session& session, const model::Update& update) {

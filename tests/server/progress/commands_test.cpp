@@ -122,6 +122,32 @@ TEST_F(ProgressCommands, ACommandThatFailsWithoutCountedTestsLeavesItsTail) {
   EXPECT_EQ(failure.at("excerpt").as_string(), "compiling\nerror: no");
 }
 
+TEST_F(ProgressCommands, ALongRunKeepsItsFirstFailuresAndNewestLines) {
+  auto result = run({"progress", "run", "many", "--format", "lines", "--", "sh", "-c",
+                     "i=1; while [ $i -le 250 ]; do echo \"::fail f$i\"; i=$((i+1)); done; exit 1"});
+  EXPECT_EQ(result.exit_code, 1) << result.stderr_text;
+  json::object many = shown("many");
+  EXPECT_EQ(many.at("steps").as_array()[0].at("failed").to_number<std::int64_t>(), 250);
+  const auto& failures = many.at("failures").as_array();
+  ASSERT_EQ(failures.size(), 100u);
+  EXPECT_EQ(failures.front().at("name").as_string(), "f1");
+  EXPECT_EQ(failures.back().at("name").as_string(), "f100");
+  const auto& lines = many.at("lines").as_array();
+  ASSERT_EQ(lines.size(), 200u);
+  EXPECT_EQ(lines.front().at("text").as_string(), "::fail f51");
+  EXPECT_EQ(lines.back().at("text").as_string(), "::fail f250");
+  EXPECT_EQ(lines.back().at("n").to_number<std::int64_t>(), 250);
+}
+
+TEST_F(ProgressCommands, AFailedCommandsTailIsItsLastThirtyLines) {
+  auto result = run({"progress", "run", "long", "--", "sh", "-c",
+                     "i=1; while [ $i -le 40 ]; do echo line$i; echo; i=$((i+1)); done; exit 2"});
+  EXPECT_EQ(result.exit_code, 2);
+  std::string expected;
+  for (int i = 11; i <= 40; ++i) expected += (i > 11 ? "\nline" : "line") + std::to_string(i);
+  EXPECT_EQ(shown("long").at("failures").as_array().at(0).at("excerpt").as_string(), expected);
+}
+
 // The peak resident size of a process, in KiB, from a "VmHWM:" line of its status.
 std::uint64_t peak_kib(const std::string& status_text) {
   const auto at = status_text.find("VmHWM:");

@@ -30,6 +30,8 @@ TEST(DiagramValidate, AnswersReportsAndRefusesWhatItCannotTake) {
   fs::create_directories(home);
   write_text(dir / "good.mmd", "flowchart TD\n  A --> B\n");
   write_text(dir / "bad.mmd", "flowchart TD\n  A --> B --> ;;\n");
+  // Parses, then cannot be laid out: the page shows it as a diagram that does not draw.
+  write_text(dir / "undrawn.mmd", "flowchart TD\n  subgraph A\n    A --> B\n  end\n");
   fs::create_directories(dir / "book");
   write_text(dir / "book" / "index.md", "# Home\n\nSee [there](#nowhere).\n\n```http\nFETCH https://x\n```\n");
   ServerProcess server(home);
@@ -48,6 +50,8 @@ TEST(DiagramValidate, AnswersReportsAndRefusesWhatItCannotTake) {
       {"a good diagram, checked by Mermaid", json::object{{"path", good}, {"format", nullptr}}, "/checked_by", "mermaid"},
       {"a dotted path is made normal", json::object{{"path", (dir / "x" / ".." / "good.mmd").string()}}, "/path", good},
       {"a broken diagram", json::object{{"path", (dir / "bad.mmd").string()}}, "/diagnostics/0/severity", "error"},
+      {"a diagram that parses and does not draw", json::object{{"path", (dir / "undrawn.mmd").string()}},
+       "/diagnostics/0/message", "This diagram does not draw: Setting A as parent of A would create a cycle"},
       {"a book, as an array of the params", json::array{(dir / "book").string()}, "/format", "book"},
       {"the http block of a book page", json::object{{"path", (dir / "book").string()}}, "/findings/0/message",
        "http home/2: unknown method FETCH"},
