@@ -399,7 +399,7 @@ TEST(OpenInEditor, AJetBrainsLauncherIsLeftRunning) {
   const auto ended = desktop.path("ended");
   // Runs until the test releases it (a minute at most), like an IDE that stays open.
   zenip::testing::write_program(desktop.path("bin/idea"),
-                                "#!/bin/sh\necho \"$@\" > '" + started.string() + "'\ni=0\nwhile [ ! -e '" +
+                                "#!/bin/sh\nPATH=/usr/bin:/bin\necho \"$@\" > '" + started.string() + "'\ni=0\nwhile [ ! -e '" +
                                     release.string() + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\ntouch '" +
                                     ended.string() + "'\n");
   EditorInfo idea{"IntelliJ IDEA", "com.jetbrains.intellij", desktop.path("bin/idea"), {}, {}};
