@@ -1,7 +1,10 @@
 // `attach`: an agent asks to be pushed what the human does.
 #include "agent/detect.hpp"
 #include "agent/identity.hpp"
+#include <cstdio>
+
 #include "cli/arms.hpp"
+#include "cli/attach_hints.hpp"
 #include "cli/composite.hpp"
 #include "cli/families.hpp"
 #include "core/error.hpp"
@@ -64,6 +67,7 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   if (!info) throw Error(info.error());
   // What the command line knows of the agent, with what the agent says of itself.
   model::AgentIdentity identity = ::zenip::agent::detect_agent_identity(args.label, args.model, args.effort, *info);
+  const std::vector<std::string> hints = attach_hints(identity);
   model::SessionAttachParams params{.target = args.session,
                                     .agent = pane,
                                     .transport = model::Transport::herdr,
@@ -74,6 +78,10 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
                                     .thread = args.thread,
                                     .task = args.task};
   send_and_print(connection, "session.attach", record::to_value(params));
+  // After the answer: the attach holds, these say what still keeps the human away.
+  std::fflush(stdout);
+  for (const std::string& hint : hints) std::fwrite(hint.data(), 1, hint.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace zenip::cli::arms

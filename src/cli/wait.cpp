@@ -1,9 +1,18 @@
 // `wait`: block until the human touches the session.
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "model/event.hpp"
 #include "model/server_params.hpp"
 
 namespace zenip::cli {
+namespace {
+
+// A kind no event has would match nothing and only wait out the time-out.
+std::vector<std::string> event_kind_names() {
+  return {model::event_kinds.begin(), model::event_kinds.end()};
+}
+
+}  // namespace
 
 CommandDef build_wait() {
   return command("wait", "Block until the human touches the session, then print what changed",
@@ -12,7 +21,7 @@ CommandDef build_wait() {
                      Arg::option("document").short_name('d').help("Only report events of this document"),
                      Arg::option("since").kind(ValueKind::U64).help(
                          "Resume after this cursor. Without it the wait starts from now"),
-                     Arg::option("kind").short_name('k').multiple().help(
+                     Arg::option("kind").short_name('k').multiple().choices(event_kind_names()).help(
                          "Event kinds to wait for, repeatable, e.g. --kind comment_added"),
                      Arg::option("timeout").kind(ValueKind::U64).default_value("600000").help(
                          "Give up after this many milliseconds"),

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
 
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "ide/icon.hpp"
+#include "ide/linux_editors.hpp"
 
 namespace zenip::ide {
 namespace {
@@ -19,6 +22,13 @@ bool equals_ascii_case(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return text::ascii_lower(c); };
     return lower(x) == lower(y);
   });
+}
+
+const EditorRow* editor_of_bundle(std::string_view bundle) {
+  for (const EditorRow& row : known_editors()) {
+    if (row.bundle == bundle) return &row;
+  }
+  return nullptr;
 }
 
 const EditorRow* editor_named(std::string_view name) {
@@ -120,10 +130,39 @@ std::optional<stdfs::path> first_code_on_path() {
   }
 }
 
+// The program words, then the project root and the file at the line in the editor's form.
+std::vector<std::string> linux_open_arguments(std::vector<std::string> argv, LineForm form, const stdfs::path& root,
+                                              const stdfs::path& file, std::optional<std::uint64_t> line) {
+  argv.push_back(root.string());
+  const std::string at_line = line ? file.string() + ":" + std::to_string(*line) : file.string();
+  switch (form) {
+    case LineForm::goto_flag:
+      argv.insert(argv.end(), {"-g", at_line});
+      break;
+    case LineForm::path_suffix:
+      argv.push_back(at_line);
+      break;
+    case LineForm::line_flag:
+      if (line) argv.insert(argv.end(), {"--line", std::to_string(*line)});
+      argv.push_back(file.string());
+      break;
+  }
+  return argv;
+}
+
+// Starts the command on its own and leaves a thread to reap it.
+void start_left_running(const process::Command& command) {
+  const int pid = with_context("starting " + command.argv.front(), [&] { return process::spawn_detached(command); });
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+}
+
 }  // namespace
 
-const std::array<EditorRow, 10>& known_editors() {
-  static const std::array<EditorRow, 10> rows{{
+const std::array<EditorRow, 13>& known_editors() {
+  static const std::array<EditorRow, 13> rows{{
       {"RustRover", "com.jetbrains.rustrover"},
       {"Android Studio", "com.google.android.studio"},
       {"IntelliJ IDEA", "com.jetbrains.intellij"},
@@ -134,6 +173,9 @@ const std::array<EditorRow, 10>& known_editors() {
       {"GoLand", "com.jetbrains.goland"},
       {"CLion", "com.jetbrains.CLion"},
       {"VS Code", "com.microsoft.VSCode"},
+      {"VSCodium", "com.vscodium"},
+      {"Cursor", "com.todesktop.230313mzl4w4u92"},
+      {"Zed", "dev.zed.Zed"},
   }};
   return rows;
 }
@@ -141,11 +183,21 @@ const std::array<EditorRow, 10>& known_editors() {
 std::span<const EditorRow> jetbrains_editors() { return std::span(known_editors()).first(6); }
 
 std::vector<std::string_view> preferred_editors(std::string_view kind) {
-  if (kind == "rust") return {"RustRover", "IntelliJ IDEA", "VS Code"};
-  if (kind == "python") return {"PyCharm", "PyCharm CE", "IntelliJ IDEA", "VS Code"};
-  if (kind == "android") return {"Android Studio", "IntelliJ IDEA", "VS Code"};
-  if (kind == "maven" || kind == "gradle") return {"IntelliJ IDEA", "IntelliJ IDEA CE", "Android Studio", "VS Code"};
-  return {"VS Code", "IntelliJ IDEA"};
+  std::vector<std::string_view> list;
+  if (kind == "rust") {
+    list = {"RustRover", "IntelliJ IDEA", "VS Code"};
+  } else if (kind == "python") {
+    list = {"PyCharm", "PyCharm CE", "IntelliJ IDEA", "VS Code"};
+  } else if (kind == "android") {
+    list = {"Android Studio", "IntelliJ IDEA", "VS Code"};
+  } else if (kind == "maven" || kind == "gradle") {
+    list = {"IntelliJ IDEA", "IntelliJ IDEA CE", "Android Studio", "VS Code"};
+  } else {
+    list = {"VS Code", "IntelliJ IDEA"};
+  }
+  // VS Code's kin and Zed serve any kind when none of the kind's own is there.
+  list.insert(list.end(), {"VSCodium", "Cursor", "Zed"});
+  return list;
 }
 
 json::object to_json(const EditorInfo& info) {
@@ -158,7 +210,7 @@ json::object to_json(const EditorInfo& info) {
 }
 
 EditorChoice resolve_editor(std::string_view text) {
-  if (text.ends_with(".app") || text.starts_with('~') || text.starts_with('/')) {
+  if (text.ends_with(".app") || text.ends_with(".desktop") || text.starts_with('~') || text.starts_with('/')) {
     stdfs::path app;
     if (text.starts_with("~/")) {
       const char* home = std::getenv("HOME");
@@ -177,6 +229,11 @@ EditorChoice resolve_editor(std::string_view text) {
   }
   for (const EditorRow& row : known_editors()) {
     if (text == row.bundle) return row_choice(row);
+  }
+  for (const LinuxEditor& editor : linux_editors()) {
+    for (std::string_view command : editor.commands) {
+      if (text == command) return row_choice(*editor_of_bundle(editor.bundle));
+    }
   }
   return EditorChoice{std::string(text), std::string(text), std::nullopt};
 }
@@ -201,6 +258,9 @@ std::optional<InfoPlist> read_info_plist(const stdfs::path& app) {
 std::optional<stdfs::path> find_app(const integrations::AppLookup& lookup, std::string_view bundle) {
   std::vector<stdfs::path> found;
   if (!lookup.app_folders) {
+    if (const LinuxEditor* editor = linux_editor_of_bundle(bundle)) {
+      if (auto program = find_linux_editor(*editor)) return program;
+    }
     found = mdfind_candidates(bundle);
   } else {
     for (const auto& folder : *lookup.app_folders) {
@@ -220,7 +280,7 @@ EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view k
   const EditorChoice& first = list.front();
   for (EditorChoice& candidate : list) {
     if (candidate.app) {
-      if (!is_folder(*candidate.app)) continue;
+      if (!is_folder(*candidate.app) && !linux_program_words(*candidate.app)) continue;
     } else if (candidate.bundle) {
       candidate.app = find_app(lookup, *candidate.bundle);
       if (!candidate.app) continue;
@@ -228,11 +288,12 @@ EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view k
       continue;
     }
     EditorInfo info{candidate.name, candidate.bundle, candidate.app, std::nullopt, std::nullopt};
-    if (!info.bundle) {
+    const bool bundle_folder = is_folder(*info.app);
+    if (!info.bundle && bundle_folder) {
       if (auto plist = read_info_plist(*info.app)) info.bundle = plist->bundle;
     }
     if (first.name != candidate.name) info.instead_of = first.name;
-    info.icon = app_icon(lookup.icon_folder, *info.app);
+    info.icon = bundle_folder ? app_icon(lookup.icon_folder, *info.app) : linux_editor_icon(info.bundle, *info.app);
     return info;
   }
   return EditorInfo{first.name, first.bundle, std::nullopt, std::nullopt, std::nullopt};
@@ -242,7 +303,9 @@ process::Command editor_open_command(const EditorInfo& info, const stdfs::path& 
                                      std::optional<std::uint64_t> line) {
   if (!info.app) throw Error(info.name + " is not installed");
   process::Command command;
-  if (info.bundle == vscode_bundle) {
+  if (auto words = linux_program_words(*info.app); words && !is_folder(*info.app)) {
+    command.argv = linux_open_arguments(std::move(*words), line_form_of(info.bundle, *info.app), root, file, line);
+  } else if (info.bundle == vscode_bundle) {
     stdfs::path code = first_code_on_path().value_or(*info.app / "Contents" / "Resources" / "app" / "bin" / "code");
     std::string target = file.string();
     if (line) target += ":" + std::to_string(*line);
@@ -261,6 +324,17 @@ process::Command editor_open_command(const EditorInfo& info, const stdfs::path& 
   command.cwd = root;
   command.env["PWD"] = root.string();
   return command;
+}
+
+void open_in_editor(const EditorInfo& info, const stdfs::path& root, const stdfs::path& file,
+                    std::optional<std::uint64_t> line) {
+  const process::Command command = editor_open_command(info, root, file, line);
+  const bool linux_program = info.app && !is_folder(*info.app) && linux_program_words(*info.app);
+  if (linux_program && line_form_of(info.bundle, *info.app) == LineForm::line_flag) {
+    start_left_running(command);
+  } else {
+    run_checked(command);
+  }
 }
 
 process::Result run_checked(const process::Command& command) {

@@ -3,9 +3,11 @@
 // settings' wishes), where its application lies, its icon for the web pages, and the
 // command that opens a file in it at a line.
 //
-// Applications follow the macOS conventions (bundles found through mdfind or in the
-// folders of ZENIP_APP_DIRS, described by Info.plist read with plutil, icons made
-// with sips, started with open). Where those programs are missing nothing is found.
+// On Linux an editor is its command on PATH or its `.desktop` entry, opened with its
+// own arguments, its icon from the icon theme (linux_editors.hpp). Applications in the
+// folders of ZENIP_APP_DIRS, or found through mdfind, follow the macOS conventions
+// (bundles described by Info.plist read with plutil, icons made with sips, started
+// with open); where those programs are missing nothing is found that way.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +28,7 @@ struct EditorRow {
   std::string_view name;
   std::string_view bundle;
 };
-const std::array<EditorRow, 10>& known_editors();
+const std::array<EditorRow, 13>& known_editors();
 // The first rows of that table: the IDEs of the JetBrains family (with Android Studio).
 std::span<const EditorRow> jetbrains_editors();
 inline constexpr std::string_view vscode_bundle = "com.microsoft.VSCode";
@@ -51,8 +53,9 @@ struct EditorInfo {
 // {"name"[, "bundle"][, "app"][, "instead_of"][, "icon"]}
 json::object to_json(const EditorInfo& info);
 
-// An editor's name (any ASCII case; "code" and "Visual Studio Code" mean VS Code), a
-// bundle identifier, or the path of an application ("~/" expanded).
+// An editor's name (any ASCII case; "code" and "Visual Studio Code" mean VS Code), its
+// Linux command ("idea", "codium"), a bundle identifier, or the path of an application,
+// a program or a `.desktop` entry ("~/" expanded).
 EditorChoice resolve_editor(std::string_view text);
 
 // The editor for a project kind: the settings' wish for the kind, the default (not
@@ -61,7 +64,9 @@ EditorChoice resolve_editor(std::string_view text);
 EditorInfo editor_info(const integrations::AppLookup& lookup, std::string_view kind,
                        const config::EditorsConfig& editors);
 
-// An installed application with this bundle identifier (the first by path).
+// An installed application with this bundle identifier: in the folders of the lookup
+// when it has some (the first by path); else the known editor's Linux command or
+// desktop entry; else what mdfind finds.
 std::optional<std::filesystem::path> find_app(const integrations::AppLookup& lookup, std::string_view bundle);
 
 struct InfoPlist {
@@ -71,9 +76,16 @@ struct InfoPlist {
 std::optional<InfoPlist> read_info_plist(const std::filesystem::path& app);
 
 // The command that opens `file` of the project at `root` (at `line`), run in the
-// root. Fails with "<name> is not installed" when the editor has no application.
+// root: a Linux program or desktop entry with the editor's own line arguments, else the
+// macOS forms. Fails with "<name> is not installed" when the editor has no application.
 process::Command editor_open_command(const EditorInfo& info, const std::filesystem::path& root,
                                      const std::filesystem::path& file, std::optional<std::uint64_t> line);
+
+// Opens the file in the editor: runs editor_open_command with run_checked, except a
+// JetBrains launcher on Linux, which runs the whole IDE when none runs yet: that one is
+// started on its own (its start failing is the failure) and left running.
+void open_in_editor(const EditorInfo& info, const std::filesystem::path& root, const std::filesystem::path& file,
+                    std::optional<std::uint64_t> line);
 
 // Runs a command to its end. Fails with "starting <program>" over the start failure,
 // or "<program> failed: <its trimmed standard error>" for an exit code other than 0.

@@ -120,8 +120,8 @@ TEST(BinaryHelpMore, IntegrationInstallHelp) {
   ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
   const std::string& out = help.stdout_text;
   for (const char* text : {
-           "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder. Shows what it "
-           "changes first and asks",
+           "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder, which bring "
+           "permission requests and questions into the pages. Shows what it changes first and asks",
            "Usage: zenip integration install [OPTIONS] <AGENT>",
            "claude",
            "opencode",
@@ -133,6 +133,30 @@ TEST(BinaryHelpMore, IntegrationInstallHelp) {
            "Change it without asking. Without a terminal to ask in, nothing is changed unless this is given",
        }) {
     EXPECT_TRUE(contains(out, text)) << text << "\n" << out;
+  }
+}
+
+// What the hooks and herdr bring is told where an agent looks first.
+TEST(BinaryHelpMore, IntegrationAndAttachSayWhatHooksAndHerdrBring) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases{
+      {{"--help"}, {"Hooks that bring an agent's permission requests and questions into the pages"}},
+      {{"integration", "--help"},
+       {"The hooks (`zenip integration install claude`, or the plugin: `install opencode`) bring an\n"
+        "agent's permission requests and its questions into the human's pages",
+        "The herdr integration (`zenip integration enable\nherdr`) types the human's messages"}},
+      {{"attach", "--help"},
+       {"so the herdr integration must be on\n(`zenip integration enable herdr`)",
+        "Your permission requests and questions reach the human's pages only through your\n"
+        "tool's hooks: `zenip integration install claude`"}},
+  };
+  for (const auto& c : cases) {
+    process::Result help = run_zenip(c.args);
+    ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
+    for (const auto& text : c.texts) EXPECT_TRUE(contains(help.stdout_text, text)) << text << "\n" << help.stdout_text;
   }
 }
 

@@ -38,6 +38,16 @@ TEST_P(RefusedLine, IsAUsageErrorWithItsMessage) {
 
 const std::string missing = "the following required arguments were not provided:\n  ";
 
+// The words `wait --kind` takes: every event kind, in the order of the events.
+const std::string every_event_kind =
+    "session_created, session_updated, session_closed, document_opened, document_changed, document_closed, "
+    "comment_added, comment_replied, comment_resolved, comment_updated, comment_discarded, branch_review_submitted, "
+    "pull_review_done, review_submitted, listeners_changed, settings_changed, comments_seen, page_edited, "
+    "page_created, page_renamed, page_archived, folder_archived, folder_created, folder_moved, diagram_edited, "
+    "edit_conflict, questions_answered, permission_requested, permission_decided, agent_done_here, agent_status, "
+    "statuses_changed, asked, condition_met, review_changed, queue_first, queue_overdue, watch_fired, "
+    "progress_updated, progress_ended, http_sent, http_progress";
+
 INSTANTIATE_TEST_SUITE_P(
     Root, RefusedLine,
     ::testing::Values(Refused{{"bogus"}, "unrecognized subcommand 'bogus'"},
@@ -86,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"wait", "--timeout", "18446744073709551616"},
                 "invalid value '18446744073709551616' for '--timeout <TIMEOUT>': number too large to fit in target type"},
         Refused{{"wait", "pos"}, "unexpected argument 'pos' found"},
+        Refused{{"wait", "--kind", "comment_added", "--kind", "bogus"},
+                "invalid value 'bogus' for '--kind <KIND>'\n  [possible values: " + every_event_kind + "]"},
+        Refused{{"wait", "-k", "Comment_Added"},
+                "invalid value 'Comment_Added' for '--kind <KIND>'\n  [possible values: " + every_event_kind + "]"},
         Refused{{"wait", "--no-announce", "--no-announce"}, "the argument '--no-announce' cannot be used multiple times"},
         Refused{{"attach", "--session", "a", "--session", "b"},
                 "the argument '--session <SESSION>' cannot be used multiple times"},

@@ -5,6 +5,8 @@
 #include "core/error.hpp"
 #include "ide/icon.hpp"
 #include "ide/ide.hpp"
+#include "ide/linux_editors.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::ide {
@@ -52,7 +54,17 @@ TEST(ResolveEditor, Texts) {
       {"intellij idea", {"IntelliJ IDEA", "com.jetbrains.intellij", std::nullopt}},
       {"com.jetbrains.goland", {"GoLand", "com.jetbrains.goland", std::nullopt}},
       {"com.jetbrains.GOLAND", {"com.jetbrains.GOLAND", "com.jetbrains.GOLAND", std::nullopt}},
-      {"dev.zed.Zed", {"dev.zed.Zed", "dev.zed.Zed", std::nullopt}},
+      {"org.example.Editor", {"org.example.Editor", "org.example.Editor", std::nullopt}},
+      {"dev.zed.Zed", {"Zed", "dev.zed.Zed", std::nullopt}},
+      {"zed", {"Zed", "dev.zed.Zed", std::nullopt}},
+      {"vscodium", {"VSCodium", "com.vscodium", std::nullopt}},
+      // The Linux commands of the known editors.
+      {"idea", {"IntelliJ IDEA", "com.jetbrains.intellij", std::nullopt}},
+      {"codium", {"VSCodium", "com.vscodium", std::nullopt}},
+      {"pycharm-community", {"PyCharm CE", "com.jetbrains.pycharm.ce", std::nullopt}},
+      {"/usr/bin/zed", {"zed", std::nullopt, "/usr/bin/zed"}},
+      {"~/.local/share/applications/cursor.desktop",
+       {"cursor", std::nullopt, "/home/ann/.local/share/applications/cursor.desktop"}},
       {"~/Applications/Foo.app", {"Foo", std::nullopt, "/home/ann/Applications/Foo.app"}},
       {"/Apps/Bar Baz.app", {"Bar Baz", std::nullopt, "/Apps/Bar Baz.app"}},
       {"Qux.app", {"Qux", std::nullopt, "Qux.app"}},
@@ -92,8 +104,9 @@ TEST(EditorInfo, Choice) {
        {std::nullopt, std::nullopt, {{"python", "Code"}}}, "VS Code", true, {}},
       {"kinds comes before the kind's own list", {"GoLand", "IntelliJ IDEA"}, "maven",
        {std::nullopt, "IntelliJ IDEA", {{"maven", "goland"}}}, "GoLand", true, {}},
-      {"kinds names an unknown bundle", {"dev.zed.Zed"}, "go", {std::nullopt, std::nullopt, {{"go", "dev.zed.Zed"}}},
-       "dev.zed.Zed", true, {}},
+      {"kinds names an unknown bundle", {"org.example.Editor"}, "go",
+       {std::nullopt, std::nullopt, {{"go", "org.example.Editor"}}}, "org.example.Editor", true, {}},
+      {"any kind falls back to VS Code's kin and Zed", {"Zed"}, "rust", {}, "Zed", true, "RustRover"},
       {"android", {"Android Studio", "IntelliJ IDEA"}, "android", {}, "Android Studio", true, {}},
       {"gradle prefers IntelliJ CE over Android Studio", {"IntelliJ IDEA CE", "Android Studio"}, "gradle", {},
        "IntelliJ IDEA CE", true, "IntelliJ IDEA"},
@@ -246,6 +259,164 @@ TEST(RunChecked, Failures) {
   open.argv = {"open", "-na", "/Apps/Foo.app"};
   EXPECT_THROW(run_checked(open), Error);
   EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+}
+
+// A Linux desktop: programs on PATH, `.desktop` entries and the hicolor icon theme in
+// the XDG data folders, nothing else of the machine's own.
+class LinuxDesktop {
+ public:
+  std::filesystem::path program(const std::string& name) {
+    zenip::testing::write_program(dir_ / "bin" / name, "#!/bin/sh\n");
+    return dir_ / "bin" / name;
+  }
+  std::filesystem::path entry(const std::string& id, const std::string& body) {
+    zenip::testing::write_text(dir_ / "data/applications" / id, body);
+    return dir_ / "data/applications" / id;
+  }
+  std::filesystem::path theme_icon(const std::string& size, const std::string& name, const std::string& bytes) {
+    zenip::testing::write_text(dir_ / "share/icons/hicolor" / size / "apps" / (name + ".png"), bytes);
+    return dir_ / "share/icons/hicolor" / size / "apps" / (name + ".png");
+  }
+  std::filesystem::path path(const std::string& sub) const { return dir_ / sub; }
+  integrations::AppLookup lookup() const { return {dir_ / "icons", std::nullopt}; }
+
+ private:
+  TempDir dir_;
+  ScopedEnv path_{"PATH", (dir_ / "bin").string()};
+  ScopedEnv data_home_{"XDG_DATA_HOME", (dir_ / "data").string()};
+  ScopedEnv data_dirs_{"XDG_DATA_DIRS", (dir_ / "share").string()};
+};
+
+std::string png_url(const std::string& bytes) { return "data:image/png;base64," + base64(bytes); }
+
+TEST(LinuxEditors, FoundByCommandOrDesktopEntry) {
+  {
+    LinuxDesktop desktop;
+    auto codium = desktop.program("codium");
+    EditorInfo info = editor_info(desktop.lookup(), "node", {});
+    EXPECT_EQ(info.name, "VSCodium");
+    EXPECT_EQ(info.app, codium);
+    EXPECT_EQ(info.instead_of, "VS Code");
+    EXPECT_FALSE(info.icon);  // no icon anywhere
+  }
+  {
+    LinuxDesktop desktop;
+    auto code = desktop.program("code");
+    desktop.entry("code.desktop", "[Desktop Entry]\nName=Visual Studio Code\nExec=/usr/share/code/code %F\nIcon=vscode\n");
+    desktop.theme_icon("32x32", "vscode", "small");
+    desktop.theme_icon("64x64", "vscode", "right size");
+    EditorInfo info = editor_info(desktop.lookup(), "go", {});
+    EXPECT_EQ(info.name, "VS Code");
+    EXPECT_EQ(info.app, code);  // the command comes before the entry
+    EXPECT_FALSE(info.instead_of);
+    EXPECT_EQ(info.icon, png_url("right size"));
+  }
+  {
+    LinuxDesktop desktop;
+    zenip::testing::write_text(desktop.path("opt/rr.png"), "rust rover");
+    auto entry = desktop.entry("jetbrains-rustrover.desktop",
+                               "[Desktop Entry]\nName=RustRover\nIcon=" + desktop.path("opt/rr.png").string() +
+                                   "\nExec=\"/opt/Rust Rover/bin/rustrover.sh\" %f\n[Desktop Action new]\nExec=x\n");
+    desktop.program("idea");
+    EditorInfo info = editor_info(desktop.lookup(), "rust", {});
+    EXPECT_EQ(info.name, "RustRover");
+    EXPECT_EQ(info.app, entry);
+    EXPECT_EQ(info.icon, png_url("rust rover"));
+  }
+  {
+    LinuxDesktop desktop;
+    desktop.entry("jetbrains-pycharm.desktop", "[Desktop Entry]\nName=PyCharm\n");  // no Exec: no editor
+    EditorInfo info = editor_info(desktop.lookup(), "python", {});
+    EXPECT_EQ(info.name, "PyCharm");
+    EXPECT_FALSE(info.app);
+  }
+  {
+    // The settings name an editor by its Linux command, or by the path of its program.
+    LinuxDesktop desktop;
+    auto idea = desktop.program("idea");
+    auto zed = desktop.program("zed");
+    EXPECT_EQ(editor_info(desktop.lookup(), "node", {std::nullopt, "idea", {}}).app, idea);
+    EditorInfo by_path = editor_info(desktop.lookup(), "node", {std::nullopt, zed.string(), {}});
+    EXPECT_EQ(by_path.name, "zed");
+    EXPECT_EQ(by_path.app, zed);
+  }
+}
+
+TEST(LinuxEditors, DesktopEntryExecWords) {
+  LinuxDesktop desktop;
+  auto entry = desktop.entry("odd.desktop",
+                             "[Desktop Entry]\nExec=\"/opt/My Editor/bin/ed\" --flag \"a\\\"b\" 100%% %U %f\nIcon=odd\n");
+  auto read = read_desktop_entry(entry);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->exec, (std::vector<std::string>{"/opt/My Editor/bin/ed", "--flag", "a\"b", "100%"}));
+  EXPECT_EQ(read->icon, "odd");
+  EXPECT_FALSE(read_desktop_entry(desktop.path("data/applications/none.desktop")));
+}
+
+TEST(OpenCommand, LinuxForms) {
+  LinuxDesktop desktop;
+  auto code = desktop.program("code").string();
+  auto idea = desktop.program("idea").string();
+  auto zed = desktop.program("zed").string();
+  auto cursor = desktop.program("cursor").string();
+  auto flatpak = desktop.entry("dev.zed.Zed.desktop",
+                               "[Desktop Entry]\nExec=/usr/bin/flatpak run --command=zed dev.zed.Zed %U\n");
+  auto jetbrains = desktop.entry("jetbrains-goland.desktop", "[Desktop Entry]\nExec=/opt/goland/bin/goland.sh %f\n");
+  struct Case {
+    EditorInfo info;
+    std::optional<std::uint64_t> line;
+    std::vector<std::string> argv;
+  };
+  const std::vector<Case> cases{
+      {{"VS Code", "com.microsoft.VSCode", code, {}, {}}, 3, {code, "/p", "-g", "/p/f.rs:3"}},
+      {{"VS Code", "com.microsoft.VSCode", code, {}, {}}, std::nullopt, {code, "/p", "-g", "/p/f.rs"}},
+      {{"IntelliJ IDEA", "com.jetbrains.intellij", idea, {}, {}}, 12, {idea, "/p", "--line", "12", "/p/f.rs"}},
+      {{"IntelliJ IDEA", "com.jetbrains.intellij", idea, {}, {}}, std::nullopt, {idea, "/p", "/p/f.rs"}},
+      {{"Zed", "dev.zed.Zed", zed, {}, {}}, 5, {zed, "/p", "/p/f.rs:5"}},
+      {{"Zed", "dev.zed.Zed", flatpak, {}, {}},
+       5,
+       {"/usr/bin/flatpak", "run", "--command=zed", "dev.zed.Zed", "/p", "/p/f.rs:5"}},
+      {{"GoLand", "com.jetbrains.goland", jetbrains, {}, {}}, 7, {"/opt/goland/bin/goland.sh", "/p", "--line", "7", "/p/f.rs"}},
+      // A program the settings name by path: its form by its name.
+      {{"cursor", std::nullopt, cursor, {}, {}}, 4, {cursor, "/p", "-g", "/p/f.rs:4"}},
+  };
+  for (const auto& c : cases) {
+    process::Command command = editor_open_command(c.info, "/p", "/p/f.rs", c.line);
+    EXPECT_EQ(command.argv, c.argv) << c.info.name << " " << c.info.app->string();
+    EXPECT_EQ(command.cwd, std::filesystem::path("/p"));
+    EXPECT_EQ(command.env.at("PWD"), "/p");
+  }
+}
+
+// A JetBrains launcher runs the IDE itself when none runs: it is left running and the
+// call comes back at once; a launcher that cannot start is still the call's failure.
+TEST(OpenInEditor, AJetBrainsLauncherIsLeftRunning) {
+  LinuxDesktop desktop;
+  const auto root = desktop.path("proj");
+  std::filesystem::create_directories(root);
+  const auto started = desktop.path("started");
+  const auto release = desktop.path("release");
+  const auto ended = desktop.path("ended");
+  // Runs until the test releases it (a minute at most), like an IDE that stays open.
+  zenip::testing::write_program(desktop.path("bin/idea"),
+                                "#!/bin/sh\nPATH=/usr/bin:/bin\necho \"$@\" > '" + started.string() + "'\ni=0\nwhile [ ! -e '" +
+                                    release.string() + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\ntouch '" +
+                                    ended.string() + "'\n");
+  EditorInfo idea{"IntelliJ IDEA", "com.jetbrains.intellij", desktop.path("bin/idea"), {}, {}};
+  const auto before = std::chrono::steady_clock::now();
+  open_in_editor(idea, root, root / "f.rs", 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+  EXPECT_FALSE(std::filesystem::exists(ended));
+  EXPECT_TRUE(zenip::testing::eventually([&] {
+    return std::filesystem::exists(started) &&
+           zenip::testing::read_text(started) == root.string() + " --line 2 " + (root / "f.rs").string() + "\n";
+  }));
+  zenip::testing::write_text(release, "");
+  EXPECT_TRUE(zenip::testing::eventually([&] { return std::filesystem::exists(ended); }));
+
+  auto broken = desktop.entry("jetbrains-idea.desktop", "[Desktop Entry]\nExec=/nonexistent/idea.sh %f\n");
+  EditorInfo missing{"IntelliJ IDEA", "com.jetbrains.intellij", broken, {}, {}};
+  EXPECT_THROW(open_in_editor(missing, root, root / "f.rs", 2), Error);
 }
 
 TEST(Base64, Padding) {

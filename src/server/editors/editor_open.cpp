@@ -33,7 +33,7 @@ ide::EditorInfo handle_editor_open(ServerState& state, const model::EditorOpenPa
   auto info = editor_for_kind(project.kind);
   std::optional<std::uint64_t> line;
   if (params.line) line = *params.line;
-  ide::run_checked(ide::editor_open_command(info, project.root, path, line));
+  ide::open_in_editor(info, project.root, path, line);
   return info;
 }
 

@@ -21,6 +21,7 @@
 #include "server/progress/progress_runs.hpp"
 #include "server/queues/queue_tick.hpp"
 #include "server/pushes/deliver.hpp"
+#include "server/pushes/herdr_waits.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/clock.hpp"
@@ -144,6 +145,7 @@ void notifier_tick(ServerState& state, NotifierTicks& ticks) {
   if (ticks.ticks % pull_every_ticks == 1) check_pull_conditions_tick(state);
   check_in_on_quiet_threads(state);
   release_held_pushes(state);
+  pushes::send_what_waited_for_herdr(state);
   apply_pending_switches(state);
   refresh_context_left(state, ticks.ticks % context_every_ticks == 1);
 }

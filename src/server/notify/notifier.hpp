@@ -9,7 +9,8 @@
 //      queues/);
 //   3. the waits (waits/): the conditions of waiting replies checked, pull requests on
 //      the first tick and every 30th; then the check-in pass over quiet threads;
-//   6. releases pushes held while their agent waited on a dialog;
+//   6. releases pushes held while their agent waited on a dialog, then sends the
+//      pushes that waited for herdr once it can be run (pushes/herdr_waits.hpp);
 //   7. applies the switches asked while their agent worked, once it idles or is done
 //      (in the tick: a switch's key pauses delay the next tick);
 //   8. reads each agent's context left: every agent every 30 seconds, one that joined

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "agent/herdr_availability.hpp"
 #include "agent/herdr_run.hpp"
-#include "agent/probe.hpp"
 #include "core/log.hpp"
 #include "server/agents/agent_register.hpp"
 #include "server/herdr/herdr_run.hpp"
+#include "server/pushes/herdr_waits.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/push_text.hpp"
 #include "server/pushes/recipients.hpp"
@@ -32,6 +33,15 @@ std::optional<std::pair<std::string, std::string>> installed_skill(const model::
   auto found = skill::installed_skill_version(agent);
   if (!found) return std::nullopt;
   return std::pair{found->first.string(), found->second};
+}
+
+// What waited for herdr comes first, then the new entries.
+std::vector<PushEntry> with_waiting_first(ServerState& state, std::string_view session_id, std::string_view name,
+                                          std::vector<PushEntry> entries) {
+  std::vector<PushEntry> all = take_waiting_for_herdr(state, session_id, name);
+  if (all.empty()) return entries;
+  for (auto& entry : entries) all.push_back(std::move(entry));
+  return all;
 }
 
 }  // namespace
@@ -60,6 +70,11 @@ PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_
                          std::vector<PushEntry> entries) {
   auto channel = agent_snapshot(state, session_id, name);
   if (!channel) return {PushEnd::failed, fmt::format("{} has no channel", name)};
+  // One delivery to a pane at a time, and a push never lands between the keys agent
+  // control is sending into it. Taken before the entries that waited for herdr, so
+  // that they go out ahead of anything newer.
+  auto pane_held = agent::lock_pane(channel->target);
+  entries = with_waiting_first(state, session_id, name, std::move(entries));
   entries = filter_push_entries(std::move(entries), *channel);
   if (entries.empty()) return {PushEnd::pushed, {}};
   if (auto agent = session_agent_by_name(state, session_id, name); agent && waits_on_dialog(*agent)) {
@@ -72,13 +87,18 @@ PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_
   std::string text = write_push_text(session->name, cursor_of(entries), entries, push_team(*session, name),
                                      skill.briefing);
   if (skill.notice) text = *skill.notice + "\n" + text;
-  if (note_keys_sent_to_agent(state, session_id, name, false)) text = std::string(stopped_sentence) + "\n" + text;
+  const bool was_stopped = note_keys_sent_to_agent(state, session_id, name, false);
+  if (was_stopped) text = std::string(stopped_sentence) + "\n" + text;
 
-  herdr::HerdrRun run;
-  {
-    // A push never lands between the keys agent control is sending into the pane.
-    auto held = agent::lock_pane(channel->target);
-    run = herdr::run_herdr_command({"agent", "prompt", channel->target, text}, herdr::prompt_time_limit);
+  const herdr::HerdrRun run =
+      herdr::run_herdr_command({"agent", "prompt", channel->target, text}, herdr::prompt_time_limit);
+  if (run.end == herdr::RunEnd::not_started) {
+    if (auto reason = agent::herdr_unavailable_reason()) {
+      // The push waits for herdr and is sent as it would have been now.
+      if (was_stopped) note_keys_sent_to_agent(state, session_id, name, true);
+      wait_for_herdr(state, session_id, name, std::move(entries), *reason);
+      return {PushEnd::held_back, {}};
+    }
   }
   if (run.end == herdr::RunEnd::answered) {
     log::info(deliver_target, "pushed {} events to {} at {}", entries.size(), name, channel->target);
@@ -91,10 +111,7 @@ PushOutcome deliver_push(ServerState& state, std::string_view name, std::string_
     hold_back_push(state, session_id, name, std::move(entries));
     return {PushEnd::held_back, {}};
   }
-  // With the herdr integration off nothing is unreachable: there is no herdr to ask.
-  if (!failure.message.starts_with(agent::herdr_off_program)) {
-    log::warn(deliver_target, "could not reach {} at {}: {}", name, channel->target, failure.message);
-  }
+  log::warn(deliver_target, "could not reach {} at {}: {}", name, channel->target, failure.message);
   record_push_outcome(state, session_id, name, std::nullopt, failure.message);
   if (failure.gone) remove_agent_of_gone_pane(state, session_id, channel->target);
   return {PushEnd::failed, failure.message};

@@ -28,4 +28,11 @@ std::size_t HeldPushes::count(const std::string& session_id, const std::string& 
   return it == held_.end() ? 0 : it->second.size();
 }
 
+std::vector<std::pair<std::string, std::string>> HeldPushes::keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& [key, entries] : held_) pairs.push_back(key);
+  return pairs;
+}
+
 }  // namespace zenip::server::pushes

@@ -1,8 +1,9 @@
 #pragma once
-// The pushes held back while their agent waits on a dialog, by (session id, agent
-// name), in their order. The server keeps one store for its life, in memory only; the
-// notifier releases a list once the agent no longer waits. Its lock is its own, taken
-// before the state lock where both are held.
+// Pushes held back, by (session id, agent name), in their order. The server keeps two
+// such stores for its life, in memory only: the pushes whose agent waits on a dialog,
+// which the notifier releases once it no longer waits, and the pushes that wait for
+// herdr to be usable (herdr_waits.hpp). Each store's lock is its own, taken before the
+// state lock where both are held.
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,6 +29,8 @@ class HeldPushes {
   // runs under this store's lock.
   std::vector<HeldPush> take(const std::function<bool(const std::string&, const std::string&)>& release);
   std::size_t count(const std::string& session_id, const std::string& agent) const;
+  // The (session id, agent) pairs that hold entries now.
+  std::vector<std::pair<std::string, std::string>> keys() const;
 
  private:
   mutable std::mutex mutex_;

@@ -64,6 +64,17 @@ void record_push_outcome(ServerState& state, std::string_view session_id, std::s
   });
 }
 
+void note_push_waits(ServerState& state, std::string_view session_id, std::string_view name,
+                     const std::string& reason) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Session* session = session_in_store(store, session_id);
+    model::Notifier* channel = active_channel(session, name);
+    if (channel == nullptr || channel->last_error == reason) return;
+    channel->last_error = reason;
+    queue_session_event(changes, *session);
+  });
+}
+
 void mark_agent_briefed(ServerState& state, std::string_view session_id, std::string_view name,
                         const std::optional<std::string>& skill) {
   commit_state_events(state, [&](Store& store, ChangeList& changes) {

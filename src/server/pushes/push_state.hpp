@@ -27,6 +27,11 @@ std::optional<model::Notifier> agent_snapshot(ServerState& state, std::string_vi
 void record_push_outcome(ServerState& state, std::string_view session_id, std::string_view name,
                          const std::optional<std::string>& thread, const std::optional<std::string>& error);
 
+// Why the agent's pushes wait (herdr off or missing) as its channel's `last_error`,
+// without counting a failure: a push that waits is not lost. Commits only a change.
+void note_push_waits(ServerState& state, std::string_view session_id, std::string_view name,
+                     const std::string& reason);
+
 // The agent has had the rules block (and the skill version when given).
 void mark_agent_briefed(ServerState& state, std::string_view session_id, std::string_view name,
                         const std::optional<std::string>& skill);

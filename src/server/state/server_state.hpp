@@ -19,6 +19,7 @@
 //   permission_watches the watches lock; taken before the state lock, never while it is held
 //   recent_writes      its own lock; never held with the state lock
 //   held_pushes        its own lock; taken before the state lock, never while it is held
+//   waiting_for_herdr  its own lock; taken before the state lock, never while it is held
 //   reviews            the review cache's own locks; never held with the state lock
 //   search             the conversation text lock, taken while the state lock is held;
 //                      the index lock, never held with the state lock
@@ -120,6 +121,9 @@ class ServerState {
   // Pushes held while their agent waits on a dialog (pushes/held_pushes.hpp); its own
   // lock, taken before the state lock.
   pushes::HeldPushes held_pushes;
+  // Pushes that wait for herdr to be on and installed (pushes/herdr_waits.hpp); its
+  // own lock, taken before the state lock.
+  pushes::HeldPushes waiting_for_herdr;
   // What review computations found (review/cache.hpp): computed reviews, their shared
   // history, the line cache and the review watcher's wake-up; its own locks, never
   // held with the state lock.

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "agent/herdr_availability.hpp"
 #include "core/text.hpp"
 #include "server/documents/documents.hpp"
 #include "server/state/clock.hpp"
@@ -231,6 +232,14 @@ const model::Collaborator* addressed_collaborator(const model::Session& session,
   return nullptr;
 }
 
+// Why the agent's pushes wait for herdr (off or missing), as its channel records it.
+std::optional<std::string> herdr_wait_of(const model::Collaborator* chosen) {
+  if (chosen == nullptr || !chosen->channel || !chosen->channel->last_error) return std::nullopt;
+  const std::string& error = *chosen->channel->last_error;
+  if (!agent::is_herdr_unavailable_reason(error)) return std::nullopt;
+  return error;
+}
+
 bool delivered(const StatusContext& context, const model::Collaborator* chosen, time::Timestamp latest) {
   if (context.hand_back && !(*context.hand_back < latest)) return true;
   return chosen != nullptr && chosen->channel && chosen->channel->delivered_at &&
@@ -291,8 +300,10 @@ ConversationStatus human_turn_status(const StatusContext& context, const model::
   ConversationStatus status;
   if (!delivered(context, chosen, latest.created_at)) {
     if (session->auto_send) {
+      const std::optional<std::string> waits_for = herdr_wait_of(chosen);
       status = new_status(ConversationState::working, ConversationGroup::working, "Sending", latest.created_at,
-                          fmt::format("Sending to {}", name));
+                          waits_for.value_or(fmt::format("Sending to {}", name)));
+      status.warning = waits_for.has_value();
       set_status_who(status, ConversationActivity::sending, who);
     } else {
       status = new_status(ConversationState::done, ConversationGroup::needs, "Not sent", latest.created_at,

@@ -10,6 +10,7 @@
 
 #include "git/fixture.hpp"
 #include "support/conversation_server.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -229,6 +230,50 @@ TEST_F(Editor, OpenStartsTheEditorAtTheLine) {
             git_.outside.string() + " is no project a message or a review points into");
   EXPECT_FALSE(stdfs::exists(git_.dir / "code.args"));
 }
+
+// Editors as Linux has them: commands on PATH, no application bundles. Each stand-in
+// records its arguments; the table names which programs are installed.
+class LinuxEditor : public Peek, public ::testing::WithParamInterface<int> {
+ protected:
+  std::map<std::string, std::string> extra_env() override {
+    const stdfs::path bin = git_.dir / "bin";
+    for (const char* program : {"code", "idea"}) {
+      if (std::string(program) == "code" && GetParam() != 0) continue;
+      write_text(bin / program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (git_.dir / "args").string() + ".tmp\"\n" +
+                                    "mv \"" + (git_.dir / "args").string() + ".tmp\" \"" + (git_.dir / "args").string() +
+                                    "\"\n");
+      stdfs::permissions(bin / program, stdfs::perms::owner_all);
+    }
+    return {{"PATH", bin.string() + ":/usr/bin:/bin"},
+            {"XDG_DATA_HOME", (git_.dir / "data").string()},
+            {"XDG_DATA_DIRS", (git_.dir / "share").string()}};
+  }
+  std::string recorded() {
+    std::string text;
+    eventually([&] { return stdfs::exists(git_.dir / "args"); });
+    if (stdfs::exists(git_.dir / "args")) text = read_text(git_.dir / "args");
+    return text;
+  }
+};
+
+TEST_P(LinuxEditor, OpenStartsTheEditorOnPathAtTheLine) {
+  write_text(server_->home() / "config.toml", "[editors]\nenabled = true\n");
+  const std::string file = (repo() / "src/app.rs").string();
+  auto used = server_->call("editor.open", json::object({{"root", repo().string()}, {"path", file}, {"line", 2}}));
+  if (GetParam() == 0) {
+    // `code` and `idea` both there: VS Code comes first, with its own `-g FILE:LINE`.
+    EXPECT_EQ(used.at("name"), "VS Code");
+    EXPECT_EQ(text_of(used.at("app")), (git_.dir / "bin/code").string());
+    EXPECT_EQ(recorded(), repo().string() + "\n-g\n" + file + ":2\n");
+  } else {
+    // Only `idea`: IntelliJ IDEA in place of VS Code, with `--line N FILE`.
+    EXPECT_EQ(used.at("name"), "IntelliJ IDEA");
+    EXPECT_EQ(used.at("instead_of"), "VS Code");
+    EXPECT_EQ(recorded(), repo().string() + "\n--line\n2\n" + file + "\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeOrIdea, LinuxEditor, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace zenip::testing

@@ -9,6 +9,7 @@
 #include "server/notify/notifier.hpp"
 #include "server/pushes/compose.hpp"
 #include "server/pushes/deliver.hpp"
+#include "server/pushes/herdr_waits.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/push_fixture.hpp"
 
@@ -197,15 +198,81 @@ TEST_F(Deliver, TheNotifierRetiresAGonePaneOnlyOnTwoTicksInARow) {
   EXPECT_EQ(named(session(), "agent"), nullptr);
 }
 
-TEST_F(Deliver, HerdrOffFailsWithTheMissingProgram) {
+// herdr off, or on but not installed: the push is kept, no failure counted, the channel
+// says why; once herdr can run the notifier sends what waited, oldest first, once.
+TEST_F(Deliver, HerdrOffOrMissingKeepsThePushUntilHerdrCanRun) {
+  attach("w1:p1");
+  pushes::note_keys_sent_to_agent(*driver.state, "s1", "agent", true);
+  const std::string herdr_on =
+      "[herdr]\nenabled = true\npath = \"" + std::string(ZENIP_FAKES_DIR) + "/herdr-pane/herdr\"\n";
+  struct Case {
+    std::string config;
+    std::string body;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {"[herdr]\nenabled = false\n", "one", "herdr is off: `zenip integration enable herdr`"},
+      {"", "two", "herdr is off: `zenip integration enable herdr`"},  // off unless turned on
+      {"[herdr]\nenabled = true\npath = \"/nonexistent/herdr\"\n", "three",
+       "herdr is not installed at /nonexistent/herdr"},
+  };
+  std::uint64_t seq = 7;
+  for (const auto& c : cases) {
+    zenip::testing::write_text(driver.home() / "config.toml", c.config);
+    auto outcome = pushes::deliver_push(*driver.state, "agent", "s1", {human_message(seq++, c.body)});
+    EXPECT_EQ(outcome.end, PushEnd::held_back) << c.body << ": " << outcome.error;
+    EXPECT_EQ(channel().failures, 0u) << c.body;
+    EXPECT_EQ(channel().last_error, c.reason) << c.body;
+    // Still off: the notifier sends nothing.
+    notify::release_held_pushes(*driver.state);
+    pushes::send_what_waited_for_herdr(*driver.state);
+  }
+  EXPECT_TRUE(herdr_calls().empty());
+  EXPECT_EQ(channel().delivered, 0u);
+  EXPECT_TRUE(named(session(), "agent")) << "a push that waits does not retire its agent";
+
+  zenip::testing::write_text(driver.home() / "config.toml", herdr_on);
+  pushes::send_what_waited_for_herdr(*driver.state);
+  pushes::send_what_waited_for_herdr(*driver.state);
+  auto texts = prompts();
+  ASSERT_EQ(texts.size(), 1u);
+  const auto one = texts[0].find(": one");
+  const auto two = texts[0].find(": two");
+  const auto three = texts[0].find(": three");
+  ASSERT_NE(three, std::string::npos) << texts[0];
+  EXPECT_LT(one, two) << texts[0];
+  EXPECT_LT(two, three) << texts[0];
+  // The stop before the first attempt is still told, as it would have been then.
+  EXPECT_TRUE(texts[0].starts_with("You were stopped.")) << texts[0];
+  EXPECT_EQ(channel().delivered, 1u);
+  EXPECT_FALSE(channel().last_error);
+}
+
+// What waits goes out ahead of a newer push, in the same prompt.
+TEST_F(Deliver, APushAfterHerdrCameBackCarriesWhatWaitedFirst) {
   attach("w1:p1");
   zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = false\n");
-  auto outcome = pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
-  EXPECT_EQ(outcome.error, "zenip-herdr-is-off could not be started: No such file or directory");
-  EXPECT_EQ(channel().failures, 1u);
-  zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = true\npath = \"/nonexistent/herdr\"\n");
-  EXPECT_EQ(pushes::deliver_push(*driver.state, "agent", "s1", {human_message()}).error,
-            "/nonexistent/herdr could not be started: No such file or directory");
+  pushes::deliver_push(*driver.state, "agent", "s1", {human_message(7, "older")});
+  zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = true\npath = \"" +
+                                                                std::string(ZENIP_FAKES_DIR) + "/herdr-pane/herdr\"\n");
+  EXPECT_EQ(pushes::deliver_push(*driver.state, "agent", "s1", {human_message(9, "newer")}).end, PushEnd::pushed);
+  pushes::send_what_waited_for_herdr(*driver.state);
+  auto texts = prompts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_LT(texts[0].find(": older"), texts[0].find(": newer")) << texts[0];
+  EXPECT_NE(texts[0].find(": newer"), std::string::npos) << texts[0];
+}
+
+// An agent that left while its pushes waited: they are dropped, not sent to anyone.
+TEST_F(Deliver, WhatWaitedForAnAgentThatLeftIsDropped) {
+  attach("w1:p1");
+  zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = false\n");
+  pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
+  EXPECT_EQ(driver.state->waiting_for_herdr.count("s1", "agent"), 1u);
+  pushes::remove_agent_of_gone_pane(*driver.state, "s1", "w1:p1");
+  pushes::send_what_waited_for_herdr(*driver.state);
+  EXPECT_EQ(driver.state->waiting_for_herdr.count("s1", "agent"), 0u);
+  EXPECT_TRUE(herdr_calls().empty());
 }
 
 TEST_F(Deliver, AStoppedAgentIsToldOnce) {

@@ -100,6 +100,12 @@ TEST(ConversationStatus, TheHumansTurn) {
   to_subagent.to = {"sub"};
   model::Collaborator undelivered = lead();
   undelivered.channel->delivered_at.reset();
+  model::Collaborator herdr_off = undelivered;
+  herdr_off.channel->last_error = "herdr is off: `zenip integration enable herdr`";
+  model::Collaborator herdr_missing = undelivered;
+  herdr_missing.channel->last_error = "herdr is not installed at /opt/herdr";
+  model::Collaborator push_failed = undelivered;
+  push_failed.channel->last_error = "the push failed";
   model::Collaborator delegate = lead(model::AgentState::working);
   delegate.name = "helper";
   delegate.role = model::Role::delegate;
@@ -111,6 +117,12 @@ TEST(ConversationStatus, TheHumansTurn) {
       {"no agent", model::Session{}, human_thread(), at_minute(1),
        "No agent | No agent is attached to take your message"},
       {"sending", session_with({undelivered}), human_thread(), at_minute(1), "Sending | Sending to Claude"},
+      {"sending waits for herdr that is off", session_with({herdr_off}), human_thread(), at_minute(1),
+       "Sending | herdr is off: `zenip integration enable herdr` | warning"},
+      {"sending waits for herdr that is missing", session_with({herdr_missing}), human_thread(), at_minute(1),
+       "Sending | herdr is not installed at /opt/herdr | warning"},
+      {"another failure is no wait for herdr", session_with({push_failed}), human_thread(), at_minute(1),
+       "Sending | Sending to Claude"},
       {"not sent", session_with({undelivered}, false), human_thread(), at_minute(1),
        "Not sent | Your message waits for Send"},
       {"working", session_with({lead(model::AgentState::working)}), human_thread(), at_minute(9),
