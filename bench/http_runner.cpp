@@ -3,7 +3,9 @@
 // store, announce) beside `BM_bare_curl_get`; `BM_send_with_scripts`, the same request
 // with a script before and one after it; `BM_send_60mb` beside `BM_bare_curl_60mb`, a
 // 60 MB answer (the runner keeps 50 MiB of it), bytes per second and `rss_growth_mib`,
-// how much the process's resident memory grew during the send.
+// how much the process's resident memory grew during the send; `BM_script_memory_hog`,
+// a script that allocates without end, with `peak_mib`, the process's peak resident
+// size (VmHWM) afterwards.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -13,6 +15,7 @@
 
 #include "../tests/support/http_target.hpp"
 #include "requests/runner_store.hpp"
+#include "requests/script_process.hpp"
 #include "requests/send.hpp"
 
 namespace {
@@ -21,14 +24,16 @@ using zenip::testing::HttpTarget;
 using zenip::testing::TargetReply;
 using zenip::testing::TargetRequest;
 
-long resident_kib() {
+long status_kib(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
   }
   return 0;
 }
+
+long resident_kib() { return status_kib("VmRSS:"); }
 
 struct Fixture {
   HttpTarget target;
@@ -100,6 +105,17 @@ void BM_send_with_scripts(benchmark::State& state) {
 }
 BENCHMARK(BM_send_with_scripts)->Unit(benchmark::kMillisecond);
 
+void BM_script_memory_hog(benchmark::State& state) {
+  const std::string source = "< {% var b = []; while (true) b.push(new Uint8Array(1 << 24).fill(1)); %}\nGET " +
+                             fixture().target.url("/small") + "\n";
+  for (auto _ : state) {
+    auto exchange = fixture().send(source);
+    if (exchange.script_errors.empty()) state.SkipWithError("the endless allocation did not fail");
+  }
+  state.counters["peak_mib"] = static_cast<double>(status_kib("VmHWM:")) / 1024.0;
+}
+BENCHMARK(BM_script_memory_hog)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_send_60mb(benchmark::State& state) {
   const std::string source = "GET " + fixture().target.url("/big") + "\n";
   long growth = 0;
@@ -120,3 +136,13 @@ void BM_bare_curl_60mb(benchmark::State& state) { bare_get(state, fixture().targ
 BENCHMARK(BM_bare_curl_60mb)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// The request scripts come back to this program, in a process of their own.
+int main(int argc, char** argv) {
+  zenip::requests::serve_script_process(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "core/fs.hpp"
+#include "progress/dropped_front.hpp"
 #include "core/record.hpp"
 
 namespace zenip::cli {
@@ -51,8 +52,16 @@ LogTail read_log_tail(const std::string& path, std::uint64_t keep) {
   if (!fd) throw Error("reading " + path, Error::from_errno(errno));
   LogTail tail;
   std::string partial;
+  bool first = true;
   auto take = [&](std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A note of dropped output stands as the last dropped line: numbers go on from it.
+    if (first) {
+      if (auto dropped = ::zenip::progress::read_dropped_front(line); dropped && dropped->lines > 0) {
+        tail.total = dropped->lines - 1;
+      }
+      first = false;
+    }
     ++tail.total;
     if (keep == 0) return;
     tail.lines.push_back(std::move(line));

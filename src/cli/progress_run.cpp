@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "progress/reader_text.hpp"
 #include "progress/run_events.hpp"
 #include "progress/run_log.hpp"
+#include "settings/settings.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -31,6 +34,32 @@ namespace follow = ::zenip::progress;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+// A number of MiB as config.toml or the environment gives it.
+std::optional<std::uint64_t> setting_mib(const json::value& value) {
+  if (value.is_uint64()) return value.get_uint64();
+  if (value.is_int64() && value.get_int64() > 0) return static_cast<std::uint64_t>(value.get_int64());
+  if (value.is_string()) {
+    std::uint64_t mib = 0;
+    const auto& text = value.get_string();
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mib);
+    if (error == std::errc{} && end == text.data() + text.size()) return mib;
+  }
+  return std::nullopt;
+}
+
+// The size limit of a run's log: developer.run_log_mib (ZENIP_RUN_LOG_MIB first), 1 GiB
+// when unset or unreadable.
+std::uint64_t run_log_limit() {
+  std::optional<std::uint64_t> mib;
+  if (const char* env = std::getenv("ZENIP_RUN_LOG_MIB")) mib = setting_mib(json::value(env));
+  if (!mib) {
+    if (auto setting = settings::setting_value("developer.run_log_mib")) mib = setting_mib(*setting);
+  }
+  if (!mib || *mib == 0 || *mib > (1ull << 40)) return follow::default_run_log_limit;
+  return *mib * 1024 * 1024;
+}
+
 
 constexpr auto tick_period = 500ms;
 constexpr auto heartbeat = 5s;
@@ -133,7 +162,7 @@ class RunClient {
 
   int follow(std::optional<Error> unreachable) {
     announce(std::move(unreachable));
-    if (run_ && run_->run.log) log_ = follow::RunLog::open(*run_->run.log);
+    if (run_ && run_->run.log) log_ = follow::RunLog::open(*run_->run.log, run_log_limit());
     start_producers();
     last_update_ = Clock::now() - heartbeat;
     auto next_tick = Clock::now();

@@ -6,7 +6,7 @@
 
 #include "core/text.hpp"
 #include "settings/migrate.hpp"
-#include "settings/offers.hpp"
+#include "integrations/offers.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::dictation {
@@ -49,7 +49,7 @@ integrations::AgentRun dictation_agent_run(const AgentChoice& agent, std::chrono
 bool transition_pending() { return settings::predates_settings_migration(); }
 
 AgentChoice builtin_claude_choice(std::string_view model) {
-  return AgentChoice{"claude " + std::string(model), settings::claude_command(model)};
+  return AgentChoice{"claude " + std::string(model), integrations::claude_command(model)};
 }
 
 std::optional<AgentChoice> find_agent(const config::Config& config, std::string_view name) {

@@ -7,114 +7,30 @@
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "core/record.hpp"
-#include "js/engine_thread.hpp"
+#include "core/process.hpp"
 #include "requests/http_client.hpp"
+#include "requests/script_process.hpp"
 
 namespace zenip::requests {
 namespace {
 
-constexpr std::string_view entry_name = "zenipRequestScript";
+// The script's process is this program started again (see script_process.hpp).
+constexpr std::string_view script_program = "/proc/self/exe";
+// Beyond the script's own time limit, for the process to start and to answer.
+constexpr std::chrono::seconds start_and_end_allowance{15};
 
-// Runs the code with `client`, `request` and `response`, and answers the Outcome as
-// JSON text. The entry removes itself from the global object first, so the script
-// sees nothing of the wrapper.
-constexpr std::string_view wrapper_source = R"JS(
-globalThis.zenipRequestScript = function (packed) {
-  delete globalThis.zenipRequestScript;
-  const args = JSON.parse(packed);
-  const state = JSON.parse(args.input);
-  const globals = (state.globals && typeof state.globals === 'object') ? state.globals : {};
-  const environment = (state.environment && typeof state.environment === 'object') ? state.environment : {};
-  const answer = { set: [], variables: {}, tests: [], logs: [], error: null, globals: null };
-  const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
-  const textOf = (v) => (v === undefined || v === null) ? '' : (typeof v === 'object' ? JSON.stringify(v) : String(v));
-  const messageOf = (e) => {
-    if (e !== null && e !== undefined && e.message !== undefined && e.message !== null && String(e.message) !== '') {
-      return String(e.message);
-    }
-    return String(e);
-  };
-  const exitMarker = { zenipExit: true };
-  const client = {
-    global: {
-      set(name, value) {
-        name = String(name);
-        globals[name] = textOf(value);
-        if (!answer.set.includes(name)) answer.set.push(name);
-      },
-      get(name) { return own(globals, name) ? globals[name] : null; },
-      isEmpty() { return Object.keys(globals).length === 0; },
-      clear(name) { delete globals[name]; },
-      clearAll() { for (const k of Object.keys(globals)) delete globals[k]; },
-    },
-    test(name, check) {
-      const entry = { name: String(name), ok: true };
-      try {
-        if (check() === false) entry.ok = false;
-      } catch (e) {
-        entry.ok = false;
-        entry.error = messageOf(e);
-      }
-      answer.tests.push(entry);
-    },
-    assert(condition, text) { if (!condition) throw new Error(text ? text : 'assertion failed'); },
-    log(...values) {
-      answer.logs.push(values.map((v) => {
-        if (typeof v === 'string') return v;
-        const json = JSON.stringify(v);
-        return json === undefined ? '' : json;
-      }).join(' '));
-    },
-    exit() { throw exitMarker; },
-  };
-  const request = {
-    method: state.request.method,
-    url: { getRaw() { return state.request.url; }, tryGetSubstituted() { return state.request.url; } },
-    variables: {
-      set(name, value) { answer.variables[String(name)] = textOf(value); },
-      get(name) { return own(answer.variables, name) ? answer.variables[name] : null; },
-    },
-    environment: { get(name) { return own(environment, name) ? environment[name] : null; } },
-  };
-  let response;
-  if (state.response !== null && state.response !== undefined) {
-    const headers = state.response.headers || [];
-    const raw = state.response.body;
-    let body = raw;
-    if (raw !== null && raw !== '') {
-      try { body = JSON.parse(raw); } catch (e) { body = raw; }
-    }
-    const lower = (s) => String(s).toLowerCase();
-    const typeHeader = headers.find((h) => lower(h[0]) === 'content-type');
-    const type = typeHeader ? typeHeader[1] : '';
-    const semicolon = type.indexOf(';');
-    const found = /charset=([^;]*)/i.exec(type);
-    response = {
-      status: state.response.status,
-      body,
-      headers: {
-        valueOf(name) {
-          const h = headers.find((x) => lower(x[0]) === lower(name));
-          return h ? h[1] : null;
-        },
-        valuesOf(name) { return headers.filter((x) => lower(x[0]) === lower(name)).map((x) => x[1]); },
-      },
-      contentType: {
-        mimeType: (semicolon < 0 ? type : type.slice(0, semicolon)).trim(),
-        charset: found ? found[1].trim() : '',
-      },
-    };
+// The message of a script process that ended without answering: a crash of the
+// engine that ran out of memory (it says "oom" or "out of memory" on its way out)
+// is told as such.
+std::string ended_early_text(const process::Result& result) {
+  const std::string& said = result.stderr_text;
+  if (said.find("oom") != std::string::npos || said.find("out of memory") != std::string::npos ||
+      said.find("bad_alloc") != std::string::npos) {
+    return std::string(script_memory_text);
   }
-  try {
-    const body = new Function('client', 'request', 'response', args.code);
-    body(client, request, response);
-  } catch (e) {
-    if (!(e && e.zenipExit)) answer.error = messageOf(e);
-  }
-  answer.globals = globals;
-  return JSON.stringify(answer);
-};
-)JS";
+  if (result.signal) return fmt::format("the script engine failed: it ended with signal {}", *result.signal);
+  return fmt::format("the script engine failed: it ended with exit code {}", result.exit_code.value_or(-1));
+}
 
 Outcome failed_outcome(std::string message, const ScriptInput& input) {
   Outcome outcome;
@@ -157,51 +73,39 @@ Outcome run_request_script(const ScriptInput& input) {
   json::object packed;
   packed["input"] = script_state_text(input);
   packed["code"] = input.code;
-  const std::string argument = json::to_compact(packed);
-
-  js::EngineThread::Options options;
-  options.name = "http-script";
-  options.limits.stack_bytes = js::mebibyte;
-  options.limits.heap_bytes = 64 * js::mebibyte;
-  std::shared_ptr<js::EngineThread> thread;
+  process::Command command;
+  command.argv = {std::string(script_program), std::string(script_process_flag), std::to_string(limit.count())};
+  command.stdin_mode = process::Stdin::text;
+  command.stdin_text = json::to_compact(packed);
+  command.timeout = limit + start_and_end_allowance;
+  process::Result result;
   try {
-    thread = js::EngineThread::start(options);
+    result = process::run(command);
   } catch (const Error& error) {
     return failed_outcome(fmt::format("the script engine failed: {}", error.what()), input);
   }
-  std::optional<Outcome> outcome;
-  const auto receipt = thread->run([&](js::Context& context) -> std::optional<std::string> {
-    const auto deadline = js::Clock::now() + limit;
-    auto loaded = context.evaluate(wrapper_source, "request-script-wrapper.js", deadline);
-    std::optional<std::string> failure;
-    std::string answer;
-    if (!loaded) {
-      failure = loaded.error().description;
-    } else {
-      auto called = context.call({"", std::string(entry_name)}, argument, deadline);
-      if (!called) failure = called.error().description;
-      else if (called->value.kind != js::ValueKind::string) failure = "the script's wrapper answered no text";
-      else answer = called->value.text;
-      context.run_jobs(deadline);
-    }
-    if (js::Clock::now() >= deadline) {
-      outcome = failed_outcome(fmt::format("stopped after {} s", seconds_text(limit)), input);
-    } else if (failure) {
-      outcome = failed_outcome(*failure, input);
-    } else {
-      try {
-        outcome = model::http::read_outcome(answer);
-      } catch (const Error& error) {
-        outcome = failed_outcome(error.what(), input);
-      }
-    }
-    return std::nullopt;
-  });
-  if (receipt.delivery == js::EngineThread::Delivery::refused) {
-    return failed_outcome(fmt::format("no JavaScript engine: {}", receipt.reason), input);
+  if (result.timed_out) return failed_outcome(fmt::format("stopped after {} s", seconds_text(limit)), input);
+  if (!result.success()) return failed_outcome(std::string(ended_early_text(result)), input);
+  json::value reply = json::parse_or_null(result.stdout_text);
+  const json::object* fields = reply.if_object();
+  if (fields == nullptr) return failed_outcome("the script engine failed: it answered nothing readable", input);
+  if (const auto* error = fields->if_contains("error"); error && error->is_string()) {
+    return failed_outcome(std::string(error->get_string()), input);
   }
-  if (!outcome) return failed_outcome("the script engine failed: the engine thread stopped answering", input);
-  return *outcome;
+  const auto* answer = fields->if_contains("answer");
+  if (answer == nullptr || !answer->is_string()) {
+    return failed_outcome("the script engine failed: it answered nothing readable", input);
+  }
+  Outcome outcome;
+  try {
+    outcome = model::http::read_outcome(answer->get_string());
+  } catch (const Error& error) {
+    return failed_outcome(error.what(), input);
+  }
+  // The engine's own word when the system refused the script memory, which the script
+  // may catch: what the script did before stays, told more clearly.
+  if (outcome.error == "out of memory") outcome.error = std::string(script_memory_text);
+  return outcome;
 }
 
 }  // namespace zenip::requests

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "requests/http_client.hpp"
+#include "requests/script_process.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -11,6 +14,16 @@ Outcome run(std::string code, std::map<std::string, std::string> globals = {},
             std::optional<model::http::Received> response = std::nullopt) {
   return run_request_script({std::move(code), std::move(globals), "GET", "{{base}}/users", {{"region", "eu"}},
                              std::move(response)});
+}
+
+// The peak resident size of this process (VmHWM), in MiB.
+std::uint64_t peak_mib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) / 1024;
+  }
+  return 0;
 }
 
 model::http::Received json_answer(std::string body, std::string type = "application/json; charset=UTF-8") {
@@ -96,6 +109,26 @@ TEST(RequestScript, AnEndlessScriptIsStoppedAndLosesItsGlobals) {
   EXPECT_EQ(outcome.error, "stopped after 1 s");
   EXPECT_EQ(outcome.globals, (std::map<std::string, std::string>{{"kept", "1"}}));
   EXPECT_TRUE(outcome.set.empty());
+}
+
+// Whatever a script allocates (array buffers, array elements and strings lie outside
+// the engine's collected heap), it fails with the memory message well before its time
+// limit (the engine refuses the memory, or crashes in its process of its own), and the
+// memory never reaches this process.
+TEST(RequestScript, AScriptThatAllocatesWithoutEndRunsOutOfMemory) {
+  const char* const scripts[] = {
+      "var b = []; while (true) b.push(new Uint8Array(1 << 24).fill(1));",
+      "var b = []; while (true) b.push(new Array(1e6).fill(1));",
+      "var b = []; while (true) b.push('y'.repeat(1 << 20) + Math.random());",
+  };
+  for (const char* script : scripts) {
+    auto outcome = run(std::string("client.global.set('lost', 1); ") + script, {{"kept", "1"}});
+    EXPECT_EQ(outcome.error, std::string(script_memory_text)) << script;
+    EXPECT_EQ(outcome.globals.at("kept"), "1") << script;
+  }
+  EXPECT_LT(peak_mib(), 256u);
+  // The next script starts afresh.
+  EXPECT_EQ(run("client.log(new Uint8Array(1 << 24).fill(1).length)").logs, (std::vector<std::string>{"16777216"}));
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // process a test starts outlives the binary.
 #include <gtest/gtest.h>
 
+#include "requests/script_process.hpp"
 #include "support/run_guard.hpp"
 
 int main(int argc, char** argv) {
+  // The request scripts a test runs come back here, in a process of their own.
+  zenip::requests::serve_script_process(argc, argv);
   zenip::testing::guard_test_run();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -2,6 +2,10 @@
 // lines count, and the offset points just after the last of them, so that a reader
 // asking again with `after` and `offset` goes on there. One streaming pass per read;
 // the file is never held in memory whole.
+//
+// A log whose older output was dropped starts with a note saying how much went
+// (progress/dropped_front.hpp): the note counts as the last dropped line, and the
+// numbers and offsets a reader sees go on as if nothing had been dropped.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +17,37 @@
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "progress/dropped_front.hpp"
 #include "server/progress/progress_runs.hpp"
 
 namespace zenip::server {
 namespace {
 
 constexpr std::size_t chunk_size = 1 << 20;
+
+// What the file's note says went before it: the lines to add to the file's own line
+// numbers and the bytes to add to its offsets. Nothing for a file without a note.
+struct FileFront {
+  std::uint32_t lines = 0;
+  std::int64_t shift = 0;
+  std::uint64_t kept_from = 0;  // the offset in the whole output of the first line kept
+};
+
+FileFront file_front(int fd) {
+  char buffer[512];
+  ssize_t got = fs::read_some_at(fd, buffer, sizeof buffer, 0);
+  if (got <= 0) return {};
+  const std::string_view head(buffer, static_cast<std::size_t>(got));
+  const auto feed = head.find('\n');
+  if (feed == std::string_view::npos) return {};
+  const auto dropped = progress::read_dropped_front(head.substr(0, feed));
+  if (!dropped || dropped->lines == 0) return {};
+  return {dropped->lines - 1, dropped->offset_shift(feed + 1), dropped->bytes};
+}
+
+std::uint64_t shifted(std::uint64_t offset, std::int64_t shift) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + shift);
+}
 
 std::string line_text(std::string_view bytes) {
   if (bytes.ends_with('\r')) bytes.remove_suffix(1);
@@ -116,40 +145,40 @@ std::vector<std::string> last_lines(int fd, std::uint64_t end, std::size_t limit
   return out;
 }
 
-LogPage read_tail(int fd, std::size_t limit) {
+LogPage read_tail(int fd, const FileFront& front, std::size_t limit) {
   auto [total, end] = count_lines(fd);
   LogPage page;
-  page.total = total;
-  page.offset = end;
+  page.total = total + front.lines;
+  page.offset = shifted(end, front.shift);
   std::vector<std::string> lines = last_lines(fd, end, limit);
-  std::uint32_t n = total - static_cast<std::uint32_t>(lines.size());
+  std::uint32_t n = page.total - static_cast<std::uint32_t>(lines.size());
   for (auto& text : lines) page.lines.push_back({++n, std::move(text)});
   return page;
 }
 
-LogPage read_around(int fd, std::uint32_t line, std::size_t limit) {
+LogPage read_around(int fd, const FileFront& front, std::uint32_t line, std::size_t limit) {
   const std::uint32_t first = line < 6 ? 1 : line - 5;
   LogPage page;
-  std::uint32_t n = 0;
-  page.offset = each_line(fd, 0, [&](std::string_view bytes) {
+  std::uint32_t n = front.lines;
+  page.offset = shifted(each_line(fd, 0, [&](std::string_view bytes) {
     ++n;
     if (n >= first && page.lines.size() < limit) page.lines.push_back({n, line_text(bytes)});
-  });
+  }), front.shift);
   page.total = n;
   return page;
 }
 
-LogPage read_after(int fd, std::uint32_t had, std::uint64_t offset, std::size_t limit) {
+LogPage read_after(int fd, const FileFront& front, std::uint32_t had, std::uint64_t offset, std::size_t limit) {
   std::deque<std::string> lines;
   std::uint32_t count = 0;
-  const std::uint64_t end = each_line(fd, offset, [&](std::string_view bytes) {
+  const std::uint64_t end = each_line(fd, shifted(offset, -front.shift), [&](std::string_view bytes) {
     ++count;
     lines.push_back(line_text(bytes));
     if (lines.size() > limit) lines.pop_front();
   });
   LogPage page;
   page.total = had + count;
-  page.offset = end;
+  page.offset = shifted(end, front.shift);
   std::uint32_t n = page.total - static_cast<std::uint32_t>(lines.size());
   for (auto& text : lines) page.lines.push_back({++n, std::move(text)});
   return page;
@@ -161,18 +190,22 @@ LogPage read_log_window(const std::filesystem::path& path, const LogWindow& wind
   fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const FileFront front = file_front(fd.get());
   switch (window.mode) {
     case LogWindow::Mode::around:
-      return read_around(fd.get(), window.line, limit);
+      return read_around(fd.get(), front, window.line, limit);
     case LogWindow::Mode::after:
-      if (static_cast<std::uint64_t>(info.st_size) >= window.offset) {
-        return read_after(fd.get(), window.line, window.offset, limit);
+      // From the tail when the file was replaced by a shorter one, or when what the
+      // reader had ends in output dropped since.
+      if (window.offset >= front.kept_from &&
+          shifted(static_cast<std::uint64_t>(info.st_size), front.shift) >= window.offset) {
+        return read_after(fd.get(), front, window.line, window.offset, limit);
       }
-      return read_tail(fd.get(), limit);  // the file was replaced
+      return read_tail(fd.get(), front, limit);
     case LogWindow::Mode::tail:
       break;
   }
-  return read_tail(fd.get(), limit);
+  return read_tail(fd.get(), front, limit);
 }
 
 }  // namespace zenip::server

@@ -18,7 +18,7 @@
 #include "server/api/families.hpp"
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
-#include "settings/integration_switch.hpp"
+#include "integrations/integration_switch.hpp"
 #include "settings/migrate.hpp"
 
 // GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
@@ -30,13 +30,13 @@ namespace {
 
 json::value integrations_answer() {
   json::object out;
-  out["integrations"] = settings::integration_entries();
+  out["integrations"] = integrations::integration_entries();
   return out;
 }
 
 json::value integration_list_answer() {
   json::object out;
-  out["integrations"] = settings::integration_entries();
+  out["integrations"] = integrations::integration_entries();
   out["pending"] = settings::predates_settings_migration();
   return out;
 }
@@ -44,8 +44,8 @@ json::value integration_list_answer() {
 // Link previews keep no cache in this server yet, so there is none to forget when
 // GitHub or Jira changes.
 json::value apply_enable(ServerState& state, const model::EnableParams& params) {
-  settings::enable_integration(params.id, params.features,
-                               settings::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
+  integrations::enable_integration(params.id, params.features,
+                               integrations::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
   broadcast_settings_changed(state);
   return integrations_answer();
 }
@@ -72,7 +72,7 @@ async::Task<json::value> checked_enable(Call& call) {
   std::optional<std::string> party;
   co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
     run_enable_checks(params);
-    party = settings::integration_sends_to(params.id);
+    party = integrations::integration_sends_to(params.id);
     return json::value();
   });
   if (party) co_await ask_setting_consent(call, params.caller, params.id + ".enabled", json::value(true), *party);
@@ -80,7 +80,7 @@ async::Task<json::value> checked_enable(Call& call) {
 }
 
 json::value apply_disable(ServerState& state, const model::DisableParams& params) {
-  settings::disable_integration(params.id);
+  integrations::disable_integration(params.id);
   broadcast_settings_changed(state);
   return integrations_answer();
 }

@@ -22,7 +22,7 @@
 #include "settings/consent.hpp"
 #include "settings/login_item.hpp"
 #include "settings/migrate.hpp"
-#include "settings/offers.hpp"
+#include "integrations/offers.hpp"
 #include "settings/settings.hpp"
 
 // GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
@@ -53,7 +53,7 @@ json::value entry_after_change(const std::string& key) {
 
 json::array offers_json() {
   json::array offers;
-  for (const auto& offer : settings::agent_offers()) offers.push_back(settings::to_json(offer));
+  for (const auto& offer : integrations::agent_offers()) offers.push_back(integrations::to_json(offer));
   return offers;
 }
 
@@ -66,7 +66,7 @@ json::value settings_overview() {
   json::array flags;
   for (const auto& flag : flags::flags()) flags.push_back(write_result(flag));
   out["flags"] = std::move(flags);
-  out["agents"] = settings::agent_tool_entries(config);
+  out["agents"] = integrations::agent_tool_entries(config);
   out["offers"] = offers_json();
   out["pending"] = settings::predates_settings_migration();
   try {
@@ -81,13 +81,13 @@ json::value settings_overview() {
 json::value agents_answer() {
   config::Config config = settings::load_config();
   json::object out;
-  out["agents"] = settings::agent_tool_entries(config);
+  out["agents"] = integrations::agent_tool_entries(config);
   out["offers"] = offers_json();
   return out;
 }
 
 bool names_an_offer(std::string_view name) {
-  for (const auto& offer : settings::agent_offers()) {
+  for (const auto& offer : integrations::agent_offers()) {
     if (offer.name == name) return true;
   }
   return false;
@@ -100,7 +100,7 @@ std::string agent_command_key(std::string_view name) { return "agents." + std::s
 // the human before sending data away.
 struct PlannedChange {
   std::optional<settings::SettingValue> new_value;  // none: unset
-  std::optional<settings::AgentOffer> offer;
+  std::optional<integrations::AgentOffer> offer;
   std::optional<std::string> party;  // whom the new value sends data to, when an agent asks
 };
 
@@ -110,7 +110,7 @@ PlannedChange plan_change(std::string_view method, const model::SetParams& param
   settings::check_setting_gate(settings::read_config_table(), params.key);
   plan.new_value = settings::check_setting_value(params.key, params.value, names_an_offer);
   if (const auto* text = std::get_if<std::string>(&*plan.new_value)) {
-    plan.offer = settings::missing_offer(params.key, json::value(*text));
+    plan.offer = integrations::missing_offer(params.key, json::value(*text));
   }
   if (method.starts_with("config.")) {
     plan.party = plan.offer ? std::optional<std::string>(plan.offer->provider)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "core/error.hpp"
@@ -127,6 +128,37 @@ TEST_F(HttpRunner, ASendIsStoredAnnouncedAndBlanked) {
   EXPECT_EQ(history["login"].front().sent.url, login.sent.url);
   EXPECT_EQ(handle_http_cookies(*driver.state, place).size(), 1u);
   EXPECT_EQ(handle_http_globals(*driver.state, place), (requests::Globals{{"token", "tk-1"}}));
+}
+
+// The peak resident size of this process, the server here (VmHWM), in MiB.
+std::uint64_t peak_mib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+TEST_F(HttpRunner, AScriptThatAllocatesWithoutEndFailsAndTheServerStaysSmall) {
+  zenip::testing::write_text(book / "hogs.http",
+                             "### Buffers\n# @name buffers\n"
+                             "< {% var b = []; while (true) b.push(new Uint8Array(1 << 24).fill(1)); %}\n"
+                             "GET {{host}}/me\n\n"
+                             "### Arrays\n# @name arrays\n"
+                             "< {% var b = []; while (true) b.push(new Array(1e6).fill(1)); %}\n"
+                             "GET {{host}}/me\n");
+  for (const char* request : {"buffers", "arrays"}) {
+    auto params = send_params(request);
+    params.file = "hogs.http";
+    auto exchange = handle_http_send(*driver.state, params);
+    EXPECT_EQ(exchange.script_errors,
+              (std::vector<std::string>{"before the request: out of memory: a request script may use 64 MiB"}))
+        << request;
+    EXPECT_EQ(exchange.error, "not sent, the script before the request failed") << request;
+  }
+  EXPECT_TRUE(target.requests_to("/me").empty());
+  EXPECT_LT(peak_mib(), 256u);
 }
 
 TEST_F(HttpRunner, ARunStopsAtTheFirstFailure) {

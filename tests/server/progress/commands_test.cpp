@@ -171,6 +171,23 @@ TEST_F(ProgressCommands, AnEndlessLinePassesThroughWhileTheRunnerKeepsItsStart) 
   EXPECT_TRUE(holds(log, "\nafter\n"));
 }
 
+TEST_F(ProgressCommands, ARunLogPastItsLimitKeepsItsNewestOutput) {
+  // 6.9 MB of output under a 4 MiB limit: the log keeps the newest lines with their numbers.
+  process::Command command = zenip({"progress", "run", "r4", "--", "seq", "1", "1000000"});
+  command.env["ZENIP_RUN_LOG_MIB"] = "4";
+  command.stdout_mode = process::Output::null;
+  auto result = process::run(command);
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
+  const std::filesystem::path log = std::string(shown("r4").at("log").as_string());
+  EXPECT_LE(std::filesystem::file_size(log), 4u * 1024 * 1024);
+  const std::string text = read_text(log);
+  EXPECT_TRUE(text.starts_with("[zenip] the first ")) << text.substr(0, 200);
+  EXPECT_TRUE(text.ends_with("\n999999\n1000000\n"));
+  auto tail = run({"progress", "log", "r4", "--tail", "1"});
+  EXPECT_EQ(tail.exit_code, 0) << tail.stderr_text;
+  EXPECT_TRUE(holds(tail.stdout_text, "\"from\": 1000000")) << tail.stdout_text;
+}
+
 TEST_F(ProgressCommands, PipeEndsWithZeroOrOne) {
   auto passed = run({"progress", "pipe", "e2e"}, "::progress 1/1 done\nlast line without feed");
   EXPECT_EQ(passed.exit_code, 0) << passed.stderr_text;

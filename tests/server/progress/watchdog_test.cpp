@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "progress/run_log.hpp"
 #include "progress/silent_run.hpp"
 #include "server/progress/progress_fixture.hpp"
 #include "support/scoped.hpp"
@@ -156,6 +157,56 @@ TEST_F(LogWindows, TailAroundAndAfterReadCompleteLinesOnly) {
   after = read_log_window(path, {LogWindow::Mode::after, 22, 500}, 500);
   EXPECT_EQ(numbers(after), "1=new ");
   EXPECT_EQ(read_log_window(driver.home() / "missing.log", {}, 10).total, 0u);
+}
+
+// A line of the long log below: its number, padded to 100 bytes.
+std::string padded_line(std::uint32_t n) {
+  std::string text = "line " + std::to_string(n) + " ";
+  text.resize(99, '.');
+  return text;
+}
+
+TEST_F(LogWindows, ALogPastItsLimitDropsItsOlderHalfAndKeepsItsNumbers) {
+  const stdfs::path path = driver.home() / "progress" / "big.log";
+  const std::uint64_t limit = progress::smallest_run_log_limit;
+  auto log = progress::RunLog::open(path, limit);
+  for (std::uint32_t n = 1; n <= 30000; ++n) ASSERT_EQ(log.write_line(padded_line(n)), n);
+  log.flush();
+  // A reader that has the first 30,000 lines (3 MB: nothing dropped yet).
+  const LogPage before = read_log_window(path, {}, 1);
+  ASSERT_EQ(before.total, 30000u);
+  for (std::uint32_t n = 30001; n <= 90000; ++n) log.write_line(padded_line(n));
+  log.flush();
+  EXPECT_LE(stdfs::file_size(path), limit);
+
+  const LogPage tail = read_log_window(path, {}, 2);
+  EXPECT_EQ(numbers(tail), "89999=" + padded_line(89999) + " 90000=" + padded_line(90000) + " ");
+  EXPECT_EQ(tail.total, 90000u);
+  // The whole output up to line 90,000 is 90,000 lines of 100 bytes.
+  EXPECT_EQ(tail.offset, 90000u * 100);
+  // The start of the file tells what went; the lines after it keep their numbers.
+  const LogPage start = read_log_window(path, {LogWindow::Mode::around, 1, 0}, 2);
+  ASSERT_EQ(start.lines.size(), 2u);
+  const std::uint32_t dropped = start.lines[0].n;
+  EXPECT_GT(dropped, 30000u);
+  EXPECT_EQ(start.lines[0].text, "[zenip] the first " + std::to_string(dropped) + " lines (" +
+                                     std::to_string(std::uint64_t{dropped} * 100) +
+                                     " bytes) were dropped: a run's log keeps its newest output, at most 4 MiB");
+  EXPECT_EQ(start.lines[1].n, dropped + 1);
+  EXPECT_EQ(start.lines[1].text, padded_line(dropped + 1));
+  const LogPage middle = read_log_window(path, {LogWindow::Mode::around, 80005, 0}, 1);
+  EXPECT_EQ(numbers(middle), "80000=" + padded_line(80000) + " ");
+  // A reader whose lines were dropped since gets the tail; one past them goes on.
+  const LogPage late = read_log_window(path, {LogWindow::Mode::after, before.total, before.offset}, 1);
+  EXPECT_EQ(numbers(late), "90000=" + padded_line(90000) + " ");
+  EXPECT_EQ(late.total, 90000u);
+  log.write_line(padded_line(90001));
+  log.flush();
+  const LogPage next = read_log_window(path, {LogWindow::Mode::after, tail.total, tail.offset}, 10);
+  EXPECT_EQ(numbers(next), "90001=" + padded_line(90001) + " ");
+  EXPECT_EQ(next.offset, 90001u * 100);
+  // Opened again, the log goes on with the next number.
+  EXPECT_EQ(progress::RunLog::open(path, limit).lines(), 90001u);
 }
 
 TEST_F(LogWindows, TheMethodFindsTheRunsLogThroughItsDocument) {

@@ -1,7 +1,11 @@
 // The notifier's tick on waiting replies in a running server: the first condition of
 // a reply to come true is marked met, the thread updated, and the waiting agent told
 // once; a later message of the thread ends the wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/fs.hpp"
 
 #include "server/waits/waits_fixture.hpp"
 
@@ -56,6 +60,25 @@ TEST_F(MetConditions, TheHumanWritingMeetsAReplyCondition) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_TRUE(events_of("condition_met").empty());
   EXPECT_FALSE(until_of(0)[0].as_object().contains("met"));
+}
+
+// Editors and fs.writeFile rewrite a file in place: truncated, then written. The server
+// may read the page between the two; the wait still sees its final text.
+TEST_F(MetConditions, APageRewrittenInPlaceMeetsItsPropertyCondition) {
+  const auto page = book() / "task.md";
+  write_text(page, "---\nstatus: Open\n---\n# Task\n");
+  ASSERT_TRUE(eventually([&] { return !events_of("document_changed").empty(); }));
+  call("comment.add", params({{"document", "d1"}, {"body", "Done yet?"}, {"author", "user"}}));
+  agent_reply(json::array{"task status=Done"});
+  const std::size_t seen = events_of("document_changed").size();
+  zenip::fs::OwnedFd file(::open(page.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  ASSERT_TRUE(file);
+  // The pause: the server has read the emptied page before the new text comes.
+  ASSERT_TRUE(eventually([&] { return events_of("document_changed").size() > seen; }));
+  ASSERT_EQ(zenip::fs::write_all(file.get(), "---\nstatus: Done\n---\n# Task\n"), 0);
+  file.reset();
+  ASSERT_TRUE(eventually([&] { return !events_of("condition_met").empty(); }));
+  EXPECT_EQ(events_of("condition_met")[0].at("what"), "status of task became Done");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "config/config.hpp"
 #include "core/json.hpp"
 
-namespace zenip::settings {
+namespace zenip::integrations {
 
 // One row of the fixed table of agent tools.
 struct AgentTool {
@@ -54,4 +54,4 @@ std::optional<AgentOffer> missing_offer(std::string_view key, const json::value&
 // file holds for an agent of that name, or null)}.
 json::array agent_tool_entries(const config::Config& config);
 
-}  // namespace zenip::settings
+}  // namespace zenip::integrations

@@ -1,4 +1,4 @@
-#include "settings/integration_switch.hpp"
+#include "integrations/integration_switch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +19,21 @@
 #include "integrations/secrets.hpp"
 #include "settings/settings.hpp"
 
-namespace zenip::settings {
+namespace zenip::integrations {
 namespace {
+
+using settings::SettingValue;
+using settings::SettingSpec;
+using settings::setting_spec;
+using settings::set_setting;
+using settings::read_config_table;
+using settings::resolve_setting;
+using settings::expand_tilde;
+using settings::integration_field_default;
+using settings::jev_web_domain;
+using settings::load_config_or_default;
+using settings::parse_agent_command;
+using settings::public_gitlab_host;
 
 constexpr std::array<std::string_view, 18> all_integration_ids = {
     "github",   "gitlab", "jira",         "confluence",   "linear",         "slack",
@@ -48,7 +61,7 @@ std::optional<std::string> input_of(const IntegrationInputs& inputs, std::string
 void write_flag(std::string key, bool on) { set_setting(key, SettingValue{on}); }
 void write_setting_text(std::string key, std::string value) { set_setting(key, SettingValue{std::move(value)}); }
 
-[[noreturn]] void no_integration(std::string_view id) { throw Error(fmt::format("there is no integration {}", id)); }
+[[noreturn]] void unknown_integration(std::string_view id) { throw Error(fmt::format("there is no integration {}", id)); }
 
 bool secret_kept_in_keychain(std::string_view id) {
   return id == "jev" || id == "slack" || id == "figma" || id == "linear";
@@ -197,7 +210,7 @@ void enable_integration(std::string_view id, const std::vector<std::string>& fea
   } else if (id.starts_with("agent-")) {
     enable_agent(id, inputs);
   } else {
-    no_integration(id);
+    unknown_integration(id);
   }
 }
 
@@ -218,8 +231,8 @@ void disable_integration(std::string_view id) {
   } else if (id.starts_with("agent-")) {
     set_setting(fmt::format("agents.{}.command", id.substr(6)), std::nullopt);
   } else {
-    no_integration(id);
+    unknown_integration(id);
   }
 }
 
-}  // namespace zenip::settings
+}  // namespace zenip::integrations

@@ -13,7 +13,7 @@
 #include "config/config.hpp"
 #include "core/json.hpp"
 
-namespace zenip::settings {
+namespace zenip::integrations {
 
 // The 18 integrations in list order: github ... agent-opencode.
 std::span<const std::string_view> integration_ids();
@@ -45,4 +45,4 @@ void enable_integration(std::string_view id, const std::vector<std::string>& fea
 // installed for it taken out, or an agent's command unset. Fails like enable.
 void disable_integration(std::string_view id);
 
-}  // namespace zenip::settings
+}  // namespace zenip::integrations

@@ -1,4 +1,4 @@
-#include "settings/offers.hpp"
+#include "integrations/offers.hpp"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,13 @@
 #include "settings/catalogue.hpp"
 #include "settings/settings.hpp"
 
-namespace zenip::settings {
+namespace zenip::integrations {
 namespace {
+
+using settings::SettingKind;
+using settings::SettingSpec;
+using settings::setting_spec;
+using settings::load_config_or_default;
 
 struct ToolModel {
   std::string_view id;
@@ -104,4 +109,4 @@ json::array agent_tool_entries(const config::Config& config) {
   return entries;
 }
 
-}  // namespace zenip::settings
+}  // namespace zenip::integrations
