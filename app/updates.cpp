@@ -8,6 +8,7 @@
 #include "desktop/navigation.hpp"
 #include "desktop/update_tasks.hpp"
 #include "shell.hpp"
+#include "update_config.hpp"
 
 namespace zenip::app_shell {
 namespace {
@@ -34,23 +35,6 @@ void push_from_any_thread(const desktop::UpdateState& state) {
 }  // namespace
 
 void show_attention_total(std::int64_t total) { send_launcher_count(total); }
-
-namespace {
-
-// The update endpoint, key and certificates. A build for the tests (the CMake option
-// ZENIP_APP_TEST_UPDATER) takes them from ZENIP_TEST_UPDATE_ENDPOINT, _PUBKEY and _CA
-// when set, so that a test can update the app from its own HTTPS server.
-desktop::UpdaterConfig updater_config() {
-  desktop::UpdaterConfig config = desktop::app_updater_config();
-#ifdef ZENIP_APP_TEST_UPDATER
-  if (const char* endpoint = std::getenv("ZENIP_TEST_UPDATE_ENDPOINT")) config.endpoints = {endpoint};
-  if (const char* key = std::getenv("ZENIP_TEST_UPDATE_PUBKEY")) config.pubkey = key;
-  if (const char* ca = std::getenv("ZENIP_TEST_UPDATE_CA")) config.ca_file = ca;
-#endif
-  return config;
-}
-
-}  // namespace
 
 void push_update_state(const desktop::UpdateState& state) {
   std::string script = "window.dispatchEvent(new CustomEvent('zenip-update', { detail: " +

@@ -1,5 +1,5 @@
 #pragma once
-// The real zenip_app under a virtual display (Xvfb), for the end-to-end tests: a fresh
+// The real app under a virtual display (Xvfb), for the end-to-end tests: a fresh
 // home, the stand-in pages of the server (tests/fakes/app-pages) named by a stand-in
 // `zenip` (tests/fakes/app-status-cli, through ZENIP_APP_OTHER_CLI), and helpers that
 // wait for what the pages report and the server was asked.
@@ -25,7 +25,14 @@ namespace zenip::desktop::testing {
 
 using namespace std::chrono_literals;
 
-inline std::filesystem::path app_binary() { return std::filesystem::path(ZENIP_BINARY).parent_path() / "zenip_app"; }
+// The app's build for the tests (CMake's zenip_app_test): zenip_app's sources, with
+// the update endpoint, key and CA taken from ZENIP_TEST_UPDATE_*, beside a copy of zenip
+// so that a server started from there knows it as the desktop app.
+inline std::filesystem::path app_binary() {
+  return std::filesystem::path(ZENIP_BINARY).parent_path() / "app-test" / "zenip_app";
+}
+// The zenip beside it.
+inline std::filesystem::path cli_beside_app() { return app_binary().parent_path() / "zenip"; }
 
 using zenip::testing::eventually;
 
@@ -109,7 +116,7 @@ inline const std::string& display() {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(app_binary())) GTEST_SKIP() << "zenip_app is not built";
+    if (!std::filesystem::exists(app_binary())) GTEST_SKIP() << "zenip_app_test is not built";
     if (display().empty()) GTEST_SKIP() << "no virtual display";
     std::filesystem::create_directories(pages_dir());
     process::Command pages;
@@ -139,6 +146,9 @@ class AppTest : public ::testing::Test {
         {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"NO_AT_BRIDGE", "1"},
+        // An update check (at start, unless ZENIP_APP_BEHIND) goes to the stand-in
+        // pages on loopback, which speak no TLS: it fails there, never leaving the machine.
+        {"ZENIP_TEST_UPDATE_ENDPOINT", "https://127.0.0.1:" + port + "/latest.json"},
     };
     if (with_pages) env["ZENIP_APP_OTHER_CLI"] = std::string(ZENIP_FAKES_DIR) + "/app-status-cli";
     return env;

@@ -63,7 +63,7 @@ TEST_F(AppTest, TheFirstWindowGoesToTheWelcomePageWithTheAppsUserAgent) {
   EXPECT_TRUE(report_with(R"("at":"/d/doc-1?x=1")"));
   EXPECT_EQ(channel_answer(port, token, R"({"raise":"true"})"), R"({"error":"expected open or raise","ok":false})");
   EXPECT_EQ(channel_answer(port, token, R"({"info":true})"),
-            R"({"cli":")" + (app_binary().parent_path() / "zenip").string() + R"(","ok":true})");
+            R"({"cli":")" + cli_beside_app().string() + R"(","ok":true})");
   std::string state = channel_answer(port, token, R"({"update":"state"})");
   EXPECT_TRUE(state.starts_with(R"({"ok":true,"state":{"changelog":)")) << state;
 
@@ -142,7 +142,7 @@ TEST_F(AppTest, TabViewsAreMadeReusedAndKeptToFive) {
 
 TEST_F(AppTest, WithoutAServerTheFailureIsShownAndReported) {
   Child app = start_app(app_env(false));
-  std::string expected = "zenip: " + (app_binary().parent_path() / "zenip").string() +
+  std::string expected = "zenip: " + cli_beside_app().string() +
                          ": the server's status named no address\n";
   EXPECT_TRUE(eventually([&] { return log().find(expected) != std::string::npos; })) << log();
   std::this_thread::sleep_for(500ms);
@@ -178,7 +178,7 @@ class WithRealServer : public AppTest {
     AppTest::SetUp();
     if (IsSkipped()) return;
     process::Command command;
-    command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
+    command.argv = {cli_beside_app().string(), "server", "run", "--port", "0"};
     command.env["ZENIP_HOME"] = home().string();
     command.env["ZENIP_URL"] = std::nullopt;
     command.env["ZENIP_NO_DESKTOP"] = std::nullopt;
@@ -222,7 +222,7 @@ TEST_F(AppTest, TryAgainOnTheStartPageFindsTheServerOnceItRuns) {
   Child app = start_app(env);
   ASSERT_TRUE(eventually([&] { return log().find("the stand-in server is down") != std::string::npos; })) << log();
   EXPECT_NE(log().find("zenip: " + std::string(ZENIP_FAKES_DIR) + "/app-status-cli: the stand-in server is down\n\n" +
-                       (app_binary().parent_path() / "zenip").string() + ": the server's status named no address\n"),
+                       cli_beside_app().string() + ": the server's status named no address\n"),
             std::string::npos)
       << log();
   std::filesystem::remove(pages_dir() / "down");

@@ -48,6 +48,8 @@ TEST(AppPagesInTheBrowser, ServerPagesInsideTheApp) {
       {"tab_views",
        R"({"calls":[["tab_view_own",{"tab":"s:<session>"}],["tab_view_show",{"tab":"settings","address":"<url>/settings",)"
        R"("close":false}]],"at":"/d/<book>","warnings":["zenip could not show the tab settings only the server's pages show as tabs"]})"},
+      {"tab_views_closed", R"(["settings","s:<other>"])"},
+      {"close_settings", R"({"answer":true,"back":"/d/<book>","closeTab":true,"home":"/","calls":[]})"},
       {"outside_tab_views", R"({"at":"/settings","calls":[]})"},
   });
 }

@@ -4,7 +4,8 @@
 // GitHub review after its preview (with the lines GitHub will quote), listed, and taken back;
 // then a comment written on lines of the diff straight for the pending review: previewed,
 // refused while gh fails (the text kept), sent (the stand-in's log shows the mutation),
-// listed and taken back (the log shows the deletion).
+// listed and taken back (the log shows the deletion); and the composer's switches, a
+// change sent as a diff and as an answer in the GitHub thread on its lines.
 // Usage: node github.mjs <web folder> <server url> <book id> <review page> <gh state folder>
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -130,6 +131,41 @@ try {
       drafts: await page.$$eval(".github-draft", (nodes) => nodes.length),
       deleted: ghCalls("deletePullRequestReviewComment", ["comment"]).flat(),
     };
+  });
+
+  // The composer's two switches: "As a diff" writes a change on the chosen lines as a
+  // diff where it would be a suggestion, and "Answer in … thread" (offered while a
+  // GitHub thread stands on the lines) answers inside that thread.
+  await seen.step("lines_as_diff_in_a_thread", async () => {
+    await page.click(row(12));
+    await page.click(row(13), { modifiers: ["Shift"] });
+    await page.fill(".review-composer .review-comment-text", "Keep.");
+    await page.click(".review-composer .github-comment-send");
+    await page.waitForFunction(() => document.querySelector(".github-draft") !== null && document.querySelector(".review-composer") === null, null, {
+      timeout: 30000,
+    });
+    // The stand-in puts every thread on line 10.
+    await page.waitForSelector('.github-thread[data-thread="PRRT_3"]', { timeout: 30000 });
+    await page.click(row(10));
+    await page.click(row(11), { modifiers: ["Shift"] });
+    await page.fill(".review-composer .review-comment-text", "```txt diff source=src/app.txt:10-11\n-line ten\n+line 10\n line 11\n```");
+    const previewed = async () => {
+      await page.$eval(".review-composer .github-comment-shown", (node) => node.replaceChildren());
+      await page.click(".review-composer .github-comment-preview");
+      await page.waitForSelector(".review-composer .github-markdown", { timeout: 30000 });
+      const markdown = await page.textContent(".review-composer .github-markdown");
+      return markdown.includes("```suggestion") ? "suggestion" : markdown.includes("```diff") ? "diff" : markdown;
+    };
+    const before = await previewed();
+    await page.check(".review-composer .github-comment-as-diff");
+    const asDiff = await previewed();
+    const label = await page.textContent(".review-composer label:has(.github-comment-in-thread)");
+    await page.check(".review-composer .github-comment-in-thread");
+    await page.click(".review-composer .github-comment-send");
+    await page.waitForFunction(() => document.querySelectorAll(".github-draft").length === 2, null, { timeout: 30000 });
+    const answered = ghCalls("addPullRequestReviewThreadReply(", ["thread"]);
+    const body = ghCalls("addPullRequestReviewThreadReply(", ["body"]);
+    return { before, asDiff, label: label.trim(), thread: answered[answered.length - 1], diff: body[body.length - 1][0].includes("```diff") };
   });
 } finally {
   await browser.close();

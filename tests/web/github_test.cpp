@@ -2,7 +2,8 @@
 // PATH and a real clone whose origin stands in for github.com/acme/tool: a page's pull
 // request card, the cards its properties name, a message of a pull request review sent to the human's pending
 // GitHub review, listed and taken back, and a comment written on lines of the diff straight for that pending
-// review: previewed, refused while gh fails (the text kept), sent, listed and taken back.
+// review: previewed, refused while gh fails (the text kept), sent, listed and taken back; sent as a
+// diff and as an answer in the GitHub thread on its lines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,8 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
       {"lines_sent", R"j({"drafts":["r2 · src/app.txt:12-13"],"mutation":["body=Keep ([src/app.txt lines 12 to 13]()j" + blob +
                          R"j()).","line=13","side=RIGHT","startLine=12","startSide=RIGHT"]})j"},
       {"lines_taken_back", R"j({"drafts":0,"deleted":["comment=PRRC_1","comment=PRRC_2"]})j"},
+      {"lines_as_diff_in_a_thread",
+       R"j({"before":"suggestion","asDiff":"diff","label":"Answer in me's thread","thread":["thread=PRRT_3"],"diff":true})j"},
   });
 }
 

@@ -1,9 +1,12 @@
 // The server's pages as the desktop app shows them, in Chromium with a stand-in bridge
 // (the app's user agent and a recording `window.zenipApp`): the update notice and the
-// full-screen state, the attention count as threads come and are read, and tab-view
-// mode handing a tab another view owns to the app.
+// full-screen state, the attention count as threads come and are read, tab-view mode
+// handing a tab another view owns to the app and closing the views of tabs that are
+// gone, and the menu's close-settings.
 // Usage: node in_app.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { Observations, launch, pathOf, ready, until } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
@@ -112,6 +115,54 @@ try {
     const calls = (await callsOf(page, "tab_view_")).map(([cmd, args]) =>
       [cmd, JSON.parse(JSON.stringify(args ?? null).replaceAll(session, "<session>").replaceAll(url, "<url>"))]);
     return { calls, at: pathOf(page).replace(book, "<book>"), warnings };
+  });
+
+  // The menu's close-settings while another view owns the settings: that view is
+  // closed; a session that ends is gone from the tabs, and its view is closed too.
+  await seen.step("tab_views_closed", async () => {
+    const page = await appPage({ tabViews: true });
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_own"), null, { timeout: 30000 });
+    const folder = mkdtempSync(join(home, "ended-"));
+    writeFileSync(join(folder, "ended.md"), "# Ended\n");
+    // The page lists the new session once the server's event has reached it.
+    const listed = page.waitForResponse(async (response) =>
+      (response.request().postData() ?? "").includes('"session.list"') && (await response.text()).includes('"other"'),
+    { timeout: 30000 });
+    const opened = execFileSync(zenip, ["--json", "open", join(folder, "ended.md"), "--session", "other", "--force", "--no-open"],
+      { env: { ...process.env, ZENIP_HOME: home } });
+    const other = JSON.parse(opened.toString()).session_id;
+    await page.evaluate(() => window.zenipMenu("close-settings"));
+    await page.waitForFunction(() => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === "settings"),
+      null, { timeout: 30000 });
+    await listed;
+    await page.evaluate(async () => fetch("/api/rpc", {
+      method: "POST", headers: { "content-type": "application/json" },
+      body: JSON.stringify({ method: "session.close", params: { target: "other" } }),
+    }));
+    await page.waitForFunction((key) => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === key),
+      `s:${other}`, { timeout: 30000 });
+    const closed = await page.evaluate(() => window.calls.filter(([cmd]) => cmd === "tab_view_close").map(([, a]) => a.tab));
+    return closed.map((tab) => tab.replace(other, "<other>"));
+  });
+
+  // Outside tab views close-settings (and Close Tab on the settings) go back to the
+  // place shown before the settings.
+  await seen.step("close_settings", async () => {
+    const page = await appPage({});
+    await page.evaluate(() => {
+      const link = Object.assign(document.createElement("a"), { href: "/settings" });
+      document.body.append(link);
+      link.click();
+    });
+    await page.waitForSelector("#settings", { timeout: 30000 });
+    const answer = await page.evaluate(() => window.zenipMenu("close-settings"));
+    await page.waitForFunction(() => !location.pathname.startsWith("/settings"), null, { timeout: 30000 });
+    const back = pathOf(page).replace(book, "<book>");
+    await page.goto(`${url}/settings/appearance`);
+    await page.waitForSelector("#settings", { timeout: 30000 });
+    const closeTab = await page.evaluate(() => window.zenipMenu("close-tab"));
+    await page.waitForFunction(() => !location.pathname.startsWith("/settings"), null, { timeout: 30000 });
+    return { answer, back, closeTab, home: pathOf(page), calls: await callsOf(page, "tab_view_") };
   });
 
   await seen.step("outside_tab_views", async () => {

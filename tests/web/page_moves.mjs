@@ -1,6 +1,6 @@
 // A person drags pages and folders in the page list, takes a move back, renames a page
 // (the agent's write drawing the list again while the title is typed) and its file,
-// pins favourites and orders them, in a browser against a running zenip server, and
+// pins favourites (a folder too) and orders them, in a browser against a running zenip server, and
 // prints what each step saw. Each step that changes the book waits until the page has
 // drawn the change the server announced after it, so the next one acts on the list as
 // it stays. Usage:
@@ -137,6 +137,22 @@ try {
     await page.waitForFunction(() => document.querySelector(".book-nav [data-favorite-row]")?.dataset.favoriteRow === "index");
     await drawnAfterChange(page, since);
     return page.$$eval(".book-nav [data-favorite-row]", (nodes) => nodes.map((node) => node.dataset.favoriteRow));
+  });
+
+  // A pinned folder stands in the Favorites group after the pages, and leads to its
+  // first page.
+  await seen.step("a_pinned_folder_in_the_favourites", async () => {
+    const since = await eventCursor(page);
+    const summary = '.book-nav details[data-folder="section:guide"] > summary';
+    await page.hover(summary);
+    await page.click(`${summary} [data-folder-favorite="guide"]`);
+    await shown(page, '.book-nav [data-favorite-row="guide/"]');
+    await drawnAfterChange(page, since);
+    const rows = await page.$$eval(".book-nav [data-favorite-row]", (nodes) => nodes.map((node) => node.dataset.favoriteRow));
+    const title = await page.textContent('.book-nav [data-favorite-row="guide/"]');
+    await page.click('.book-nav [data-favorite-row="guide/"]');
+    await ready(page, "guide/usage");
+    return { rows, title, path: pathOf(page) };
   });
 
   await seen.step("the_address_follows_a_move_made_elsewhere", async () => {

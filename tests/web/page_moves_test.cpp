@@ -1,6 +1,6 @@
 // A person drags pages and folders in the page list, takes a move back, sees a refused
 // move's message, renames a page in place and its file after seeing what follows,
-// pins favourites and orders them by drag, and the address follows a move made
+// pins favourites (a folder among them) and orders them by drag, and the address follows a move made
 // elsewhere, in a real browser against a real `zenip server run`.
 #include <gtest/gtest.h>
 
@@ -40,6 +40,8 @@ TEST(PageMovesInTheBrowser, DragUndoRenameFavourites) {
        R"({"follows":"Getting started: 1 link from Welcome will follow the new name.","path":")" + at +
            R"(/p/guide/start","link":true})"},
       {"star_and_order_favourites", R"(["index","guide/start"])"},
+      {"a_pinned_folder_in_the_favourites",
+       R"({"rows":["index","guide/start","guide/"],"title":"Guide","path":")" + at + R"(/p/guide/usage"})"},
       {"the_address_follows_a_move_made_elsewhere", R"({"path":")" + at + R"(/p/reference/start","reloaded":false})"},
   };
   expect_steps(seen, cases);

@@ -1,9 +1,12 @@
 // "Take the tour" in a browser against a running zenip server: from the start page it
 // sets the tour up and opens its book; from the settings page it opens the same book
-// again. Usage: node tour_open.mjs <web folder> <server url>
+// again; "Start the tour over" there writes it anew (a ticked task is unticked) and
+// opens it. Usage: node tour_open.mjs <web folder> <server url> <tour folder>
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { Observations, launch } from "./browser.mjs";
 
-const [webFolder, url] = process.argv.slice(2);
+const [webFolder, url, tourFolder] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
 
@@ -28,6 +31,16 @@ try {
     await page.waitForURL(/\/d\//, { timeout: 30000 });
     await page.waitForSelector("#page h1", { timeout: 30000 });
     return { same: documentOf(page.url()) === first, title: await page.textContent("#page h1") };
+  });
+
+  await seen.step("reset_from_the_settings_page", async () => {
+    const index = join(tourFolder, "book", "index.md");
+    writeFileSync(index, readFileSync(index, "utf8").replace("- [ ]", "- [x]"));
+    await page.goto(`${url}/settings/appearance`);
+    await page.click("#settings .tour-reset", { timeout: 30000 });
+    await page.waitForURL(/\/d\//, { timeout: 30000 });
+    await page.waitForSelector("#page h1", { timeout: 30000 });
+    return { same: documentOf(page.url()) === first, ticked: readFileSync(index, "utf8").includes("- [x]") };
   });
 } finally {
   await browser.close();

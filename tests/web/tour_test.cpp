@@ -34,14 +34,16 @@ TEST(TourInTheBrowser, StartTheGuideSaysWhereTheGuideRuns) {
 }
 
 // The person has no tour yet: "Take the tour" on the start page writes it into the
-// home folder and opens its book; the settings page opens the same book again.
+// home folder and opens its book; the settings page opens the same book again, and
+// starts it over.
 TEST(TourInTheBrowser, TakeTheTourFromTheStartAndSettingsPages) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
-  auto seen = run_browser_script("tour_open.mjs", {server.url});
+  auto seen = run_browser_script("tour_open.mjs", {server.url, (server.home() / "tour").string()});
   expect_steps(seen, {
       {"from_the_start_page", R"("zenip Tour")"},
       {"from_the_settings_page", R"({"same":true,"title":"zenip Tour"})"},
+      {"reset_from_the_settings_page", R"({"same":true,"ticked":false})"},
   });
   EXPECT_TRUE(std::filesystem::is_directory(server.home() / "tour" / ".git"));
 }

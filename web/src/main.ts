@@ -90,6 +90,8 @@ function loadSessions(fresh = false): Promise<SessionRecord[]> {
 }
 
 function drawTabs(): void {
+  // The tabs of the app's views are the sessions the server lists now.
+  if (sessions !== undefined) tabViews?.stripDrawn(sessions.map((session) => `s:${session.id}`));
   agents.show(tabs.session?.id);
   conversationsSession(tabs.session?.id);
   if (tabs.session === undefined) {
@@ -320,6 +322,7 @@ async function showSession(id: string, mine: number): Promise<void> {
 function show(): Promise<void> {
   turn += 1;
   const mine = turn;
+  if (place.kind !== "settings") beforeSettings = pathOf(place);
   place = placeOf(window.location.pathname);
   document.body.dataset["place"] = place.kind;
   switch (place.kind) {
@@ -396,7 +399,17 @@ function showNeighbourTab(step: 1 | -1): void {
   if (next !== undefined && next !== tabs.active) goToDocument(next);
 }
 
+// The settings close: back to the place shown before them (home when there was none);
+// a view of the app that shows them elsewhere is closed.
+let beforeSettings = "/";
+function closeSettings(): boolean {
+  tabViews?.settingsClosed();
+  if (place.kind === "settings") go(beforeSettings);
+  return true;
+}
+
 function closeTab(): boolean {
+  if (place.kind === "settings") return closeSettings();
   const next = tabs.closeActive();
   if (next === false) return false;
   if (next === undefined) {
@@ -424,6 +437,7 @@ const menu = installMenu({
     if (!searchPalette.isOpen) searchPalette.open();
   },
   settings: () => go("/settings"),
+  closeSettings,
   openFolder: openChosenFolder,
 });
 

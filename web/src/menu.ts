@@ -9,6 +9,7 @@ export interface MenuActions {
   previousTab(): void;
   find(): void;
   settings(): void;
+  closeSettings(): boolean;
   openFolder(): void;
 }
 
@@ -39,6 +40,8 @@ export function installMenu(actions: MenuActions, now: () => number = () => perf
       case "settings":
         actions.settings();
         return true;
+      case "close-settings":
+        return actions.closeSettings();
       case "open-folder":
         actions.openFolder();
         return true;

@@ -34,7 +34,7 @@ void add_queue_methods(MethodTable& table);  // queue.move, queue.show (server/q
 void add_watch_methods(MethodTable& table);  // watch.add, list, remove (server/watches/)
 void add_push_methods(MethodTable& table);  // comment.deliver (server/pushes/)
 void add_review_methods(MethodTable& table);  // review.open, show, diff, text, read, done (server/reviews/)
-void add_tour_methods(MethodTable& table);  // tour.open, tour.guide, document.start_agent (server/tour/)
+void add_tour_methods(MethodTable& table);  // tour.open, tour.reset, tour.guide, document.start_agent (server/tour/)
 void add_dictation_methods(MethodTable& table);  // dictation.*, dictionary.*, transition.* (server/dictation/)
 void add_github_methods(MethodTable& table);  // github.pull, head, ask (server/github/)
 void add_search_methods(MethodTable& table);  // search (server/search/)

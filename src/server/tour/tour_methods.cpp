@@ -1,5 +1,6 @@
 // The tour for the human: `tour.open` sets the tour up (when it is not there yet) and
-// opens its book as the session "tour"; `tour.guide` sets it up the same way and starts
+// opens its book as the session "tour"; `tour.reset` writes it anew, as `zenip tour
+// reset` does, and opens it the same way; `tour.guide` sets it up the same way and starts
 // the guide agent in it; `document.start_agent` starts an agent for a
 // document of a session in the top folder of the document's repository. A document of
 // no session answers `not_found`; every other failure `invalid_request`.
@@ -27,14 +28,26 @@ tour::AgentLaunch guide_launch(const std::filesystem::path& folder, const std::s
           [](const std::string&, bool in_herdr) { return agent::guide_command_prompt(in_herdr); }, "guide.command"};
 }
 
+// The tour's book opened as a document of the session "tour".
+json::value open_tour_book(ServerState& state, const ::zenip::tour::TourResult& tour) {
+  model::DocumentOpenParams open;
+  open.path = tour.book.string();
+  open.session = "tour";
+  return write_result(handle_document_open(state, open));
+}
+
 async::Task<json::value> tour_open(Call& call) {
   auto state = call.state;
   std::function<json::value()> work = [state]() -> json::value {
-    const auto prepared = ::zenip::tour::prepare_tour();
-    model::DocumentOpenParams open;
-    open.path = prepared.book.string();
-    open.session = "tour";
-    return write_result(handle_document_open(*state, open));
+    return open_tour_book(*state, ::zenip::tour::prepare_tour());
+  };
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
+}
+
+async::Task<json::value> tour_reset(Call& call) {
+  auto state = call.state;
+  std::function<json::value()> work = [state]() -> json::value {
+    return open_tour_book(*state, ::zenip::tour::reset_tour());
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
@@ -87,6 +100,7 @@ async::Task<json::value> document_start_agent(Call& call) {
 
 void add_tour_methods(MethodTable& table) {
   table.add("tour.open", tour_open);
+  table.add("tour.reset", tour_reset);
   table.add("tour.guide", tour_guide);
   table.add("document.start_agent", document_start_agent);
 }

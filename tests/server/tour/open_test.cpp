@@ -54,6 +54,25 @@ TEST_F(TourOpen, ASecondOpenKeepsTheTourAndAnswersTheSameDocument) {
   EXPECT_EQ(read_text(index), text);
 }
 
+// `tour.reset` starts the tour over as `zenip tour reset` does: the ticked task is
+// gone, and the same document shows the fresh book.
+TEST_F(TourOpen, AResetWritesTheTourAnewAndOpensTheSameDocument) {
+  const std::string first(open().at("id").as_string());
+  const fs::path index = tour() / "book" / "index.md";
+  const std::string fresh = read_text(index);
+  std::string ticked = fresh;
+  ticked.replace(ticked.find("- [ ]"), 5, "- [x]");
+  write_text(index, ticked);
+  write_text(tour() / "notes.txt", "the person's own file\n");
+
+  json::value reset = server_.call("tour.reset", nullptr);
+  EXPECT_EQ(reset.at("id").as_string(), first);
+  EXPECT_EQ(reset.at("title"), "zenip Tour");
+  EXPECT_EQ(read_text(index), fresh);
+  EXPECT_FALSE(fs::exists(tour() / "notes.txt"));
+  EXPECT_TRUE(fs::is_directory(tour() / ".git"));
+}
+
 TEST_F(TourOpen, AHomeWhereTheTourCannotBeWrittenAnswersTheWritesFailure) {
   write_text(tour(), "a file where the tour folder would be\n");
   json::object error = server_.error("tour.open", nullptr);

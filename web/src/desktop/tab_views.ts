@@ -39,6 +39,8 @@ function failureText(error: unknown): string {
 
 export class TabViewPages {
   private own: string | undefined;
+  // The tabs of the strip drawn last.
+  private listed: Set<string> | undefined;
 
   constructor(private readonly bridge: AppBridge) {}
 
@@ -70,6 +72,25 @@ export class TabViewPages {
   // No tab is left to show: the page owns none any more and goes home.
   noTabLeft(): void {
     this.own = undefined;
+  }
+
+  // The settings closed: when another page owns them, the app closes that page's view.
+  settingsClosed(): void {
+    if (this.own !== "settings") this.close("settings");
+  }
+
+  // The tab strip is drawn with the tabs `keys`: the views of tabs that were in the
+  // previous list and are gone from it (an ended session) are closed, never this page's.
+  stripDrawn(keys: readonly string[]): void {
+    const now = new Set(keys);
+    for (const key of this.listed ?? []) {
+      if (!now.has(key) && key !== this.own) this.close(key);
+    }
+    this.listed = now;
+  }
+
+  private close(key: string): void {
+    this.bridge.invoke("tab_view_close", { tab: key }).catch(() => undefined);
   }
 }
 

@@ -3,7 +3,10 @@
 // at the chosen lines (`review.github_preview` with the place), "Send to my pending
 // review" puts it there (`review.github_comment`, which also keeps it as a reply of the
 // review's conversation). The sent comment then stands in the pending review's list,
-// where "Take back" removes it. A refusal is shown under the buttons and the text stays
+// where "Take back" removes it. Two switches shape what is sent: "As a diff" writes the
+// changed code as a diff instead of a suggestion (`as_diff`), and, when a GitHub thread
+// stands on these lines, "Answer in the thread" answers inside it (`thread`) instead of
+// opening a thread of its own. A refusal is shown under the buttons and the text stays
 // as typed, so the human can mend it and send again.
 import { call } from "../api";
 import { el } from "../dom";
@@ -17,11 +20,36 @@ export interface LinesPlace {
   anchor: Record<string, unknown>;
 }
 
-export function githubCommentForm(review: ReviewAt, place: LinesPlace, text: HTMLTextAreaElement): HTMLElement {
+// A GitHub thread on the chosen lines, by its id and its first comment's author.
+export interface ThreadOnLines {
+  id: string;
+  author: string;
+}
+
+function switchBox(className: string, label: string): { box: HTMLInputElement; node: HTMLElement } {
+  const box = el("input", { type: "checkbox", class: className });
+  return { box, node: el("label", { class: "github-comment-switch" }, box, ` ${label}`) };
+}
+
+export function githubCommentForm(
+  review: ReviewAt,
+  place: LinesPlace,
+  text: HTMLTextAreaElement,
+  thread?: ThreadOnLines,
+): HTMLElement {
   const shown = el("div", { class: "github-comment-shown" });
   const preview = el("button", { type: "button", class: "github-comment-preview" }, "Preview");
   const send = el("button", { type: "button", class: "github-comment-send" }, "Send to my pending review");
-  const params = (): Record<string, unknown> => ({ document: review.document, page: review.page, place, body: text.value });
+  const asDiff = switchBox("github-comment-as-diff", "As a diff, not a suggestion");
+  const inThread = thread === undefined ? undefined : switchBox("github-comment-in-thread", `Answer in ${thread.author}'s thread`);
+  const params = (): Record<string, unknown> => ({
+    document: review.document,
+    page: review.page,
+    place,
+    body: text.value,
+    as_diff: asDiff.box.checked,
+    ...(thread !== undefined && inThread?.box.checked === true ? { thread: thread.id } : {}),
+  });
   preview.addEventListener("click", () => {
     call<Preview>("review.github_preview", params())
       .then((answer) => shown.replaceChildren(previewNode(answer)))
@@ -40,6 +68,7 @@ export function githubCommentForm(review: ReviewAt, place: LinesPlace, text: HTM
   return el(
     "div",
     { class: "github-comment-form", role: "group", "aria-label": "For my pending GitHub review" },
+    el("div", { class: "github-comment-switches" }, asDiff.node, inThread?.node ?? null),
     el("div", { class: "github-comment-actions" }, preview, send),
     shown,
   );

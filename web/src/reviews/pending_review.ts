@@ -184,6 +184,26 @@ export function pendingReviewSection(scope: GithubScope, review: ReviewAt): HTML
   return section;
 }
 
+// The GitHub thread a comment on these lines may answer in: one on the same side of
+// the file whose lines meet them, neither outdated nor on the file as a whole.
+export function githubThreadOn(
+  scope: GithubScope,
+  lines: { path: string; side: "new" | "old"; first: number; last: number },
+): { id: string; author: string } | undefined {
+  const thread = (scope.pull?.github_threads ?? []).find(
+    (item) =>
+      item.path === lines.path &&
+      item.side === lines.side &&
+      item.on_file !== true &&
+      item.outdated !== true &&
+      item.end > 0 &&
+      Math.max(item.start, 1) <= lines.last &&
+      item.end >= lines.first,
+  );
+  const first = thread?.comments[0];
+  return thread === undefined || first === undefined ? undefined : { id: thread.id, author: first.author };
+}
+
 // GitHub's threads beside the rows of their last lines (file threads at the file's head).
 export function placeGithubThreads(root: HTMLElement, scope: GithubScope): void {
   for (const thread of scope.pull?.github_threads ?? []) {

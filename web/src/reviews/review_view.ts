@@ -13,7 +13,7 @@ import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { githubCommentForm } from "./github_comment_form";
 import type { LinesPlace } from "./github_comment_form";
-import { pendingReviewSection, placeGithubThreads } from "./pending_review";
+import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
 import { submitBar } from "./submit_review";
 import "./reviews.css";
 
@@ -194,7 +194,8 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
   const box = el("div", { class: "review-composer" }, el("div", { class: "review-lines" }, `Lines ${chosen.first}-${chosen.last}`), text, send);
   const place = placeOf(scope, state.part, chosen);
   if (scope.pull !== undefined && scope.pull.done === undefined) {
-    box.append(githubCommentForm({ document: state.document, page: state.page, reload: done }, place, text));
+    const thread = githubThreadOn(scope, { path: chosen.file.path, side: chosen.side, first: chosen.first, last: chosen.last });
+    box.append(githubCommentForm({ document: state.document, page: state.page, reload: done }, place, text, thread));
   }
   send.addEventListener("click", () => {
     const body = text.value.trim();

@@ -82,7 +82,7 @@ export async function drawSettings(
       offers,
       el("nav", { class: "settings-tabs" }, ...areas.map((area) => tabLink(area, shown)), tabLink(integrationsTab, shown)),
       panel,
-      ...(openDocument === undefined ? [] : [el("h2", { class: "settings-group" }, "Tour"), drawTourOpener(openDocument)]),
+      ...(openDocument === undefined ? [] : [el("h2", { class: "settings-group" }, "Tour"), drawTourOpener(openDocument, true)]),
     ),
   );
 }

@@ -1,6 +1,8 @@
 // "Take the tour": sets the tour up in the home folder when it is not there yet
 // (`tour.open`) and opens its book. The start page and the settings page both offer
-// it; a failure (the home folder cannot hold the tour) shows beside the button.
+// it; the settings page also starts it over ("Start the tour over": `tour.reset`, as
+// `zenip tour reset` does). A failure (the home folder cannot hold the tour) shows
+// beside the button.
 import { call } from "../api";
 import { el } from "../dom";
 
@@ -8,14 +10,22 @@ interface OpenedTour {
   id: string;
 }
 
-export function drawTourOpener(openDocument: (id: string) => void): HTMLElement {
-  const button = el("button", { type: "button", class: "tour-open" }, "Take the tour");
-  const status = el("p", { class: "tour-open-status", role: "status" });
+interface TourAction {
+  method: "tour.open" | "tour.reset";
+  className: string;
+  label: string;
+  working: string;
+}
+
+// A button that calls the action's method and opens the tour it answers.
+function tourButton(action: TourAction, status: HTMLElement, openDocument: (id: string) => void): HTMLButtonElement {
+  const { method, className, label, working } = action;
+  const button = el("button", { type: "button", class: className }, label);
   button.addEventListener("click", () => {
     button.disabled = true;
     status.dataset["state"] = "opening";
-    status.textContent = "Setting the tour up…";
-    call<OpenedTour>("tour.open").then(
+    status.textContent = working;
+    call<OpenedTour>(method).then(
       (opened) => {
         button.disabled = false;
         delete status.dataset["state"];
@@ -29,11 +39,31 @@ export function drawTourOpener(openDocument: (id: string) => void): HTMLElement 
       },
     );
   });
+  return button;
+}
+
+export function drawTourOpener(openDocument: (id: string) => void, withReset = false): HTMLElement {
+  const status = el("p", { class: "tour-open-status", role: "status" });
+  const open = tourButton(
+    { method: "tour.open", className: "tour-open", label: "Take the tour", working: "Setting the tour up…" },
+    status,
+    openDocument,
+  );
+  const reset = withReset
+    ? [
+        " ",
+        tourButton(
+          { method: "tour.reset", className: "tour-reset", label: "Start the tour over", working: "Writing the tour anew…" },
+          status,
+          openDocument,
+        ),
+      ]
+    : [];
   return el(
     "section",
     { class: "tour-opener" },
     el("p", {}, "New to zenip? The tour teaches it by using it, with a guide agent beside you."),
-    el("p", {}, button),
+    el("p", {}, open, ...reset),
     status,
   );
 }

@@ -200,13 +200,27 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
   return el("ul", { class: "nav-list" }, ...items);
 }
 
-// The pinned pages on top, in the human's order; a drag among them orders them.
+// A pinned folder's row: its title, leading to its first page (in book order) when it
+// holds one.
+function favoriteFolderRow(book: Book, href: PageHref, entry: string, title: string): HTMLElement {
+  const folder = entry.slice(0, -1);
+  const first = book.pages.find((page) => page.section === folder || page.section?.startsWith(`${folder}/`) === true);
+  const attributes = { class: "nav-page nav-favorite-folder", "data-favorite-row": entry };
+  return first === undefined ? el("span", attributes, title) : el("a", { ...attributes, href: href(first.id) }, title);
+}
+
+// The pinned pages and folders on top, in the human's order; a drag among them orders them.
 function favoritesGroup(book: Book, href: PageHref, current: string, host: StepHost): HTMLElement | null {
   const titles = new Map(book.pages.map((page) => [page.id, page.title]));
-  const pinned = host.favorites().filter((key) => titles.has(key));
+  const folders = new Map(book.sections.map((section) => [`${section.id}/`, section.title]));
+  const pinned = host.favorites().filter((key) => titles.has(key) || folders.has(key));
   if (pinned.length === 0) return null;
   const items = pinned.map((key) => {
-    const link = el("a", { class: "nav-page", href: href(key), "data-favorite-row": key }, titles.get(key) ?? key);
+    const folder = folders.get(key);
+    const link =
+      folder === undefined
+        ? el("a", { class: "nav-page", href: href(key), "data-favorite-row": key }, titles.get(key) ?? key)
+        : favoriteFolderRow(book, href, key, folder);
     if (key === current) link.setAttribute("aria-current", "page");
     draggableRow(link, { favorite: key });
     return el("li", { class: "nav-favorite" }, link);
