@@ -92,9 +92,13 @@ export async function moveFolder(host: StepHost, folder: string, place: { into: 
   if (done !== undefined) offerUndo(host, `Moved ${done.title} to ${place.into === "" ? "the top of the book" : place.into}.`, done);
 }
 
+// The open page of the folder goes along to its place in the archive.
 export async function archiveFolder(host: StepHost, folder: string): Promise<void> {
+  const shown = host.currentPage();
   const done = await attempt(() => call<FolderChange>("folder.archive", { document: host.document, folder }));
-  if (done !== undefined) offerUndo(host, `Archived ${done.title}.`, done);
+  if (done === undefined) return;
+  offerUndo(host, `Archived ${done.title}.`, done);
+  if (shown !== undefined && shown.startsWith(`${folder}/`)) host.showPage(`${done.folder}/${shown.slice(folder.length + 1)}`);
 }
 
 export async function deleteFolder(host: StepHost, folder: string): Promise<void> {
@@ -108,11 +112,12 @@ export async function setFolderFavorite(host: StepHost, folder: string, favorite
 }
 
 // Restore: back where it was, or under a new name when that is taken meanwhile.
-export async function restoreFolder(host: StepHost, id: string, former: string): Promise<void> {
+export async function restoreFolder(host: StepHost, id: string, former: string): Promise<FolderChange | undefined> {
   const done = await attempt(() => call<FolderChange>("folder.restore", { document: host.document, folder: id }));
-  if (done === undefined) return;
+  if (done === undefined) return undefined;
   host.refresh();
   notice(done.folder === former ? `Restored ${done.title}.` : `Restored ${done.title} as ${done.folder}: ${former} is taken.`);
+  return done;
 }
 
 export async function deleteArchivedFolder(host: StepHost, id: string, title: string): Promise<void> {
