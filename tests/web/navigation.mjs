@@ -219,6 +219,16 @@ try {
     return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("walk", "first.md")) };
   });
 
+  await seen.step("undo_of_the_archive_brings_the_page_back", async () => {
+    await page.hover(summaryOf("walk"));
+    await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
+    await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
+    await page.waitForSelector("#page .archived-note");
+    await page.click(".step-notice .step-undo");
+    await ready(page, "walk/first");
+    return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("walk", "first.md")) };
+  });
+
   await seen.step("gone_page_not_asked_again", async () => {
     await openPage(page, "walk/second");
     // Another window (or an agent) archives the folder of the page shown here.

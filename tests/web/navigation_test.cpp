@@ -88,6 +88,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"archive_the_open_pages_folder",
        R"({"note":"This page was archived with the folder Walk.","restore":true,"raw_error":false})"},
       {"restore_brings_it_back", R"({"shown":"walk/first","file":true})"},
+      {"undo_of_the_archive_brings_the_page_back", R"({"shown":"walk/first","file":true})"},
       {"gone_page_not_asked_again", R"({"note":true,"asked_again":0})"},
       {"boxes_leave_the_navigation_free_1400", R"({"boxes":2,"overlapping":[]})"},
       {"boxes_leave_the_navigation_free_900", R"({"boxes":2,"overlapping":[]})"},

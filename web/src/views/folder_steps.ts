@@ -10,8 +10,9 @@ import { attempt, confirmStep, notice } from "./page_steps";
 import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
 
-// The step done, the book drawn again, and "Undo" while the server keeps the step.
-function offerUndo(host: StepHost, text: string, done: FolderChange): void {
+// The step done, the book drawn again, and "Undo" while the server keeps the step;
+// `undone` follows the undo (the open page back to its place).
+function offerUndo(host: StepHost, text: string, done: FolderChange, undone?: () => void): void {
   host.refresh();
   const token = done.undo;
   notice(
@@ -21,6 +22,7 @@ function offerUndo(host: StepHost, text: string, done: FolderChange): void {
       : async () => {
           await call<FolderChange>("folder.undo", { token });
           host.refresh();
+          undone?.();
         },
   );
 }
@@ -97,8 +99,12 @@ export async function archiveFolder(host: StepHost, folder: string): Promise<voi
   const shown = host.currentPage();
   const done = await attempt(() => call<FolderChange>("folder.archive", { document: host.document, folder }));
   if (done === undefined) return;
-  offerUndo(host, `Archived ${done.title}.`, done);
-  if (shown !== undefined && shown.startsWith(`${folder}/`)) host.showPage(`${done.folder}/${shown.slice(folder.length + 1)}`);
+  const inside = shown !== undefined && shown.startsWith(`${folder}/`) ? shown : undefined;
+  const archived = inside === undefined ? undefined : `${done.folder}/${inside.slice(folder.length + 1)}`;
+  offerUndo(host, `Archived ${done.title}.`, done, () => {
+    if (archived !== undefined && host.currentPage() === archived) host.showPage(inside);
+  });
+  if (archived !== undefined) host.showPage(archived);
 }
 
 export async function deleteFolder(host: StepHost, folder: string): Promise<void> {
