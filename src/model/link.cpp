@@ -12,6 +12,13 @@ const Struct& describe(Tag<UnfurlParams>) {
   return s;
 }
 
+const Struct& describe(Tag<LinkKindsParams>) {
+  static const Struct s = structure("LinkKindsParams", {
+      field<&LinkKindsParams::urls>("urls"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<CardFact>) {
   static const Struct s = structure("CardFact", {
       field<&CardFact::kind>("kind"),

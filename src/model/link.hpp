@@ -16,6 +16,13 @@ struct UnfurlParams {
 };
 const record::Struct& describe(record::Tag<UnfurlParams>);
 
+// `link.kinds`: the links a page or message holds, asked at once before any unfurl.
+struct LinkKindsParams {
+  std::vector<std::string> urls;
+  bool operator==(const LinkKindsParams&) const = default;
+};
+const record::Struct& describe(record::Tag<LinkKindsParams>);
+
 struct CardFact {
   std::string kind;  // person, time, branch, diff, checks, review, label, comments, files, kind, size
   std::string text;

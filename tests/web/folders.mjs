@@ -18,9 +18,11 @@ const gone = (page, selector) => page.waitForSelector(selector, { state: "detach
 const exists = (...parts) => existsSync(join(bookFolder, ...parts));
 const bookFile = () => (exists("zenip.toml") ? readFileSync(join(bookFolder, "zenip.toml"), "utf8") : "");
 const noticeText = (page) => page.textContent(".step-notice span");
-// A folder's step: its row under the pointer first, as a person reaches it.
+// A folder's step: its row under the pointer first, then its "⋯" menu, as a person
+// reaches it.
 const folderStep = async (page, id, step) => {
   await page.hover(summaryOf(id));
+  await page.click(`${summaryOf(id)} [data-folder-more="${id}"]`);
   await page.click(`${summaryOf(id)} [${step}="${id}"]`);
 };
 const answerDialog = async (page, text, action = ".step-confirm") => {

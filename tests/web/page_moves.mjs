@@ -91,6 +91,7 @@ try {
   await seen.step("rename_in_place", async () => {
     await page.click(navPage("guide/setup"));
     await ready(page, "guide/setup");
+    await page.click('.book-nav [data-more="guide/setup"]');
     await page.click('.book-nav [data-rename="guide/setup"]');
     await page.fill(".book-nav .nav-rename", "Getting");
     // The agent writes a page while the human types: the list is drawn again.
@@ -111,6 +112,7 @@ try {
   });
 
   await seen.step("rename_file_shows_what_follows", async () => {
+    await page.click('.book-nav [data-more="guide/setup"]');
     await page.click('.book-nav [data-rename-file="guide/setup"]');
     const follows = await page.textContent(".rename-dialog p");
     await page.fill(".rename-dialog .step-name", "start");

@@ -18,9 +18,11 @@ import {
 } from "./comments/conversations";
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
+import { floatDock } from "./float_dock";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
 import { reviewsEvent } from "./reviews/review_view";
 import { installKeys } from "./keys";
+import { forgetLinkKinds } from "./links/link_cards";
 import { installMenu } from "./menu";
 import { installRouting, scrollToHash } from "./routing";
 import { installSearchPalette } from "./search/palette";
@@ -31,6 +33,7 @@ import type { Queue } from "./queues/queue_block";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
 import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
+import { listsPage } from "./views/archived_note";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings } from "./settings/index";
 import { drawHome } from "./views/home";
@@ -53,6 +56,9 @@ interface OpenDocument {
   // The question numbers (api.ts) of the outline and the page drawn now: after changes
   // on disk an older answer may arrive after a newer one, and is then not drawn.
   drawn: { outline: number; page: number };
+  // Pages found gone (their fetch failed and the outline lists them nowhere): not asked
+  // for again on every change of the book, until the outline lists them again.
+  gone: Set<string>;
 }
 
 let place: Place = placeOf(window.location.pathname);
@@ -66,7 +72,7 @@ const tabViews = startTabViews();
 const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel();
-document.body.append(agents.root);
+floatDock().append(agents.root);
 const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
 installBranchLinks(() => (place.kind === "document" ? place.document : undefined));
 
@@ -151,7 +157,7 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
 
 async function showDocument(id: string, key: string | undefined, mine: number): Promise<void> {
   if (open?.id !== id) {
-    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 } };
+    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set() };
     showQuestionsOf(id);
     const screen = new BookScreen(id, (page) =>
       go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
@@ -202,7 +208,9 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
     if (mine !== turn || current.screen !== screen) return;
     // A diagram document answers page.get with an error; its own view replaces this.
     if (current.view !== undefined && current.view.book === undefined) return;
-    screen.showFailure(failureText(error));
+    const book = current.view?.book;
+    if (key !== undefined && book !== undefined && !listsPage(book, key)) current.gone.add(key);
+    screen.showFailure(failureText(error), key);
   }
 }
 
@@ -226,10 +234,12 @@ async function refreshDocument(): Promise<void> {
   const screen = current.screen;
   // The page the address names: a page the reader is going to wins over the one still shown.
   const key = place.kind === "document" && place.document === current.id ? place.page : screen?.currentPage;
+  const gone = key !== undefined && current.gone.has(key);
+  const outline = getDocument(current.id);
   try {
     const [document, page] = await Promise.all([
-      getDocument(current.id),
-      screen === undefined ? Promise.resolve(undefined) : pageOf(current, key),
+      outline,
+      screen === undefined || gone ? Promise.resolve(undefined) : pageOf(current, key),
     ]);
     if (open !== current) return;
     // A refresh asked for before another that is drawn already draws nothing older.
@@ -242,18 +252,35 @@ async function refreshDocument(): Promise<void> {
     const scroll = window.scrollY;
     if (document.book === undefined) {
       if (newerOutline) view.replaceChildren(drawDiagramDocument(document));
-    } else if (screen !== undefined && page !== undefined) {
+    } else if (screen !== undefined) {
       if (newerOutline) screen.showBook(document.book, document.favorites ?? []);
       // A reader who went to another page meanwhile keeps it; its own fetch shows it.
-      if (mine === turn && newerPage) {
+      if (page !== undefined && mine === turn && newerPage) {
         current.drawn.page = questionOf(page);
         void screen.showPage(page);
+      }
+      // A page that was gone and is listed again (restored) is fetched once more.
+      if (gone && listsPage(document.book, key) && mine === turn) {
+        current.gone.delete(key);
+        void refreshDocument();
       }
     }
     window.scrollTo(0, scroll);
     screen?.markReading();
   } catch (error) {
-    if (open === current && mine === turn) screen?.showFailure(failureText(error));
+    if (open !== current || mine !== turn) return;
+    const document = await outline.catch(() => undefined);
+    if (open !== current || mine !== turn) return;
+    const book = document?.book;
+    if (document !== undefined && book !== undefined && !listsPage(book, key)) {
+      if (key !== undefined) current.gone.add(key);
+      if (questionOf(document) > current.drawn.outline) {
+        current.drawn.outline = questionOf(document);
+        current.view = document;
+        screen?.showBook(book, document.favorites ?? []);
+      }
+    }
+    screen?.showFailure(failureText(error), key);
   }
 }
 
@@ -499,6 +526,7 @@ function onEvent(event: ServerEvent): void {
   reviewsEvent(event);
   httpEvent(event);
   if (isKind(event, "settings_changed")) {
+    forgetLinkKinds();
     void loadThemeSetting();
     return;
   }

@@ -49,7 +49,7 @@ void add_ui_methods(api::MethodTable& table);  // ui.show (server/http/ui_show.c
 }  // namespace zenip::server::http
 
 namespace zenip::server::links {
-void add_link_methods(api::MethodTable& table);  // link.unfurl, github_extension.* (server/links/)
+void add_link_methods(api::MethodTable& table);  // link.unfurl, link.kinds, github_extension.* (server/links/)
 }  // namespace zenip::server::links
 
 namespace zenip::server::api {

@@ -1,7 +1,12 @@
 // The link methods: `link.unfurl` (a preview card of a link, answered from the
-// process's cache, by joining the link's running lookup, or as pending) and the
+// process's cache, by joining the link's running lookup, or as pending), `link.kinds`
+// (which of a page's links `link.unfurl` looks up now, so the pages ask for no other) and the
 // pairing of the GitHub browser extension (`github_extension.pair`, `unpair`,
 // `status`; pair and unpair are the human's alone, see api/human_only.cpp).
+#include <iterator>
+#include <string_view>
+#include <variant>
+
 #include "core/time.hpp"
 #include "links/link_kind.hpp"
 #include "links/unfurl.hpp"
@@ -23,6 +28,35 @@ std::optional<zenip::links::LinkKind> kind_of(const std::string& url, const conf
   if (auto kind = zenip::links::classify_link(url, zenip::links::gitlab_hosts(config))) return kind;
   if (auto page = zenip::links::public_page_link(url)) return zenip::links::LinkKind(*page);
   return std::nullopt;
+}
+
+// The word for what a link names, as `link.kinds` answers it.
+std::string_view kind_word(const zenip::links::LinkKind& kind) {
+  using namespace zenip::links;
+  static constexpr std::string_view words[] = {"jira_issue",     "github_pull",  "github_issue", "github_commit",
+                                               "github_run",     "github_release", "gitlab",     "confluence_page",
+                                               "linear_issue",   "slack_message", "figma",       "page"};
+  static_assert(std::size(words) == std::variant_size_v<LinkKind>);
+  return words[kind.index()];
+}
+
+// For each link, in order, the kind `link.unfurl` would look it up as, or null where it
+// answers "unsupported_link": one read of config.toml for all of them.
+json::value kinds(api::Call& call) {
+  auto params = api::read_params<model::LinkKindsParams>(call.params);
+  auto config = settings::load_config_or_default();
+  json::array list;
+  for (const auto& url : params.urls) {
+    auto kind = kind_of(url, config);
+    if (kind && zenip::links::kind_switched_on(*kind, config)) {
+      list.emplace_back(std::string(kind_word(*kind)));
+    } else {
+      list.emplace_back(nullptr);
+    }
+  }
+  json::object out;
+  out["kinds"] = std::move(list);
+  return out;
 }
 
 async::Task<json::value> unfurl(api::Call& call) {
@@ -87,6 +121,7 @@ json::value status(api::Call&) {
 
 void add_link_methods(api::MethodTable& table) {
   table.add("link.unfurl", unfurl);
+  table.add_now("link.kinds", kinds);
   table.add_now("github_extension.pair", pair);
   table.add_now("github_extension.unpair", unpair);
   table.add_now("github_extension.status", status);

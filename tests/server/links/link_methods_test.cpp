@@ -106,6 +106,27 @@ TEST(LinkUnfurl, RefusesLinksOfNoKindOrOfAKindSwitchedOff) {
   EXPECT_EQ(outcome(bad).first, "invalid_params");
 }
 
+// link.kinds names, for each link in order, what link.unfurl would look it up as, and
+// null for the links link.unfurl refuses (those of the test above): the pages ask for
+// no other. A GitHub link that names no pull request or issue is an ordinary page.
+TEST(LinkKinds, NamesTheLinksUnfurlLooksUpAndNoOther) {
+  TempDir calls;
+  SettingsServer server(link_env(calls));
+  const json::array urls = {json::value(pull_link), json::value("https://github.com/o/r/issues/3"),
+                            json::value("https://github.com/o/r"), json::value("http://localhost:8080/"),
+                            json::value("not a link")};
+  auto kinds = [&] {
+    auto reply = server.socket_call("link.kinds", json::object{{"urls", urls}});
+    return json::to_compact(reply.at("result"));
+  };
+  write_text(server.home / "config.toml", "migrated = 1\n[privacy]\nlink_previews = false\n");
+  EXPECT_EQ(kinds(), R"({"kinds":[null,null,null,null,null]})");
+  write_text(server.home / "config.toml", github_on);
+  EXPECT_EQ(kinds(), R"({"kinds":["github_pull","github_issue","page",null,null]})");
+  auto bad = server.socket_call("link.kinds", json::object{{"urls", "one"}});
+  EXPECT_EQ(outcome(bad).first, "invalid_params");
+}
+
 TEST(GithubExtension, PairsOnlyForTheHumanAndGuardsItsRoutes) {
   TempDir calls;
   SettingsServer server(link_env(calls));

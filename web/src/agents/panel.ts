@@ -6,6 +6,7 @@
 import { call, MethodError } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { foldingHeading } from "../float_dock";
 import { ActivityMarks } from "./activity_marks";
 import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
@@ -95,9 +96,10 @@ export class AgentPanel {
   private screenOf: string | undefined;
   private drawing = 0;
   private readonly marks = new ActivityMarks();
+  private readonly heading = foldingHeading(this.root, "agents", "Agents");
 
   constructor() {
-    this.root.append(el("h2", {}, "Agents"), this.tree, drawStartForm(() => this.session), this.screen);
+    this.root.append(this.heading, this.tree, drawStartForm(() => this.session), this.screen);
   }
 
   // Shows the agents of that session (none: the panel hides).
@@ -174,6 +176,8 @@ export class AgentPanel {
       return row;
     });
     this.tree.replaceChildren(...rows);
+    const badge = this.heading.querySelector("button");
+    if (badge !== null) badge.textContent = `Agents (${list.filter((agent) => agent.left_at === undefined).length})`;
     this.root.hidden = list.length === 0;
     this.marks.set(pageMarks(list, answer.activities ?? []));
   }

@@ -1,7 +1,8 @@
-// Links of pages and messages as chips that open their preview card. Each chip asks
-// the server (`link.unfurl`) and asks again while the answer is pending; a link the
-// server does not look up stays a plain link, a failed lookup a muted chip with the
-// reason on hover. The card's Refresh asks with `fresh` so the kept answer is dropped.
+// Links of pages and messages as chips that open their preview card. The links drawn
+// together are first named to the server at once (`link.kinds`): only those it looks up
+// are asked for (`link.unfurl`), again while the answer is pending; a link the server
+// does not look up stays a plain link, a failed lookup a muted chip with the reason on
+// hover. The card's Refresh asks with `fresh` so the kept answer is dropped.
 import { call, MethodError } from "../api";
 import { el } from "../dom";
 import "./links.css";
@@ -38,8 +39,43 @@ const factIcons: Record<string, string> = {
 };
 const toneWords = new Set(["open", "merged", "closed", "draft", "done", "failed", "progress", "todo", "neutral"]);
 
+// Whether the server looks a link up, by link, until the settings change.
+const lookedUp = new Map<string, Promise<boolean>>();
+let batch: { urls: string[]; kinds: Promise<(string | null)[]> } | undefined;
+
+// The links asked in one turn of the page go to the server in one call.
+function looksUp(url: string): Promise<boolean> {
+  const known = lookedUp.get(url);
+  if (known !== undefined) return known;
+  if (batch === undefined) {
+    const urls: string[] = [];
+    const kinds = new Promise<void>((turned) => queueMicrotask(turned)).then(async () => {
+      batch = undefined;
+      return (await call<{ kinds: (string | null)[] }>("link.kinds", { urls })).kinds;
+    });
+    batch = { urls, kinds };
+  }
+  const at = batch.urls.push(url) - 1;
+  const answer = batch.kinds.then(
+    (kinds) => typeof kinds[at] === "string",
+    () => {
+      // Unanswered, the link stays plain, and is asked again when drawn again.
+      lookedUp.delete(url);
+      return false;
+    },
+  );
+  lookedUp.set(url, answer);
+  return answer;
+}
+
+// A switched integration or preview setting changes which links are looked up.
+export function forgetLinkKinds(): void {
+  lookedUp.clear();
+}
+
 // Asks until the answer is no longer pending; none for a link the server does not look up.
 export async function unfurlLink(url: string, fresh = false): Promise<UnfurlResult | null> {
+  if (!(await looksUp(url))) return null;
   let ask_fresh = fresh;
   for (let round = 0; round < 30; round += 1) {
     try {

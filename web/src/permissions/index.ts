@@ -7,6 +7,7 @@
 import "./permissions.css";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { floatDock, foldingHeading } from "../float_dock";
 import { permissionEventKinds } from "../event_kinds";
 import type { PermissionRequest } from "./requests";
 import { listSessionRequests } from "./requests";
@@ -25,7 +26,7 @@ class Permissions {
   );
 
   constructor() {
-    document.body.append(this.waiting);
+    floatDock().append(this.waiting);
   }
 
   showSession(session: string | undefined): void {
@@ -82,12 +83,22 @@ class Permissions {
     this.redraw();
   }
 
+  private headingNode: HTMLElement | undefined;
+
+  // The heading, a badge that folds the list; drawn once, its count kept current.
+  private heading(count: number): HTMLElement {
+    this.headingNode ??= foldingHeading(this.waiting, "waiting", "");
+    const badge = this.headingNode.querySelector("button");
+    if (badge !== null) badge.textContent = `Waiting for you (${count})`;
+    return this.headingNode;
+  }
+
   private redraw(): void {
     const open = [...this.requests.values()].filter((request) => request.decision === undefined);
     const count = open.length + this.more.length;
     this.waiting.hidden = count === 0;
     this.waiting.replaceChildren(
-      el("h2", {}, `Waiting for you (${count})`),
+      this.heading(count),
       ...open.map((request) => drawRequest(request, this.decided)),
       ...this.more,
     );

@@ -6,6 +6,7 @@ import { pathOf } from "../address";
 import { conversationsPageShown } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
+import { archivedNote } from "./archived_note";
 import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { enablePageEditing } from "../editing/page_controls";
@@ -14,6 +15,7 @@ import { mountReview } from "../reviews/review_view";
 import { pageShown, undoNewPage } from "./page_steps";
 import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
+import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 
 export const pageHref =
@@ -72,6 +74,10 @@ export class BookScreen {
   private book: Book | undefined;
   private favorites: string[] = [];
   private page: PageView | undefined;
+  // The page that could not be shown, until another is.
+  private missing: { key: string; message: string } | undefined;
+  // The page whose row the navigation last brought into view.
+  private revealed: string | undefined;
 
   private readonly navButton = el(
     "button",
@@ -125,10 +131,12 @@ export class BookScreen {
     return this.root.dataset["drawer"] === "open";
   }
 
+  // The drawer opens at the current page's row.
   setDrawer(open: boolean): void {
     if (open) this.root.dataset["drawer"] = "open";
     else delete this.root.dataset["drawer"];
     this.navButton.setAttribute("aria-expanded", String(open));
+    if (open) this.revealCurrent();
   }
 
   get currentPage(): string | undefined {
@@ -145,6 +153,7 @@ export class BookScreen {
     this.favorites = favorites;
     this.drawNavigation();
     this.drawPager();
+    if (this.missing !== undefined) this.drawMissing(this.missing.message, this.missing.key);
   }
 
   // Draws the page; resolves once its diagrams are drawn. Kept diagrams draw at once,
@@ -152,13 +161,18 @@ export class BookScreen {
   showPage(page: PageView): Promise<void> {
     pageShown(this.document, page.id);
     this.page = page;
+    this.missing = undefined;
     const drawn = drawPage(page);
+    const note = this.book === undefined || !page.id.startsWith("archive/") ? undefined : archivedNote(this.book, page.id, this.steps);
+    if (note !== undefined) drawn.node.prepend(note);
     drawn.node.prepend(pageMenu(page.id, this.steps, page.file_label));
     enablePageEditing(drawn.node, page, () => this.steps.refresh());
     pageFileChanged(page.id, page.source, questionOf(page));
     mountProgressBlocks(drawn.node, this.document);
     mountReview(drawn.node, this.document, page);
     this.pageSlot.replaceChildren(drawn.node);
+    // After "+" the new page's title takes the typing, in view of the drawer's reader too.
+    if (offerTitleTyping(drawn.node, this.steps, page.id)) this.setDrawer(false);
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";
     this.toc = drawToc(page.toc);
@@ -173,11 +187,21 @@ export class BookScreen {
     return finished;
   }
 
-  showFailure(message: string): void {
+  // `key`: the page that could not be shown; one whose folder went to the archive is
+  // said in words, with Restore, once the book is known.
+  showFailure(message: string, key?: string): void {
     this.page = undefined;
-    this.pageSlot.dataset["state"] = "failed";
-    this.pageSlot.replaceChildren(el("div", { class: "failure", role: "alert" }, message));
+    this.missing = key === undefined ? undefined : { key, message };
+    this.drawMissing(message, key);
     this.tocSlot.replaceChildren();
+  }
+
+  private drawMissing(message: string, key: string | undefined): void {
+    const note = this.book === undefined || key === undefined ? undefined : archivedNote(this.book, key, this.steps);
+    this.pageSlot.dataset["state"] = note === undefined ? "failed" : "archived";
+    if (key === undefined) delete this.pageSlot.dataset["page"];
+    else this.pageSlot.dataset["page"] = key;
+    this.pageSlot.replaceChildren(note ?? el("div", { class: "failure", role: "alert" }, message));
   }
 
   markReading(): void {
@@ -199,15 +223,34 @@ export class BookScreen {
       return;
     }
     nav.querySelector('a[aria-current="page"]')?.removeAttribute("aria-current");
-    const link = Array.from(nav.querySelectorAll<HTMLAnchorElement>("a.nav-page")).find(
-      (candidate) => candidate.dataset["page"] === this.page?.id,
-    );
+    const link = this.currentLink();
     if (link === undefined) return;
     link.setAttribute("aria-current", "page");
+    if (this.revealed !== this.page.id) this.revealCurrent();
+  }
+
+  private currentLink(): HTMLAnchorElement | undefined {
+    const current = this.page?.id;
+    if (current === undefined) return undefined;
+    return Array.from(this.navSlot.querySelectorAll<HTMLAnchorElement>("nav.book-nav > .nav-list a.nav-page")).find(
+      (candidate) => candidate.dataset["page"] === current,
+    );
+  }
+
+  // The current page's row in view of the navigation, its folders open: a page reached
+  // by its address, a link or a search may stand far down a large book's list. Only the
+  // navigation scrolls, never the window.
+  private revealCurrent(): void {
+    const link = this.currentLink();
+    if (link === undefined) return;
+    this.revealed = this.page?.id;
     for (let up = link.closest("details"); up !== null; up = up.parentElement?.closest("details") ?? null) up.open = true;
     const box = link.getBoundingClientRect();
     const slot = this.navSlot.getBoundingClientRect();
-    if (box.top < slot.top || box.bottom > slot.bottom) link.scrollIntoView({ block: "nearest" });
+    const top = Math.max(slot.top, 0);
+    const bottom = Math.min(slot.bottom, window.innerHeight);
+    if (box.top >= top && box.bottom <= bottom) return;
+    this.navSlot.scrollTop += box.top - top - (bottom - top) / 3;
   }
 
   private drawNavigation(): void {
@@ -215,6 +258,8 @@ export class BookScreen {
     const scroll = this.navSlot.scrollTop;
     this.navSlot.replaceChildren(drawNavigation(this.book, pageHref(this.document), this.page?.id ?? this.book.home, this.steps));
     this.navSlot.scrollTop = scroll;
+    // A list drawn again for the same page keeps where the reader scrolled it.
+    if (this.revealed !== this.page?.id) this.revealCurrent();
   }
 
   private drawPager(): void {

@@ -10,8 +10,9 @@ import { attempt, confirmStep, notice } from "./page_steps";
 import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
 
-// The step done, the book drawn again, and "Undo" while the server keeps the step.
-function offerUndo(host: StepHost, text: string, done: FolderChange): void {
+// The step done, the book drawn again, and "Undo" while the server keeps the step;
+// `undone` follows the undo (the open page back to its place).
+function offerUndo(host: StepHost, text: string, done: FolderChange, undone?: () => void): void {
   host.refresh();
   const token = done.undo;
   notice(
@@ -21,6 +22,7 @@ function offerUndo(host: StepHost, text: string, done: FolderChange): void {
       : async () => {
           await call<FolderChange>("folder.undo", { token });
           host.refresh();
+          undone?.();
         },
   );
 }
@@ -92,9 +94,17 @@ export async function moveFolder(host: StepHost, folder: string, place: { into: 
   if (done !== undefined) offerUndo(host, `Moved ${done.title} to ${place.into === "" ? "the top of the book" : place.into}.`, done);
 }
 
+// The open page of the folder goes along to its place in the archive.
 export async function archiveFolder(host: StepHost, folder: string): Promise<void> {
+  const shown = host.currentPage();
   const done = await attempt(() => call<FolderChange>("folder.archive", { document: host.document, folder }));
-  if (done !== undefined) offerUndo(host, `Archived ${done.title}.`, done);
+  if (done === undefined) return;
+  const inside = shown !== undefined && shown.startsWith(`${folder}/`) ? shown : undefined;
+  const archived = inside === undefined ? undefined : `${done.folder}/${inside.slice(folder.length + 1)}`;
+  offerUndo(host, `Archived ${done.title}.`, done, () => {
+    if (archived !== undefined && host.currentPage() === archived) host.showPage(inside);
+  });
+  if (archived !== undefined) host.showPage(archived);
 }
 
 export async function deleteFolder(host: StepHost, folder: string): Promise<void> {
@@ -108,11 +118,12 @@ export async function setFolderFavorite(host: StepHost, folder: string, favorite
 }
 
 // Restore: back where it was, or under a new name when that is taken meanwhile.
-export async function restoreFolder(host: StepHost, id: string, former: string): Promise<void> {
+export async function restoreFolder(host: StepHost, id: string, former: string): Promise<FolderChange | undefined> {
   const done = await attempt(() => call<FolderChange>("folder.restore", { document: host.document, folder: id }));
-  if (done === undefined) return;
+  if (done === undefined) return undefined;
   host.refresh();
   notice(done.folder === former ? `Restored ${done.title}.` : `Restored ${done.title} as ${done.folder}: ${former} is taken.`);
+  return done;
 }
 
 export async function deleteArchivedFolder(host: StepHost, id: string, title: string): Promise<void> {

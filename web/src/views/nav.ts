@@ -15,6 +15,7 @@ import {
   setFolderFavorite,
 } from "./folder_steps";
 import { draggableRow, installDrops } from "./nav_drag";
+import { moreMenu } from "./nav_menu";
 import { resourceList } from "./resources";
 import { renameFile, renameInPlace, setFavorite } from "./page_moves";
 import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
@@ -100,41 +101,52 @@ function pageLink(node: PageNode, href: PageHref, current: string): HTMLAnchorEl
   return link;
 }
 
-// The steps beside a page row: "+" (a sub page), the star, "Rename" and "Rename
-// file…"; the style sheet shows them on the open page and under the pointer.
-function rowSteps(node: PageNode): HTMLElement[] {
+// A row's steps in one group the style sheet lays over the row's end, shown under the
+// pointer and while one of them has the focus: the row itself stays one line high, and
+// Tab still reaches every step.
+function stepGroup(buttons: HTMLElement[]): HTMLElement | null {
+  return buttons.length === 0 ? null : el("span", { class: "nav-steps" }, ...buttons);
+}
+
+// The steps beside a page row: "+" (a sub page), the star, and in its "⋯" "Rename"
+// and "Rename file…".
+function rowSteps(node: PageNode): HTMLElement | null {
   const host = steps;
   const add = addUnder(node);
-  if (host === undefined || add === null) return [];
+  if (host === undefined || add === null) return null;
   const key = node.page.id;
   const pinned = host.favorites().includes(key);
   const star = stepButton(pinned ? "★" : "☆", pinned ? "Unpin" : "Pin to Favorites", { "data-favorite": key, "aria-pressed": String(pinned) }, () =>
     void setFavorite(host, key, !pinned),
   );
   const rename = stepButton("Rename", "Rename", { "data-rename": key }, () => {
-    const link = rename.parentElement?.querySelector<HTMLElement>(`a.nav-page[data-page="${CSS.escape(key)}"]`);
+    const link = rename.closest("summary, li")?.querySelector<HTMLElement>(`a.nav-page[data-page="${CSS.escape(key)}"]`);
     if (link !== null && link !== undefined) renameInPlace(host, link, key, node.page.title);
   });
   const file = stepButton("Rename file…", "Rename file…", { "data-rename-file": key }, () => void renameFile(host, key));
-  return [add, star, rename, file];
+  return stepGroup([add, star, ...moreMenu({ "data-more": key }, [rename, file])]);
 }
 
-// The steps beside a folder: the star, Rename (its title), "Rename on disk…",
-// "Move to…", Archive and Delete.
-function folderSteps(folder: string, title: string, label: HTMLElement): HTMLElement[] {
+// The steps beside a folder: "+" (a page in it), the star, and in its "⋯" "New folder"
+// (inside it), Rename (its title), "Rename on disk…", "Move to…", Archive and Delete.
+function folderSteps(folder: string, title: string, label: HTMLElement): HTMLElement | null {
   const host = steps;
-  if (host === undefined) return [];
+  if (host === undefined) return null;
   const pinned = host.favorites().includes(`${folder}/`);
-  return [
+  return stepGroup([
+    stepButton("+", "New page in this folder", { "data-add-folder": folder }, () => void newPage(host, { folder })),
     stepButton(pinned ? "★" : "☆", pinned ? "Unpin" : "Pin to Favorites", { "data-folder-favorite": folder, "aria-pressed": String(pinned) }, () =>
       void setFolderFavorite(host, folder, !pinned),
     ),
-    stepButton("Rename", "Rename", { "data-folder-rename": folder }, () => renameFolderInPlace(host, label, folder, title)),
-    stepButton("Rename on disk…", "Rename on disk…", { "data-folder-rename-dir": folder }, () => void renameFolderOnDisk(host, folder)),
-    stepButton("Move to…", "Move to…", { "data-folder-move": folder }, () => void moveFolderTo(host, folder)),
-    stepButton("Archive", "Archive", { "data-folder-archive": folder }, () => void archiveFolder(host, folder)),
-    stepButton("Delete", "Delete", { "data-folder-delete": folder }, () => void deleteFolder(host, folder)),
-  ];
+    ...moreMenu({ "data-folder-more": folder }, [
+      stepButton("New folder", "New folder inside", { "data-new-subfolder": folder }, () => void newFolder(host, folder)),
+      stepButton("Rename", "Rename", { "data-folder-rename": folder }, () => renameFolderInPlace(host, label, folder, title)),
+      stepButton("Rename on disk…", "Rename on disk…", { "data-folder-rename-dir": folder }, () => void renameFolderOnDisk(host, folder)),
+      stepButton("Move to…", "Move to…", { "data-folder-move": folder }, () => void moveFolderTo(host, folder)),
+      stepButton("Archive", "Archive", { "data-folder-archive": folder }, () => void archiveFolder(host, folder)),
+      stepButton("Delete", "Delete", { "data-folder-delete": folder }, () => void deleteFolder(host, folder)),
+    ]),
+  ]);
 }
 
 function holdsPage(entries: Entry[], current: string): boolean {
@@ -170,21 +182,14 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
     if ("folder" in entry) {
       const { section } = entry.folder;
       const key = `section:${section.id}`;
-      const host = steps;
       const label = el("span", { class: "nav-folder", "data-section": section.id }, section.title);
-      if (host !== undefined) draggableRow(label, { section: section.id });
-      const add =
-        host === undefined
-          ? null
-          : stepButton("+", "New page in this folder", { "data-add-folder": section.id }, () =>
-              void newPage(host, { folder: section.id }),
-            );
+      if (steps !== undefined) draggableRow(label, { section: section.id });
       const body = list(entry.folder.entries, href, current);
       const open = holdsPage(entry.folder.entries, current) || !folded.has(key);
-      return el("li", {}, foldable(key, label, body, open, add, ...folderSteps(section.id, section.title, label)));
+      return el("li", {}, foldable(key, label, body, open, folderSteps(section.id, section.title, label)));
     }
     const node = entry.page;
-    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), ...rowSteps(node));
+    if (node.children.length === 0) return el("li", {}, pageLink(node, href, current), rowSteps(node));
     const key = `page:${node.page.id}`;
     const body = list(
       node.children.map((page) => ({ page })),
@@ -194,7 +199,7 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
     return el(
       "li",
       {},
-      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), ...rowSteps(node)),
+      foldable(key, pageLink(node, href, current), body, pageHolds(node, current) || !folded.has(key), rowSteps(node)),
     );
   });
   return el("ul", { class: "nav-list" }, ...items);
@@ -239,8 +244,10 @@ function archiveGroup(book: Book, href: PageHref, current: string, host: StepHos
       "li",
       { class: "nav-archived nav-archived-folder" },
       el("span", { class: "nav-folder", "data-archived-folder": folder.id }, folder.title),
-      stepButton("Restore", "Restore", { "data-restore-folder": folder.id }, () => void restoreFolder(host, folder.id, folder.folder)),
-      stepButton("Delete…", "Delete…", { "data-delete-folder": folder.id }, () => void deleteArchivedFolder(host, folder.id, folder.title)),
+      stepGroup([
+        stepButton("Restore", "Restore", { "data-restore-folder": folder.id }, () => void restoreFolder(host, folder.id, folder.folder)),
+        stepButton("Delete…", "Delete…", { "data-delete-folder": folder.id }, () => void deleteArchivedFolder(host, folder.id, folder.title)),
+      ]),
     ),
   );
   const items = archived.map((page) => {
@@ -250,8 +257,10 @@ function archiveGroup(book: Book, href: PageHref, current: string, host: StepHos
       "li",
       { class: "nav-archived" },
       link,
-      stepButton("Restore", "Restore", { "data-restore": page.id }, () => void restorePage(host, page.id)),
-      stepButton("Delete…", "Delete…", { "data-delete": page.id }, () => void deletePage(host, page.id)),
+      stepGroup([
+        stepButton("Restore", "Restore", { "data-restore": page.id }, () => void restorePage(host, page.id)),
+        stepButton("Delete…", "Delete…", { "data-delete": page.id }, () => void deletePage(host, page.id)),
+      ]),
     );
   });
   const key = "archive";

@@ -18,6 +18,7 @@ import { embedBlockNode, viewBlockNode } from "./live_blocks";
 import { pluginBlockNode } from "../plugins/plugin_block";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
+import { movePageTo } from "./move_dialog";
 
 function propertyText(value: unknown): string {
   if (Array.isArray(value)) return value.map(propertyText).join(", ");
@@ -213,7 +214,8 @@ export function drawPage(page: PageView): DrawnPage {
   };
 }
 
-// The page's own menu: a book page can take a template or go to the archive; an
+// The page's own menu: a book page can take a template, move to another folder or go
+// to the archive; an
 // archived page can come back or be deleted; a page that shows an outside file names
 // it and can reveal it or be unlinked.
 export function pageMenu(page: string, host: StepHost, fileLabel?: string): HTMLElement {
@@ -230,7 +232,11 @@ export function pageMenu(page: string, host: StepHost, fileLabel?: string): HTML
           item("Reveal", () => void revealPage(host, page)),
           item("Unlink", () => void unlinkPage(host, page)),
         ]
-      : [item("Apply template…", () => void chooseTemplate(host, page)), item("Archive", () => void archivePage(host, page))];
+      : [
+          item("Apply template…", () => void chooseTemplate(host, page)),
+          item("Move…", () => void movePageTo(host, page)),
+          item("Archive", () => void archivePage(host, page)),
+        ];
   return el("div", { class: "page-menu", role: "toolbar", "aria-label": "Page" }, ...items);
 }
 

@@ -6,6 +6,7 @@
 import { call, MethodError } from "../api";
 import type { Book, FolderListing, PageChange, PageFacts, PageView } from "../api";
 import { el } from "../dom";
+import { typeTitleOf } from "./title_typing";
 
 // How long "Undo" stays on offer after a step; the server keeps its record as long.
 export const undoMs = 30_000;
@@ -62,6 +63,7 @@ export async function newPage(host: StepHost, where: { parent?: string; folder?:
   const made = await attempt(() => call<PageChange>("page.create", { document: host.document, ...where }));
   if (made === undefined) return;
   justMade = { document: host.document, page: made.page, from };
+  typeTitleOf(host.document, made.page);
   host.showPage(made.page);
 }
 
@@ -138,10 +140,28 @@ export async function applyTemplate(host: StepHost, page: string, template: stri
   await attempt(() => call<PageChange>("page.template", { document: host.document, page, template }));
 }
 
+// The page after the archived one opens (the one before it, for the last page), so the
+// reader stays where they were in the book; its sub pages go to the archive with it.
+function neighbourOf(host: StepHost, page: string): string | undefined {
+  const pages = host.book()?.pages ?? [];
+  const at = pages.findIndex((entry) => entry.id === page);
+  if (at < 0) return undefined;
+  const parents = new Map(pages.map((entry) => [entry.id, entry.parent]));
+  const goesAlong = (id: string): boolean => {
+    for (let up = parents.get(id), depth = 0; up !== undefined && depth < 64; up = parents.get(up), depth += 1) {
+      if (up === page) return true;
+    }
+    return false;
+  };
+  const after = pages.slice(at + 1).find((entry) => !goesAlong(entry.id));
+  return (after ?? pages[at - 1])?.id;
+}
+
 export async function archivePage(host: StepHost, page: string): Promise<void> {
+  const next = neighbourOf(host, page);
   const done = await attempt(() => call<PageChange>("page.archive", { document: host.document, page }));
   if (done === undefined) return;
-  host.showPage(undefined);
+  host.showPage(next);
   const token = done.undo;
   if (done.deleted === true && token !== undefined) {
     notice("The page held nothing and went to the trash.", async () => {

@@ -48,11 +48,19 @@ export class Tabs {
   }
 
   draw(): HTMLElement {
-    const tabs = this.shown().map((document) => {
+    const shown = this.shown();
+    const labels = tabLabels(shown);
+    const tabs = shown.map((document, at) => {
       const link = el(
         "a",
-        { class: "tab", role: "tab", href: pathOf({ kind: "document", document: document.id }), "data-document": document.id },
-        document.title,
+        {
+          class: "tab",
+          role: "tab",
+          href: pathOf({ kind: "document", document: document.id }),
+          "data-document": document.id,
+          title: document.path,
+        },
+        labels[at] ?? document.title,
       );
       link.setAttribute("aria-selected", document.id === this.active ? "true" : "false");
       return link;
@@ -60,4 +68,28 @@ export class Tabs {
     const name = this.session === undefined ? null : el("span", { class: "tab-session" }, this.session.name);
     return el("div", { class: "tab-bar", role: "tablist" }, name, ...tabs);
   }
+}
+
+// The folders of a path from its end inwards: "/w/a/src" gives "src", "a", "w".
+function foldersOf(path: string): string[] {
+  return path.split(/[\\/]+/).filter((part) => part !== "").reverse();
+}
+
+// Each tab's label: its title, and where two tabs share a title, as many parent folders
+// of their paths as tell them apart ("Src · a", "Src · b"), as editors name files of one
+// name.
+export function tabLabels(documents: Pick<DocumentRecord, "title" | "path">[]): string[] {
+  return documents.map((document) => {
+    const alike = documents.filter((other) => other !== document && other.title === document.title);
+    if (alike.length === 0) return document.title;
+    const mine = foldersOf(document.path);
+    const theirs = alike.map((other) => foldersOf(other.path));
+    // The path's own last part is what gave the title; its parents tell the tabs apart.
+    for (let depth = 1; depth < mine.length; depth += 1) {
+      const parents = mine.slice(1, depth + 1);
+      const differs = theirs.every((other) => other.slice(1, depth + 1).join("/") !== parents.join("/"));
+      if (differs) return `${document.title} · ${parents.reverse().join("/")}`;
+    }
+    return `${document.title} · ${document.path}`;
+  });
 }

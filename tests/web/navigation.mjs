@@ -1,0 +1,321 @@
+// Walks a book of some 300 pages at 1400, 900 and 390 px: the current page's row in
+// view of the navigation and of its drawer, the drawer scrolling on its own, one line
+// per row, the page steps ("+", Archive, Move…, a folder archived under the open page),
+// the floating boxes beside the navigation, the links the server cannot preview, and
+// the tabs of two folders of one name. Prints what each step saw. Usage:
+//   node navigation.mjs <web folder> <server url> <book id> <book folder>
+import { existsSync, readFileSync, appendFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+
+const [webFolder, url, book, bookFolder] = process.argv.slice(2);
+const seen = new Observations();
+const at = (key) => `${url}/d/${book}/p/${key}`;
+const navRow = (key) => `.book-nav > .nav-list a.nav-page[data-page="${key}"]`;
+const summaryOf = (id) => `.book-nav details[data-folder="section:${id}"] > summary`;
+const file = (...parts) => join(bookFolder, ...parts);
+// Two frames drawn since: a resize, a scroll or an opened drawer is on screen.
+const drawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+// Every method the page calls, with its parameters and HTTP status, in the page.
+const traceCalls = (context) =>
+  context.addInitScript(() => {
+    const calls = (window.zenipCalls = []);
+    const native = window.fetch.bind(window);
+    window.fetch = async (input, init) => {
+      const response = await native(input, init);
+      if (String(input).endsWith("/api/rpc") && typeof init?.body === "string") {
+        const { method, params } = JSON.parse(init.body);
+        calls.push({ method, params, status: response.status });
+      }
+      return response;
+    };
+  });
+const calls = (page, method) => page.evaluate((method) => window.zenipCalls.filter((call) => call.method === method), method);
+
+// Whether the row of `key` lies inside the navigation's box and the window.
+const rowInView = (page, key) =>
+  page.evaluate((selector) => {
+    const row = document.querySelector(selector);
+    const slot = document.querySelector(".nav-slot").getBoundingClientRect();
+    if (row === null) return false;
+    const box = row.getBoundingClientRect();
+    return box.height > 0 && box.top >= Math.max(slot.top, 0) - 1 && box.bottom <= Math.min(slot.bottom, innerHeight) + 1;
+  }, navRow(key));
+
+// Goes to a page through the application's own routing, as a link or a search result does.
+async function follow(page, key) {
+  await page.evaluate((path) => {
+    history.pushState(null, "", path);
+    dispatchEvent(new PopStateEvent("popstate"));
+  }, new URL(at(key)).pathname);
+  await ready(page, key);
+  await drawn(page);
+}
+
+async function openPage(page, key) {
+  await page.goto(at(key));
+  await ready(page, key);
+  await page.waitForSelector(navRow(key), { state: "attached", timeout: 30000 });
+  await drawn(page);
+}
+
+// The drawer at this width: it scrolls under the wheel while the page behind it stays,
+// shows the current page's row, and closes when a page is chosen.
+async function drawer(page, width, key) {
+  await page.setViewportSize({ width, height: 800 });
+  await openPage(page, key);
+  await page.click(".nav-button");
+  await page.waitForSelector('.book-screen[data-drawer="open"]');
+  await drawn(page);
+  const currentInView = await rowInView(page, key);
+  const before = await page.evaluate(() => ({ slot: document.querySelector(".nav-slot").scrollTop, window: scrollY }));
+  const box = await page.locator(".nav-slot").boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel(0, -3000);
+  await page.waitForFunction((top) => document.querySelector(".nav-slot").scrollTop !== top, before.slot, { timeout: 30000 });
+  const after = await page.evaluate(() => ({
+    slot: document.querySelector(".nav-slot").scrollTop,
+    window: scrollY,
+    fits: document.querySelector(".nav-slot").getBoundingClientRect().bottom <= innerHeight + 1,
+  }));
+  await page.click(navRow("alpha/page-003"));
+  await ready(page, "alpha/page-003");
+  await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
+  return {
+    scrolls_itself: after.fits && after.slot !== before.slot,
+    current_in_view: currentInView,
+    page_behind_still: after.window === before.window,
+    closes_by_choice: true,
+  };
+}
+
+// The rows of three pages (the current one among them) are one line high; the long
+// title wraps.
+const rowHeights = (page) =>
+  page.evaluate(() => {
+    const rows = ["alpha/page-010", "alpha/page-011", "alpha/page-012"];
+    const line = (node) => parseFloat(getComputedStyle(node).lineHeight);
+    const itemOf = (key) => document.querySelector(`.book-nav > .nav-list a.nav-page[data-page="${key}"]`).closest("li");
+    const taller = rows.filter((key) => {
+      const item = itemOf(key);
+      return item.getBoundingClientRect().height > line(item.querySelector("a")) * 1.5 + 8;
+    });
+    const long = itemOf("alpha/long");
+    return { rows: rows.length, taller, long_wraps: long.getBoundingClientRect().height > line(long.querySelector("a")) * 1.5 };
+  });
+
+// The floating boxes shown, and those whose box overlaps the navigation (or its open
+// drawer) or the open conversations panel.
+const boxesOverlap = (page) =>
+  page.evaluate(() => {
+    const shown = [...document.querySelectorAll(".agent-panel, .zp-waiting")].filter(
+      (node) => !node.hidden && getComputedStyle(node).display !== "none" && node.getBoundingClientRect().width > 0,
+    );
+    const keep = [...document.querySelectorAll(".nav-slot, .zc-panel:not([hidden])")].filter((node) => {
+      const style = getComputedStyle(node);
+      return style.visibility !== "hidden" && style.display !== "none";
+    });
+    const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const overlapping = [];
+    for (const box of shown) {
+      for (const other of keep) {
+        if (meets(box.getBoundingClientRect(), other.getBoundingClientRect())) overlapping.push(`${box.className} over ${other.className}`);
+      }
+    }
+    return { boxes: shown.length, overlapping, folded: shown.every((node) => node.dataset.folded !== undefined) };
+  });
+
+const browser = await launch(webFolder);
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await traceCalls(context);
+  const page = await context.newPage();
+  page.setDefaultTimeout(30000);
+
+  await seen.step("far_page_by_address_1400", async () => {
+    await openPage(page, "gamma/page-090");
+    return { in_view: await rowInView(page, "gamma/page-090"), window_scrolled: await page.evaluate(() => scrollY !== 0) };
+  });
+
+  await seen.step("far_page_by_link_1400", async () => {
+    await follow(page, "alpha/page-005");
+    return { in_view: await rowInView(page, "alpha/page-005"), window_scrolled: await page.evaluate(() => scrollY !== 0) };
+  });
+
+  await seen.step("rows_one_line_1400", async () => {
+    await openPage(page, "alpha/page-011");
+    return rowHeights(page);
+  });
+
+  await seen.step("steps_by_keyboard", async () => {
+    await page.focus(navRow("alpha/page-011"));
+    await page.keyboard.press("Tab");
+    return page.evaluate(() => ({
+      focused: document.activeElement.dataset.label,
+      shown: getComputedStyle(document.activeElement).opacity === "1",
+    }));
+  });
+
+  await seen.step("folder_offers_new_folder", async () => {
+    await page.hover(summaryOf("beta"));
+    await page.click(`${summaryOf("beta")} [data-folder-more="beta"]`);
+    await page.click(`${summaryOf("beta")} [data-new-subfolder="beta"]`);
+    await page.fill(".folder-dialog .step-name", "Inner");
+    await page.click(".folder-dialog .step-confirm");
+    await until(() => existsSync(file("beta", "inner")), "the folder inside beta");
+    return true;
+  });
+
+  await seen.step("plus_focuses_the_title", async () => {
+    await openPage(page, "moving");
+    await page.click(".book-nav [data-add-book]");
+    await ready(page, "untitled");
+    await page.waitForFunction(() => document.activeElement?.dataset.typing === "title");
+    const selected = await page.evaluate(() => getSelection().toString());
+    await page.keyboard.type("Plans");
+    await page.keyboard.press("Enter");
+    // The untitled page takes the name of its title.
+    await ready(page, "plans");
+    return {
+      focused: true,
+      selected,
+      typed: await page.textContent("#page article .page-content h1"),
+      file: readFileSync(file("plans.md"), "utf8").split("\n")[0],
+    };
+  });
+
+  await seen.step("archive_opens_the_neighbour", async () => {
+    await openPage(page, "alpha/page-001");
+    await page.click('.page-menu [data-step="Archive"]');
+    await ready(page, "alpha/page-002");
+    return { shown: await page.getAttribute("#page", "data-page"), gone: !existsSync(file("alpha", "page-001.md")) };
+  });
+
+  await seen.step("move_to_a_chosen_folder", async () => {
+    await openPage(page, "moving");
+    await page.click('.page-menu [data-step="Move…"]');
+    await page.click('.move-dialog [data-move-to="shelf"]');
+    await ready(page, "shelf/moving");
+    return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("shelf", "moving.md")) };
+  });
+
+  await seen.step("archive_the_open_pages_folder", async () => {
+    await openPage(page, "walk/first");
+    await page.hover(summaryOf("walk"));
+    await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
+    await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
+    await page.waitForSelector("#page .archived-note");
+    return {
+      note: await page.textContent("#page .archived-note p"),
+      restore: await page.isVisible("#page .archived-note [data-restore-archived]"),
+      raw_error: (await page.textContent("#page")).includes("has no page"),
+    };
+  });
+
+  await seen.step("restore_brings_it_back", async () => {
+    await page.click("#page .archived-note [data-restore-archived]");
+    await ready(page, "walk/first");
+    return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("walk", "first.md")) };
+  });
+
+  await seen.step("undo_of_the_archive_brings_the_page_back", async () => {
+    await page.hover(summaryOf("walk"));
+    await page.click(`${summaryOf("walk")} [data-folder-more="walk"]`);
+    await page.click(`${summaryOf("walk")} [data-folder-archive="walk"]`);
+    await page.waitForSelector("#page .archived-note");
+    await page.click(".step-notice .step-undo");
+    await ready(page, "walk/first");
+    return { shown: await page.getAttribute("#page", "data-page"), file: existsSync(file("walk", "first.md")) };
+  });
+
+  await seen.step("gone_page_not_asked_again", async () => {
+    await openPage(page, "walk/second");
+    // Another window (or an agent) archives the folder of the page shown here.
+    await rpc(page, "folder.archive", { document: book, folder: "walk" });
+    await page.waitForSelector('#page[data-state="archived"] .archived-note');
+    const asked = (await calls(page, "page.get")).length;
+    const outlines = (await calls(page, "document.get")).length;
+    // The book changes twice more: its outline is read again, the gone page is not.
+    for (const note of ["\nOne.\n", "\nTwo.\n"]) {
+      const before = (await calls(page, "document.get")).length;
+      appendFileSync(file("index.md"), note);
+      await page.waitForFunction((count) => window.zenipCalls.filter((call) => call.method === "document.get").length > count, before);
+    }
+    await page.waitForFunction((count) => window.zenipCalls.filter((call) => call.method === "document.get").length >= count + 2, outlines);
+    return { note: await page.isVisible("#page .archived-note"), asked_again: (await calls(page, "page.get")).length - asked };
+  });
+
+  await seen.step("no_unfurl_the_server_refuses", async () => {
+    await openPage(page, "index");
+    await page.waitForFunction(() => document.querySelectorAll('#page a[data-chip="plain"]').length === 2);
+    return {
+      kinds_asked: (await calls(page, "link.kinds")).length,
+      unfurls: (await calls(page, "link.unfurl")).length,
+      plain: await page.locator('#page a[data-chip="plain"]').count(),
+    };
+  });
+
+  await seen.step("boxes_leave_the_navigation_free_1400", async () => {
+    await page.waitForSelector("#waiting-for-you:not([hidden])");
+    await page.waitForSelector(".agent-panel:not([hidden])");
+    await page.click('.zc-margin[aria-label^="Comment on this"] >> nth=0');
+    await page.waitForSelector(".zc-panel:not([hidden])");
+    await drawn(page);
+    const seenHere = await boxesOverlap(page);
+    await page.click(".zc-panel .zc-close");
+    return { boxes: seenHere.boxes, overlapping: seenHere.overlapping };
+  });
+
+  await seen.step("tabs_of_one_name", async () => {
+    await page.waitForSelector(".tab-bar .tab");
+    return page.$$eval(".tab-bar .tab", (tabs) => tabs.map((tab) => tab.textContent).filter((text) => text.startsWith("Src")));
+  });
+
+  await seen.step("boxes_leave_the_navigation_free_900", async () => {
+    await page.setViewportSize({ width: 900, height: 800 });
+    await page.click(".nav-button");
+    await page.waitForSelector('.book-screen[data-drawer="open"]');
+    await drawn(page);
+    const seenHere = await boxesOverlap(page);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
+    await drawn(page);
+    const closed = await boxesOverlap(page);
+    return { boxes: closed.boxes, overlapping: [...seenHere.overlapping, ...closed.overlapping] };
+  });
+
+  await seen.step("drawer_900", () => drawer(page, 900, "gamma/page-080"));
+
+  const narrow = await browser.newContext({ viewport: { width: 390, height: 800 } });
+  await traceCalls(narrow);
+  const phone = await narrow.newPage();
+  phone.setDefaultTimeout(30000);
+
+  await seen.step("drawer_390", () => drawer(phone, 390, "gamma/page-070"));
+
+  await seen.step("rows_one_line_390", async () => {
+    await openPage(phone, "alpha/page-011");
+    await phone.click(".nav-button");
+    await phone.waitForSelector('.book-screen[data-drawer="open"]');
+    await drawn(phone);
+    const heights = await rowHeights(phone);
+    await phone.keyboard.press("Escape");
+    return heights;
+  });
+
+  await seen.step("boxes_leave_the_navigation_free_390", async () => {
+    await openPage(phone, "index");
+    await phone.waitForSelector("#waiting-for-you:not([hidden])");
+    await phone.waitForSelector(".agent-panel:not([hidden])");
+    const closed = await boxesOverlap(phone);
+    await phone.click(".nav-button");
+    await phone.waitForSelector('.book-screen[data-drawer="open"]');
+    await drawn(phone);
+    const open = await boxesOverlap(phone);
+    return { boxes: closed.boxes, overlapping: [...closed.overlapping, ...open.overlapping], folded: closed.folded };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

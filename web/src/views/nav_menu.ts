@@ -1,0 +1,58 @@
+// A row's "⋯": the row's less used steps in a small menu under it, so the row itself
+// shows only "+", the star and "⋯" and stays one line high. Enter or a click opens it
+// with the focus on its first step; the arrow keys go through the steps, Escape or
+// leaving it closes it.
+import { el } from "../dom";
+
+function setOpen(button: HTMLElement, menu: HTMLElement, open: boolean): void {
+  menu.hidden = !open;
+  button.setAttribute("aria-expanded", String(open));
+  button.closest(".nav-steps")?.toggleAttribute("data-menu-open", open);
+}
+
+// `attributes` name the button for the row (`data-more`, `data-folder-more`).
+export function moreMenu(attributes: Record<string, string>, items: HTMLElement[]): HTMLElement[] {
+  const button = el("button", {
+    type: "button",
+    class: "nav-step nav-more",
+    title: "More steps",
+    "aria-label": "More steps",
+    "aria-haspopup": "menu",
+    "aria-expanded": "false",
+    "data-label": "⋯",
+    ...attributes,
+  });
+  const menu = el("span", { class: "nav-menu", role: "menu", hidden: "" }, ...items);
+  for (const item of items) item.setAttribute("role", "menuitem");
+  button.addEventListener("click", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    const open = menu.hidden;
+    setOpen(button, menu, open);
+    if (open) items[0]?.focus();
+  });
+  // A chosen step closes the menu; the step itself runs from its own listener, which
+  // keeps the click to itself, so the menu hears it on the way down.
+  menu.addEventListener("click", () => setOpen(button, menu, false), true);
+  menu.addEventListener("keydown", (event) => {
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    if (event.key === "Escape") {
+      setOpen(button, menu, false);
+      button.focus();
+    } else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      items[(at + (event.key === "ArrowDown" ? 1 : items.length - 1)) % items.length]?.focus();
+    } else {
+      return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  const closeWhenLeft = (event: FocusEvent): void => {
+    const next = event.relatedTarget;
+    if (next instanceof Node && (menu.contains(next) || next === button)) return;
+    setOpen(button, menu, false);
+  };
+  button.addEventListener("focusout", closeWhenLeft);
+  menu.addEventListener("focusout", closeWhenLeft);
+  return [button, menu];
+}
