@@ -2,14 +2,22 @@
 // temporary home folder): `status` requests per second pipelined on one connection
 // and on 16 connections, and the latency of one `status` with no waiter parked beside
 // 1,000 parked `events.wait` requests (parked waiters should add nothing).
+// BM_CommentAddRoundTrip times one `comment.add` from send to answer (the answer waits
+// until the journal holds the comment on disk), beside BM_fdatasync, one append and
+// fdatasync of a file in the same home folder.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/fs.hpp"
 #include "support/server_process.hpp"
 
 namespace {
@@ -85,5 +93,51 @@ void BM_StatusLatency(benchmark::State& state) {
   zenip::bench::report_percentiles(state, micros);
 }
 BENCHMARK(BM_StatusLatency)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+std::string call_line(std::string_view id, std::string_view method, std::string_view params) {
+  return std::string(R"({"id":")") + std::string(id) + R"(","method":")" + std::string(method) +
+         R"(","params":)" + std::string(params) + "}\n";
+}
+
+void BM_CommentAddRoundTrip(benchmark::State& state) {
+  const auto book = server().home() / "comment-book";
+  std::filesystem::create_directories(book);
+  std::ofstream(book / "index.md") << "# A book\n\nA page to talk about.\n";
+  Connection connection;
+  connection.send(call_line("s", "session.create", R"({"name":"bench"})"));
+  connection.read_lines(1);
+  connection.send(call_line("d", "document.open", R"({"session":"bench","path":")" + book.string() + R"("})"));
+  connection.read_lines(1);
+  const std::string add = call_line("c", "comment.add", R"({"document":"d1","body":"A word","author":"user"})");
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    connection.send(add);
+    connection.read_lines(1);
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+  }
+  zenip::bench::report_percentiles(state, micros);
+}
+BENCHMARK(BM_CommentAddRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_fdatasync(benchmark::State& state) {
+  const auto path = server().home() / "appended";
+  zenip::fs::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  const std::string line(400, 'x');
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    if (zenip::fs::write_all(fd.get(), line) != 0 || zenip::fs::sync_data(fd.get()) != 0) {
+      state.SkipWithError("the append failed");
+      break;
+    }
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+  }
+  zenip::bench::report_percentiles(state, micros);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_fdatasync)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

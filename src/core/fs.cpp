@@ -288,6 +288,19 @@ void create_dirs(const std::filesystem::path& path) {
   if (ec) fail("creating ", path, ec.value());
 }
 
+OwnedFd open_append(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) fail("opening ", path, errno);
+  return OwnedFd(fd);
+}
+
+int sync_data(int fd) noexcept {
+  while (::fdatasync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 void remove_file(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("removing ", path, errno);
 }

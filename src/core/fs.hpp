@@ -145,6 +145,14 @@ bool is_plain_regular_file(const std::filesystem::path& path);
 // rather than files anyone writes: nothing there is a book's, and watching it is of no use.
 bool on_system_view(const std::filesystem::path& path);
 
+// Opens an existing regular file to append to it, never through a link. Fails with
+// "opening <path>: <system text>".
+OwnedFd open_append(const std::filesystem::path& path);
+
+// Flushes a file's data, and what reading it back needs, to the disk: the error
+// number, or 0. What an append is durable with.
+int sync_data(int fd) noexcept;
+
 // Creates a folder and its missing parents. Fails with "creating <path>: ...".
 void create_dirs(const std::filesystem::path& path);
 

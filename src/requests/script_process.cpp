@@ -55,7 +55,11 @@ bool limit_memory_growth(std::size_t extra) {
 std::string run_script(const std::string& packed, std::chrono::milliseconds time_limit) {
   js::Limits limits;
   limits.stack_bytes = js::mebibyte;
-  limits.heap_bytes = script_memory_bytes;
+  // The process's own limit (limit_memory_growth) is the bound. The engine's heap limit
+  // stands above it: at that limit the engine collects again and again before it gives
+  // up, for seconds (tens of them on a busy machine), where a refused allocation fails
+  // the script at once.
+  limits.heap_bytes = 4 * script_memory_bytes;
   auto context = js::Context::create(limits);
   if (!context) return error_reply(fmt::format("no JavaScript engine: {}", context.error().description));
   const auto deadline = js::Clock::now() + time_limit;

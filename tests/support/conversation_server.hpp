@@ -3,6 +3,7 @@
 // (d1, a copy of a fixture book), reached over the local socket and over
 // HTTP's /api/rpc. The clock is fixed by ZENIP_NOW so stored times and exports repeat.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,6 +55,18 @@ class ConversationServer {
     client_.reset();
     server_.reset();
     if (while_stopped) while_stopped();
+    server_ = std::make_unique<ServerProcess>(home(), env_, std::vector<std::string>{"server", "run", "--port", "0"});
+    if (!server_->wait_listening()) throw std::runtime_error("the server did not start: " + server_->log());
+    client_ = std::make_unique<LineClient>(LineClient::to(home()));
+  }
+
+  // The server killed with SIGKILL, as a crash would end it, then started again on
+  // the same home.
+  void crash_and_start() {
+    client_.reset();
+    server_->signal(SIGKILL);
+    server_->wait_exit();
+    server_.reset();
     server_ = std::make_unique<ServerProcess>(home(), env_, std::vector<std::string>{"server", "run", "--port", "0"});
     if (!server_->wait_listening()) throw std::runtime_error("the server did not start: " + server_->log());
     client_ = std::make_unique<LineClient>(LineClient::to(home()));

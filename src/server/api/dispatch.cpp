@@ -10,6 +10,8 @@
 #include "server/api/answer.hpp"
 #include "server/api/families.hpp"
 #include "server/links/link_lookups.hpp"
+#include "server/state/journal.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
 
@@ -79,8 +81,16 @@ async::Task<DispatchResult> dispatch_method(Call call) {
   ErrorBody failed;
   std::exception_ptr fault;
   try {
+    const std::uint64_t commits_before = call.state->commits.load(std::memory_order_acquire);
     json::value result = co_await (*handler)(call);
     links::forget_links_after(call.method, call.params);
+    // A request that committed answers once its commit is on disk: what the caller is
+    // told was taken survives a crash. (A commit of another request in the meantime
+    // costs at most the same group's wait.)
+    const std::uint64_t commits_after = call.state->commits.load(std::memory_order_acquire);
+    if (commits_after > commits_before) {
+      if (Journal* journal = call.state->journal()) co_await journal->wait_durable(commits_after);
+    }
     co_return result;
   } catch (const Error& error) {
     failed = failure_to_body(error);

@@ -56,7 +56,10 @@ std::string_view author_word(model::Author author) { return author == model::Aut
 model::Comment* thread_in_store(Store& store, std::string_view thread_id) {
   auto it = std::find_if(store.comments.begin(), store.comments.end(),
                          [&](const model::Comment& c) { return c.id == thread_id; });
-  return it == store.comments.end() ? nullptr : &*it;
+  if (it == store.comments.end()) return nullptr;
+  // Found to be edited: the commit names it for the journal.
+  if (ChangeList* changes = committing_changes()) changes->thread_changed(it->id);
+  return &*it;
 }
 
 model::Comment& stored_thread(Store& store, std::string_view thread_id) {

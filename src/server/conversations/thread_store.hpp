@@ -21,7 +21,8 @@ struct Book;
 
 namespace zenip::server {
 
-// The first thread with exactly that id; none when there is none.
+// The first thread with exactly that id; none when there is none. Inside a commit's
+// change the thread found counts as changed by it (the journal writes it).
 model::Comment* thread_in_store(Store& store, std::string_view thread_id);
 // Like thread_in_store, failing "unknown comment `<id>`".
 model::Comment& stored_thread(Store& store, std::string_view thread_id);

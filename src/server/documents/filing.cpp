@@ -225,37 +225,43 @@ std::vector<PageFiling> file_pages_by_property(ServerState& state, std::string_v
 
 std::size_t apply_path_moves(ServerState& state, std::string_view document_id,
                              const std::map<std::string, std::string>& moves) {
+  if (moves.empty()) return 0;
   // One lookup of the whole key: a key is rewritten once per call, never by prefix.
   auto follow = [&](std::optional<std::string>& page) {
-    if (!page) return;
-    if (auto to = moves.find(*page); to != moves.end()) page = to->second;
+    if (!page) return false;
+    auto to = moves.find(*page);
+    if (to == moves.end()) return false;
+    page = to->second;
+    return true;
   };
-  auto store = state.lock_store();
-  std::size_t moved = 0;
-  for (auto& thread : store->comments) {
-    if (thread.document_id != document_id) continue;
-    bool any = false;
-    for (auto& entry : thread.context) {
-      auto* page = std::get_if<model::ContextPage>(&entry);
-      if (!page) continue;
-      if (auto to = moves.find(page->page); to != moves.end()) {
-        page->page = to->second;
-        any = true;
+  return commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    std::size_t moved = 0;
+    for (auto& thread : store.comments) {
+      if (thread.document_id != document_id) continue;
+      bool any = false;
+      for (auto& entry : thread.context) {
+        auto* page = std::get_if<model::ContextPage>(&entry);
+        if (!page) continue;
+        if (auto to = moves.find(page->page); to != moves.end()) {
+          page->page = to->second;
+          any = true;
+        }
+      }
+      bool followed = false;
+      for (auto& ref : thread.refs) followed = follow(ref.page) || followed;
+      for (auto& reply : thread.replies) {
+        for (auto& ref : reply.refs) followed = follow(ref.page) || followed;
+      }
+      if (any || followed) changes.thread_changed(thread.id);
+      if (any) ++moved;
+    }
+    for (auto& session : store.sessions) {
+      for (auto& watch : session.watches) {
+        if (watch.document_id == document_id) follow(watch.page);
       }
     }
-    for (auto& ref : thread.refs) follow(ref.page);
-    for (auto& reply : thread.replies) {
-      for (auto& ref : reply.refs) follow(ref.page);
-    }
-    if (any) ++moved;
-  }
-  for (auto& session : store->sessions) {
-    for (auto& watch : session.watches) {
-      if (watch.document_id == document_id) follow(watch.page);
-    }
-  }
-  if (!moves.empty()) state.dirty = true;
-  return moved;
+    return moved;
+  });
 }
 
 }  // namespace zenip::server

@@ -41,7 +41,7 @@ std::vector<PageFiling> file_pages_by_property(ServerState& state, std::string_v
 
 // Moves the page keys of the document's threads from old page ids to new ones (the
 // commit of `page_renamed` moves favorites and reading places); marks the store
-// changed. Gives the number of threads moved.
+// changed in one commit. Gives the number of threads moved.
 std::size_t apply_path_moves(ServerState& state, std::string_view document_id,
                              const std::map<std::string, std::string>& moves);
 

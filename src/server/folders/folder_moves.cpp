@@ -196,7 +196,6 @@ MovedFolder move_folder_with_pages(ServerState& state, const model::Document& do
   follow_own_writes(state, own_key, to);
   after_move(moved.failure, [&] {
     moved.threads = apply_path_moves(state, document.id, pages::moved_page_keys(moved.moves, root));
-    finish_commit(state, {}, false);
   });
   after_move(moved.failure,
              [&] { move_folder_favorites(state, document.id, folder_key_of(from, root), folder_key_of(to, root)); });

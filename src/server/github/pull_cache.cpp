@@ -18,6 +18,10 @@
 #include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
 
+// GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
+// by a different allocator; Asio allocates and frees it with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace zenip::server {
 namespace {
 

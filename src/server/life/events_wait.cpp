@@ -63,7 +63,14 @@ async::Task<json::value> wait_for_events(Call& call) {
 
   // Subscribed before the log is read: no event falls between the two.
   auto receiver = state.events.subscribe();
-  const std::uint64_t start = params.since.value_or(current_cursor(state));
+  const std::uint64_t cursor = current_cursor(state);
+  if (params.since && *params.since > cursor) {
+    // A cursor this server never gave (its store came back from a backup): the caller
+    // catches up from the whole log and takes the server's cursor, rather than
+    // waiting for numbers that mean other events here.
+    co_return wait_answer(cursor, events_since(state, 0, filter), false);
+  }
+  const std::uint64_t start = params.since.value_or(cursor);
   if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
     co_return wait_answer(backlog.back().seq, backlog, false);
   }

@@ -38,8 +38,9 @@ bool only_about(const model::Comment& thread, std::string_view document_id, cons
 // order); saved without an event.
 void return_threads(ServerState& state, std::vector<model::Comment> threads) {
   if (threads.empty()) return;
-  commit_state_events(state, [&](Store& store, ChangeList&) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
     for (auto& thread : threads) store.comments.push_back(std::move(thread));
+    changes.threads_reordered();
     std::stable_sort(store.comments.begin(), store.comments.end(),
                      [](const auto& a, const auto& b) { return a.created_at < b.created_at; });
   });
@@ -58,9 +59,10 @@ std::string first_page_of(const std::vector<model::Comment>& threads) {
 std::vector<model::Comment> take_threads_on_pages(ServerState& state, std::string_view document_id,
                                                   const std::vector<std::string>& keys) {
   std::vector<model::Comment> removed;
-  commit_state_events(state, [&](Store& store, ChangeList&) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
     auto kept = std::stable_partition(store.comments.begin(), store.comments.end(),
                                       [&](const auto& thread) { return !only_about(thread, document_id, keys); });
+    for (auto it = kept; it != store.comments.end(); ++it) changes.thread_changed(it->id);
     std::move(kept, store.comments.end(), std::back_inserter(removed));
     store.comments.erase(kept, store.comments.end());
   });

@@ -107,15 +107,16 @@ std::size_t rewrite_thread_links(ServerState& state, std::string_view document_i
     body = std::move(rewritten.text);
     links += rewritten.changed;
   };
-  {
-    auto store = state.lock_store();
-    for (auto& thread : store->comments) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    for (auto& thread : store.comments) {
       if (thread.document_id != document_id) continue;
+      const std::size_t before = links;
       rewrite(thread.body);
       for (auto& reply : thread.replies) rewrite(reply.body);
+      if (links != before) changes.thread_changed(thread.id);
     }
-  }
-  if (links) finish_commit(state, {}, false);
+    if (links == 0) changes.skip_save = true;
+  });
   return links;
 }
 
@@ -142,7 +143,6 @@ FollowedMove follow_moved_pages(ServerState& state, const model::Document& docum
   // The keys first: a link that cannot be written anew must not keep conversations on
   // pages that are gone.
   counts.threads = apply_path_moves(state, document.id, moved_page_keys(moved, root));
-  finish_commit(state, {}, false);
   for (const auto& move : moved) keep_linked_file(state, move);
   if (!rewrite_links) return followed;
   rewrite_book_links(state, book, lookup, hint, followed);

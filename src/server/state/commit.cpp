@@ -3,9 +3,19 @@
 #include <algorithm>
 
 #include "server/state/clock.hpp"
+#include "server/state/journal.hpp"
 #include "server/state/saver.hpp"
 
 namespace zenip::server {
+
+namespace {
+thread_local ChangeList* running_changes = nullptr;
+}  // namespace
+
+ChangeList* committing_changes() { return running_changes; }
+
+CommittingScope::CommittingScope(ChangeList& changes) : outer_(running_changes) { running_changes = &changes; }
+CommittingScope::~CommittingScope() { running_changes = outer_; }
 
 void apply_page_rename(std::vector<model::Document>& documents, std::string_view document_id,
                        std::string_view previous, std::string_view page) {
@@ -24,10 +34,31 @@ void publish_http_progress(ServerState& state, std::optional<std::string> sessio
   });
 }
 
+namespace {
+
+// A thread an event tells of is one its commit changed: the journal writes it.
+void name_told_threads(ChangeList& changes, const model::EventPayload& payload) {
+  std::visit(
+      [&](const auto& p) {
+        using P = std::remove_cvref_t<decltype(p)>;
+        if constexpr (requires { p.comment; }) {
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(p.comment)>, zenip::Held<model::Comment>>) {
+            changes.thread_changed(p.comment->id);
+          }
+        } else if constexpr (std::is_same_v<P, model::CommentsSeen>) {
+          for (const auto& seen : p.seen) changes.thread_changed(seen.comment);
+        }
+      },
+      payload);
+}
+
+}  // namespace
+
 Numbered number_and_log(Store& store, ChangeList& changes) {
   Numbered numbered;
   numbered.events.reserve(changes.events.size());
   for (auto& outgoing : changes.events) {
+    name_told_threads(changes, outgoing.payload);
     if (const auto* renamed = std::get_if<model::PageRenamed>(&outgoing.payload)) {
       if (outgoing.document_id && renamed->previous) {
         apply_page_rename(store.documents, *outgoing.document_id, *renamed->previous, renamed->page);
@@ -46,9 +77,26 @@ Numbered number_and_log(Store& store, ChangeList& changes) {
   return numbered;
 }
 
-void finish_commit(ServerState& state, Numbered numbered, bool skip_save) {
-  if (!skip_save || numbered.logged) {
+bool mark_commit(ServerState& state, ChangeList& changes, const Numbered& numbered) {
+  auto& marks = state.journal_marks;
+  // Threads a change not worth a save of its own edited still go with the next entry.
+  if (!marks.tracking) {
+    // no journal yet: each commit is saved whole
+  } else if (changes.all_threads) {
+    marks.all_threads = true;
+  } else if (!marks.all_threads) {
+    for (auto& id : changes.threads) marks.threads.push_back(std::move(id));
+  }
+  if (changes.skip_save && !numbered.logged) return false;
+  ++marks.commit;
+  state.commits.store(marks.commit, std::memory_order_release);
+  return true;
+}
+
+void finish_commit(ServerState& state, Numbered numbered, bool changed) {
+  if (changed) {
     state.dirty = true;
+    if (Journal* journal = state.journal()) journal->wake();
     if (state.saver_running) {
       state.saver_wake.notify_one();
     } else {

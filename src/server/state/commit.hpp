@@ -14,6 +14,14 @@
 // the lock. Then it marks the store dirty and wakes the store saver (before the saver
 // runs, it saves on this thread), and last broadcasts every event in order.
 //
+// A change that edits, adds or removes a conversation thread names it
+// (changes.thread_changed(id)), or says it reordered them (changes.threads_reordered()):
+// the journal (journal.hpp) writes those threads alone, so what a commit costs it
+// follows the change, not the store. The other collections it finds by itself. A
+// thread found for editing through thread_in_store or stored_thread
+// (conversations/thread_store.hpp) during a change is named by the lookup itself
+// (committing_changes()).
+//
 // A change makes every check that can fail before its first write. When it throws, the
 // step lets the failure through and numbers, logs, saves and broadcasts nothing: the
 // cursor, the log and the file stay as they were.
@@ -42,11 +50,33 @@ struct ChangeList {
   // Set by a change that leaves nothing to save (the HTTP runner's progress): with no
   // event logged, the store is then neither marked dirty nor saved.
   bool skip_save = false;
+  // The threads this change edited, added or removed, by id; or all of them.
+  std::vector<std::string> threads;
+  bool all_threads = false;
+
+  void thread_changed(std::string id) { threads.push_back(std::move(id)); }
+  void threads_reordered() { all_threads = true; }
 
   void push(std::optional<std::string> session_id, std::optional<std::string> document_id,
             model::EventPayload payload) {
     events.push_back({std::move(session_id), std::move(document_id), std::move(payload)});
   }
+};
+
+// The change list of the change running on this thread under the state lock, if any:
+// what lookups of records for editing name their record in.
+ChangeList* committing_changes();
+
+// Makes `changes` the running change's list for its scope.
+class CommittingScope {
+ public:
+  explicit CommittingScope(ChangeList& changes);
+  ~CommittingScope();
+  CommittingScope(const CommittingScope&) = delete;
+  CommittingScope& operator=(const CommittingScope&) = delete;
+
+ private:
+  ChangeList* outer_;
 };
 
 inline void push_outgoing_event(ChangeList& changes, std::optional<std::string> session_id,
@@ -63,29 +93,41 @@ struct Numbered {
 // The part of the commit step done under the state lock: applies page renames, numbers,
 // stamps and logs the listed events.
 Numbered number_and_log(Store& store, ChangeList& changes);
+// Still under the lock: whether the commit changed the store, and if so its number
+// and the threads it named go to the journal's marks.
+bool mark_commit(ServerState& state, ChangeList& changes, const Numbered& numbered);
 // The part after the lock: dirty flag and save or wake, then the broadcast.
-void finish_commit(ServerState& state, Numbered numbered, bool skip_save);
+void finish_commit(ServerState& state, Numbered numbered, bool changed);
 
 template <class Change>
 auto commit_state_events(ServerState& state, Change&& change) {
   using Result = std::invoke_result_t<Change&, Store&, ChangeList&>;
   ChangeList changes;
   Numbered numbered;
+  bool changed = false;
   if constexpr (std::is_void_v<Result>) {
     {
       auto store = state.lock_store();
-      change(*store, changes);
+      {
+        CommittingScope running(changes);
+        change(*store, changes);
+      }
       numbered = number_and_log(*store, changes);
+      changed = mark_commit(state, changes, numbered);
     }
-    finish_commit(state, std::move(numbered), changes.skip_save);
+    finish_commit(state, std::move(numbered), changed);
   } else {
     std::optional<Result> result;
     {
       auto store = state.lock_store();
-      result.emplace(change(*store, changes));
+      {
+        CommittingScope running(changes);
+        result.emplace(change(*store, changes));
+      }
       numbered = number_and_log(*store, changes);
+      changed = mark_commit(state, changes, numbered);
     }
-    finish_commit(state, std::move(numbered), changes.skip_save);
+    finish_commit(state, std::move(numbered), changed);
     return std::move(*result);
   }
 }

@@ -18,6 +18,7 @@
 #include "server/state/server_state.hpp"
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
+#include "server/state/journal.hpp"
 
 namespace zenip::server {
 
@@ -58,6 +59,13 @@ async::Task<void> store_saver_task(std::shared_ptr<ServerState> state, async::Ru
 bool save_store(ServerState& state) {
   std::lock_guard save(state.save_lock);
   if (!state.dirty.exchange(false)) return true;
+  if (Journal* journal = state.journal()) {
+    // The journal's copy is the store as its entries leave it: the save writes that,
+    // and the state lock is held only to bring it up to date.
+    if (journal->checkpoint()) return true;
+    state.dirty = true;
+    return false;
+  }
   try {
     // A copy under the state lock costs a fraction of writing the bytes, so the lock is
     // held for the copy alone and the bytes are built after. The copy goes into the
@@ -101,6 +109,9 @@ std::chrono::milliseconds store_save_period() {
 }
 
 void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {
+  // The journal first: from the moment commits stop saving on their own thread, each
+  // is in the journal before its answer.
+  state->start_journal();
   if (state->saver_running.exchange(true)) return;
   runtime.spawn(store_saver_task(state, runtime), "the store saver");
 }

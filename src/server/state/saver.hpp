@@ -20,7 +20,8 @@ namespace async {
 class Runtime;
 }
 
-// Takes save_lock; when the dirty flag was set (cleared in the same exchange) copies
+// Takes save_lock; when the dirty flag was set and the journal runs, its full save;
+// else, when the dirty flag was set (cleared in the same exchange) copies
 // the store under the state lock and writes it after releasing it. A failure is logged
 // as "could not persist state: {}" and sets the flag again, so the next save retries.
 // True unless a write failed.
@@ -37,7 +38,9 @@ bool save_store_at_shutdown(ServerState& state);
 std::chrono::milliseconds store_save_period();
 std::chrono::milliseconds parse_save_period(std::optional<std::string_view> value);
 
-// Sets saver_running and starts the saver task on the runtime; once per server.
+// Starts the journal's writer (state/journal.hpp), sets saver_running and starts the
+// saver task on the runtime; once per server. From then on a save is the journal's
+// full save: state.json written from its copy, and a new journal.
 void start_store_saver(const std::shared_ptr<ServerState>& state, async::Runtime& runtime);
 
 // Replaces a file through a temporary sibling only this writer uses (fs::replace_file)

@@ -7,7 +7,9 @@
 
 #include "core/log.hpp"
 #include "server/state/clock.hpp"
+#include "server/persist/journal_file.hpp"
 #include "server/persist/load.hpp"
+#include "server/state/journal.hpp"
 
 namespace zenip::server {
 
@@ -48,6 +50,17 @@ ServerState::ServerState(std::filesystem::path path, Store store)
       plugin_host(beside_home(state_path, "logs"), beside_home(state_path, "plugins")),
       store_(std::move(store)) {}
 
+ServerState::~ServerState() {
+  journal_.store(nullptr);
+  journal_owner_.reset();
+}
+
+void ServerState::start_journal() {
+  if (journal_owner_) return;
+  journal_owner_ = std::make_unique<Journal>(*this);
+  journal_.store(journal_owner_.get(), std::memory_order_release);
+}
+
 void ServerState::set_server_url(std::string url) {
   std::unique_lock lock(url_mutex_);
   server_url_ = std::move(url);
@@ -70,7 +83,15 @@ std::string ServerState::server_local_url() const {
 
 std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {
   Store store = persist::load_store(state_path);
-  return std::make_shared<ServerState>(state_path, std::move(store));
+  const persist::Replay replay = persist::replay_journal(state_path, store);
+  if (replay.applied > 0) {
+    log::info("zenip::server::store", "{} changes since the last save were read back from the journal", replay.applied);
+  }
+  auto state = std::make_shared<ServerState>(state_path, std::move(store));
+  state->journal_replayed = replay.applied > 0 || replay.kept_aside.has_value();
+  state->journal_marks.commit = replay.commit;
+  state->commits = replay.commit;
+  return state;
 }
 
 std::uint64_t current_cursor(ServerState& state) { return state.lock_store()->cursor; }

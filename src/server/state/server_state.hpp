@@ -26,7 +26,9 @@
 //   plugins            the plugin registry's own two locks (plugin/registry.hpp)
 //   plugin_host        its slots and cache mutexes and one lock per plugin (plugin/host.hpp);
 //                      never held with the state lock
-// Lock order: save_lock before the state lock; the state lock before the URL lock;
+//   journal_marks      the state lock
+//   journal            its own locks (state/journal.hpp); its file lock before the state lock
+// Lock order: save_lock before the journal's file lock before the state lock; the state lock before the URL lock;
 // the watches lock before the state lock; the held-pushes lock before the state lock.
 //
 // A subsystem that keeps state for the life of the server adds one member here and one
@@ -39,6 +41,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "book/book_cache.hpp"
 #include "core/time.hpp"
@@ -65,7 +68,18 @@ class ReviewCache;
 
 namespace zenip::server {
 
+class Journal;
+
 inline constexpr std::size_t event_channel_capacity = 1024;
+
+// The commits that changed the store, numbered under the state lock, and the threads
+// they edited since the journal's writer last took them (state/journal.hpp).
+struct JournalMarks {
+  bool tracking = false;  // set once the writer took its copy of the store
+  std::uint64_t commit = 0;
+  std::vector<std::string> threads;
+  bool all_threads = false;
+};
 
 // The Store, held locked for as long as this lives.
 class LockedStore {
@@ -143,6 +157,13 @@ class ServerState {
   // An open calls it before it answers, so a change written after the answer is always
   // seen, not only once the watcher has heard of the open.
   std::function<void()> watch_open_documents;
+  // The numbers of the commits that changed the store (under the state lock), and the
+  // last of them, readable without it: a request that raised it waits, before it
+  // answers, until the journal holds it.
+  JournalMarks journal_marks;
+  std::atomic<std::uint64_t> commits{0};
+  // Whether the journal replayed at load added to what state.json holds.
+  bool journal_replayed = false;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.
@@ -152,12 +173,20 @@ class ServerState {
   // The local URL when set, else the base URL.
   std::string server_local_url() const;
 
+  // The journal's writer, once the store saver runs (start_store_saver); none before.
+  Journal* journal() const { return journal_.load(std::memory_order_acquire); }
+  void start_journal();
+  ~ServerState();
+
  private:
   std::mutex store_mutex_;
   Store store_;
   mutable std::shared_mutex url_mutex_;
   std::string server_url_;
   std::string local_url_;
+  // Last, so that the writer, which reads the store, stops before anything else goes.
+  std::unique_ptr<Journal> journal_owner_;
+  std::atomic<Journal*> journal_{nullptr};
 };
 
 // Loads the store from `state_path` and builds the state. A store that cannot be
