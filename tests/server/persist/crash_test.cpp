@@ -25,6 +25,7 @@
 #include "server/persist/load.hpp"
 #include "server/persist/store_files.hpp"
 #include "support/scoped.hpp"
+#include "server/persist/crash_child.hpp"
 
 namespace zenip::server::persist {
 namespace {
@@ -60,31 +61,6 @@ TEST(StoreCrashChild, DISABLED_ChangesWithoutEnd) {
   }
 }
 
-struct Child {
-  pid_t pid = -1;
-  int report = -1;
-};
-
-Child start_child(const fsys::path& home) {
-  int fds[2];
-  if (::pipe(fds) != 0) throw Error("pipe", Error::from_errno(errno));
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setenv(home_variable, home.c_str(), 1);
-    ::setenv(report_variable, std::to_string(fds[1]).c_str(), 1);
-    const char* argv[] = {"test_store", "--gtest_filter=StoreCrashChild.DISABLED_ChangesWithoutEnd",
-                          "--gtest_also_run_disabled_tests", nullptr};
-    ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  return Child{pid, fds[0]};
-}
-
 // Reads the counters reported so far into `last`; false at the end of the pipe.
 bool read_reports(int fd, std::uint64_t& last, std::string& pending, int timeout_ms) {
   pollfd p{fd, POLLIN, 0};
@@ -114,7 +90,8 @@ TEST(StoreCrash, EverySaveThatCompletedSurvivesAKill) {
   int total = runs();
   for (int run = 0; run < total; ++run) {
     SCOPED_TRACE("kill " + std::to_string(run + 1));
-    Child child = start_child(home.path());
+    auto child = testing::start_crash_child("StoreCrashChild.DISABLED_ChangesWithoutEnd", home.path(), home_variable,
+                                            report_variable);
     // Kill at a random moment: while it loads, between saves or inside one.
     std::uint64_t wanted = acknowledged + random() % 4;
     std::string pending;

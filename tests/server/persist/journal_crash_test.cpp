@@ -29,6 +29,8 @@
 #include "server/state/journal.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
+#include "server/persist/crash_child.hpp"
+#include "server/persist/store_files.hpp"
 
 namespace zenip::server::persist {
 namespace {
@@ -98,31 +100,6 @@ TEST(JournalCrashChild, DISABLED_CommitsWithoutEnd) {
   for (auto& thread : threads) thread.join();
 }
 
-struct Committer {
-  pid_t pid = -1;
-  int report = -1;
-};
-
-Committer start_committer(const fsys::path& home) {
-  int fds[2];
-  if (::pipe(fds) != 0) throw Error("pipe", Error::from_errno(errno));
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setenv(journal_home_variable, home.c_str(), 1);
-    ::setenv(journal_report_variable, std::to_string(fds[1]).c_str(), 1);
-    const char* argv[] = {"test_server_persist", "--gtest_filter=JournalCrashChild.DISABLED_CommitsWithoutEnd",
-                          "--gtest_also_run_disabled_tests", nullptr};
-    ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  return Committer{pid, fds[0]};
-}
-
 // What the parent heard: per committer its last k, every id and seq acknowledged.
 struct Heard {
   std::map<int, std::uint64_t> last_k;
@@ -169,7 +146,8 @@ TEST(JournalCrash, WhatWasAcknowledgedSurvivesAKillAndNoIdComesTwice) {
   const int total = journal_crash_runs();
   for (int run = 0; run < total; ++run) {
     SCOPED_TRACE("kill " + std::to_string(run + 1));
-    Committer child = start_committer(home.path());
+    auto child = testing::start_crash_child("JournalCrashChild.DISABLED_CommitsWithoutEnd", home.path(),
+                                            journal_home_variable, journal_report_variable);
     // Kill at a random moment: while it loads and replays, or amid commits.
     const std::uint64_t wanted = heard.count + random() % 200;
     for (int waited = 0; heard.count < wanted && waited < 400; ++waited) {
@@ -203,6 +181,7 @@ TEST(JournalCrash, WhatWasAcknowledgedSurvivesAKillAndNoIdComesTwice) {
   EXPECT_TRUE(heard.reused.empty()) << heard.reused.size() << " acknowledged numbers came twice, first "
                                     << heard.reused.front();
   EXPECT_GT(heard.count, 0u) << "the children never acknowledged a commit";
+  EXPECT_EQ(testing::file_mode(home.path() / "state.journal"), "600");
   std::cout << "journal crash: " << total << " kills, " << heard.count << " acknowledged, lost " << lost
             << ", reused " << heard.reused.size() << "\n";
 }
