@@ -107,6 +107,21 @@ std::vector<FolderCandidate> project_candidates() {
   return candidates;
 }
 
+constexpr const char* dialog_prompt = "Open a folder of markdown pages in zenip";
+
+// The system's folder dialog: on macOS AppleScript's chooser, on Linux zenity's (GTK)
+// chooser. Either prints the chosen folder and exits with 0; a dismissed dialog exits
+// otherwise.
+process::Command folder_dialog() {
+  process::Command dialog;
+#if defined(__APPLE__)
+  dialog.argv = {"osascript", "-e", std::string("POSIX path of (choose folder with prompt \"") + dialog_prompt + "\")"};
+#else
+  dialog.argv = {"zenity", "--file-selection", "--directory", std::string("--title=") + dialog_prompt};
+#endif
+  return dialog;
+}
+
 std::string trailing_slashes_removed(std::string text) {
   // "/" stays "/": the root is a folder too.
   while (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -176,14 +191,12 @@ std::optional<std::string> choose_start_folder() {
     app::open_desktop_log("choose folder");
     throw Error("desktop actions are off");
   }
-  process::Command dialog;
-  dialog.argv = {"osascript", "-e",
-                 "POSIX path of (choose folder with prompt \"Open a folder of markdown pages in zenip\")"};
+  const process::Command dialog = folder_dialog();
   process::Result result;
   try {
     result = process::run(dialog);
   } catch (const Error& failure) {
-    throw Error("starting osascript", failure);
+    throw Error("starting " + dialog.argv.front(), failure);
   }
   if (!result.success()) return std::nullopt;
   std::string chosen(text::trim(text::from_utf8_lossy(result.stdout_text)));

@@ -19,8 +19,8 @@ export interface LinesPlace {
 
 export function githubCommentForm(review: ReviewAt, place: LinesPlace, text: HTMLTextAreaElement): HTMLElement {
   const shown = el("div", { class: "github-comment-shown" });
-  const preview = el("button", { type: "button", class: "github-comment-preview" }, "Preview");
-  const send = el("button", { type: "button", class: "github-comment-send" }, "Send to my pending review");
+  const preview = el("button", { type: "button", class: "ui-button github-comment-preview" }, "Preview");
+  const send = el("button", { type: "button", class: "ui-button github-comment-send" }, "Send to my pending review");
   const params = (): Record<string, unknown> => ({ document: review.document, page: review.page, place, body: text.value });
   preview.addEventListener("click", () => {
     call<Preview>("review.github_preview", params())

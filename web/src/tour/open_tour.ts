@@ -9,7 +9,7 @@ interface OpenedTour {
 }
 
 export function drawTourOpener(openDocument: (id: string) => void): HTMLElement {
-  const button = el("button", { type: "button", class: "tour-open" }, "Take the tour");
+  const button = el("button", { type: "button", class: "ui-button tour-open" }, "Take the tour");
   const status = el("p", { class: "tour-open-status", role: "status" });
   button.addEventListener("click", () => {
     button.disabled = true;
