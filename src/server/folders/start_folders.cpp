@@ -12,6 +12,7 @@
 #include "core/text.hpp"
 #include "render/slug.hpp"
 #include "server/api/frame.hpp"
+#include "server/folders/portal_dialog.hpp"
 
 namespace zenip::server::api {
 namespace {
@@ -191,6 +192,13 @@ std::optional<std::string> choose_start_folder() {
     app::open_desktop_log("choose folder");
     throw Error("desktop actions are off");
   }
+#if !defined(__APPLE__)
+  // The desktop's own chooser first, where the session's bus offers the portal.
+  if (auto portal = choose_folder_with_portal(dialog_prompt); portal.outcome != PortalChoice::Outcome::absent) {
+    if (portal.outcome == PortalChoice::Outcome::cancelled) return std::nullopt;
+    return trailing_slashes_removed(std::move(portal.folder));
+  }
+#endif
   const process::Command dialog = folder_dialog();
   process::Result result;
   try {

@@ -146,6 +146,9 @@ TEST(ChooseStartFolder, TheDialogsAnswersAndFailures) {
   ScopedEnv no_fixed("ZENIP_CHOOSE_FOLDER", nullptr);
   ScopedEnv desktop("ZENIP_NO_DESKTOP", "0");
   ScopedEnv path("PATH", (dir / "bin").string());
+  // No session bus: the desktop portal (tested in portal_dialog_test.cpp) stays out.
+  ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  ScopedEnv no_runtime("XDG_RUNTIME_DIR", nullptr);
   stdfs::create_directories(dir / "bin");
   EXPECT_EQ(choice_or_error(server::api::choose_start_folder),
             std::string("error: starting ") + dialog_program + ": " + dialog_program + ": command not found");
