@@ -66,7 +66,9 @@ const faults = (page) =>
       ".start",
       ".home-sessions",
     ];
-    const panels = panelSelectors.flatMap((selector) => [...document.querySelectorAll(selector)]).filter(visible);
+    // On a narrow window the conversations are a sheet over the whole window, by design.
+    const sheet = (node) => node.matches(".zc-panel") && node.getBoundingClientRect().width >= width - 1;
+    const panels = panelSelectors.flatMap((selector) => [...document.querySelectorAll(selector)]).filter((node) => visible(node) && !sheet(node));
     const overlapping = [];
     for (let a = 0; a < panels.length; a++) {
       for (let b = a + 1; b < panels.length; b++) {
@@ -198,23 +200,51 @@ try {
     return { said: (await page.textContent(".review-submit-status")).length > 0, summary_sent: JSON.stringify(listed).includes("Looks right to me.") };
   });
 
+  // The panel stays open on a page without conversations: it only says how to start one.
+  await seen.step("empty_conversations_panel", async () => {
+    await go("review");
+    const agents = await page.evaluate(() => document.querySelector(".agent-panel:not([hidden])") !== null);
+    await page.click(".zc-toggle");
+    await page.waitForSelector(".zc-panel:not([hidden])", { timeout: 30000 });
+    const full = await page.$eval(".zc-panel", (panel) => Math.round(panel.getBoundingClientRect().width));
+    await page.click('.nav-slot a.nav-page[data-page="index"]');
+    await ready(page, "index");
+    await page.waitForSelector('.zc-panel[data-empty="true"]', { timeout: 30000 });
+    await drawn(page);
+    const empty = await page.$eval(".zc-panel", (panel) => Math.round(panel.getBoundingClientRect().width));
+    const said = await page.textContent(".zc-panel .zc-panel-none");
+    await page.click(".zc-panel .zc-close");
+    return { agents, narrower: empty < full, at_most_a_fifth: empty <= 1400 / 5, said };
+  });
+
   for (const width of [1400, 900, 390]) {
     for (const scheme of ["light", "dark"]) {
       await seen.step(`look_${width}_${scheme}`, async () => {
         await page.setViewportSize({ width, height: 900 });
         await page.emulateMedia({ colorScheme: scheme });
         const found = {};
+        let agents = false;
         for (const which of Object.keys(pages)) {
           await go(which);
           await page.waitForFunction((wanted) => document.documentElement.dataset.theme === wanted, scheme, { timeout: 30000 });
           await drawn(page);
           found[which] = await faults(page);
+          // The review beside its open conversation, and its agents beside both.
+          if (which === "review") {
+            agents = await page.evaluate(() => document.querySelector(".agent-panel:not([hidden])") !== null);
+            await page.click(".zc-toggle");
+            await page.waitForSelector(".zc-panel:not([hidden])", { timeout: 30000 });
+            await drawn(page);
+            found.review_with_conversations = await faults(page);
+            if (width === 1400 && scheme === "light") await page.screenshot({ path: join(shots, "look-review-conversations-1400-light.png") });
+            await page.click(".zc-panel .zc-close");
+          }
           if ((width === 1400 && scheme === "light") || (width === 390 && scheme === "dark")) {
             await page.screenshot({ path: join(shots, `look-${which}-${width}-${scheme}.png`) });
           }
         }
         const same = Object.values(found).every((each) => JSON.stringify(each) === JSON.stringify(found.start));
-        return same ? found.start : found;
+        return same ? { ...found.start, agents_shown: agents } : { ...found, agents_shown: agents };
       });
       await seen.step(`navigation_rows_${width}_${scheme}`, async () => {
         await go("reading");

@@ -43,12 +43,20 @@ TEST(LookInTheBrowser, EveryPageIsLaidOutWithTheSameControls) {
   auto opened = process::run(open);
   ASSERT_TRUE(opened.success()) << opened.stderr_text << opened.stdout_text;
   const std::string review_page(json::parse(opened.stdout_text).at("page").as_string());
+  // An agent of the session: its box stands beside the review, never over it.
+  process::Command attach;
+  attach.argv = {ZENIP_BINARY, "attach", "--session", "work", "--name", "lead"};
+  attach.env["ZENIP_HOME"] = server.home().string();
+  attach.env["HERDR_ENV"] = "1";
+  attach.env["HERDR_PANE_ID"] = "w1:p7";
+  auto attached = process::run(attach);
+  ASSERT_TRUE(attached.success()) << attached.stderr_text << attached.stdout_text;
 
   const auto shots = build_folder() / "screenshots";
   auto seen = run_browser_script("look.mjs", {server.url, book, review_book, review_page, notes.string(), shots.string()});
   const std::string fits =
       R"({"page_scrolls_sideways":false,"wider_than_the_window":[],"overlapping":[],"controls":true,)"
-      R"("without_the_class":[],"with_the_browsers_look":[]})";
+      R"("without_the_class":[],"with_the_browsers_look":[],"agents_shown":true})";
   // One line a row: the navigation's own layout, made so by its own change.
   const std::string one_line = R"({"rows":true,"taller_than_a_line":[]})";
   std::vector<StepSeen> cases = {
@@ -62,6 +70,9 @@ TEST(LookInTheBrowser, EveryPageIsLaidOutWithTheSameControls) {
        R"({"said":"Set by the environment variable ZENIP_NO_BROWSER, so it cannot be changed here.","locked":true,)"
        R"("label":"Open the browser"})"},
       {"review_submitted", R"({"said":true,"summary_sent":true})"},
+      {"empty_conversations_panel",
+       R"({"agents":true,"narrower":true,"at_most_a_fifth":true,)"
+       R"("said":"No conversation on this page yet. Select text, or press + beside a block, to start one."})"},
   };
   for (const char* width : {"1400", "900", "390"}) {
     for (const char* scheme : {"light", "dark"}) {
