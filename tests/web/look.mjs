@@ -175,6 +175,22 @@ try {
     return { unit, ...(await saved("developer.run_log_mib")) };
   });
 
+  // Every setting of every group speaks in words: a label and a line on what it does.
+  await seen.step("every_setting_has_words", async () => {
+    const wordless = [];
+    for (const group of ["general", "appearance", "agents", "integrations", "advanced"]) {
+      await page.goto(`${url}/settings/${group}`);
+      await page.waitForSelector(".settings-panel .setting", { timeout: 30000 });
+      await page.screenshot({ path: join(shots, `look-settings-${group}-1400-light.png`), fullPage: true });
+      wordless.push(
+        ...(await page.$$eval(".setting", (rows) =>
+          rows.filter((row) => row.querySelector(".setting-description") === null || row.querySelector(".setting-label").textContent === row.dataset.key).map((row) => row.dataset.key),
+        )),
+      );
+    }
+    return wordless;
+  });
+
   await seen.step("settings_set_by_the_environment", async () => {
     await go("settings");
     const row = '.setting[data-key="server.open_browser"]';

@@ -66,6 +66,7 @@ TEST(LookInTheBrowser, EveryPageIsLaidOutWithTheSameControls) {
       {"settings_switch", R"({"said":"Saved","value":false,"source":"file"})"},
       {"settings_choice", R"({"said":"Saved","value":"wide","source":"file"})"},
       {"settings_number", R"({"unit":"MiB","said":"Saved","value":512,"source":"file"})"},
+      {"every_setting_has_words", "[]"},
       {"settings_set_by_the_environment",
        R"({"said":"Set by the environment variable ZENIP_NO_BROWSER, so it cannot be changed here.","locked":true,)"
        R"("label":"Open the browser"})"},

@@ -41,13 +41,13 @@ export const settingTexts: Record<string, SettingText> = {
   "appearance.favorite_children": { label: "Pages under favourites", description: "A favourite folder shows its pages under it in the navigation.", control: onOff },
   "appearance.sections": { label: "Navigation sections", description: "The sections of the navigation and their order: questions, favorites, conversations, pages, archive, resources.", control: { kind: "list", placeholder: "questions, favorites, pages" } },
 
-  "conversations.auto_send": { label: "Send to the agent at once", description: "A new comment goes to the agent as soon as you write it, not when you submit.", control: onOff },
-  "conversations.auto_resolve": { label: "Resolve when answered", description: "A conversation closes by itself once the agent has answered and changed the page.", control: onOff },
-  "conversations.suggestions": { label: "Suggested replies", description: "Short answers to pick from under an agent's question.", control: onOff },
+  "conversations.auto_send": { label: "Send to the agents at once", description: "New sessions pass your conversations to their agents as you write them; each session can switch it.", control: onOff },
+  "conversations.auto_resolve": { label: "Agents resolve what they answered", description: "New sessions let their agents resolve a conversation once they have answered it; each session can switch it.", control: onOff },
+  "conversations.suggestions": { label: "Suggested replies", description: "The short answers an agent offers show above the reply box.", control: onOff },
   "conversations.floating_opacity": { label: "Floating conversation opacity", description: "How solid the floating conversation stays while the mouse is elsewhere.", control: { kind: "number", unit: "%", min: 10, max: 100 } },
   "conversations.unread_dot": { label: "Unread dot", description: "When the dot on a conversation with news shows.", control: { kind: "choice", choices: { always: "Always", "when-agents-done": "When the agents are done", never: "Never" } } },
   "conversations.check_ins": { label: "Check-ins", description: "An agent that rests without an answer is asked where it stands.", control: onOff },
-  "conversations.check_in_minutes": { label: "Check-in times", description: "After how many minutes of quiet each check-in comes, separated by spaces.", control: text("3 10 30") },
+  "conversations.check_in_minutes": { label: "Check-in times", description: "After how many minutes of quiet the three check-ins come, separated by spaces.", control: text("3 10 30") },
 
   "shortcuts.pick": shortcut("Pick a part of the page"),
   "shortcuts.reopen_tab": shortcut("Reopen the closed tab"),
@@ -116,7 +116,7 @@ export const settingTexts: Record<string, SettingText> = {
   "privacy.external_images": { label: "Pictures from the web", description: "Whether pictures pages show from other sites load at once, ask first, or never load.", control: { kind: "choice", choices: { load: "Load", ask: "Ask first", block: "Never load" } } },
   "developer.log": { label: "Log level", description: "How much the server writes to its log: error, warn, info, debug or trace, or a filter per part.", control: { kind: "text", placeholder: "info", mono: true } },
   "developer.permission_wait": { label: "Permission wait", description: "How long an agent's question for permission waits for your answer.", control: { kind: "number", unit: "seconds", min: 0 } },
-  "developer.github_refresh": { label: "GitHub refresh", description: "How often pull requests and checks are fetched from GitHub again.", control: { kind: "number", unit: "ms", min: 0 } },
+  "developer.github_refresh": { label: "GitHub refresh", description: "How often pull requests and checks are fetched from GitHub again.", control: { kind: "number", unit: "seconds", min: 0 } },
   "developer.desktop": { label: "Desktop actions", description: "zenip may open windows, dialogs and other programs on this computer.", control: onOff },
   "developer.run_log_mib": { label: "Run log size", description: "How large the log of runs may grow before the oldest part goes.", control: { kind: "number", unit: "MiB", min: 1 } },
 };
