@@ -64,7 +64,7 @@ TEST(PluginsInTheBrowser, SettingsListsPluginsAndTrustsAFolder) {
   auto seen = run_browser_script("settings_plugins.mjs", {server.url, book, book_folder.string()});
   expect_steps(seen, {
       {"the_plugins_tab",
-       R"j({"current":"plugins","settings":["plugins.book","plugins.trusted"],"origins":["builtin"],"queue":true})j"},
+       R"j({"current":"integrations","settings":["plugins.book","plugins.trusted"],"origins":["builtin"],"queue":true})j"},
       {"an_empty_folder_is_refused", R"j("name the folder to trust")j"},
       {"the_books_folder_trusted", "\"" + book_folder.string() + "\""},
       {"its_plugin_draws_without_asking", R"j({"asks":false})j"},

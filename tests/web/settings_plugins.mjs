@@ -17,7 +17,7 @@ try {
     const origins = await page.$$eval(".plugin-entry", (entries) => [...new Set(entries.map((entry) => entry.dataset.origin))]);
     return {
       current: await page.getAttribute('.settings-tab[aria-current="page"]', "data-tab"),
-      settings: await page.$$eval(".setting", (rows) => rows.map((row) => row.dataset.key)),
+      settings: await page.$$eval('.settings-section[data-area="plugins"] .setting', (rows) => rows.map((row) => row.dataset.key)),
       origins,
       queue: (await page.$('.plugin-entry[data-plugin="queue"] .plugin-fences')) !== null,
     };

@@ -60,26 +60,26 @@ try {
     await page.goto(`${url}/settings/appearance`);
     await page.waitForSelector('.setting[data-key="appearance.page_width"]', { timeout: 30000 });
     const tabs = await page.$$eval(".settings-tab", (links) => links.map((link) => link.dataset.tab));
-    return { appearance: tabs.includes("appearance"), integrations: tabs.at(-1), current: await page.getAttribute('.settings-tab[aria-current="page"]', "data-tab") };
+    return { tabs, current: await page.getAttribute('.settings-tab[aria-current="page"]', "data-tab") };
   });
 
+  // A choice is saved as soon as it is picked; "Use the default" takes it out again.
   await seen.step("set_and_unset", async () => {
     const key = "appearance.page_width";
-    await page.fill(`.setting[data-key="${key}"] .setting-value`, "wide");
-    await page.click(`.setting[data-key="${key}"] .setting-set`);
+    await page.selectOption(`.setting[data-key="${key}"] .setting-value`, "wide");
     await page.waitForSelector(`.setting[data-key="${key}"] .setting-source[data-source="file"]`, { timeout: 30000 });
     const set = await page.inputValue(`.setting[data-key="${key}"] .setting-value`);
-    await page.click(`.setting[data-key="${key}"] .setting-unset`);
-    await page.waitForSelector(`.setting[data-key="${key}"] .setting-source[data-source="default"]`, { timeout: 30000 });
+    await page.click(`.setting[data-key="${key}"] .setting-unset`, { timeout: 30000 });
+    // The default goes without saying: the line is there, and not shown.
+    await page.waitForSelector(`.setting[data-key="${key}"] .setting-source[data-source="default"]`, { state: "attached", timeout: 30000 });
     return { set, after: await page.inputValue(`.setting[data-key="${key}"] .setting-value`) };
   });
 
   await seen.step("consent_comes_first", async () => {
-    await page.click('.settings-tab[data-tab="dictation"]');
+    await page.goto(`${url}/settings/dictation`);
     const row = '.setting[data-key="dictation.cleanup"]';
     await page.waitForSelector(row, { timeout: 30000 });
     await page.check(`${row} .setting-value`);
-    await page.click(`${row} .setting-set`);
     await page.waitForSelector(`${row} .setting-consent:not([hidden])`, { timeout: 30000 });
     const text = await page.textContent(`${row} .setting-consent`);
     await page.click(`${row} .setting-cancel`);

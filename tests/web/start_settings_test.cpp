@@ -38,10 +38,11 @@ TEST(StartAndSettingsInTheBrowser, BeginAndSetUp) {
       {"a_new_document_opens", R"("Hello, World!")"},
       {"open_folder_opens_the_chosen_one", R"("Chosen notes")"},
       {"the_app_menu_opens_settings_and_a_folder", R"({"settings":true,"folder":true,"title":"Chosen notes"})"},
-      {"the_settings_tabs", R"({"appearance":true,"integrations":"integrations","current":"appearance"})"},
+      {"the_settings_tabs",
+       R"({"tabs":["general","appearance","agents","integrations","advanced"],"current":"appearance"})"},
       {"set_and_unset", R"({"set":"wide","after":"medium"})"},
       {"consent_comes_first",
-       R"({"text":"dictation.cleanup sends data to the agent for clean up, off this computer. Allow Cancel","source":"default","checked":false})"},
+       R"({"text":"Clean up dictation sends data to the agent for clean up, off this computer.Allow Cancel","source":"default","checked":false})"},
       {"an_integration_turned_on", R"({"before":"false","after":"true"})"},
   };
   expect_steps(seen, cases);

@@ -1,6 +1,7 @@
 // The application: one page that shows the sessions, a session's documents or a
 // document on one of its pages, chosen by the address (history API, so links and
 // reloads land on the same page), kept up to date through the server's channel.
+import "./controls.css";
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
 import { call, getDocument, getPage, listSessions, MethodError, questionOf } from "./api";
@@ -286,6 +287,15 @@ async function refreshDocument(): Promise<void> {
 
 // --- places
 
+// An open book of the sessions: the start page's folder field lists folders through it.
+function openBook(list: SessionRecord[]): string | undefined {
+  for (const session of list) {
+    const book = session.documents.find((document) => !document.closed && document.format === "book");
+    if (book !== undefined) return book.id;
+  }
+  return undefined;
+}
+
 async function showHome(mine: number): Promise<void> {
   open = undefined;
   showQuestionsOf(undefined);
@@ -299,9 +309,7 @@ async function showHome(mine: number): Promise<void> {
       call<{ places: StartPlace[] }>("start.places").catch(() => ({ places: [] as StartPlace[] })),
     ]);
     if (mine !== turn) return;
-    const home = drawHome(list);
-    home.insertBefore(drawStart(start.places, goToDocument), home.children[2] ?? null);
-    view.replaceChildren(home);
+    view.replaceChildren(drawHome(list, drawStart(start.places, goToDocument, openBook(list))));
   } catch (error) {
     if (mine === turn) view.replaceChildren(el("main", { class: "failure", role: "alert" }, failureText(error)));
   }

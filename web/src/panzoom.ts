@@ -51,7 +51,7 @@ export function panZoom(picture: Element): HTMLElement {
     viewport.addEventListener("pointercancel", stop);
   });
   const button = (label: string, title: string, action: () => void): HTMLButtonElement => {
-    const node = el("button", { type: "button", class: "diagram-tool", title, "aria-label": title }, label);
+    const node = el("button", { type: "button", class: "ui-button diagram-tool", title, "aria-label": title }, label);
     node.addEventListener("click", action);
     return node;
   };

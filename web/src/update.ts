@@ -58,7 +58,7 @@ async function close(bridge: AppBridge): Promise<void> {
 }
 
 function button(label: string, action: () => void): HTMLButtonElement {
-  const node = el("button", { type: "button" }, label);
+  const node = el("button", { class: "ui-button", type: "button" }, label);
   node.addEventListener("click", action);
   return node;
 }

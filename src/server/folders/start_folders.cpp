@@ -12,6 +12,7 @@
 #include "core/text.hpp"
 #include "render/slug.hpp"
 #include "server/api/frame.hpp"
+#include "server/folders/portal_dialog.hpp"
 
 namespace zenip::server::api {
 namespace {
@@ -107,6 +108,21 @@ std::vector<FolderCandidate> project_candidates() {
   return candidates;
 }
 
+constexpr const char* dialog_prompt = "Open a folder of markdown pages in zenip";
+
+// The system's folder dialog: on macOS AppleScript's chooser, on Linux zenity's (GTK)
+// chooser. Either prints the chosen folder and exits with 0; a dismissed dialog exits
+// otherwise.
+process::Command folder_dialog() {
+  process::Command dialog;
+#if defined(__APPLE__)
+  dialog.argv = {"osascript", "-e", std::string("POSIX path of (choose folder with prompt \"") + dialog_prompt + "\")"};
+#else
+  dialog.argv = {"zenity", "--file-selection", "--directory", std::string("--title=") + dialog_prompt};
+#endif
+  return dialog;
+}
+
 std::string trailing_slashes_removed(std::string text) {
   // "/" stays "/": the root is a folder too.
   while (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -176,14 +192,19 @@ std::optional<std::string> choose_start_folder() {
     app::open_desktop_log("choose folder");
     throw Error("desktop actions are off");
   }
-  process::Command dialog;
-  dialog.argv = {"osascript", "-e",
-                 "POSIX path of (choose folder with prompt \"Open a folder of markdown pages in zenip\")"};
+#if !defined(__APPLE__)
+  // The desktop's own chooser first, where the session's bus offers the portal.
+  if (auto portal = choose_folder_with_portal(dialog_prompt); portal.outcome != PortalChoice::Outcome::absent) {
+    if (portal.outcome == PortalChoice::Outcome::cancelled) return std::nullopt;
+    return trailing_slashes_removed(std::move(portal.folder));
+  }
+#endif
+  const process::Command dialog = folder_dialog();
   process::Result result;
   try {
     result = process::run(dialog);
   } catch (const Error& failure) {
-    throw Error("starting osascript", failure);
+    throw Error("starting " + dialog.argv.front(), failure);
   }
   if (!result.success()) return std::nullopt;
   std::string chosen(text::trim(text::from_utf8_lossy(result.stdout_text)));

@@ -130,14 +130,28 @@ std::string choice_or_error(const std::function<std::optional<std::string>()>& c
   }
 }
 
+// The system's folder dialog: AppleScript's chooser on macOS, zenity's on Linux.
+#if defined(__APPLE__)
+constexpr const char* dialog_program = "osascript";
+const std::vector<std::string> dialog_arguments = {"-e",
+                                                   "POSIX path of (choose folder with prompt \"Open a folder of markdown pages in zenip\")"};
+#else
+constexpr const char* dialog_program = "zenity";
+const std::vector<std::string> dialog_arguments = {"--file-selection", "--directory", "--title=Open a folder of markdown pages in zenip"};
+#endif
+
 TEST(ChooseStartFolder, TheDialogsAnswersAndFailures) {
   TempDir dir;
   ScopedEnv zenip_home("ZENIP_HOME", (dir / "home").string());
   ScopedEnv no_fixed("ZENIP_CHOOSE_FOLDER", nullptr);
   ScopedEnv desktop("ZENIP_NO_DESKTOP", "0");
   ScopedEnv path("PATH", (dir / "bin").string());
+  // No session bus: the desktop portal (tested in portal_dialog_test.cpp) stays out.
+  ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  ScopedEnv no_runtime("XDG_RUNTIME_DIR", nullptr);
   stdfs::create_directories(dir / "bin");
-  EXPECT_EQ(choice_or_error(server::api::choose_start_folder), "error: starting osascript: osascript: command not found");
+  EXPECT_EQ(choice_or_error(server::api::choose_start_folder),
+            std::string("error: starting ") + dialog_program + ": " + dialog_program + ": command not found");
   struct Case {
     std::string script;
     std::string outcome;
@@ -148,9 +162,15 @@ TEST(ChooseStartFolder, TheDialogsAnswersAndFailures) {
       {"printf '  \\n'", "error: the dialog gave no folder"},
       {"exit 1", "(cancelled)"},
   };
+  const auto calls = dir / "calls";
   for (const auto& c : cases) {
-    write_program(dir / "bin" / "osascript", "#!/bin/sh\n" + c.script + "\n");
+    // The stand-in dialog writes down how it was started, one argument a line.
+    write_program(dir / "bin" / dialog_program,
+                  "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > '" + calls.string() + "'\n" + c.script + "\n");
     EXPECT_EQ(choice_or_error(server::api::choose_start_folder), c.outcome) << c.script;
+    std::string wanted;
+    for (const auto& argument : dialog_arguments) wanted += argument + "\n";
+    EXPECT_EQ(read_text(calls), wanted) << c.script;
   }
   {
     ScopedEnv fixed("ZENIP_CHOOSE_FOLDER", "");

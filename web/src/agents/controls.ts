@@ -45,7 +45,7 @@ function picker(
   whole: Capability | undefined,
   act: (setting: Setting, value: string) => void,
 ): HTMLElement {
-  const select = el("select", { class: "agent-picker", "data-setting": setting, "aria-label": setting });
+  const select = el("select", { class: "ui-select agent-picker", "data-setting": setting, "aria-label": setting });
   const current = controls.settings[setting];
   if (current === undefined) select.append(el("option", { value: "", disabled: "", selected: "" }, "—"));
   for (const choice of choices) {
@@ -92,7 +92,7 @@ export async function drawControls(session: string, name: string): Promise<HTMLE
       (error: unknown) => (status.textContent = error instanceof MethodError ? error.message : String(error)),
     );
   };
-  const stop = el("button", { type: "button", class: "agent-stop" }, "Stop");
+  const stop = el("button", { type: "button", class: "ui-button agent-stop" }, "Stop");
   if (controls.capabilities.stop.support === "no") {
     stop.disabled = true;
     stop.title = controls.capabilities.stop.why ?? "";

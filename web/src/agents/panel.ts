@@ -142,7 +142,7 @@ export class AgentPanel {
     const depth = depths(list);
     const rows = list.map((agent) => {
       const left = agent.left_at !== undefined;
-      const name = el("button", { type: "button", class: "agent-name" }, agent.name);
+      const name = el("button", { type: "button", class: "ui-button agent-name" }, agent.name);
       name.addEventListener("click", () => void this.openScreen(agent.name));
       const row = el(
         "li",
@@ -193,8 +193,8 @@ export class AgentPanel {
     if (session === undefined) return;
     this.screenOf = name;
     const text = el("pre", { class: "agent-screen-text" }, "reading the pane…");
-    const refresh = el("button", { type: "button", class: "agent-screen-refresh" }, "Refresh");
-    const close = el("button", { type: "button", class: "agent-screen-close", "aria-label": "Close" }, "×");
+    const refresh = el("button", { type: "button", class: "ui-button agent-screen-refresh" }, "Refresh");
+    const close = el("button", { type: "button", class: "ui-button agent-screen-close", "aria-label": "Close" }, "×");
     refresh.addEventListener("click", () => void this.readScreen(session, name, text));
     close.addEventListener("click", () => this.closeScreen());
     const controls = el("div", { class: "agent-controls-slot" });

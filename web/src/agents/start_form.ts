@@ -23,7 +23,7 @@ interface Products {
 }
 
 function choices(setting: string, options: Option[]): HTMLLabelElement {
-  const select = el("select", { class: "agent-start-choice", "data-setting": setting, "aria-label": setting });
+  const select = el("select", { class: "ui-select agent-start-choice", "data-setting": setting, "aria-label": setting });
   select.append(el("option", { value: "" }, "default"));
   for (const option of options) {
     const node = el("option", { value: option.id }, option.label);
@@ -38,13 +38,13 @@ function choices(setting: string, options: Option[]): HTMLLabelElement {
 
 export function drawStartForm(session: () => string | undefined): HTMLElement {
   const form = el("form", { class: "agent-start", hidden: "" });
-  const open = el("button", { type: "button", class: "agent-start-open" }, "Start an agent");
+  const open = el("button", { type: "button", class: "ui-button agent-start-open" }, "Start an agent");
   const status = el("p", { class: "agent-start-status", role: "status" });
   const box = el("div", { class: "agent-start-box" }, open, form, status);
   let products: Product[] = [];
 
   const drawProduct = (product: Product | undefined): void => {
-    const picker = el("select", { class: "agent-start-product", "aria-label": "product" });
+    const picker = el("select", { class: "ui-select agent-start-product", "aria-label": "product" });
     for (const each of products) picker.append(el("option", { value: each.id }, each.label));
     if (product !== undefined) picker.value = product.id;
     picker.addEventListener("change", () => drawProduct(products.find((each) => each.id === picker.value)));
@@ -53,7 +53,7 @@ export function drawStartForm(session: () => string | undefined): HTMLElement {
       choices("effort", product.efforts),
       ...(product.permissions.length > 0 ? [choices("permission", product.permissions)] : []),
     ];
-    form.replaceChildren(picker, ...fields, el("button", { type: "submit", class: "agent-start-go" }, "Start"));
+    form.replaceChildren(picker, ...fields, el("button", { type: "submit", class: "ui-button agent-start-go" }, "Start"));
   };
 
   const load = async (): Promise<void> => {

@@ -31,7 +31,7 @@ export class Composer {
   readonly dictation: DictationHelper | undefined;
 
   constructor(private readonly options: ComposerOptions) {
-    this.field = el("textarea", { class: "zc-field", rows: "3", "aria-label": options.label, placeholder: options.label });
+    this.field = el("textarea", { class: "ui-field zc-field", rows: "3", "aria-label": options.label, placeholder: options.label });
     this.field.value = options.body;
     this.field.addEventListener("input", () => options.onInput(this.field.value));
     this.field.addEventListener("keydown", (event) => {
@@ -49,18 +49,18 @@ export class Composer {
       event.preventDefault();
       for (const file of files) void this.attach(file);
     });
-    const picker = el("input", { type: "file", class: "zc-file", multiple: "", hidden: "" });
+    const picker = el("input", { type: "file", class: "ui-field zc-file", multiple: "", hidden: "" });
     picker.addEventListener("change", () => {
       for (const file of Array.from(picker.files ?? [])) void this.attach(file);
       picker.value = "";
     });
-    const attachButton = el("button", { type: "button", class: "zc-attach" }, "Attach a file");
+    const attachButton = el("button", { type: "button", class: "ui-button zc-attach" }, "Attach a file");
     attachButton.addEventListener("click", () => picker.click());
-    this.sendButton = el("button", { type: "button", class: "zc-send" }, options.send);
+    this.sendButton = el("button", { type: "button", class: "ui-button zc-send" }, options.send);
     this.sendButton.addEventListener("click", () => void this.send());
     const buttons = el("div", { class: "zc-buttons" }, attachButton, picker, this.sendButton);
     if (options.onCancel !== undefined) {
-      const cancel = el("button", { type: "button", class: "zc-cancel" }, "Cancel");
+      const cancel = el("button", { type: "button", class: "ui-button zc-cancel" }, "Cancel");
       cancel.addEventListener("click", () => options.onCancel?.());
       buttons.append(cancel);
     }
@@ -93,7 +93,7 @@ export class Composer {
       chip.dataset["state"] = "done";
       chip.dataset["attachment"] = attachment.id;
       name.textContent = attachment.name;
-      const remove = el("button", { type: "button", class: "zc-remove", "aria-label": `Remove ${attachment.name}` }, "×");
+      const remove = el("button", { type: "button", class: "ui-button zc-remove", "aria-label": `Remove ${attachment.name}` }, "×");
       remove.addEventListener("click", () => {
         const at = this.attached.indexOf(attachment);
         if (at >= 0) this.attached.splice(at, 1);

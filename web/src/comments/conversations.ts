@@ -66,22 +66,24 @@ class Conversations {
   private statuses: Statuses | undefined;
 
   constructor() {
-    const close = el("button", { type: "button", class: "zc-close", "aria-label": "Close the conversations" }, "×");
+    const close = el("button", { type: "button", class: "ui-button zc-close", "aria-label": "Close the conversations" }, "×");
     close.addEventListener("click", () => this.setPanel(false));
     this.panel = el(
       "aside",
       { class: "zc-panel", id: "conversations", "aria-label": "Conversations", hidden: "" },
       el("header", { class: "zc-panel-head" }, el("h2", {}, "Conversations"), close),
+      el("p", { class: "zc-panel-none" }, "No conversation on this page yet. Select text, or press + beside a block, to start one."),
       this.newSlot,
       this.threadSlot,
     );
-    this.toggle = el("button", { type: "button", class: "zc-toggle", "aria-controls": "conversations", hidden: "" });
+    this.toggle = el("button", { type: "button", class: "ui-button zc-toggle", "aria-controls": "conversations", hidden: "" });
     this.toggle.addEventListener("click", () => this.setPanel(this.panel.hidden));
-    this.selectionButton = el("button", { type: "button", class: "zc-comment-selection", hidden: "" }, "Comment");
+    this.selectionButton = el("button", { type: "button", class: "ui-button zc-comment-selection", hidden: "" }, "Comment");
     // Keeps the selection while the button is pressed.
     this.selectionButton.addEventListener("mousedown", (event) => event.preventDefault());
     this.selectionButton.addEventListener("click", () => this.commentOnSelection());
     document.body.append(this.panel, this.toggle, this.selectionButton);
+    new MutationObserver(() => this.markEmpty()).observe(this.newSlot, { childList: true });
     this.listen();
   }
 
@@ -270,6 +272,7 @@ class Conversations {
     const open = threads.filter((thread) => thread.status === "open").length;
     const unread = threads.filter(isUnread).length;
     this.toggle.hidden = threads.length === 0 && this.panel.hidden;
+    this.markEmpty();
     const groups = this.statuses === undefined ? "" : groupSummary(threads.flatMap((t) => this.statuses?.get(t.id) ?? []));
     this.toggle.textContent =
       (unread > 0 ? `Conversations ${open} · ${unread} unread` : `Conversations ${open}`) + (groups === "" ? "" : ` · ${groups}`);
@@ -286,8 +289,17 @@ class Conversations {
     return open.filter((thread) => statuses.get(thread.id)?.group === "needs").length;
   }
 
+  // A panel with no conversation and none being started is narrow: it only says how
+  // to begin one, and leaves the page its room.
+  private markEmpty(): void {
+    const empty = this.threadSlot.childElementCount === 0 && this.newSlot.childElementCount === 0;
+    this.panel.dataset["empty"] = String(empty);
+    document.body.classList.toggle("zc-panel-empty", empty);
+  }
+
   private setPanel(open: boolean): void {
     this.panel.hidden = !open;
+    this.markEmpty();
     document.body.classList.toggle("zc-panel-open", open);
     this.toggle.setAttribute("aria-expanded", String(open));
     this.toggle.hidden = false;
@@ -381,7 +393,7 @@ class Conversations {
     for (const block of article.querySelectorAll<HTMLElement>(".page-content > [data-block]")) {
       const key = block.dataset["block"] ?? "";
       const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
-      const margin = el("button", { type: "button", class: "zc-margin", "aria-label": `Comment on this ${kind}` });
+      const margin = el("button", { type: "button", class: "ui-button zc-margin", "aria-label": `Comment on this ${kind}` });
       margin.addEventListener("click", () => {
         const spot = this.spotHere({ type: "block", block: key }, `this ${kind}`);
         if (spot !== undefined) this.openNew(spot, "", true);

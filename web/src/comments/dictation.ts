@@ -63,7 +63,7 @@ export class DictationHelper {
       return;
     }
     if (!answer.dictation || this.field.value.slice(start, start + pasted.length) !== pasted) return;
-    const clean = el("button", { type: "button", class: "zc-clean-up" }, "Clean up");
+    const clean = el("button", { type: "button", class: "ui-button zc-clean-up" }, "Clean up");
     clean.addEventListener("click", () => void this.clean(pasted, start, clean));
     this.show(clean);
   }
@@ -95,7 +95,7 @@ export class DictationHelper {
     this.field.dispatchEvent(new Event("input"));
     this.dictated.push(answer.text);
     this.cleanedBody = this.field.value;
-    const undo = el("button", { type: "button", class: "zc-clean-undo" }, "Undo");
+    const undo = el("button", { type: "button", class: "ui-button zc-clean-undo" }, "Undo");
     undo.addEventListener("click", () => {
       if (this.field.value.slice(start, start + answer.text.length) === answer.text) {
         this.field.setRangeText(pasted, start, start + answer.text.length, "end");
@@ -154,8 +154,8 @@ export function ruleNotes(
       await call("dictation.decide", { conversation: thread.id, message, heard: question.heard, correct: question.correct, take });
       changed();
     };
-    const take = el("button", { type: "button", class: "zc-rule-take" }, "Take");
-    const never = el("button", { type: "button", class: "zc-rule-never" }, "Never");
+    const take = el("button", { type: "button", class: "ui-button zc-rule-take" }, "Take");
+    const never = el("button", { type: "button", class: "ui-button zc-rule-never" }, "Never");
     take.addEventListener("click", () => void decide(true)().catch(() => undefined));
     never.addEventListener("click", () => void decide(false)().catch(() => undefined));
     box.append(

@@ -50,10 +50,10 @@ function drawBlock(node: HTMLElement, block: MessageBlock, place: MessageBlockPl
 }
 
 function editor(node: HTMLElement, block: MessageBlock, place: MessageBlockPlace): void {
-  const text = el("textarea", { class: "zc-block-text", spellcheck: "false", "aria-label": `The ${block.lang} block` });
+  const text = el("textarea", { class: "ui-field zc-block-text", spellcheck: "false", "aria-label": `The ${block.lang} block` });
   text.value = block.source;
-  const save = el("button", { type: "button", class: "zc-block-save" }, "Save");
-  const cancel = el("button", { type: "button", class: "zc-block-cancel" }, "Cancel");
+  const save = el("button", { type: "button", class: "ui-button zc-block-save" }, "Save");
+  const cancel = el("button", { type: "button", class: "ui-button zc-block-cancel" }, "Cancel");
   const status = el("span", { class: "zc-block-status", role: "status" });
   const form = el("div", { class: "zc-block-form" }, text, el("div", {}, save, cancel, status));
   cancel.addEventListener("click", () => form.remove());
@@ -85,7 +85,7 @@ function blockNode(block: MessageBlock, place: MessageBlockPlace): HTMLElement {
   const node = el("div", { class: `zc-live-block block block-${block.plugin.plugin}`, "data-index": String(block.index) });
   const drawn = el("div", { class: "zc-live-block-body" });
   drawBlock(drawn, block, place);
-  const edit = el("button", { type: "button", class: "zc-block-edit" }, "Edit block");
+  const edit = el("button", { type: "button", class: "ui-button zc-block-edit" }, "Edit block");
   edit.addEventListener("click", () => {
     if (node.querySelector(".zc-block-form") === null) editor(node, block, place);
   });

@@ -66,7 +66,7 @@ export class ThreadView {
     private readonly actions: ThreadActions,
   ) {
     this.thread = thread;
-    this.heading = el("button", { type: "button", class: "zc-heading", "aria-expanded": "false" });
+    this.heading = el("button", { type: "button", class: "ui-button zc-heading", "aria-expanded": "false" });
     this.heading.addEventListener("click", () => this.setOpen(!this.isOpen));
     this.body = el("div", { class: "zc-thread-body", hidden: "" }, this.messages, this.status, this.tools);
     // The agent's permission requests of this thread show also while it is closed.
@@ -217,7 +217,7 @@ export class ThreadView {
     const rules = ruleNotes(this.thread, message.id, () => undefined);
     if (rules !== null) item.append(rules);
     if (own) {
-      const edit = el("button", { type: "button", class: "zc-edit" }, "Edit");
+      const edit = el("button", { type: "button", class: "ui-button zc-edit" }, "Edit");
       edit.addEventListener("click", () => this.editInPlace(message, bodyNode, edit));
       item.append(edit);
     }
@@ -232,7 +232,7 @@ export class ThreadView {
     if (notices.every((n) => n.released !== undefined)) {
       return el("p", { class: "zc-held zc-released" }, "held back after agents went back and forth, delivered anyway");
     }
-    const deliver = el("button", { type: "button", class: "zc-deliver" }, "Deliver anyway");
+    const deliver = el("button", { type: "button", class: "ui-button zc-deliver" }, "Deliver anyway");
     deliver.addEventListener("click", () => {
       deliver.disabled = true;
       void this.run(async () => (await deliverHeld(this.thread.id)).comment).finally(() => (deliver.disabled = false));
@@ -262,10 +262,10 @@ export class ThreadView {
   }
 
   private editInPlace(message: Message, bodyNode: HTMLElement, button: HTMLButtonElement): void {
-    const field = el("textarea", { class: "zc-field", rows: "3", "aria-label": "Edit your message" });
+    const field = el("textarea", { class: "ui-field zc-field", rows: "3", "aria-label": "Edit your message" });
     field.value = message.body;
-    const save = el("button", { type: "button" }, "Save");
-    const cancel = el("button", { type: "button" }, "Cancel");
+    const save = el("button", { class: "ui-button", type: "button" }, "Save");
+    const cancel = el("button", { class: "ui-button", type: "button" }, "Cancel");
     const form = el("div", { class: "zc-edit-form" }, field, save, cancel);
     const close = (): void => {
       form.remove();
@@ -298,9 +298,9 @@ export class ThreadView {
 
   private drawTools(): void {
     const thread = this.thread;
-    const resolve = el("button", { type: "button", class: "zc-resolve" }, thread.status === "resolved" ? "Reopen" : "Resolve");
+    const resolve = el("button", { type: "button", class: "ui-button zc-resolve" }, thread.status === "resolved" ? "Reopen" : "Resolve");
     resolve.addEventListener("click", () => void this.run(() => setResolved(thread.id, thread.status !== "resolved")));
-    const title = el("button", { type: "button", class: "zc-title" }, "Title");
+    const title = el("button", { type: "button", class: "ui-button zc-title" }, "Title");
     title.addEventListener("click", () => this.editTitle(title));
     this.tools.replaceChildren(title, resolve);
     if (this.statusShown) this.tools.append(this.checkInsSwitch());
@@ -308,14 +308,14 @@ export class ThreadView {
 
   // "No check-ins": the server stops asking the agent about this quiet thread.
   private checkInsSwitch(): HTMLElement {
-    const box = el("input", { type: "checkbox", class: "zc-no-check-ins" });
+    const box = el("input", { type: "checkbox", class: "ui-check zc-no-check-ins" });
     box.checked = this.thread.no_check_ins === true;
     box.addEventListener("change", () => void this.run(() => setCheckIns(this.thread.id, !box.checked)));
     return el("label", { class: "zc-check-ins" }, box, " No check-ins");
   }
 
   private editTitle(button: HTMLButtonElement): void {
-    const field = el("input", { type: "text", class: "zc-title-field", "aria-label": "Title of the conversation" });
+    const field = el("input", { type: "text", class: "ui-field zc-title-field", "aria-label": "Title of the conversation" });
     field.value = this.thread.title ?? "";
     field.addEventListener("keydown", (event) => {
       if (event.key === "Enter") {
@@ -354,7 +354,7 @@ function fileReferences(message: Message): HTMLElement | null {
       const anchor = ref.anchor as { start_line?: unknown };
       const line = typeof anchor.start_line === "number" && anchor.start_line > 0 ? anchor.start_line : undefined;
       const name = file.path.slice(file.path.lastIndexOf("/") + 1);
-      const chip = el("button", { type: "button", class: "zc-file-ref", "data-path": file.path },
+      const chip = el("button", { type: "button", class: "ui-button zc-file-ref", "data-path": file.path },
         line === undefined ? name : `${name}:${line}`);
       chip.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, line));
       return chip;

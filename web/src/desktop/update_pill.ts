@@ -34,15 +34,15 @@ export class UpdatePill {
     const parts: HTMLElement[] = [];
     const offered = state?.version;
     if (typeof offered === "string" && offered !== "" && !quietPhases.includes(state?.phase ?? "")) {
-      const pill = el("button", { type: "button", class: "update-pill" }, `${offered} available`);
+      const pill = el("button", { type: "button", class: "ui-button update-pill" }, `${offered} available`);
       pill.addEventListener("click", () => this.call("update_open", { whatsNew: false }));
       parts.push(pill);
     }
     const installed = state?.whats_new;
     if (installed !== null && installed !== undefined) {
-      const open = el("button", { type: "button", class: "update-whats-new" }, "What's new");
+      const open = el("button", { type: "button", class: "ui-button update-whats-new" }, "What's new");
       open.addEventListener("click", () => this.call("update_open", { whatsNew: true }));
-      const close = el("button", { type: "button", class: "update-card-close", "aria-label": "Close" }, "×");
+      const close = el("button", { type: "button", class: "ui-button update-card-close", "aria-label": "Close" }, "×");
       close.addEventListener("click", () => this.call("update_dismiss"));
       parts.push(
         el("div", { class: "update-card", role: "status" }, el("span", {}, `zenip ${installed.version ?? ""} is installed.`), open, close),

@@ -20,10 +20,10 @@ function blockLabel(block: Block): string {
 
 // Opens the picker; `insert` receives the embed block's text once a block is chosen.
 export async function pickEmbed(documentId: string, from: string, insert: (text: string) => void): Promise<void> {
-  const pages = el("select", { class: "embed-picker-page", "aria-label": "Page" });
+  const pages = el("select", { class: "ui-select embed-picker-page", "aria-label": "Page" });
   const blocks = el("ul", { class: "embed-picker-blocks" });
   const status = el("p", { class: "embed-picker-status", role: "status" });
-  const cancel = el("button", { type: "button" }, "Cancel");
+  const cancel = el("button", { class: "ui-button", type: "button" }, "Cancel");
   const dialog = el(
     "dialog",
     { class: "step-dialog embed-picker", "aria-label": "Insert embed" },
@@ -52,7 +52,7 @@ export async function pickEmbed(documentId: string, from: string, insert: (text:
     try {
       const view = await getPage(documentId, page);
       const rows = view.blocks.map((block) => {
-        const pick = el("button", { type: "button", class: "embed-picker-block", "data-block": block.key }, blockLabel(block));
+        const pick = el("button", { type: "button", class: "ui-button embed-picker-block", "data-block": block.key }, blockLabel(block));
         pick.addEventListener("click", () => void choose(page, block));
         return el("li", {}, pick);
       });

@@ -65,7 +65,7 @@ let propertyDraft: PropertyDraft | undefined;
 
 function editProperty(value: HTMLElement, name: string, page: PageView, changed: () => void, kept?: PropertyDraft): void {
   const original = page.properties?.find((property) => property.name === name)?.value;
-  const input = el("input", { type: "text", class: "property-input", "aria-label": name });
+  const input = el("input", { type: "text", class: "ui-field property-input", "aria-label": name });
   input.value = kept?.value ?? value.textContent;
   const draft: PropertyDraft = kept ?? { document: page.document_id, page: page.id, name, value: input.value, start: null, end: null };
   propertyDraft = draft;
@@ -143,13 +143,13 @@ function enableProperties(node: HTMLElement, page: PageView, changed: () => void
 function openDiagramEditor(page: PageView, diagram: Diagram, changed: () => void): void {
   document.querySelector(".diagram-editor")?.remove();
   let base = diagram.source;
-  const text = el("textarea", { class: "diagram-editor-text", spellcheck: "false", "aria-label": diagram.title });
+  const text = el("textarea", { class: "ui-field diagram-editor-text", spellcheck: "false", "aria-label": diagram.title });
   text.value = diagram.source;
   const message = el("div", { class: "diagram-editor-message", role: "status" });
-  const note = el("input", { type: "text", class: "diagram-rework-note", placeholder: "A note for the agent" });
-  const saveButton = el("button", { type: "button", class: "diagram-editor-save" }, "Save");
-  const rework = el("button", { type: "button", class: "diagram-rework" }, "Ask the agent to rework");
-  const closeButton = el("button", { type: "button", class: "diagram-editor-close" }, "Close");
+  const note = el("input", { type: "text", class: "ui-field diagram-rework-note", placeholder: "A note for the agent" });
+  const saveButton = el("button", { type: "button", class: "ui-button diagram-editor-save" }, "Save");
+  const rework = el("button", { type: "button", class: "ui-button diagram-rework" }, "Ask the agent to rework");
+  const closeButton = el("button", { type: "button", class: "ui-button diagram-editor-close" }, "Close");
   const root = el(
     "div",
     { class: "diagram-editor", role: "dialog", "aria-label": `Edit ${diagram.title}`, "data-diagram": diagram.id },
@@ -195,7 +195,7 @@ function enableDiagrams(node: HTMLElement, page: PageView, changed: () => void):
       (candidate) => candidate.dataset["block"] === diagram.block,
     );
     if (holder === undefined) continue;
-    const button = el("button", { type: "button", class: "diagram-edit", "data-diagram": diagram.id }, "Edit diagram");
+    const button = el("button", { type: "button", class: "ui-button diagram-edit", "data-diagram": diagram.id }, "Edit diagram");
     button.addEventListener("click", () => openDiagramEditor(page, diagram, changed));
     holder.appendChild(button);
   }
@@ -207,7 +207,7 @@ export function enablePageEditing(node: HTMLElement, page: PageView, changed: ()
   enableTaskBoxes(node, page, changed);
   enableProperties(node, page, changed);
   enableDiagrams(node, page, changed);
-  const edit = el("button", { type: "button", class: "page-edit" }, "Edit");
+  const edit = el("button", { type: "button", class: "ui-button page-edit" }, "Edit");
   edit.addEventListener("click", () => {
     const asked = nextQuestion();
     call<PageView>("page.get", { document: page.document_id, page: page.id }).then(

@@ -145,13 +145,13 @@ async function close(editor: OpenEditor): Promise<void> {
 // `asked`: the number of the question (api.ts) that answered `source`.
 export function openPageEditor(documentId: string, page: string, source: string, asked: number, onSaved: () => void): void {
   if (current !== undefined) void close(current);
-  const text = el("textarea", { class: "page-editor-text", spellcheck: "false", "aria-label": "The page's markdown" });
+  const text = el("textarea", { class: "ui-field page-editor-text", spellcheck: "false", "aria-label": "The page's markdown" });
   text.value = source;
   const status = el("div", { class: "page-editor-status", role: "status" });
   const list = el("ul", { class: "edit-conflicts" });
-  const saveButton = el("button", { type: "button", class: "page-editor-save" }, "Save");
-  const closeButton = el("button", { type: "button", class: "page-editor-close" }, "Close");
-  const embedButton = el("button", { type: "button", class: "page-editor-embed" }, "Insert embed");
+  const saveButton = el("button", { type: "button", class: "ui-button page-editor-save" }, "Save");
+  const closeButton = el("button", { type: "button", class: "ui-button page-editor-close" }, "Close");
+  const embedButton = el("button", { type: "button", class: "ui-button page-editor-embed" }, "Insert embed");
   embedButton.addEventListener("click", () => void pickEmbed(documentId, page, (inserted) => insertAtCursor(text, inserted)));
   const root = el(
     "div",

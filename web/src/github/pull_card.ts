@@ -121,7 +121,7 @@ function cardNodes(status: PullStatus, ask: () => void): HTMLElement[] {
   // The server sorts the checks failures first.
   if (status.checks.length > 0) nodes.push(el("ul", { class: "pull-checks" }, ...status.checks.map(checkNode)));
   if (failing) {
-    const button = el("button", { class: "pull-ask", type: "button" }, "Ask about failing checks");
+    const button = el("button", { class: "ui-button pull-ask", type: "button" }, "Ask about failing checks");
     button.addEventListener("click", ask);
     nodes.push(button);
   }

@@ -19,13 +19,13 @@ export function drawExtensionPairing(): HTMLElement {
   const showState = (answer: PairAnswer): void => {
     state.textContent = answer.paired_at === null ? "Not paired." : `Paired since ${new Date(answer.paired_at).toLocaleString()}.`;
   };
-  const pair = el("button", { type: "button", class: "extension-pair" }, "Pair");
-  const unpair = el("button", { type: "button", class: "extension-unpair" }, "Unpair");
+  const pair = el("button", { type: "button", class: "ui-button extension-pair" }, "Pair");
+  const unpair = el("button", { type: "button", class: "ui-button extension-unpair" }, "Unpair");
   pair.addEventListener("click", () => {
     call<PairAnswer>("github_extension.pair").then((answer) => {
       showState(answer);
       const key = answer.key ?? "";
-      const copy = el("button", { type: "button", class: "extension-copy" }, "Copy");
+      const copy = el("button", { type: "button", class: "ui-button extension-copy" }, "Copy");
       copy.addEventListener("click", () => {
         void navigator.clipboard.writeText(key);
         copy.textContent = "Copied";

@@ -129,7 +129,7 @@ export function drawCard(url: string, result: UnfurlResult, refresh: () => void)
     card.icon !== undefined ? el("img", { class: "link-card-icon", src: card.icon, alt: "" }) : null,
     el("a", { class: "link-card-title", href: url, target: "_blank", rel: "noopener noreferrer" }, result.title ?? url),
     result.state !== undefined ? el("span", { class: "link-card-state", "data-tone": toneOf(result) }, result.state) : null);
-  const refreshButton = el("button", { class: "link-card-refresh", type: "button", title: "Look again" }, "↻");
+  const refreshButton = el("button", { class: "ui-button link-card-refresh", type: "button", title: "Look again" }, "↻");
   refreshButton.addEventListener("click", (event) => {
     event.preventDefault();
     refresh();

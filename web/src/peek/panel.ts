@@ -74,8 +74,8 @@ function nameOf(path: string): string {
 export class PeekPanel {
   readonly root: HTMLElement;
   private readonly title = el("div", { class: "peek-title" });
-  private readonly branchMenu = el("select", { class: "peek-branches", "aria-label": "Branch" });
-  private readonly editorButton = el("button", { type: "button", class: "peek-editor", hidden: "" });
+  private readonly branchMenu = el("select", { class: "ui-select peek-branches", "aria-label": "Branch" });
+  private readonly editorButton = el("button", { type: "button", class: "ui-button peek-editor", hidden: "" });
   private readonly status = el("p", { class: "peek-status", role: "status" });
   private readonly folders = el("div", { class: "peek-folders" });
   private readonly content = el("div", { class: "peek-content" });
@@ -84,7 +84,7 @@ export class PeekPanel {
   private turn = 0;
 
   constructor() {
-    const close = el("button", { type: "button", class: "peek-close", "aria-label": "Close the peek" }, "×");
+    const close = el("button", { type: "button", class: "ui-button peek-close", "aria-label": "Close the peek" }, "×");
     close.addEventListener("click", () => this.close());
     this.branchMenu.addEventListener("change", () => void this.switchBranch(this.branchMenu.value));
     this.editorButton.addEventListener("click", () => void this.openInEditor());

@@ -12,7 +12,7 @@ function failureOf(error: unknown): string {
 function optionButton(option: PermissionOption, decide: (option: PermissionOption) => void): HTMLButtonElement {
   const button = el(
     "button",
-    { type: "button", class: `zp-option zp-${option.behavior}`, "data-option": option.id },
+    { type: "button", class: `ui-button zp-option zp-${option.behavior}`, "data-option": option.id },
     option.label,
   );
   button.addEventListener("click", () => decide(option));
@@ -41,7 +41,7 @@ export function drawRequest(request: PermissionRequest, decided: (request: Permi
   }
   const message = el("input", {
     type: "text",
-    class: "zp-deny-message",
+    class: "ui-field zp-deny-message",
     placeholder: "A message with a denial (optional)",
     "aria-label": "Message for the agent when you deny",
   });

@@ -63,7 +63,7 @@ export function cleanPluginHtml(html: string): DocumentFragment {
 }
 
 function trustOffer(plugin: PluginRender, folder: string): HTMLElement {
-  const button = el("button", { type: "button", class: "plugin-trust-button" }, "Trust this folder");
+  const button = el("button", { type: "button", class: "ui-button plugin-trust-button" }, "Trust this folder");
   const note = el("span", { class: "plugin-trust-note" });
   button.addEventListener("click", () => {
     button.disabled = true;

@@ -69,8 +69,8 @@ function timeText(stamp: string): string {
 class QuestionFields {
   readonly root: HTMLElement;
   private readonly inputs: HTMLInputElement[] = [];
-  private readonly other = el("input", { type: "text", class: "zq-other", placeholder: "Other" });
-  private readonly note = el("input", { type: "text", class: "zq-note", placeholder: "Note" });
+  private readonly other = el("input", { type: "text", class: "ui-field zq-other", placeholder: "Other" });
+  private readonly note = el("input", { type: "text", class: "ui-field zq-note", placeholder: "Note" });
 
   constructor(
     private readonly question: BlockQuestion,
@@ -79,7 +79,7 @@ class QuestionFields {
     changed: () => void,
   ) {
     const options = question.options.map((option) => {
-      const input = el("input", { type: question.multi ? "checkbox" : "radio", name, value: option.label });
+      const input = el("input", { class: "ui-check", type: question.multi ? "checkbox" : "radio", name, value: option.label });
       input.checked = start?.choice.includes(option.label) ?? false;
       input.addEventListener("change", changed);
       this.inputs.push(input);
@@ -160,8 +160,8 @@ export function questionsForm(block: QuestionsBlock, actions: FormActions): HTML
   fields = block.questions.map(
     (question, at) => new QuestionFields(question, `${name}-${at}`, block.draft?.[question.id], changed),
   );
-  const send = el("button", { type: "button", class: "zq-send" }, "Send answers");
-  const aside = el("button", { type: "button", class: "zq-aside" }, "Set aside");
+  const send = el("button", { type: "button", class: "ui-button zq-send" }, "Send answers");
+  const aside = el("button", { type: "button", class: "ui-button zq-aside" }, "Set aside");
   const run = (button: HTMLButtonElement, act: () => Promise<void>): void => {
     button.disabled = true;
     status.textContent = "";

@@ -302,7 +302,7 @@ async function refreshCookies(card: Card): Promise<void> {
   list.replaceChildren(
     ...cookies.map((cookie) => {
       const key = `${cookie.domain}|${cookie.path}|${cookie.name}`;
-      const remove = el("button", { class: "http-cookie-delete", title: "delete" }, "×");
+      const remove = el("button", { class: "ui-button http-cookie-delete", title: "delete" }, "×");
       remove.addEventListener("click", () => {
         void call("http.cookies_delete", { document: card.place.document, key }).then(() => refreshCookies(card));
       });
@@ -322,12 +322,12 @@ async function refreshGlobals(card: Card): Promise<void> {
   };
   list.replaceChildren(
     ...Object.entries(globals).map(([name, value]) => {
-      const edit = el("button", { class: "http-global-edit", title: "set" }, "✎");
+      const edit = el("button", { class: "ui-button http-global-edit", title: "set" }, "✎");
       edit.addEventListener("click", () => {
         const next = window.prompt(name, value);
         if (next !== null) change(name, next);
       });
-      const remove = el("button", { class: "http-global-delete", title: "delete" }, "×");
+      const remove = el("button", { class: "ui-button http-global-delete", title: "delete" }, "×");
       remove.addEventListener("click", () => change(name, undefined));
       return el("li", { class: "http-global", "data-global": name }, `${name} = ${value} `, edit, remove);
     }),
@@ -350,7 +350,7 @@ async function loadEnvironments(card: Card, picker: HTMLSelectElement, hint: HTM
 }
 
 function requestRow(card: Card, request: RequestLine): HTMLElement {
-  const button = el("button", { class: "http-send" }, "Send");
+  const button = el("button", { class: "ui-button http-send" }, "Send");
   button.addEventListener("click", () => void send(card, request.key));
   return el(
     "div",
@@ -383,9 +383,9 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
   };
   const key = `${place.document} ${card.name}`;
   cards.set(key, [...(cards.get(key) ?? []).filter((c) => c.node.isConnected), card]);
-  const picker = el("select", { class: "http-env" }, el("option", { value: "" }, "no environment"));
+  const picker = el("select", { class: "ui-select http-env" }, el("option", { value: "" }, "no environment"));
   const hint = el("span", { class: "http-private" });
-  const run = el("button", { class: "http-run-all" }, "Run all");
+  const run = el("button", { class: "ui-button http-run-all" }, "Run all");
   run.addEventListener("click", () => void runAll(card));
   const findings = findingsNode(plugin.diagnostics);
   node.replaceChildren(

@@ -27,7 +27,7 @@ export interface ThreadOnLines {
 }
 
 function switchBox(className: string, label: string): { box: HTMLInputElement; node: HTMLElement } {
-  const box = el("input", { type: "checkbox", class: className });
+  const box = el("input", { type: "checkbox", class: `ui-check ${className}` });
   return { box, node: el("label", { class: "github-comment-switch" }, box, ` ${label}`) };
 }
 
@@ -38,8 +38,8 @@ export function githubCommentForm(
   thread?: ThreadOnLines,
 ): HTMLElement {
   const shown = el("div", { class: "github-comment-shown" });
-  const preview = el("button", { type: "button", class: "github-comment-preview" }, "Preview");
-  const send = el("button", { type: "button", class: "github-comment-send" }, "Send to my pending review");
+  const preview = el("button", { type: "button", class: "ui-button github-comment-preview" }, "Preview");
+  const send = el("button", { type: "button", class: "ui-button github-comment-send" }, "Send to my pending review");
   const asDiff = switchBox("github-comment-as-diff", "As a diff, not a suggestion");
   const inThread = thread === undefined ? undefined : switchBox("github-comment-in-thread", `Answer in ${thread.author}'s thread`);
   const params = (): Record<string, unknown> => ({

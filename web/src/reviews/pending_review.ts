@@ -98,7 +98,7 @@ let openForm: OpenForm | undefined;
 // The form under one message: the text for GitHub, Preview and Send.
 function sendForm(review: ReviewAt, message: string, row: HTMLElement, kept?: OpenForm): void {
   row.querySelector(".github-send-form")?.remove();
-  const text = el("textarea", { class: "github-body", rows: "3", placeholder: "What GitHub gets" });
+  const text = el("textarea", { class: "ui-field github-body", rows: "3", placeholder: "What GitHub gets" });
   const form: OpenForm = kept ?? { document: review.document, page: review.page, message, text: "" };
   text.value = form.text;
   openForm = form;
@@ -106,8 +106,8 @@ function sendForm(review: ReviewAt, message: string, row: HTMLElement, kept?: Op
     form.text = text.value;
   });
   const shown = el("div", { class: "github-preview-slot" });
-  const preview = el("button", { type: "button", class: "github-preview-button" }, "Preview");
-  const send = el("button", { type: "button", class: "github-send-button" }, "Send");
+  const preview = el("button", { type: "button", class: "ui-button github-preview-button" }, "Preview");
+  const send = el("button", { type: "button", class: "ui-button github-send-button" }, "Send");
   preview.addEventListener("click", () => {
     call<Preview>("review.github_preview", { document: review.document, page: review.page, message, body: text.value })
       .then((answer) => shown.replaceChildren(previewNode(answer)))
@@ -137,7 +137,7 @@ function sendForm(review: ReviewAt, message: string, row: HTMLElement, kept?: Op
 function messageRow(review: ReviewAt, place: Place): HTMLElement {
   const message = place.message ?? place.comment;
   const row = el("li", { class: "github-message", "data-message": message }, el("span", {}, `${message} · ${linesLabel(place)}`));
-  const open = el("button", { type: "button", class: "github-send" }, "Send to my pending review");
+  const open = el("button", { type: "button", class: "ui-button github-send" }, "Send to my pending review");
   open.addEventListener("click", () => sendForm(review, message, row));
   row.append(open);
   const kept = openForm;
@@ -153,7 +153,7 @@ function draftRow(review: ReviewAt, draft: Draft): HTMLElement {
     { class: "github-draft", "data-message": draft.message },
     el("a", { href: draft.url, target: "_blank", rel: "noopener noreferrer" }, `${draft.message} · ${linesLabel(draft)}${draft.on_file === true ? " (on the file)" : ""}`),
   );
-  const back = el("button", { type: "button", class: "github-take-back" }, "Take back");
+  const back = el("button", { type: "button", class: "ui-button github-take-back" }, "Take back");
   back.addEventListener("click", () => {
     call("review.github_remove", { document: review.document, page: review.page, message: draft.message })
       .then(() => review.reload())

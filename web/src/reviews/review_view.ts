@@ -15,6 +15,7 @@ import { githubCommentForm } from "./github_comment_form";
 import type { LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
 import { submitBar } from "./submit_review";
+import type { Said } from "./submit_review";
 import "./reviews.css";
 
 interface Ref {
@@ -79,6 +80,7 @@ interface Mounted {
   part: Part;
   load: () => Promise<void>;
   fetches: number;
+  said?: Said;
 }
 
 let mounted: Mounted | undefined;
@@ -96,7 +98,7 @@ export function isReviewPage(page: PageView): boolean {
 }
 
 function button(label: string, act: () => void, name: string): HTMLButtonElement {
-  const node = el("button", { type: "button", class: "review-step", "data-step": name }, label);
+  const node = el("button", { type: "button", class: "ui-button review-step", "data-step": name }, label);
   node.addEventListener("click", act);
   return node;
 }
@@ -128,7 +130,7 @@ function header(scope: Scope, state: Mounted): HTMLElement {
 function toggles(scope: Scope, state: Mounted): HTMLElement {
   const bar = el("div", { class: "review-parts", role: "tablist" });
   const choose = (part: Part, label: string, enabled: boolean): void => {
-    const tab = el("button", { type: "button", role: "tab", class: "review-part", "data-part": part, "aria-selected": String(state.part === part) }, label);
+    const tab = el("button", { type: "button", role: "tab", class: "ui-button review-part", "data-part": part, "aria-selected": String(state.part === part) }, label);
     tab.disabled = !enabled;
     tab.addEventListener("click", () => {
       state.part = part;
@@ -184,13 +186,13 @@ let composing: Composing | undefined;
 
 function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLElement, typed?: HTMLTextAreaElement): void {
   document.querySelector(".review-composer")?.remove();
-  const text = typed ?? el("textarea", { class: "review-comment-text", "aria-label": "Comment on the lines", rows: "3" });
+  const text = typed ?? el("textarea", { class: "ui-field review-comment-text", "aria-label": "Comment on the lines", rows: "3" });
   composing = { ...chosen, document: state.document, page: state.page, text };
   const done = (): Promise<void> => {
     composing = undefined;
     return (mounted ?? state).load();
   };
-  const send = el("button", { type: "button", class: "review-comment-send" }, "Comment");
+  const send = el("button", { type: "button", class: "ui-button review-comment-send" }, "Comment");
   const box = el("div", { class: "review-composer" }, el("div", { class: "review-lines" }, `Lines ${chosen.first}-${chosen.last}`), text, send);
   const place = placeOf(scope, state.part, chosen);
   if (scope.pull !== undefined && scope.pull.done === undefined) {
@@ -238,7 +240,7 @@ function rowNode(row: Row, file: DiffFile, places: Place[], select: (row: Row, s
   const mark = row.kind === "add" ? "+" : row.kind === "del" ? "-" : " ";
   const side: "new" | "old" = row.new === undefined ? "old" : "new";
   const line = side === "new" ? row.new : row.old;
-  const number = el("button", { type: "button", class: "review-line-number", "aria-label": `Line ${line ?? ""}` }, String(line ?? ""));
+  const number = el("button", { type: "button", class: "ui-button review-line-number", "aria-label": `Line ${line ?? ""}` }, String(line ?? ""));
   const node = el(
     "div",
     { class: `review-row review-row-${row.kind}`, "data-side": side, "data-line": String(line ?? ""), "data-path": file.path },
@@ -316,8 +318,15 @@ async function load(state: Mounted): Promise<void> {
     toggles(scope, state),
     el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file))),
   );
-  const at = { document: state.document, page: state.page, reload: state.load };
-  if (scope.pull === undefined) state.slot.insertBefore(submitBar(at), state.slot.children[2] ?? null);
+  const at = {
+    document: state.document,
+    page: state.page,
+    reload: state.load,
+    said: state.said,
+    remember: (said: Said) => (state.said = said),
+  };
+  // The verdict and summary come after the files: a review is read first, then finished.
+  if (scope.pull === undefined) state.slot.append(submitBar(at));
   const pending = pendingReviewSection(scope, at);
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.children[2] ?? null);
   placeGithubThreads(state.slot, scope);
@@ -333,8 +342,11 @@ export function mountReview(pageNode: HTMLElement, documentId: string, page: Pag
   }
   const slot = el("section", { class: "review", "aria-label": "Review", "data-state": "loading" });
   pageNode.append(slot);
-  const keep = mounted !== undefined && mounted.document === documentId && mounted.page === page.id ? mounted.part : "commits";
-  const state: Mounted = { document: documentId, page: page.id, slot, part: keep, load: async () => {}, fetches: 0 };
+  // The same page drawn again (a submission writes it) keeps the part shown and what
+  // the last submission answered.
+  const same = mounted !== undefined && mounted.document === documentId && mounted.page === page.id ? mounted : undefined;
+  const state: Mounted = { document: documentId, page: page.id, slot, part: same?.part ?? "commits", load: async () => {}, fetches: 0 };
+  if (same?.said !== undefined) state.said = same.said;
   state.load = () => load(state);
   mounted = state;
   void state.load();

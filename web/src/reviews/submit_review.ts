@@ -4,36 +4,50 @@
 // through their work (`review.submit`, the summary as its note).
 import { call } from "../api";
 import { el } from "../dom";
+import { button, note, select, showNote, textArea } from "../controls";
+
+export interface Said {
+  text: string;
+  ok: boolean;
+}
 
 export interface SubmitAt {
   document: string;
   page: string;
   reload: () => Promise<void>;
+  // What the last submission answered: the bar is drawn anew with the review, and
+  // keeps saying it.
+  said: Said | undefined;
+  remember: (said: Said) => void;
 }
 
 export function submitBar(review: SubmitAt): HTMLElement {
-  const verdict = el(
-    "select",
-    { class: "review-verdict", "aria-label": "Verdict" },
-    el("option", { value: "" }, "No verdict"),
-    el("option", { value: "comment" }, "Comment"),
-    el("option", { value: "approve" }, "Approve"),
-    el("option", { value: "request_changes" }, "Request changes"),
+  const verdict = select(
+    [
+      { value: "", label: "No verdict" },
+      { value: "comment", label: "Comment" },
+      { value: "approve", label: "Approve" },
+      { value: "request_changes", label: "Request changes" },
+    ],
+    { class: "review-verdict", id: "review-verdict", "aria-label": "Verdict" },
   );
-  const summary = el("textarea", { class: "review-summary", rows: "2", placeholder: "Summary", "aria-label": "Summary" });
-  const status = el("div", { class: "review-submit-status", role: "status" });
-  const submit = el("button", { type: "button", class: "review-submit" }, "Submit");
-  const handBack = el("button", { type: "button", class: "review-hand-back" }, "Hand back");
-  const failed = (error: unknown): void => {
-    status.textContent = (error as Error).message;
+  const summary = textArea({ class: "review-summary", id: "review-summary", rows: "3", placeholder: "What the agent should know about the whole change", "aria-label": "Summary" });
+  const status = note({ class: "review-submit-status" });
+  const submit = button("Submit", { class: "review-submit" }, "primary");
+  const handBack = button("Hand back", { class: "review-hand-back", title: "Tell the agents you have gone through their work" });
+  const say = (text: string, ok: boolean): void => {
+    review.remember({ text, ok });
+    showNote(status, text, ok);
   };
+  if (review.said !== undefined) showNote(status, review.said.text, review.said.ok);
+  const failed = (error: unknown): void => say((error as Error).message, false);
   submit.addEventListener("click", () => {
     const params: Record<string, unknown> = { document: review.document, page: review.page, summary: summary.value };
     if (verdict.value !== "") params["verdict"] = verdict.value;
     call<{ id: string; hint?: string }>("review.submit_page", params)
       .then((answer) => {
         summary.value = "";
-        status.textContent = answer.hint ?? `Sent in ${answer.id}`;
+        say(answer.hint !== undefined && answer.hint !== "" ? answer.hint : `Sent in ${answer.id}`, true);
         return review.reload();
       })
       .catch(failed);
@@ -42,10 +56,24 @@ export function submitBar(review: SubmitAt): HTMLElement {
     const params: Record<string, unknown> = {};
     if (summary.value.trim() !== "") params["note"] = summary.value;
     call<{ open_comments: number }>("review.submit", params)
-      .then((answer) => {
-        status.textContent = `Handed back; ${answer.open_comments} open`;
-      })
+      .then((answer) => say(`Handed back; ${answer.open_comments} open`, true))
       .catch(failed);
   });
-  return el("div", { class: "review-submit-bar" }, verdict, summary, el("div", { class: "review-submit-actions" }, submit, handBack), status);
+  return el(
+    "section",
+    { class: "review-submit-bar", "aria-labelledby": "review-submit-title" },
+    el("h3", { class: "review-submit-title", id: "review-submit-title" }, "Finish your review"),
+    el("label", { class: "review-field-label", for: "review-summary" }, "Summary"),
+    summary,
+    el(
+      "div",
+      { class: "review-submit-actions" },
+      el("label", { class: "review-field-label", for: "review-verdict" }, "Verdict"),
+      verdict,
+      el("span", { class: "review-submit-gap" }),
+      handBack,
+      submit,
+    ),
+    status,
+  );
 }

@@ -130,7 +130,7 @@ export class SearchPalette {
 
   constructor(private readonly actions: PaletteActions) {
     this.input = el("input", {
-      class: "search-input",
+      class: "ui-field search-input",
       type: "search",
       placeholder: "Search pages, diagrams, conversations…",
       "aria-label": "Search",

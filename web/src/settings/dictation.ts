@@ -47,7 +47,7 @@ function ruleList(rules: DictationRule[], redraw: (rules: DictationRule[]) => vo
     "ul",
     { class: "dictation-rules" },
     ...rules.map((rule) => {
-      const remove = el("button", { type: "button", class: "dictation-rule-delete", "aria-label": `Delete ${rule.heard} → ${rule.correct}` }, "×");
+      const remove = el("button", { type: "button", class: "ui-button dictation-rule-delete", "aria-label": `Delete ${rule.heard} → ${rule.correct}` }, "×");
       remove.addEventListener("click", () => {
         remove.disabled = true;
         call<{ rules: DictationRule[] }>("dictation.rules.delete", { ...rule }).then(
@@ -89,8 +89,8 @@ function termRow(document: string, term: DictionaryTerm, show: (answer: Dictiona
     call<DictionaryAnswer>(method, { document, ...params }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
   };
   const status = el("span", {});
-  const rename = el("button", { type: "button", class: "dictionary-rename" }, "Rename");
-  const remove = el("button", { type: "button", class: "dictionary-delete", "aria-label": `Delete ${term.term}` }, "×");
+  const rename = el("button", { type: "button", class: "ui-button dictionary-rename" }, "Rename");
+  const remove = el("button", { type: "button", class: "ui-button dictionary-delete", "aria-label": `Delete ${term.term}` }, "×");
   const row = el(
     "li",
     { class: "dictionary-term", "data-term": term.term },
@@ -104,8 +104,8 @@ function termRow(document: string, term: DictionaryTerm, show: (answer: Dictiona
   );
   remove.addEventListener("click", () => change("dictionary.delete", { term: term.term }, status));
   rename.addEventListener("click", () => {
-    const field = el("input", { type: "text", class: "dictionary-rename-field", value: term.term, "aria-label": `New spelling of ${term.term}` });
-    const save = el("button", { type: "button", class: "dictionary-rename-save" }, "Save");
+    const field = el("input", { type: "text", class: "ui-field dictionary-rename-field", value: term.term, "aria-label": `New spelling of ${term.term}` });
+    const save = el("button", { type: "button", class: "ui-button dictionary-rename-save" }, "Save");
     save.addEventListener("click", () => change("dictionary.edit", { from: term.term, to: field.value }, status));
     row.replaceChildren(field, " ", save, status);
     field.focus();
@@ -116,8 +116,8 @@ function termRow(document: string, term: DictionaryTerm, show: (answer: Dictiona
 function drawTerms(document: string, box: HTMLElement): void {
   const show = (answer: DictionaryAnswer): void => {
     const status = el("span", {});
-    const field = el("input", { type: "text", class: "dictionary-add-field", "aria-label": "A new term" });
-    const add = el("button", { type: "button", class: "dictionary-add" }, "Add");
+    const field = el("input", { type: "text", class: "ui-field dictionary-add-field", "aria-label": "A new term" });
+    const add = el("button", { type: "button", class: "ui-button dictionary-add" }, "Add");
     add.addEventListener("click", () => {
       call<DictionaryAnswer>("dictionary.add", { document, term: field.value }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
     });
@@ -141,7 +141,7 @@ export function drawDictionary(): HTMLElement {
         terms.replaceChildren(el("p", { class: "dictation-empty" }, "Open a book to see its dictionary."));
         return;
       }
-      const picker = el("select", { class: "dictionary-book", "aria-label": "Book" }, ...books.map((book) => el("option", { value: book.id }, book.title)));
+      const picker = el("select", { class: "ui-select dictionary-book", "aria-label": "Book" }, ...books.map((book) => el("option", { value: book.id }, book.title)));
       picker.addEventListener("change", () => drawTerms(picker.value, terms));
       box.insertBefore(picker, terms);
       drawTerms(first.id, terms);
@@ -169,7 +169,7 @@ export async function drawTransitionOffers(): Promise<HTMLElement | null> {
   const box = el("section", { class: "settings-transition" }, el("h2", {}, "This installation used these features before the settings existed"));
   const list = el("ul", { class: "transition-offers" });
   for (const offer of status.entries) {
-    const keep = el("button", { type: "button", class: "transition-keep" }, "Keep it");
+    const keep = el("button", { type: "button", class: "ui-button transition-keep" }, "Keep it");
     const note = el("span", {});
     keep.addEventListener("click", () => {
       keep.disabled = true;
@@ -184,7 +184,7 @@ export async function drawTransitionOffers(): Promise<HTMLElement | null> {
     const open = el("a", { class: "transition-area", href: "/settings/integrations" }, "Integrations");
     list.append(el("li", { "data-offer": offer.id }, offer.label, " ", keep, " ", open, note));
   }
-  const finish = el("button", { type: "button", class: "transition-finish" }, "Done");
+  const finish = el("button", { type: "button", class: "ui-button transition-finish" }, "Done");
   finish.addEventListener("click", () => {
     call("transition.finish").then(() => box.remove(), (error: unknown) => box.append(failure(error)));
   });

@@ -69,8 +69,8 @@ function drawReport(report: GitReport): HTMLElement {
 }
 
 function drawCheck(onChosen: () => void): HTMLElement {
-  const input = el("input", { type: "text", class: "git-path", placeholder: "/usr/bin/git, or a folder holding git", "aria-label": "Git program" });
-  const button = el("button", { type: "submit", class: "git-choose" }, "Use this git");
+  const input = el("input", { type: "text", class: "ui-field git-path", placeholder: "/usr/bin/git, or a folder holding git", "aria-label": "Git program" });
+  const button = el("button", { type: "submit", class: "ui-button git-choose" }, "Use this git");
   const answer = el("p", { class: "git-answer", role: "status" });
   const form = el("form", { class: "git-check" }, input, button, answer);
   form.addEventListener("submit", (event) => {

@@ -42,11 +42,11 @@ function failureText(error: unknown): string {
 function drawIntegration(entry: IntegrationEntry, reload: () => void): HTMLElement {
   const state = el("span", { class: "integration-state" }, entry.enabled ? "on" : "off", entry.ready ? "" : ", not ready");
   state.dataset["enabled"] = String(entry.enabled);
-  const inputs = el("textarea", { class: "integration-inputs", rows: "1", placeholder: "STEP=VALUE", "aria-label": `${entry.id} step values` });
+  const inputs = el("textarea", { class: "ui-field integration-inputs", rows: "1", placeholder: "STEP=VALUE", "aria-label": `${entry.id} step values` });
   const results = el("ol", { class: "integration-results" });
   const answer = el("p", { class: "integration-answer", role: "status" });
-  const check = el("button", { class: "integration-check", type: "button" }, "Check");
-  const toggle = el("button", { class: "integration-toggle", type: "button" }, entry.enabled ? "Disable" : "Enable");
+  const check = el("button", { class: "ui-button integration-check", type: "button" }, "Check");
+  const toggle = el("button", { class: "ui-button integration-toggle", type: "button" }, entry.enabled ? "Disable" : "Enable");
   check.addEventListener("click", () => {
     answer.textContent = "";
     results.replaceChildren();

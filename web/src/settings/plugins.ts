@@ -43,8 +43,8 @@ function drawPlugin(plugin: ListedPlugin): HTMLElement {
 
 // Trusting a folder: the plugins of every book in or below it run without asking.
 function drawTrust(trusted: () => void): HTMLElement {
-  const folder = el("input", { class: "plugin-trust-folder", type: "text", placeholder: "/path/to/books", "aria-label": "folder to trust" });
-  const button = el("button", { class: "plugin-trust-add", type: "button" }, "Trust folder");
+  const folder = el("input", { class: "ui-field plugin-trust-folder", type: "text", placeholder: "/path/to/books", "aria-label": "folder to trust" });
+  const button = el("button", { class: "ui-button plugin-trust-add", type: "button" }, "Trust folder");
   const answer = el("p", { class: "plugin-trust-answer", role: "status" });
   button.addEventListener("click", () => {
     answer.textContent = "";

@@ -1,9 +1,13 @@
-// One setting on the settings page: its key, its value (a switch for a yes/no setting,
-// a field otherwise), where the value comes from (file, env or default), Set and Unset.
-// A setting that sends something off this computer shows what it sends and to whom
-// before it is turned on; nothing changes until the human allows it.
+// One setting on the settings page: its label and what it does, the control that fits
+// it (a switch, a choice, a number with its unit, a text), where the value comes from
+// in words, and "Use the default" once it is set here. A change is saved at once and
+// says so beside the control. A setting that sends something off this computer says
+// what it sends and to whom before it is turned on; nothing changes until the human
+// allows it. A value the environment sets cannot be changed here.
 import { call } from "../api";
 import { el } from "../dom";
+import { button, field, note, select, showNote, toggle } from "../controls";
+import type { SettingControl, SettingText } from "./texts";
 
 export interface SettingEntry {
   key: string;
@@ -43,51 +47,123 @@ function turnsOn(value: unknown): boolean {
   return value !== null && value !== "";
 }
 
-export function drawSettingRow(entry: SettingEntry): HTMLElement {
+// Where the value comes from, said for people.
+export function sourceWords(entry: SettingEntry): string {
+  if (entry.source === "env") {
+    return `Set by the environment variable ${entry.env ?? "of the server"}, so it cannot be changed here.`;
+  }
+  if (entry.source === "file") return "Changed here.";
+  return "The default.";
+}
+
+// A setting the text table lacks (a newer server's) still gets a control that fits its value.
+function fallbackControl(value: unknown): SettingControl {
+  if (typeof value === "boolean") return { kind: "switch" };
+  if (typeof value === "number") return { kind: "number", unit: "" };
+  if (Array.isArray(value)) return { kind: "list" };
+  return { kind: "text" };
+}
+
+interface Control {
+  node: HTMLElement;
+  input: HTMLInputElement | HTMLSelectElement;
+  show: (value: unknown) => void;
+  read: (current: unknown) => unknown;
+}
+
+function controlFor(spec: SettingControl, id: string, label: string): Control {
+  const named = { id, class: "setting-value", "aria-label": label };
+  if (spec.kind === "switch") {
+    const input = toggle(named);
+    return { node: input, input, show: (value) => (input.checked = value === true), read: () => input.checked };
+  }
+  if (spec.kind === "choice") {
+    const input = select(Object.entries(spec.choices).map(([value, words]) => ({ value, label: words })), named);
+    const show = (value: unknown): void => {
+      const text = shownValue(value);
+      if (text !== "" && !Array.from(input.options).some((option) => option.value === text)) input.append(el("option", { value: text }, text));
+      input.value = text;
+    };
+    return { node: input, input, show, read: () => input.value };
+  }
+  if (spec.kind === "number") {
+    const input = field({
+      ...named,
+      type: "number",
+      inputmode: "numeric",
+      min: spec.min === undefined ? undefined : String(spec.min),
+      max: spec.max === undefined ? undefined : String(spec.max),
+    });
+    const node = el("span", { class: "setting-number" }, input, spec.unit === "" ? null : el("span", { class: "setting-unit" }, spec.unit));
+    return { node, input, show: (value) => (input.value = shownValue(value)), read: () => (input.value.trim() === "" ? input.value : Number(input.value)) };
+  }
+  const input = field({
+    ...named,
+    class: spec.kind === "text" && spec.mono === true ? "setting-value setting-mono" : "setting-value",
+    placeholder: spec.placeholder,
+    spellcheck: "false",
+  });
+  const read = (current: unknown): unknown => (spec.kind === "list" ? typedValue([], input.value) : typedValue(current, input.value));
+  return { node: input, input, show: (value) => (input.value = shownValue(value)), read };
+}
+
+export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLElement {
   let current = entry;
-  const isSwitch = typeof entry.value === "boolean";
-  const input = isSwitch
-    ? el("input", { class: "setting-value", type: "checkbox", "aria-label": entry.key })
-    : el("input", { class: "setting-value", type: "text", "aria-label": entry.key });
-  const source = el("span", { class: "setting-source" });
-  const answer = el("p", { class: "setting-answer", role: "status" });
-  const consent = el("p", { class: "setting-consent", hidden: "" });
+  const label = text?.label ?? entry.key;
+  const id = `setting-${entry.key.replace(/[^a-zA-Z0-9_-]/g, "-")}`;
+  const control = controlFor(text?.control ?? fallbackControl(entry.value), id, label);
+  const source = el("p", { class: "setting-source" });
+  const answer = note({ class: "setting-answer" });
+  const consent = el("div", { class: "setting-consent", hidden: "" });
+  const reset = button("Use the default", { class: "setting-unset" }, "quiet");
   const row = el(
     "div",
-    { class: "setting", "data-key": entry.key },
-    el("label", { class: "setting-key" }, entry.key),
-    input,
-    source,
-    el("button", { class: "setting-set", type: "button" }, "Set"),
-    el("button", { class: "setting-unset", type: "button" }, "Unset"),
+    { class: "setting", "data-key": entry.key, "data-kind": text?.control.kind ?? "other" },
+    el(
+      "div",
+      { class: "setting-text" },
+      el("label", { class: "setting-label", for: id }, label),
+      text === undefined ? null : el("p", { class: "setting-description" }, text.description),
+      source,
+    ),
+    el("div", { class: "setting-control" }, control.node, reset, answer),
     consent,
-    answer,
   );
   const show = (next: SettingEntry): void => {
     current = next;
-    if (input.type === "checkbox") input.checked = next.value === true;
-    else input.value = shownValue(next.value);
-    source.textContent = next.env !== undefined && next.source === "env" ? `env ${next.env}` : next.source;
+    control.show(next.value);
+    source.textContent = sourceWords(next);
     source.dataset["source"] = next.source;
+    const fixed = next.source === "env";
+    control.input.disabled = fixed;
+    row.dataset["source"] = next.source;
+    reset.hidden = next.source !== "file";
   };
   show(entry);
-  const done = (promise: Promise<SettingEntry>): void => {
-    answer.textContent = "";
-    promise.then(show, (error: unknown) => {
-      answer.textContent = error instanceof Error ? error.message : String(error);
-      answer.dataset["ok"] = "false";
-    });
+  const done = (promise: Promise<SettingEntry>, saved: string): void => {
+    answer.textContent = "Saving…";
+    delete answer.dataset["ok"];
+    promise.then(
+      (next) => {
+        show(next);
+        showNote(answer, saved, true);
+      },
+      (error: unknown) => {
+        showNote(answer, error instanceof Error ? error.message : String(error), false);
+        show(current);
+      },
+    );
   };
-  const set = (value: unknown): void => done(call<SettingEntry>("settings.set", { key: entry.key, value }));
-  row.querySelector(".setting-set")?.addEventListener("click", () => {
-    const value = input.type === "checkbox" ? input.checked : typedValue(current.value, input.value);
+  const set = (value: unknown): void => done(call<SettingEntry>("settings.set", { key: entry.key, value }), "Saved");
+  control.input.addEventListener("change", () => {
+    const value = control.read(current.value);
     if (entry.sends === undefined || !turnsOn(value)) {
       set(value);
       return;
     }
-    const allow = el("button", { class: "setting-allow", type: "button" }, "Allow");
-    const cancel = el("button", { class: "setting-cancel", type: "button" }, "Cancel");
-    consent.replaceChildren(`${entry.key} sends data to ${entry.sends}, off this computer. `, allow, " ", cancel);
+    const allow = button("Allow", { class: "setting-allow" }, "primary");
+    const cancel = button("Cancel", { class: "setting-cancel" });
+    consent.replaceChildren(el("p", {}, `${label} sends data to ${entry.sends}, off this computer.`), el("p", { class: "setting-consent-actions" }, allow, " ", cancel));
     consent.hidden = false;
     allow.addEventListener("click", () => {
       consent.hidden = true;
@@ -98,8 +174,6 @@ export function drawSettingRow(entry: SettingEntry): HTMLElement {
       show(current);
     });
   });
-  row.querySelector(".setting-unset")?.addEventListener("click", () => {
-    done(call<SettingEntry>("settings.unset", { key: entry.key }));
-  });
+  reset.addEventListener("click", () => done(call<SettingEntry>("settings.unset", { key: entry.key }), "Back to the default"));
   return row;
 }

@@ -45,7 +45,7 @@ function tourButton(action: TourAction, status: HTMLElement, openDocument: (id: 
 export function drawTourOpener(openDocument: (id: string) => void, withReset = false): HTMLElement {
   const status = el("p", { class: "tour-open-status", role: "status" });
   const open = tourButton(
-    { method: "tour.open", className: "tour-open", label: "Take the tour", working: "Setting the tour up…" },
+    { method: "tour.open", className: "ui-button tour-open", label: "Take the tour", working: "Setting the tour up…" },
     status,
     openDocument,
   );
@@ -53,7 +53,7 @@ export function drawTourOpener(openDocument: (id: string) => void, withReset = f
     ? [
         " ",
         tourButton(
-          { method: "tour.reset", className: "tour-reset", label: "Start the tour over", working: "Writing the tour anew…" },
+          { method: "tour.reset", className: "ui-button tour-reset", label: "Start the tour over", working: "Writing the tour anew…" },
           status,
           openDocument,
         ),

@@ -43,9 +43,9 @@ function guideStep(node: HTMLElement, acts: boolean): void {
     node.append(el("p", { class: "setup-note" }, "The guide starts from the tour's own book."));
     return;
   }
-  const choice = el("select", { class: "guide-agent", "aria-label": "Agent tool for the guide" });
+  const choice = el("select", { class: "ui-select guide-agent", "aria-label": "Agent tool for the guide" });
   for (const [value, label] of kinds) choice.append(el("option", { value }, label));
-  const button = el("button", { type: "button", class: "guide-start" }, "Start the guide");
+  const button = el("button", { type: "button", class: "ui-button guide-start" }, "Start the guide");
   const status = el("p", { class: "guide-status", role: "status" });
   button.addEventListener("click", () => {
     button.disabled = true;

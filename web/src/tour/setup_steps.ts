@@ -84,7 +84,7 @@ function connectionRow(agent: DetectedAgent, connection: Connection, redraw: () 
     row.append(el("span", { class: "setup-connected" }, "Connected."));
     return row;
   }
-  const button = el("button", { type: "button", class: "setup-connect" }, "Connect");
+  const button = el("button", { type: "button", class: "ui-button setup-connect" }, "Connect");
   const answer = el("span", { class: "setup-answer", role: "status" });
   button.addEventListener("click", () => {
     button.disabled = true;
@@ -120,7 +120,7 @@ function drawConnections(detection: Detection, redraw: () => void): HTMLElement[
 // Detects, draws with `draw`, and offers "Look again"; a failed detection shows its text.
 function detectedStep(node: HTMLElement, draw: (detection: Detection, redraw: () => void) => HTMLElement[]): void {
   const body = el("div", { class: "setup-body", "aria-busy": "true" }, el("p", { class: "setup-loading" }, "Looking for agent tools…"));
-  const again = el("button", { type: "button", class: "setup-again" }, "Look again");
+  const again = el("button", { type: "button", class: "ui-button setup-again" }, "Look again");
   const redraw = (): void => {
     body.setAttribute("aria-busy", "true");
     call<Detection>("integration.detect").then(

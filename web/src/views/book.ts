@@ -81,7 +81,7 @@ export class BookScreen {
 
   private readonly navButton = el(
     "button",
-    { type: "button", class: "nav-button", "aria-controls": "book-navigation", "aria-expanded": "false" },
+    { type: "button", class: "ui-button nav-button", "aria-controls": "book-navigation", "aria-expanded": "false" },
     "Pages",
   );
 

@@ -168,7 +168,7 @@ function diagnosticsNode(diagnostics: Diagnostic[]): HTMLElement | null {
     const pull = /zenip figma pull (\S+)$/.exec(diagnostic.message);
     if (pull !== null) {
       const command = `zenip figma pull ${pull[1] ?? ""}`;
-      const copy = el("button", { type: "button", class: "figma-copy" }, "Copy");
+      const copy = el("button", { type: "button", class: "ui-button figma-copy" }, "Copy");
       copy.addEventListener("click", () => void navigator.clipboard.writeText(command));
       item.append(el("div", { class: "figma-pull" }, el("code", {}, command), " ", copy));
     }
@@ -182,7 +182,7 @@ function layersNode(parts: { key: string; label: string }[]): HTMLElement | null
   return el(
     "ul",
     { class: "figma-layers", "aria-label": "Layers" },
-    ...parts.map((part) => el("li", {}, el("button", { type: "button", class: "figma-layer", "data-part": part.key }, part.label))),
+    ...parts.map((part) => el("li", {}, el("button", { type: "button", class: "ui-button figma-layer", "data-part": part.key }, part.label))),
   );
 }
 
@@ -219,7 +219,7 @@ export function figmaBlockNode(node: HTMLElement, plugin: PluginRender): void {
       const layer = layerButtonOf(node, inner, target);
       if (layer === undefined) return;
       layer.classList.add("figma-layer-current");
-      const comment = el("button", { type: "button", class: "figma-comment-layer" }, `Comment on ${layer.textContent}`);
+      const comment = el("button", { type: "button", class: "ui-button figma-comment-layer" }, `Comment on ${layer.textContent}`);
       comment.addEventListener("click", () => {
         layer.click();
       });

@@ -52,17 +52,32 @@ function groupsLine(session: SessionRecord): HTMLElement[] {
   return [el("p", { class: needs ? "home-groups zc-needs" : "home-groups" }, summary)];
 }
 
-export function drawHome(sessions: SessionRecord[]): HTMLElement {
+// The start page: what zenip is and the ways to begin (`start`), beside the sessions
+// open now; with none yet, what to do first.
+export function drawHome(sessions: SessionRecord[], start?: HTMLElement): HTMLElement {
   const shown = byNewestActivity(sessions);
+  const list = el("section", { class: "home-sessions", "aria-labelledby": "home-sessions-title" }, el("h2", { id: "home-sessions-title" }, "Sessions"));
   const main = el(
     "main",
     { class: "home", id: "home" },
-    el("h1", {}, "Sessions"),
-    el("a", { class: "home-settings", href: pathOf({ kind: "settings" }) }, "Settings"),
+    el(
+      "header",
+      { class: "home-intro" },
+      el("h1", {}, "zenip"),
+      el("p", { class: "home-lead" }, "Read the markdown pages you and your agents write as a book, talk about them line by line, and review the work."),
+      el("a", { class: "home-settings", href: pathOf({ kind: "settings" }) }, "Settings"),
+    ),
+    el("div", { class: "home-columns" }, start ?? null, list),
   );
   if (shown.length === 0) {
-    main.appendChild(
-      el("p", { class: "home-empty" }, "No session yet. An agent opens one with `zenip open <folder> --session <name>`."),
+    list.append(
+      el(
+        "div",
+        { class: "home-empty" },
+        el("p", { class: "home-empty-title" }, "No session yet"),
+        el("p", {}, "Create a document or open a folder to begin, or take the tour to see zenip at work."),
+        el("p", { class: "home-empty-agent" }, "An agent opens one with ", el("code", {}, "zenip open <folder> --session <name>"), "."),
+      ),
     );
     return main;
   }
@@ -81,6 +96,6 @@ export function drawHome(sessions: SessionRecord[]): HTMLElement {
       el("ul", { class: "home-documents" }, ...session.documents.filter((d) => !d.closed).map(documentItem)),
     ),
   );
-  main.append(...cards);
+  list.append(...cards);
   return main;
 }

@@ -47,10 +47,10 @@ function editEmbedded(shown: HTMLElement, node: HTMLElement, plugin: PluginRende
   const data = (plugin.data ?? {}) as EmbedData;
   const base = data.texts?.[key];
   if (base === undefined || data.page === undefined || shown.querySelector(".embed-edit-form") !== null) return;
-  const text = el("textarea", { class: "embed-edit-text", spellcheck: "false", "aria-label": "The embedded block's markdown" });
+  const text = el("textarea", { class: "ui-field embed-edit-text", spellcheck: "false", "aria-label": "The embedded block's markdown" });
   text.value = base;
-  const save = el("button", { type: "button", class: "embed-edit-save" }, "Save");
-  const cancel = el("button", { type: "button", class: "embed-edit-cancel" }, "Cancel");
+  const save = el("button", { type: "button", class: "ui-button embed-edit-save" }, "Save");
+  const cancel = el("button", { type: "button", class: "ui-button embed-edit-cancel" }, "Cancel");
   const status = el("span", { class: "embed-edit-status", role: "status" });
   const form = el("div", { class: "embed-edit-form" }, text, el("div", {}, save, cancel, status));
   cancel.addEventListener("click", () => form.remove());
@@ -106,7 +106,7 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
     // An embed is written through unless it says `mode: read`.
     if (data.read_only !== true && data.texts?.[block.key] !== undefined) {
       // An icon button (its pencil drawn by the style sheet), so the block's text stays its own.
-      const edit = el("button", { type: "button", class: "embed-edit", "aria-label": "Edit this block", title: "Edit" });
+      const edit = el("button", { type: "button", class: "ui-button embed-edit", "aria-label": "Edit this block", title: "Edit" });
       edit.addEventListener("click", () => editEmbedded(shown, node, plugin, host, block.key));
       shown.appendChild(edit);
     }

@@ -74,7 +74,7 @@ export type PageHref = (page: string) => string;
 // A small button inside the tree; it never opens or folds the folder it stands in.
 function stepButton(label: string, title: string, attributes: Record<string, string>, act: () => void): HTMLButtonElement {
   // The label is drawn by the style sheet, so the tree's texts stay the pages' own.
-  const button = el("button", { type: "button", class: "nav-step", title, "aria-label": title, "data-label": label, ...attributes });
+  const button = el("button", { type: "button", class: "ui-button nav-step", title, "aria-label": title, "data-label": label, ...attributes });
   button.addEventListener("click", (event) => {
     event.preventDefault();
     event.stopPropagation();

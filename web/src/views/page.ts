@@ -62,7 +62,7 @@ export function figureSlug(path: string): string {
 }
 
 function copyButton(code: HTMLElement): HTMLButtonElement {
-  const button = el("button", { type: "button", class: "copy-code", "aria-label": "Copy the code" }, "Copy");
+  const button = el("button", { type: "button", class: "ui-button copy-code", "aria-label": "Copy the code" }, "Copy");
   button.addEventListener("click", () => {
     const text = code.textContent;
     void navigator.clipboard.writeText(text).then(
@@ -220,7 +220,7 @@ export function drawPage(page: PageView): DrawnPage {
 // it and can reveal it or be unlinked.
 export function pageMenu(page: string, host: StepHost, fileLabel?: string): HTMLElement {
   const item = (label: string, act: () => void): HTMLButtonElement => {
-    const button = el("button", { type: "button", class: "page-step", "data-step": label }, label);
+    const button = el("button", { type: "button", class: "ui-button page-step", "data-step": label }, label);
     button.addEventListener("click", act);
     return button;
   };
@@ -253,7 +253,7 @@ function anchorOf(node: Node | null): string | undefined {
 
 // Selected words of the page offer "Make a sub page".
 export function selectionStep(slot: HTMLElement, host: StepHost): void {
-  const button = el("button", { type: "button", class: "subpage-step" }, "Make a sub page");
+  const button = el("button", { type: "button", class: "ui-button subpage-step" }, "Make a sub page");
   let chosen: { quote: string; anchor: string | undefined } | undefined;
   button.addEventListener("mousedown", (event) => event.preventDefault());
   button.addEventListener("click", () => {

@@ -34,7 +34,7 @@ export function notice(text: string, undo?: () => Promise<void>, ms = undoMs): v
   document.querySelector(".step-notice")?.remove();
   const bar = el("div", { class: "step-notice", role: "status" }, el("span", {}, text));
   if (undo !== undefined) {
-    const button = el("button", { type: "button", class: "step-undo" }, "Undo");
+    const button = el("button", { type: "button", class: "ui-button step-undo" }, "Undo");
     button.addEventListener("click", () => {
       bar.remove();
       undo().catch((error: unknown) => notice(failureText(error)));
@@ -228,8 +228,8 @@ export async function deletePage(host: StepHost, page: string): Promise<void> {
 // A small dialog of our own: the text, the action and Cancel.
 export function confirmStep(text: string, action: string): Promise<boolean> {
   return new Promise((resolve) => {
-    const yes = el("button", { type: "button", class: "step-confirm" }, action);
-    const no = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const yes = el("button", { type: "button", class: "ui-button step-confirm" }, action);
+    const no = el("button", { type: "button", class: "ui-button step-cancel" }, "Cancel");
     const dialog = el("dialog", { class: "step-dialog" }, el("p", {}, text), el("div", {}, no, yes));
     const close = (answer: boolean): void => {
       dialog.close();
@@ -259,11 +259,11 @@ export async function chooseTemplate(host: StepHost, page: string): Promise<void
       resolve(id);
     };
     for (const template of templates) {
-      const button = el("button", { type: "button", class: "template-choice", "data-template": template.id }, template.title);
+      const button = el("button", { type: "button", class: "ui-button template-choice", "data-template": template.id }, template.title);
       button.addEventListener("click", () => done(template.id));
       dialog.appendChild(button);
     }
-    const cancel = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const cancel = el("button", { type: "button", class: "ui-button step-cancel" }, "Cancel");
     cancel.addEventListener("click", () => done(undefined));
     dialog.appendChild(cancel);
     dialog.addEventListener("cancel", () => done(undefined));
@@ -291,7 +291,7 @@ export async function linkFile(host: StepHost): Promise<void> {
         "button",
         {
           type: "button",
-          class: entry.folder ? "browse-folder" : "browse-file",
+          class: entry.folder ? "ui-button ui-quiet browse-folder" : "ui-button ui-quiet browse-file",
           "data-path": entry.path,
           ...(entry.in_book ? { "data-in-book": "true" } : {}),
           ...(entry.linked ? { "data-linked": "true" } : {}),
@@ -311,11 +311,11 @@ export async function linkFile(host: StepHost): Promise<void> {
       });
       return el("li", {}, button);
     });
-    const up = el("button", { type: "button", class: "browse-up" }, "..");
+    const up = el("button", { type: "button", class: "ui-button browse-up" }, "..");
     const parent = listing.parent;
     if (parent === undefined) up.disabled = true;
     else up.addEventListener("click", () => void show(parent));
-    const cancel = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const cancel = el("button", { type: "button", class: "ui-button step-cancel" }, "Cancel");
     cancel.addEventListener("click", close);
     dialog.replaceChildren(el("p", { class: "browse-dir" }, listing.dir), up, el("ul", { class: "browse-list" }, ...rows), cancel);
   };

@@ -183,7 +183,7 @@ class RunPanel {
   }
 
   private stopButton(run: ProgressRun): HTMLElement {
-    const button = el("button", { type: "button", class: "progress-stop" }, "Stop");
+    const button = el("button", { type: "button", class: "ui-button progress-stop" }, "Stop");
     button.addEventListener("click", () => {
       void confirmStep(`Stop the run ${run.title}?`, "Stop").then(async (yes) => {
         if (!yes) return;
@@ -195,13 +195,13 @@ class RunPanel {
   }
 
   private logButton(): HTMLElement {
-    const button = el("button", { type: "button", class: "progress-show-log" }, "Show log");
+    const button = el("button", { type: "button", class: "ui-button progress-show-log" }, "Show log");
     button.addEventListener("click", () => void this.openLog({}));
     return button;
   }
 
   private aroundButton(line: number): HTMLElement {
-    const button = el("button", { type: "button", class: "progress-show-log" }, `Show log at line ${line}`);
+    const button = el("button", { type: "button", class: "ui-button progress-show-log" }, `Show log at line ${line}`);
     button.addEventListener("click", () => void this.openLog({ around: line }));
     return button;
   }

@@ -29,7 +29,7 @@ function closeViewer(): void {
 async function openViewer(documentId: string, resource: Resource): Promise<void> {
   closeViewer();
   const status = el("div", { class: "resource-viewer-status", role: "status" });
-  const closeButton = el("button", { type: "button", class: "resource-viewer-close" }, "Close");
+  const closeButton = el("button", { type: "button", class: "ui-button resource-viewer-close" }, "Close");
   closeButton.addEventListener("click", closeViewer);
   const bar = el("div", { class: "page-editor-bar" }, closeButton, status);
   const root = el(
@@ -53,11 +53,11 @@ async function openViewer(documentId: string, resource: Resource): Promise<void>
     root.appendChild(el("pre", { class: "resource-viewer-text" }, answer.text));
     return;
   }
-  const text = el("textarea", { class: "page-editor-text resource-viewer-text", spellcheck: "false", "aria-label": resource.title });
+  const text = el("textarea", { class: "ui-field page-editor-text resource-viewer-text", spellcheck: "false", "aria-label": resource.title });
   text.value = answer.text;
   let version = answer.version;
   const kept = el("div", { class: "resource-viewer-kept" });
-  const saveButton = el("button", { type: "button", class: "resource-viewer-save" }, "Save");
+  const saveButton = el("button", { type: "button", class: "ui-button resource-viewer-save" }, "Save");
   bar.insertBefore(saveButton, closeButton);
   root.append(text, kept);
   const save = async (): Promise<void> => {
@@ -71,7 +71,7 @@ async function openViewer(documentId: string, resource: Resource): Promise<void>
       if (saved.conflict === true) {
         status.dataset["state"] = "conflict";
         status.textContent = "The file changed since you opened it: this is its text now. Yours was not saved; it is below.";
-        const yours = el("textarea", { class: "resource-viewer-yours", readonly: "", "aria-label": "Your text" });
+        const yours = el("textarea", { class: "ui-field resource-viewer-yours", readonly: "", "aria-label": "Your text" });
         yours.value = mine;
         kept.replaceChildren(el("details", { open: "" }, el("summary", {}, "Your text"), yours));
         return;
@@ -107,7 +107,7 @@ function resourceRow(documentId: string, resource: Resource): HTMLElement {
   } else if (!resource.exists) {
     row.append(el("span", { class: "nav-page nav-missing" }, resource.title), el("span", { class: "nav-note" }, "missing"));
   } else {
-    const name = el("button", { type: "button", class: "nav-page nav-resource-name" }, resource.title);
+    const name = el("button", { type: "button", class: "ui-button nav-page nav-resource-name" }, resource.title);
     name.addEventListener("click", () => {
       if (resource.text === true) void openViewer(documentId, resource);
       else void openInSystem(documentId, resource, row);

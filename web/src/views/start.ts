@@ -1,11 +1,14 @@
 // The start page's beginnings: a new document (a name and a "Where" among the places
 // the server suggests: recent projects, shown with "/docs" where the document goes into
 // a repository's docs folder, then ~/Documents/zenip) and "Open folder…", the system's
-// folder dialog. Either opens the new document at once; a failure shows inline. Below
-// them, "Take the tour".
+// folder dialog; where the server has no dialog to show, a folder field instead. Either
+// opens the document at once; a failure shows inline. Below them, "Take the tour".
 import { call } from "../api";
 import { el } from "../dom";
+import { button, field, note, select, showNote } from "../controls";
 import { drawTourOpener } from "../tour/open_tour";
+import { drawFolderField } from "./folder_field";
+import "./start.css";
 
 export interface StartPlace {
   path: string;
@@ -29,43 +32,72 @@ function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-export function drawStart(places: StartPlace[], openDocument: (id: string) => void): HTMLElement {
-  const name = el("input", { class: "start-name", type: "text", placeholder: "Name", "aria-label": "Name" });
-  const where = el(
-    "select",
-    { class: "start-where", "aria-label": "Where" },
-    ...places.map((place) => el("option", { value: place.path, "data-sessions": place.sessions === undefined ? undefined : String(place.sessions) }, placeLabel(place))),
+// `browseThrough`: an open book the folder field can list folders through.
+export function drawStart(places: StartPlace[], openDocument: (id: string) => void, browseThrough?: string): HTMLElement {
+  const name = field({ class: "start-name", id: "start-name", placeholder: "Meeting notes", "aria-label": "Name" });
+  const where = select(
+    places.map((place) => ({
+      value: place.path,
+      label: placeLabel(place),
+      attributes: { "data-sessions": place.sessions === undefined ? undefined : String(place.sessions) },
+    })),
+    { class: "start-where", id: "start-where", "aria-label": "Where" },
   );
-  const answer = el("p", { class: "start-answer", role: "status" });
-  const fail = (error: unknown): void => {
-    answer.textContent = failureText(error);
-    answer.dataset["ok"] = "false";
-  };
+  const answer = note({ class: "start-answer" });
   const opened = (document: OpenedDocument): void => {
     if (document.cancelled === true) return;
     if (typeof document.id === "string") openDocument(document.id);
   };
-  const create = el("button", { class: "start-create", type: "submit" }, "Create");
-  const form = el("form", { class: "start-new" }, name, el("label", {}, "Where ", where), create);
+  const create = button("Create", { class: "start-create", type: "submit" }, "primary");
+  const form = el(
+    "form",
+    { class: "start-new" },
+    el("label", { class: "start-label", for: "start-name" }, "Name"),
+    el("label", { class: "start-label", for: "start-where" }, "Where"),
+    name,
+    where,
+    create,
+  );
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     answer.textContent = "";
     delete answer.dataset["ok"];
-    call<OpenedDocument>("start.create", { place: where.value, name: name.value }).then(opened, fail);
+    call<OpenedDocument>("start.create", { place: where.value, name: name.value }).then(opened, (error: unknown) =>
+      showNote(answer, failureText(error), false),
+    );
   });
-  const choose = el("button", { class: "start-choose", type: "button" }, "Open folder…");
+  const choose = button("Open folder…", { class: "start-choose" });
+  const chooseAnswer = note({ class: "start-answer start-choose-answer" });
+  const folderSlot = el("div", { class: "start-folder-slot" });
   choose.addEventListener("click", () => {
-    answer.textContent = "";
-    delete answer.dataset["ok"];
-    call<OpenedDocument>("start.choose").then(opened, fail);
+    chooseAnswer.textContent = "";
+    delete chooseAnswer.dataset["ok"];
+    call<OpenedDocument>("start.choose").then(opened, (error: unknown) => {
+      showNote(chooseAnswer, `No folder dialog: ${failureText(error)}`, false);
+      if (folderSlot.childElementCount === 0) folderSlot.append(drawFolderField(browseThrough, openDocument));
+      folderSlot.querySelector("input")?.focus();
+    });
   });
   return el(
     "section",
-    { class: "start", id: "start" },
-    el("h2", {}, "A new document"),
-    form,
-    el("p", { class: "start-open" }, choose),
-    answer,
-    drawTourOpener(openDocument),
+    { class: "start", id: "start", "aria-label": "Begin" },
+    el(
+      "div",
+      { class: "start-part ui-card" },
+      el("h2", {}, "A new document"),
+      el("p", { class: "start-hint" }, "A folder with its first page, in a project you worked on lately or in your documents."),
+      form,
+      answer,
+    ),
+    el(
+      "div",
+      { class: "start-part ui-card" },
+      el("h2", {}, "Open a folder"),
+      el("p", { class: "start-hint" }, "A folder of markdown pages becomes a book you can read and comment on."),
+      el("p", { class: "start-open" }, choose),
+      chooseAnswer,
+      folderSlot,
+    ),
+    el("div", { class: "start-part start-tour ui-card" }, el("h2", {}, "Learn zenip"), drawTourOpener(openDocument)),
   );
 }

@@ -19,9 +19,9 @@ export interface AskedText {
 // A dialog asking one text; none when cancelled. Enter confirms.
 export function askText(asked: AskedText): Promise<string | undefined> {
   return new Promise((resolve) => {
-    const field = el("input", { type: "text", class: "step-name", value: asked.value, "aria-label": asked.label });
-    const yes = el("button", { type: "button", class: "step-confirm" }, asked.action);
-    const no = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const field = el("input", { type: "text", class: "ui-field step-name", value: asked.value, "aria-label": asked.label });
+    const yes = el("button", { type: "button", class: "ui-button step-confirm" }, asked.action);
+    const no = el("button", { type: "button", class: "ui-button step-cancel" }, "Cancel");
     const dialog = el("dialog", { class: `step-dialog ${asked.kind}` }, el("p", {}, asked.text), field, el("div", {}, no, yes));
     const close = (answer: string | undefined): void => {
       dialog.close();
@@ -78,7 +78,7 @@ export function editInPlace(
   const kept = inPlaceDraft?.row === row ? inPlaceDraft : undefined;
   const draft: InPlaceDraft = kept ?? { row, value: title, start: 0, end: title.length };
   inPlaceDraft = draft;
-  const field = el("input", { type: "text", class: "nav-rename", value: draft.value, "aria-label": fieldLabel });
+  const field = el("input", { type: "text", class: "ui-field nav-rename", value: draft.value, "aria-label": fieldLabel });
   label.replaceWith(field);
   const focus = (): void => {
     field.focus();
