@@ -24,6 +24,8 @@ packages=(
   chromium
   # the desktop app (GTK 3, WebKitGTK 4.1) and its tests under a virtual display
   libwebkit2gtk-4.1-dev xvfb xauth
+  # the folder chooser's test speaks to a stand-in desktop portal on a bus of its own
+  dbus-daemon
   # the app's tests run in a network namespace of loopback only (scripts/loopback-only.sh)
   iproute2
 )
