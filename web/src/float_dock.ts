@@ -30,7 +30,7 @@ function setFolded(box: HTMLElement, button: HTMLElement, fold: boolean): void {
 
 // The box's heading as the button that folds and unfolds it (`name` keeps the choice).
 export function foldingHeading(box: HTMLElement, name: string, text: string): HTMLElement {
-  const button = el("button", { type: "button", class: "float-badge", "aria-expanded": "true" }, text);
+  const button = el("button", { type: "button", class: "ui-button ui-quiet float-badge", "aria-expanded": "true" }, text);
   setFolded(box, button, folded(name));
   button.addEventListener("click", () => {
     const fold = box.dataset["folded"] === undefined;

@@ -34,7 +34,7 @@ export function archivedNote(book: Book, key: string, host: StepHost): HTMLEleme
   const found = archivedFolderOf(book, key);
   if (found === undefined) return undefined;
   const { folder, rest, inArchive } = found;
-  const restore = el("button", { type: "button", class: "page-step", "data-restore-archived": folder.id }, "Restore");
+  const restore = el("button", { type: "button", class: "ui-button page-step", "data-restore-archived": folder.id }, "Restore");
   restore.addEventListener("click", () => {
     restore.disabled = true;
     void restoreFolder(host, folder.id, folder.folder).then((done) => {

@@ -39,7 +39,7 @@ function chooseFolder(title: string, here: string, sections: BookSection[]): Pro
       resolve(folder);
     };
     const choice = (folder: string, label: string, depth: number): HTMLElement => {
-      const button = el("button", { type: "button", class: "move-choice", "data-move-to": folder }, label);
+      const button = el("button", { type: "button", class: "ui-button ui-quiet move-choice", "data-move-to": folder }, label);
       button.style.paddingLeft = `${0.75 + depth}rem`;
       if (folder === here) {
         button.disabled = true;
@@ -63,7 +63,7 @@ function chooseFolder(title: string, here: string, sections: BookSection[]): Pro
       event.preventDefault();
       next.focus();
     });
-    const cancel = el("button", { type: "button", class: "step-cancel" }, "Cancel");
+    const cancel = el("button", { type: "button", class: "ui-button step-cancel" }, "Cancel");
     cancel.addEventListener("click", () => done(undefined));
     dialog.append(list, el("div", {}, cancel));
     dialog.addEventListener("cancel", () => done(undefined));

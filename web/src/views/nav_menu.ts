@@ -14,7 +14,7 @@ function setOpen(button: HTMLElement, menu: HTMLElement, open: boolean): void {
 export function moreMenu(attributes: Record<string, string>, items: HTMLElement[]): HTMLElement[] {
   const button = el("button", {
     type: "button",
-    class: "nav-step nav-more",
+    class: "ui-button nav-step nav-more",
     title: "More steps",
     "aria-label": "More steps",
     "aria-haspopup": "menu",
