@@ -39,6 +39,8 @@ interface ShownPage {
   diagrams: Map<string, string>;
 }
 
+// What the heading of a new conversation names; selected words come in their quotes
+// already, so the heading quotes nothing itself.
 function spotLabel(spot: Spot | undefined): string {
   if (spot === undefined) return "this page";
   const anchor = spot.anchor;
@@ -356,7 +358,7 @@ class Conversations {
     });
     saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
     this.newSlot.replaceChildren(
-      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", el("q", {}, spotLabel(spot))), composer.root),
+      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", spotLabel(spot)), composer.root),
     );
     this.setPanel(true);
     if (focus) composer.focus();
