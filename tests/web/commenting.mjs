@@ -288,7 +288,7 @@ try {
       kept_while_redrawn: keptWhileRedrawn,
       draft: await page.inputValue(newField),
       reply_draft: await page.inputValue(`${openThread("c2")} .zc-composer textarea`),
-      on: await page.textContent(".zc-new-thread q"),
+      on: await page.textContent(".zc-new-thread .zc-new-place"),
       marks_kept: JSON.stringify(marksBefore) === JSON.stringify(marksAfter),
       marks: marksAfter,
     };

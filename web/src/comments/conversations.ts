@@ -370,7 +370,7 @@ class Conversations {
     });
     saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
     this.newSlot.replaceChildren(
-      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", spotLabel(spot)), composer.root),
+      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot))), composer.root),
     );
     this.setPanel(true);
     if (focus) composer.focus();
