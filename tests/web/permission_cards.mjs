@@ -44,13 +44,13 @@ async function rpc(method, params, key) {
 const browser = await launch(webFolder);
 try {
   const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
-  // While `holding`, every `session.get` is answered by the server at once but handed to
+  // While `holdMethod` is set, every call of it is answered by the server at once but handed to
   // the page only when the test lets it go.
-  let holding = false;
+  let holdMethod;
   const held = [];
   await page.route("**/api/rpc", async (route) => {
     const call = JSON.parse(route.request().postData() ?? "{}");
-    if (!holding || call.method !== "session.get") return route.continue();
+    if (holdMethod === undefined || call.method !== holdMethod) return route.continue();
     held.push({ route, response: await route.fetch() });
   });
   const open = '#waiting-for-you .zp-request[data-state="open"]';
@@ -59,14 +59,14 @@ try {
   await seen.step("late_answers", async () => {
     const shown = [];
     for (let round = 1; round <= rounds; round += 1) {
-      holding = true;
+      holdMethod = "session.get";
       await page.goto(`${url}/d/${book}/p/index`);
       await ready(page, "index");
       await until(() => held.length > 0, "a session.get held");
       // The request is asked after the held answers were read: they are older.
       const hook = ask(round);
       await page.waitForSelector(open, { timeout: 30000 });
-      holding = false;
+      holdMethod = undefined;
       const before = await loaded();
       for (const { route, response } of held.splice(0)) await route.fulfill({ response });
       await page.waitForFunction((count) => performance.getEntriesByName("zenip-permissions-loaded").length > count, before, {
@@ -83,6 +83,39 @@ try {
         }
       }
       await hook;
+    }
+    return shown;
+  });
+
+  // The same for the threads: a reload of the document's threads (`document.get`, asked
+  // on every thread event) answered at an older cursor than a message already shown.
+  await seen.step("late_thread_answers", async () => {
+    const cli = (...args) => {
+      const result = spawnSync(zenip, ["--json", ...args], { env, encoding: "utf8", timeout: 30000 });
+      if (result.status !== 0) throw new Error(`zenip ${args.join(" ")}: ${result.stderr}${result.stdout}`);
+      return JSON.parse(result.stdout);
+    };
+    await page.goto(`${url}/d/${book}/p/index`);
+    await ready(page, "index");
+    await page.waitForFunction(() => performance.getEntriesByName("zenip-threads-loaded").length > 0, null, { timeout: 30000 });
+    const shown = [];
+    for (let round = 1; round <= 3; round += 1) {
+      holdMethod = "document.get";
+      cli("comment", "add", book, `First of round ${round}`, "--page", "index");
+      await until(() => held.length > 0, "the threads asked again");
+      const second = cli("comment", "add", book, `Second of round ${round}`, "--page", "index");
+      const thread = `.zc-thread[data-thread="${second.id}"]`;
+      await page.waitForSelector(thread, { state: "attached", timeout: 30000 });
+      holdMethod = undefined;
+      // The first answer held is the oldest: it knows nothing of the second thread.
+      const before = await page.evaluate(() => performance.getEntriesByName("zenip-threads-loaded").length);
+      const oldest = held.shift();
+      await oldest.route.fulfill({ response: oldest.response });
+      await page.waitForFunction((count) => performance.getEntriesByName("zenip-threads-loaded").length > count, before, {
+        timeout: 30000,
+      });
+      shown.push(await page.locator(thread).count());
+      for (const { route, response } of held.splice(0)) await route.fulfill({ response });
     }
     return shown;
   });

@@ -60,7 +60,8 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
 }
 
 // The card of a request that arrives while the page's older `session.get` answer is on
-// its way stays (round after round); once the app took the server's key, a browser page
+// its way stays (round after round), and so does a thread over an older `document.get`
+// answer; once the app took the server's key, a browser page
 // offers no buttons the server would refuse and says where the human decides.
 TEST(PermissionsInTheBrowser, CardsFollowTheServerThroughLateAnswersAndTheAppKey) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
@@ -78,6 +79,7 @@ TEST(PermissionsInTheBrowser, CardsFollowTheServerThroughLateAnswersAndTheAppKey
                                                           (programs.path() / "zenip_app").string()});
   const std::vector<StepSeen> cases = {
       {"late_answers", "[1,1,1,1,1,1,1,1]"},
+      {"late_thread_answers", "[1,1,1]"},
       {"app_took_the_key", R"({"before":false,"after":true})"},
       {"page_and_server_agree",
        R"({"note":"Decide this in the zenip app: only the app may answer agents.","buttons":0,)"

@@ -162,6 +162,8 @@ class Conversations {
           list.replaceAll(answer.threads);
           this.statuses = answer.statuses;
           this.drawAll();
+          // For whoever waits on the page (its tests): the threads stand as the server said.
+          performance.mark("zenip-threads-loaded", { detail: answer.cursor });
         },
       )
       .then(
