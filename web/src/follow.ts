@@ -25,6 +25,9 @@ export class Followed {
   // Events applied while a call is out, to lay over its answer.
   private heard: ServerEvent[] = [];
   private out = 0;
+  // True while the events heard are applied again over an answer: the owner draws
+  // once afterwards (in `load`'s `settled`), not at every step through older states.
+  replaying = false;
 
   constructor(private readonly apply: (event: ServerEvent) => void) {}
 
@@ -44,8 +47,14 @@ export class Followed {
 
   // Asks for the state: `load` is called at once and its answer, with the cursor it
   // carries, goes to `replace` unless a newer one is shown; then the events heard
-  // after its cursor are applied again on top. Resolves to whether it was taken.
-  async load<T>(load: () => Promise<T>, cursorOf: (answer: T) => number, replace: (answer: T) => void): Promise<boolean> {
+  // after its cursor are applied again on top, and `settled` sees the result. Resolves
+  // to whether it was taken.
+  async load<T>(
+    load: () => Promise<T>,
+    cursorOf: (answer: T) => number,
+    replace: (answer: T) => void,
+    settled: () => void = () => undefined,
+  ): Promise<boolean> {
     const asked = nextQuestion();
     this.out += 1;
     let answer: T;
@@ -60,7 +69,13 @@ export class Followed {
       this.cursor = cursor;
       this.asked = asked;
       replace(answer);
-      for (const event of this.heard) if (this.isNewer(event, cursor)) this.apply(event);
+      this.replaying = true;
+      try {
+        for (const event of this.heard) if (this.isNewer(event, cursor)) this.apply(event);
+      } finally {
+        this.replaying = false;
+      }
+      settled();
     }
     this.heard = this.out > 0 ? this.heard.filter((event) => this.isNewer(event, this.cursor)) : [];
     return taken;

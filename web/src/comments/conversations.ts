@@ -161,9 +161,14 @@ class Conversations {
           if (this.list !== list) return;
           list.replaceAll(answer.threads);
           this.statuses = answer.statuses;
+        },
+        () => {
+          if (this.list !== list) return;
+          // Drawn once, with the events after the answer laid over it: the app's
+          // attention count never goes through the answer's older state.
           this.drawAll();
           // For whoever waits on the page (its tests): the threads stand as the server said.
-          performance.mark("zenip-threads-loaded", { detail: answer.cursor });
+          performance.mark("zenip-threads-loaded");
         },
       )
       .then(
@@ -175,7 +180,7 @@ class Conversations {
   private applyThreadEvent(list: ThreadList, event: ServerEvent): void {
     if (this.list !== list) return;
     const changed = list.apply(event);
-    if (changed.length === 0) return;
+    if (changed.length === 0 || this.followed.replaying) return;
     this.drawAll();
     // A message that arrives in the thread the human has open is read as it comes.
     const seenNow = changed.filter((id) => {

@@ -46,12 +46,13 @@ class Permissions {
 
   // The session's requests as one state: loaded by `session.get`, followed by events.
   private follow(): Followed {
-    return new Followed((event) => {
+    const followed = new Followed((event) => {
       const request = event["request"] as PermissionRequest | undefined;
       if (request === undefined) return;
       this.requests.set(request.id, request);
-      this.redraw();
+      if (!followed.replaying) this.redraw();
     });
+    return followed;
   }
 
   reload(): void {
@@ -70,9 +71,12 @@ class Permissions {
             if (request.decision === undefined) this.requests.delete(id);
           }
           for (const request of answer.requests) this.requests.set(request.id, request);
+        },
+        () => {
+          if (followed !== this.followed) return;
           this.redraw();
           // For whoever waits on the page (its tests): the requests stand as the server said.
-          performance.mark("zenip-permissions-loaded", { detail: answer.cursor });
+          performance.mark("zenip-permissions-loaded");
         },
       )
       .catch(() => undefined);
