@@ -269,12 +269,13 @@ RenderedPage read_columns(const PageSource& source) {
   context.asked_page_ids = source.asked_page_ids;
   context.is_diagram_extension = source.is_diagram_extension;
   context.link_check = source.link_check;
+  context.raw_html_as_text = source.raw_html_as_text;
   if (source.formats || !source.block_plugins.empty()) {
     static const format::FormatRegistry no_formats;
     context.classify_fence = fence_classifier(source.formats ? *source.formats : no_formats, source.block_plugins);
   }
 
-  ParsedMarkdown parsed = parse_markdown(source.text);
+  ParsedMarkdown parsed = parse_markdown(source.text, MarkdownOptions{.front_matter = source.front_matter});
   const auto& events = parsed.events();
   BlockLines lines(parsed);
   page.blocks.reserve(most_blocks(events));

@@ -39,6 +39,10 @@ struct PageSource {
   // Set for a page file too large to show (over the loader's size limit): its warning, which
   // becomes the page's one block (and a warning of the page) instead of its text.
   std::optional<std::string> oversized;
+  // A leading "---" block read as front matter (a page's), or as Markdown (a message's).
+  bool front_matter = true;
+  // See RenderContext::raw_html_as_text.
+  bool raw_html_as_text = false;
 };
 
 RenderedPage read_columns(const PageSource& source);

@@ -1,5 +1,6 @@
 #include "render/page_render.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -354,6 +355,18 @@ bool may_name_pictures(const Event& e) {
 
 std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
                        std::vector<model::Diagnostic>& warnings, std::uint32_t start_line) {
+  const auto is_raw_html = [](const Event& e) {
+    return e.kind == EventKind::html || e.kind == EventKind::inline_html;
+  };
+  if (context.raw_html_as_text && std::any_of(events.begin(), events.end(), is_raw_html)) {
+    std::vector<Event> as_text(events.begin(), events.end());
+    for (auto& e : as_text) {
+      if (is_raw_html(e)) e.kind = EventKind::text;
+    }
+    RenderContext plain = context;
+    plain.raw_html_as_text = false;
+    return block_html(as_text, plain, state, warnings, start_line);
+  }
   std::string out;
   // Room for the texts and the markup around them at once: growing the HTML piece by
   // piece cost one reallocation for most blocks.

@@ -87,6 +87,9 @@ struct RenderContext {
   std::function<std::optional<std::string>(std::string_view)> link_check;
   // What a fence language is (see fence_block.hpp); none: every fence is code.
   std::function<FenceClass(std::string_view language)> classify_fence;
+  // Raw HTML written as the text it is, for texts typed into a field (a conversation's
+  // message) rather than written as a page.
+  bool raw_html_as_text = false;
 };
 
 // Renders one block (its events, balanced) into the page; see the header comment.

@@ -24,6 +24,8 @@ AppKey new_app_key(const std::optional<std::filesystem::path>& home) {
   return key;
 }
 
+bool app_key_needed(const AppKey& key) { return key.required || key.handed_out->load(); }
+
 std::string hand_out_app_key(const AppKey& key) {
   if (!key.handed_out->exchange(true) && key.marker) {
     // Created or truncated, never followed through a symlink.

@@ -23,6 +23,11 @@ struct AppKey {
 // in `home` (never without a home folder).
 AppKey new_app_key(const std::optional<std::filesystem::path>& home);
 
+// Whether the methods only the human may call ask for the key now: from a start with
+// the marker, and from the first hand-out on. What the HTTP API enforces and what
+// `status` and the pages' hello report both come from here, so they never disagree.
+bool app_key_needed(const AppKey& key);
+
 // The key for the desktop app. The first hand-out writes the marker (a failure is
 // logged as "could not write <path>: <why>" and the key is handed out all the same).
 std::string hand_out_app_key(const AppKey& key);

@@ -49,6 +49,8 @@ try {
       document.dispatchEvent(new MouseEvent("mouseup", { bubbles: true }));
     });
     await page.click(".zc-comment-selection:not([hidden])");
+    // The chosen words are quoted once in the composer's heading.
+    const heading = await page.textContent(".zc-new-thread h3");
     await page.fill(newField, "Is this <b>the</b> right mill?");
     await page.click('button:text("Start the conversation")');
     await page.waitForSelector("mark.zc-mark[data-number]", { timeout: 30000 });
@@ -56,6 +58,7 @@ try {
     return {
       mark: await page.textContent("mark.zc-mark"),
       number: await page.getAttribute("mark.zc-mark[data-number]", "data-number"),
+      heading,
       shown_as_text: await page.textContent(`${openThread(added.id)} .zc-text`),
       no_markup: await page.$$eval(`${openThread(added.id)} .zc-text b`, (nodes) => nodes.length),
       anchor: added.refs[0].anchor,
@@ -285,7 +288,7 @@ try {
       kept_while_redrawn: keptWhileRedrawn,
       draft: await page.inputValue(newField),
       reply_draft: await page.inputValue(`${openThread("c2")} .zc-composer textarea`),
-      on: await page.textContent(".zc-new-thread q"),
+      on: await page.textContent(".zc-new-thread .zc-new-place"),
       marks_kept: JSON.stringify(marksBefore) === JSON.stringify(marksAfter),
       marks: marksAfter,
     };

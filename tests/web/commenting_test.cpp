@@ -25,7 +25,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
   auto seen = run_browser_script("commenting.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
                                                     (fixtures / "pasted.png").string(), book_folder.string()});
   const std::vector<StepSeen> cases = {
-      {"words", R"({"mark":"old mill","number":"1","shown_as_text":"Is this <b>the</b> right mill?","no_markup":0,)"
+      {"words", R"({"mark":"old mill","number":"1","heading":"New conversation on “old mill”","shown_as_text":"Is this <b>the</b> right mill?","no_markup":0,)"
                 R"("anchor":{"type":"block","block":"plans/1","quote":"old mill","prefix":". Every boat pays a toll at the ",)"
                 R"("suffix":" before the bridge.\n"},"page":"index","author":"user"})"},
       {"block_by_keyboard", R"({"anchor":{"type":"block","quote":null},"marked":true})"},

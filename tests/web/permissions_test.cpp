@@ -4,14 +4,34 @@
 // command line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "support/server_harness.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
 namespace {
+
+// The stand-in desktop app: a copy of this test binary named zenip_app beside the
+// serving zenip, which, started with ZENIP_TEST_ACT_AS_APP, asks that home's server
+// for the app's key as the app does, prints the answer and never returns to main.
+const bool acting_as_desktop_app = [] {
+  const char* home = std::getenv("ZENIP_TEST_ACT_AS_APP");
+  if (home == nullptr) return false;
+  try {
+    std::cout << json::to_compact(zenip::testing::LineClient::to(home).call("app.key")) << "\n";
+    std::cout.flush();
+    std::_Exit(0);
+  } catch (const std::exception& failure) {
+    std::cout << "failed: " << failure.what() << "\n";
+    std::cout.flush();
+    std::_Exit(3);
+  }
+}();
 
 TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
@@ -35,6 +55,36 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
                                  R"j("buttons":["Allow","Deny"],"code":1,"error":{"code":"permission_denied",)j"
                                  R"j("message":"the human did not allow github.enabled = true"}})j"},
       {"reload_shows_decided", R"j(["Allowed by you (Allow once)","Denied by you (Deny)","Denied by you (Deny)"])j"},
+  };
+  expect_steps(seen, cases);
+}
+
+// The card of a request that arrives while the page's older `session.get` answer is on
+// its way stays (round after round), and so does a thread over an older `document.get`
+// answer; once the app took the server's key, a browser page
+// offers no buttons the server would refuse and says where the human decides.
+TEST(PermissionsInTheBrowser, CardsFollowTheServerThroughLateAnswersAndTheAppKey) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  (void)acting_as_desktop_app;
+  zenip::testing::TempDir programs;
+  std::filesystem::copy_file(ZENIP_BINARY, programs.path() / "zenip");
+  std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe"), programs.path() / "zenip_app");
+  WebServer server({}, programs.path() / "zenip");
+  const auto fixtures = std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "comments";
+  const auto book_folder = server.folder("plans");
+  std::filesystem::copy(fixtures / "book", book_folder, std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "plans");
+
+  auto seen = run_browser_script("permission_cards.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
+                                                          (programs.path() / "zenip_app").string()});
+  const std::vector<StepSeen> cases = {
+      {"late_answers", "[1,1,1,1,1,1,1,1]"},
+      {"late_thread_answers", "[1,1,1]"},
+      {"app_took_the_key", R"({"before":false,"after":true})"},
+      {"page_and_server_agree",
+       R"({"note":"Decide this in the zenip app: only the app may answer agents.","buttons":0,)"
+       R"("server":{"status":403,"error":{"code":"forbidden","message":"only the human decides this, in the zenip app"}},)"
+       R"("by_the_app":200})"},
   };
   expect_steps(seen, cases);
 }

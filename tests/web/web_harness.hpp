@@ -53,10 +53,12 @@ inline std::optional<std::string> browser_missing() {
 
 class WebServer {
  public:
-  // `env`: more variables for the server (nothing: removed).
-  explicit WebServer(const std::map<std::string, std::optional<std::string>>& env = {}) {
+  // `env`: more variables for the server (nothing: removed); `program`: the zenip that
+  // serves (a copy beside a stand-in app, say).
+  explicit WebServer(const std::map<std::string, std::optional<std::string>>& env = {},
+                     const std::filesystem::path& program = ZENIP_BINARY) {
     process::Command command;
-    command.argv = {ZENIP_BINARY, "server", "run", "--port", "0"};
+    command.argv = {program.string(), "server", "run", "--port", "0"};
     command.env["ZENIP_HOME"] = home().string();
     command.env["ZENIP_URL"] = std::nullopt;
     // The pages are driven in Chromium: the server never starts zenip_app for them.

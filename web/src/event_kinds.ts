@@ -93,3 +93,22 @@ export const questionsEventKinds = kinds(
 export function isKind(event: ServerEvent, kind: EventKind): boolean {
   return event.kind === kind;
 }
+
+// The kinds the server only broadcasts, never numbers: their `seq` is the cursor at
+// their time (follow.ts orders them by it).
+const transientEventKinds = new Set<string>([
+  "session_updated",
+  "listeners_changed",
+  "settings_changed",
+  "comments_seen",
+  "agent_status",
+  "statuses_changed",
+  "review_changed",
+  "progress_updated",
+  "http_sent",
+  "http_progress",
+]);
+
+export function isTransient(event: ServerEvent): boolean {
+  return transientEventKinds.has(event.kind);
+}

@@ -196,9 +196,11 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
       view.comments.push_back(*thread);
     }
     view.handed_back_at = last_handed_back_at(*store, document);
+    // Read with the threads: a page lays the events after this cursor over them, and
+    // one read after the lock would claim changes the threads above do not hold.
+    view.cursor = store->cursor;
   }
   view.url = fmt::format("{}/d/{}", state.server_url(), document.id);
-  view.cursor = current_cursor(state);
   return view;
 }
 

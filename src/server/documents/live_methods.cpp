@@ -37,12 +37,20 @@ async::Task<json::value> message_blocks(Call& call) {
                                     [&] { return message_blocks_json(handle_message_blocks(*state, params)); });
 }
 
+async::Task<json::value> message_render(Call& call) {
+  auto params = read_params<model::MessageBlocksParams>(call.params);
+  auto state = call.state;
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return handle_message_render(*state, params); });
+}
+
 }  // namespace
 
 void add_live_methods(MethodTable& table) {
   table.add("embed.fill", embed_fill);
   table.add("embed.target", embed_target);
   table.add("message.blocks", message_blocks);
+  table.add("message.render", message_render);
 }
 
 }  // namespace zenip::server::api

@@ -1,20 +1,25 @@
 #include "server/documents/message_blocks.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "book/block_refs.hpp"
+#include "book/book_cache.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "format/validate.hpp"
+#include "render/html_writer.hpp"
 #include "render/view_block.hpp"
 #include "server/conversations/message_block_update.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/github/pull_blocks.hpp"
 #include "server/documents/live_blocks.hpp"
+#include "server/documents/page_rendering.hpp"
 #include "server/figma/figma_blocks.hpp"
 #include "server/http_runner/http_block_fill.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
+#include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -90,6 +95,21 @@ void fill_message_block(ServerState& state, model::PluginRender& plugin, const E
   // progress: returned as it is; the pages draw it.
 }
 
+// A fence's text as the renderer writes a code block.
+std::string code_html(std::string_view lang, std::string_view source) {
+  std::string html = "<pre><code";
+  if (!lang.empty()) {
+    html += " class=\"language-";
+    render::append_escaped(html, lang);
+    html += '"';
+  }
+  html += '>';
+  render::append_escaped(html, source);
+  if (!source.empty() && source.back() != '\n') html += '\n';
+  html += "</code></pre>";
+  return html;
+}
+
 }  // namespace
 
 std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const model::MessageBlocksParams& params) {
@@ -113,6 +133,39 @@ std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const mo
     blocks.push_back(std::move(block));
   }
   return blocks;
+}
+
+json::value handle_message_render(ServerState& state, const model::MessageBlocksParams& params) {
+  const FoundMessage message = message_by_id(state, params.comment, params.message);
+  auto document = find_document_copy(state, message.document_id);
+  if (!document) throw unknown_document_error(message.document_id);
+  std::shared_ptr<const book::Book> book;
+  std::filesystem::path folder = document->path.parent_path();
+  if (document->format == "book") {
+    book = book::load_book_cached(state.books, document->path, server_book_inputs(state));
+    folder = book->dir;
+  }
+  // The fenced blocks by the line they open on, to find each one's index.
+  std::map<std::size_t, std::size_t> fence_at_line;
+  const auto fenced = message_fenced_blocks(message.body);
+  for (std::size_t index = 0; index < fenced.size(); ++index) fence_at_line.emplace(fenced[index].open + 1, index);
+
+  json::array blocks;
+  for (auto& block : render_message_text(book.get(), message.body, folder, document->id)) {
+    auto fence = fence_at_line.find(block.start_line);
+    if (block.plugin && fence != fence_at_line.end() &&
+        (block.plugin->plugin == "questions" || live_plugin_of(fenced[fence->second].info))) {
+      blocks.push_back(json::object{{"fence", fence->second},
+                                    {"lang", fenced[fence->second].info},
+                                    {"source", fenced[fence->second].text}});
+    } else if (block.plugin) {
+      // A built-in block no message fills: shown as the code it is.
+      blocks.push_back(json::object{{"html", code_html(block.plugin->lang, block.plugin->source)}});
+    } else if (!block.html.empty()) {
+      blocks.push_back(json::object{{"html", std::move(block.html)}});
+    }
+  }
+  return json::object{{"blocks", std::move(blocks)}};
 }
 
 json::value message_blocks_json(const std::vector<LiveMessageBlock>& blocks) {

@@ -28,4 +28,12 @@ std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const mo
 // The answer: one object per block, `index`, `lang`, `source`, `plugin`.
 json::value message_blocks_json(const std::vector<LiveMessageBlock>& blocks);
 
+// `message.render`: the message's text as the pages draw a page's, in its order: a
+// piece of Markdown as the renderer's sanitized `html`, and in the place of each
+// fenced block that is a live block or a questions block its `fence` (its index among
+// the message's fenced blocks, the numbering of `message.blocks` and
+// `message.block_update`), `lang` and `source`, which the page fills with that block.
+// Fails as `message.blocks` does.
+json::value handle_message_render(ServerState& state, const model::MessageBlocksParams& params);
+
 }  // namespace zenip::server

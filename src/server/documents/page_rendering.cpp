@@ -233,4 +233,21 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
   throw archive_has_no_page_error(found->id, key);
 }
 
+std::vector<model::PageBlock> render_message_text(const book::Book* book, std::string_view text,
+                                                  const std::filesystem::path& folder, std::string_view document_id) {
+  render::LinkLookups lookups;
+  if (book != nullptr) lookups = lookups_of(*book);
+  render::PageSource source;
+  source.text = text;
+  // Relative links count from the folder, as if the message were a page in it.
+  source.file_path = folder / "message.md";
+  source.root = folder;
+  source.document = std::string(document_id);
+  source.lookups = &lookups;
+  source.block_plugins = format::built_in_block_plugins();
+  source.front_matter = false;
+  source.raw_html_as_text = true;
+  return render::read_columns(source).blocks;
+}
+
 }  // namespace zenip::server

@@ -62,4 +62,12 @@ model::PageView get_book_page(ServerState& state, std::string_view document, con
 // The archived page with that key; fails "the archive of <id> has no page `key`".
 model::PageView get_archived_page(ServerState& state, std::string_view document, std::string_view key);
 
+// A conversation's message rendered as a page's text is, block by block: links to the
+// book's pages (none: no book) lead there, relative links and pictures count from
+// `folder`, the built-in blocks' fences come back as plugin blocks (their `plugin` set,
+// their lines those of the message) and every other fence as code. A leading "---" is
+// Markdown, and raw HTML shows as the text it is: a message is typed, not a page file.
+std::vector<model::PageBlock> render_message_text(const book::Book* book, std::string_view text,
+                                                  const std::filesystem::path& folder, std::string_view document_id);
+
 }  // namespace zenip::server

@@ -6,6 +6,7 @@
 #include "core/record.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/human_only.hpp"
+#include "server/app_key.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
@@ -51,8 +52,6 @@ bool key_matches(std::string_view given, std::string_view key) {
   }
   return difference == 0;
 }
-
-bool app_key_needed(const AppKey& key) { return key.required || key.handed_out->load(); }
 
 async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
   const HttpRequest& request = call.request;

@@ -21,7 +21,6 @@ bool names_json(std::string_view content_type);
 unsigned status_of_error_code(std::string_view code);
 // Same length and same bytes, every byte compared.
 bool key_matches(std::string_view given, std::string_view key);
-bool app_key_needed(const AppKey& key);
 
 async::Task<HttpResponse> handle_rpc_post(RouteCall call);
 

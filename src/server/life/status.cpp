@@ -6,6 +6,7 @@
 
 #include "client/socket_path.hpp"
 #include "core/build_info.hpp"
+#include "server/app_key.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 
@@ -54,7 +55,7 @@ StatusResult handle_status(ServerState& state) {
     status.listeners = static_cast<std::uint64_t>(std::max<std::int64_t>(state.listeners.load(), 0));
   }
   status.started_at = state.started_at;
-  status.app_key_required = state.desktop_app_key.required;
+  status.app_key_required = app_key_needed(state.desktop_app_key);
   return status;
 }
 

@@ -148,6 +148,26 @@ TEST_F(LiveCommands, MessageBlocksFillTheLiveBlocksOfAMessage) {
             "`" + thread + "` has no message `r9`");
 }
 
+// A message's Markdown as the pages' renderer writes it; its live and questions blocks
+// as places numbered as message.blocks numbers them, other fences as code, typed HTML
+// as text and a leading "---" as Markdown.
+TEST_F(LiveCommands, MessageRenderDrawsTheMarkdownAndLeavesPlacesForItsBlocks) {
+  const std::string body =
+      "---\nSee *this* and <b>that</b>, [home](index.md).\n\n```js\nx < 1\n```\n\n```questions\n- q\n```\n\n"
+      "```view\nfrom: folder docs\n```\n\n```mermaid\nflowchart LR\n  A --> B\n```\n";
+  const json::value added = server_.call("comment.add", params({{"document", "d1"}, {"body", json::value(body)}, {"author", "user"}}));
+  const std::string thread(added.at("id").as_string());
+  const json::value answer = server_.call("message.render", params({{"comment", json::value(thread)}, {"message", json::value(thread)}}));
+  EXPECT_EQ(json::to_compact(answer),
+            R"({"blocks":[{"html":"<hr />\n"},)"
+            R"({"html":"<p>See <em>this</em> and &lt;b&gt;that&lt;/b&gt;, <a href=\"/d/d1/p/index\">home</a>.</p>\n"},)"
+            R"({"html":"<pre><code class=\"language-js\">x &lt; 1\n</code></pre>\n"},)"
+            R"({"fence":1,"lang":"questions","source":"- q"},{"fence":2,"lang":"view","source":"from: folder docs"},)"
+            R"({"html":"<pre><code class=\"language-mermaid\">flowchart LR\n  A --&gt; B\n</code></pre>\n"}]})");
+  EXPECT_EQ(server_.error("message.render", params({{"comment", json::value(thread)}, {"message", "r9"}})).at("message").as_string(),
+            "`" + thread + "` has no message `r9`");
+}
+
 class Resources : public LiveCommands {
  protected:
   void SetUp() override {

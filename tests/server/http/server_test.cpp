@@ -96,8 +96,14 @@ TEST(FrontDoorRpc, HumanOnlyMethodsNeedTheKeyOnceHandedOut) {
   Headers wrong = json_body;
   wrong.emplace_back("x-zenip-app-key", std::string(64, '0'));
   EXPECT_NE(code_of(rpc(server, decide, wrong)), "forbidden");
+  // What the server reports is what it enforces, before and after the hand-out.
+  auto reported = [&] {
+    return json::parse(rpc(server, R"({"method":"status"})").body).at("result").at("app_key_required").as_bool();
+  };
+  EXPECT_FALSE(reported());
 
   hand_out_app_key(server.state->desktop_app_key);
+  EXPECT_TRUE(reported());
   auto without = rpc(server, decide);
   EXPECT_EQ(without.status, 403u);
   EXPECT_EQ(without.body, R"({"error":{"code":"forbidden","message":"only the human decides this, in the zenip app"}})");

@@ -51,7 +51,8 @@ TEST(AppKey, TheAppBesideTheServerGetsTheKeyAndCreatesTheMarker) {
     std::string key = out.substr(first + 27, 64);
     EXPECT_NE(out.find(R"({"id":"2","result":{"key":")" + key), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(home / "app-key-required"));
-    EXPECT_FALSE(LineClient::to(home).call("status").at("result").at("app_key_required").as_bool());
+    // Required from the hand-out on, and reported so at once.
+    EXPECT_TRUE(LineClient::to(home).call("status").at("result").at("app_key_required").as_bool());
     LineClient::to(home).call("server.stop");
     EXPECT_EQ(server.wait_exit(), 0);
   }

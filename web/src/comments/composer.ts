@@ -72,6 +72,19 @@ export class Composer {
     this.field.focus();
   }
 
+  // A text put in the field, as if typed there.
+  fill(text: string): void {
+    this.field.value = text;
+    this.options.onInput(text);
+    this.field.focus();
+  }
+
+  // A text sent at once, with the files attached so far.
+  sendText(text: string): Promise<void> {
+    this.fill(text);
+    return this.send();
+  }
+
   private async attach(file: File): Promise<void> {
     const chip = el("li", { class: "zc-upload", "data-state": "uploading" });
     const meter = el("progress", { max: "1", value: "0", "aria-label": `Uploading ${file.name || "the picture"}` });

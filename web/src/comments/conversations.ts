@@ -6,6 +6,7 @@
 import "./comments.css";
 import type { PageView } from "../api";
 import type { ServerEvent } from "../channel";
+import { Followed } from "../follow";
 import { el, isTyping } from "../dom";
 import { threadEventKinds } from "../event_kinds";
 import { Composer } from "./composer";
@@ -19,16 +20,17 @@ import type { Spot, Thread } from "./threads";
 import {
   ThreadList,
   isUnread,
-  listThreads,
+  loadConversations,
   markSeen,
   ordered,
   pagesOf,
   startThread,
 } from "./threads";
 import { ThreadView } from "./thread_view";
+import { loadSuggestionsSetting } from "./suggestions";
 import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import type { Statuses } from "./statuses";
-import { groupRank, groupSummary, loadStatuses } from "./statuses";
+import { groupRank, groupSummary } from "./statuses";
 import { reportAttention } from "../desktop/attention";
 
 interface ShownPage {
@@ -39,6 +41,8 @@ interface ShownPage {
   diagrams: Map<string, string>;
 }
 
+// What the heading of a new conversation names; selected words come in their quotes
+// already, so the heading quotes nothing itself.
 function spotLabel(spot: Spot | undefined): string {
   if (spot === undefined) return "this page";
   const anchor = spot.anchor;
@@ -49,6 +53,7 @@ function spotLabel(spot: Spot | undefined): string {
 
 class Conversations {
   private list: ThreadList | undefined;
+  private followed = new Followed(() => undefined);
   private loading: Promise<void> = Promise.resolve();
   private shown: ShownPage | undefined;
   private readonly views = new Map<string, ThreadView>();
@@ -93,14 +98,14 @@ class Conversations {
     if (this.list?.document !== document) {
       const list = new ThreadList(document);
       this.list = list;
+      this.followed = new Followed((event) => this.applyThreadEvent(list, event));
       this.views.clear();
       this.threadSlot.replaceChildren();
       this.statuses = undefined;
-      this.loading = Promise.all([listThreads(document), loadUnreadDotMode()]).then(
-        ([threads]) => list.replaceAll(threads),
+      this.loading = Promise.all([this.load(list), loadUnreadDotMode(), loadSuggestionsSetting()]).then(
+        () => undefined,
         () => undefined,
       );
-      this.reloadStatuses();
     }
     const diagrams = new Map(view.blocks.filter((b) => b.diagram !== undefined).map((b) => [b.diagram ?? "", b.key]));
     const shown: ShownPage = { document, view, article, diagrams };
@@ -134,14 +139,50 @@ class Conversations {
 
   onEvent(event: ServerEvent): void {
     if (sessionFactsEvent(event)) this.redrawPanel();
+    const list = this.list;
+    if (list === undefined) return;
     if (event.kind === "statuses_changed") {
-      if (event.document_id === this.list?.document) this.reloadStatuses();
+      if (event.document_id === list.document) void this.load(list);
       return;
     }
-    if (!threadEventKinds.has(event.kind) || this.list === undefined) return;
-    this.reloadStatuses();
-    const changed = this.list.apply(event);
-    if (changed.length === 0) return;
+    if (!threadEventKinds.has(event.kind)) return;
+    // The statuses follow from the threads: both are asked again.
+    void this.load(list);
+    this.followed.event(event);
+  }
+
+  // The shown document's threads and statuses, as one answer at one cursor; the thread
+  // events after it are laid over it (follow.ts).
+  private load(list: ThreadList): Promise<void> {
+    const followed = this.followed;
+    return followed
+      .load(
+        () => loadConversations(list.document),
+        (answer) => answer.cursor,
+        (answer) => {
+          if (this.list !== list) return;
+          list.replaceAll(answer.threads);
+          this.statuses = answer.statuses;
+        },
+        () => {
+          if (this.list !== list) return;
+          // Drawn once, with the events after the answer laid over it: the app's
+          // attention count never goes through the answer's older state.
+          this.drawAll();
+          // For whoever waits on the page (its tests): the threads stand as the server said.
+          performance.mark("zenip-threads-loaded");
+        },
+      )
+      .then(
+        () => undefined,
+        () => undefined,
+      );
+  }
+
+  private applyThreadEvent(list: ThreadList, event: ServerEvent): void {
+    if (this.list !== list) return;
+    const changed = list.apply(event);
+    if (changed.length === 0 || this.followed.replaying) return;
     this.drawAll();
     // A message that arrives in the thread the human has open is read as it comes.
     const seenNow = changed.filter((id) => {
@@ -156,30 +197,10 @@ class Conversations {
     if (this.list !== undefined) this.drawPanel();
   }
 
-  private reloadStatuses(): void {
-    const list = this.list;
-    if (list === undefined) return;
-    void loadStatuses(list.document).then(
-      (statuses) => {
-        if (this.list !== list) return;
-        this.statuses = statuses;
-        this.drawPanel();
-      },
-      () => undefined,
-    );
-  }
-
   refresh(): void {
     const list = this.list;
     if (list === undefined) return;
-    this.reloadStatuses();
-    this.loading = listThreads(list.document).then(
-      (threads) => {
-        list.replaceAll(threads);
-        if (this.list === list) this.drawAll();
-      },
-      () => undefined,
-    );
+    this.loading = this.load(list);
   }
 
   // The app's menu: a new conversation on the page shown, its field focused.
@@ -368,7 +389,7 @@ class Conversations {
     });
     saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
     this.newSlot.replaceChildren(
-      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", el("q", {}, spotLabel(spot))), composer.root),
+      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot))), composer.root),
     );
     this.setPanel(true);
     if (focus) composer.focus();

@@ -2,8 +2,9 @@
 // `statuses` while the flag `wait_conditions` is on): the status line under each
 // thread in its group's colour (the thread carries its group as `data-group`), and the
 // groups the panel sorts and counts threads by.
-// `statuses_changed` says a document's statuses moved; they are fetched again then.
-import { call } from "../api";
+// `statuses_changed` says a document's statuses moved; they are fetched again then,
+// with the threads (threads.ts), so both stand at one cursor; none while the flag is
+// off, and then no status line shows.
 import { el } from "../dom";
 
 export type StatusGroup = "needs" | "quiet" | "working" | "waiting" | "open";
@@ -31,12 +32,6 @@ const groupNames: Record<StatusGroup, string> = {
   waiting: "waiting",
   open: "open",
 };
-
-// None while the flag is off: then no status line shows.
-export async function loadStatuses(document: string): Promise<Statuses | undefined> {
-  const view = await call<{ statuses?: Record<string, ConversationStatus> }>("document.get", { target: document });
-  return view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses));
-}
 
 // Where a thread stands in the panel's order: by its group, those without a status last.
 export function groupRank(status: ConversationStatus | undefined): number {

@@ -2,7 +2,6 @@
 // state), its messages with their authors and times, and, while it is open, the
 // human's tools: reply, edit of their own messages, title, resolve and reopen. An
 // update from the server redraws the messages only, so the reply being typed stays.
-import { linkedText } from "../links/link_cards";
 import { el } from "../dom";
 import { Composer } from "./composer";
 import { ruleNotes } from "./dictation";
@@ -16,6 +15,8 @@ import { statusLine } from "./statuses";
 import { permissionSlot } from "../permissions/index";
 import { messageQuestionsBlocks } from "../questions/blocks";
 import { messageLiveBlocks } from "./message_blocks";
+import { messageText } from "./message_body";
+import { drawSuggestions } from "./suggestions";
 
 export interface ThreadActions {
   // The human opened or closed the thread; opening scrolls to its mark and marks it seen.
@@ -59,6 +60,8 @@ export class ThreadView {
   private statusShown = false;
   private readonly body: HTMLElement;
   private composer: Composer | undefined;
+  // The answers the newest message suggests, above the reply box.
+  private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
 
   constructor(
@@ -119,6 +122,7 @@ export class ThreadView {
     // A message being edited or a title being written stays as it is; the messages are
     // drawn again when the edit ends.
     if (this.messages.querySelector(".zc-edit-form") === null) this.drawMessages();
+    this.drawSuggestions();
     if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
   }
 
@@ -173,13 +177,34 @@ export class ThreadView {
       },
       dictation: () => ({ document: this.thread.document_id, conversation: id }),
     });
-    this.body.append(this.composer.root);
+    this.body.append(this.suggestions, this.composer.root);
     return this.composer;
+  }
+
+  private drawSuggestions(): void {
+    drawSuggestions(this.suggestions, this.thread, {
+      send: (text) => void this.ensureComposer().sendText(text),
+      fill: (text) => this.ensureComposer().fill(text),
+    });
   }
 
   private messageNode(message: Message): HTMLElement {
     const own = message.author === "user";
-    const bodyNode = el("div", { class: "zc-text" }, ...linkedText(message.body));
+    const live = messageLiveBlocks(message.body, {
+      thread: this.thread.id,
+      message: message.id,
+      document: this.thread.document_id,
+      openThread: (document, thread) => this.actions.openThread(document, thread),
+    });
+    const questions =
+      message.author === "agent"
+        ? messageQuestionsBlocks(message.body, {
+            thread: this.thread.id,
+            message: message.id,
+            changed: (thread) => this.actions.changed(thread as Thread),
+          })
+        : null;
+    const bodyNode = messageText(this.thread.id, message, { live, questions });
     const item = el(
       "li",
       { class: "zc-message", "data-message": message.id, "data-author": message.author },
@@ -192,19 +217,8 @@ export class ThreadView {
         message.edited_at === undefined ? null : el("span", { class: "zc-edited" }, " (edited)"),
       ),
       bodyNode,
-      messageLiveBlocks(message.body, {
-        thread: this.thread.id,
-        message: message.id,
-        document: this.thread.document_id,
-        openThread: (document, thread) => this.actions.openThread(document, thread),
-      }),
-      message.author === "agent"
-        ? messageQuestionsBlocks(message.body, {
-            thread: this.thread.id,
-            message: message.id,
-            changed: (thread) => this.actions.changed(thread as Thread),
-          })
-        : null,
+      live,
+      questions,
       this.attachmentList(message),
       fileReferences(message),
     );

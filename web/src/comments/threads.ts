@@ -5,6 +5,7 @@ import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import type { Replacement, RuleQuestion } from "./dictation";
+import type { ConversationStatus, Statuses } from "./statuses";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
@@ -72,6 +73,8 @@ export interface Message {
   working?: boolean;
   waiting?: string;
   until?: Condition[];
+  // Answers an agent suggests with its message, each sent with one click.
+  suggestions?: string[];
 }
 
 // A wait condition of an agent's reply; `met` says how it came true.
@@ -125,8 +128,25 @@ export interface Spot {
   label: string;
 }
 
-export const listThreads = (document: string): Promise<Thread[]> =>
-  call("comment.list", { document, include_resolved: true });
+// The document's conversations (open and resolved) and, while the server keeps them,
+// their statuses, as `document.get` answers them at one event cursor.
+export interface Conversations {
+  threads: Thread[];
+  statuses: Statuses | undefined;
+  cursor: number;
+}
+
+export async function loadConversations(document: string): Promise<Conversations> {
+  const view = await call<{ comments: Thread[]; statuses?: Record<string, ConversationStatus>; cursor: number }>(
+    "document.get",
+    { target: document },
+  );
+  return {
+    threads: view.comments.filter((thread) => thread.status !== "pending"),
+    statuses: view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses)),
+    cursor: view.cursor,
+  };
+}
 
 export function startThread(
   document: string,
@@ -218,7 +238,8 @@ export class ThreadList {
       const changed: string[] = [];
       for (const entry of (event["seen"] as { comment: string; seen_at: string }[] | undefined) ?? []) {
         const thread = this.threads.get(entry.comment);
-        if (thread === undefined) continue;
+        // Read marks only move on: one heard again over a newer answer changes nothing.
+        if (thread === undefined || (thread.seen_at !== undefined && Date.parse(thread.seen_at) >= Date.parse(entry.seen_at))) continue;
         thread.seen_at = entry.seen_at;
         changed.push(thread.id);
       }

@@ -6,6 +6,7 @@
 import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
+import { Followed } from "../follow";
 import type { Thread } from "./threads";
 import { isUnread, lastMessage } from "./threads";
 
@@ -37,6 +38,14 @@ export interface SessionFacts {
 let mode: UnreadDotMode = "always";
 let followed: string | undefined;
 let facts: SessionFacts | undefined;
+// The facts as `session.get` answers them, with the `session_updated` events after.
+let following = new Followed(takeFacts);
+
+function takeFacts(event: ServerEvent): void {
+  const session = event["session"] as SessionFacts | undefined;
+  if (session === undefined) return;
+  facts = session;
+}
 
 // Read once when the pages start: an unreadable setting counts as "always".
 export async function loadUnreadDotMode(): Promise<void> {
@@ -54,10 +63,17 @@ export async function followSession(session: string | undefined): Promise<void> 
   if (session === followed) return;
   followed = session;
   facts = undefined;
+  following = new Followed(takeFacts);
   if (session === undefined) return;
+  const mine = following;
   try {
-    const answer = await call<SessionFacts>("session.get", { target: session });
-    if (followed === session) facts = answer;
+    await mine.load(
+      () => call<SessionFacts & { cursor: number }>("session.get", { target: session }),
+      (answer) => answer.cursor,
+      (answer) => {
+        if (following === mine) facts = answer;
+      },
+    );
   } catch {
     // An unknown session leaves the dot deciding without agents.
   }
@@ -66,10 +82,9 @@ export async function followSession(session: string | undefined): Promise<void> 
 // Takes the followed session's new facts from its event; true when they changed.
 export function sessionFactsEvent(event: ServerEvent): boolean {
   if (!isKind(event, "session_updated") || event.session_id === undefined || event.session_id !== followed) return false;
-  const session = event["session"] as SessionFacts | undefined;
-  if (session === undefined) return false;
-  facts = session;
-  return mode === "when-agents-done";
+  const before = facts;
+  following.event(event);
+  return facts !== before && mode === "when-agents-done";
 }
 
 const present = (agent: Collaborator): boolean => agent.left_at === undefined;

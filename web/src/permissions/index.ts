@@ -11,13 +11,20 @@ import { floatDock, foldingHeading } from "../float_dock";
 import { permissionEventKinds } from "../event_kinds";
 import type { PermissionRequest } from "./requests";
 import { listSessionRequests } from "./requests";
+import type { CardActions } from "./request_view";
 import { drawRequest } from "./request_view";
+import { pageDecides } from "./who_decides";
+import { Followed } from "../follow";
 
 class Permissions {
   private session: string | undefined;
   // The session's requests this page knows: the open ones and those decided lately.
   private readonly requests = new Map<string, PermissionRequest>();
   private readonly slots = new Map<string, HTMLElement>();
+  private followed = this.follow();
+  // Whether this page may decide: false once the server asks the app's key of
+  // decisions and this page has none (a browser beside the app).
+  private decides = true;
   // Other things that wait for the human in the same list (the open questions blocks).
   private more: HTMLElement[] = [];
   private readonly waiting = el(
@@ -33,24 +40,55 @@ class Permissions {
     if (session === this.session) return;
     this.session = session;
     this.requests.clear();
+    this.followed = this.follow();
     this.redraw();
     this.reload();
+  }
+
+  // The session's requests as one state: loaded by `session.get`, followed by events.
+  private follow(): Followed {
+    const followed = new Followed((event) => {
+      const request = event["request"] as PermissionRequest | undefined;
+      if (request === undefined) return;
+      this.requests.set(request.id, request);
+      if (!followed.replaying) this.redraw();
+    });
+    return followed;
   }
 
   reload(): void {
     const session = this.session;
     if (session === undefined) return;
-    listSessionRequests(session).then(
-      (kept) => {
-        if (session !== this.session) return;
-        for (const [id, request] of this.requests) {
-          if (request.decision === undefined) this.requests.delete(id);
-        }
-        for (const request of kept) this.requests.set(request.id, request);
-        this.redraw();
-      },
-      () => undefined,
-    );
+    const followed = this.followed;
+    void this.learnWhoDecides();
+    followed
+      .load(
+        () => listSessionRequests(session),
+        (answer) => answer.cursor,
+        (answer) => {
+          if (followed !== this.followed) return;
+          // Decided requests the server no longer keeps still say how they went here.
+          for (const [id, request] of this.requests) {
+            if (request.decision === undefined) this.requests.delete(id);
+          }
+          for (const request of answer.requests) this.requests.set(request.id, request);
+        },
+        () => {
+          if (followed !== this.followed) return;
+          this.redraw();
+          // For whoever waits on the page (its tests): the requests stand as the server said.
+          performance.mark("zenip-permissions-loaded");
+        },
+      )
+      .catch(() => undefined);
+  }
+
+  // Whether this page may decide, as the server says now; drawn again when it changed.
+  private async learnWhoDecides(): Promise<void> {
+    const decides = await pageDecides();
+    if (decides === this.decides) return;
+    this.decides = decides;
+    this.redraw();
   }
 
   // The element a thread view shows under its messages; kept current from here.
@@ -67,15 +105,21 @@ class Permissions {
   event(event: ServerEvent): void {
     if (!permissionEventKinds.has(event.kind)) return;
     if (event.session_id !== this.session) return;
-    const request = event["request"] as PermissionRequest | undefined;
-    if (request === undefined) return;
-    this.requests.set(request.id, request);
-    this.redraw();
+    // A new request: whether this page may decide it is asked before the human can try.
+    if (event.kind === "permission_requested") void this.learnWhoDecides();
+    this.followed.event(event);
   }
 
-  private decided = (request: PermissionRequest): void => {
-    this.requests.set(request.id, request);
-    this.redraw();
+  private readonly cardActions: CardActions = {
+    decided: (request: PermissionRequest): void => {
+      this.requests.set(request.id, request);
+      this.redraw();
+    },
+    // The server refused the decision to this page: the cards say where to decide.
+    refused: (): void => {
+      this.decides = false;
+      this.redraw();
+    },
   };
 
   setMore(entries: HTMLElement[]): void {
@@ -99,7 +143,7 @@ class Permissions {
     this.waiting.hidden = count === 0;
     this.waiting.replaceChildren(
       this.heading(count),
-      ...open.map((request) => drawRequest(request, this.decided)),
+      ...open.map((request) => drawRequest(request, this.decides, this.cardActions)),
       ...this.more,
     );
     for (const [thread, slot] of this.slots) this.drawSlot(thread, slot);
@@ -107,7 +151,7 @@ class Permissions {
 
   private drawSlot(thread: string, slot: HTMLElement): void {
     const mine = [...this.requests.values()].filter((request) => request.thread === thread);
-    slot.replaceChildren(...mine.map((request) => drawRequest(request, this.decided)));
+    slot.replaceChildren(...mine.map((request) => drawRequest(request, this.decides, this.cardActions)));
   }
 }
 

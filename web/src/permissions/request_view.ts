@@ -1,9 +1,11 @@
 // One permission request, as it shows in its thread and in the session's waiting list:
 // the agent, the tool, the summary, the input (a command in a code block), a button
 // per answer, and a message for a denial. Once decided it says how.
+import { MethodError } from "../api";
 import { el } from "../dom";
 import type { PermissionOption, PermissionRequest } from "./requests";
 import { decideRequest, decisionText, inputText } from "./requests";
+import { appOnlyRefusal } from "./who_decides";
 
 function failureOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
@@ -19,7 +21,20 @@ function optionButton(option: PermissionOption, decide: (option: PermissionOptio
   return button;
 }
 
-export function drawRequest(request: PermissionRequest, decided: (request: PermissionRequest) => void): HTMLElement {
+export interface CardActions {
+  // The server's answer to a decision made here.
+  decided(request: PermissionRequest): void;
+  // The server refused the decision to this page: only the app may make it.
+  refused(): void;
+}
+
+// Where the human decides when this page may not.
+function elsewhere(): HTMLElement {
+  return el("p", { class: "zp-elsewhere", role: "note" }, "Decide this in the zenip app: only the app may answer agents.");
+}
+
+// `decides`: whether this page may decide; else the card says where the human can.
+export function drawRequest(request: PermissionRequest, decides: boolean, actions: CardActions): HTMLElement {
   const { code, command } = inputText(request);
   const card = el(
     "section",
@@ -39,6 +54,10 @@ export function drawRequest(request: PermissionRequest, decided: (request: Permi
     if (request.decision.message !== undefined) card.append(el("p", { class: "zp-message" }, request.decision.message));
     return card;
   }
+  if (!decides) {
+    card.append(elsewhere());
+    return card;
+  }
   const message = el("input", {
     type: "text",
     class: "ui-field zp-deny-message",
@@ -49,7 +68,11 @@ export function drawRequest(request: PermissionRequest, decided: (request: Permi
   const buttons = el("div", { class: "zp-options" });
   const decide = (option: PermissionOption): void => {
     for (const button of buttons.querySelectorAll("button")) button.disabled = true;
-    decideRequest(request.id, option.id, option.behavior === "deny" ? message.value : undefined).then(decided, (error: unknown) => {
+    decideRequest(request.id, option.id, option.behavior === "deny" ? message.value : undefined).then((answer) => actions.decided(answer), (error: unknown) => {
+      if (error instanceof MethodError && error.message === appOnlyRefusal) {
+        actions.refused();
+        return;
+      }
       status.textContent = failureOf(error);
       for (const button of buttons.querySelectorAll("button")) button.disabled = false;
     });

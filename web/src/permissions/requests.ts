@@ -34,9 +34,12 @@ export interface PermissionRequest {
 }
 
 // The session's requests as the server keeps them: the open ones and those decided in
-// the last minutes, so a page opened after a decision still says how it went.
-export const listSessionRequests = async (session: string): Promise<PermissionRequest[]> =>
-  (await call<{ permissions?: PermissionRequest[] }>("session.get", { target: session })).permissions ?? [];
+// the last minutes, so a page opened after a decision still says how it went; with
+// the event cursor the answer stands at.
+export async function listSessionRequests(session: string): Promise<{ requests: PermissionRequest[]; cursor: number }> {
+  const answer = await call<{ permissions?: PermissionRequest[]; cursor: number }>("session.get", { target: session });
+  return { requests: answer.permissions ?? [], cursor: answer.cursor };
+}
 
 export const decideRequest = async (id: string, option: string, message?: string): Promise<PermissionRequest> =>
   (

@@ -26,6 +26,7 @@ interface WaitingBlock {
 
 class QuestionsWaiting {
   private document: string | undefined;
+  private asked = 0;
 
   show(documentId: string | undefined): void {
     if (documentId === this.document) return;
@@ -43,9 +44,13 @@ class QuestionsWaiting {
       this.draw(shown, []);
       return;
     }
+    // Asked again on every event: only the newest question's answer is drawn, as an
+    // older one may come back after it.
+    this.asked += 1;
+    const mine = this.asked;
     call<{ blocks: WaitingBlock[] }>("questions.open", { document: shown }).then(
       (answer) => {
-        if (shown === this.document) this.draw(shown, answer.blocks);
+        if (shown === this.document && mine === this.asked) this.draw(shown, answer.blocks);
       },
       () => undefined,
     );

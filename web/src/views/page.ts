@@ -5,7 +5,7 @@ import { chipLinks } from "../links/link_cards";
 import type { Block, Diagram, PageView, Property } from "../api";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
-import { highlightCode } from "../highlight";
+import { dressCode, dressLinks } from "./block_dress";
 import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
@@ -59,43 +59,6 @@ export function figureSlug(path: string): string {
     .toLowerCase()
     .replace(/[^a-z0-9]+/g, "-")
     .replace(/^-+|-+$/g, "");
-}
-
-function copyButton(code: HTMLElement): HTMLButtonElement {
-  const button = el("button", { type: "button", class: "ui-button copy-code", "aria-label": "Copy the code" }, "Copy");
-  button.addEventListener("click", () => {
-    const text = code.textContent;
-    void navigator.clipboard.writeText(text).then(
-      () => {
-        button.textContent = "Copied";
-        window.setTimeout(() => (button.textContent = "Copy"), 1500);
-      },
-      () => {
-        button.textContent = "Copy failed";
-      },
-    );
-  });
-  return button;
-}
-
-function dressCode(block: HTMLElement): void {
-  for (const pre of block.querySelectorAll("pre")) {
-    const code = pre.querySelector("code");
-    if (code === null) continue;
-    pre.classList.add("code-block");
-    pre.appendChild(copyButton(code));
-    void highlightCode(code);
-  }
-}
-
-function dressLinks(block: HTMLElement): void {
-  for (const link of block.querySelectorAll("a[href]")) {
-    const href = link.getAttribute("href");
-    if (href !== null && /^[a-z][a-z0-9+.-]*:/i.test(href)) {
-      link.setAttribute("target", "_blank");
-      link.setAttribute("rel", "noopener noreferrer");
-    }
-  }
 }
 
 // The block kinds the pages or the server draw themselves; every other plugin block is

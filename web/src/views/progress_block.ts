@@ -39,6 +39,7 @@ export interface ProgressRun {
   agent?: string;
   state: string;
   started_at: string;
+  updated_at: string;
   ended_at?: string;
   message?: string;
   steps: RunStep[];
@@ -86,6 +87,25 @@ function names(entry: string, run: ProgressRun): boolean {
   return run.id === entry;
 }
 
+// An RFC 3339 time as nanoseconds since the epoch, fraction digits and all (the server
+// writes nine at most), so two reports within one millisecond still compare.
+function instant(text: string): bigint {
+  const match = /^(.*?)(?:\.(\d+))?(Z|[+-]\d\d:\d\d)$/.exec(text);
+  if (match === null) return 0n;
+  const wholeMs = Date.parse(`${match[1] ?? ""}${match[3] ?? ""}`);
+  if (Number.isNaN(wholeMs)) return 0n;
+  const fraction = (match[2] ?? "").padEnd(9, "0").slice(0, 9);
+  return BigInt(wholeMs) * 1_000_000n + BigInt(fraction);
+}
+
+// Whether `incoming` is an earlier record than `shown` of the same run: the run as it
+// was before (its last report older), or a run of that name started before.
+function isOlderRun(incoming: ProgressRun, shown: ProgressRun): boolean {
+  const started = instant(incoming.started_at) - instant(shown.started_at);
+  if (started !== 0n) return started < 0n;
+  return instant(incoming.updated_at) < instant(shown.updated_at);
+}
+
 function shownState(run: ProgressRun): string {
   return run.state === "running" && run.reconnecting !== undefined ? "reconnecting" : run.state;
 }
@@ -131,6 +151,9 @@ class RunPanel {
   }
 
   show(run: ProgressRun): void {
+    // `progress.show` and the events come side by side: an older record of the run
+    // shown (an answer asked before its last event) never replaces a newer one.
+    if (this.run !== undefined && isOlderRun(run, this.run)) return;
     // An ended run's event comes without its lines: keep the ones shown.
     this.run = run.lines === undefined && this.run?.lines !== undefined ? { ...run, lines: this.run.lines } : run;
     this.draw();
