@@ -11,9 +11,12 @@ const require = createRequire(join(webFolder, "package.json"));
 const { chromium } = require("playwright-core");
 const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
 
+// On 127.0.0.1 by number: a machine whose hosts file names no "localhost" (a fresh
+// minimal system) still reaches it.
 const server = await chromium.launchServer({
   executablePath: "/usr/bin/chromium",
   headless: true,
+  host: "127.0.0.1",
   args,
   handleSIGINT: false,
   handleSIGTERM: false,
