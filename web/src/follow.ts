@@ -18,9 +18,19 @@ function seqOf(event: ServerEvent): number | undefined {
   return typeof seq === "number" ? seq : undefined;
 }
 
+// Raised when the server's cursor went back (its store came back from a backup, so
+// its numbers start again below what the pages saw): every followed state then takes
+// its next answer whatever its cursor, instead of waiting for numbers that now mean
+// other events.
+let era = 0;
+export function forgetCursors(): void {
+  era += 1;
+}
+
 export class Followed {
   // The cursor and the asking order of the answer the state shows; -1: none yet.
   private cursor = -1;
+  private era = era;
   private asked = 0;
   // Events applied while a call is out, to lay over its answer.
   private heard: ServerEvent[] = [];
@@ -31,6 +41,13 @@ export class Followed {
 
   constructor(private readonly apply: (event: ServerEvent) => void) {}
 
+  private catchUp(): void {
+    if (this.era === era) return;
+    this.era = era;
+    this.cursor = -1;
+    this.asked = 0;
+  }
+
   // Whether the event is not in the answer shown already.
   private isNewer(event: ServerEvent, cursor: number): boolean {
     const seq = seqOf(event);
@@ -40,6 +57,7 @@ export class Followed {
 
   // An event of the followed state: applied unless the answer shown holds it.
   event(event: ServerEvent): void {
+    this.catchUp();
     if (!this.isNewer(event, this.cursor)) return;
     if (this.out > 0) this.heard.push(event);
     this.apply(event);
@@ -63,6 +81,7 @@ export class Followed {
     } finally {
       this.out -= 1;
     }
+    this.catchUp();
     const cursor = cursorOf(answer);
     const taken = cursor > this.cursor || (cursor === this.cursor && asked > this.asked);
     if (taken) {

@@ -20,6 +20,7 @@ import {
 import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { floatDock } from "./float_dock";
+import { forgetCursors } from "./follow";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
 import { reviewsEvent } from "./reviews/review_view";
 import { installKeys } from "./keys";
@@ -524,7 +525,12 @@ function queuesEvent(event: ServerEvent): void {
   updateQueueBlocks(view, open.id, queues, openConversation);
 }
 
+// The highest event number heard: a server that greets with a lower cursor lost them
+// (its store came back from a backup), and what the pages follow starts afresh.
+let highestSeq = 0;
+
 function onEvent(event: ServerEvent): void {
+  if (typeof event["seq"] === "number") highestSeq = Math.max(highestSeq, event["seq"]);
   conversationsEvent(event);
   permissionsEvent(event);
   questionsEvent(event);
@@ -552,7 +558,9 @@ function onEvent(event: ServerEvent): void {
 }
 
 new Channel({
-  onHello(_hello, reconnected) {
+  onHello(hello, reconnected) {
+    if (hello.cursor < highestSeq) forgetCursors();
+    highestSeq = hello.cursor;
     setConnection("connected");
     if (reconnected) refreshAll();
   },
