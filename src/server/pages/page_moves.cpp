@@ -8,6 +8,7 @@
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/link_move.hpp"
+#include "book/link_targets.hpp"
 #include "book/new_page.hpp"
 #include "core/error.hpp"
 #include "core/move_path.hpp"
@@ -87,9 +88,13 @@ std::size_t rewrite_page_links(ServerState& state, const stdfs::path& now, const
 // Adds to `counts` the links of every page of the book, those of pages that stayed also
 // to `links_outside`.
 void rewrite_book_links(ServerState& state, const book::Book& book, const book::MovedFiles& lookup,
-                        const LinkHint& hint, FollowedMove& followed) {
-  for (const auto& page : book.outline.pages) {
+                        const std::vector<std::string>& places, const LinkHint& hint, FollowedMove& followed) {
+  const auto& pages = book.outline.pages;
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    const auto& page = pages[n];
     const auto now = lookup(page.path);
+    // A page that stays changes only when a link of it leads to what moved.
+    if (!now && !book::page_may_link_into(book, n, places)) continue;
     const auto links =
         rewrite_page_links(state, now.value_or(page.path), page.path.parent_path(), lookup, hint, now.has_value());
     followed.counts.links += links;
@@ -119,6 +124,13 @@ std::size_t rewrite_thread_links(ServerState& state, std::string_view document_i
   return links;
 }
 
+// A place as the book's link targets spell it.
+std::string normal_place(const stdfs::path& place) {
+  std::string spelled = place.lexically_normal().native();
+  while (spelled.size() > 1 && spelled.ends_with('/')) spelled.pop_back();
+  return spelled;
+}
+
 std::vector<PageFileMove> moves_of(const MovedMap& moved) {
   std::vector<PageFileMove> moves;
   for (const auto& [from, to] : moved) moves.push_back({from, to});
@@ -135,7 +147,8 @@ std::map<std::string, std::string> moved_page_keys(const std::vector<PageFileMov
 
 FollowedMove follow_moved_pages(ServerState& state, const model::Document& document, const book::Book& book,
                                 const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
-                                bool rewrite_links, const LinkHint& hint) {
+                                bool rewrite_links, const LinkHint& hint,
+                                const std::vector<stdfs::path>* moved_places) {
   const auto& root = book.outline.root;
   FollowedMove followed;
   auto& counts = followed.counts;
@@ -145,7 +158,13 @@ FollowedMove follow_moved_pages(ServerState& state, const model::Document& docum
   finish_commit(state, {}, false);
   for (const auto& move : moved) keep_linked_file(state, move);
   if (!rewrite_links) return followed;
-  rewrite_book_links(state, book, lookup, hint, followed);
+  std::vector<std::string> places;
+  if (moved_places) {
+    for (const auto& place : *moved_places) places.push_back(normal_place(place));
+  } else {
+    for (const auto& move : moved) places.push_back(normal_place(move.from));
+  }
+  rewrite_book_links(state, book, lookup, places, hint, followed);
   counts.links += rewrite_thread_links(state, document.id, root, lookup);
   return followed;
 }
