@@ -105,11 +105,12 @@ struct RenderingMemo {
   FileMark own;
   std::shared_ptr<const OwnFacts> facts;  // shared with the load that read them
   FileMark shown;
-  std::vector<std::pair<std::filesystem::path, FileMark>> dependencies;
+  // The vectors are shared with the memos of later loads that reuse the rendering.
+  Shared<std::vector<std::pair<std::filesystem::path, FileMark>>> dependencies;
   std::shared_ptr<const PageRendering> rendering;
   // The page ids its links asked the book about, each once, with the answers: the
   // rendering holds while the book answers alike, whatever other pages came or went.
-  std::vector<render::AskedPageId> asked;
+  Shared<std::vector<render::AskedPageId>> asked;
   std::shared_ptr<const PageLinkMemo> links;
 };
 
@@ -121,7 +122,7 @@ struct PageRenderings {
   // What the walk found, for a reload told that only known pages' texts changed: the
   // root as given, the page files in walk order, the folders, the walk's diagnostics.
   std::filesystem::path root;
-  std::vector<std::filesystem::path> page_files;
+  Shared<std::vector<std::filesystem::path>> page_files;
   std::vector<std::string> folders;
   std::vector<model::Diagnostic> walk_diagnostics;
   // The fingerprint of what links resolve against in the book (pages, their files and
@@ -407,10 +408,10 @@ bool BookLoader::reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<c
   if (before == earlier_->by_file.end() || !before->second.rendering || before->second.own != memo.own ||
       before->second.shown != memo.shown)
     return false;
-  for (const auto& [file, mark] : before->second.dependencies) {
+  for (const auto& [file, mark] : *before->second.dependencies) {
     if (!known_unchanged(file) && file_mark(file) != mark) return false;
   }
-  for (const auto& asked : before->second.asked) {
+  for (const auto& asked : *before->second.asked) {
     const bool known = lookups_.page_ids.contains(asked.id) || lookups_.archived_ids.contains(asked.id);
     if (known != asked.known) return false;
   }
@@ -528,7 +529,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   for (const auto& file : rendering_dependencies(*rendering)) {
     FileMark mark = file_mark(file);
     if (mark.exists && (mark.changed >= settled || mark.modified >= settled)) reusable = false;
-    memo.dependencies.emplace_back(file, mark);
+    memo.dependencies->emplace_back(file, mark);
   }
   memo.rendering = rendering;
   if (!reusable) memo.rendering.reset();
@@ -972,7 +973,7 @@ void BookLoader::find_page_files() {
   }
   kept_->root = root_;
   if (earlier_walk_holds()) {
-    page_files_ = earlier_->page_files;
+    page_files_ = *earlier_->page_files;
     folders_ = earlier_->folders;
     kept_->page_files = earlier_->page_files;
     kept_->folders = earlier_->folders;
