@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "markdown/front_matter.hpp"
@@ -88,11 +89,16 @@ std::size_t rewrite_page_links(ServerState& state, const stdfs::path& now, const
 // Adds to `counts` the links of every page of the book, those of pages that stayed also
 // to `links_outside`.
 void rewrite_book_links(ServerState& state, const book::Book& book, const book::MovedFiles& lookup,
-                        const std::vector<std::string>& places, const LinkHint& hint, FollowedMove& followed) {
+                        const std::vector<std::string>& places, const std::vector<std::string>* moved_names,
+                        const LinkHint& hint, FollowedMove& followed) {
   const auto& pages = book.outline.pages;
   for (std::size_t n = 0; n < pages.size(); ++n) {
     const auto& page = pages[n];
-    const auto now = lookup(page.path);
+    // A page whose file moved ends in a moved file's name: the others are not looked up.
+    const bool may_have_moved =
+        !moved_names || std::any_of(moved_names->begin(), moved_names->end(),
+                                    [&](const std::string& name) { return page.path.native().ends_with(name); });
+    const auto now = may_have_moved ? lookup(page.path) : std::nullopt;
     // A page that stays changes only when a link of it leads to what moved.
     if (!now && !book::page_may_link_into(book, n, places)) continue;
     const auto links =
@@ -159,12 +165,16 @@ FollowedMove follow_moved_pages(ServerState& state, const model::Document& docum
   for (const auto& move : moved) keep_linked_file(state, move);
   if (!rewrite_links) return followed;
   std::vector<std::string> places;
+  std::vector<std::string> names;  // of the moved files, when only they move
   if (moved_places) {
     for (const auto& place : *moved_places) places.push_back(normal_place(place));
   } else {
-    for (const auto& move : moved) places.push_back(normal_place(move.from));
+    for (const auto& move : moved) {
+      places.push_back(normal_place(move.from));
+      names.push_back(move.from.lexically_normal().filename().native());
+    }
   }
-  rewrite_book_links(state, book, lookup, places, hint, followed);
+  rewrite_book_links(state, book, lookup, places, moved_places ? nullptr : &names, hint, followed);
   counts.links += rewrite_thread_links(state, document.id, root, lookup);
   return followed;
 }
