@@ -156,6 +156,29 @@ void BM_book_reload_one_page(benchmark::State& state) {
 }
 BENCHMARK(BM_book_reload_one_page)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same reload through a cache that follows a file watcher, as the server's does:
+// the watcher's word says which page changed, so no stamp is taken and no folder walked.
+void BM_book_reload_one_page_followed(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto inputs = load_inputs();
+  FollowedCache followed(b.root);
+  followed.cache.load(b.root, inputs);
+  auto held = followed.cache.load(b.root, inputs);
+  const fs::path page = b.root / "page-0500.md";
+  const std::string original = b.texts.at(500);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(page, std::ios::binary | std::ios::trunc) << original << "\nChanged " << ++round << ".\n";
+    state.ResumeTiming();
+    auto book = followed.cache.load(b.root, inputs);
+    if (book.get() == held.get()) state.SkipWithError("the change was not seen");
+    held = book;
+  }
+  std::ofstream(page, std::ios::binary | std::ios::trunc) << original;
+}
+BENCHMARK(BM_book_reload_one_page_followed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A view of the whole loaded book grouped by status and sorted by order, filled as the
 // page that holds it is rendered. Goal: under 10 ms per view.
 void BM_book_view_grouped(benchmark::State& state) {

@@ -4,15 +4,19 @@
 // made beside them):
 //
 //   BM_move_with_sub_pages     move_pages_with_links of page-0001 and its two sub pages
-//                              into `target` (every page read for links, the three
-//                              files moved, the links to them rewritten); the way back
-//                              runs untimed
-//   BM_reference_read_pages    the reference: every page file read once
+//                              into `target` (the pages whose links lead to them read,
+//                              the three files moved, the links rewritten); the way
+//                              back runs untimed
+//   BM_reference_read_pages    every page file read once
+//   BM_reference_rewrite_linking_pages
+//                              the reference: the pages whose texts name one of the
+//                              three files read and each written back atomically
 //   BM_lock_held_10k_threads   the part of a move done under the state lock with 10,000
 //                              threads in the store: the threads following the moved
 //                              keys (apply_path_moves); p50_ms and p99_ms
 //
-// Goals: the move at most 3 times the reference; the lock held under 5 ms.
+// Goals: the move at most 3 times the rewrite reference, and within 1.5 times between
+// the 1,000- and the 10,000-page book; the lock held under 5 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -30,6 +34,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/pages/page_moves.hpp"
+#include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
 #include "support/bench_book.hpp"
 #include "support/open_book.hpp"
@@ -107,6 +112,26 @@ void BM_reference_read_pages(benchmark::State& run) {
   run.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The work a move must do at the least: each page whose text names a moved page's file
+// read and written back in one atomic replace, as the move writes it (not flushed).
+void BM_reference_rewrite_linking_pages(benchmark::State& run) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(bench_folder().book)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
+    const auto text = zenip::fs::read_file(entry.path());
+    for (const char* name : {"page-0001.md", "page-0002.md", "page-0003.md"}) {
+      if (text.find(name) != std::string::npos) {
+        files.push_back(entry.path());
+        break;
+      }
+    }
+  }
+  for (auto _ : run) {
+    for (const auto& file : files) server::write_atomically(file, zenip::fs::read_file(file));
+  }
+  run.counters["pages"] = static_cast<double>(files.size());
+}
+
 void BM_lock_held_10k_threads(benchmark::State& run) {
   auto state = server::new_server_state(bench_folder().root / "zenip" / "locks.json");
   bench::add_10k_threads(*state, "");
@@ -119,6 +144,7 @@ void BM_lock_held_10k_threads(benchmark::State& run) {
 
 BENCHMARK(BM_move_with_sub_pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_read_pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_rewrite_linking_pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_lock_held_10k_threads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

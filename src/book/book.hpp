@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/shared.hpp"
 #include "model/book_outline.hpp"
 #include "model/question.hpp"
 
@@ -55,6 +56,11 @@ struct Book {
   // refer to or link to. A change to any other file that is no page and no folder
   // leaves the book as it is (the file watcher goes by it).
   std::vector<std::filesystem::path> used_folders;
+  // For each page of `outline.pages`, in the same order: the files the links of its own
+  // file's text lead to, as moving pages reads them (normalized absolute paths, sorted,
+  // each once; see link_targets.hpp). Who links to a file is found here without reading
+  // every page.
+  std::vector<Shared<std::vector<std::string>>> link_targets;
   bool operator==(const Book&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "book/book_read.hpp"
+#include "book/known_changes.hpp"
 #include "book/work_pool.hpp"
 #include "plugin/page_walk.hpp"
 
@@ -276,6 +277,12 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   const std::string key = root_key(root);
   const std::uint64_t generation = generation_of(inputs);
   WatchWord word;
+  // What the entry held when it was looked up: its book, how many paths had been
+  // reported for it, and those paths when the watcher's word alone tells what changed.
+  std::shared_ptr<const Book> seen;
+  std::size_t paths_seen = 0;
+  std::optional<std::vector<std::filesystem::path>> known_paths;
+  std::shared_ptr<const PageRenderings> earlier;
   {
     std::lock_guard guard(lock_);
     word.epoch = epoch_;
@@ -285,13 +292,26 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
       const CachedBook& cached = found->second;
       if (cached.plugin_generation == generation && trusted(cached)) return cached.book;
       word.changes = cached.changes;
+      seen = cached.book;
+      paths_seen = cached.changed_paths.size();
+      if (cached.plugin_generation == generation && catch_up_ && cached.covered_at_stamps &&
+          cached.epoch_at_stamps == epoch_ && !cached.paths_overflowed) {
+        known_paths = cached.changed_paths;
+        earlier = cached.renderings;
+      }
     }
+  }
+  if (known_paths && std::none_of(known_paths->begin(), known_paths->end(), is_link)) {
+    const KnownChanges known(std::move(*known_paths));
+    auto loaded = load_book_reusing(root, inputs, earlier.get(), &known);
+    // No stamps were taken: the next lookup the watcher cannot answer takes them.
+    return insert(key, generation, std::move(loaded), CachedBook{}, word, true, seen, paths_seen);
   }
   // Stamped by its components too, so that every spelling of a root stamps alike.
   StampSink tree_sink;
   stamp_root(tree_sink, key);
   const std::uint64_t tree = tree_sink.value();
-  std::shared_ptr<const PageRenderings> earlier;
+  earlier.reset();
   {
     std::lock_guard guard(lock_);
     auto found = books_.find(key);
@@ -300,14 +320,26 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
       if (cached.tree_fingerprint == tree && cached.plugin_generation == generation &&
           stamped_files_fingerprint(*cached.book) == cached.files_fingerprint) {
         note_stamps(cached, word, !tree_sink.link_seen());
+        forget_paths(cached, seen, paths_seen);
         return cached.book;
       }
       earlier = cached.renderings;
     }
   }
   auto loaded = load_book_reusing(root, inputs, earlier.get());
+  CachedBook stamps;
+  stamps.tree_fingerprint = tree;
+  stamps.files_fingerprint = stamped_files_fingerprint(loaded.book);
+  return insert(key, generation, std::move(loaded), std::move(stamps), word, !tree_sink.link_seen(), seen, paths_seen);
+}
+
+std::shared_ptr<const Book> BookCache::insert(const std::string& key, std::uint64_t generation, LoadedBook loaded,
+                                              CachedBook entry, const WatchWord& word, bool no_links,
+                                              const std::shared_ptr<const Book>& seen, std::size_t paths_seen) {
   auto book = std::make_shared<const Book>(std::move(loaded.book));
-  CachedBook entry{book, tree, stamped_files_fingerprint(*book), generation, std::move(loaded.renderings)};
+  entry.book = book;
+  entry.plugin_generation = generation;
+  entry.renderings = std::move(loaded.renderings);
   // What the insertion replaces is freed after the lock is released: freeing a whole
   // book is no work to hold the lock for.
   std::unordered_map<std::string, CachedBook> dropped;
@@ -315,12 +347,34 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
     std::lock_guard guard(lock_);
     if (books_.size() >= book_cache_limit && !books_.contains(key)) dropped.swap(books_);
     auto at = books_.try_emplace(key).first;
-    // Changes reported since the stamps were taken count against the new entry.
+    // Changes reported since the stamps were taken count against the new entry, and
+    // so do the paths reported since the lookup.
     entry.changes = at->second.book ? at->second.changes : changes_;
-    note_stamps(entry, word, !tree_sink.link_seen());
+    note_stamps(entry, word, no_links);
+    if (at->second.book) {
+      entry.changed_paths = std::move(at->second.changed_paths);
+      entry.paths_overflowed = at->second.paths_overflowed;
+      forget_paths(entry, seen, paths_seen, at->second.book);
+    } else if (seen) {
+      entry.paths_overflowed = true;  // another load replaced the entry meanwhile
+    }
     std::swap(at->second, entry);  // `entry` now holds what was replaced
   }
   return book;
+}
+
+void BookCache::forget_paths(CachedBook& cached, const std::shared_ptr<const Book>& seen, std::size_t paths_seen,
+                             const std::shared_ptr<const Book>& held) {
+  const auto& book = held ? held : cached.book;
+  if (book != seen || cached.changed_paths.size() < paths_seen) {
+    // The entry changed hands since the lookup: which of its paths this load saw is
+    // not known, so none is trusted.
+    cached.changed_paths.clear();
+    cached.paths_overflowed = true;
+    return;
+  }
+  cached.changed_paths.erase(cached.changed_paths.begin(),
+                             cached.changed_paths.begin() + static_cast<std::ptrdiff_t>(paths_seen));
 }
 
 void BookCache::note_stamps(CachedBook& cached, const WatchWord& word, bool no_links) {
@@ -386,8 +440,16 @@ void BookCache::note_changed(const std::filesystem::path& path) {
     const Book& book = *cached.book;
     if (is_at_or_below(changed, book.dir.native()) || is_at_or_below(book.dir.native(), changed) ||
         std::any_of(book.files.begin(), book.files.end(), same_folder) ||
-        std::any_of(book.unwalked_files.begin(), book.unwalked_files.end(), same_folder))
+        std::any_of(book.unwalked_files.begin(), book.unwalked_files.end(), same_folder)) {
       ++cached.changes;
+      if (cached.paths_overflowed) continue;
+      if (cached.changed_paths.size() >= changed_paths_limit) {
+        cached.changed_paths.clear();
+        cached.paths_overflowed = true;
+      } else {
+        cached.changed_paths.push_back(path);
+      }
+    }
   }
 }
 

@@ -18,7 +18,12 @@
 // of the roots it concerns take the stamps again, as without a watcher.
 //
 // A reload reuses the renderings of the previous load for pages whose files did not
-// change, which gives the same book as a full load.
+// change, which gives the same book as a full load. While the watcher covered the book
+// and missed nothing, the reload is told which paths it reported (KnownChanges): it
+// takes no stamps, asks the file system only about those paths and walks the folders
+// again only when more than known pages' texts changed. The stamps of such an entry are
+// not known, so the next lookup the watcher cannot answer (a missed change, a new watch
+// set) reloads it with its stamps taken: one full pass that repairs the book.
 //
 // Thread safety: any number of threads may call `load_book_cached` at once. The cache's
 // one lock is held only for a lookup (with the stamps of the book's outside files) and
@@ -106,7 +111,12 @@ class BookCache {
     std::uint64_t changes_at_stamps = 0;
     std::uint64_t epoch_at_stamps = 0;
     bool covered_at_stamps = false;
+    // The paths reported for the root since its stamps (or its last reload told of
+    // them), in order; past changed_paths_limit only `paths_overflowed` is kept.
+    std::vector<std::filesystem::path> changed_paths;
+    bool paths_overflowed = false;
   };
+  static constexpr std::size_t changed_paths_limit = 4096;
 
   // What a lookup read of the watcher's word before it took the stamps.
   struct WatchWord {
@@ -115,6 +125,15 @@ class BookCache {
     bool covered = false;
   };
 
+  // Caches a load's book for `key` and gives it.
+  std::shared_ptr<const Book> insert(const std::string& key, std::uint64_t generation, LoadedBook loaded,
+                                     CachedBook entry, const WatchWord& word, bool no_links,
+                                     const std::shared_ptr<const Book>& seen, std::size_t paths_seen);
+  // Drops the paths a load that looked the entry up (holding `seen` and `paths_seen`
+  // paths) has dealt with; all of them, and trust in the rest, when the entry is no
+  // longer the one it looked up (`held`: what the entry held before, when replaced).
+  static void forget_paths(CachedBook& cached, const std::shared_ptr<const Book>& seen, std::size_t paths_seen,
+                           const std::shared_ptr<const Book>& held = nullptr);
   // Whether the watcher's word alone answers for the entry.
   bool trusted(const CachedBook& cached) const;
   // Records what held when the entry's stamps were taken.

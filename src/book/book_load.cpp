@@ -16,6 +16,8 @@
 #include "book/filing.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/glossary.hpp"
+#include "book/known_changes.hpp"
+#include "book/link_targets.hpp"
 #include "book/linked_pages.hpp"
 #include "book/page_links.hpp"
 #include "book/page_order.hpp"
@@ -87,6 +89,7 @@ struct OwnFacts {
   markdown::FrontMatter front_matter;                 // of its own front matter
   std::string hash;                         // FNV-1a of the text, 16 digits
   bool empty = true;                        // nothing but front matter, a title and blank lines
+  Shared<std::vector<std::string>> link_targets;  // see Book::link_targets
 };
 
 // The links a load found in a page. They follow from the page's rendering, whether it
@@ -94,7 +97,7 @@ struct OwnFacts {
 // while all of these hold, a reload takes them.
 struct PageLinkMemo {
   bool linked = false;
-  std::optional<LinkMap> links;  // none: no text of the page holds a link
+  std::optional<Shared<LinkMap>> links;  // none: no text of the page holds a link; shared with its pages
   std::vector<render::LinkProbe> probes;
 };
 
@@ -102,11 +105,12 @@ struct RenderingMemo {
   FileMark own;
   std::shared_ptr<const OwnFacts> facts;  // shared with the load that read them
   FileMark shown;
-  std::vector<std::pair<std::filesystem::path, FileMark>> dependencies;
+  // The vectors are shared with the memos of later loads that reuse the rendering.
+  Shared<std::vector<std::pair<std::filesystem::path, FileMark>>> dependencies;
   std::shared_ptr<const PageRendering> rendering;
   // The page ids its links asked the book about, each once, with the answers: the
   // rendering holds while the book answers alike, whatever other pages came or went.
-  std::vector<render::AskedPageId> asked;
+  Shared<std::vector<render::AskedPageId>> asked;
   std::shared_ptr<const PageLinkMemo> links;
 };
 
@@ -115,6 +119,15 @@ struct RenderingMemo {
 struct PageRenderings {
   std::uint64_t context = 0;
   std::unordered_map<std::string, loading::RenderingMemo> by_file;  // by the page file's path
+  // What the walk found, for a reload told that only known pages' texts changed: the
+  // root as given, the page files in walk order, the folders, the walk's diagnostics.
+  std::filesystem::path root;
+  Shared<std::vector<std::filesystem::path>> page_files;
+  std::vector<std::string> folders;
+  std::vector<model::Diagnostic> walk_diagnostics;
+  // The fingerprint of what links resolve against in the book (pages, their files and
+  // diagram files, archived ids): while it holds, what links asked of the book holds.
+  std::uint64_t link_book = 0;
 };
 
 
@@ -168,6 +181,26 @@ render::LinkBook link_book_of(const std::filesystem::path& dir, const std::vecto
   return book;
 }
 
+// What every answer of a link book follows from, as one number.
+std::uint64_t link_book_fingerprint(const render::LinkBook& book) {
+  Fnv64 hash;
+  auto add = [&](std::string_view piece) {
+    hash.add(piece);
+    hash.add(std::string_view("\0", 1));
+  };
+  add(book.root.native());
+  for (const auto& page : book.pages) {
+    add(page.id);
+    add(page.file.native());
+    add(page.linked_file ? page.linked_file->native() : std::string_view("\1", 1));
+    for (const auto& diagram : page.diagram_files) add(diagram);
+    add("\2");
+  }
+  add("archived");
+  for (const auto& id : book.archived_ids) add(id);
+  return hash.value();
+}
+
 bool is_folder(const std::filesystem::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -184,7 +217,7 @@ struct OwnText {
   bool read = false;
 };
 
-OwnFacts facts_of(const std::optional<std::string>& text) {
+OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem::path& folder) {
   OwnFacts facts;
   if (!text) {
     facts.hash = text::hex16(text::fnv1a64(""));
@@ -203,6 +236,7 @@ OwnFacts facts_of(const std::optional<std::string>& text) {
   if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
   facts.hash = text::hex16(text::fnv1a64(*text));
   facts.empty = page_is_empty(*text);
+  facts.link_targets = link_targets_of_text(*text, folder);
   return facts;
 }
 
@@ -261,13 +295,23 @@ bool stamp_sees(const std::filesystem::path& file, const std::filesystem::path& 
 
 class BookLoader {
  public:
-  BookLoader(const std::filesystem::path& root, const BookLoadInputs& inputs, const PageRenderings* earlier)
-      : root_(root), inputs_(inputs), earlier_(earlier), block_plugins_(inputs.block_plugins) {}
+  BookLoader(const std::filesystem::path& root, const BookLoadInputs& inputs, const PageRenderings* earlier,
+             const KnownChanges* known)
+      : root_(root), inputs_(inputs), earlier_(earlier), known_(earlier ? known : nullptr),
+        block_plugins_(inputs.block_plugins) {
+    if (known_) file_unchanged_ = [this](const std::filesystem::path& file) { return known_unchanged(file); };
+  }
 
   LoadedBook load();
 
  private:
   void read_archive();
+  // The page files and folders: walked, or the earlier load's when the changes known
+  // since are only to the texts of its pages.
+  void find_page_files();
+  bool earlier_walk_holds() const;
+  // Whether the watcher's word says `file` is as the earlier load found it.
+  bool known_unchanged(const std::filesystem::path& file) const;
   void collect_archived_page(const std::filesystem::path& file, Page& page, std::optional<std::string>& parent);
   std::uint64_t context_fingerprint() const;
   // Takes the earlier load's rendering of a page whose files are unchanged; false when
@@ -291,6 +335,7 @@ class BookLoader {
   void collect_open_questions(const std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
   void add_view_fingerprints(const std::vector<PageViews>& views);
   void collect_used_folders(const std::vector<RenderingMemo>& memos);
+  void collect_link_targets();
   void add_page_links(std::vector<PageLinkJob>& jobs,
                       const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
@@ -299,6 +344,8 @@ class BookLoader {
   const std::filesystem::path root_;
   const BookLoadInputs& inputs_;
   const PageRenderings* earlier_;
+  const KnownChanges* known_;  // none: every file is asked
+  std::function<bool(const std::filesystem::path&)> file_unchanged_;
   // The inputs' block plugins and the fences of the book's own plugins.
   std::vector<render::BlockPluginFences> block_plugins_;
 
@@ -361,10 +408,10 @@ bool BookLoader::reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<c
   if (before == earlier_->by_file.end() || !before->second.rendering || before->second.own != memo.own ||
       before->second.shown != memo.shown)
     return false;
-  for (const auto& [file, mark] : before->second.dependencies) {
-    if (file_mark(file) != mark) return false;
+  for (const auto& [file, mark] : *before->second.dependencies) {
+    if (!known_unchanged(file) && file_mark(file) != mark) return false;
   }
-  for (const auto& asked : before->second.asked) {
+  for (const auto& asked : *before->second.asked) {
     const bool known = lookups_.page_ids.contains(asked.id) || lookups_.archived_ids.contains(asked.id);
     if (known != asked.known) return false;
   }
@@ -482,7 +529,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   for (const auto& file : rendering_dependencies(*rendering)) {
     FileMark mark = file_mark(file);
     if (mark.exists && (mark.changed >= settled || mark.modified >= settled)) reusable = false;
-    memo.dependencies.emplace_back(file, mark);
+    memo.dependencies->emplace_back(file, mark);
   }
   memo.rendering = rendering;
   if (!reusable) memo.rendering.reset();
@@ -774,8 +821,21 @@ void BookLoader::build_pages() {
   outline.properties = build_property_declarations(config_.properties, outline.pages);
   add_view_fingerprints(views);
   add_page_links(link_jobs, diagram_files, memos);
+  collect_link_targets();
   collect_used_folders(memos);
   for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+}
+
+void BookLoader::collect_link_targets() {
+  std::unordered_map<std::string_view, std::size_t> file_at;
+  file_at.reserve(page_files_.size());
+  for (std::size_t i = 0; i < page_files_.size(); ++i) file_at.emplace(page_files_[i].native(), i);
+  auto& targets = book_.link_targets;
+  targets.reserve(book_.outline.pages.size());
+  for (const auto& page : book_.outline.pages) {
+    auto found = file_at.find(page.path.native());
+    targets.push_back(found == file_at.end() ? Shared<std::vector<std::string>>() : own_[found->second].facts->link_targets);
+  }
 }
 
 void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
@@ -839,10 +899,15 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
   // file system answer what they were resolved with alike; the others are resolved
   // now, in parallel.
   const bool same_context = earlier_ && earlier_->context == kept_->context;
+  kept_->link_book = link_book_fingerprint(book);
+  render::ProbesKnown known;
+  known.book_unchanged = earlier_ && earlier_->link_book == kept_->link_book;
+  if (known_) known.file_unchanged = &file_unchanged_;
   std::vector<std::size_t> to_resolve;
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     const auto& earlier = jobs[k].earlier;
-    if (same_context && earlier && earlier->linked == jobs[k].linked && render::link_probes_hold(book, earlier->probes)) {
+    if (same_context && earlier && earlier->linked == jobs[k].linked &&
+        render::link_probes_hold(book, earlier->probes, known)) {
       memos[jobs[k].page].links = earlier;
     } else {
       to_resolve.push_back(k);
@@ -858,22 +923,81 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
   });
   // Gathered in page order: of two pages with one id, the later one's links win, and
   // they go to the first page of that id.
-  std::unordered_map<std::string_view, const LinkMap*> links_of_id;
+  std::unordered_map<std::string_view, const Shared<LinkMap>*> links_of_id;
   for (const auto& job : jobs) {
     const auto& memo = memos[job.page].links;
     if (memo && memo->links) links_of_id.insert_or_assign(job.id, &*memo->links);
   }
-  std::vector<std::pair<Page*, const LinkMap*>> copies;
   for (auto& page : outline.pages) {
     if (links_of_id.empty()) break;
     auto found = links_of_id.find(page.id);
     if (found == links_of_id.end()) continue;
-    copies.emplace_back(&page, found->second);
+    // Shared with the memo, which keeps the map for the next load.
+    page.links = *found->second;
     links_of_id.erase(found);
   }
-  // Copies, since the memos keep their maps for the next load: thousands of small
-  // allocations, which the helpers share when they can.
-  helped_for(copies.size(), [&](std::size_t n) { copies[n].first->links = *copies[n].second; });
+}
+
+bool BookLoader::known_unchanged(const std::filesystem::path& file) const {
+  // The watcher covers the book's folder tree as the stamps see it.
+  return known_ && stamp_sees(file, book_.dir, opened_as_folder_) && !known_->touches(file);
+}
+
+bool BookLoader::earlier_walk_holds() const {
+  if (!known_ || !opened_as_folder_ || earlier_->root.native() != root_.native()) return false;
+  for (const auto& changed : known_->paths()) {
+    const std::string spelling = component_spelling(changed.native());
+    const std::string dir = component_spelling(book_.dir.native());
+    if (!path_within(spelling, dir)) continue;  // a file outside: no page, no folder of the book
+    if (spelling == dir) return false;
+    const auto relative = std::filesystem::path(spelling).lexically_relative(dir);
+    // Hidden names are no part of the walk (a saving's temporary file among them).
+    if (std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part.native().starts_with('.'); }))
+      continue;
+    // Else only a page the earlier walk found, still a file, leaves the walk as it was.
+    if (relative.native() == book_file_name) return false;
+    auto page = earlier_->by_file.find((root_ / relative).native());
+    if (page == earlier_->by_file.end()) return false;
+    struct stat st {};
+    if (::stat(page->first.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  }
+  return true;
+}
+
+void BookLoader::find_page_files() {
+  if (!opened_as_folder_) {
+    page_files_.push_back(root_);
+    own_.resize(1);
+    own_[0].mark = file_mark(root_);
+    return;
+  }
+  kept_->root = root_;
+  if (earlier_walk_holds()) {
+    page_files_ = *earlier_->page_files;
+    folders_ = earlier_->folders;
+    kept_->page_files = earlier_->page_files;
+    kept_->folders = earlier_->folders;
+    kept_->walk_diagnostics = earlier_->walk_diagnostics;
+    own_.resize(page_files_.size());
+    for (std::size_t i = 0; i < page_files_.size(); ++i) {
+      auto before = earlier_->by_file.find(page_files_[i].native());
+      own_[i].mark = before != earlier_->by_file.end() && !known_->touches(page_files_[i]) ? before->second.own
+                                                                                         : file_mark(page_files_[i]);
+    }
+  } else {
+    std::vector<WalkedFile> walked;
+    WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
+    kept_->walk_diagnostics = walk_limit_warnings(root_, limits);
+    for (auto& warning : leave_out_names_not_utf8(walked, folders_)) kept_->walk_diagnostics.push_back(std::move(warning));
+    own_.resize(walked.size());
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+      page_files_.push_back(std::move(walked[i].path));
+      if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
+    }
+    kept_->page_files = page_files_;
+    kept_->folders = folders_;
+  }
+  diagnostics_.insert(diagnostics_.end(), kept_->walk_diagnostics.begin(), kept_->walk_diagnostics.end());
 }
 
 LoadedBook BookLoader::load() {
@@ -890,21 +1014,7 @@ LoadedBook BookLoader::load() {
     block_plugins_ = with_book_plugins(std::move(block_plugins_), book_.outline.plugins);
   }
 
-  if (opened_as_folder_) {
-    std::vector<WalkedFile> walked;
-    WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
-    for (auto& warning : walk_limit_warnings(root_, limits)) diagnostics_.push_back(std::move(warning));
-    for (auto& warning : leave_out_names_not_utf8(walked, folders_)) diagnostics_.push_back(std::move(warning));
-    own_.resize(walked.size());
-    for (std::size_t i = 0; i < walked.size(); ++i) {
-      page_files_.push_back(std::move(walked[i].path));
-      if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
-    }
-  } else {
-    page_files_.push_back(root_);
-    own_.resize(1);
-    own_[0].mark = file_mark(root_);
-  }
+  find_page_files();
   if (!config_.pages.empty())
     diagnostics_.push_back({model::Severity::warning,
                             std::string(book_file_name) + " names " + std::to_string(config_.pages.size()) +
@@ -925,7 +1035,7 @@ LoadedBook BookLoader::load() {
     auto& own = own_[to_read[k]];
     own.text = read_text_file(page_files_[to_read[k]]);
     own.read = true;
-    own.facts = std::make_shared<const OwnFacts>(facts_of(own.text));
+    own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[to_read[k]].parent_path()));
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;
@@ -968,12 +1078,12 @@ std::vector<render::BlockPluginFences> with_book_plugins(std::vector<render::Blo
 }
 
 Book load_book(const std::filesystem::path& root, const BookLoadInputs& inputs) {
-  return BookLoader(root, inputs, nullptr).load().book;
+  return BookLoader(root, inputs, nullptr, nullptr).load().book;
 }
 
 LoadedBook load_book_reusing(const std::filesystem::path& root, const BookLoadInputs& inputs,
-                             const PageRenderings* earlier) {
-  return BookLoader(root, inputs, earlier).load();
+                             const PageRenderings* earlier, const KnownChanges* known) {
+  return BookLoader(root, inputs, earlier, known).load();
 }
 
 }  // namespace zenip::book

@@ -65,9 +65,15 @@ struct LoadedBook {
 // Loads the book at `root`. Blocks the calling thread while it reads files.
 Book load_book(const std::filesystem::path& root, const BookLoadInputs& inputs);
 
+class KnownChanges;
+
 // The same, reusing what `earlier` (a load of the same root, or none) rendered for pages
-// whose files did not change, and keeping this load's renderings.
+// whose files did not change, and keeping this load's renderings. With `known` (what a
+// file watcher covering the book reported since `earlier`, having missed nothing), the
+// files inside the book's folder tree that it does not touch are taken as unchanged
+// without asking the file system, and the folders are not walked again while only the
+// texts of known pages changed.
 LoadedBook load_book_reusing(const std::filesystem::path& root, const BookLoadInputs& inputs,
-                             const PageRenderings* earlier);
+                             const PageRenderings* earlier, const KnownChanges* known = nullptr);
 
 }  // namespace zenip::book

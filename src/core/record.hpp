@@ -30,6 +30,7 @@
 //   std::optional<T>      absent or null reads as none (also missing from the array form)
 //   Boxed<T>              the same, the value held on the heap (core/boxed.hpp)
 //   Held<T>               exactly as a T member, the value held on the heap (core/held.hpp)
+//   Shared<T>             the same, the value shared between copies (core/shared.hpp)
 //   defaulted             absent takes the member's initializer; null is refused
 //   json::value member    any JSON kept whole; absent reads as null
 //   flatten               a record or tagged union whose keys stand in this object
@@ -99,6 +100,7 @@
 
 #include "core/boxed.hpp"
 #include "core/held.hpp"
+#include "core/shared.hpp"
 #include "core/json.hpp"
 #include "core/record_source.hpp"
 #include "core/time.hpp"
@@ -280,6 +282,8 @@ template <class T>
 struct is_held : std::false_type {};
 template <class T>
 struct is_held<Held<T>> : std::true_type {};
+template <class T>
+struct is_held<Shared<T>> : std::true_type {};
 // The type whose rules a member follows: a Held<T> member follows T's.
 template <class T>
 struct unheld {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/record.hpp"
+#include "core/shared.hpp"
 #include "model/diagram.hpp"
 #include "model/page_property.hpp"
 #include "model/plugin.hpp"
@@ -68,7 +69,9 @@ struct PageEntry {
   bool missing = false;  // that file is not there
   bool empty = false;    // nothing but its heading
   std::optional<bool> show_progress;         // none when the front matter does not say
-  std::map<std::string, LinkTarget> links;   // by the target as written in the page
+  // By the target as written in the page; shared with the books made from this one
+  // while the page's links stay as they are.
+  Shared<std::map<std::string, LinkTarget>> links;
   bool operator==(const PageEntry&) const = default;
 };
 const record::Struct& describe(record::Tag<PageEntry>);

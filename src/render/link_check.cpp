@@ -232,10 +232,16 @@ void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, stdf
 }  // namespace
 
 bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes) {
+  return link_probes_hold(book, probes, ProbesKnown{});
+}
+
+bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes, const ProbesKnown& known) {
   return std::all_of(probes.begin(), probes.end(), [&](const LinkProbe& probe) {
     std::optional<std::string> page;
+    if (probe.asked != LinkProbe::Asked::file_exists && known.book_unchanged) return true;
     switch (probe.asked) {
       case LinkProbe::Asked::file_exists:
+        if (known.file_unchanged && (*known.file_unchanged)(probe.path)) return true;
         return link_file_exists(probe.path, nullptr) == probe.exists;
       case LinkProbe::Asked::page_file:
         page = page_of_page_file(book, probe.path);

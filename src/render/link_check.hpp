@@ -5,6 +5,7 @@
 // book (a page, a diagram a page shows, a plain file) or why it names nothing.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,5 +75,15 @@ model::LinkTarget link_target_of(const LinkBook& book, const std::filesystem::pa
 
 // Whether the file system and `book` still answer every probe as they did.
 bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes);
+
+// What a caller knows still answers as it did when the probes were taken, so that
+// checking them asks less: the book (its pages, their files and diagram files, the
+// archived ids, all alike), and the files `file_unchanged` says are (none: every file
+// is asked again).
+struct ProbesKnown {
+  bool book_unchanged = false;
+  const std::function<bool(const std::filesystem::path&)>* file_unchanged = nullptr;
+};
+bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes, const ProbesKnown& known);
 
 }  // namespace zenip::render

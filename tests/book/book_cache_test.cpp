@@ -340,10 +340,10 @@ TEST(BookReload, AnUnchangedBookTakesEveryPageAndItsLinks) {
   const auto& pages = second.book.outline.pages;
   auto a = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.id == "a"; });
   ASSERT_NE(a, pages.end());
-  EXPECT_EQ(a->links.at("b.md").page, "b");
-  EXPECT_EQ(a->links.at("c.md#part").fragment, "part");
-  EXPECT_EQ(a->links.at("notes.txt").broken, "there is no file `notes.txt` in the book");
-  EXPECT_EQ(a->links.at("flow.mmd").page, "shows");
+  EXPECT_EQ(a->links->at("b.md").page, "b");
+  EXPECT_EQ(a->links->at("c.md#part").fragment, "part");
+  EXPECT_EQ(a->links->at("notes.txt").broken, "there is no file `notes.txt` in the book");
+  EXPECT_EQ(a->links->at("flow.mmd").page, "shows");
 }
 
 }  // namespace
@@ -403,6 +403,75 @@ TEST(BookCacheFollowing, ACoveredRootIsAnsweredFromTheWatchersWordAlone) {
   cache.stop_following();
   write_text(b.root / "index.md", "# Home again\n");
   EXPECT_NE(cache.load(b.root, cache_inputs()).get(), now.get());
+}
+
+// A reload told which paths the watcher reported asks the file system only about them:
+// whatever those changes are, the book is the one a cold load gives.
+TEST(BookCacheFollowing, AReloadToldOfTheReportedPathsIsAColdLoad) {
+  namespace fs = std::filesystem;
+  struct Step {
+    std::string what;
+    std::function<std::vector<fs::path>(const fs::path&)> change;  // gives the paths to report
+  };
+  const std::vector<Step> steps = {
+      {"a page's text", [](const fs::path& root) {
+         write_text(root / "guide/setup.md", "# Set up\n\n[Home](../index.md) [Gone](../gone.md) [pic](pic.png)\n");
+         return std::vector<fs::path>{root / "guide/setup.md"};
+       }},
+      {"a file a link names appears", [](const fs::path& root) {
+         write_text(root / "guide/pic.png", "png");
+         return std::vector<fs::path>{root / "guide/pic.png"};
+       }},
+      {"a page a link names appears", [](const fs::path& root) {
+         write_text(root / "gone.md", "# Gone no more\n");
+         return std::vector<fs::path>{root / "gone.md"};
+       }},
+      {"a saved page (temporary file renamed over it)", [](const fs::path& root) {
+         write_text(root / "guide/.setup.md.1-1.tmp", "---\ntitle: Saved\n---\n");
+         fs::rename(root / "guide/.setup.md.1-1.tmp", root / "guide/setup.md");
+         return std::vector<fs::path>{root / "guide/.setup.md.1-1.tmp", root / "guide/setup.md"};
+       }},
+      {"a diagram a page draws", [](const fs::path& root) {
+         write_text(root / "index.md", "# Home\n\n![flow](flow.mmd)\n");
+         write_text(root / "flow.mmd", "flowchart TD\n  A-->B\n");
+         return std::vector<fs::path>{root / "index.md", root / "flow.mmd"};
+       }},
+      {"the diagram changed", [](const fs::path& root) {
+         write_text(root / "flow.mmd", "flowchart TD\n  A-->C\n");
+         return std::vector<fs::path>{root / "flow.mmd"};
+       }},
+      {"a page removed", [](const fs::path& root) {
+         fs::remove(root / "gone.md");
+         return std::vector<fs::path>{root / "gone.md"};
+       }},
+      {"a folder renamed", [](const fs::path& root) {
+         fs::rename(root / "guide", root / "manual");
+         return std::vector<fs::path>{root / "guide", root / "manual"};
+       }},
+      {"the book file", [](const fs::path& root) {
+         write_text(root / "zenip.toml", "title = \"Renamed\"\nignore = [\"manual\"]\n");
+         return std::vector<fs::path>{root / "zenip.toml"};
+       }},
+      {"spelled another way", [](const fs::path& root) {
+         write_text(root / "index.md", "# Home again\n");
+         return std::vector<fs::path>{fs::path(root.native() + "//") / "." / "index.md"};
+       }},
+  };
+  PlainBook b;
+  BookCache cache;
+  cache.follow_watcher([] {}, {{b.root, true}});
+  cache.load(b.root, cache_inputs());
+  for (const auto& step : steps) {
+    for (const auto& path : step.change(b.root)) cache.note_changed(path);
+    auto held = cache.load(b.root, cache_inputs());
+    EXPECT_TRUE(*held == load_book(b.root, cache_inputs())) << step.what;
+    EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), held.get()) << step.what;
+  }
+  // A missed change makes the next lookup take the stamps: one full pass repairs what
+  // the watcher did not say.
+  write_text(b.root / "index.md", "# Unreported\n");
+  cache.note_missed();
+  EXPECT_TRUE(*cache.load(b.root, cache_inputs()) == load_book(b.root, cache_inputs()));
 }
 
 TEST(BookCacheFollowing, WhatTheWatcherDoesNotCoverIsStamped) {

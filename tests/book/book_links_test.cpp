@@ -48,17 +48,17 @@ TEST(BookLinks, PagesCarryTheirLinks) {
              "# Three\n\n```questions\n- id: q1\n  text: is [one](one.md) done?\n```\n\n`[not](code.md)`\n");
   auto book = load_book(dir.path(), link_inputs());
   const auto& one = page_of(book, "tasks/one");
-  ASSERT_EQ(one.links.size(), 2u);
-  EXPECT_EQ(one.links.at("two.md").page, "tasks/two");
-  EXPECT_EQ(one.links.at("gone.md").broken, "there is no page `tasks/gone.md` in the book");
+  ASSERT_EQ(one.links->size(), 2u);
+  EXPECT_EQ(one.links->at("two.md").page, "tasks/two");
+  EXPECT_EQ(one.links->at("gone.md").broken, "there is no page `tasks/gone.md` in the book");
   const auto& two = page_of(book, "tasks/two");
-  ASSERT_EQ(two.links.size(), 1u);  // from its front matter
-  EXPECT_EQ(two.links.at("../board.md#top").page, "board");
-  EXPECT_EQ(two.links.at("../board.md#top").fragment, "top");
+  ASSERT_EQ(two.links->size(), 1u);  // from its front matter
+  EXPECT_EQ(two.links->at("../board.md#top").page, "board");
+  EXPECT_EQ(two.links->at("../board.md#top").fragment, "top");
   const auto& three = page_of(book, "tasks/three");
-  ASSERT_EQ(three.links.size(), 1u);  // from its questions block; code is no link
-  EXPECT_EQ(three.links.at("one.md").page, "tasks/one");
-  EXPECT_TRUE(page_of(book, "board").links.empty());
+  ASSERT_EQ(three.links->size(), 1u);  // from its questions block; code is no link
+  EXPECT_EQ(three.links->at("one.md").page, "tasks/one");
+  EXPECT_TRUE(page_of(book, "board").links->empty());
 }
 
 TEST(BookLinks, CatalogueAndViewFingerprints) {
@@ -99,7 +99,7 @@ TEST(BookLinks, ViewFingerprintsThroughTheCache) {
   ASSERT_NE(second, first);
   EXPECT_EQ(page_of(*second, "board").hash.substr(0, 16), board_hash.substr(0, 16));
   EXPECT_NE(page_of(*second, "board").hash, board_hash);
-  EXPECT_TRUE(page_of(*second, "tasks/two").links.empty());
+  EXPECT_TRUE(page_of(*second, "tasks/two").links->empty());
   EXPECT_EQ(*second, load_book(dir.path(), link_inputs()));
 }
 

@@ -87,7 +87,7 @@ std::vector<stdfs::path> files_shown_outside(ServerState& state, const stdfs::pa
     if (!page.file) continue;
     files.push_back(*page.file);
     // The local files the linked file refers to, from its own folder.
-    for (const auto& [target, link] : page.links) {
+    for (const auto& [target, link] : *page.links) {
       if (!link.file && !link.diagram) continue;
       const std::string_view written(target);
       const auto path = written.substr(0, written.find('#'));

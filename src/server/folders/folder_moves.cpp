@@ -131,8 +131,10 @@ Relocated relocate_folder(ServerState& state, const model::Document& document, c
   };
   auto& failure = relocated.failure;
   after_move(failure, [&] {
+    // The lookup moves whatever lies in the folder, pictures and other files too.
+    const std::vector<stdfs::path> places{old_dir};
     const auto followed = pages::follow_moved_pages(state, document, book, relocated.moves, lookup, true,
-                                                    folder_link_hint(old_dir.filename().string()));
+                                                    folder_link_hint(old_dir.filename().string()), &places);
     relocated.links = followed.links_outside;
     relocated.threads = followed.counts.threads;
   });

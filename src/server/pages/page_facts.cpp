@@ -6,6 +6,7 @@
 
 #include "book/archive_folders.hpp"
 #include "book/link_move.hpp"
+#include "book/link_targets.hpp"
 #include "book/work_pool.hpp"
 #include "core/error.hpp"
 #include "render/page_paths.hpp"
@@ -71,13 +72,16 @@ model::PageFacts handle_page_facts(ServerState& state, const model::PageTargetPa
   facts.threads = threads_about(state, document.id, keys);
   facts.sub_pages = sub_pages.size();
   const auto place = book::restore_place_of_archived_file(root, page->path);
-  // Every other page is read and searched for links: on every core, each page's count
-  // in its own slot, summed in book order afterwards.
+  const std::vector<std::string> places{place.lexically_normal().native()};
+  // The pages whose links lead to the place are read and their links counted: on every
+  // core, each page's count in its own slot, summed in book order afterwards. A linked
+  // page shows another file, which is read whatever the book knows of its own.
   const auto& pages = book->outline.pages;
   std::vector<std::size_t> counts(pages.size(), 0);
   book::parallel_for(pages.size(), 0, [&](std::size_t n) {
     const auto& other = pages[n];
     if (std::find(keys.begin(), keys.end(), other.id) != keys.end()) return;
+    if (!other.file && !book::page_may_link_into(*book, n, places)) return;
     const stdfs::path& file = other.file ? *other.file : other.path;
     const std::string text = read_utf8_file(file).value_or("");
     counts[n] = links_to(text, file.has_parent_path() ? file.parent_path() : root, place);

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
 #include "book/link_move.hpp"
+#include "book/link_targets.hpp"
 #include "book/new_page.hpp"
 #include "core/error.hpp"
 #include "core/move_path.hpp"
@@ -87,9 +89,18 @@ std::size_t rewrite_page_links(ServerState& state, const stdfs::path& now, const
 // Adds to `counts` the links of every page of the book, those of pages that stayed also
 // to `links_outside`.
 void rewrite_book_links(ServerState& state, const book::Book& book, const book::MovedFiles& lookup,
+                        const std::vector<std::string>& places, const std::vector<std::string>* moved_names,
                         const LinkHint& hint, FollowedMove& followed) {
-  for (const auto& page : book.outline.pages) {
-    const auto now = lookup(page.path);
+  const auto& pages = book.outline.pages;
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    const auto& page = pages[n];
+    // A page whose file moved ends in a moved file's name: the others are not looked up.
+    const bool may_have_moved =
+        !moved_names || std::any_of(moved_names->begin(), moved_names->end(),
+                                    [&](const std::string& name) { return page.path.native().ends_with(name); });
+    const auto now = may_have_moved ? lookup(page.path) : std::nullopt;
+    // A page that stays changes only when a link of it leads to what moved.
+    if (!now && !book::page_may_link_into(book, n, places)) continue;
     const auto links =
         rewrite_page_links(state, now.value_or(page.path), page.path.parent_path(), lookup, hint, now.has_value());
     followed.counts.links += links;
@@ -120,6 +131,13 @@ std::size_t rewrite_thread_links(ServerState& state, std::string_view document_i
   return links;
 }
 
+// A place as the book's link targets spell it.
+std::string normal_place(const stdfs::path& place) {
+  std::string spelled = place.lexically_normal().native();
+  while (spelled.size() > 1 && spelled.ends_with('/')) spelled.pop_back();
+  return spelled;
+}
+
 std::vector<PageFileMove> moves_of(const MovedMap& moved) {
   std::vector<PageFileMove> moves;
   for (const auto& [from, to] : moved) moves.push_back({from, to});
@@ -136,7 +154,8 @@ std::map<std::string, std::string> moved_page_keys(const std::vector<PageFileMov
 
 FollowedMove follow_moved_pages(ServerState& state, const model::Document& document, const book::Book& book,
                                 const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
-                                bool rewrite_links, const LinkHint& hint) {
+                                bool rewrite_links, const LinkHint& hint,
+                                const std::vector<stdfs::path>* moved_places) {
   const auto& root = book.outline.root;
   FollowedMove followed;
   auto& counts = followed.counts;
@@ -145,7 +164,17 @@ FollowedMove follow_moved_pages(ServerState& state, const model::Document& docum
   counts.threads = apply_path_moves(state, document.id, moved_page_keys(moved, root));
   for (const auto& move : moved) keep_linked_file(state, move);
   if (!rewrite_links) return followed;
-  rewrite_book_links(state, book, lookup, hint, followed);
+  std::vector<std::string> places;
+  std::vector<std::string> names;  // of the moved files, when only they move
+  if (moved_places) {
+    for (const auto& place : *moved_places) places.push_back(normal_place(place));
+  } else {
+    for (const auto& move : moved) {
+      places.push_back(normal_place(move.from));
+      names.push_back(move.from.lexically_normal().filename().native());
+    }
+  }
+  rewrite_book_links(state, book, lookup, places, moved_places ? nullptr : &names, hint, followed);
   counts.links += rewrite_thread_links(state, document.id, root, lookup);
   return followed;
 }

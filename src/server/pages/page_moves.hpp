@@ -51,6 +51,9 @@ LinkMoveCounts move_pages_with_links(ServerState& state, const model::Document& 
 // (as it was before the move) and of the conversations' texts to any file `lookup`
 // says moved. `hint`, when given, tells from a page's text (and whether the page moved)
 // whether it can hold a link the move changes; a page it rules out is not rewritten.
+// Only the pages that moved and those whose links (Book::link_targets) lead to a moved
+// file are read: to the files `moved` names, or into `moved_places` when given (the
+// lookup moves whatever lies at or below them).
 // The caller holds neither the state lock nor the own-writes lock.
 using LinkHint = std::function<bool(std::string_view text, bool page_moved)>;
 
@@ -61,7 +64,8 @@ struct FollowedMove {
 };
 FollowedMove follow_moved_pages(ServerState& state, const model::Document& document, const book::Book& book,
                                 const std::vector<PageFileMove>& moved, const book::MovedFiles& lookup,
-                                bool rewrite_links, const LinkHint& hint = {});
+                                bool rewrite_links, const LinkHint& hint = {},
+                                const std::vector<std::filesystem::path>* moved_places = nullptr);
 
 // Old page key to new page key, for each move.
 std::map<std::string, std::string> moved_page_keys(const std::vector<PageFileMove>& moves,

@@ -2,6 +2,7 @@
 // with a real server state.
 #include <gtest/gtest.h>
 
+#include "book/link_move.hpp"
 #include "model/event.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/pages/page_moves.hpp"
@@ -169,6 +170,44 @@ TEST_F(MovePages, ThreadTextsAndLinkedFilesFollowAndTheFlagOffRewritesNoLink) {
   EXPECT_EQ(off.threads, 1u);
   EXPECT_EQ(read_text(book() / "intro.md"), "[Plan](notes/deep/plan.md)\n");
   EXPECT_EQ(thread_page(0), "plan");
+}
+
+// A move reads only the pages whose links lead to what moved: every page the rewriting
+// of all pages would change is changed, in whichever form its link is written.
+TEST_F(MovePages, EveryPageWithALinkToTheMovedFileIsRewritten) {
+  const std::vector<std::string> forms = {
+      "[a](a.md)\n",
+      "![a](a.md#top)\n",
+      "[r]: a.md\n\nSee [r].\n",
+      "<img src=\"a.md\"> <a href=\"./a.md\">a</a>\n",
+      "```embed\nsrc: a.md\n```\n",
+      "---\nParent: a.md\n---\n# Sub\n",
+      "[a](%61.md) [far](deep/../a.md)\n",
+      "[b](b.md) and no link to a\n",
+  };
+  write_text(book() / "a.md", "# A\n");
+  write_text(book() / "b.md", "# B\n");
+  for (std::size_t i = 0; i < forms.size(); ++i) write_text(book() / ("p" + std::to_string(i) + ".md"), forms[i]);
+  open_book();
+  auto [document, loaded_book] = loaded();
+  const auto from = (book() / "a.md").lexically_normal();
+  const book::MovedFiles moved = [&](const stdfs::path& path) -> std::optional<stdfs::path> {
+    if (path.lexically_normal() == from) return book() / "done" / "a.md";
+    return std::nullopt;
+  };
+  std::vector<std::string> expected;
+  std::size_t links = 0;
+  for (const auto& form : forms) {
+    auto rewritten = book::rewrite_links_for_move(form, book(), book(), moved);
+    links += rewritten.changed;
+    expected.push_back(rewritten.text);
+  }
+  const auto counts =
+      move_pages_with_links(*state_, document, *loaded_book, {{book() / "a.md", book() / "done" / "a.md"}}, true);
+  EXPECT_EQ(counts.links, links);
+  for (std::size_t i = 0; i < forms.size(); ++i)
+    EXPECT_EQ(read_text(book() / ("p" + std::to_string(i) + ".md")), expected[i]) << forms[i];
+  EXPECT_NE(expected[0], forms[0]);
 }
 
 TEST_F(MovePages, StayingInItsFolderAPageGetsNewOrderNumbers) {

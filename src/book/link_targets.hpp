@@ -1,0 +1,26 @@
+#pragma once
+// The files a page's links lead to, as moving pages reads them (link_move.hpp): the
+// loader keeps them for every page (Book::link_targets), so that a move or rename reads
+// and rewrites only the pages that link to what moved, and the facts of a page read only
+// the pages that link to it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/book.hpp"
+
+namespace zenip::book {
+
+// The normalized absolute paths the link rewriting of a move asks about in `text`, read
+// from `folder`: sorted, each once.
+std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder);
+
+// Whether the page at `index` of the book's pages has a link that leads to one of
+// `places` or into it (places spelled as `std::filesystem::path::lexically_normal`
+// gives them, with no "/" at the end); true when the book does not know the page's
+// targets.
+bool page_may_link_into(const Book& book, std::size_t index, const std::vector<std::string>& places);
+
+}  // namespace zenip::book
