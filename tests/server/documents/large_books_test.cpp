@@ -160,8 +160,11 @@ TEST_F(LargeBooks, TheSystemsFoldersOpenWithinTheLimitsAndLeaveNoWorkBehind) {
   const auto line = client_->read_line(std::chrono::seconds(120));
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->starts_with(R"({"id":"root","result":{)")) << line->substr(0, 2000);
-  EXPECT_NE(line->find("/ holds more than 10000 folders; the book shows the pages of the first 10000"),
-            std::string::npos);
+  // Which limit a walk of / meets first (pages or folders) is the machine's: one of them.
+  const bool folders = line->find("/ holds more than 10000 folders; the book shows the pages of the first 10000") !=
+                       std::string::npos;
+  const bool pages = line->find("/ holds more than 20000 pages; the book shows the first 20000") != std::string::npos;
+  EXPECT_TRUE(folders || pages) << line->substr(0, 2000);
   EXPECT_TRUE(call("status", {}).as_object().contains("result"));
 }
 
