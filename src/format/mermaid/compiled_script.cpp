@@ -1,5 +1,6 @@
 #include "format/mermaid/compiled_script.hpp"
 
+#include <cstring>
 #include <system_error>
 
 #include "core/error.hpp"
@@ -54,7 +55,14 @@ void keep_compiled_script(const std::filesystem::path& path, std::string_view co
     file += text::hex16(text::siphash13(compiled));
     file += '\n';
     file += compiled;
-    fs::write_file_atomic(path, file, 0600);
+    // Not flushed: a form cut short by a crash fails its checksum and is made again.
+    fs::ReplaceOptions options;
+    options.mode = 0600;
+    options.flush = false;
+    if (auto failed = fs::replace_file(path, file, options)) {
+      log::debug("zenip::mermaid", "the compiled parser is not kept: {}", std::strerror(failed->error_number));
+      return;
+    }
     // The forms of earlier bundles are of no further use.
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ignored)) {
       const std::string name = entry.path().filename().string();
