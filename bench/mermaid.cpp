@@ -83,19 +83,25 @@ double percentile(std::vector<double> samples, double fraction) {
   return samples[std::min(index, samples.size() - 1)];
 }
 
+void remove_bench_home();
+
 // A home folder of this run's own for the kept compiled form, removed at exit.
 const fs::path& bench_home() {
   static const fs::path home = [] {
     fs::path made = fs::temp_directory_path() / ("zenip-bench-mermaid-" + std::to_string(::getpid()));
     fs::create_directories(made);
     ::setenv("ZENIP_HOME", made.c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(bench_home(), ignored);
-    });
     return made;
   }();
+  // Registered once the path is made, so that it runs before the path is destroyed.
+  static const bool removed_at_exit = std::atexit(remove_bench_home) == 0;
+  (void)removed_at_exit;
   return home;
+}
+
+void remove_bench_home() {
+  std::error_code ignored;
+  fs::remove_all(bench_home(), ignored);
 }
 
 void forget_compiled_forms() {
