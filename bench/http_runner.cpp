@@ -130,10 +130,10 @@ void BM_send_60mb(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
   state.counters["rss_growth_mib"] = static_cast<double>(growth) / 1024.0;
 }
-BENCHMARK(BM_send_60mb)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_send_60mb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_bare_curl_60mb(benchmark::State& state) { bare_get(state, fixture().target.url("/big")); }
-BENCHMARK(BM_bare_curl_60mb)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_bare_curl_60mb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

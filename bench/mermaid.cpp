@@ -2,20 +2,27 @@
 // bundle, in the same run, on the same 100 diagrams: flowcharts, sequence and class
 // diagrams, every tenth of them broken.
 //
-//   BM_zenip_cold_start  a new checker thread: inflate, evaluate the bundle, first verdict
+//   BM_zenip_cold_start  a new checker thread up to its first verdict, the bundle's compiled
+//                        form kept by an earlier start read back (as every start after the
+//                        first of a build)
+//   BM_zenip_cold_start_compiling  the same with no kept form: inflate, compile and keep
+//                        the bundle, first verdict (the first start of a build)
 //   BM_zenip_check       one warm check; counters p50_ms and p95_ms over all checks
 //   BM_node_cold_start   node: start, load the bundle, first verdict (in its own process)
 //   BM_node_check        node's warm checks, measured inside node; p50_ms and p95_ms
 //
 // peak_rss_mib is this process's peak resident memory (the checker threads included)
 // and, for node, node's own. The node cases are skipped with a message when there is no
-// `node` on PATH. Goals: zenip's warm p50 at or below node's; cold start under 1 s.
+// `node` on PATH. The compiled form is kept in a temporary home folder of this run.
+// Goals: zenip's warm p50 at or below node's; cold start under 1 s.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,7 +83,38 @@ double percentile(std::vector<double> samples, double fraction) {
   return samples[std::min(index, samples.size() - 1)];
 }
 
+void remove_bench_home();
+
+// A home folder of this run's own for the kept compiled form, removed at exit.
+const fs::path& bench_home() {
+  static const fs::path home = [] {
+    fs::path made = fs::temp_directory_path() / ("zenip-bench-mermaid-" + std::to_string(::getpid()));
+    fs::create_directories(made);
+    ::setenv("ZENIP_HOME", made.c_str(), 1);
+    return made;
+  }();
+  // Registered once the path is made, so that it runs before the path is destroyed.
+  static const bool removed_at_exit = std::atexit(remove_bench_home) == 0;
+  (void)removed_at_exit;
+  return home;
+}
+
+void remove_bench_home() {
+  std::error_code ignored;
+  fs::remove_all(bench_home(), ignored);
+}
+
+void forget_compiled_forms() {
+  std::error_code ignored;
+  fs::remove_all(bench_home() / "cache", ignored);
+}
+
 void BM_zenip_cold_start(benchmark::State& state) {
+  bench_home();
+  {
+    MermaidChecker first(MermaidChecker::Options{});  // keeps the compiled form, untimed
+    first.check(diagrams()[0]);
+  }
   for (auto _ : state) {
     auto started = std::chrono::steady_clock::now();
     MermaidChecker checker(MermaidChecker::Options{});
@@ -87,7 +125,21 @@ void BM_zenip_cold_start(benchmark::State& state) {
 }
 BENCHMARK(BM_zenip_cold_start)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+void BM_zenip_cold_start_compiling(benchmark::State& state) {
+  bench_home();
+  for (auto _ : state) {
+    forget_compiled_forms();
+    auto started = std::chrono::steady_clock::now();
+    MermaidChecker checker(MermaidChecker::Options{});
+    benchmark::DoNotOptimize(checker.check(diagrams()[0]));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+  state.counters["peak_rss_mib"] = peak_rss_mib();
+}
+BENCHMARK(BM_zenip_cold_start_compiling)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_zenip_check(benchmark::State& state) {
+  bench_home();
   MermaidChecker checker(MermaidChecker::Options{});
   checker.check(diagrams()[0]);  // loaded before timing
   std::vector<double> samples;

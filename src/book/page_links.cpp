@@ -31,8 +31,10 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
 LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
                            std::vector<render::LinkProbe>* probes) {
   LinkMap out;
-  for (const auto& target : render::message_link_targets(text))
-    out.insert_or_assign(target, render::link_target_of(book, base, target, probes));
+  for (auto& target : render::message_link_targets(text)) {
+    model::LinkTarget link = render::link_target_of(book, base, target, probes);
+    out.insert_or_assign(std::move(target), std::move(link));
+  }
   return out;
 }
 
@@ -41,8 +43,12 @@ LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const Link
   LinkMap out;
   for (const auto& source : sources) {
     const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
-    for (auto& [target, link] : page_links_of_text(book, base, source.text, probes))
-      out.insert_or_assign(target, std::move(link));
+    LinkMap links = page_links_of_text(book, base, source.text, probes);
+    if (out.empty()) {
+      out = std::move(links);  // most pages have one text with links: nothing to merge
+      continue;
+    }
+    for (auto& [target, link] : links) out.insert_or_assign(target, std::move(link));
   }
   return out;
 }

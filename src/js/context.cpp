@@ -4,6 +4,7 @@
 #include <jsapi.h>
 #include <jsfriendapi.h>
 #include <js/Array.h>
+#include <js/BuildId.h>
 #include <js/CallAndConstruct.h>
 #include <js/CharacterEncoding.h>
 #include <js/CompilationAndEvaluation.h>
@@ -20,10 +21,13 @@
 #include <js/SourceText.h>
 #include <js/Stack.h>
 #include <js/String.h>
+#include <js/Transcoding.h>
+#include <js/experimental/JSStencil.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
@@ -44,10 +48,19 @@ std::mutex& creation_lock() {
 
 void shut_engine_down();
 
+// What a compiled script is checked against when read back: the engine's version. A
+// script compiled by another build of the engine is refused rather than run.
+bool engine_build_id(JS::BuildIdCharVector* id) {
+  const char* version = JS_GetImplementationVersion();
+  static constexpr std::string_view prefix = "zenip:";
+  return id->append(prefix.data(), prefix.size()) && id->append(version, std::strlen(version));
+}
+
 // Started at the first context; shut down in order when the process exits.
 bool engine_started() {
   static const bool started = [] {
     if (!JS_Init()) return false;
+    JS::SetProcessBuildIdOp(engine_build_id);
     std::atexit(shut_engine_down);
     return true;
   }();
@@ -472,6 +485,78 @@ std::expected<Value, Failure> Context::evaluate(std::string_view source, std::st
   auto copied = copy_out(impl, result);
   if (!copied) copied.error().stage = Stage::script;
   return copied;
+}
+
+namespace {
+
+void set_script_options(JS::CompileOptions& options, const std::string& file) {
+  options.setFileAndLine(file.c_str(), 1);
+  options.setForceStrictMode();
+}
+
+// Runs an instantiated script and what it queued; gives its completion value.
+std::expected<Value, Failure> run_script(Context::Impl& impl, JS::HandleScript script) {
+  JSContext* cx = impl.cx;
+  JS::RootedValue result(cx);
+  if (!JS_ExecuteScript(cx, script, &result)) return std::unexpected(pending_failure(impl, Stage::script));
+  impl.run_jobs();
+  if (impl.interrupted) return std::unexpected(Failure{Stage::script, Cause::interrupted, interrupted_text});
+  auto copied = copy_out(impl, result);
+  if (!copied) copied.error().stage = Stage::script;
+  return copied;
+}
+
+}  // namespace
+
+std::expected<Value, Failure> Context::evaluate(std::string_view source, std::string_view name, std::string& compiled,
+                                               Deadline deadline) {
+  Impl& impl = *impl_;
+  JSContext* cx = impl.cx;
+  JSAutoRealm realm(cx, *impl.global);
+  DeadlineScope scope(impl, deadline);
+  const std::string file(name);
+  JS::CompileOptions options(cx);
+  set_script_options(options, file);
+  JS::SourceText<mozilla::Utf8Unit> text;
+  if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed))
+    return std::unexpected(pending_failure(impl, Stage::script));
+  RefPtr<JS::Stencil> stencil = JS::CompileGlobalScriptToStencil(cx, options, text);
+  if (!stencil) return std::unexpected(pending_failure(impl, Stage::script));
+  // Encoded before it runs: the script's own run may leave nothing else to encode.
+  compiled.clear();
+  JS::TranscodeBuffer buffer;
+  if (JS::EncodeStencil(cx, stencil.get(), buffer) == JS::TranscodeResult::Ok) {
+    compiled.assign(reinterpret_cast<const char*>(buffer.begin()), buffer.length());
+  } else {
+    JS_ClearPendingException(cx);  // no compiled form to keep; the script still runs
+  }
+  JS::InstantiateOptions instantiate(options);
+  JS::RootedScript script(cx, JS::InstantiateGlobalStencil(cx, instantiate, stencil.get()));
+  if (!script) return std::unexpected(pending_failure(impl, Stage::script));
+  return run_script(impl, script);
+}
+
+std::optional<std::expected<Value, Failure>> Context::evaluate_compiled(std::string_view compiled, std::string_view name,
+                                                                        Deadline deadline) {
+  Impl& impl = *impl_;
+  JSContext* cx = impl.cx;
+  JSAutoRealm realm(cx, *impl.global);
+  DeadlineScope scope(impl, deadline);
+  const std::string file(name);
+  JS::CompileOptions options(cx);
+  set_script_options(options, file);
+  JS::DecodeOptions decode(options);
+  JS::TranscodeRange range(reinterpret_cast<const std::uint8_t*>(compiled.data()), compiled.size());
+  JS::Stencil* decoded = nullptr;
+  if (JS::DecodeStencil(cx, decode, range, &decoded) != JS::TranscodeResult::Ok || decoded == nullptr) {
+    JS_ClearPendingException(cx);
+    return std::nullopt;
+  }
+  RefPtr<JS::Stencil> stencil = already_AddRefed<JS::Stencil>(decoded);  // the decoder's reference
+  JS::InstantiateOptions instantiate(options);
+  JS::RootedScript script(cx, JS::InstantiateGlobalStencil(cx, instantiate, stencil.get()));
+  if (!script) return std::unexpected(pending_failure(impl, Stage::script));
+  return run_script(impl, script);
 }
 
 std::expected<Answer, Failure> Context::call(const Target& target, std::string_view argument, Deadline deadline) {

@@ -101,6 +101,16 @@ class Context {
   // completion value. Fails with stage script.
   std::expected<Value, Failure> evaluate(std::string_view source, std::string_view name,
                                          Deadline deadline = std::nullopt);
+  // The same, and gives in `compiled` the script in the engine's own compiled form
+  // (empty when the engine could not encode it), which evaluate_compiled runs on a
+  // later start without compiling the source again.
+  std::expected<Value, Failure> evaluate(std::string_view source, std::string_view name, std::string& compiled,
+                                         Deadline deadline = std::nullopt);
+  // Runs a script from the bytes `evaluate` gave in `compiled`, as evaluate would run
+  // its source. Nothing (and nothing ran) when the bytes are no script compiled by
+  // this build of the engine: cut short, from another version, or no such form at all.
+  std::optional<std::expected<Value, Failure>> evaluate_compiled(std::string_view compiled, std::string_view name,
+                                                                 Deadline deadline = std::nullopt);
 
   // Calls `target` with `argument` as a JavaScript string. When it returns a promise,
   // runs the pending jobs until none is left (a job that throws does not stop them)

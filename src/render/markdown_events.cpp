@@ -9,25 +9,57 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "markdown/front_matter.hpp"
+#include "render/parse_arena.hpp"
 
 namespace zenip::render {
 
 struct ParsedMarkdown::Storage {
+  // The parser's tree lives in the arena and goes with it, without a walk to free it.
+  ParseArena arena;
   cmark_node* document = nullptr;
   // Made only when a page needs them; the events view into them.
   std::vector<std::unique_ptr<std::string>> strings;
   std::vector<std::unique_ptr<HeadingAttributes>> attributes;
-  ~Storage() {
-    if (document) cmark_node_free(document);
-  }
 };
 
 namespace {
+
+// The parser's allocator: the arena of the page this thread is parsing. The parser's
+// callbacks take no context, hence the thread's current arena.
+thread_local ParseArena* current_arena = nullptr;
+
+void* arena_calloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) std::abort();
+  void* p = current_arena->allocate(count * size);
+  std::memset(p, 0, count * size);
+  return p;
+}
+void* arena_realloc(void* p, std::size_t size) { return current_arena->reallocate(p, size); }
+// Freed memory goes back with the whole arena; a tree freed after its parse (a first
+// parse thrown away, a node cut off) has nothing to give back before that either.
+void arena_free(void* p) {
+  if (current_arena) current_arena->release(p);
+}
+cmark_mem arena_mem{arena_calloc, arena_realloc, arena_free};
+
+// Makes `arena` the parser's while the scope lasts.
+class ArenaScope {
+ public:
+  explicit ArenaScope(ParseArena& arena) : previous_(current_arena) { current_arena = &arena; }
+  ~ArenaScope() { current_arena = previous_; }
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+
+ private:
+  ParseArena* previous_;
+};
 
 // The event buffer of the last text parsed on this thread, kept for the next. A page's
 // events take tens of kilobytes; allocating and freeing that much for every page made
@@ -271,6 +303,7 @@ class Adapter {
 
   // Parses `body`, which starts at `offset` of the text.
   void run(std::string_view body, std::uint32_t offset) {
+    ArenaScope scope(storage_.arena);
     offset_ = offset;
     body_size_ = body.size();
     auto labels = md_footnote_labels(body);
@@ -301,7 +334,7 @@ class Adapter {
  private:
   cmark_node* parse(std::string_view fed) {
     const auto& ext = md_extensions();
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8);
+    cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8, &arena_mem);
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
       if (e) cmark_parser_attach_syntax_extension(parser, e);
     cmark_parser_feed(parser, fed.data(), fed.size());

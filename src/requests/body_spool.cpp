@@ -14,6 +14,7 @@ namespace zenip::requests {
 namespace {
 
 constexpr unsigned spool_mode = 0600;
+constexpr std::size_t pending_limit = 1 << 20;
 
 Error system_failure(const std::string& what, int error_number) {
   return Error(what, Error(std::strerror(error_number)));
@@ -35,6 +36,7 @@ BodySpool BodySpool::open(const std::filesystem::path& folder) {
 
 BodySpool::BodySpool(BodySpool&& other) noexcept
     : fd_(std::move(other.fd_)),
+      pending_(std::move(other.pending_)),
       named_(std::move(other.named_)),
       size_(other.size_),
       write_error_(other.write_error_) {
@@ -45,6 +47,7 @@ BodySpool& BodySpool::operator=(BodySpool&& other) noexcept {
   if (this == &other) return *this;
   if (!named_.empty()) ::unlink(named_.c_str());
   fd_ = std::move(other.fd_);
+  pending_ = std::move(other.pending_);
   named_ = std::move(other.named_);
   other.named_.clear();
   size_ = other.size_;
@@ -58,12 +61,24 @@ BodySpool::~BodySpool() {
 
 void BodySpool::write(std::string_view bytes) {
   if (write_error_ != 0) return;
-  write_error_ = fs::write_all(fd_.get(), bytes);
-  if (write_error_ == 0) size_ += bytes.size();
+  size_ += bytes.size();
+  if (pending_.empty() && bytes.size() >= pending_limit) {
+    write_error_ = fs::write_all(fd_.get(), bytes);
+    return;
+  }
+  if (pending_.capacity() < pending_limit) pending_.reserve(pending_limit);
+  pending_.append(bytes);
+  if (pending_.size() >= pending_limit) write_pending();
+}
+
+void BodySpool::write_pending() {
+  if (write_error_ == 0 && !pending_.empty()) write_error_ = fs::write_all(fd_.get(), pending_);
+  pending_.clear();
 }
 
 void BodySpool::keep_as(const std::filesystem::path& target) {
   const std::string what = "keeping " + target.string();
+  write_pending();
   if (write_error_ != 0) throw system_failure(what, write_error_);
   if (!named_.empty()) {
     if (::rename(named_.c_str(), target.c_str()) != 0) throw system_failure(what, errno);

@@ -11,6 +11,7 @@
 //   spool.keep_as(bodies_folder / exchange_id);           // fails "keeping …: …"
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/fs.hpp"
@@ -27,7 +28,9 @@ class BodySpool {
   BodySpool(const BodySpool&) = delete;
   ~BodySpool();
 
-  // Appends; the first failure is remembered and fails keep_as.
+  // Appends (gathered in memory up to 1 MiB: the transfer hands pieces of 16 KiB, each
+  // its own system call when written at once); the first failure is remembered and
+  // fails keep_as.
   void write(std::string_view bytes);
   std::uint64_t size() const { return size_; }
 
@@ -36,8 +39,10 @@ class BodySpool {
 
  private:
   BodySpool() = default;
+  void write_pending();
 
   fs::OwnedFd fd_;
+  std::string pending_;
   std::filesystem::path named_;  // the temporary's name, when the system gave no unnamed file
   std::uint64_t size_ = 0;
   int write_error_ = 0;

@@ -242,6 +242,9 @@ WireResult HttpClient::exchange(const WireRequest& request, const WireCallbacks&
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_tick);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &x);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+  // Long answers arrive in pieces of this size: the default 16 KiB made one read from the
+  // socket and one write to the body file for every 16 KiB of a large body.
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
 
   x.started = std::chrono::steady_clock::now();
   const CURLcode code = curl_easy_perform(curl);

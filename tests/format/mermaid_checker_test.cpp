@@ -6,12 +6,15 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/fs.hpp"
 #include "format/mermaid/checker.hpp"
+#include "format/mermaid/compiled_script.hpp"
 #include "format/mermaid/mermaid.hpp"
 
 namespace zenip::format::mermaid {
@@ -273,6 +276,41 @@ TEST(MermaidChecker, AThreadFoundGoneInTheMiddleOfACheckIsReplacedForThatCheck) 
   ender.join();
   EXPECT_EQ(checker.check("bad again"),
             CheckOutcome(CheckDiagnostics{{{model::Severity::error, "Parse error on line 1: bad again", 1}}}));
+}
+
+TEST(MermaidChecker, TheCompiledParserIsKeptForTheNextStartAndADamagedOneIsReplaced) {
+  const std::string packed = gzip(stand_in_script);
+  const auto kept_at = compiled_script_path(packed);
+  ASSERT_TRUE(kept_at.has_value());
+  std::filesystem::remove(*kept_at);
+  // The form of another bundle, which the new one's replaces.
+  const auto other = compiled_script_path(gzip("globalThis.ZenipMermaid = {};"));
+  ASSERT_TRUE(other.has_value());
+  std::filesystem::create_directories(other->parent_path());
+  fs::write_file_atomic(*other, "an older bundle's form");
+  const CheckOutcome refused = CheckDiagnostics{{{model::Severity::error, "Parse error on line 1: bad one", 1}}};
+  {
+    MermaidChecker checker(options_for(packed));
+    EXPECT_EQ(checker.check("bad one"), refused);
+  }
+  const auto kept = read_compiled_script(*kept_at);
+  ASSERT_TRUE(kept.has_value()) << "the first start keeps the compiled parser";
+  EXPECT_FALSE(std::filesystem::exists(*other));
+  {
+    MermaidChecker checker(options_for(packed));
+    EXPECT_EQ(checker.check("bad one"), refused);
+    EXPECT_EQ(checker.check("fine"), CheckOutcome(CheckPassed{}));
+  }
+  // A byte changed: the file is refused, the source compiled again and kept anew.
+  std::string damaged = fs::read_file(*kept_at);
+  damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x5a);
+  fs::write_file_atomic(*kept_at, damaged);
+  EXPECT_FALSE(read_compiled_script(*kept_at).has_value());
+  {
+    MermaidChecker checker(options_for(packed));
+    EXPECT_EQ(checker.check("bad one"), refused);
+  }
+  EXPECT_EQ(read_compiled_script(*kept_at), kept);
 }
 
 TEST(MermaidChecker, ADamagedScriptMakesEveryCheckUnverified) {

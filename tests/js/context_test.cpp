@@ -25,6 +25,46 @@ TEST(Context, EvaluatesToTheCompletionValue) {
   EXPECT_EQ(again->number, 2);
 }
 
+TEST(Context, ACompiledScriptRunsInAnotherContextAsItsSourceDid) {
+  // The function bodies are compiled only when first called: from the compiled form
+  // too, which must carry what they need.
+  const char* source =
+      "var calls = 0; function later(n) { calls += 1; return `${n} is ` + (n % 2 ? 'odd' : 'even'); } "
+      "Promise.resolve().then(() => { calls += 10; }); later(1);";
+  std::string compiled;
+  {
+    Context first = make_context();
+    auto value = first.evaluate(source, "kept.js", compiled);
+    ASSERT_TRUE(value) << value.error().description;
+    EXPECT_EQ(value->text, "1 is odd");
+  }
+  ASSERT_FALSE(compiled.empty());
+  Context second = make_context();
+  auto value = second.evaluate_compiled(compiled, "kept.js");
+  ASSERT_TRUE(value.has_value());
+  ASSERT_TRUE(*value) << (*value).error().description;
+  EXPECT_EQ((*value)->text, "1 is odd");
+  auto later = second.evaluate("later(4) + ' after ' + calls", "later.js");
+  ASSERT_TRUE(later) << later.error().description;
+  EXPECT_EQ(later->text, "4 is even after 12");
+}
+
+TEST(Context, BytesThatAreNoCompiledScriptRunNothing) {
+  std::string compiled;
+  {
+    Context first = make_context();
+    ASSERT_TRUE(first.evaluate("var ran = 1; ran", "kept.js", compiled));
+  }
+  ASSERT_FALSE(compiled.empty());
+  Context context = make_context();
+  for (const std::string& bytes : {std::string(), std::string("var ran = 2;"), compiled.substr(0, compiled.size() / 2)}) {
+    EXPECT_FALSE(context.evaluate_compiled(bytes, "other.js").has_value()) << bytes.size() << " bytes";
+  }
+  auto ran = context.evaluate("typeof ran", "check.js");
+  ASSERT_TRUE(ran) << ran.error().description;
+  EXPECT_EQ(ran->text, "undefined");
+}
+
 TEST(Context, RunsThePromiseJobsAScriptQueues) {
   Context context = make_context();
   ASSERT_TRUE(context.evaluate("var done = false; Promise.resolve().then(() => { done = true; });", "queue.js"));

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "format/mermaid/compiled_script.hpp"
 #include "format/outline.hpp"
 
 namespace zenip::format::mermaid {
@@ -106,10 +108,22 @@ std::optional<std::uint32_t> reported_line(std::string_view message) {
 }  // namespace
 
 std::optional<std::string> load_mermaid_parser(js::Context& context, std::string_view packed) {
+  constexpr std::string_view name = "mermaid.js";
+  const std::optional<std::filesystem::path> kept_at = compiled_script_path(packed);
+  if (kept_at) {
+    if (std::optional<std::string> kept = read_compiled_script(*kept_at)) {
+      if (auto evaluated = context.evaluate_compiled(*kept, name)) {
+        if (!*evaluated) return "loading the mermaid parser: " + evaluated->error().description;
+        return std::nullopt;
+      }
+    }
+  }
   std::expected<std::string, std::string> script = inflate_member(packed);
   if (!script) return "unpacking the mermaid parser: " + script.error();
-  auto evaluated = context.evaluate(*script, "mermaid.js");
+  std::string compiled;
+  auto evaluated = context.evaluate(*script, name, compiled);
   if (!evaluated) return "loading the mermaid parser: " + evaluated.error().description;
+  if (kept_at && !compiled.empty()) keep_compiled_script(*kept_at, compiled);
   return std::nullopt;
 }
 

@@ -226,6 +226,25 @@ asio::awaitable<void> lingering_close(Stream& stream) {
   stream.socket().close(ignored);
 }
 
+// The body of a small request mostly arrives with its head: it is parsed from what the
+// head's read left in the buffer, without another read (which would finish through the
+// connection's strand). What is missing still comes by the read that follows.
+beast::error_code take_buffered_body(Parser& parser, beast::flat_buffer& buffer) {
+  while (!parser.is_done() && buffer.size() > 0) {
+    beast::error_code error;
+    const std::size_t used = parser.put(buffer.data(), error);
+    buffer.consume(used);
+    if (error == bhttp::error::need_more) return {};
+    if (error) return error;
+    if (used == 0) return {};
+  }
+  return {};
+}
+
+HttpResponse body_refusal(const FrontDoor& door, const beast::error_code& error) {
+  return error == bhttp::error::body_limit ? door.too_large() : text_response(400, "the request body could not be read");
+}
+
 struct ConnectionContext {
   std::shared_ptr<const FrontDoor> door;
   std::shared_ptr<OpenConnections> open;
@@ -288,6 +307,12 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
       co_return co_await lingering_close(stream);
     }
     parser.body_limit(limit);
+    beast::error_code buffered_error = take_buffered_body(parser, buffer);
+    if (buffered_error) {
+      HttpResponse refusal = body_refusal(*door, buffered_error);
+      co_await write_response(stream, std::move(refusal), head_only, version, false);
+      co_return co_await lingering_close(stream);
+    }
     if (!parser.is_done()) {
       // A client that waits before it sends its body (curl does for large bodies).
       if (auto expect = request.header("expect"); expect && equals_ignoring_case(*expect, "100-continue")) {
@@ -299,9 +324,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
       auto [body_error, body_size] = co_await bhttp::async_read(stream, buffer, parser, use_nothrow);
       (void)body_size;
       if (body_error) {
-        HttpResponse refusal = body_error == bhttp::error::body_limit
-                                   ? door->too_large()
-                                   : text_response(400, "the request body could not be read");
+        HttpResponse refusal = body_refusal(*door, body_error);
         co_await write_response(stream, std::move(refusal), head_only, version, false);
         co_return co_await lingering_close(stream);
       }

@@ -60,8 +60,33 @@ std::optional<std::string_view> refusal_reason(const AllowedSources& allowed, st
   return std::nullopt;
 }
 
+namespace {
+
+// The sources of the server's two URLs as last built on this thread: built again only
+// when either URL differs from the ones they were built from.
+const AllowedSources& current_sources(const ServerState& state) {
+  struct Built {
+    std::string server_url;
+    std::string local_url;
+    AllowedSources allowed;
+    bool made = false;
+  };
+  thread_local Built built;
+  std::string server_url = state.server_url();
+  std::string local_url = state.server_local_url();
+  if (!built.made || server_url != built.server_url || local_url != built.local_url) {
+    built.allowed = allowed_hosts(server_url, local_url);
+    built.server_url = std::move(server_url);
+    built.local_url = std::move(local_url);
+    built.made = true;
+  }
+  return built.allowed;
+}
+
+}  // namespace
+
 std::optional<HttpResponse> guard_refusal(ServerState& state, const HttpRequest& request) {
-  AllowedSources allowed = allowed_hosts(state.server_url(), state.server_local_url());
+  const AllowedSources& allowed = current_sources(state);
   std::string_view path = request.path();
   auto reason = refusal_reason(allowed, path, request);
   if (!reason) return std::nullopt;

@@ -7,9 +7,9 @@
 // excepted), and marks every answer it lets through with `x-content-type-options`
 // "nosniff" and, unless the handler set its own, the policy "frame-ancestors 'self'".
 //
-// Programs that are no browser send none of these headers and pass. Nothing is kept
-// between requests: the allowed sources are built anew from the server's two URLs on
-// each, so a change of either holds from the next request on.
+// Programs that are no browser send none of these headers and pass. The allowed
+// sources are read from the server's two URLs on each request (built again only when
+// one of them changed), so a change of either holds from the next request on.
 #include <optional>
 #include <string>
 #include <string_view>

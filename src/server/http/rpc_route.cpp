@@ -91,9 +91,12 @@ async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
                        nullptr};
   auto answer = co_await api::dispatch_method(std::move(dispatched));
   if (!answer) co_return error_envelope(status_of_error_code(answer.error().code), answer.error());
-  json::object envelope;
-  envelope["result"] = std::move(*answer);
-  co_return json_response(200, json::to_compact(envelope));
+  // The envelope's one member written around the result's text: no envelope value to
+  // build, into which the result would be copied.
+  std::string envelope = R"({"result":)";
+  envelope += json::to_compact(*answer);
+  envelope += '}';
+  co_return json_response(200, std::move(envelope));
 }
 
 }  // namespace zenip::server::http
