@@ -376,6 +376,19 @@ const Codec& codec_of() {
   return codec;
 }
 
+// A described type's codec made once, in the unit that defines its `describe`, rather
+// than in every unit that reads or writes it (making one instantiates the type's
+// constructors, assignments and container code: in a unit of records, a third of its
+// compile time). At global scope: the header that declares `describe` names the type
+// with ZENIP_CODEC_MADE_ELSEWHERE(T); the unit that defines it, ZENIP_CODEC_MADE_HERE(T).
+#define ZENIP_CODEC_MADE_ELSEWHERE(...)                        \
+  extern template const ::zenip::record::Codec&                \
+  ::zenip::record::codec_of<__VA_ARGS__, ::zenip::record::detail::Flavor::plain>()
+#define ZENIP_CODEC_MADE_HERE(...)                      \
+  template const ::zenip::record::Codec&                \
+  ::zenip::record::codec_of<__VA_ARGS__, ::zenip::record::detail::Flavor::plain>()
+
+
 template <auto Member, class... Options>
 Field field(std::string_view key, Options... options) {
   using T = typename detail::member_traits<decltype(Member)>::type;
