@@ -126,8 +126,6 @@ struct Codec {
   // Records: their descriptor, so that the variant of a flattened union can be read
   // in place from the keys of the record around it.
   const Struct* (*record)() = nullptr;
-  // Makes the value at `out` a fresh one, for a reading started again from the top.
-  void (*reset)(void* out) = nullptr;
   // Texts and times, present or optional, are most of what stored records hold: the
   // record writer handles them in line instead of calling through the codec.
   enum class Shape : std::uint8_t { other, string, optional_string, timestamp, optional_timestamp };
@@ -351,7 +349,10 @@ void read_map(Source& src, FunctionRef<void(std::string_view)> read_one);
 void read_pair(Source& src, FunctionRef<void()> read_first, FunctionRef<void()> read_second);
 
 // Entry points over the three sources (record_text.cpp, record_tree.cpp).
-void read_text(std::string_view text, const Codec& codec, void* out);
+// `reset` makes the value at `out` a fresh one, for a reading started again from the
+// top: only the outermost type needs one, so it comes from from_text rather than from
+// every codec (each would make its type's constructor and assignment in every unit).
+void read_text(std::string_view text, const Codec& codec, void* out, void (*reset)(void* out));
 void read_value(const json::value& v, const Codec& codec, void* out);
 void read_content(const json::Content& c, const Codec& codec, void* out);
 // Inside a reader: reads `c` and lets failures through as they are.
@@ -387,7 +388,6 @@ const Codec& codec_of() {
 #define ZENIP_CODEC_MADE_HERE(...)                      \
   template const ::zenip::record::Codec&                \
   ::zenip::record::codec_of<__VA_ARGS__, ::zenip::record::detail::Flavor::plain>()
-
 
 template <auto Member, class... Options>
 Field field(std::string_view key, Options... options) {
@@ -492,7 +492,6 @@ template <class T, Flavor F>
 Codec make_codec() {
   Codec c;
   c.empty = [](const void*) { return false; };
-  c.reset = [](void* out) { *static_cast<T*>(out) = T{}; };
   if constexpr (std::is_same_v<T, bool>) {
     c.read = [](Source& s, void* out) { *static_cast<bool*>(out) = read_bool(s); };
     c.write = [](Sink& k, const void* in) { k.boolean(*static_cast<const bool*>(in)); };
@@ -655,7 +654,7 @@ Codec make_codec() {
 template <class T>
 T from_text(std::string_view text) {
   T out{};
-  detail::read_text(text, codec_of<T>(), &out);
+  detail::read_text(text, codec_of<T>(), &out, [](void* fresh) { *static_cast<T*>(fresh) = T{}; });
   return out;
 }
 
