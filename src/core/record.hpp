@@ -84,6 +84,8 @@
 // Floats: never store a non-finite number (it would be written as null and the record
 // could not be read back); check computed values with record::check_finite.
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -251,14 +253,14 @@ struct member_traits<T R::*> {
   using type = T;
 };
 
-// Where a member lies in its record, measured once on a sample record: every record of
-// the type has it at the same place, and reaching it by offset costs no call.
+// Where a member lies in its record: every record of the type has it at the same place,
+// and reaching it by offset costs no call. The Itanium C++ ABI (GCC's and Clang's)
+// represents a pointer to a data member as exactly that offset, so no sample record is
+// made (making one per field built and destroyed the whole record in every `describe`).
 template <auto Member>
 std::size_t member_offset() {
-  using R = typename member_traits<decltype(Member)>::record;
-  const R sample{};
-  return static_cast<std::size_t>(reinterpret_cast<const char*>(&(sample.*Member)) -
-                                  reinterpret_cast<const char*>(&sample));
+  static_assert(sizeof(Member) == sizeof(std::ptrdiff_t), "a data member pointer is its offset");
+  return static_cast<std::size_t>(std::bit_cast<std::ptrdiff_t>(Member));
 }
 
 template <class F>
@@ -378,9 +380,8 @@ const Codec& codec_of() {
 }
 
 // A described type's codec made once, in the unit that defines its `describe`, rather
-// than in every unit that reads or writes it (making one instantiates the type's
-// constructors, assignments and container code: in a unit of records, a third of its
-// compile time). At global scope: the header that declares `describe` names the type
+// than in every unit that reads or writes it (making one instantiates its reading and
+// writing code). At global scope: the header that declares `describe` names the type
 // with ZENIP_CODEC_MADE_ELSEWHERE(T); the unit that defines it, ZENIP_CODEC_MADE_HERE(T).
 #define ZENIP_CODEC_MADE_ELSEWHERE(...)                        \
   extern template const ::zenip::record::Codec&                \
