@@ -85,6 +85,8 @@
 // Floats: never store a non-finite number (it would be written as null and the record
 // could not be read back); check computed values with record::check_finite.
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -128,8 +130,6 @@ struct Codec {
   // Records: their descriptor, so that the variant of a flattened union can be read
   // in place from the keys of the record around it.
   const Struct* (*record)() = nullptr;
-  // Makes the value at `out` a fresh one, for a reading started again from the top.
-  void (*reset)(void* out) = nullptr;
   // Texts and times, present or optional, are most of what stored records hold: the
   // record writer handles them in line instead of calling through the codec.
   enum class Shape : std::uint8_t { other, string, optional_string, timestamp, optional_timestamp };
@@ -255,14 +255,14 @@ struct member_traits<T R::*> {
   using type = T;
 };
 
-// Where a member lies in its record, measured once on a sample record: every record of
-// the type has it at the same place, and reaching it by offset costs no call.
+// Where a member lies in its record: every record of the type has it at the same place,
+// and reaching it by offset costs no call. The Itanium C++ ABI (GCC's and Clang's)
+// represents a pointer to a data member as exactly that offset, so no sample record is
+// made (making one per field built and destroyed the whole record in every `describe`).
 template <auto Member>
 std::size_t member_offset() {
-  using R = typename member_traits<decltype(Member)>::record;
-  const R sample{};
-  return static_cast<std::size_t>(reinterpret_cast<const char*>(&(sample.*Member)) -
-                                  reinterpret_cast<const char*>(&sample));
+  static_assert(sizeof(Member) == sizeof(std::ptrdiff_t), "a data member pointer is its offset");
+  return static_cast<std::size_t>(std::bit_cast<std::ptrdiff_t>(Member));
 }
 
 template <class F>
@@ -355,7 +355,10 @@ void read_map(Source& src, FunctionRef<void(std::string_view)> read_one);
 void read_pair(Source& src, FunctionRef<void()> read_first, FunctionRef<void()> read_second);
 
 // Entry points over the three sources (record_text.cpp, record_tree.cpp).
-void read_text(std::string_view text, const Codec& codec, void* out);
+// `reset` makes the value at `out` a fresh one, for a reading started again from the
+// top: only the outermost type needs one, so it comes from from_text rather than from
+// every codec (each would make its type's constructor and assignment in every unit).
+void read_text(std::string_view text, const Codec& codec, void* out, void (*reset)(void* out));
 void read_value(const json::value& v, const Codec& codec, void* out);
 void read_content(const json::Content& c, const Codec& codec, void* out);
 // Inside a reader: reads `c` and lets failures through as they are.
@@ -379,6 +382,17 @@ const Codec& codec_of() {
   static const Codec codec = detail::make_codec<T, F>();
   return codec;
 }
+
+// A described type's codec made once, in the unit that defines its `describe`, rather
+// than in every unit that reads or writes it (making one instantiates its reading and
+// writing code). At global scope: the header that declares `describe` names the type
+// with ZENIP_CODEC_MADE_ELSEWHERE(T); the unit that defines it, ZENIP_CODEC_MADE_HERE(T).
+#define ZENIP_CODEC_MADE_ELSEWHERE(...)                        \
+  extern template const ::zenip::record::Codec&                \
+  ::zenip::record::codec_of<__VA_ARGS__, ::zenip::record::detail::Flavor::plain>()
+#define ZENIP_CODEC_MADE_HERE(...)                      \
+  template const ::zenip::record::Codec&                \
+  ::zenip::record::codec_of<__VA_ARGS__, ::zenip::record::detail::Flavor::plain>()
 
 template <auto Member, class... Options>
 Field field(std::string_view key, Options... options) {
@@ -483,7 +497,6 @@ template <class T, Flavor F>
 Codec make_codec() {
   Codec c;
   c.empty = [](const void*) { return false; };
-  c.reset = [](void* out) { *static_cast<T*>(out) = T{}; };
   if constexpr (std::is_same_v<T, bool>) {
     c.read = [](Source& s, void* out) { *static_cast<bool*>(out) = read_bool(s); };
     c.write = [](Sink& k, const void* in) { k.boolean(*static_cast<const bool*>(in)); };
@@ -646,7 +659,7 @@ Codec make_codec() {
 template <class T>
 T from_text(std::string_view text) {
   T out{};
-  detail::read_text(text, codec_of<T>(), &out);
+  detail::read_text(text, codec_of<T>(), &out, [](void* fresh) { *static_cast<T*>(fresh) = T{}; });
   return out;
 }
 

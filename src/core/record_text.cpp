@@ -254,11 +254,11 @@ bool read_once(std::string_view text, const Codec& codec, void* out, bool may_re
 
 namespace detail {
 
-void read_text(std::string_view text, const Codec& codec, void* out) {
+void read_text(std::string_view text, const Codec& codec, void* out, void (*reset)(void* out)) {
   // The first reading takes flattened variants in place. When it fails after doing
   // so, the reading that gathers them decides what the failure is and where.
   if (read_once(text, codec, out, true)) return;
-  codec.reset(out);
+  reset(out);
   read_once(text, codec, out, false);
 }
 

@@ -20,3 +20,5 @@ const Struct& describe(Tag<Activity>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Activity);

@@ -25,3 +25,6 @@ struct Activity {
 const record::Struct& describe(record::Tag<Activity>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/activity.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Activity);

@@ -62,3 +62,7 @@ const Struct& describe(Tag<Notifier>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentIdentity);
+ZENIP_CODEC_MADE_HERE(zenip::model::Transport);
+ZENIP_CODEC_MADE_HERE(zenip::model::Notifier);

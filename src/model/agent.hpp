@@ -67,3 +67,8 @@ struct Notifier {
 const record::Struct& describe(record::Tag<Notifier>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/agent.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentIdentity);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Transport);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Notifier);

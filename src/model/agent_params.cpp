@@ -124,3 +124,15 @@ const Struct& describe(Tag<UnansweredParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::SessionAttachParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::DetachParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ActivityParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentAddParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentListParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentRemoveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::AssignParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ForwardParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ScreenParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HookParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::UnansweredParams);

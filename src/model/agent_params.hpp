@@ -125,3 +125,16 @@ struct UnansweredParams {
 const record::Struct& describe(record::Tag<UnansweredParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/agent_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionAttachParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DetachParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ActivityParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentAddParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentListParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentRemoveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AssignParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ForwardParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ScreenParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HookParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UnansweredParams);

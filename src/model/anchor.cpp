@@ -274,3 +274,16 @@ std::string debug_anchor(const Anchor& anchor) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Side);
+ZENIP_CODEC_MADE_HERE(zenip::model::Region);
+ZENIP_CODEC_MADE_HERE(zenip::model::TimeSpan);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewLevel);
+ZENIP_CODEC_MADE_HERE(zenip::model::AnchorNode);
+ZENIP_CODEC_MADE_HERE(zenip::model::AnchorEdge);
+ZENIP_CODEC_MADE_HERE(zenip::model::AnchorPoint);
+ZENIP_CODEC_MADE_HERE(zenip::model::AnchorSource);
+ZENIP_CODEC_MADE_HERE(zenip::model::AnchorBlock);
+ZENIP_CODEC_MADE_HERE(zenip::model::AnchorMessage);
+ZENIP_CODEC_MADE_HERE(zenip::model::AnchorDocument);
+ZENIP_CODEC_MADE_HERE(zenip::model::Anchor);

@@ -136,3 +136,17 @@ std::string_view anchor_type(const Anchor& anchor);
 std::string debug_anchor(const Anchor& anchor);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/anchor.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Side);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Region);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TimeSpan);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewLevel);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AnchorNode);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AnchorEdge);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AnchorPoint);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AnchorSource);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AnchorBlock);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AnchorMessage);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AnchorDocument);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Anchor);

@@ -22,3 +22,6 @@ const Struct& describe(Tag<AttachParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Attachment);
+ZENIP_CODEC_MADE_HERE(zenip::model::AttachParams);

@@ -29,3 +29,7 @@ struct AttachParams {
 const record::Struct& describe(record::Tag<AttachParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/attachment.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Attachment);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AttachParams);

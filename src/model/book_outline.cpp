@@ -136,3 +136,13 @@ const Struct& describe(Tag<BookOutline>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::LinkTarget);
+ZENIP_CODEC_MADE_HERE(zenip::model::TaskCount);
+ZENIP_CODEC_MADE_HERE(zenip::model::SectionEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::GlossaryTerm);
+ZENIP_CODEC_MADE_HERE(zenip::model::ResourceEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::TemplateEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::ArchivedFolder);
+ZENIP_CODEC_MADE_HERE(zenip::model::BookOutline);

@@ -147,3 +147,14 @@ struct BookOutline {
 const record::Struct& describe(record::Tag<BookOutline>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/book_outline.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LinkTarget);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TaskCount);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SectionEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GlossaryTerm);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TemplateEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ArchivedFolder);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BookOutline);

@@ -35,3 +35,5 @@ std::vector<std::vector<CodeMark>> number_code_marks(const std::vector<MarkedMes
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::CodeMark);

@@ -39,3 +39,6 @@ struct MarkedMessage {
 std::vector<std::vector<CodeMark>> number_code_marks(const std::vector<MarkedMessage>& messages);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/code_mark.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CodeMark);

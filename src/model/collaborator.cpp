@@ -88,3 +88,7 @@ std::string unique_collaborator_name(std::string_view wanted, const std::vector<
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Role);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentState);
+ZENIP_CODEC_MADE_HERE(zenip::model::Collaborator);

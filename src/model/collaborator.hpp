@@ -73,3 +73,8 @@ std::string pick_collaborator_color(std::string_view name, const std::vector<Col
 std::string unique_collaborator_name(std::string_view wanted, const std::vector<Collaborator>& collaborators);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/collaborator.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Role);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentState);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Collaborator);

@@ -56,3 +56,7 @@ const Struct& describe(Tag<Comment>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentStatus);
+ZENIP_CODEC_MADE_HERE(zenip::model::ResolvedPlace);
+ZENIP_CODEC_MADE_HERE(zenip::model::Comment);

@@ -69,3 +69,8 @@ struct Comment {
 const record::Struct& describe(record::Tag<Comment>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/comment.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentStatus);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResolvedPlace);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Comment);

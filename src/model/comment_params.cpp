@@ -186,3 +186,19 @@ const Struct& describe(Tag<ExportResult>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::EmbedInput);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentAddParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentReplyParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentEditParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentListParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentSeenParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentTitleParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ResolveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiscardParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ExportParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FavoriteParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentContextParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::MessageBlockUpdateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::ExportResult);

@@ -190,3 +190,20 @@ struct ExportResult {
 const record::Struct& describe(record::Tag<ExportResult>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/comment_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EmbedInput);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentAddParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentReplyParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentEditParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentListParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentSeenParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentTitleParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResolveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiscardParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ExportParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FavoriteParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentContextParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::MessageBlockUpdateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ExportResult);

@@ -157,3 +157,20 @@ const Codec& codec_of<model::Asked, detail::Flavor::plain>() {
 }
 
 }  // namespace zenip::record
+
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedQueue);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedRun);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedPid);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedMain);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedPull);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedTime);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedAnswers);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedProperty);
+ZENIP_CODEC_MADE_HERE(zenip::model::AwaitedReply);
+ZENIP_CODEC_MADE_HERE(zenip::model::Awaited);
+ZENIP_CODEC_MADE_HERE(zenip::model::Condition);
+ZENIP_CODEC_MADE_HERE(zenip::model::AskCheckIn);
+ZENIP_CODEC_MADE_HERE(zenip::model::AskNudge);
+ZENIP_CODEC_MADE_HERE(zenip::model::AskExpired);
+ZENIP_CODEC_MADE_HERE(zenip::model::Ask);
+ZENIP_CODEC_MADE_HERE(zenip::model::Asked);

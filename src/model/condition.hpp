@@ -144,3 +144,21 @@ namespace zenip::record {
 template <>
 const Codec& codec_of<model::Asked, detail::Flavor::plain>();
 }  // namespace zenip::record
+
+// Their codecs are made in model/condition.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedQueue);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedRun);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedPid);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedMain);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedPull);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedTime);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedAnswers);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedProperty);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AwaitedReply);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Awaited);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Condition);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AskCheckIn);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AskNudge);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AskExpired);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Ask);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Asked);

@@ -44,3 +44,7 @@ const Struct& describe(Tag<Control>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Settings);
+ZENIP_CODEC_MADE_HERE(zenip::model::Pending);
+ZENIP_CODEC_MADE_HERE(zenip::model::Control);

@@ -45,3 +45,8 @@ const record::Struct& describe(record::Tag<Control>);
 bool is_empty(const Control& control);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/control.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Settings);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Pending);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Control);

@@ -48,3 +48,8 @@ const Struct& describe(Tag<ProductsParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::ControlParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentStartParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ControlsParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProductsParams);

@@ -54,3 +54,9 @@ struct ProductsParams {
 const record::Struct& describe(record::Tag<ProductsParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/control_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ControlParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentStartParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ControlsParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProductsParams);

@@ -88,3 +88,13 @@ const Struct& describe(Tag<ConversationStatus>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::ConversationState);
+ZENIP_CODEC_MADE_HERE(zenip::model::ConversationGroup);
+ZENIP_CODEC_MADE_HERE(zenip::model::ConversationActivity);
+ZENIP_CODEC_MADE_HERE(zenip::model::Announced);
+ZENIP_CODEC_MADE_HERE(zenip::model::Due);
+ZENIP_CODEC_MADE_HERE(zenip::model::ButtonOpen);
+ZENIP_CODEC_MADE_HERE(zenip::model::ButtonSet);
+ZENIP_CODEC_MADE_HERE(zenip::model::Button);
+ZENIP_CODEC_MADE_HERE(zenip::model::ConversationStatus);

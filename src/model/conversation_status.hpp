@@ -104,3 +104,14 @@ struct ConversationStatus {
 const record::Struct& describe(record::Tag<ConversationStatus>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/conversation_status.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ConversationState);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ConversationGroup);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ConversationActivity);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Announced);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Due);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ButtonOpen);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ButtonSet);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Button);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ConversationStatus);

@@ -232,3 +232,17 @@ OldReply read_old_reply(const json::value& reply) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::ErrorBody);
+ZENIP_CODEC_MADE_HERE(zenip::model::StatusResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::Place);
+ZENIP_CODEC_MADE_HERE(zenip::model::Unanswered);
+ZENIP_CODEC_MADE_HERE(zenip::model::Held);
+ZENIP_CODEC_MADE_HERE(zenip::model::Rendered);
+ZENIP_CODEC_MADE_HERE(zenip::model::Presence);
+ZENIP_CODEC_MADE_HERE(zenip::model::Start);
+ZENIP_CODEC_MADE_HERE(zenip::model::End);
+ZENIP_CODEC_MADE_HERE(zenip::model::WatchAddParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::Thread);
+ZENIP_CODEC_MADE_HERE(zenip::model::Selection);
+ZENIP_CODEC_MADE_HERE(zenip::model::OldReply);

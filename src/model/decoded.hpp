@@ -199,3 +199,18 @@ Thread read_old_thread(const json::value& conversation);
 OldReply read_old_reply(const json::value& reply);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/decoded.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::ErrorBody);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StatusResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Place);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Unanswered);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Held);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Rendered);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Presence);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Start);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::End);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WatchAddParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Thread);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Selection);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::OldReply);

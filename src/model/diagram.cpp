@@ -118,3 +118,16 @@ const Struct& describe(Tag<DiagramOutline>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::merge::Conflict);
+ZENIP_CODEC_MADE_HERE(zenip::model::Severity);
+ZENIP_CODEC_MADE_HERE(zenip::model::Diagnostic);
+ZENIP_CODEC_MADE_HERE(zenip::model::OutlineNode);
+ZENIP_CODEC_MADE_HERE(zenip::model::Arrow);
+ZENIP_CODEC_MADE_HERE(zenip::model::OutlineEdge);
+ZENIP_CODEC_MADE_HERE(zenip::model::LineStyle);
+ZENIP_CODEC_MADE_HERE(zenip::model::NodeSwatch);
+ZENIP_CODEC_MADE_HERE(zenip::model::LineSwatch);
+ZENIP_CODEC_MADE_HERE(zenip::model::Swatch);
+ZENIP_CODEC_MADE_HERE(zenip::model::LegendEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiagramOutline);

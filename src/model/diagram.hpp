@@ -108,3 +108,17 @@ struct DiagramOutline {
 const record::Struct& describe(record::Tag<DiagramOutline>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/diagram.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::merge::Conflict);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Severity);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Diagnostic);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::OutlineNode);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Arrow);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::OutlineEdge);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LineStyle);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::NodeSwatch);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LineSwatch);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Swatch);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LegendEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiagramOutline);

@@ -80,3 +80,11 @@ std::string verdict_time(time::Timestamp t) {
 }
 
 }  // namespace zenip::model::dictation
+
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::Replacement);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::RuleQuestion);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::Kind);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::LearnedRule);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::RuleCandidate);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::LearnAnswer);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::Verdict);

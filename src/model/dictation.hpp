@@ -91,3 +91,12 @@ const record::Struct& describe(record::Tag<Verdict>);
 std::string verdict_time(time::Timestamp t);
 
 }  // namespace zenip::model::dictation
+
+// Their codecs are made in model/dictation.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::Replacement);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::RuleQuestion);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::Kind);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::LearnedRule);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::RuleCandidate);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::LearnAnswer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::Verdict);

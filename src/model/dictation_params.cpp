@@ -121,3 +121,17 @@ const Struct& describe(Tag<DictionaryAnswer>) {
 }
 
 }  // namespace zenip::model::dictation
+
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::CleanParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::CleanAnswer);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::DetectParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::DetectAnswer);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::Origin);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::LearnParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::DecideParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::DecideAnswer);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::DeleteParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::RulesAnswer);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::TermParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::DictionaryTerm);
+ZENIP_CODEC_MADE_HERE(zenip::model::dictation::DictionaryAnswer);

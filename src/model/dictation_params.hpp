@@ -120,3 +120,18 @@ struct DictionaryAnswer {
 const record::Struct& describe(record::Tag<DictionaryAnswer>);
 
 }  // namespace zenip::model::dictation
+
+// Their codecs are made in model/dictation_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::CleanParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::CleanAnswer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::DetectParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::DetectAnswer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::Origin);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::LearnParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::DecideParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::DecideAnswer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::DeleteParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::RulesAnswer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::TermParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::DictionaryTerm);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::dictation::DictionaryAnswer);

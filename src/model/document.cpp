@@ -89,3 +89,9 @@ const Struct& describe(Tag<QuestionsSeen>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Document);
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentListEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentView);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsDraft);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsSeen);

@@ -105,3 +105,10 @@ struct QuestionsSeen {
 const record::Struct& describe(record::Tag<QuestionsSeen>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/document.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Document);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentListEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentView);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsDraft);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsSeen);

@@ -53,3 +53,9 @@ const Struct& describe(Tag<UiShowParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentOpenParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentListParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentGetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ValidateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::UiShowParams);

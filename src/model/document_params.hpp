@@ -56,3 +56,10 @@ struct UiShowParams {
 const record::Struct& describe(record::Tag<UiShowParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/document_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentOpenParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentListParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentGetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ValidateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UiShowParams);

@@ -35,3 +35,7 @@ const Struct& describe(Tag<MessageBlocksParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::EmbedTargetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::EmbedFillParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::MessageBlocksParams);

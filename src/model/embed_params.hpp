@@ -38,3 +38,8 @@ struct MessageBlocksParams {
 const record::Struct& describe(record::Tag<MessageBlocksParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/embed_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EmbedTargetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EmbedFillParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::MessageBlocksParams);

@@ -25,3 +25,8 @@ const Enum& describe(Tag<Verdict>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Behavior);
+ZENIP_CODEC_MADE_HERE(zenip::model::DecidedBy);
+ZENIP_CODEC_MADE_HERE(zenip::model::PullUntil);
+ZENIP_CODEC_MADE_HERE(zenip::model::Verdict);

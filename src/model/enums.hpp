@@ -26,3 +26,9 @@ enum class Verdict { comment, approve, request_changes };
 const record::Enum& describe(record::Tag<Verdict>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/enums.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Behavior);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DecidedBy);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PullUntil);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Verdict);

@@ -71,3 +71,6 @@ Event logged_copy(Event event) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::EventPayload);
+ZENIP_CODEC_MADE_HERE(zenip::model::Event);

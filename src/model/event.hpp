@@ -68,3 +68,7 @@ const record::Struct& describe(record::Tag<Event>);
 Event logged_copy(Event event);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/event.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EventPayload);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Event);

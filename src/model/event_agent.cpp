@@ -75,3 +75,11 @@ const Struct& describe(Tag<HttpProgress>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentDoneHere);
+ZENIP_CODEC_MADE_HERE(zenip::model::ConditionMet);
+ZENIP_CODEC_MADE_HERE(zenip::model::QueueFirst);
+ZENIP_CODEC_MADE_HERE(zenip::model::QueueOverdue);
+ZENIP_CODEC_MADE_HERE(zenip::model::WatchFired);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpSent);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpProgress);

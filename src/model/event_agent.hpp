@@ -85,3 +85,12 @@ struct HttpProgress {
 const record::Struct& describe(record::Tag<HttpProgress>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/event_agent.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentDoneHere);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ConditionMet);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QueueFirst);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QueueOverdue);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WatchFired);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpSent);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpProgress);

@@ -85,3 +85,12 @@ void reduce_for_log(Comment& comment) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentAdded);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentReplied);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentResolved);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentUpdated);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentDiscarded);
+ZENIP_CODEC_MADE_HERE(zenip::model::CommentsSeen);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsAnswered);
+ZENIP_CODEC_MADE_HERE(zenip::model::AskedEvent);

@@ -90,3 +90,13 @@ const record::Struct& describe(record::Tag<AskedEvent>);
 void reduce_for_log(Comment& comment);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/event_comment.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentAdded);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentReplied);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentResolved);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentUpdated);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentDiscarded);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CommentsSeen);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsAnswered);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AskedEvent);

@@ -24,3 +24,7 @@ const Struct& describe(Tag<DocumentClosed>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentOpened);
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentChanged);
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentClosed);

@@ -28,3 +28,8 @@ struct DocumentClosed {
 const record::Struct& describe(record::Tag<DocumentClosed>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/event_document.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentOpened);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentChanged);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentClosed);

@@ -119,3 +119,13 @@ std::optional<EditConflict> watcher_conflict(std::optional<std::string> page, st
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PageEdited);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageCreated);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageRenamed);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageArchived);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderArchived);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderCreated);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderMoved);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiagramEdited);
+ZENIP_CODEC_MADE_HERE(zenip::model::EditConflict);

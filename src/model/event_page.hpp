@@ -117,3 +117,14 @@ std::optional<EditConflict> watcher_conflict(std::optional<std::string> page, st
                                              WriteBack write_back);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/event_page.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageEdited);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageCreated);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageRenamed);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageArchived);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderArchived);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderCreated);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderMoved);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiagramEdited);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EditConflict);

@@ -43,3 +43,8 @@ const Struct& describe(Tag<ReviewChanged>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::BranchReviewSubmitted);
+ZENIP_CODEC_MADE_HERE(zenip::model::PullReviewDone);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewSubmitted);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewChanged);

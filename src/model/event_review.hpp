@@ -50,3 +50,9 @@ struct ReviewChanged {
 const record::Struct& describe(record::Tag<ReviewChanged>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/event_review.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BranchReviewSubmitted);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PullReviewDone);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewSubmitted);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewChanged);

@@ -49,3 +49,11 @@ const Struct& describe(Tag<StatusesChanged>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::SessionCreated);
+ZENIP_CODEC_MADE_HERE(zenip::model::SessionUpdated);
+ZENIP_CODEC_MADE_HERE(zenip::model::SessionClosed);
+ZENIP_CODEC_MADE_HERE(zenip::model::ListenersChanged);
+ZENIP_CODEC_MADE_HERE(zenip::model::SettingsChanged);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentStatus);
+ZENIP_CODEC_MADE_HERE(zenip::model::StatusesChanged);

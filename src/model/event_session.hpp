@@ -59,3 +59,12 @@ struct StatusesChanged {
 const record::Struct& describe(record::Tag<StatusesChanged>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/event_session.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionCreated);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionUpdated);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionClosed);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ListenersChanged);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SettingsChanged);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentStatus);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StatusesChanged);

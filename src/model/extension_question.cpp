@@ -49,3 +49,8 @@ const Struct& describe(Tag<ConversationAnswer>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Question);
+ZENIP_CODEC_MADE_HERE(zenip::model::ConversationParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::AskAnswer);
+ZENIP_CODEC_MADE_HERE(zenip::model::ConversationAnswer);

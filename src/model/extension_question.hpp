@@ -55,3 +55,9 @@ struct ConversationAnswer {
 const record::Struct& describe(record::Tag<ConversationAnswer>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/extension_question.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Question);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ConversationParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AskAnswer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ConversationAnswer);

@@ -108,3 +108,14 @@ const Struct& describe(Tag<FolderResult>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderCreateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderTitleParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderTargetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderMoveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderNameParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderFavoriteParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderEntryChange);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderFacts);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderUndoParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderResult);

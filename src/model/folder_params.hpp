@@ -110,3 +110,15 @@ struct FolderResult {
 const record::Struct& describe(record::Tag<FolderResult>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/folder_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderCreateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderTitleParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderTargetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderMoveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderNameParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderFavoriteParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderEntryChange);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderFacts);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderUndoParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderResult);

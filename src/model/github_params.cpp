@@ -36,3 +36,7 @@ const Struct& describe(Tag<GithubAskParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::GithubPullParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::GithubHeadParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::GithubAskParams);

@@ -39,3 +39,8 @@ struct GithubAskParams {
 const record::Struct& describe(record::Tag<GithubAskParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/github_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GithubPullParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GithubHeadParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GithubAskParams);

@@ -37,3 +37,6 @@ const Struct& describe(Tag<GithubThread>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::GithubComment);
+ZENIP_CODEC_MADE_HERE(zenip::model::GithubThread);

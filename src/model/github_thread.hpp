@@ -39,3 +39,7 @@ struct GithubThread {
 const record::Struct& describe(record::Tag<GithubThread>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/github_thread.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GithubComment);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GithubThread);

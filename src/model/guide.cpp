@@ -27,3 +27,7 @@ const Struct& describe(Tag<GuideStart>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::GuideParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::DocumentStartParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::GuideStart);

@@ -36,3 +36,8 @@ struct GuideStart {
 const record::Struct& describe(record::Tag<GuideStart>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/guide.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GuideParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DocumentStartParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GuideStart);

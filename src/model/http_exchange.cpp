@@ -166,3 +166,16 @@ Outcome read_outcome(std::string_view text) {
 }
 
 }  // namespace zenip::model::http
+
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Header);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Outgoing);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Received);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Hop);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::TestResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Exchange);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Book);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::StoredResponses);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Progress);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Cookie);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Jar);
+ZENIP_CODEC_MADE_HERE(zenip::model::http::Outcome);

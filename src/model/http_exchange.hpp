@@ -160,3 +160,17 @@ const record::Struct& describe(record::Tag<Outcome>);
 Outcome read_outcome(std::string_view text);
 
 }  // namespace zenip::model::http
+
+// Their codecs are made in model/http_exchange.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Header);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Outgoing);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Received);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Hop);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::TestResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Exchange);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Book);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::StoredResponses);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Progress);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Cookie);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Jar);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::http::Outcome);

@@ -125,3 +125,14 @@ const Struct& describe(Tag<HttpEnvListing>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpSendParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpRunParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpCliParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpPlaceParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpGlobalSetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpCookieDeleteParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpWriteParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpRunResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpWriteResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpEnvListing);

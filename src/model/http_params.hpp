@@ -122,3 +122,15 @@ struct HttpEnvListing {
 const record::Struct& describe(record::Tag<HttpEnvListing>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/http_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpSendParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpRunParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpCliParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpPlaceParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpGlobalSetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpCookieDeleteParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpWriteParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpRunResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpWriteResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpEnvListing);

@@ -63,3 +63,9 @@ const Struct& describe(Tag<UnfurlResult>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::UnfurlParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::CardFact);
+ZENIP_CODEC_MADE_HERE(zenip::model::CardJob);
+ZENIP_CODEC_MADE_HERE(zenip::model::LinkCard);
+ZENIP_CODEC_MADE_HERE(zenip::model::UnfurlResult);

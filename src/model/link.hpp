@@ -61,3 +61,10 @@ struct UnfurlResult {
 const record::Struct& describe(record::Tag<UnfurlResult>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/link.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UnfurlParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CardFact);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CardJob);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LinkCard);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UnfurlResult);

@@ -28,3 +28,6 @@ const Struct& describe(Tag<Notice>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::NoticeKind);
+ZENIP_CODEC_MADE_HERE(zenip::model::Notice);

@@ -45,3 +45,7 @@ struct Notice {
 const record::Struct& describe(record::Tag<Notice>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/notice.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::NoticeKind);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Notice);

@@ -117,3 +117,13 @@ const Struct& describe(Tag<PageView>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::BlockKind);
+ZENIP_CODEC_MADE_HERE(zenip::model::ColumnPlace);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageBlock);
+ZENIP_CODEC_MADE_HERE(zenip::model::RenderOptions);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiagramEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::TocEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::TaskItem);
+ZENIP_CODEC_MADE_HERE(zenip::model::Checklist);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageView);

@@ -124,3 +124,14 @@ struct PageView {
 const record::Struct& describe(record::Tag<PageView>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/page.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BlockKind);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ColumnPlace);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageBlock);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RenderOptions);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiagramEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TocEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TaskItem);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Checklist);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageView);

@@ -318,3 +318,34 @@ const Struct& describe(Tag<PageBrowseResult>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PageGetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageImageCopyParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::TaskCheckParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PagePropertyParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageWriterParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageUnlinkParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageLinkParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageLinkResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageSaveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::Renamed);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiagramSaveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::BlockUpdateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiagramReworkParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageTargetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageUndoParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageCreateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageTemplateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageSubpageParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageSubpageUndoParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageMoveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageTitleParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageFileParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageFavoriteParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FavoritesOrderParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::SectionMoveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageBrowseParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageFacts);
+ZENIP_CODEC_MADE_HERE(zenip::model::BrowseEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::PageBrowseResult);

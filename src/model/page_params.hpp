@@ -333,3 +333,35 @@ struct PageBrowseResult {
 const record::Struct& describe(record::Tag<PageBrowseResult>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/page_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageGetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageImageCopyParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TaskCheckParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PagePropertyParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageWriterParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageUnlinkParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageLinkParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageLinkResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageSaveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Renamed);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiagramSaveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BlockUpdateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiagramReworkParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageTargetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageUndoParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageCreateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageTemplateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageSubpageParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageSubpageUndoParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageMoveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageTitleParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageFileParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageFavoriteParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FavoritesOrderParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SectionMoveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageBrowseParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageFacts);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BrowseEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageBrowseResult);

@@ -50,3 +50,7 @@ const Struct& describe(Tag<PropertyDeclaration>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PropertyEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::PropertyKind);
+ZENIP_CODEC_MADE_HERE(zenip::model::PropertyDeclaration);

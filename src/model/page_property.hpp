@@ -49,3 +49,8 @@ struct PropertyDeclaration {
 const record::Struct& describe(record::Tag<PropertyDeclaration>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/page_property.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PropertyEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PropertyKind);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PropertyDeclaration);

@@ -128,3 +128,17 @@ const Struct& describe(Tag<EditorOpenParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PeekBrowseParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PeekFileParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PeekBranchesParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PeekSwitchParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PeekLinkParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::FolderListing);
+ZENIP_CODEC_MADE_HERE(zenip::model::FilePeek);
+ZENIP_CODEC_MADE_HERE(zenip::model::PeekBranch);
+ZENIP_CODEC_MADE_HERE(zenip::model::BranchList);
+ZENIP_CODEC_MADE_HERE(zenip::model::LinkPeek);
+ZENIP_CODEC_MADE_HERE(zenip::model::EditorInfoParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::EditorOpenParams);

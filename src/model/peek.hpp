@@ -121,3 +121,18 @@ struct EditorOpenParams {
 const record::Struct& describe(record::Tag<EditorOpenParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/peek.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PeekBrowseParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PeekFileParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PeekBranchesParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PeekSwitchParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PeekLinkParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FolderListing);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FilePeek);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PeekBranch);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BranchList);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LinkPeek);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EditorInfoParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EditorOpenParams);

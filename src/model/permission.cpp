@@ -62,3 +62,9 @@ const Struct& describe(Tag<PermissionDecided>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionOption);
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionDecision);
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionRequest);
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionRequested);
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionDecided);

@@ -76,3 +76,10 @@ struct PermissionDecided {
 const record::Struct& describe(record::Tag<PermissionDecided>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/permission.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionOption);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionDecision);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionRequest);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionRequested);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionDecided);

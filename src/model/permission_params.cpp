@@ -44,3 +44,8 @@ const Struct& describe(Tag<WithdrawParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionAskParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionListParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PermissionDecideParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::WithdrawParams);

@@ -51,3 +51,9 @@ struct WithdrawParams {
 const record::Struct& describe(record::Tag<WithdrawParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/permission_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionAskParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionListParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PermissionDecideParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WithdrawParams);

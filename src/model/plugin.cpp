@@ -87,3 +87,11 @@ const Struct& describe(Tag<PluginRender>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::BlockSpec);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginInfo);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginOrigin);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginListEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginList);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginPart);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginRender);

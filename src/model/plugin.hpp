@@ -91,3 +91,12 @@ struct PluginRender {
 const record::Struct& describe(record::Tag<PluginRender>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/plugin.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BlockSpec);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginInfo);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginOrigin);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginListEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginList);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginPart);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginRender);

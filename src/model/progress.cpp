@@ -100,3 +100,11 @@ ProgressEnded progress_ended(ProgressRun run) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::RunState);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProgressStep);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProgressFailure);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProgressLine);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProgressRun);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProgressUpdated);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProgressEnded);

@@ -104,3 +104,12 @@ const record::Struct& describe(record::Tag<ProgressEnded>);
 ProgressEnded progress_ended(ProgressRun run);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/progress.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RunState);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProgressStep);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProgressFailure);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProgressLine);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProgressRun);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProgressUpdated);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProgressEnded);

@@ -80,3 +80,11 @@ const Struct& describe(Tag<StopParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Who);
+ZENIP_CODEC_MADE_HERE(zenip::model::StepParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProgressShowParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::Update);
+ZENIP_CODEC_MADE_HERE(zenip::model::UpdateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::LogParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::StopParams);

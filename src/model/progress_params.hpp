@@ -94,3 +94,12 @@ struct StopParams {
 const record::Struct& describe(record::Tag<StopParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/progress_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Who);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StepParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProgressShowParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Update);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UpdateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LogParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StopParams);

@@ -71,3 +71,10 @@ const Struct& describe(Tag<PullStatus>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PullState);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewerState);
+ZENIP_CODEC_MADE_HERE(zenip::model::CheckState);
+ZENIP_CODEC_MADE_HERE(zenip::model::Reviewer);
+ZENIP_CODEC_MADE_HERE(zenip::model::CheckRun);
+ZENIP_CODEC_MADE_HERE(zenip::model::PullStatus);

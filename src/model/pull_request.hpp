@@ -66,3 +66,11 @@ struct PullStatus {
 const record::Struct& describe(record::Tag<PullStatus>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/pull_request.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PullState);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewerState);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CheckState);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Reviewer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CheckRun);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PullStatus);

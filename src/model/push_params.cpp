@@ -13,3 +13,5 @@ const Struct& describe(Tag<DeliverParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::DeliverParams);

@@ -14,3 +14,6 @@ struct DeliverParams {
 const record::Struct& describe(record::Tag<DeliverParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/push_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DeliverParams);

@@ -97,3 +97,11 @@ const Struct& describe(Tag<GithubDraft>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Answer);
+ZENIP_CODEC_MADE_HERE(zenip::model::Answered);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionOption);
+ZENIP_CODEC_MADE_HERE(zenip::model::BlockQuestion);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsBlockSummary);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsBlockEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::GithubDraft);

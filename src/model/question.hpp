@@ -104,3 +104,12 @@ struct GithubDraft {
 const record::Struct& describe(record::Tag<GithubDraft>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/question.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Answer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Answered);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionOption);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BlockQuestion);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsBlockSummary);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsBlockEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GithubDraft);

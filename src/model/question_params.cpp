@@ -88,3 +88,12 @@ const Struct& describe(Tag<PlaceParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsDraftParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsSendParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsAnswerParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsDismissParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsCloseParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsOpenParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QuestionsReadParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PlaceParams);

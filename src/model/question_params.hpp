@@ -96,3 +96,13 @@ struct PlaceParams {
 const record::Struct& describe(record::Tag<PlaceParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/question_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsDraftParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsSendParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsAnswerParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsDismissParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsCloseParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsOpenParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QuestionsReadParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PlaceParams);

@@ -24,3 +24,6 @@ const Struct& describe(Tag<Queue>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::QueueEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::Queue);

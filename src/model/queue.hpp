@@ -32,3 +32,7 @@ const record::Struct& describe(record::Tag<Queue>);
 inline constexpr std::int64_t queue_overdue_secs = 1800;
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/queue.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QueueEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Queue);

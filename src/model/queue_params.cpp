@@ -46,3 +46,8 @@ const Struct& describe(Tag<QueueShowResult>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::QueueMoveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QueueShowParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::QueueMoveResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::QueueShowResult);

@@ -51,3 +51,9 @@ struct QueueShowResult {
 const record::Struct& describe(record::Tag<QueueShowResult>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/queue_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QueueMoveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QueueShowParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QueueMoveResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::QueueShowResult);

@@ -39,3 +39,6 @@ void rename_page(Reading& reading, std::string_view from, std::string_view to) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::ReadingPlace);
+ZENIP_CODEC_MADE_HERE(zenip::model::Reading);

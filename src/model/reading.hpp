@@ -44,3 +44,7 @@ const record::Struct& describe(record::Tag<Reading>);
 void rename_page(Reading& reading, std::string_view from, std::string_view to);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/reading.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReadingPlace);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Reading);

@@ -171,3 +171,14 @@ const Codec& codec_of<model::RefInput, detail::Flavor::plain>() {
 }
 
 }  // namespace zenip::record
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Neighbour);
+ZENIP_CODEC_MADE_HERE(zenip::model::Position);
+ZENIP_CODEC_MADE_HERE(zenip::model::FileRef);
+ZENIP_CODEC_MADE_HERE(zenip::model::Reference);
+ZENIP_CODEC_MADE_HERE(zenip::model::ContextPage);
+ZENIP_CODEC_MADE_HERE(zenip::model::ContextDiagram);
+ZENIP_CODEC_MADE_HERE(zenip::model::ContextEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::RefSelection);
+ZENIP_CODEC_MADE_HERE(zenip::model::RefPlace);
+ZENIP_CODEC_MADE_HERE(zenip::model::RefInput);

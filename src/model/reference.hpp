@@ -119,3 +119,15 @@ const Codec& codec_of<model::ContextEntry, detail::Flavor::plain>();
 template <>
 const Codec& codec_of<model::RefInput, detail::Flavor::plain>();
 }  // namespace zenip::record
+
+// Their codecs are made in model/reference.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Neighbour);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Position);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FileRef);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Reference);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ContextPage);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ContextDiagram);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ContextEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RefSelection);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RefPlace);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RefInput);

@@ -30,3 +30,6 @@ const Struct& describe(Tag<RenderedDiagram>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::PictureSize);
+ZENIP_CODEC_MADE_HERE(zenip::model::RenderedDiagram);

@@ -33,3 +33,7 @@ struct RenderedDiagram {
 const record::Struct& describe(record::Tag<RenderedDiagram>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/rendered.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PictureSize);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RenderedDiagram);

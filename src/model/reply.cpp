@@ -45,3 +45,7 @@ const Struct& describe(Tag<Seen>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Author);
+ZENIP_CODEC_MADE_HERE(zenip::model::Reply);
+ZENIP_CODEC_MADE_HERE(zenip::model::Seen);

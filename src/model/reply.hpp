@@ -55,3 +55,8 @@ struct Seen {
 const record::Struct& describe(record::Tag<Seen>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/reply.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Author);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Reply);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Seen);

@@ -46,3 +46,8 @@ const Struct& describe(Tag<ResourceText>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::ResourceTargetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ResourceWriteParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ResourceEditParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ResourceText);

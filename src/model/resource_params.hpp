@@ -48,3 +48,9 @@ struct ResourceText {
 const record::Struct& describe(record::Tag<ResourceText>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/resource_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceTargetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceWriteParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceEditParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceText);

@@ -30,3 +30,6 @@ const Struct& describe(Tag<ExtensionMessage>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::MessageLines);
+ZENIP_CODEC_MADE_HERE(zenip::model::ExtensionMessage);

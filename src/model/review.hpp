@@ -37,3 +37,7 @@ struct ExtensionMessage {
 const record::Struct& describe(record::Tag<ExtensionMessage>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/review.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::MessageLines);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ExtensionMessage);

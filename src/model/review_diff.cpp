@@ -47,3 +47,8 @@ const Struct& describe(Tag<DiffFile>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::RowKind);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiffRow);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiffHunk);
+ZENIP_CODEC_MADE_HERE(zenip::model::DiffFile);

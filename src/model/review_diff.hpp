@@ -47,3 +47,9 @@ struct DiffFile {
 const record::Struct& describe(record::Tag<DiffFile>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/review_diff.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RowKind);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiffRow);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiffHunk);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiffFile);

@@ -47,3 +47,7 @@ const Struct& describe(Tag<PullParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewFileParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PullParams);

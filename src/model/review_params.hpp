@@ -51,3 +51,8 @@ struct PullParams {
 const record::Struct& describe(record::Tag<PullParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/review_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewFileParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PullParams);

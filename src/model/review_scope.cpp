@@ -84,3 +84,11 @@ const Struct& describe(Tag<ReviewScope>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewRef);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewCommit);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewSince);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewThreadPlace);
+ZENIP_CODEC_MADE_HERE(zenip::model::PullBehind);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewPull);
+ZENIP_CODEC_MADE_HERE(zenip::model::ReviewScope);

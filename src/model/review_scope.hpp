@@ -92,3 +92,12 @@ struct ReviewScope {
 const record::Struct& describe(record::Tag<ReviewScope>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/review_scope.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewRef);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewCommit);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewSince);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewThreadPlace);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PullBehind);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewPull);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ReviewScope);

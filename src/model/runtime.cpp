@@ -92,3 +92,10 @@ const Struct& describe(Tag<ImageCopied>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::RuntimeInfo);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentProgram);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentOffer);
+ZENIP_CODEC_MADE_HERE(zenip::model::AgentsAnswer);
+ZENIP_CODEC_MADE_HERE(zenip::model::ImageWarning);
+ZENIP_CODEC_MADE_HERE(zenip::model::ImageCopied);

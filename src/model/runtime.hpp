@@ -104,3 +104,11 @@ struct ImageCopied {
 const record::Struct& describe(record::Tag<ImageCopied>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/runtime.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RuntimeInfo);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentProgram);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentOffer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::AgentsAnswer);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ImageWarning);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ImageCopied);

@@ -62,3 +62,8 @@ const Struct& describe(Tag<SearchResult>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::SearchParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::SnippetPart);
+ZENIP_CODEC_MADE_HERE(zenip::model::SearchHit);
+ZENIP_CODEC_MADE_HERE(zenip::model::SearchResult);

@@ -65,3 +65,9 @@ struct SearchResult {
 const record::Struct& describe(record::Tag<SearchResult>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/search.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SearchParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SnippetPart);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SearchHit);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SearchResult);

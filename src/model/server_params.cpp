@@ -37,3 +37,8 @@ const Struct& describe(Tag<TargetParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::EventsWaitParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ClockAdvanceParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::UiUrlParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::TargetParams);

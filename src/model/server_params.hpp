@@ -47,3 +47,9 @@ struct TargetParams {
 const record::Struct& describe(record::Tag<TargetParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/server_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EventsWaitParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ClockAdvanceParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UiUrlParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TargetParams);

@@ -30,3 +30,5 @@ const Struct& describe(Tag<Session>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Session);

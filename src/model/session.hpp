@@ -43,3 +43,6 @@ struct Session {
 const record::Struct& describe(record::Tag<Session>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/session.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Session);

@@ -54,3 +54,11 @@ const record::Struct& describe(record::Tag<RevealParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::SessionCreateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::SessionListParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::BriefParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::TitleParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::SwitchParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::ProbeParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::RevealParams);

@@ -61,3 +61,12 @@ struct RevealParams {
 const record::Struct& describe(record::Tag<RevealParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/session_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionCreateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SessionListParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BriefParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TitleParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SwitchParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ProbeParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::RevealParams);

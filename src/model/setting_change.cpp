@@ -19,3 +19,5 @@ const Struct& describe(Tag<Change>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Change);

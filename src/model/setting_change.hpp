@@ -22,3 +22,6 @@ struct Change {
 const record::Struct& describe(record::Tag<Change>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/setting_change.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Change);

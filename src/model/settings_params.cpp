@@ -60,3 +60,12 @@ const Struct& describe(Tag<GitCheckParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::SetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::GetParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::EnableParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::DisableParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::TrustParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginListParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginPreviewParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::GitCheckParams);

@@ -79,3 +79,13 @@ struct GitCheckParams {
 const record::Struct& describe(record::Tag<GitCheckParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/settings_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GetParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EnableParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DisableParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TrustParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginListParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginPreviewParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GitCheckParams);

@@ -28,3 +28,7 @@ const Struct& describe(Tag<CreateParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::StartPlace);
+ZENIP_CODEC_MADE_HERE(zenip::model::StartPlaces);
+ZENIP_CODEC_MADE_HERE(zenip::model::CreateParams);

@@ -34,3 +34,8 @@ struct CreateParams {
 const record::Struct& describe(record::Tag<CreateParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/start.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StartPlace);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StartPlaces);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CreateParams);

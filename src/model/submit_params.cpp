@@ -26,3 +26,6 @@ const Struct& describe(Tag<HandBackParams>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::SubmitParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::HandBackParams);

@@ -28,3 +28,7 @@ struct HandBackParams {
 const record::Struct& describe(record::Tag<HandBackParams>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/submit_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SubmitParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HandBackParams);

@@ -16,3 +16,5 @@ const Struct& describe(Tag<TransitionEntry>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::TransitionEntry);

@@ -22,3 +22,6 @@ struct TransitionEntry {
 const record::Struct& describe(record::Tag<TransitionEntry>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/transition.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TransitionEntry);

@@ -97,3 +97,15 @@ const Struct& describe(Tag<ViewProperty>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewLayout);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewFromChildren);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewFromFolder);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewFromBook);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewFromPages);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewSource);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewFilter);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewSort);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewSpec);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewRow);
+ZENIP_CODEC_MADE_HERE(zenip::model::ViewProperty);

@@ -110,3 +110,16 @@ struct ViewProperty {
 const record::Struct& describe(record::Tag<ViewProperty>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/view.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewLayout);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewFromChildren);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewFromFolder);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewFromBook);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewFromPages);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewSource);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewFilter);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewSort);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewSpec);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewRow);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ViewProperty);

@@ -25,3 +25,5 @@ const Struct& describe(Tag<Watch>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::Watch);

@@ -35,3 +35,6 @@ struct Watch {
 const record::Struct& describe(record::Tag<Watch>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/watch.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Watch);

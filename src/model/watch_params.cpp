@@ -49,3 +49,9 @@ const Struct& describe(Tag<WatchRemoveResult>) {
 }
 
 }  // namespace zenip::model
+
+ZENIP_CODEC_MADE_HERE(zenip::model::WatchListParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::WatchRemoveParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::WatchAddResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::WatchListResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::WatchRemoveResult);

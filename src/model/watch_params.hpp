@@ -56,3 +56,10 @@ struct WatchRemoveResult {
 const record::Struct& describe(record::Tag<WatchRemoveResult>);
 
 }  // namespace zenip::model
+
+// Their codecs are made in model/watch_params.cpp alone.
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WatchListParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WatchRemoveParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WatchAddResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WatchListResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::WatchRemoveResult);

@@ -191,7 +191,7 @@ TEST(DocumentRecords, GoldenStoreFiles) {
 
 // ---- the answers that carry a document first
 
-Comment plain_comment() {
+Comment document_comment() {
   Comment c;
   c.id = "c1";
   c.document_id = "d3";
@@ -221,7 +221,7 @@ DocumentView book_view() {
   v.document.format = "book";
   v.render.options = {{"theme", "dark"}};
   v.book = BookOutline{.title = "Notes", .root = "/home/ana/notes", .home = "index"};
-  v.comments = {plain_comment()};
+  v.comments = {document_comment()};
   v.handed_back_at = at("2025-03-01T11:00:00Z");
   v.statuses = std::map<std::string, ConversationStatus>{
       {"c1", ConversationStatus{.state = ConversationState::waits_for_human,

@@ -28,7 +28,7 @@ std::shared_ptr<void> read(const RecordType& type, ReadFrom from, const std::str
   std::shared_ptr<void> out = type.make();
   switch (from) {
     case ReadFrom::text:
-      record::detail::read_text(input, *type.codec, out.get());
+      record::detail::read_text(input, *type.codec, out.get(), type.reset);
       break;
     case ReadFrom::value:
       record::detail::read_value(json::parse(input), *type.codec, out.get());
@@ -263,7 +263,7 @@ void check_golden(const RecordType& type, const std::string& path, void* out) {
   SCOPED_TRACE("golden " + path);
   const std::string text = read_fixture(path);
   EXPECT_FALSE(text.empty()) << "missing fixture";
-  record::detail::read_text(text, *type.codec, out);
+  record::detail::read_text(text, *type.codec, out, type.reset);
   EXPECT_EQ(pretty(type, out), text);
   EXPECT_EQ(json::to_pretty(record::detail::write_value(*type.codec, out)), text);
 }

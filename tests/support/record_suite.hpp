@@ -32,6 +32,7 @@ struct RecordType {
   const record::Codec* codec = nullptr;
   std::shared_ptr<void> (*make)() = nullptr;  // a value-initialised record
   bool (*equal)(const void* a, const void* b) = nullptr;
+  void (*reset)(void* record) = nullptr;  // makes it a value-initialised record again
 };
 
 template <class T>
@@ -40,6 +41,7 @@ const RecordType& record_type() {
       &record::codec_of<T>(),
       [] { return std::shared_ptr<void>(std::make_shared<T>()); },
       [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); },
+      [](void* record) { *static_cast<T*>(record) = T{}; },
   };
   return type;
 }

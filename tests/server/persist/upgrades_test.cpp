@@ -11,7 +11,7 @@
 namespace zenip::server::persist {
 namespace {
 
-time::Timestamp at(const char* text) { return *time::parse_rfc3339(text); }
+time::Timestamp stamp(const char* text) { return *time::parse_rfc3339(text); }
 
 model::Event event(std::uint64_t seq, model::EventPayload payload) {
   model::Event e;
@@ -24,10 +24,10 @@ model::Comment thread() {
   model::Comment comment;
   comment.id = "c1";
   comment.body = "text";
-  comment.created_at = at("2024-05-01T10:00:00Z");
+  comment.created_at = stamp("2024-05-01T10:00:00Z");
   model::Reply reply;
   reply.id = "r1";
-  reply.created_at = at("2024-05-08T10:00:00Z");
+  reply.created_at = stamp("2024-05-08T10:00:00Z");
   comment.replies = {reply};
   comment.attachments.resize(1);
   return comment;
@@ -46,7 +46,7 @@ TEST(CompactStore, KeepsTheLoggedEventsWithSlimCommentsAndClosesChannelsOfThoseW
   model::Session session;
   model::Collaborator gone, here;
   gone.channel = model::Notifier{};
-  gone.left_at = at("2024-05-01T10:00:00Z");
+  gone.left_at = stamp("2024-05-01T10:00:00Z");
   here.channel = model::Notifier{};
   session.collaborators = {gone, here};
   store.sessions.push_back(session);
@@ -74,7 +74,7 @@ TEST(LoadUpgrades, OldLinksAndReadMarks) {
   store.comments.push_back(thread());
   apply_load_upgrades(store);
   EXPECT_EQ(store.old_links, (OldLinks{40, 12}));
-  EXPECT_EQ(store.comments[0].seen_at, at("2024-05-08T10:00:00Z"));
+  EXPECT_EQ(store.comments[0].seen_at, stamp("2024-05-08T10:00:00Z"));
   EXPECT_TRUE(store.read_tracking);
 
   Store again = store;
@@ -95,7 +95,7 @@ TEST(LoadUpgrades, ASessionWithOnlyANotifierGainsItsLead) {
     notifier.target = "w1:p7";
     notifier.agent.label = "Claude Code";
     notifier.agent.status = c.status;
-    notifier.attached_at = at("2024-05-01T10:00:00Z");
+    notifier.attached_at = stamp("2024-05-01T10:00:00Z");
     session.notifier = notifier;
     upgrade_session_notifier(session);
     ASSERT_EQ(session.collaborators.size(), 1u);
