@@ -43,7 +43,7 @@ void write_large_book(const fs::path& folder) {
 }
 
 // An agent of the session "nav", attached from a pane: the Agents box shows.
-void attach_in_pane(const WebServer& server, const std::string& pane, const std::string& name) {
+void attach_named_in_pane(const WebServer& server, const std::string& pane, const std::string& name) {
   process::Command command;
   command.argv = {ZENIP_BINARY, "attach", "--session", "nav", "--name", name};
   command.env["ZENIP_HOME"] = server.home().string();
@@ -69,7 +69,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
     zenip::testing::write_text(src / "index.md", "# Sources of " + owner + "\n");
     server.open(src, "nav");
   }
-  attach_in_pane(server, "w1:p7", "first");
+  attach_named_in_pane(server, "w1:p7", "first");
 
   auto seen = run_browser_script("navigation.mjs", {server.url, book, book_folder.string()});
   const std::string in_view = R"({"in_view":true,"window_scrolled":false})";
