@@ -554,10 +554,6 @@ function onEvent(event: ServerEvent): void {
   if (sessionEventKinds.has(event.kind) || (isKind(event, "document_changed") && inTabs)) {
     if (place.kind === "home") void show();
     else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
-    // In the app's tab views the sessions' views follow every session, whatever this
-    // page shows (the settings, say): an ended one's view closes.
-    else if (tabViews !== undefined)
-      void loadSessions(true).then((list) => tabViews.stripDrawn(list.map((session) => `s:${session.id}`)));
   }
 }
 
