@@ -120,21 +120,18 @@ try {
   // The menu's close-settings while another view owns the settings: that view is
   // closed; a session that ends is gone from the tabs, and its view is closed too.
   await seen.step("tab_views_closed", async () => {
-    const page = await appPage({ tabViews: true });
-    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_own"), null, { timeout: 30000 });
+    // The other session is there before the page: the page lists it when it starts,
+    // whatever the page shows when a session's event comes.
     const folder = mkdtempSync(join(home, "ended-"));
     writeFileSync(join(folder, "ended.md"), "# Ended\n");
-    // The page lists the new session once the server's event has reached it.
-    const listed = page.waitForResponse(async (response) =>
-      (response.request().postData() ?? "").includes('"session.list"') && (await response.text()).includes('"other"'),
-    { timeout: 30000 });
     const opened = execFileSync(zenip, ["--json", "open", join(folder, "ended.md"), "--session", "other", "--force", "--no-open"],
       { env: { ...process.env, ZENIP_HOME: home } });
     const other = JSON.parse(opened.toString()).session_id;
+    const page = await appPage({ tabViews: true });
+    await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_own"), null, { timeout: 30000 });
     await page.evaluate(() => window.zenipMenu("close-settings"));
     await page.waitForFunction(() => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === "settings"),
       null, { timeout: 30000 });
-    await listed;
     await page.evaluate(async () => fetch("/api/rpc", {
       method: "POST", headers: { "content-type": "application/json" },
       body: JSON.stringify({ method: "session.close", params: { target: "other" } }),
