@@ -506,6 +506,14 @@ std::expected<Value, Failure> run_script(Context::Impl& impl, JS::HandleScript s
   return copied;
 }
 
+// Instantiates a compiled script in the context's global and runs it.
+std::expected<Value, Failure> run_stencil(Context::Impl& impl, const JS::CompileOptions& options, JS::Stencil* stencil) {
+  JS::InstantiateOptions instantiate(options);
+  JS::RootedScript script(impl.cx, JS::InstantiateGlobalStencil(impl.cx, instantiate, stencil));
+  if (!script) return std::unexpected(pending_failure(impl, Stage::script));
+  return run_script(impl, script);
+}
+
 }  // namespace
 
 std::expected<Value, Failure> Context::evaluate(std::string_view source, std::string_view name, std::string& compiled,
@@ -530,10 +538,7 @@ std::expected<Value, Failure> Context::evaluate(std::string_view source, std::st
   } else {
     JS_ClearPendingException(cx);  // no compiled form to keep; the script still runs
   }
-  JS::InstantiateOptions instantiate(options);
-  JS::RootedScript script(cx, JS::InstantiateGlobalStencil(cx, instantiate, stencil.get()));
-  if (!script) return std::unexpected(pending_failure(impl, Stage::script));
-  return run_script(impl, script);
+  return run_stencil(impl, options, stencil.get());
 }
 
 std::optional<std::expected<Value, Failure>> Context::evaluate_compiled(std::string_view compiled, std::string_view name,
@@ -553,10 +558,7 @@ std::optional<std::expected<Value, Failure>> Context::evaluate_compiled(std::str
     return std::nullopt;
   }
   RefPtr<JS::Stencil> stencil = already_AddRefed<JS::Stencil>(decoded);  // the decoder's reference
-  JS::InstantiateOptions instantiate(options);
-  JS::RootedScript script(cx, JS::InstantiateGlobalStencil(cx, instantiate, stencil.get()));
-  if (!script) return std::unexpected(pending_failure(impl, Stage::script));
-  return run_script(impl, script);
+  return run_stencil(impl, options, stencil.get());
 }
 
 std::expected<Answer, Failure> Context::call(const Target& target, std::string_view argument, Deadline deadline) {
