@@ -38,14 +38,31 @@ const offered = {
   changelog: [], whats_new: { from: "0.7.0", version: "0.7.1", changelog: [] },
 };
 
-async function appPage(options) {
+// A page of the app on `at` (the book when none).
+async function appPage(options, at = `/d/${book}`) {
   const context = await browser.newContext({ userAgent: appAgent, viewport: { width: 1280, height: 800 } });
   await context.addInitScript(standInBridge, { state: offered, tabViews: false, refuseTabs: false, ...options });
   const page = await context.newPage();
-  await page.goto(`${url}/d/${book}`);
-  await ready(page, "index");
+  await page.goto(`${url}${at}`);
+  if (at === `/d/${book}`) await ready(page, "index");
   return page;
 }
+// A session of its own folder and document, made through the CLI: its id.
+function openSession(name) {
+  const folder = mkdtempSync(join(home, `${name}-`));
+  writeFileSync(join(folder, `${name}.md`), `# ${name}\n`);
+  const opened = execFileSync(zenip, ["--json", "open", join(folder, `${name}.md`), "--session", name, "--force", "--no-open"],
+    { env: { ...process.env, ZENIP_HOME: home } });
+  return JSON.parse(opened.toString()).session_id;
+}
+const closeSession = (page, target) =>
+  page.evaluate(async (target) => fetch("/api/rpc", {
+    method: "POST", headers: { "content-type": "application/json" },
+    body: JSON.stringify({ method: "session.close", params: { target } }),
+  }), target);
+const viewClosed = (page, key) =>
+  page.waitForFunction((key) => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === key), key,
+    { timeout: 30000 });
 const callsOf = (page, prefix) =>
   page.evaluate((prefix) => window.calls.filter(([cmd]) => cmd.startsWith(prefix)), prefix);
 
@@ -122,25 +139,41 @@ try {
   await seen.step("tab_views_closed", async () => {
     // The other session is there before the page: the page lists it when it starts,
     // whatever the page shows when a session's event comes.
-    const folder = mkdtempSync(join(home, "ended-"));
-    writeFileSync(join(folder, "ended.md"), "# Ended\n");
-    const opened = execFileSync(zenip, ["--json", "open", join(folder, "ended.md"), "--session", "other", "--force", "--no-open"],
-      { env: { ...process.env, ZENIP_HOME: home } });
-    const other = JSON.parse(opened.toString()).session_id;
+    const other = openSession("other");
     const page = await appPage({ tabViews: true });
     await page.waitForFunction(() => window.calls.some(([cmd]) => cmd === "tab_view_own"), null, { timeout: 30000 });
     await page.evaluate(() => window.zenipMenu("close-settings"));
-    await page.waitForFunction(() => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === "settings"),
-      null, { timeout: 30000 });
-    await page.evaluate(async () => fetch("/api/rpc", {
-      method: "POST", headers: { "content-type": "application/json" },
-      body: JSON.stringify({ method: "session.close", params: { target: "other" } }),
-    }));
-    await page.waitForFunction((key) => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === key),
-      `s:${other}`, { timeout: 30000 });
+    await viewClosed(page, "settings");
+    await closeSession(page, "other");
+    await viewClosed(page, `s:${other}`);
     const closed = await page.evaluate(() => window.calls.filter(([cmd]) => cmd === "tab_view_close").map(([, a]) => a.tab));
     return closed.map((tab) => tab.replace(other, "<other>"));
   });
+
+  // The views follow every session whatever the page shows (the settings in their own
+  // view, or home): an ended session's view closes, and a session that starts is listed,
+  // so its view closes too when it ends.
+  for (const [shown, at, drawn] of [["settings", "/settings", "#settings"], ["home", "/", "#home"]]) {
+    await seen.step(`tab_views_follow_sessions_${shown}`, async () => {
+      const ending = openSession(`${shown}-ending`);
+      const page = await appPage({ tabViews: true }, at);
+      // Drawn once the page has its first list of the sessions.
+      await page.waitForSelector(drawn, { timeout: 30000 });
+      await closeSession(page, `${shown}-ending`);
+      await viewClosed(page, `s:${ending}`);
+      // The page lists the new session once the server's event has reached it.
+      const listed = page.waitForResponse(async (response) =>
+        (response.request().postData() ?? "").includes('"session.list"') &&
+        (await response.text()).includes(`"${shown}-started"`), { timeout: 30000 });
+      const started = openSession(`${shown}-started`);
+      await listed;
+      await closeSession(page, `${shown}-started`);
+      await viewClosed(page, `s:${started}`);
+      const calls = (await callsOf(page, "tab_view_")).map(([cmd, args]) =>
+        [cmd, JSON.parse(JSON.stringify(args).replace(ending, "<ending>").replace(started, "<started>"))]);
+      return { at: pathOf(page), calls };
+    });
+  }
 
   // Outside tab views close-settings (and Close Tab on the settings) go back to the
   // place shown before the settings.

@@ -89,17 +89,32 @@ function setConnection(state: "connecting" | "connected" | "closed"): void {
     state === "connected" ? "live" : state === "closed" ? "Disconnected from zenip, reconnecting…" : "connecting";
 }
 
+// Every list of the sessions the server answers is the one the app's tab views follow,
+// whatever this page shows: the views of sessions gone from it close. Lists asked for at
+// once may be answered out of order; one asked before the list taken last is not taken,
+// so an older list never brings back an ended session nor closes the view of a new one.
+let sessionsAsked = 0;
+let sessionsTaken = 0;
 function loadSessions(fresh = false): Promise<SessionRecord[]> {
   if (fresh || sessionsLoading === undefined) {
-    sessionsLoading = listSessions().then((list) => (sessions = list));
-    sessionsLoading.catch(() => (sessionsLoading = undefined));
+    sessionsAsked += 1;
+    const mine = sessionsAsked;
+    const loading: Promise<SessionRecord[]> = listSessions().then((list) => {
+      if (mine < sessionsTaken) return sessions ?? list;
+      sessionsTaken = mine;
+      sessions = list;
+      tabViews?.stripDrawn(list.map((session) => `s:${session.id}`));
+      return list;
+    });
+    loading.catch(() => {
+      if (sessionsLoading === loading) sessionsLoading = undefined;
+    });
+    sessionsLoading = loading;
   }
   return sessionsLoading;
 }
 
 function drawTabs(): void {
-  // The tabs of the app's views are the sessions the server lists now.
-  if (sessions !== undefined) tabViews?.stripDrawn(sessions.map((session) => `s:${session.id}`));
   agents.show(tabs.session?.id);
   conversationsSession(tabs.session?.id);
   if (tabs.session === undefined) {
@@ -552,8 +567,11 @@ function onEvent(event: ServerEvent): void {
   const inTabs = tabs.session?.documents.some((document) => document.id === event.document_id) ?? false;
   if (place.kind === "home" && isKind(event, "statuses_changed")) void show();
   if (sessionEventKinds.has(event.kind) || (isKind(event, "document_changed") && inTabs)) {
+    // Whatever else the page shows (the settings, say), its list of the sessions stays
+    // current: the app's tab views follow it, and the tabs drawn next come from it.
     if (place.kind === "home") void show();
     else if (tabs.session !== undefined) void loadSessions(true).then(() => showTabsOf(tabs.session?.id));
+    else void loadSessions(true);
   }
 }
 
