@@ -54,6 +54,11 @@ std::optional<std::string> rewrite_link_target(const MoveContext& context, std::
 RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
                                       const std::filesystem::path& new_dir, const MovedFiles& moved);
 
+// Hands `seen` every target a move of a page whose text is `text`, in `folder`, would
+// ask its mapping about, as rewrite_links_for_move asks (normalized absolute paths, in
+// text order, answers ignored: `seen` must move nothing), and writes no text.
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder, const MovedFiles& seen);
+
 // Replaces each inline link "[label](target)" whose target (its part before "#", as
 // written, joined onto `folder`) is `file` by its label; images stay. Web addresses
 // stay.

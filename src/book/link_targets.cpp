@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "book/book_paths.hpp"
 #include "book/link_move.hpp"
 
 namespace zenip::book {
@@ -31,10 +32,10 @@ std::vector<std::string> link_targets_of_text(std::string_view text, const std::
       !holds_parent_key(text))
     return targets;
   const MovedFiles record = [&](const std::filesystem::path& path) -> std::optional<std::filesystem::path> {
-    targets.push_back(path.lexically_normal().native());
+    targets.push_back(is_lexically_plain(path.native()) ? path.native() : path.lexically_normal().native());
     return std::nullopt;
   };
-  rewrite_links_for_move(text, folder, folder, record);
+  scan_move_targets(text, folder, record);
   std::sort(targets.begin(), targets.end());
   targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
   return targets;

@@ -221,6 +221,8 @@ std::string page_path_of_file(const std::filesystem::path& file, const std::file
   return id;
 }
 
+bool plain_slash_segments(std::string_view text) { return plain_segments(text); }
+
 std::string percent_decode_link(std::string_view text) {
   auto hex_value = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';

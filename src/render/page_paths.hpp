@@ -36,6 +36,10 @@ std::string relative_slash_path(const std::filesystem::path& path, const std::fi
 // book gets "linked/" and its path with the steps up dropped.
 std::string page_path_of_file(const std::filesystem::path& file, const std::filesystem::path& root);
 
+// Whether a "/"-separated text has no empty, "." or ".." segment (so none at either
+// end): joining it to a folder of such segments needs no lexical work.
+bool plain_slash_segments(std::string_view text);
+
 // "%" escapes decoded; the bytes then read as UTF-8 (invalid sequences become U+FFFD).
 std::string percent_decode_link(std::string_view text);
 
