@@ -482,6 +482,9 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.formats = formats;
   source.block_plugins = block_plugins_;
   source.oversized = std::move(oversized);
+  // The load reads no block's HTML but the glossary page's: the page view renders its own.
+  const bool glossary = glossary_id_ && ids_[index] == *glossary_id_;
+  source.html = glossary;
   std::vector<render::AskedPageId> asked;
   source.asked_page_ids = &asked;
   auto rendered = render::read_columns(source);
@@ -538,7 +541,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendering->hash = text::hex16(hash.value());
   // Only the glossary page's blocks are read after rendering; keeping every page's
   // blocks would hold the whole rendered book in memory for nothing.
-  if (glossary_id_ && ids_[index] == *glossary_id_) rendering->blocks = std::move(rendered.blocks);
+  if (glossary) rendering->blocks = std::move(rendered.blocks);
 
   // A file that changed while the page rendered may have been read in either state:
   // such a rendering is not kept for reuse.

@@ -85,13 +85,18 @@ std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_
   if (path_part.empty() || path_part.starts_with('/') || path_part.starts_with('<')) return std::nullopt;
   std::string decoded = render::percent_decode_link(path_part);
   // A plain name under a plain folder joins as text: the same path, without the work on
-  // its components.
+  // its components (and for a scan without making a path at all).
   const std::string& folder = context.old_dir.native();
+  const bool plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder) &&
+                     !decoded.starts_with('/') && is_lexically_plain(decoded);
+  if (plain && context.seen) {
+    decoded.insert(0, 1, '/');
+    decoded.insert(0, folder);
+    (*context.seen)(decoded);
+    return std::nullopt;
+  }
   auto resolved = resolve_moved_target(
-      context, !folder.empty() && folder.back() != '/' && is_lexically_plain(folder) && !decoded.starts_with('/') &&
-                       is_lexically_plain(decoded)
-                   ? std::filesystem::path(folder + "/" + decoded)
-                   : context.old_dir / decoded);
+      context, plain ? std::filesystem::path(folder + "/" + decoded) : context.old_dir / decoded);
   if (!resolved) return std::nullopt;
   return MovedTarget{relative_path_between(context.new_dir, *resolved), fragment};
 }
@@ -243,6 +248,10 @@ std::string relative_path_between(const std::filesystem::path& folder, const std
 std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& context,
                                                           const std::filesystem::path& path) {
   std::filesystem::path normalized = normalize_lexically(path);
+  if (context.seen) {
+    (*context.seen)(normalized.native());
+    return std::nullopt;
+  }
   if (context.moved) {
     if (auto moved = context.moved(normalized)) return normalize_lexically(*moved);
   }
@@ -261,11 +270,13 @@ std::optional<std::string> rewrite_link_target(const MoveContext& context, std::
 
 namespace {
 
-// The one walk over a text's lines for a move: with `build`, the rewritten text; without,
-// the targets only handed to `moved` (see scan_move_targets) and no text made.
+// The one walk over a text's lines for a move: the rewritten text, or with `seen` the
+// targets only handed to it (see scan_move_targets) and no text made.
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
-                             const std::filesystem::path& new_dir, const MovedFiles& moved, bool build) {
-  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved};
+                             const std::filesystem::path& new_dir, const MovedFiles& moved,
+                             const std::function<void(std::string_view)>* seen) {
+  const bool build = seen == nullptr;
+  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
   auto views = text::split_lines(text);
   auto span = markdown::find_front_matter(views);
   std::vector<std::string> lines;
@@ -339,11 +350,12 @@ RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path&
 
 RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
                                       const std::filesystem::path& new_dir, const MovedFiles& moved) {
-  return rewrite_lines(text, old_dir, new_dir, moved, true);
+  return rewrite_lines(text, old_dir, new_dir, moved, nullptr);
 }
 
-void scan_move_targets(std::string_view text, const std::filesystem::path& folder, const MovedFiles& seen) {
-  rewrite_lines(text, folder, folder, seen, false);
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder,
+                       const std::function<void(std::string_view)>& seen) {
+  rewrite_lines(text, folder, folder, {}, &seen);
 }
 
 RewrittenLinks unlink_links_to(std::string_view text, const std::filesystem::path& folder,
