@@ -224,6 +224,9 @@ std::string page_path_of_file(const std::filesystem::path& file, const std::file
 bool plain_slash_segments(std::string_view text) { return plain_segments(text); }
 
 std::string percent_decode_link(std::string_view text) {
+  // Most targets hold no escape: one copy, and only the check of their bytes.
+  if (text.find('%') == std::string_view::npos)
+    return text::is_valid_utf8(text) ? std::string(text) : text::from_utf8_lossy(text);
   auto hex_value = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
