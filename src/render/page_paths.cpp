@@ -166,6 +166,10 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
     id += '/';
   }
   id.append(rest.substr(0, rest.size() - 3));
+  if (!place.address) {
+    bool known = knows_page_id(place, id);
+    return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, {}};
+  }
   std::string address = "/d/";
   address.reserve(16 + place.document.size() + id.size() + (target.size() - rest.size()));
   append_segment(address, place.document);

@@ -79,6 +79,9 @@ struct LinkPlace {
   const std::function<bool(std::string_view)>* is_diagram_extension = nullptr;
   // When given, every page id looked up in `lookups` is added here with its answer.
   std::vector<AskedPageId>* asked = nullptr;
+  // Off when only what the rewrite asks is wanted: the common page link's address is not
+  // written (its kind and its question stay as they are).
+  bool address = true;
 };
 
 // Whether the lookups know a page id (a page or an archived page's former id); the

@@ -356,7 +356,8 @@ bool may_name_pictures(const Event& e) {
 void asks_of_links(std::span<const Event> events, const RenderContext& context) {
   if (!context.asked_page_ids) return;
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
-                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids};
+                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
+                  false};
   for (const auto& e : events) {
     if (e.starts(Tag::link)) rewrite_link_target(e.text, place);
   }
