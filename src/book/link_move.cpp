@@ -90,9 +90,10 @@ std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_
   const bool plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder) &&
                      !decoded.starts_with('/') && is_lexically_plain(decoded);
   if (plain && context.seen) {
-    decoded.insert(0, 1, '/');
-    decoded.insert(0, folder);
-    (*context.seen)(decoded);
+    std::string joined;
+    joined.reserve(folder.size() + 1 + decoded.size());
+    joined.append(folder).append(1, '/').append(decoded);
+    (*context.seen)(joined);
     return std::nullopt;
   }
   auto resolved = resolve_moved_target(

@@ -190,9 +190,10 @@ BookLink resolve_book_link(std::string_view target, const stdfs::path& base) {
   if (!decoded.empty() && decoded.front() != '/' && !folder.empty() && folder.back() != '/' &&
       plain_slash_segments(decoded) && plain_slash_segments(std::string_view(folder).substr(folder.front() == '/' ? 1 : 0))) {
     // What join_lexically gives for plain names, as one text.
-    decoded.insert(0, 1, '/');
-    decoded.insert(0, folder);
-    link.path = stdfs::path(std::move(decoded));
+    std::string joined;
+    joined.reserve(folder.size() + 1 + decoded.size());
+    joined.append(folder).append(1, '/').append(decoded);
+    link.path = stdfs::path(std::move(joined));
     return link;
   }
   stdfs::path written(std::move(decoded));
