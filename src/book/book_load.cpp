@@ -88,6 +88,7 @@ struct OwnFacts {
   std::optional<std::string> linked_file;  // its front matter's `file`, when not empty
   markdown::FrontMatter front_matter;                 // of its own front matter
   std::string hash;                         // FNV-1a of the text, 16 digits
+  std::uint64_t text_hash = 0;              // the same as a number
   bool empty = true;                        // nothing but front matter, a title and blank lines
   Shared<std::vector<std::string>> link_targets;  // see Book::link_targets
 };
@@ -201,6 +202,24 @@ std::uint64_t link_book_fingerprint(const render::LinkBook& book) {
   return hash.value();
 }
 
+// The ids asked, each once (its first answer: one rendering gets one answer per id), in
+// the order first asked. A set rather than a sort: a page of many links asks many ids.
+std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> asked) {
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(asked.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    if (seen.contains(asked[i].id)) continue;
+    if (kept != i) asked[kept] = std::move(asked[i]);
+    // Seen in its final place: a short id moved is copied, and the text it leaves may
+    // be written over.
+    seen.insert(asked[kept].id);
+    ++kept;
+  }
+  asked.resize(kept);
+  return asked;
+}
+
 bool is_folder(const std::filesystem::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -220,7 +239,8 @@ struct OwnText {
 OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem::path& folder) {
   OwnFacts facts;
   if (!text) {
-    facts.hash = text::hex16(text::fnv1a64(""));
+    facts.text_hash = text::fnv1a64("");
+    facts.hash = text::hex16(facts.text_hash);
     return facts;
   }
   auto lines = text::split_lines(*text);
@@ -234,7 +254,8 @@ OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem:
     facts.front_matter = markdown::front_matter_fields(block);
   }
   if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
-  facts.hash = text::hex16(text::fnv1a64(*text));
+  facts.text_hash = text::fnv1a64(*text);
+  facts.hash = text::hex16(facts.text_hash);
   facts.empty = page_is_empty(*text);
   facts.link_targets = link_targets_of_text(*text, folder);
   return facts;
@@ -461,13 +482,13 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.formats = formats;
   source.block_plugins = block_plugins_;
   source.oversized = std::move(oversized);
+  // The load reads no block's HTML but the glossary page's: the page view renders its own.
+  const bool glossary = glossary_id_ && ids_[index] == *glossary_id_;
+  source.html = glossary;
   std::vector<render::AskedPageId> asked;
   source.asked_page_ids = &asked;
   auto rendered = render::read_columns(source);
-  std::sort(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-  asked.erase(std::unique(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.id == b.id; }),
-              asked.end());
-  memo.asked = std::move(asked);
+  memo.asked = each_id_once(std::move(asked));
 
   auto rendering = std::make_shared<PageRendering>();
   rendering->front_matter = std::move(rendered.front_matter);
@@ -507,8 +528,10 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     }
   }
 
-  Fnv64 hash;
-  hash.add(shown_text);
+  // The page's own text, read by this load, was hashed with its facts already.
+  const bool own_text_hashed = linked == linked_of_file_.end() && own_[index].read;
+  Fnv64 hash = own_text_hashed ? Fnv64(own_[index].facts->text_hash) : Fnv64();
+  if (!own_text_hashed) hash.add(shown_text);
   for (const auto& file : rendering->hashed_files) {
     if (auto bytes = read_regular_file(file, embedded_file_limit)) hash.add(*bytes);
   }
@@ -518,7 +541,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendering->hash = text::hex16(hash.value());
   // Only the glossary page's blocks are read after rendering; keeping every page's
   // blocks would hold the whole rendered book in memory for nothing.
-  if (glossary_id_ && ids_[index] == *glossary_id_) rendering->blocks = std::move(rendered.blocks);
+  if (glossary) rendering->blocks = std::move(rendered.blocks);
 
   // A file that changed while the page rendered may have been read in either state:
   // such a rendering is not kept for reuse.

@@ -12,6 +12,11 @@ namespace zenip::book {
 // not followed.
 std::filesystem::path normalize_lexically(const std::filesystem::path& path);
 
+// Whether a path's text is already as normalize_lexically and lexically_normal give it:
+// names joined by single "/" (one may lead), none empty, "." or "..". Most link
+// targets and page folders are, and skip the work on their components.
+bool is_lexically_plain(std::string_view text);
+
 // Whether two paths have the same components.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 

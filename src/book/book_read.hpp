@@ -39,6 +39,9 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path);
 // 0x100000001b3, one byte at a time.
 class Fnv64 {
  public:
+  Fnv64() = default;
+  // Going on from the value of an earlier hash: the bytes it took need not be read again.
+  explicit Fnv64(std::uint64_t value) : hash_(value) {}
   void add(std::string_view bytes) {
     for (unsigned char byte : bytes) {
       hash_ ^= byte;

@@ -83,7 +83,21 @@ std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_
   if (colon != std::string_view::npos && path_part.substr(0, colon).find('/') == std::string_view::npos)
     return std::nullopt;
   if (path_part.empty() || path_part.starts_with('/') || path_part.starts_with('<')) return std::nullopt;
-  auto resolved = resolve_moved_target(context, context.old_dir / render::percent_decode_link(path_part));
+  std::string decoded = render::percent_decode_link(path_part);
+  // A plain name under a plain folder joins as text: the same path, without the work on
+  // its components (and for a scan without making a path at all).
+  const std::string& folder = context.old_dir.native();
+  const bool plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder) &&
+                     !decoded.starts_with('/') && is_lexically_plain(decoded);
+  if (plain && context.seen) {
+    std::string joined;
+    joined.reserve(folder.size() + 1 + decoded.size());
+    joined.append(folder).append(1, '/').append(decoded);
+    (*context.seen)(joined);
+    return std::nullopt;
+  }
+  auto resolved = resolve_moved_target(
+      context, plain ? std::filesystem::path(folder + "/" + decoded) : context.old_dir / decoded);
   if (!resolved) return std::nullopt;
   return MovedTarget{relative_path_between(context.new_dir, *resolved), fragment};
 }
@@ -94,9 +108,11 @@ std::string with_fragment(std::string path, const std::optional<std::string_view
 }
 
 // Rewrites every target that follows `opener` and ends where `ends_at` says.
+// Without `build`, the targets are only handed to the context's mapping and nothing is
+// written: the mapping of a scan moves nothing, so no pass changes the line.
 template <typename EndsAt>
 std::string rewrite_after(std::string_view line, std::string_view opener, const MoveContext& context,
-                          std::size_t& changed, EndsAt ends_at) {
+                          std::size_t& changed, EndsAt ends_at, bool build = true) {
   std::string out;
   std::size_t at = 0;
   while (true) {
@@ -104,17 +120,17 @@ std::string rewrite_after(std::string_view line, std::string_view opener, const 
     if (found == std::string_view::npos) break;
     std::size_t start = found + opener.size();
     std::size_t end = ends_at(line, start);
-    out += line.substr(at, start - at);
+    if (build) out += line.substr(at, start - at);
     std::string_view target = line.substr(start, end - start);
     if (auto rewritten = rewrite_link_target(context, target)) {
-      out += *rewritten;
+      if (build) out += *rewritten;
       ++changed;
-    } else {
+    } else if (build) {
       out += target;
     }
     at = end;
   }
-  out += line.substr(at);
+  if (build) out += line.substr(at);
   return out;
 }
 
@@ -147,7 +163,8 @@ std::size_t quoted_target_end(std::string_view line, std::size_t start) {
   return quote == std::string_view::npos ? line.size() : quote;
 }
 
-std::string rewrite_body_line(std::string_view line, const MoveContext& context, std::size_t& changed) {
+std::string rewrite_body_line(std::string_view line, const MoveContext& context, std::size_t& changed,
+                              bool build = true) {
   std::string_view trimmed = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
   std::size_t definition = trimmed.starts_with('[') ? line.find("]:") : std::string_view::npos;
   if (definition != std::string_view::npos) {
@@ -157,8 +174,15 @@ std::string rewrite_body_line(std::string_view line, const MoveContext& context,
     while (end < line.size() && !is_link_white(line[end])) ++end;
     if (auto rewritten = rewrite_link_target(context, line.substr(start, end - start))) {
       ++changed;
+      if (!build) return {};
       return std::string(line.substr(0, start)) + *rewritten + std::string(line.substr(end));
     }
+  }
+  if (!build) {
+    rewrite_after(line, "](", context, changed, inline_target_end, false);
+    rewrite_after(line, "src=\"", context, changed, quoted_target_end, false);
+    rewrite_after(line, "href=\"", context, changed, quoted_target_end, false);
+    return {};
   }
   std::string out = rewrite_after(line, "](", context, changed, inline_target_end);
   out = rewrite_after(out, "src=\"", context, changed, quoted_target_end);
@@ -225,6 +249,10 @@ std::string relative_path_between(const std::filesystem::path& folder, const std
 std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& context,
                                                           const std::filesystem::path& path) {
   std::filesystem::path normalized = normalize_lexically(path);
+  if (context.seen) {
+    (*context.seen)(normalized.native());
+    return std::nullopt;
+  }
   if (context.moved) {
     if (auto moved = context.moved(normalized)) return normalize_lexically(*moved);
   }
@@ -241,14 +269,47 @@ std::optional<std::string> rewrite_link_target(const MoveContext& context, std::
   return text;
 }
 
-RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
-                                      const std::filesystem::path& new_dir, const MovedFiles& moved) {
-  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved};
+namespace {
+
+// The one walk over a text's lines for a move: the rewritten text, or with `seen` the
+// targets only handed to it (see scan_move_targets) and no text made.
+RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
+                             const std::filesystem::path& new_dir, const MovedFiles& moved,
+                             const std::function<void(std::string_view)>* seen) {
+  const bool build = seen == nullptr;
+  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
   auto views = text::split_lines(text);
   auto span = markdown::find_front_matter(views);
   std::vector<std::string> lines;
-  lines.reserve(views.size());
+  if (build) lines.reserve(views.size());
   RewrittenLinks result;
+  if (!build) {
+    std::string_view fence;
+    bool embed = false;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      std::string_view line = views[i];
+      if (span.found && i > 0 && i < span.closing_line) {
+        rewrite_parent_line(line, context);
+        continue;
+      }
+      std::string_view marker = fence_marker_of(line);
+      if (!fence.empty()) {
+        if (marker == fence) {
+          fence = {};
+        } else if (embed) {
+          rewrite_embed_source(line, context);
+        }
+        continue;
+      }
+      if (!marker.empty()) {
+        fence = marker;
+        embed = opens_embed_fence(line);
+        continue;
+      }
+      rewrite_body_line(line, context, result.changed, false);
+    }
+    return result;
+  }
   std::string_view fence;
   bool embed = false;
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -284,6 +345,18 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
   }
   result.text = join_with_line_feeds(lines);
   return result;
+}
+
+}  // namespace
+
+RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
+                                      const std::filesystem::path& new_dir, const MovedFiles& moved) {
+  return rewrite_lines(text, old_dir, new_dir, moved, nullptr);
+}
+
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder,
+                       const std::function<void(std::string_view)>& seen) {
+  rewrite_lines(text, folder, folder, {}, &seen);
 }
 
 RewrittenLinks unlink_links_to(std::string_view text, const std::filesystem::path& folder,

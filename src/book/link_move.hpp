@@ -27,6 +27,9 @@ struct MoveContext {
   std::filesystem::path old_dir;  // the folder of the page's text before the move, normalized
   std::filesystem::path new_dir;  // after it; the same when the page does not move
   MovedFiles moved;
+  // When set, a scan: each target's normalized path goes here as text instead of to
+  // `moved`, and nothing moves.
+  const std::function<void(std::string_view)>* seen = nullptr;
 };
 
 struct RewrittenLinks {
@@ -53,6 +56,12 @@ std::optional<std::string> rewrite_link_target(const MoveContext& context, std::
 // even when nothing changed.
 RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesystem::path& old_dir,
                                       const std::filesystem::path& new_dir, const MovedFiles& moved);
+
+// Hands `seen` every target a move of a page whose text is `text`, in `folder`, would
+// ask its mapping about, as rewrite_links_for_move asks (the normalized absolute
+// paths' texts, in text order), and writes no text.
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder,
+                       const std::function<void(std::string_view)>& seen);
 
 // Replaces each inline link "[label](target)" whose target (its part before "#", as
 // written, joined onto `folder`) is `file` by its label; images stay. Web addresses

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "book/book_paths.hpp"
 #include "book/link_move.hpp"
 
 namespace zenip::book {
@@ -30,11 +31,14 @@ std::vector<std::string> link_targets_of_text(std::string_view text, const std::
                    [&](std::string_view opener) { return text.find(opener) != std::string_view::npos; }) &&
       !holds_parent_key(text))
     return targets;
-  const MovedFiles record = [&](const std::filesystem::path& path) -> std::optional<std::filesystem::path> {
-    targets.push_back(path.lexically_normal().native());
-    return std::nullopt;
+  const std::function<void(std::string_view)> record = [&](std::string_view path) {
+    if (is_lexically_plain(path)) {
+      targets.emplace_back(path);
+    } else {
+      targets.push_back(std::filesystem::path(path).lexically_normal().native());
+    }
   };
-  rewrite_links_for_move(text, folder, folder, record);
+  scan_move_targets(text, folder, record);
   std::sort(targets.begin(), targets.end());
   targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
   return targets;

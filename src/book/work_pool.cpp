@@ -1,5 +1,7 @@
 #include "book/work_pool.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -80,9 +82,119 @@ class Helpers {
   std::uint64_t generation_ = 0;
 };
 
+// The threads of `parallel_for`, one per core besides the caller's, started at the first
+// call and kept for the process: a book's load runs several rounds of page work, and
+// threads started for each round cost their start and came to every round with cold
+// per-thread caches (the parser's blocks among them). Callers may share them and call
+// in from their work: each caller takes indexes of its own job too, so a job finishes
+// even when every helper is busy elsewhere.
+class Pool {
+ public:
+  static Pool& get() {
+    static Pool* pool = new Pool();  // never destroyed: its threads outlive main
+    return *pool;
+  }
+
+  void run(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work) {
+    auto job = std::make_shared<Job>();
+    job->count = count;
+    job->work = &work;
+    job->helpers_wanted = threads - 1;
+    {
+      std::lock_guard guard(lock_);
+      jobs_.push_back(job);
+    }
+    if (job->helpers_wanted >= helper_count_) {
+      wake_.notify_all();
+    } else {
+      for (std::size_t i = 0; i < job->helpers_wanted; ++i) wake_.notify_one();
+    }
+    take(*job);
+    {
+      std::lock_guard guard(lock_);
+      std::erase(jobs_, job);
+    }
+    std::unique_lock guard(job->lock);
+    job->finished.wait(guard, [&] { return job->helping == 0; });
+    if (job->error) std::rethrow_exception(job->error);
+  }
+
+ private:
+  struct Job {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::size_t count = 0;
+    const std::function<void(std::size_t)>* work = nullptr;
+    std::size_t helpers_wanted = 0;
+    std::size_t helpers_joined = 0;  // under the pool's lock
+    std::mutex lock;                 // guards `helping` and `error`
+    std::condition_variable finished;
+    std::size_t helping = 0;
+    std::exception_ptr error;
+    bool open() const { return !failed.load(std::memory_order_relaxed) && next.load(std::memory_order_relaxed) < count; }
+  };
+
+  Pool() : helper_count_(default_thread_count() - 1) {
+    for (std::size_t i = 0; i < helper_count_; ++i) std::thread([this] { serve(); }).detach();
+  }
+
+  static void take(Job& job) {
+    while (!job.failed.load(std::memory_order_relaxed)) {
+      std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= job.count) return;
+      try {
+        (*job.work)(i);
+      } catch (...) {
+        std::lock_guard guard(job.lock);
+        if (!job.error) job.error = std::current_exception();
+        job.failed = true;
+      }
+    }
+  }
+
+  // A job with work left and room for one more helper, counted in; none when there is none.
+  std::shared_ptr<Job> join_one() {
+    for (const auto& job : jobs_) {
+      if (job->helpers_joined < job->helpers_wanted && job->open()) {
+        ++job->helpers_joined;
+        std::lock_guard guard(job->lock);
+        ++job->helping;
+        return job;
+      }
+    }
+    return nullptr;
+  }
+
+  void serve() {
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [&] { return (job = join_one()) != nullptr; });
+      }
+      take(*job);
+      std::lock_guard guard(job->lock);
+      if (--job->helping == 0) job->finished.notify_all();
+    }
+  }
+
+  const std::size_t helper_count_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::vector<std::shared_ptr<Job>> jobs_;  // in the order they came
+};
+
 }  // namespace
 
-std::size_t default_thread_count() { return std::max<std::size_t>(1, std::thread::hardware_concurrency()); }
+std::size_t default_thread_count() {
+  // The cores this process may run on, which a pinned process has fewer of than the
+  // machine: more threads than those only take turns.
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+    return static_cast<std::size_t>(CPU_COUNT(&cores));
+  return std::max<std::size_t>(1, std::thread::hardware_concurrency());
+}
 
 void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work) {
   if (threads == 0) threads = default_thread_count();
@@ -91,30 +203,7 @@ void parallel_for(std::size_t count, std::size_t threads, const std::function<vo
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr first_error;
-  std::mutex error_lock;
-  auto run = [&] {
-    while (!failed.load(std::memory_order_relaxed)) {
-      std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-      if (i >= count) return;
-      try {
-        work(i);
-      } catch (...) {
-        std::lock_guard guard(error_lock);
-        if (!first_error) first_error = std::current_exception();
-        failed = true;
-      }
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-    run();
-  }
-  if (first_error) std::rethrow_exception(first_error);
+  Pool::get().run(count, threads, work);
 }
 
 void helped_for(std::size_t count, const std::function<void(std::size_t)>& work) {

@@ -7,7 +7,7 @@
 
 namespace zenip::book {
 
-// One thread per core (at least one).
+// One thread per core this process may run on (at least one).
 std::size_t default_thread_count();
 
 // Runs `work(i)` for every i in [0, count) on up to `threads` threads (0: one per core)

@@ -270,6 +270,7 @@ RenderedPage read_columns(const PageSource& source) {
   context.is_diagram_extension = source.is_diagram_extension;
   context.link_check = source.link_check;
   context.raw_html_as_text = source.raw_html_as_text;
+  context.html = source.html;
   if (source.formats || !source.block_plugins.empty()) {
     static const format::FormatRegistry no_formats;
     context.classify_fence = fence_classifier(source.formats ? *source.formats : no_formats, source.block_plugins);

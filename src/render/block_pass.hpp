@@ -43,6 +43,8 @@ struct PageSource {
   bool front_matter = true;
   // See RenderContext::raw_html_as_text.
   bool raw_html_as_text = false;
+  // See RenderContext::html.
+  bool html = true;
 };
 
 RenderedPage read_columns(const PageSource& source);

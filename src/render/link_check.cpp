@@ -5,8 +5,6 @@
 #include <span>
 #include <system_error>
 
-#include <fmt/format.h>
-
 #include "core/text.hpp"
 #include "render/page_paths.hpp"
 
@@ -76,8 +74,17 @@ std::optional<std::pair<std::string_view, std::size_t>> link_at(std::string_view
 }
 
 void scan_links(std::string_view line, std::vector<std::string_view>& found) {
+  // Only a "`" or a "[" starts anything: the scan jumps from one to the next, each found
+  // by memchr, rather than looking at every byte of the prose between.
+  constexpr auto none = std::string_view::npos;
   std::size_t at = 0;
-  while (at < line.size()) {
+  std::size_t tick = line.find('`');
+  std::size_t bracket = line.find('[');
+  while (true) {
+    if (tick != none && tick < at) tick = line.find('`', at);
+    if (bracket != none && bracket < at) bracket = line.find('[', at);
+    at = std::min(tick, bracket);
+    if (at >= line.size()) return;
     if (line[at] == '`') {
       std::size_t run_end = line.find_first_not_of('`', at);
       if (run_end == std::string_view::npos) run_end = line.size();
@@ -107,7 +114,6 @@ void scan_links(std::string_view line, std::vector<std::string_view>& found) {
       at = close == std::string_view::npos ? at + 1 : close;
       continue;
     }
-    ++at;
   }
 }
 
@@ -123,10 +129,13 @@ bool is_local_target(std::string_view target) {
 enum class LinkFileKind { page, diagram, file };
 
 LinkFileKind link_file_kind(const stdfs::path& path) {
-  std::string name = path.filename().string();
+  // The file name is the text after the last "/" (empty after a "/" at the end), as
+  // filename() gives it, without making a path of it.
+  std::string_view name = path.native();
+  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return LinkFileKind::file;
-  std::string_view extension = std::string_view(name).substr(dot + 1);
+  std::string_view extension = name.substr(dot + 1);
   if (extension == "md" || extension == "markdown") return LinkFileKind::page;
   if (extension == "mmd" || extension == "mermaid" || extension == "svg") return LinkFileKind::diagram;
   return LinkFileKind::file;
@@ -141,7 +150,9 @@ bool link_file_exists(const stdfs::path& path, std::vector<LinkProbe>* probes) {
 
 model::LinkTarget broken_link(std::string_view what, const std::string& rel) {
   model::LinkTarget target;
-  target.broken = fmt::format("there is no {} `{}` in the book", what, rel);
+  std::string& text = target.broken.emplace();
+  text.reserve(what.size() + rel.size() + 27);
+  text.append("there is no ").append(what).append(" `").append(rel).append("` in the book");
   return target;
 }
 
@@ -174,7 +185,18 @@ BookLink resolve_book_link(std::string_view target, const stdfs::path& base) {
   BookLink link;
   std::size_t hash = target.find('#');
   if (hash != std::string_view::npos) link.fragment = percent_decode_link(target.substr(hash + 1));
-  stdfs::path written(percent_decode_link(target.substr(0, hash)));
+  std::string decoded = percent_decode_link(target.substr(0, hash));
+  const std::string& folder = base.native();
+  if (!decoded.empty() && decoded.front() != '/' && !folder.empty() && folder.back() != '/' &&
+      plain_slash_segments(decoded) && plain_slash_segments(std::string_view(folder).substr(folder.front() == '/' ? 1 : 0))) {
+    // What join_lexically gives for plain names, as one text.
+    std::string joined;
+    joined.reserve(folder.size() + 1 + decoded.size());
+    joined.append(folder).append(1, '/').append(decoded);
+    link.path = stdfs::path(std::move(joined));
+    return link;
+  }
+  stdfs::path written(std::move(decoded));
   link.path = written.is_absolute() ? join_lexically(written.root_path(), written.relative_path())
                                     : join_lexically(base, written);
   return link;
@@ -205,6 +227,7 @@ std::optional<std::string> page_of_page_file(const LinkBook& book, const stdfs::
       if (page.file == path || (page.linked_file && *page.linked_file == path)) return page.id;
     }
   }
+  if (book.archived_ids.empty()) return std::nullopt;
   std::string id = page_path_of_file(path, book.root);
   if (std::find(book.archived_ids.begin(), book.archived_ids.end(), id) != book.archived_ids.end()) return id;
   return std::nullopt;
@@ -262,7 +285,7 @@ model::LinkTarget link_target_of(const LinkBook& book, const stdfs::path& base, 
   switch (link_file_kind(path)) {
     case LinkFileKind::page: {
       auto page = page_of_page_file(book, path);
-      add_book_probe(probes, LinkProbe::Asked::page_file, path, page);
+      add_book_probe(probes, LinkProbe::Asked::page_file, std::move(path), page);
       if (!page) return broken_link("page", rel);
       result.page = std::move(*page);
       result.fragment = std::move(fragment);

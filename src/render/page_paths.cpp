@@ -166,6 +166,10 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
     id += '/';
   }
   id.append(rest.substr(0, rest.size() - 3));
+  if (!place.address) {
+    bool known = knows_page_id(place, id);
+    return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, {}};
+  }
   std::string address = "/d/";
   address.reserve(16 + place.document.size() + id.size() + (target.size() - rest.size()));
   append_segment(address, place.document);
@@ -221,7 +225,12 @@ std::string page_path_of_file(const std::filesystem::path& file, const std::file
   return id;
 }
 
+bool plain_slash_segments(std::string_view text) { return plain_segments(text); }
+
 std::string percent_decode_link(std::string_view text) {
+  // Most targets hold no escape: one copy, and only the check of their bytes.
+  if (text.find('%') == std::string_view::npos)
+    return text::is_valid_utf8(text) ? std::string(text) : text::from_utf8_lossy(text);
   auto hex_value = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

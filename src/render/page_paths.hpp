@@ -36,6 +36,10 @@ std::string relative_slash_path(const std::filesystem::path& path, const std::fi
 // book gets "linked/" and its path with the steps up dropped.
 std::string page_path_of_file(const std::filesystem::path& file, const std::filesystem::path& root);
 
+// Whether a "/"-separated text has no empty, "." or ".." segment (so none at either
+// end): joining it to a folder of such segments needs no lexical work.
+bool plain_slash_segments(std::string_view text);
+
 // "%" escapes decoded; the bytes then read as UTF-8 (invalid sequences become U+FFFD).
 std::string percent_decode_link(std::string_view text);
 
@@ -75,6 +79,9 @@ struct LinkPlace {
   const std::function<bool(std::string_view)>* is_diagram_extension = nullptr;
   // When given, every page id looked up in `lookups` is added here with its answer.
   std::vector<AskedPageId>* asked = nullptr;
+  // Off when only what the rewrite asks is wanted: the common page link's address is not
+  // written (its kind and its question stay as they are).
+  bool address = true;
 };
 
 // Whether the lookups know a page id (a page or an archived page's former id); the

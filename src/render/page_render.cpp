@@ -351,6 +351,18 @@ bool may_name_pictures(const Event& e) {
   return false;
 }
 
+// What the links of a block ask the book's lookups, as block_html's rewriting asks it,
+// with nothing written.
+void asks_of_links(std::span<const Event> events, const RenderContext& context) {
+  if (!context.asked_page_ids) return;
+  LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
+                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
+                  false};
+  for (const auto& e : events) {
+    if (e.starts(Tag::link)) rewrite_link_target(e.text, place);
+  }
+}
+
 }  // namespace
 
 std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
@@ -366,6 +378,10 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
     RenderContext plain = context;
     plain.raw_html_as_text = false;
     return block_html(as_text, plain, state, warnings, start_line);
+  }
+  if (!context.html) {
+    asks_of_links(events, context);
+    return {};
   }
   std::string out;
   // Room for the texts and the markup around them at once: growing the HTML piece by

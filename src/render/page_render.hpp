@@ -90,6 +90,10 @@ struct RenderContext {
   // Raw HTML written as the text it is, for texts typed into a field (a conversation's
   // message) rather than written as a page.
   bool raw_html_as_text = false;
+  // Off for a reader of the page's other facts (a book's load): the blocks that write
+  // their HTML through block_html are left without it, while their links still ask
+  // `lookups` (and `asked_page_ids` learns the answers) as a full rendering's do.
+  bool html = true;
 };
 
 // Renders one block (its events, balanced) into the page; see the header comment.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "book/link_move.hpp"
 #include "core/text.hpp"
@@ -94,6 +96,33 @@ TEST(LinkMove, RelativePaths) {
   EXPECT_EQ(relative_path_between("/book", "/book"), "");
   EXPECT_EQ(relative_path_between("/Book/Guide", "/book/guide/x.md"), "../../book/guide/x.md");
   EXPECT_EQ(relative_path_between("/book/", "/book/my notes.md"), "my notes.md");
+}
+
+// The scan that lists a page's link targets asks about exactly the paths, in the same
+// order, that a rewrite asks its mapping about: plain ones made as text, the others
+// through the path rules.
+TEST(LinkMove, AScanSeesWhatARewriteAsks) {
+  const std::string text =
+      "---\ntitle: T\nparent: ../up/index\n---\n"
+      "[a](setup.md) [b](./x/../y.md#f) [c](sub/deep.md) [d](../side.md) [e](my%20notes.md)\n"
+      "[f](%2Fetc%2Fpasswd) [g](a//b.md) [h](https://example.com) [i](#top) [j](/abs.md)\n"
+      "[def]: refs/defined.md \"title\"\n"
+      "<img src=\"pics/p.png\"> <a href=\"files/f.pdf\">f</a> ![p](img/q.png)\n"
+      "```embed\nsrc: embedded/e.md\n```\n"
+      "```\n[not](inside-code.md)\n```\n"
+      "`[nor](in-span.md)` [k](last.md)\n";
+  for (const char* folder : {"/book/guide", "/book/guide/", "/book/./guide", "/"}) {
+    std::vector<std::string> asked;
+    const MovedFiles record = [&](const Path& path) -> std::optional<Path> {
+      asked.push_back(path.native());
+      return std::nullopt;
+    };
+    rewrite_links_for_move(text, folder, folder, record);
+    std::vector<std::string> seen;
+    scan_move_targets(text, folder, [&](std::string_view path) { seen.emplace_back(path); });
+    EXPECT_FALSE(asked.empty()) << folder;
+    EXPECT_EQ(seen, asked) << folder;
+  }
 }
 
 TEST(LinkMove, MovedLinksStillReachTheirFiles) {

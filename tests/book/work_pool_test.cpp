@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,42 @@ TEST(WorkPool, CallersShareTheHelpers) {
   }
   threads.clear();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(WorkPool, ParallelCallersAndNestedCallsShareThePool) {
+  // Callers at once, each of whose pieces hands out work again: every inner index runs
+  // once and no call waits on helpers that are all busy elsewhere.
+  constexpr int callers = 4;
+  constexpr std::size_t outer = 40;
+  constexpr std::size_t inner = 25;
+  std::atomic<int> wrong{0};
+  std::vector<std::jthread> threads;
+  for (int t = 0; t < callers; ++t) {
+    threads.emplace_back([&] {
+      parallel_for(outer, 0, [&](std::size_t) {
+        auto runs = std::make_unique<std::atomic<int>[]>(inner);
+        parallel_for(inner, 0, [&](std::size_t i) { runs[i].fetch_add(1); });
+        for (std::size_t i = 0; i < inner; ++i)
+          if (runs[i].load() != 1) ++wrong;
+      });
+    });
+  }
+  threads.clear();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(WorkPool, AThrowingPieceStopsTheCallAndThePoolGoesOn) {
+  std::atomic<int> ran{0};
+  EXPECT_THROW(parallel_for(1000, 0,
+                            [&](std::size_t i) {
+                              ++ran;
+                              if (i == 3) throw std::runtime_error("piece 3");
+                            }),
+               std::runtime_error);
+  EXPECT_LE(ran.load(), 1000);
+  std::vector<std::atomic<int>> again(500);
+  parallel_for(again.size(), 0, [&](std::size_t i) { ++again[i]; });
+  for (const auto& runs : again) EXPECT_EQ(runs.load(), 1);
 }
 
 }  // namespace
