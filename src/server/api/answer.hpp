@@ -47,4 +47,14 @@ json::value write_result(const T& result) {
   }
 }
 
+// The same written straight to compact text, for a method table row of add_written.
+template <class T>
+std::string write_result_text(const T& result) {
+  try {
+    return record::to_compact(result);
+  } catch (const Error& error) {
+    throw Error::from_body({"internal", error.message()});
+  }
+}
+
 }  // namespace zenip::server::api

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <list>
@@ -72,8 +73,10 @@ class OpenConnections {
     explicit Entry(asio::any_io_executor on) : executor(std::move(on)) {}
     asio::any_io_executor executor;  // the connection's strand
     Stream* stream = nullptr;        // touched on that strand only; none once it is gone or upgraded
-    bool idle = false;               // waiting for a request's head (under the table's lock)
-    std::chrono::steady_clock::time_point idle_since;
+    // Waiting for a request's head, and since when: set by the connection without the
+    // table's lock (twice a request), read by `add` under it.
+    std::atomic<bool> idle{false};
+    std::atomic<std::chrono::steady_clock::rep> idle_since{0};
   };
 
   explicit OpenConnections(std::size_t cap) : cap_(cap) {}
@@ -85,7 +88,9 @@ class OpenConnections {
     if (open_.size() >= cap_) {
       auto oldest = open_.end();
       for (auto it = open_.begin(); it != open_.end(); ++it) {
-        if ((*it)->idle && (oldest == open_.end() || (*it)->idle_since < (*oldest)->idle_since)) oldest = it;
+        if ((*it)->idle && (oldest == open_.end() || (*it)->idle_since.load() < (*oldest)->idle_since.load())) {
+          oldest = it;
+        }
       }
       if (oldest == open_.end()) return entry;
       victim = *oldest;
@@ -95,10 +100,9 @@ class OpenConnections {
     open_.push_back(std::move(entry));
     return victim;
   }
-  void set_idle(Entry& entry, bool idle) {
-    std::lock_guard lock(mutex_);
-    entry.idle = idle;
-    if (idle) entry.idle_since = std::chrono::steady_clock::now();
+  static void set_idle(Entry& entry, bool idle) {
+    if (idle) entry.idle_since.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    entry.idle.store(idle);
   }
   void remove(const std::shared_ptr<Entry>& entry) {
     std::lock_guard lock(mutex_);
@@ -175,6 +179,7 @@ HttpRequest request_head(const Parser& parser, const std::optional<Peer>& peer) 
   HttpRequest request;
   request.method = std::string(message.method_string());
   request.target = std::string(message.target());
+  request.headers.reserve(static_cast<std::size_t>(std::distance(message.begin(), message.end())));
   for (const auto& field : message) {
     request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   }

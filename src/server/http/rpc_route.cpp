@@ -31,11 +31,14 @@ HttpResponse error_envelope(unsigned status, const ErrorBody& error) {
 }  // namespace
 
 bool names_json(std::string_view content_type) {
-  std::string type = lower_ascii(trim_spaces(content_type.substr(0, content_type.find(';'))));
+  // Compared without regard to case in place: no lowered copy per request.
+  std::string_view type = trim_spaces(content_type.substr(0, content_type.find(';')));
   auto slash = type.find('/');
-  if (slash == std::string::npos || type.substr(0, slash) != "application") return false;
-  std::string_view subtype = std::string_view(type).substr(slash + 1);
-  return subtype == "json" || (subtype.size() > 5 && subtype.ends_with("+json"));
+  if (slash == std::string_view::npos || !equals_ignoring_case(type.substr(0, slash), "application")) return false;
+  std::string_view subtype = type.substr(slash + 1);
+  constexpr std::string_view suffix = "+json";
+  return equals_ignoring_case(subtype, "json") ||
+         (subtype.size() > suffix.size() && equals_ignoring_case(subtype.substr(subtype.size() - suffix.size()), suffix));
 }
 
 unsigned status_of_error_code(std::string_view code) {
@@ -94,7 +97,7 @@ async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
   // The envelope's one member written around the result's text: no envelope value to
   // build, into which the result would be copied.
   std::string envelope = R"({"result":)";
-  envelope += json::to_compact(*answer);
+  answer->write_compact(envelope);
   envelope += '}';
   co_return json_response(200, std::move(envelope));
 }

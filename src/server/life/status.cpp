@@ -32,7 +32,9 @@ StatusResult handle_status(ServerState& state) {
   status.version = std::string(build::version);
   status.commit = std::string(build::commit);
   status.committed = build::committed;
-  status.pid = static_cast<std::uint32_t>(::getpid());
+  // Asked once: the server never forks without starting another program.
+  static const auto pid = static_cast<std::uint32_t>(::getpid());
+  status.pid = pid;
   // Found before the lock: it reads the environment, which is no state.
   status.socket = socket_or_empty();
   {
