@@ -51,7 +51,10 @@ json::value write_result(const T& result) {
 template <class T>
 std::string write_result_text(const T& result) {
   try {
-    return record::to_compact(result);
+    std::string text;
+    text.reserve(512);  // most results: one allocation
+    record::write_compact(text, result);
+    return text;
   } catch (const Error& error) {
     throw Error::from_body({"internal", error.message()});
   }

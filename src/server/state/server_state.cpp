@@ -92,6 +92,16 @@ std::string ServerState::server_local_url() const {
   return local_url_.empty() ? server_url_ : local_url_;
 }
 
+std::string ServerState::status_socket() const {
+  std::shared_lock lock(url_mutex_);
+  return status_socket_;
+}
+
+void ServerState::keep_status_socket(std::string path) {
+  std::unique_lock lock(url_mutex_);
+  status_socket_ = std::move(path);
+}
+
 std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {
   Store store = persist::load_store(state_path);
   const persist::Replay replay = persist::replay_journal(state_path, store);
