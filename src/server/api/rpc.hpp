@@ -40,7 +40,7 @@ std::expected<Request, ErrorBody> parse_request_line(std::string_view line);
 class MethodResult {
  public:
   MethodResult() = default;
-  MethodResult(json::value value) : value_(std::move(value)) {}  // NOLINT: a value is a result
+  MethodResult(json::value value) : value_(std::move(value)) {}  // implicit: a value is a result
   static MethodResult written(std::string compact_text);
 
   // Appends the result's compact JSON text to `out`.
