@@ -56,6 +56,19 @@ bool engine_build_id(JS::BuildIdCharVector* id) {
   return id->append(prefix.data(), prefix.size()) && id->append(version, std::strlen(version));
 }
 
+std::atomic<bool> spectre_defences_left_out{false};
+
+// What compile_without_spectre_defences asked for, applied to a new context's engine.
+void apply_spectre_choice(JSContext* cx) {
+  if (!spectre_defences_left_out.load()) return;
+  for (JSJitCompilerOption option :
+       {JSJITCOMPILER_SPECTRE_INDEX_MASKING, JSJITCOMPILER_SPECTRE_OBJECT_MITIGATIONS,
+        JSJITCOMPILER_SPECTRE_STRING_MITIGATIONS, JSJITCOMPILER_SPECTRE_VALUE_MASKING,
+        JSJITCOMPILER_SPECTRE_JIT_TO_CXX_CALLS}) {
+    JS_SetGlobalJitCompilerOption(cx, option, 0);
+  }
+}
+
 // Started at the first context; shut down in order when the process exits.
 bool engine_started() {
   static const bool started = [] {
@@ -444,6 +457,7 @@ std::expected<Context, Failure> Context::create(const Limits& limits) {
   if (cx == nullptr) return fail("the engine could not create a runtime");
   JS_SetContextPrivate(cx, impl.get());
   JS_SetGCParameter(cx, JSGC_MAX_BYTES, heap);
+  apply_spectre_choice(cx);
   JS_SetNativeStackQuota(cx, stack_quota(limits.stack_bytes));
   // The job queue must exist before the self-hosted code is set up.
   if (!::js::UseInternalJobQueues(cx)) return fail("the engine could not make its job queue");
@@ -627,6 +641,8 @@ std::expected<Answer, Failure> Context::call(const Target& target, std::string_v
   if (impl.interrupted) return fail(Stage::settle, Cause::interrupted, interrupted_text);
   return fail(Stage::settle, Cause::unsettled, "the promise is still pending and no job is left that could settle it");
 }
+
+void compile_without_spectre_defences() { spectre_defences_left_out.store(true); }
 
 void at_engine_exit(std::function<void()> hook) {
   auto& life = engine_life();

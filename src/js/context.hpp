@@ -136,4 +136,12 @@ class Context {
 // stopped at their next interrupt check.
 void at_engine_exit(std::function<void()> hook);
 
+// Leaves the engine's defences against speculative-execution reads (Spectre) out of
+// the code it compiles from now on, in every context of the process (the engine keeps
+// these options for the whole process). For a process whose engine runs only the
+// scripts built into this program, on data they read: the Mermaid checker's bundle on
+// diagram text. Scripts users write (request scripts) run in processes of their own,
+// which keep the defences.
+void compile_without_spectre_defences();
+
 }  // namespace zenip::js

@@ -169,6 +169,9 @@ MermaidChecker::~MermaidChecker() = default;
 std::shared_ptr<js::EngineThread> MermaidChecker::thread() {
   std::lock_guard lock(slot_mutex_);
   if (slot_ && slot_->reachable()) return slot_;
+  // The bundle is this program's own code and reads only diagram text: its engine
+  // compiles without the Spectre defences, which cost about 5% of a check.
+  js::compile_without_spectre_defences();
   js::EngineThread::Options thread_options;
   thread_options.name = options_.thread_name;
   auto script = options_.script;

@@ -47,4 +47,17 @@ json::value write_result(const T& result) {
   }
 }
 
+// The same written straight to compact text, for a method table row of add_written.
+template <class T>
+std::string write_result_text(const T& result) {
+  try {
+    std::string text;
+    text.reserve(512);  // most results: one allocation
+    record::write_compact(text, result);
+    return text;
+  } catch (const Error& error) {
+    throw Error::from_body({"internal", error.message()});
+  }
+}
+
 }  // namespace zenip::server::api

@@ -15,16 +15,18 @@
 
 namespace zenip::server::api {
 
-void MethodTable::add(std::string name, Handler handler) { rows_[std::move(name)] = std::move(handler); }
+void MethodTable::add(std::string name, Handler handler) { rows_[std::move(name)] = Row{std::move(handler), {}, {}}; }
 
 void MethodTable::add_now(std::string name, ImmediateHandler handler) {
-  add(std::move(name), [handler = std::move(handler)](Call& call) -> async::Task<json::value> {
-    co_return handler(call);
-  });
+  rows_[std::move(name)] = Row{{}, std::move(handler), {}};
 }
 
-const Handler* MethodTable::find(std::string_view name) const {
-  auto row = rows_.find(std::string(name));
+void MethodTable::add_written(std::string name, WrittenHandler handler) {
+  rows_[std::move(name)] = Row{{}, {}, std::move(handler)};
+}
+
+const MethodTable::Row* MethodTable::find(std::string_view name) const {
+  auto row = rows_.find(name);
   return row == rows_.end() ? nullptr : &row->second;
 }
 
@@ -74,15 +76,22 @@ const MethodTable& method_table() {
 }
 
 async::Task<DispatchResult> dispatch_method(Call call) {
-  const Handler* handler = method_table().find(call.method);
-  if (handler == nullptr) {
+  const MethodTable::Row* row = method_table().find(call.method);
+  if (row == nullptr) {
     co_return std::unexpected(ErrorBody{"unknown_method", "unknown method `" + call.method + "`"});
   }
   ErrorBody failed;
   std::exception_ptr fault;
   try {
     const std::uint64_t commits_before = call.state->commits.load(std::memory_order_acquire);
-    json::value result = co_await (*handler)(call);
+    MethodResult result;
+    if (row->written) {
+      result = MethodResult::written(row->written(call));
+    } else if (row->now) {
+      result = row->now(call);
+    } else {
+      result = co_await row->waits(call);
+    }
     links::forget_links_after(call.method, call.params);
     // A request that committed answers once its commit is on disk: what the caller is
     // told was taken survives a crash. (A commit of another request in the meantime

@@ -20,6 +20,7 @@
 //   void add_clock_methods(MethodTable& table) {
 //     table.add_now("clock.show", [](Call& call) { ... return json::value; });
 //     table.add("events.wait", [](Call& call) -> async::Task<json::value> { ... });
+//     table.add_written("status", [](Call& call) { return write_result_text(...); });
 //   }
 // named in families.hpp and called once from method_table() (dispatch.cpp). A
 // handler reads its record with read_params<T>(call.params) (answer.hpp), which
@@ -75,18 +76,34 @@ struct Call {
 
 using Handler = std::function<async::Task<json::value>(Call&)>;
 using ImmediateHandler = std::function<json::value(Call&)>;
+// An immediate handler that gives its result as compact JSON text (write_result_text).
+using WrittenHandler = std::function<std::string(Call&)>;
 
 class MethodTable {
  public:
   // A method that may wait; its coroutine runs on the request's task.
   void add(std::string name, Handler handler);
-  // A method that answers at once, without waiting.
+  // A method that answers at once, without waiting: called on the request's task
+  // directly, with no coroutine of its own.
   void add_now(std::string name, ImmediateHandler handler);
-  const Handler* find(std::string_view name) const;
+  // The same for a method that writes its result straight to text.
+  void add_written(std::string name, WrittenHandler handler);
+
+  // One method's handler: exactly one of the three is set.
+  struct Row {
+    Handler waits;
+    ImmediateHandler now;
+    WrittenHandler written;
+  };
+  const Row* find(std::string_view name) const;
   std::size_t size() const { return rows_.size(); }
 
  private:
-  std::unordered_map<std::string, Handler> rows_;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, Row, NameHash, std::equal_to<>> rows_;
 };
 
 // Every method of this build, built on first use.

@@ -31,12 +31,27 @@ std::expected<Request, ErrorBody> parse_request_line(std::string_view line) {
   }
 }
 
+MethodResult MethodResult::written(std::string compact_text) {
+  MethodResult result;
+  result.text_ = std::move(compact_text);
+  result.written_ = true;
+  return result;
+}
+
+void MethodResult::write_compact(std::string& out) const {
+  if (written_) {
+    out += text_;
+  } else {
+    json::write_compact(out, value_);
+  }
+}
+
 void write_rpc_response(std::string& out, std::string_view id, const DispatchResult& answer) {
   out += "{\"id\":";
   json::write_string(out, id);
   if (answer) {
     out += ",\"result\":";
-    json::write_compact(out, *answer);
+    answer->write_compact(out);
   } else {
     out += ",\"error\":{\"code\":";
     json::write_string(out, answer.error().code);

@@ -34,8 +34,26 @@ const record::Struct& describe(record::Tag<RpcBody>);
 // line) when a position is known.
 std::expected<Request, ErrorBody> parse_request_line(std::string_view line);
 
+// A method's result: a JSON value, or the same already written as compact JSON text by
+// a method that writes its record straight to text (the methods asked most often: no
+// value is built only to be written and freed).
+class MethodResult {
+ public:
+  MethodResult() = default;
+  MethodResult(json::value value) : value_(std::move(value)) {}  // implicit: a value is a result
+  static MethodResult written(std::string compact_text);
+
+  // Appends the result's compact JSON text to `out`.
+  void write_compact(std::string& out) const;
+
+ private:
+  json::value value_;
+  std::string text_;
+  bool written_ = false;
+};
+
 // A method's answer or its error.
-using DispatchResult = std::expected<json::value, ErrorBody>;
+using DispatchResult = std::expected<MethodResult, ErrorBody>;
 
 // The reply line's JSON text, without the line feed: {"id":..,"result":..} or
 // {"id":..,"error":{"code":..,"message":..}}. Appends to `out`.

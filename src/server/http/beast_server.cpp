@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <list>
@@ -72,8 +73,10 @@ class OpenConnections {
     explicit Entry(asio::any_io_executor on) : executor(std::move(on)) {}
     asio::any_io_executor executor;  // the connection's strand
     Stream* stream = nullptr;        // touched on that strand only; none once it is gone or upgraded
-    bool idle = false;               // waiting for a request's head (under the table's lock)
-    std::chrono::steady_clock::time_point idle_since;
+    // Waiting for a request's head, and since when: set by the connection without the
+    // table's lock (twice a request), read by `add` under it.
+    std::atomic<bool> idle{false};
+    std::atomic<std::chrono::steady_clock::rep> idle_since{0};
   };
 
   explicit OpenConnections(std::size_t cap) : cap_(cap) {}
@@ -85,7 +88,9 @@ class OpenConnections {
     if (open_.size() >= cap_) {
       auto oldest = open_.end();
       for (auto it = open_.begin(); it != open_.end(); ++it) {
-        if ((*it)->idle && (oldest == open_.end() || (*it)->idle_since < (*oldest)->idle_since)) oldest = it;
+        if ((*it)->idle && (oldest == open_.end() || (*it)->idle_since.load() < (*oldest)->idle_since.load())) {
+          oldest = it;
+        }
       }
       if (oldest == open_.end()) return entry;
       victim = *oldest;
@@ -95,14 +100,23 @@ class OpenConnections {
     open_.push_back(std::move(entry));
     return victim;
   }
-  void set_idle(Entry& entry, bool idle) {
-    std::lock_guard lock(mutex_);
-    entry.idle = idle;
-    if (idle) entry.idle_since = std::chrono::steady_clock::now();
+  static void set_idle(Entry& entry, bool idle) {
+    if (idle) entry.idle_since.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    entry.idle.store(idle);
   }
   void remove(const std::shared_ptr<Entry>& entry) {
     std::lock_guard lock(mutex_);
     open_.remove(entry);
+  }
+  // The connections that have waited for a request's head since before `cutoff`.
+  std::vector<std::shared_ptr<Entry>> idle_since_before(std::chrono::steady_clock::time_point cutoff) {
+    const auto limit = cutoff.time_since_epoch().count();
+    std::vector<std::shared_ptr<Entry>> overdue;
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : open_) {
+      if (entry->idle && entry->idle_since.load() < limit) overdue.push_back(entry);
+    }
+    return overdue;
   }
 
   // Closes a connection from any thread: the close runs on its strand.
@@ -175,6 +189,7 @@ HttpRequest request_head(const Parser& parser, const std::optional<Peer>& peer) 
   HttpRequest request;
   request.method = std::string(message.method_string());
   request.target = std::string(message.target());
+  request.headers.reserve(static_cast<std::size_t>(std::distance(message.begin(), message.end())));
   for (const auto& field : message) {
     request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   }
@@ -248,8 +263,13 @@ HttpResponse body_refusal(const FrontDoor& door, const beast::error_code& error)
 struct ConnectionContext {
   std::shared_ptr<const FrontDoor> door;
   std::shared_ptr<OpenConnections> open;
-  std::chrono::milliseconds header_wait{};
 };
+
+// How often the listener looks for connections past their head's deadline: a quarter
+// of the wait (within 10 ms and 1 s), so that none waits much longer than it may.
+std::chrono::milliseconds sweep_period(std::chrono::milliseconds wait) {
+  return std::clamp<std::chrono::milliseconds>(wait / 4, std::chrono::milliseconds(10), std::chrono::seconds(1));
+}
 
 asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext context) {
   // Other users of this computer are no clients of the server: closed unread.
@@ -278,13 +298,13 @@ asio::awaitable<void> serve_connection(tcp::socket socket, ConnectionContext con
     Parser parser;
     parser.header_limit(64 * 1024);
     parser.body_limit(boost::none);  // each route's own limit is set once its head is read
+    // The head's deadline is kept by the listener's sweep of idle connections (no
+    // timer of this connection's own to arm and cancel at every request).
     context.open->set_idle(*entry, true);
-    stream.expires_after(context.header_wait);
     auto [head_error, head_size] = co_await bhttp::async_read_header(stream, buffer, parser, use_nothrow);
     (void)head_size;
     context.open->set_idle(*entry, false);
     if (head_error) co_return;
-    stream.expires_never();
     HttpRequest request = request_head(parser, peer);
     const unsigned version = parser.get().version();
     const bool head_only = request.method == "HEAD";
@@ -359,9 +379,11 @@ struct HttpListener::Impl {
   Impl(async::Runtime& runtime)
       : runtime(runtime),
         acceptor(asio::make_strand(runtime.context())),
+        sweep_tick(acceptor.get_executor()),
         open(std::make_shared<OpenConnections>(connection_cap())) {}
   async::Runtime& runtime;
   tcp::acceptor acceptor;
+  asio::steady_timer sweep_tick;  // on the acceptor's strand; cancelled when it closes
   std::shared_ptr<OpenConnections> open;
 };
 
@@ -395,7 +417,7 @@ std::uint16_t HttpListener::port() const {
 
 void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
   auto accept_loop = [](std::shared_ptr<Impl> impl, std::shared_ptr<const FrontDoor> door) -> asio::awaitable<void> {
-    ConnectionContext context{door, impl->open, header_wait()};
+    ConnectionContext context{door, impl->open};
     zenip::server::socket::AcceptFailures failures(http_log_target);
     for (;;) {
       auto [error, socket] = co_await impl->acceptor.async_accept(asio::make_strand(impl->runtime.context()),
@@ -414,7 +436,21 @@ void HttpListener::serve(std::shared_ptr<const FrontDoor> door) {
       asio::co_spawn(executor, serve_connection(std::move(socket), context), asio::detached);
     }
   };
+  // Closes the connections that took longer than the header wait to send a request's
+  // head (or, kept alive, to start the next one), until the listener closes.
+  auto sweep_loop = [](std::shared_ptr<Impl> impl) -> asio::awaitable<void> {
+    const std::chrono::milliseconds wait = header_wait();
+    for (;;) {
+      impl->sweep_tick.expires_after(sweep_period(wait));
+      co_await impl->sweep_tick.async_wait(use_nothrow);
+      if (!impl->acceptor.is_open()) co_return;
+      for (auto& overdue : impl->open->idle_since_before(std::chrono::steady_clock::now() - wait)) {
+        OpenConnections::close(std::move(overdue));
+      }
+    }
+  };
   asio::co_spawn(impl_->acceptor.get_executor(), accept_loop(impl_, std::move(door)), asio::detached);
+  asio::co_spawn(impl_->acceptor.get_executor(), sweep_loop(impl_), asio::detached);
 }
 
 void HttpListener::stop() {
@@ -422,6 +458,7 @@ void HttpListener::stop() {
   asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
     beast::error_code ignored_inner;
     impl->acceptor.close(ignored_inner);
+    impl->sweep_tick.cancel();
   });
   (void)ignored;
 }

@@ -63,22 +63,19 @@ std::optional<std::string_view> refusal_reason(const AllowedSources& allowed, st
 namespace {
 
 // The sources of the server's two URLs as last built on this thread: built again only
-// when either URL differs from the ones they were built from.
+// when the URLs changed since (their version, unique in the process and read without
+// their lock; version 0, neither URL set, stands for no sources at all). A version read
+// before the URLs it stands for can only make a later request build them again.
 const AllowedSources& current_sources(const ServerState& state) {
   struct Built {
-    std::string server_url;
-    std::string local_url;
+    std::uint64_t version = 0;
     AllowedSources allowed;
-    bool made = false;
   };
   thread_local Built built;
-  std::string server_url = state.server_url();
-  std::string local_url = state.server_local_url();
-  if (!built.made || server_url != built.server_url || local_url != built.local_url) {
-    built.allowed = allowed_hosts(server_url, local_url);
-    built.server_url = std::move(server_url);
-    built.local_url = std::move(local_url);
-    built.made = true;
+  const std::uint64_t version = state.urls_version();
+  if (built.version != version) {
+    built.allowed = allowed_hosts(state.server_url(), state.server_local_url());
+    built.version = version;
   }
   return built.allowed;
 }

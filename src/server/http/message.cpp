@@ -5,6 +5,9 @@ namespace zenip::server::http {
 
 namespace {
 
+// Room for the type and the guard's two headers, set on nearly every answer.
+constexpr std::size_t answer_header_room = 4;
+
 template <class Headers>
 std::optional<std::string_view> first_header(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
@@ -80,6 +83,7 @@ void HttpResponse::set_header(std::string_view name, std::string value) {
 HttpResponse text_response(unsigned status, std::string_view reason) {
   HttpResponse response;
   response.status = status;
+  response.headers.reserve(answer_header_room);
   response.add_header("content-type", std::string(plain_text_type));
   response.body = std::string(reason);
   return response;
@@ -88,6 +92,7 @@ HttpResponse text_response(unsigned status, std::string_view reason) {
 HttpResponse json_response(unsigned status, std::string body) {
   HttpResponse response;
   response.status = status;
+  response.headers.reserve(answer_header_room);
   response.add_header("content-type", std::string(json_type));
   response.body = std::move(body);
   return response;

@@ -19,6 +19,9 @@ std::string_view trim_spaces(std::string_view text) {
   return text;
 }
 
+// Room for most answers, the envelope included: one allocation for the whole text.
+constexpr std::size_t answer_room = 512;
+
 HttpResponse error_envelope(unsigned status, const ErrorBody& error) {
   json::object inner;
   inner["code"] = error.code;
@@ -31,11 +34,14 @@ HttpResponse error_envelope(unsigned status, const ErrorBody& error) {
 }  // namespace
 
 bool names_json(std::string_view content_type) {
-  std::string type = lower_ascii(trim_spaces(content_type.substr(0, content_type.find(';'))));
+  // Compared without regard to case in place: no lowered copy per request.
+  std::string_view type = trim_spaces(content_type.substr(0, content_type.find(';')));
   auto slash = type.find('/');
-  if (slash == std::string::npos || type.substr(0, slash) != "application") return false;
-  std::string_view subtype = std::string_view(type).substr(slash + 1);
-  return subtype == "json" || (subtype.size() > 5 && subtype.ends_with("+json"));
+  if (slash == std::string_view::npos || !equals_ignoring_case(type.substr(0, slash), "application")) return false;
+  std::string_view subtype = type.substr(slash + 1);
+  constexpr std::string_view suffix = "+json";
+  return equals_ignoring_case(subtype, "json") ||
+         (subtype.size() > suffix.size() && equals_ignoring_case(subtype.substr(subtype.size() - suffix.size()), suffix));
 }
 
 unsigned status_of_error_code(std::string_view code) {
@@ -59,17 +65,23 @@ async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
   if (!content_type || !names_json(*content_type)) {
     co_return text_response(415, "the body must be JSON (application/json)");
   }
-  json::value body;
-  try {
-    body = json::parse(request.body);
-  } catch (const Error& error) {
-    co_return text_response(400, "the body is no JSON: " + error.message());
-  }
+  // Read straight from the text; only a body that fails is read again in two steps,
+  // to tell a body that is no JSON from JSON that is no method call.
   api::RpcBody rpc;
   try {
-    rpc = record::from_value<api::RpcBody>(body);
-  } catch (const Error& error) {
-    co_return text_response(422, "the body is no method call: " + error.message());
+    rpc = record::from_text<api::RpcBody>(request.body);
+  } catch (const Error&) {
+    json::value body;
+    try {
+      body = json::parse(request.body);
+    } catch (const Error& error) {
+      co_return text_response(400, "the body is no JSON: " + error.message());
+    }
+    try {
+      rpc = record::from_value<api::RpcBody>(body);
+    } catch (const Error& error) {
+      co_return text_response(422, "the body is no method call: " + error.message());
+    }
   }
 
   if (api::is_human_only_method(rpc.method, rpc.params) && app_key_needed(call.state->desktop_app_key)) {
@@ -93,8 +105,10 @@ async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
   if (!answer) co_return error_envelope(status_of_error_code(answer.error().code), answer.error());
   // The envelope's one member written around the result's text: no envelope value to
   // build, into which the result would be copied.
-  std::string envelope = R"({"result":)";
-  envelope += json::to_compact(*answer);
+  std::string envelope;
+  envelope.reserve(answer_room);
+  envelope += R"({"result":)";
+  answer->write_compact(envelope);
   envelope += '}';
   co_return json_response(200, std::move(envelope));
 }

@@ -28,7 +28,8 @@ json::value ui_url(Call& call) {
 }  // namespace
 
 void add_server_methods(MethodTable& table) {
-  table.add_now("status", [](Call& call) { return write_result(handle_status(*call.state)); });
+  // Written straight to text: pages and tools ask for the status more than for anything else.
+  table.add_written("status", [](Call& call) { return write_result_text(handle_status(*call.state)); });
   table.add_now("server.stop", [](Call& call) {
     handle_server_stop(*call.state);
     return json::value(json::object{{"stopping", true}});

@@ -32,9 +32,17 @@ StatusResult handle_status(ServerState& state) {
   status.version = std::string(build::version);
   status.commit = std::string(build::commit);
   status.committed = build::committed;
-  status.pid = static_cast<std::uint32_t>(::getpid());
-  // Found before the lock: it reads the environment, which is no state.
-  status.socket = socket_or_empty();
+  // Asked once: the server never forks without starting another program.
+  static const auto pid = static_cast<std::uint32_t>(::getpid());
+  status.pid = pid;
+  // Named once, before the lock: naming it reads the environment, which is no state,
+  // and makes path objects, which cost more than the rest of the status.
+  std::string socket = state.status_socket();
+  if (socket.empty()) {
+    socket = socket_or_empty().native();
+    if (!socket.empty()) state.keep_status_socket(socket);
+  }
+  status.socket = std::move(socket);
   {
     auto store = state.lock_store();
     status.url = state.server_url();

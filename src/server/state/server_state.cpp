@@ -61,14 +61,25 @@ void ServerState::start_journal() {
   journal_.store(journal_owner_.get(), std::memory_order_release);
 }
 
+namespace {
+// Versions of the URLs are unique in the process, not only within one state: a state
+// made where a freed one was never passes for it.
+std::uint64_t next_urls_version() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
+
 void ServerState::set_server_url(std::string url) {
   std::unique_lock lock(url_mutex_);
   server_url_ = std::move(url);
+  urls_version_.store(next_urls_version(), std::memory_order_release);
 }
 
 void ServerState::set_local_url(std::string url) {
   std::unique_lock lock(url_mutex_);
   local_url_ = std::move(url);
+  urls_version_.store(next_urls_version(), std::memory_order_release);
 }
 
 std::string ServerState::server_url() const {
@@ -79,6 +90,16 @@ std::string ServerState::server_url() const {
 std::string ServerState::server_local_url() const {
   std::shared_lock lock(url_mutex_);
   return local_url_.empty() ? server_url_ : local_url_;
+}
+
+std::string ServerState::status_socket() const {
+  std::shared_lock lock(url_mutex_);
+  return status_socket_;
+}
+
+void ServerState::keep_status_socket(std::string path) {
+  std::unique_lock lock(url_mutex_);
+  status_socket_ = std::move(path);
 }
 
 std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {

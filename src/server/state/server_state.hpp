@@ -172,6 +172,15 @@ class ServerState {
   std::string server_url() const;
   // The local URL when set, else the base URL.
   std::string server_local_url() const;
+  // The local socket's path as the status names it, kept by the first status that could
+  // name it (a running server's home folder does not move); empty until then.
+  std::string status_socket() const;
+  void keep_status_socket(std::string path);
+
+  // Changed by every change of either URL (0 while neither is set; no other state has
+  // the same one): what is built from them is built again only when it changed,
+  // without copying the URLs under their lock at every request.
+  std::uint64_t urls_version() const { return urls_version_.load(std::memory_order_acquire); }
 
   // The journal's writer, once the store saver runs (start_store_saver); none before.
   Journal* journal() const { return journal_.load(std::memory_order_acquire); }
@@ -184,6 +193,8 @@ class ServerState {
   mutable std::shared_mutex url_mutex_;
   std::string server_url_;
   std::string local_url_;
+  std::atomic<std::uint64_t> urls_version_{0};
+  std::string status_socket_;  // under url_mutex_
   // Last, so that the writer, which reads the store, stops before anything else goes.
   std::unique_ptr<Journal> journal_owner_;
   std::atomic<Journal*> journal_{nullptr};

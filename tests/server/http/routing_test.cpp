@@ -11,6 +11,8 @@
 #include "server/http/router.hpp"
 #include "server/http/rpc_route.hpp"
 #include "server/http/web_assets.hpp"
+#include "server/state/server_state.hpp"
+#include "support/scoped.hpp"
 
 namespace zenip::server::http {
 namespace {
@@ -147,6 +149,30 @@ TEST(Guard, RefusalsInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(refusal_reason(allowed, c.path, request_with(c.headers)), c.reason);
+  }
+}
+
+// The guard keeps the sources it built from the server's addresses until they change:
+// a change of either URL, and another state made where a freed one was, must be seen.
+TEST(Guard, FollowsTheServersAddresses) {
+  zenip::testing::TempDir dir;
+  const auto host = [](const char* value) { return request_with({{"host", value}}); };
+  {
+    auto state = new_server_state(dir / "first.json");
+    state->set_server_url("http://127.0.0.1:4488");
+    EXPECT_FALSE(guard_refusal(*state, host("127.0.0.1:4488")));
+    state->set_server_url("http://127.0.0.1:5599");
+    EXPECT_TRUE(guard_refusal(*state, host("127.0.0.1:4488")));
+    EXPECT_FALSE(guard_refusal(*state, host("127.0.0.1:5599")));
+    state->set_local_url("http://127.0.0.1:6600");
+    EXPECT_FALSE(guard_refusal(*state, host("localhost:6600")));
+  }
+  for (const char* port : {"7001", "7002"}) {
+    SCOPED_TRACE(port);
+    auto state = new_server_state(dir / (std::string(port) + ".json"));
+    state->set_server_url(std::string("http://127.0.0.1:") + port);
+    EXPECT_FALSE(guard_refusal(*state, host((std::string("127.0.0.1:") + port).c_str())));
+    EXPECT_TRUE(guard_refusal(*state, host("127.0.0.1:5599")));
   }
 }
 
