@@ -69,6 +69,8 @@ class ReviewCache;
 
 namespace zenip::server {
 
+class StatusCache;
+
 class Journal;
 
 inline constexpr std::size_t event_channel_capacity = 1024;
@@ -165,6 +167,9 @@ class ServerState {
   std::atomic<std::uint64_t> commits{0};
   // What every commit changed, for the readers that follow it (under the state lock).
   StoreChanges store_changes;
+  // The conversations' statuses kept between passes (server/waits/status_cache.hpp),
+  // under the state lock.
+  const std::unique_ptr<StatusCache> status_cache;
   // Whether the journal replayed at load added to what state.json holds.
   bool journal_replayed = false;
 
