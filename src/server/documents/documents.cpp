@@ -190,7 +190,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
       if (thread.document_id == document.id) threads.push_back(&thread);
     }
     if (status_settings) {
-      view.statuses = *state.status_cache->document_statuses(*store, state.store_changes, document, threads,
+      view.statuses = state.status_cache->document_statuses(*store, state.store_changes, document, threads,
                                                               *status_settings, server_now());
     }
     for (const model::Comment* thread : threads) {

@@ -77,11 +77,11 @@ void announce_changes(ServerState& state, const std::vector<LastStatuses::Change
 std::vector<LastStatuses::Changed> LastStatuses::changed(std::vector<Candidate> candidates) {
   std::vector<Changed> out;
   std::lock_guard lock(mutex_);
-  std::map<std::string, std::shared_ptr<const Snapshot>> kept;
+  std::map<std::string, Shared<Snapshot>> kept;
   for (auto& candidate : candidates) {
     auto before = snapshots_.find(candidate.document);
-    if (before != snapshots_.end() && before->second != candidate.statuses &&
-        *before->second != *candidate.statuses) {
+    // Shared values compare by identity first: an unchanged document costs nothing.
+    if (before != snapshots_.end() && !(before->second == candidate.statuses)) {
       out.push_back({candidate.document, candidate.session});
     }
     kept[candidate.document] = std::move(candidate.statuses);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shared.hpp"
 #include "core/time.hpp"
 #include "model/conversation_status.hpp"
 #include "server/waits/conversation_status.hpp"
@@ -28,7 +29,7 @@ class LastStatuses {
   struct Candidate {
     std::string document;
     std::optional<std::string> session;
-    std::shared_ptr<const Snapshot> statuses;  // an unchanged document's is the same one
+    Shared<Snapshot> statuses;  // an unchanged document's is the same one
   };
   struct Changed {
     std::string document;
@@ -42,7 +43,7 @@ class LastStatuses {
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<const Snapshot>> snapshots_;
+  std::map<std::string, Shared<Snapshot>> snapshots_;
 };
 
 // The remembered statuses of the state (one per server).

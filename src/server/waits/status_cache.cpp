@@ -12,15 +12,20 @@ bool due_by(const std::optional<time::Timestamp>& changes_at, time::Timestamp no
   return changes_at && !(now < *changes_at);
 }
 
-std::string session_text(const model::Session* session) {
-  return session == nullptr ? std::string() : record::to_compact(*session);
-}
-
 }  // namespace
+
+const std::string& StatusCache::session_text(const model::Session* session) {
+  static const std::string none;
+  if (session == nullptr) return none;
+  auto [found, made] = session_texts_.try_emplace(session->id);
+  if (made) found->second = record::to_compact(*session);
+  return found->second;
+}
 
 void StatusCache::clear() {
   threads_.clear();
   documents_.clear();
+  session_texts_.clear();
   followed_ = false;
 }
 
@@ -41,6 +46,7 @@ void StatusCache::follow(const Store& store, const StoreChanges& changes) {
   if (changes.version() == version_) return;
   const ThreadsChanged changed = changes.threads_since(version_);
   version_ = changes.version();
+  session_texts_.clear();
   // Any commit may have changed a session or a hand-back: each document compares those
   // on its next look.
   for (auto& [id, entry] : documents_) entry.dirty = true;
@@ -58,7 +64,7 @@ bool StatusCache::context_differs(DocumentEntry& entry, const StatusContext& con
          !(entry.settings == context.settings) || entry.local_offset != context.local_offset;
 }
 
-std::shared_ptr<const StatusSnapshot> StatusCache::document_statuses(const Store& store, const StoreChanges& changes,
+Shared<StatusSnapshot> StatusCache::document_statuses(const Store& store, const StoreChanges& changes,
                                                                      const model::Document& document,
                                                                      const std::vector<const model::Comment*>& threads,
                                                                      const StatusSettings& settings,
@@ -68,7 +74,7 @@ std::shared_ptr<const StatusSnapshot> StatusCache::document_statuses(const Store
   DocumentEntry& entry = found->second;
   // Nothing committed since, same settings, same offset, no noted moment come: the
   // same snapshot.
-  if (!made && !entry.dirty && entry.snapshot && entry.threads == threads.size() &&
+  if (!made && !entry.dirty && entry.has_snapshot && entry.threads == threads.size() &&
       entry.settings == settings && !due_by(entry.changes_at, now) &&
       entry.local_offset == waits::local_offset_at(now)) {
     return entry.snapshot;
@@ -83,7 +89,7 @@ std::shared_ptr<const StatusSnapshot> StatusCache::document_statuses(const Store
     entry.settings = settings;
     entry.local_offset = context.local_offset;
   }
-  bool remade = made || entry.dirty || !entry.snapshot || entry.threads != threads.size();
+  bool remade = made || entry.dirty || !entry.has_snapshot || entry.threads != threads.size();
   entry.changes_at.reset();
   // Each thread: the kept status while its thread is unchanged and its moment has not
   // come, else worked out again.
@@ -104,13 +110,14 @@ std::shared_ptr<const StatusSnapshot> StatusCache::document_statuses(const Store
   }
   entry.dirty = false;
   entry.threads = threads.size();
-  if (!remade && entry.snapshot) return entry.snapshot;
-  auto snapshot = std::make_shared<StatusSnapshot>();
+  if (!remade && entry.has_snapshot) return entry.snapshot;
+  StatusSnapshot snapshot;
   for (const model::Comment* thread : threads) {
     const ThreadEntry& status = threads_.at(thread->id);
-    if (status.status) snapshot->emplace(thread->id, *status.status);
+    if (status.status) snapshot.emplace(thread->id, *status.status);
   }
   entry.snapshot = std::move(snapshot);
+  entry.has_snapshot = true;
   return entry.snapshot;
 }
 

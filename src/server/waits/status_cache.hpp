@@ -7,7 +7,7 @@
 //   - a status whose rules read the clock, once the moment they noted has come (a wait
 //     minute passing, a deadline, the next full minute a prompt counts).
 // A document whose statuses all stay is answered with the same shared snapshot, which
-// the check-in pass compares by identity first. Everything runs under the state lock;
+// the check-in pass compares by identity first and `document.get` hands on uncopied. Everything runs under the state lock;
 // the cache has no lock of its own (the state lock guards it).
 #include <cstdint>
 #include <map>
@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/shared.hpp"
 #include "core/time.hpp"
 #include "model/comment.hpp"
 #include "model/conversation_status.hpp"
@@ -34,7 +35,7 @@ class StatusCache {
  public:
   // The statuses of the document's threads (as document_thread_statuses), made again
   // only where they may have changed.
-  std::shared_ptr<const StatusSnapshot> document_statuses(const Store& store, const StoreChanges& changes,
+  Shared<StatusSnapshot> document_statuses(const Store& store, const StoreChanges& changes,
                                                           const model::Document& document,
                                                           const std::vector<const model::Comment*>& threads,
                                                           const StatusSettings& settings, time::Timestamp now);
@@ -56,7 +57,8 @@ class StatusCache {
     std::size_t threads = 0;  // how many threads the snapshot was made from
     bool dirty = true;
     std::optional<time::Timestamp> changes_at;  // the first of its threads'
-    std::shared_ptr<const StatusSnapshot> snapshot;
+    Shared<StatusSnapshot> snapshot;
+    bool has_snapshot = false;
   };
 
   void follow(const Store& store, const StoreChanges& changes);
@@ -68,6 +70,10 @@ class StatusCache {
   bool followed_ = false;
   std::unordered_map<std::string, ThreadEntry> threads_;
   std::unordered_map<std::string, DocumentEntry> documents_;
+  // The sessions' records as text at the current version, made once for all their
+  // documents.
+  std::unordered_map<std::string, std::string> session_texts_;
+  const std::string& session_text(const model::Session* session);
 };
 
 }  // namespace zenip::server

@@ -244,9 +244,11 @@ TEST_F(KeptStatuses, AnUnchangedDocumentKeepsItsSnapshot) {
                                                    threads.at(document.id), settings_, now);
   };
   const auto first = take(start);
-  EXPECT_EQ(take(start), first);
+  const auto again = take(start);
+  EXPECT_EQ(&*again, &*first);  // the very same snapshot
   change_thread("c2-0", [](model::Comment& thread) { thread.title = "Elsewhere"; });
-  EXPECT_EQ(*take(start), *first);  // another document's thread changed: the same statuses
+  const auto after = take(start);
+  EXPECT_EQ(*after, *first);  // another document's thread changed: the same statuses
 }
 
 }  // namespace kept_statuses
