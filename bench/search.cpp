@@ -11,8 +11,8 @@
 //                            page; the book itself from the cache)
 //   BM_book_cold_load        the reference: loading the same book cold
 //
-// Goals: the warm query under 20 ms p50; the index build at most 1.5 times a cold book
-// load; the state lock held under 5 ms per query. The book is generated into a
+// Goals: the warm query's p50 within 1.5 times the scan's; the index build at most 1.5
+// times a cold book load; the state lock held under 1 ms per query. The book is generated into a
 // temporary folder and removed at the end, or read from ZENIP_BENCH_BOOK.
 #include <benchmark/benchmark.h>
 
@@ -156,8 +156,9 @@ const std::vector<std::string>& folded_texts() {
     std::vector<std::string> out;
     auto index = server::search::search_index_for(*b.state, bench_document());
     for (const auto& page : index->pages) {
-      out.insert(out.end(), {page->folded_title, page->folded_summary, page->folded_properties});
-      for (const auto& block : page->blocks) out.push_back(block.folded);
+      out.insert(out.end(), {std::string(page->folded_title()), std::string(page->folded_summary()),
+                             std::string(page->folded_properties())});
+      for (const auto& block : page->blocks) out.emplace_back(page->folded_block(block));
       for (const auto& node : page->nodes) out.push_back(node.folded_label);
     }
     auto store = b.state->lock_store();

@@ -4,15 +4,16 @@
 // lead rests; the flag `wait_conditions` on:
 //
 //   BM_check_in_pass            one pass of the notifier's check-in step: settings read,
-//                               every thread's status worked out under the state lock,
-//                               compared with the last pass (nothing due, nothing sent)
+//                               every document's statuses taken under the state lock (kept
+//                               per thread, nothing changed since the last pass), compared
+//                               with the last pass (nothing due, nothing sent)
 //   BM_reference_copy_threads   the reference: the same threads copied under the lock
 //   BM_pass_lock_held           the part of the pass under the state lock; p50_ms, p99_ms
 //   BM_document_get_statuses    `document.get` of one document, statuses included
 //   BM_document_get_plain       the same without statuses (the reference of the above)
 //
-// Goals: the pass within 5 times the copy; the lock held under 10 ms per tick; the
-// document with statuses within 1.2 times the one without.
+// Goals: the pass within 3 times the copy; the lock held under 10 ms per tick; the
+// document with statuses within 1.5 times the one without.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -144,12 +145,8 @@ void BM_pass_lock_held(benchmark::State& run) {
     const auto now = server::server_now();
     const auto start = std::chrono::steady_clock::now();
     std::size_t statuses = 0;
-    {
-      auto store = state.lock_store();
-      const auto threads = server::threads_by_document(*store);
-      for (const auto& document : store->documents) {
-        statuses += server::document_thread_statuses(*store, document, threads.at(document.id), settings, now).size();
-      }
+    for (const auto& document : server::open_document_statuses(state, settings, now)) {
+      statuses += document.statuses->size();
     }
     millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     benchmark::DoNotOptimize(statuses);

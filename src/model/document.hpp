@@ -75,7 +75,8 @@ struct DocumentView {
   std::vector<Comment> comments;
   std::optional<time::Timestamp> handed_back_at;
   // None: no statuses at all (the key is left out); an empty map is written `{}`.
-  std::optional<std::map<std::string, ConversationStatus>> statuses;
+  // Shared with the server's kept statuses, so an answer does not copy them.
+  std::optional<Shared<std::map<std::string, ConversationStatus>>> statuses;
   std::map<std::string, std::map<std::string, LinkTarget>> links;  // by page, then target
   std::string url;  // the server's address, "/d/" and the id
   std::uint64_t cursor = 0;  // the event cursor at the time of the answer

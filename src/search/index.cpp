@@ -61,16 +61,18 @@ PageEntry build_page_entry(const model::PageView& page) {
   entry.id = page.entry.id;
   entry.hash = page.entry.hash;
   entry.title = page.entry.title;
-  entry.folded_title = fold_text(entry.title);
+  entry.title_span = entry.folded.add(fold_text(entry.title));
   entry.summary = page.entry.summary.value_or("");
-  entry.folded_summary = fold_text(entry.summary);
+  entry.summary_span = entry.folded.add(fold_text(entry.summary));
   entry.properties = properties_line(page.entry.properties);
-  entry.folded_properties = fold_text(entry.properties);
+  entry.properties_span = entry.folded.add(fold_text(entry.properties));
   entry.status = page_status(page.entry.properties);
   for (const auto& block : page.blocks) {
     if (!is_text_block(block)) continue;
-    entry.blocks.push_back({block.key, block.text, fold_text(block.text), block.kind == model::BlockKind::heading});
+    entry.blocks.push_back(
+        {block.key, block.text, entry.folded.add(fold_text(block.text)), block.kind == model::BlockKind::heading});
   }
+  entry.folded.shrink();
   for (const auto& diagram : page.diagrams) {
     for (const auto& node : diagram.outline.nodes) {
       std::string label = text::trim(node.label).empty() ? node.key : node.label;
@@ -99,28 +101,54 @@ std::vector<GlossaryEntry> build_glossary_entries(std::span<const model::Glossar
   return entries;
 }
 
+const std::vector<GlossaryEntry>& SearchIndex::glossary() const {
+  static const std::vector<GlossaryEntry> none;
+  return glossary_entries ? *glossary_entries : none;
+}
+
+ReusableEntries::ReusableEntries(const SearchIndex* previous) {
+  if (previous == nullptr) return;
+  by_id_.reserve(previous->pages.size());
+  for (const auto& entry : previous->pages) by_id_.emplace(entry->id, &entry);
+}
+
+std::shared_ptr<const PageEntry> ReusableEntries::find(const model::PageEntry& page) const {
+  auto found = by_id_.find(page.id);
+  if (found == by_id_.end() || (*found->second)->hash != page.hash) return nullptr;
+  return *found->second;
+}
+
 std::shared_ptr<const PageEntry> reusable_page_entry(const SearchIndex* previous, const model::PageEntry& page) {
-  if (previous == nullptr) return nullptr;
-  for (const auto& entry : previous->pages) {
-    if (entry->id == page.id && entry->hash == page.hash) return entry;
+  return ReusableEntries(previous).find(page);
+}
+
+std::shared_ptr<const std::vector<GlossaryEntry>> glossary_entries_for(const SearchIndex* previous,
+                                                                       const std::vector<model::GlossaryTerm>& terms) {
+  if (previous != nullptr && previous->glossary_entries && previous->glossary_terms &&
+      *previous->glossary_terms == terms) {
+    return previous->glossary_entries;
   }
-  return nullptr;
+  return std::make_shared<const std::vector<GlossaryEntry>>(build_glossary_entries(terms));
 }
 
 PageMatch page_match(const PageEntry& entry, std::span<const std::string> terms) {
   if (terms.empty()) return {true, nullptr, 0};
+  // A term absent from every text rejects the page; most pages go with this one look.
+  for (const auto& term : terms) {
+    if (!entry.folded.contains(term)) return {};
+  }
   // Per block: how many terms it matches and the sum of their qualities.
   std::vector<std::pair<std::size_t, unsigned>> per_block(entry.blocks.size());
   std::size_t title_count = 0;
   std::uint32_t score = 0;
   for (const auto& term : terms) {
-    unsigned title_quality = match_quality(entry.folded_title, term);
+    unsigned title_quality = match_quality(entry.folded_title(), term);
     if (title_quality > 0) ++title_count;
-    unsigned value = std::max({10 * title_quality, 4 * match_quality(entry.folded_summary, term),
-                               4 * match_quality(entry.folded_properties, term)});
+    unsigned value = std::max({10 * title_quality, 4 * match_quality(entry.folded_summary(), term),
+                               4 * match_quality(entry.folded_properties(), term)});
     for (std::size_t i = 0; i < entry.blocks.size(); ++i) {
       const auto& block = entry.blocks[i];
-      unsigned quality = match_quality(block.folded, term);
+      unsigned quality = match_quality(entry.folded_block(block), term);
       if (quality == 0) continue;
       ++per_block[i].first;
       per_block[i].second += quality;

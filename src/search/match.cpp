@@ -1,11 +1,13 @@
 #include "search/match.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <utf8proc.h>
 
 #include "format/chars.hpp"
+#include "search/find_text.hpp"
 
 namespace zenip::search {
 namespace {
@@ -38,7 +40,7 @@ unsigned match_quality(std::string_view folded_text, std::string_view term) {
   unsigned best = 0;
   std::size_t from = 0;
   while (true) {
-    std::size_t at = folded_text.find(term, from);
+    std::size_t at = find_text(folded_text, term, from);
     if (at == std::string_view::npos) break;
     std::size_t end = at + term.size();
     unsigned quality = 3;
@@ -125,13 +127,26 @@ std::optional<MessageCandidate> find_best_message(std::span<const std::string> t
 
 ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
                                       std::span<const std::string> folded_messages) {
+  const std::vector<std::string_view> views(folded_messages.begin(), folded_messages.end());
+  return match_conversation(terms, folded_title, views);
+}
+
+ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
+                                      std::span<const std::string_view> folded_messages) {
   ConversationResult out;
   if (terms.empty()) {
     out.match = {true, 0};
     return out;
   }
   const std::size_t messages = folded_messages.size();
-  std::vector<unsigned char> quality(terms.size() * messages);  // term-major
+  // The qualities, term-major; most conversations fit the buffer on the stack.
+  std::array<unsigned char, 256> small{};
+  std::vector<unsigned char> large;
+  unsigned char* quality = small.data();
+  if (terms.size() * messages > small.size()) {
+    large.resize(terms.size() * messages);
+    quality = large.data();
+  }
   std::uint32_t score = 0;
   for (std::size_t t = 0; t < terms.size(); ++t) {
     unsigned value = 10 * match_quality(folded_title, terms[t]);

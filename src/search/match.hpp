@@ -63,6 +63,8 @@ struct ConversationResult {
   std::optional<MessageCandidate> best;  // only when matched
 };
 ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
+                                      std::span<const std::string_view> folded_messages);
+ConversationResult match_conversation(std::span<const std::string> terms, std::string_view folded_title,
                                       std::span<const std::string> folded_messages);
 
 }  // namespace zenip::search

@@ -27,6 +27,7 @@
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "server/waits/conversation_status.hpp"
+#include "server/waits/status_cache.hpp"
 #include "server/waits/wait_flag.hpp"
 
 namespace zenip::server {
@@ -189,7 +190,8 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
       if (thread.document_id == document.id) threads.push_back(&thread);
     }
     if (status_settings) {
-      view.statuses = document_thread_statuses(*store, document, threads, *status_settings, server_now());
+      view.statuses = state.status_cache->document_statuses(*store, state.store_changes, document, threads,
+                                                              *status_settings, server_now());
     }
     for (const model::Comment* thread : threads) {
       if (is_book && thread_is_archive_only(*thread)) continue;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
+#include <variant>
 
 #include "format/chars.hpp"
 #include "search/fold.hpp"
@@ -33,25 +33,52 @@ struct Candidate {
   std::string snippet_source;
 };
 
-// A hit as it is ranked: what the order reads (and every hit carries), and how to
-// fill in the rest of its kind, which is done only for the hits kept.
+// Where a ranked hit came from, enough to fill in the rest of it, which is done only
+// for the hits kept: pointers into the indexes, conversation texts, documents and
+// sessions the query holds until it answers.
+struct BookContext {
+  const model::Document* document;
+  const model::Session* session;
+  std::int64_t boost;
+};
+struct PageSource {
+  const zs::PageEntry* page;
+  const zs::BlockEntry* best;
+  BookContext book;
+};
+struct NodeSource {
+  const zs::PageEntry* page;
+  const zs::NodeEntry* node;
+  BookContext book;
+};
+struct GlossarySource {
+  const zs::GlossaryEntry* entry;
+  BookContext book;
+};
+struct ConversationSource {
+  const ConversationRef* found;
+  std::optional<zs::MessageCandidate> best;
+  const model::Document* document;
+  const model::Session* session;
+};
+struct DocumentSource {
+  const model::Document* document;
+  const model::Session* session;
+};
+struct SessionSource {
+  const model::Session* session;
+};
+using HitSource = std::variant<PageSource, NodeSource, GlossarySource, ConversationSource, DocumentSource, SessionSource>;
+
+// A hit as it is ranked: what the order reads (and every hit carries), and where it
+// came from.
 struct Ranked {
   std::uint32_t score = 1;
   std::optional<time::Timestamp> at{};
   std::string_view kind{};
   std::string_view group{};
   std::string_view title{};
-  std::function<void(Candidate&)> fill{};
-};
-
-// A conversation as the state lock lets it go: its cached texts and what may change
-// without them changing.
-struct ConversationRef {
-  std::shared_ptr<const ConversationTexts> texts;
-  std::string document_id;
-  std::optional<std::string> page;
-  bool open = false;
-  time::Timestamp updated_at;
+  HitSource source{};
 };
 
 struct Scope {
@@ -95,11 +122,36 @@ std::optional<std::string> first_context_page(const model::Comment& comment) {
   return std::nullopt;
 }
 
+bool listing_is_current(const ConversationListing& listing, const ServerState& state, const Store& store) {
+  return listing.version == state.store_changes.version() && listing.comments == store.comments.data() &&
+         listing.count == store.comments.size();
+}
+
+// The conversations to search, taken again only when the store changed since the last
+// query. Under the state lock.
+std::shared_ptr<const ConversationListing> conversation_listing(ServerState& state, const Store& store) {
+  if (state.search.listing && listing_is_current(*state.search.listing, state, store)) return state.search.listing;
+  ConversationTextsPass texts_of(state.search);
+  auto listing = std::make_shared<ConversationListing>();
+  listing->version = state.store_changes.version();
+  listing->comments = store.comments.data();
+  listing->count = store.comments.size();
+  listing->conversations.reserve(store.comments.size());
+  for (const auto& comment : store.comments) {
+    if (comment.status == model::CommentStatus::pending) continue;
+    if (thread_is_archive_only(comment)) continue;
+    listing->conversations.push_back({texts_of(comment), comment.document_id, first_context_page(comment),
+                                      comment.status == model::CommentStatus::open, comment.updated_at});
+  }
+  state.search.listing = listing;
+  return listing;
+}
+
 // What the state lock is held for: each listed conversation's cached texts (made
 // anew only where it changed) and copies of the documents and sessions. The matching
 // runs after the lock is released.
 struct Gathered {
-  std::vector<ConversationRef> conversations;
+  std::shared_ptr<const ConversationListing> listing;
   std::vector<model::Document> documents;
   std::vector<model::Session> sessions;
 };
@@ -108,16 +160,7 @@ Gathered gather(ServerState& state, const Scope& scope, SearchTimings* timings) 
   Gathered gathered;
   auto store = state.lock_store();
   const auto locked_at = std::chrono::steady_clock::now();
-  if (scope.has("conversations")) {
-    gathered.conversations.reserve(store->comments.size());
-    ConversationTextsPass texts_of(state.search);
-    for (const auto& comment : store->comments) {
-      if (comment.status == model::CommentStatus::pending) continue;
-      if (thread_is_archive_only(comment)) continue;
-      gathered.conversations.push_back({texts_of(comment), comment.document_id, first_context_page(comment),
-                                        comment.status == model::CommentStatus::open, comment.updated_at});
-    }
-  }
+  if (scope.has("conversations")) gathered.listing = conversation_listing(state, *store);
   gathered.documents = store->documents;
   gathered.sessions = store->sessions;
   if (timings != nullptr) timings->lock_held = std::chrono::steady_clock::now() - locked_at;
@@ -144,12 +187,6 @@ std::string page_snippet_source(const zs::PageEntry& page, const zs::BlockEntry*
   return page.properties;
 }
 
-struct BookContext {
-  const model::Document* document;
-  const model::Session* session;
-  std::int64_t boost;
-};
-
 void add_page_hit(std::vector<Ranked>& out, const zs::PageEntry& page, Terms terms, const BookContext& book) {
   auto match = zs::page_match(page, terms);
   if (!match.matched) return;
@@ -159,16 +196,19 @@ void add_page_hit(std::vector<Ranked>& out, const zs::PageEntry& page, Terms ter
                  .kind = section ? "section" : "page",
                  .group = "pages",
                  .title = section ? std::string_view(best->text) : std::string_view(page.title),
-                 .fill = [&page, best, book](Candidate& candidate) {
-                   auto& hit = candidate.hit;
-                   hit.page = page.id;
-                   hit.page_title = page.title;
-                   hit.status = page.status;
-                   if (best != nullptr) hit.block = best->key;
-                   fill_hit_context(hit, *book.document, book.session);
-                   candidate.snippet = Candidate::Snippet::marked;
-                   candidate.snippet_source = page_snippet_source(page, best);
-                 }});
+                 .source = PageSource{&page, best, book}});
+}
+
+void fill_source(Candidate& candidate, const PageSource& source) {
+  const zs::PageEntry& page = *source.page;
+  auto& hit = candidate.hit;
+  hit.page = page.id;
+  hit.page_title = page.title;
+  hit.status = page.status;
+  if (source.best != nullptr) hit.block = source.best->key;
+  fill_hit_context(hit, *source.book.document, source.book.session);
+  candidate.snippet = Candidate::Snippet::marked;
+  candidate.snippet_source = page_snippet_source(page, source.best);
 }
 
 void add_node_hits(std::vector<Ranked>& out, const zs::PageEntry& page, Terms terms, const BookContext& book) {
@@ -188,21 +228,23 @@ void add_node_hits(std::vector<Ranked>& out, const zs::PageEntry& page, Terms te
                    .kind = "node",
                    .group = "nodes",
                    .title = node.label,
-                   .fill = [&page, &node, book](Candidate& candidate) {
-                     auto& hit = candidate.hit;
-                     hit.page = page.id;
-                     hit.page_title = page.title;
-                     hit.diagram = node.diagram;
-                     hit.node = node.key;
-                     fill_hit_context(hit, *book.document, book.session);
-                     candidate.snippet = Candidate::Snippet::plain;
-                     candidate.snippet_source = node.diagram_title;
-                   }});
+                   .source = NodeSource{&page, &node, book}});
   }
 }
 
+void fill_source(Candidate& candidate, const NodeSource& source) {
+  auto& hit = candidate.hit;
+  hit.page = source.page->id;
+  hit.page_title = source.page->title;
+  hit.diagram = source.node->diagram;
+  hit.node = source.node->key;
+  fill_hit_context(hit, *source.book.document, source.book.session);
+  candidate.snippet = Candidate::Snippet::plain;
+  candidate.snippet_source = source.node->diagram_title;
+}
+
 void add_glossary_hits(std::vector<Ranked>& out, const zs::SearchIndex& index, Terms terms, const BookContext& book) {
-  for (const auto& entry : index.glossary) {
+  for (const auto& entry : index.glossary()) {
     const std::array<zs::WeightedField, 3> fields{{{10, entry.folded_term},
                                                    {8, entry.folded_aliases},
                                                    {2, entry.folded_definition}}};
@@ -212,15 +254,17 @@ void add_glossary_hits(std::vector<Ranked>& out, const zs::SearchIndex& index, T
                    .kind = "glossary",
                    .group = "glossary",
                    .title = entry.term,
-                   .fill = [&entry, book](Candidate& candidate) {
-                     auto& hit = candidate.hit;
-                     hit.page = entry.page;
-                     hit.anchor = entry.anchor;
-                     fill_hit_context(hit, *book.document, book.session);
-                     candidate.snippet = Candidate::Snippet::marked;
-                     candidate.snippet_source = entry.definition;
-                   }});
+                   .source = GlossarySource{&entry, book}});
   }
+}
+
+void fill_source(Candidate& candidate, const GlossarySource& source) {
+  auto& hit = candidate.hit;
+  hit.page = source.entry->page;
+  hit.anchor = source.entry->anchor;
+  fill_hit_context(hit, *source.book.document, source.book.session);
+  candidate.snippet = Candidate::Snippet::marked;
+  candidate.snippet_source = source.entry->definition;
 }
 
 struct Asked {
@@ -247,28 +291,32 @@ void add_book_hits(ServerState& state, std::vector<Ranked>& out, std::vector<std
   }
 }
 
-void fill_conversation_hit(Candidate& candidate, const ConversationRef& found, const zs::MessageCandidate* best,
-                           const model::Document& document, const model::Session* session) {
+void fill_source(Candidate& candidate, const ConversationSource& source) {
+  const ConversationRef& found = *source.found;
   const ConversationTexts& texts = *found.texts;
   auto& hit = candidate.hit;
   hit.comment = texts.id;
   hit.status = found.open ? "open" : "resolved";
   hit.page = found.page;
-  if (best != nullptr) {
-    const ConversationMessage& message = texts.messages[best->index];
-    if (best->index != 0) hit.reply = message.reply;
+  if (source.best) {
+    const ConversationMessage& message = texts.messages[source.best->index];
+    if (source.best->index != 0) hit.reply = message.reply;
     hit.author = message.author;
     candidate.snippet = Candidate::Snippet::marked;
     candidate.snippet_source = message.body;
   }
-  fill_hit_context(hit, document, session);
+  fill_hit_context(hit, *source.document, source.session);
 }
 
 void add_conversation_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
   const auto now = server_now();
   const model::Document* document = nullptr;  // the last one found: conversations come in runs of one document
-  for (const auto& found : gathered.conversations) {
+  if (!gathered.listing) return;
+  for (const auto& found : gathered.listing->conversations) {
     const ConversationTexts& texts = *found.texts;
+    if (!std::all_of(terms.begin(), terms.end(), [&](const std::string& term) { return texts.all_folded.contains(term); })) {
+      continue;  // a word found nowhere: one look at its texts
+    }
     auto match = zs::match_conversation(terms, texts.folded_title, texts.folded);
     if (!match.match.matched) continue;
     if (document == nullptr || document->id != found.document_id) {
@@ -289,9 +337,7 @@ void add_conversation_hits(std::vector<Ranked>& out, const Gathered& gathered, T
                    .kind = "conversation",
                    .group = "conversations",
                    .title = texts.title,
-                   .fill = [&found, best = match.best, document, session](Candidate& candidate) {
-                     fill_conversation_hit(candidate, found, best ? &*best : nullptr, *document, session);
-                   }});
+                   .source = ConversationSource{&found, match.best, document, session}});
   }
 }
 
@@ -315,12 +361,14 @@ void add_document_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms
                    .kind = "document",
                    .group = "documents",
                    .title = document.title,
-                   .fill = [&document, session](Candidate& candidate) {
-                     fill_hit_context(candidate.hit, document, session);
-                     candidate.snippet = Candidate::Snippet::plain;
-                     candidate.snippet_source = document.path.string();
-                   }});
+                   .source = DocumentSource{&document, session}});
   }
+}
+
+void fill_source(Candidate& candidate, const DocumentSource& source) {
+  fill_hit_context(candidate.hit, *source.document, source.session);
+  candidate.snippet = Candidate::Snippet::plain;
+  candidate.snippet_source = source.document->path.string();
 }
 
 void add_session_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms terms, const Asked& asked) {
@@ -339,16 +387,19 @@ void add_session_hits(std::vector<Ranked>& out, const Gathered& gathered, Terms 
                    .kind = "session",
                    .group = "documents",
                    .title = session.title ? std::string_view(*session.title) : std::string_view(session.name),
-                   .fill = [&session](Candidate& candidate) {
-                     auto& hit = candidate.hit;
-                     hit.session = session.name;
-                     hit.session_title = session.title;
-                     hit.ended = session.closed;
-                     if (session.brief && !session.brief->empty()) {
-                       candidate.snippet = Candidate::Snippet::marked;
-                       candidate.snippet_source = *session.brief;
-                     }
-                   }});
+                   .source = SessionSource{&session}});
+  }
+}
+
+void fill_source(Candidate& candidate, const SessionSource& source) {
+  const model::Session& session = *source.session;
+  auto& hit = candidate.hit;
+  hit.session = session.name;
+  hit.session_title = session.title;
+  hit.ended = session.closed;
+  if (session.brief && !session.brief->empty()) {
+    candidate.snippet = Candidate::Snippet::marked;
+    candidate.snippet_source = *session.brief;
   }
 }
 
@@ -376,7 +427,7 @@ Candidate whole_candidate(const Ranked& ranked) {
   hit.title = ranked.title;
   hit.score = ranked.score;
   hit.at = ranked.at;
-  ranked.fill(candidate);
+  std::visit([&](const auto& source) { fill_source(candidate, source); }, ranked.source);
   return candidate;
 }
 

@@ -8,15 +8,18 @@
 // build, so two searches that need the same stale index build it once. Entries are
 // replaced when stale and never removed while the server runs.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/time.hpp"
 #include "model/comment.hpp"
+#include "search/folded_texts.hpp"
 #include "search/index.hpp"
 
 namespace zenip::server::search {
@@ -32,16 +35,41 @@ struct ConversationMessage {
 
 // A conversation as the search reads it, made once per change so that a query reads
 // it without the state lock: the folded title (empty when none) and the folded bodies
-// of its messages (the first, then each reply in order), the title a hit shows, and
-// the messages themselves.
+// of its messages (the first, then each reply in order), kept end to end in one
+// buffer, the title a hit shows, and the messages themselves. The folded views point
+// into its own buffer, so it is made in place and never copied.
 struct ConversationTexts {
+  ConversationTexts() = default;
+  ConversationTexts(const ConversationTexts&) = delete;
+  ConversationTexts& operator=(const ConversationTexts&) = delete;
+
   time::Timestamp updated_at;
   std::size_t replies = 0;
   std::string id;
   std::string title;
-  std::string folded_title;
-  std::vector<std::string> folded;
+  zenip::search::FoldedTexts all_folded;
+  std::string_view folded_title;
+  std::vector<std::string_view> folded;
   std::vector<ConversationMessage> messages;
+};
+
+// A conversation as a query takes it from the store: its cached texts and what may
+// change without them changing.
+struct ConversationRef {
+  std::shared_ptr<const ConversationTexts> texts;
+  std::string document_id;
+  std::optional<std::string> page;
+  bool open = false;
+  time::Timestamp updated_at;
+};
+
+// The conversations a query searches (neither pending nor only on archived pages), in
+// store order, as made at one version of the store.
+struct ConversationListing {
+  std::uint64_t version = 0;
+  const void* comments = nullptr;  // the store's threads then, and how many
+  std::size_t count = 0;
+  std::vector<ConversationRef> conversations;
 };
 
 struct SearchCache {
@@ -49,6 +77,12 @@ struct SearchCache {
   std::map<std::string, std::shared_ptr<const zenip::search::SearchIndex>> indexes;  // by document id
   std::mutex texts_mutex;
   std::unordered_map<std::string, std::shared_ptr<const ConversationTexts>> texts;  // by comment id
+  // The texts the last pass took, in the order it took them: conversations mostly keep
+  // their places in the store, so a pass finds each one there without a lookup by id.
+  std::vector<std::shared_ptr<const ConversationTexts>> last_pass;
+  // The last listing (under the state lock); while the store has not changed, a query
+  // takes it whole.
+  std::shared_ptr<const ConversationListing> listing;
 };
 
 // The conversation's texts: the cached ones while its `updated_at` and number of
@@ -60,11 +94,13 @@ std::shared_ptr<const ConversationTexts> conversation_texts(SearchCache& cache, 
 class ConversationTextsPass {
  public:
   explicit ConversationTextsPass(SearchCache& cache) : cache_(cache), lock_(cache.texts_mutex) {}
+  ~ConversationTextsPass();
   std::shared_ptr<const ConversationTexts> operator()(const model::Comment& comment);
 
  private:
   SearchCache& cache_;
   std::lock_guard<std::mutex> lock_;
+  std::size_t taken_ = 0;
 };
 
 }  // namespace zenip::server::search

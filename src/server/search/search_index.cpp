@@ -29,14 +29,15 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
   auto index = std::make_shared<SearchIndex>();
   index->revision = document.revision;
   index->built = std::chrono::steady_clock::now();
-  // Unchanged pages keep their entries; the others are rendered together, each into
-  // its own slot, so the order stays the book's.
+  // Unchanged pages (same id and content hash) keep their entries; only the others are
+  // rendered, together, each into its own slot, so the order stays the book's.
   const auto& pages = book->outline.pages;
   index->pages.resize(pages.size());
   std::vector<std::size_t> slots;
   std::vector<const model::PageEntry*> fresh;
+  const zenip::search::ReusableEntries reusable(previous);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (auto reused = zenip::search::reusable_page_entry(previous, pages[i])) {
+    if (auto reused = reusable.find(pages[i])) {
       index->pages[i] = std::move(reused);
     } else {
       slots.push_back(i);
@@ -46,7 +47,10 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
   render_pages(*book, fresh, document.id, state.formats, [&](std::size_t i, model::PageView view) {
     index->pages[slots[i]] = std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view));
   });
-  index->glossary = zenip::search::build_glossary_entries(book->outline.glossary);
+  index->glossary_entries = zenip::search::glossary_entries_for(previous, book->outline.glossary);
+  index->glossary_terms = previous && index->glossary_entries == previous->glossary_entries
+                              ? previous->glossary_terms
+                              : std::make_shared<const std::vector<model::GlossaryTerm>>(book->outline.glossary);
   return index;
 }
 

@@ -78,6 +78,7 @@ Numbered number_and_log(Store& store, ChangeList& changes) {
 }
 
 bool mark_commit(ServerState& state, ChangeList& changes, const Numbered& numbered) {
+  state.store_changes.record(changes.threads, changes.all_threads);
   auto& marks = state.journal_marks;
   // Threads a change not worth a save of its own edited still go with the next entry.
   if (!marks.tracking) {

@@ -57,6 +57,7 @@
 #include "server/documents/own_writes.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/state/store.hpp"
+#include "server/state/store_changes.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/watches/checked_books.hpp"
 #include "server/watches/recent_writes.hpp"
@@ -67,6 +68,8 @@ class ReviewCache;
 }
 
 namespace zenip::server {
+
+class StatusCache;
 
 class Journal;
 
@@ -162,6 +165,11 @@ class ServerState {
   // answers, until the journal holds it.
   JournalMarks journal_marks;
   std::atomic<std::uint64_t> commits{0};
+  // What every commit changed, for the readers that follow it (under the state lock).
+  StoreChanges store_changes;
+  // The conversations' statuses kept between passes (server/waits/status_cache.hpp),
+  // under the state lock.
+  const std::unique_ptr<StatusCache> status_cache;
   // Whether the journal replayed at load added to what state.json holds.
   bool journal_replayed = false;
 

@@ -77,7 +77,7 @@ std::optional<ConversationStatus> announced_status(const Reading& r) {
     const std::string by = r.latest.collaborator.value_or(
         waits::agent_display_name(r.latest.agent ? std::optional(*r.latest.agent) : std::nullopt));
     ConversationStatus status;
-    if (waits::waited(r.latest.created_at, r.context.now, 10, r.context.settings.minute_ms)) {
+    if (waited(r.context, r.latest.created_at, 10)) {
       status = new_status(ConversationState::unclear, ConversationGroup::quiet, "Not started", r.latest.created_at,
                           fmt::format("{} did not start", name));
       status.warning = true;
@@ -182,7 +182,7 @@ ConversationStatus working_status(const Reading& r, const StatusWho& who, bool r
 ConversationStatus runs_wait_status(const Reading& r, const model::ProgressRun& run, std::size_t count) {
   const time::Timestamp printed = run.printed_at.value_or(run.updated_at);
   ConversationStatus status;
-  if (!waits::waited(printed, r.context.now, 5, r.context.settings.minute_ms)) {
+  if (!waited(r.context, printed, 5)) {
     const std::string more = count >= 2 ? fmt::format(" and {} more", count - 1) : "";
     status = new_status(ConversationState::waits_for_machine, ConversationGroup::waiting, run.title, run.started_at,
                         fmt::format("{} waits for {}{}", r.display, run.title, more));
@@ -227,7 +227,7 @@ ConversationStatus queue_status(const Reading& r, const QueuePlace& place) {
 
 ConversationStatus working_without_news(const Reading& r) {
   const time::Timestamp since = quiet_since(r.author, r.latest.created_at);
-  if (!waits::waited(since, r.context.now, 10, r.context.settings.minute_ms)) return working_status(r, r.who, false);
+  if (!waited(r.context, since, 10)) return working_status(r, r.who, false);
   return about(new_status(ConversationState::unclear, ConversationGroup::quiet, "Quiet", since,
                           fmt::format("{} is working on it, but nothing came since {}", r.display,
                                       clock_time(r.context, since))),
@@ -294,6 +294,7 @@ ConversationStatus wait_status(const Reading& r, const std::vector<const model::
   if (r.latest.within) {
     const time::Timestamp deadline =
         waits::later_by(r.latest.created_at, static_cast<waits::Span>(*r.latest.within) * 1'000'000'000);
+    if (r.context.now < deadline) note_change(r.context, deadline);
     if (!(r.context.now < deadline)) {
       const std::string description = wait_description(until);
       const std::uint64_t minutes = *r.latest.within / 60;
@@ -346,7 +347,7 @@ ConversationStatus resting_status(const Reading& r, const std::vector<const mode
   }
   if (r.author != nullptr && r.author->role != model::Role::subagent && r.author->channel && r.author->state) {
     const std::uint64_t first = r.context.settings.check_in_minutes[0];
-    if (!waits::waited(since, r.context.now, first, r.context.settings.minute_ms)) return working_status(r, r.who, false);
+    if (!waited(r.context, since, first)) return working_status(r, r.who, false);
     ConversationStatus status = about(new_status(ConversationState::unclear, ConversationGroup::quiet, "Quiet", since,
                                                  fmt::format("{} rests without an answer", r.display)),
                                       ConversationActivity::resting, r.who);

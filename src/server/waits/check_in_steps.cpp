@@ -24,6 +24,9 @@ std::string reason_text(const WaitReason& reason, const model::Comment& thread, 
       const std::int64_t minute_seconds = std::max<std::int64_t>(1, context.settings.minute_ms / 1000);
       const waits::Span seconds = waits::elapsed(reason.at, context.now) / 1'000'000'000;
       const auto minutes = static_cast<long long>(seconds < 0 ? 0 : seconds / minute_seconds);
+      // The prompt counts the minutes: it changes when the next one is full.
+      note_change(context, waits::later_by(reason.at, static_cast<waits::Span>(minutes + 1) * minute_seconds *
+                                                          1'000'000'000));
       return fmt::format("your last message there, at {}, says you work on it, and your pane has rested for {} {}.",
                          clock, minutes, minutes == 1 ? "minute" : "minutes");
     }
@@ -82,7 +85,7 @@ ConversationStatus check_in_step(ConversationStatus status, const StatusWho& who
     const auto& setting = context.settings.check_in_minutes;
     minutes = count == 1 ? setting[1] : count == 2 ? setting[2] : setting[0];
   }
-  if (!waits::waited(reference, context.now, minutes, context.settings.minute_ms)) return status;
+  if (!waited(context, reference, minutes)) return status;
   if (count <= 2) {
     status.due = due_check_prompt(model::AskCheckIn{count + 1}, who, reason, thread, context);
     return status;
@@ -110,8 +113,7 @@ ConversationStatus nudge_step(time::Timestamp met_at, const std::string& met_tex
   if (count > 0 && reference < nudges.back()->at) reference = nudges.back()->at;
   const std::uint64_t step = count == 1 ? 5 : 2;
   const std::string name = who_display_name(who);
-  const std::int64_t minute = context.settings.minute_ms;
-  if (count == 0 && !waits::waited(base, context.now, 2, minute)) {
+  if (count == 0 && !waited(context, base, 2)) {
     ConversationStatus sent = new_status(ConversationState::working, ConversationGroup::working, "Sent", met_at,
                                          fmt::format("Sent to {}: {}", name, met_text));
     set_status_who(sent, ConversationActivity::delivered, who);
@@ -122,7 +124,7 @@ ConversationStatus nudge_step(time::Timestamp met_at, const std::string& met_tex
   ConversationStatus quiet =
       new_status(ConversationState::unclear, ConversationGroup::quiet, "Quiet", met_at, std::move(text));
   set_status_who(quiet, ConversationActivity::resting, who);
-  if (!check_ins_apply(collaborator, thread, context) || !waits::waited(reference, context.now, step, minute)) {
+  if (!check_ins_apply(collaborator, thread, context) || !waited(context, reference, step)) {
     return quiet;
   }
   if (count <= 1) {

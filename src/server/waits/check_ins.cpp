@@ -9,6 +9,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "server/waits/conversation_status.hpp"
+#include "server/waits/status_cache.hpp"
 #include "server/waits/wait_flag.hpp"
 #include "waits/wait_span.hpp"
 
@@ -27,7 +28,7 @@ std::vector<DueCheck> due_checks(const std::vector<LastStatuses::Candidate>& doc
   std::vector<DueCheck> checks;
   for (const auto& document : documents) {
     if (!document.session) continue;
-    for (const auto& [thread, status] : document.statuses) {
+    for (const auto& [thread, status] : *document.statuses) {
       if (status.due) checks.push_back({*document.session, thread, *status.due});
     }
   }
@@ -76,10 +77,11 @@ void announce_changes(ServerState& state, const std::vector<LastStatuses::Change
 std::vector<LastStatuses::Changed> LastStatuses::changed(std::vector<Candidate> candidates) {
   std::vector<Changed> out;
   std::lock_guard lock(mutex_);
-  std::map<std::string, Snapshot> kept;
+  std::map<std::string, Shared<Snapshot>> kept;
   for (auto& candidate : candidates) {
     auto before = snapshots_.find(candidate.document);
-    if (before != snapshots_.end() && before->second != candidate.statuses) {
+    // Shared values compare by identity first: an unchanged document costs nothing.
+    if (before != snapshots_.end() && !(before->second == candidate.statuses)) {
       out.push_back({candidate.document, candidate.session});
     }
     kept[candidate.document] = std::move(candidate.statuses);
@@ -112,24 +114,29 @@ void check_in_on_quiet_threads(ServerState& state) {
     return;
   }
   const StatusSettings settings = read_status_settings();
-  std::vector<LastStatuses::Candidate> documents;
-  {
-    auto store = state.lock_store();
-    const auto threads = threads_by_document(*store);
-    static const std::vector<const model::Comment*> none;
-    for (const auto& document : store->documents) {
-      if (document.closed) continue;
-      auto found = threads.find(document.id);
-      const auto& own = found == threads.end() ? none : found->second;
-      documents.push_back({document.id, document.session_id,
-                           document_thread_statuses(*store, document, own, settings, now)});
-    }
-  }
+  std::vector<LastStatuses::Candidate> documents = open_document_statuses(state, settings, now);
   if (waits::waited(state.started_at, now, 1, settings.minute_ms)) {
     const auto checks = due_checks(documents);
     if (!checks.empty()) record_checks(state, checks, now);
   }
   announce_changes(state, last.changed(std::move(documents)));
+}
+
+std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, const StatusSettings& settings,
+                                                            time::Timestamp now) {
+  std::vector<LastStatuses::Candidate> documents;
+  auto store = state.lock_store();
+  const auto threads = threads_by_document(*store);
+  static const std::vector<const model::Comment*> none;
+  for (const auto& document : store->documents) {
+    if (document.closed) continue;
+    auto found = threads.find(document.id);
+    const auto& own = found == threads.end() ? none : found->second;
+    documents.push_back({document.id, document.session_id,
+                         state.status_cache->document_statuses(*store, state.store_changes, document, own, settings,
+                                                               now)});
+  }
+  return documents;
 }
 
 }  // namespace zenip::server

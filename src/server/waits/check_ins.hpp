@@ -1,16 +1,21 @@
 #pragma once
 // The notifier's check-in pass, on every tick while the flag `wait_conditions` is
-// on: every open document's statuses worked out under the state lock; each check
+// on: every open document's statuses taken under the state lock (kept per thread and
+// made again only where they may have changed, status_cache.hpp); each check
 // they say is due recorded in its thread (`asked`) and sent as one `asked` event per
 // agent and session; documents whose statuses changed since the last pass announced
 // with the transient `statuses_changed`.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/shared.hpp"
+#include "core/time.hpp"
 #include "model/conversation_status.hpp"
+#include "server/waits/conversation_status.hpp"
 
 namespace zenip::server {
 
@@ -24,7 +29,7 @@ class LastStatuses {
   struct Candidate {
     std::string document;
     std::optional<std::string> session;
-    Snapshot statuses;
+    Shared<Snapshot> statuses;  // an unchanged document's is the same one
   };
   struct Changed {
     std::string document;
@@ -38,12 +43,16 @@ class LastStatuses {
 
  private:
   std::mutex mutex_;
-  std::map<std::string, Snapshot> snapshots_;
+  std::map<std::string, Shared<Snapshot>> snapshots_;
 };
 
 // The remembered statuses of the state (one per server).
 LastStatuses& last_statuses_of(ServerState& state);
 
 void check_in_on_quiet_threads(ServerState& state);
+
+// The part of the pass under the state lock: every open document's statuses.
+std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, const StatusSettings& settings,
+                                                            time::Timestamp now);
 
 }  // namespace zenip::server

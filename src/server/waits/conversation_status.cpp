@@ -148,7 +148,22 @@ bool check_ins_apply(const model::Collaborator* collaborator, const model::Comme
     if (!human || *human < *collaborator->control.stopped) return false;
   }
   // A day of real time, whatever the wait minute.
-  return waits::elapsed(thread_latest_time(thread), context.now) < waits::Span(86'400) * 1'000'000'000;
+  const time::Timestamp latest = thread_latest_time(thread);
+  return !waited_for(context, latest, waits::Span(86'400) * 1'000'000'000);
+}
+
+void note_change(const StatusContext& context, time::Timestamp at) {
+  if (!context.changes_at || at < *context.changes_at) context.changes_at = at;
+}
+
+bool waited_for(const StatusContext& context, time::Timestamp since, waits::Span span) {
+  if (waits::elapsed(since, context.now) >= span) return true;
+  note_change(context, waits::later_by(since, span));
+  return false;
+}
+
+bool waited(const StatusContext& context, time::Timestamp since, std::uint64_t minutes) {
+  return waited_for(context, since, waits::wait_span(minutes, context.settings.minute_ms));
 }
 
 std::string clock_time(const StatusContext& context, time::Timestamp at) {
@@ -203,7 +218,7 @@ std::optional<ConversationStatus> starting_delegate(const StatusContext& context
     const StatusWho who = who_of_collaborator(collaborator);
     const time::Timestamp starting = *collaborator.starting;
     ConversationStatus status;
-    if (!waits::waited(starting, context.now, 10, context.settings.minute_ms)) {
+    if (!waited(context, starting, 10)) {
       status = new_status(ConversationState::working, ConversationGroup::working, "Starting", starting,
                           fmt::format("{} is starting", who_display_name(who)));
       set_status_who(status, ConversationActivity::starting, who);
@@ -269,7 +284,7 @@ ConversationStatus quiet_or_sent(const StatusContext& context, const model::Comm
   const bool resting = chosen != nullptr && (chosen->state == model::AgentState::done ||
                                              chosen->state == model::AgentState::idle);
   if (resting && chosen->role != model::Role::subagent && chosen->channel &&
-      waits::waited(since, context.now, first, context.settings.minute_ms)) {
+      waited(context, since, first)) {
     ConversationStatus status =
         new_status(ConversationState::unclear, ConversationGroup::quiet, "Quiet", since,
                    fmt::format("{} got your message at {} and has not answered", name,
@@ -429,6 +444,16 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
                                                                    time::Timestamp now) {
   std::map<std::string, ConversationStatus> statuses;
   if (threads.empty()) return statuses;
+  StatusContext context = document_status_context(store, document, settings, now);
+  for (const model::Comment* thread : threads) {
+    if (!prepare_thread_context(context, *thread)) continue;
+    if (auto status = conversation_status(context, *thread)) statuses.emplace(thread->id, std::move(*status));
+  }
+  return statuses;
+}
+
+StatusContext document_status_context(const Store& store, const model::Document& document,
+                                      const StatusSettings& settings, time::Timestamp now) {
   StatusContext context;
   context.settings = settings;
   context.now = now;
@@ -439,13 +464,15 @@ std::map<std::string, ConversationStatus> document_thread_statuses(const Store& 
     }
   }
   context.hand_back = last_handed_back_at(store, document);
-  for (const model::Comment* thread : threads) {
-    if (only_on_archived_pages(*thread)) continue;
-    context.asks = asks_since(thread->asked, thread_latest_time(*thread));
-    context.unread = shows_unread_dot(*thread, context.session, settings.unread);
-    if (auto status = conversation_status(context, *thread)) statuses.emplace(thread->id, std::move(*status));
-  }
-  return statuses;
+  return context;
+}
+
+bool prepare_thread_context(StatusContext& context, const model::Comment& thread) {
+  if (only_on_archived_pages(thread)) return false;
+  context.asks = asks_since(thread.asked, thread_latest_time(thread));
+  context.unread = shows_unread_dot(thread, context.session, context.settings.unread);
+  context.changes_at.reset();
+  return true;
 }
 
 std::map<std::string, std::vector<const model::Comment*>> threads_by_document(const Store& store) {

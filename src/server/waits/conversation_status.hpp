@@ -32,6 +32,7 @@ struct StatusSettings {
   std::array<std::uint64_t, 3> check_in_minutes{3, 10, 30};
   bool check_ins = true;
   UnreadMode unread = UnreadMode::always;
+  bool operator==(const StatusSettings&) const = default;
 };
 StatusSettings read_status_settings();
 
@@ -48,7 +49,18 @@ struct StatusContext {
   // Per thread: the checks sent since its newest message, and its unread news.
   std::vector<model::Asked> asks;
   bool unread = false;
+  // The first moment after `now` at which the time alone would change the status being
+  // worked out (a wait minute passing, a deadline), noted by the rules as they read the
+  // clock; none when time alone never changes it.
+  mutable std::optional<time::Timestamp> changes_at;
 };
+
+// The context of the document's threads. Under the state lock.
+StatusContext document_status_context(const Store& store, const model::Document& document,
+                                      const StatusSettings& settings, time::Timestamp now);
+// The context's per-thread part set for this thread; false when the thread shows no
+// status at all (only on archived pages).
+bool prepare_thread_context(StatusContext& context, const model::Comment& thread);
 
 // The status of one thread, or none (pending, resolved, nothing to say).
 std::optional<model::ConversationStatus> conversation_status(const StatusContext& context,

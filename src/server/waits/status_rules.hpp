@@ -12,6 +12,7 @@
 #include "model/comment.hpp"
 #include "model/conversation_status.hpp"
 #include "server/waits/conversation_status.hpp"
+#include "waits/wait_span.hpp"
 
 namespace zenip::server::status {
 
@@ -58,6 +59,13 @@ bool check_ins_apply(const model::Collaborator* collaborator, const model::Comme
                      const StatusContext& context);
 std::optional<time::Timestamp> human_latest_time(const model::Comment& thread);
 std::string clock_time(const StatusContext& context, time::Timestamp at);
+
+// The clock as the rules read it: whether `span` (or `minutes` wait minutes) passed
+// since `since`; while not, the moment it will is noted in the context.
+bool waited_for(const StatusContext& context, time::Timestamp since, waits::Span span);
+bool waited(const StatusContext& context, time::Timestamp since, std::uint64_t minutes);
+// Notes a moment at which the status being worked out changes by time alone.
+void note_change(const StatusContext& context, time::Timestamp at);
 
 // What a prompt reminds the agent of.
 struct WaitReason {
