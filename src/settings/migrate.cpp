@@ -32,7 +32,9 @@ bool store_file_exists() {
 
 bool config_has_migration_marker() {
   try {
-    const toml::Value* marker = read_config_table().find("migrated");
+    // The table is kept while its entry is read: find points into it.
+    const toml::Value table = read_config_table();
+    const toml::Value* marker = table.find("migrated");
     if (marker == nullptr) return false;
     return marker->kind() == toml::Kind::integer ||
            (marker->kind() == toml::Kind::boolean && marker->as_boolean());
