@@ -303,7 +303,9 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   }
   if (known_paths && std::none_of(known_paths->begin(), known_paths->end(), is_link)) {
     const KnownChanges known(std::move(*known_paths));
-    auto loaded = load_book_reusing(root, inputs, earlier.get(), &known);
+    std::optional<LoadedBook> updated;
+    if (seen) updated = update_book(root, inputs, *seen, earlier, known);
+    auto loaded = updated ? std::move(*updated) : load_book_reusing(root, inputs, earlier.get(), &known);
     // No stamps were taken: the next lookup the watcher cannot answer takes them.
     return insert(key, generation, std::move(loaded), CachedBook{}, word, true, seen, paths_seen);
   }
