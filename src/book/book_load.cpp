@@ -1130,6 +1130,10 @@ std::optional<std::vector<std::string>> BookLoader::files_to_update(const Book& 
     // A file outside may be one the book uses; the folder itself is no page.
     if (!path_within(spelling, dir) || spelling == dir) return std::nullopt;
     const auto relative = std::filesystem::path(spelling).lexically_relative(dir);
+    // A plugin folder is registered anew by a load, wherever it lies.
+    for (const auto& plugin : earlier_->basis->config.plugins) {
+      if (path_within(spelling, component_spelling((book_.dir / plugin).native()))) return std::nullopt;
+    }
     if (std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part.native().starts_with('.'); }))
       continue;  // no part of the walk; the files pages use there are checked below
     // earlier_walk_holds: every other path is a page file of the earlier walk.
