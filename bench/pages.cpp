@@ -5,6 +5,8 @@
 //   BM_reference_read_pages    the reference: every page file read once
 //   BM_create_and_undo         `page.create` and `page.create_undo` in the book's
 //                              1,000-page folder (the Trash in a temporary HOME); p50_ms
+//   BM_create_and_undo_followed
+//                              the same, the book cache following a file watcher
 //   BM_create_page_file        the reference: the new file alone (create_page_file), and
 //                              its removal
 //
@@ -26,6 +28,7 @@
 #include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 #include "support/bench_book.hpp"
+#include "support/followed_books.hpp"
 #include "support/open_book.hpp"
 
 namespace {
@@ -88,6 +91,21 @@ void BM_create_and_undo(benchmark::State& run) {
   report_p50(run, millis);
 }
 
+// The same with the book cache following a file watcher over the book, as the server's
+// does: each step's load takes the book from the watcher's word instead of stamps.
+void BM_create_and_undo_followed(benchmark::State& run) {
+  static bench::OpenBook open = bench::open_bench_book(bench_folder(), "followed");
+  bench::FollowedBooks followed(open.state->books, bench_folder().book);
+  std::vector<double> millis;
+  for (auto _ : run) {
+    const auto start = std::chrono::steady_clock::now();
+    auto made = server::pages::handle_page_create(*open.state, {open.document, std::nullopt, std::nullopt});
+    server::pages::handle_page_create_undo(*open.state, {open.document, made.page});
+    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  report_p50(run, millis);
+}
+
 void BM_create_page_file(benchmark::State& run) {
   std::vector<double> millis;
   for (auto _ : run) {
@@ -102,6 +120,7 @@ void BM_create_page_file(benchmark::State& run) {
 BENCHMARK(BM_page_facts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_read_pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_create_and_undo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_create_and_undo_followed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_create_page_file)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,8 @@
 // `check_watches` of the book (the book reloaded through the cache, every watch looked
 // at, the changed page's watches fired); the reference in the same run is
 // `BM_book_cache_hit`, the cache's answer when nothing changed. Goal: the check under
-// 50 ms.
+// 50 ms; `..._followed`, with the cache following a file watcher as the server's does,
+// under 5 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "server/watches/watch_check.hpp"
 #include "server/watches/watches.hpp"
 #include "support/bench_book.hpp"
+#include "support/followed_books.hpp"
 
 namespace {
 
@@ -98,6 +100,23 @@ void BM_check_watches_one_page_changed(benchmark::State& run) {
   run.counters["watches"] = static_cast<double>(store->sessions[0].watches.size());
 }
 BENCHMARK(BM_check_watches_one_page_changed)->Unit(benchmark::kMillisecond);
+
+// The same check with the book cache following a file watcher over the book, as the
+// server's does: the changed page is applied to the loaded book, nothing else is read.
+void BM_check_watches_one_page_changed_followed(benchmark::State& run) {
+  auto state = watched_state();
+  bench::FollowedBooks followed(state->books, bench_folder().book);
+  const fs::path page = bench_folder().book / (page_key(watched_pages / 2) + ".md");
+  server::check_watches(*state, "d1");  // the book loaded and its stamps taken once under the watcher
+  int edit = 0;
+  for (auto _ : run) {
+    run.PauseTiming();
+    std::ofstream(page, std::ios::app) << "\nAn added line " << ++edit << ".\n";
+    run.ResumeTiming();
+    server::check_watches(*state, "d1");
+  }
+}
+BENCHMARK(BM_check_watches_one_page_changed_followed)->Unit(benchmark::kMillisecond);
 
 void BM_book_cache_hit(benchmark::State& run) {
   auto state = watched_state();

@@ -2,7 +2,9 @@
 // A loaded book: a folder of markdown pages the server shows as one document. Loading
 // (book_load.hpp) builds it whole; the book cache (book_cache.hpp) shares it read-only
 // behind a shared pointer until a file it was built from changes. Nothing changes a
-// Book after loading: an edit writes the file and the next request loads anew.
+// Book after loading: an edit writes the file and the next request gets a new Book,
+// made from the previous one in place when only texts of its pages changed
+// (update_book) and loaded anew otherwise.
 //
 // A plain record: later parts of the book layer add their fields here.
 #include <filesystem>

@@ -303,9 +303,13 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   }
   if (known_paths && std::none_of(known_paths->begin(), known_paths->end(), is_link)) {
     const KnownChanges known(std::move(*known_paths));
-    auto loaded = load_book_reusing(root, inputs, earlier.get(), &known);
+    std::optional<LoadedBook> updated;
+    if (seen) updated = update_book(root, inputs, *seen, earlier, known);
+    auto loaded = updated ? std::move(*updated) : load_book_reusing(root, inputs, earlier.get(), &known);
     // No stamps were taken: the next lookup the watcher cannot answer takes them.
-    return insert(key, generation, std::move(loaded), CachedBook{}, word, true, seen, paths_seen);
+    auto book = insert(key, generation, std::move(loaded), CachedBook{}, word, true, seen, paths_seen);
+    releaser_.release(std::move(earlier));  // it may hold the last reference
+    return book;
   }
   // Stamped by its components too, so that every spelling of a root stamps alike.
   StampSink tree_sink;
@@ -330,7 +334,9 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   CachedBook stamps;
   stamps.tree_fingerprint = tree;
   stamps.files_fingerprint = stamped_files_fingerprint(loaded.book);
-  return insert(key, generation, std::move(loaded), std::move(stamps), word, !tree_sink.link_seen(), seen, paths_seen);
+  auto book = insert(key, generation, std::move(loaded), std::move(stamps), word, !tree_sink.link_seen(), seen, paths_seen);
+  releaser_.release(std::move(earlier));
+  return book;
 }
 
 std::shared_ptr<const Book> BookCache::insert(const std::string& key, std::uint64_t generation, LoadedBook loaded,
@@ -340,8 +346,8 @@ std::shared_ptr<const Book> BookCache::insert(const std::string& key, std::uint6
   entry.book = book;
   entry.plugin_generation = generation;
   entry.renderings = std::move(loaded.renderings);
-  // What the insertion replaces is freed after the lock is released: freeing a whole
-  // book is no work to hold the lock for.
+  // What the insertion replaces is freed on the releasing thread, never under the lock:
+  // freeing a whole book is no work to hold the lock or the request for.
   std::unordered_map<std::string, CachedBook> dropped;
   {
     std::lock_guard guard(lock_);
@@ -358,7 +364,15 @@ std::shared_ptr<const Book> BookCache::insert(const std::string& key, std::uint6
     } else if (seen) {
       entry.paths_overflowed = true;  // another load replaced the entry meanwhile
     }
+    entry.replaced = at->second.book;
     std::swap(at->second, entry);  // `entry` now holds what was replaced
+  }
+  releaser_.release(std::move(entry.replaced));
+  releaser_.release(std::move(entry.renderings));
+  for (auto& [key, cached] : dropped) {
+    releaser_.release(std::move(cached.book));
+    releaser_.release(std::move(cached.replaced));
+    releaser_.release(std::move(cached.renderings));
   }
   return book;
 }

@@ -27,7 +27,8 @@
 //
 // Thread safety: any number of threads may call `load_book_cached` at once. The cache's
 // one lock is held only for a lookup (with the stamps of the book's outside files) and
-// for an insertion, never while a book loads, and no other lock is taken under it.
+// for an insertion, never while a book loads, and no other lock is taken under it. What
+// an insertion replaces is freed on a thread of the cache's own (book_release.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@
 
 #include "book/book.hpp"
 #include "book/book_load.hpp"
+#include "book/book_release.hpp"
 
 namespace zenip::book {
 
@@ -104,6 +106,9 @@ class BookCache {
     std::uint64_t files_fingerprint = 0;
     std::uint64_t plugin_generation = 0;
     std::shared_ptr<const PageRenderings> renderings;
+    // The book this one replaced, kept until it is replaced in turn: a reader that held
+    // it then only lets go of it, and the cache frees it off the request's thread.
+    std::shared_ptr<const Book> replaced;
     // The watcher's word on the root: changes reported for it, and what held when its
     // stamps were last taken (the changes reported then, the watch epoch, whether the
     // watcher covered it).
@@ -143,6 +148,8 @@ class BookCache {
   bool covers_file(const std::filesystem::path& file) const;
   void catch_up() const;
 
+  // Declared first, so that it frees what it was handed last.
+  Releaser releaser_;
   mutable std::mutex lock_;
   std::unordered_map<std::string, CachedBook> books_;  // by the root's components
   // The watcher, guarded by lock_; `catch_up_` is called with the lock released.

@@ -115,6 +115,19 @@ struct RenderingMemo {
   std::shared_ptr<const PageLinkMemo> links;
 };
 
+// What updating a loaded book in place needs of the load that made it, besides the
+// renderings: what its pages were rendered and their links resolved against.
+struct UpdateBasis {
+  BookConfig config;
+  render::LinkLookups lookups;
+  render::LinkBook link_book;  // indexed
+  std::optional<std::string> glossary_id;
+  std::vector<render::BlockPluginFences> block_plugins;
+  // Whether every page file has an id of its own and is no linked page, and no page
+  // shows a view: then a page's text changes only its own part of the book.
+  bool pages_stand_alone = false;
+};
+
 }  // namespace loading
 
 struct PageRenderings {
@@ -129,6 +142,29 @@ struct PageRenderings {
   // The fingerprint of what links resolve against in the book (pages, their files and
   // diagram files, archived ids): while it holds, what links asked of the book holds.
   std::uint64_t link_book = 0;
+  // Set by a load of a folder; none: the book cannot be updated in place.
+  std::shared_ptr<const loading::UpdateBasis> basis;
+  // After an update in place: the renderings of the load it started from, under
+  // `by_file`, which then holds only the pages updates rendered again (so an update
+  // copies what it changed, not every page's memo). A base has no base itself.
+  std::shared_ptr<const PageRenderings> base;
+
+  // The memo of a page file, none when the load had no such page.
+  const loading::RenderingMemo* memo_of(const std::string& file) const {
+    if (auto found = by_file.find(file); found != by_file.end()) return &found->second;
+    if (!base) return nullptr;
+    auto found = base->by_file.find(file);
+    return found == base->by_file.end() ? nullptr : &found->second;
+  }
+  // Every page file's memo, once each.
+  template <class Visit>
+  void each_memo(const Visit& visit) const {
+    for (const auto& [file, memo] : by_file) visit(file, memo);
+    if (!base) return;
+    for (const auto& [file, memo] : base->by_file) {
+      if (!by_file.contains(file)) visit(file, memo);
+    }
+  }
 };
 
 
@@ -324,8 +360,21 @@ class BookLoader {
   }
 
   LoadedBook load();
+  // The earlier book with the changes `known` names applied in place (see update_book);
+  // none when they reach further than the texts of pages that stand alone.
+  std::optional<LoadedBook> update(const Book& before, std::shared_ptr<const PageRenderings> earlier);
 
  private:
+  // Keeps what an update of this load's book needs (kept_->basis).
+  void keep_update_basis();
+  // The page files of the earlier load an update renders again: those the watcher
+  // reported changed and those whose renderings read them. None: the changes need a
+  // load.
+  std::optional<std::vector<std::string>> files_to_update(const Book& before) const;
+  // Renders the page of update slot `k` again and applies it to book_; false when the
+  // change reaches past the page (its order, files or the folders it uses).
+  bool update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::UpdateBasis& basis,
+                   std::vector<std::string>& question_pages, bool& properties_changed);
   void read_archive();
   // The page files and folders: walked, or the earlier load's when the changes known
   // since are only to the texts of its pages.
@@ -365,6 +414,7 @@ class BookLoader {
   const std::filesystem::path root_;
   const BookLoadInputs& inputs_;
   const PageRenderings* earlier_;
+  std::shared_ptr<const PageRenderings> earlier_shared_;  // an update's
   const KnownChanges* known_;  // none: every file is asked
   std::function<bool(const std::filesystem::path&)> file_unchanged_;
   // The inputs' block plugins and the fences of the book's own plugins.
@@ -381,6 +431,9 @@ class BookLoader {
   std::vector<LinkedPage> linked_;
   std::unordered_map<std::string, std::size_t> linked_of_file_;  // page file -> index in linked_
   render::LinkLookups lookups_;
+  const render::LinkLookups* lookups_in_use_ = &lookups_;  // an update's are its basis's
+  render::LinkBook link_book_;
+  bool has_views_ = false;
   std::optional<std::string> glossary_id_;
   std::unordered_set<std::string> seen_dependencies_;
   std::shared_ptr<PageRenderings> kept_;
@@ -397,7 +450,7 @@ std::uint64_t BookLoader::context_fingerprint() const {
   // asked about (RenderingMemo::asked).
   add(book_.dir.native());
   add("linked");
-  for (const auto& [target, id] : lookups_.linked_files) {
+  for (const auto& [target, id] : lookups_in_use_->linked_files) {
     add(target.native());
     add(id);
   }
@@ -425,18 +478,16 @@ bool BookLoader::reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<c
   memo.facts = own_[index].facts;
   memo.shown = linked == linked_of_file_.end() ? memo.own : file_mark(linked_[linked->second].target);
   if (!earlier_ || earlier_->context != kept_->context) return false;
-  auto before = earlier_->by_file.find(page_file.native());
-  if (before == earlier_->by_file.end() || !before->second.rendering || before->second.own != memo.own ||
-      before->second.shown != memo.shown)
-    return false;
-  for (const auto& [file, mark] : *before->second.dependencies) {
+  const RenderingMemo* before = earlier_->memo_of(page_file.native());
+  if (!before || !before->rendering || before->own != memo.own || before->shown != memo.shown) return false;
+  for (const auto& [file, mark] : *before->dependencies) {
     if (!known_unchanged(file) && file_mark(file) != mark) return false;
   }
-  for (const auto& asked : *before->second.asked) {
+  for (const auto& asked : *before->asked) {
     const bool known = lookups_.page_ids.contains(asked.id) || lookups_.archived_ids.contains(asked.id);
     if (known != asked.known) return false;
   }
-  memo = before->second;
+  memo = *before;
   rendering = memo.rendering;
   return true;
 }
@@ -466,7 +517,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.text = shown_text;
   source.file_path = shown_file;
   source.root = book_.dir;
-  source.lookups = &lookups_;
+  source.lookups = lookups_in_use_;
   const format::FormatRegistry* formats = inputs_.formats;
   if (formats) {
     source.is_diagram_extension = [formats](std::string_view extension) {
@@ -842,6 +893,7 @@ void BookLoader::build_pages() {
     diagnostics_.push_back({model::Severity::error, root_.string() + " holds no markdown pages", std::nullopt});
   read_book_resources();
   outline.properties = build_property_declarations(config_.properties, outline.pages);
+  has_views_ = !views.empty();
   add_view_fingerprints(views);
   add_page_links(link_jobs, diagram_files, memos);
   collect_link_targets();
@@ -916,7 +968,8 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
   auto& outline = book_.outline;
   std::vector<std::string> archived_ids(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
   std::sort(archived_ids.begin(), archived_ids.end());
-  render::LinkBook book = link_book_of(book_.dir, outline.pages, diagram_files, std::move(archived_ids));
+  link_book_ = link_book_of(book_.dir, outline.pages, diagram_files, std::move(archived_ids));
+  render::LinkBook& book = link_book_;
   render::index_link_pages(book);
   // A page whose rendering was reused takes its earlier links while the book and the
   // file system answer what they were resolved with alike; the others are resolved
@@ -979,10 +1032,10 @@ bool BookLoader::earlier_walk_holds() const {
       continue;
     // Else only a page the earlier walk found, still a file, leaves the walk as it was.
     if (relative.native() == book_file_name) return false;
-    auto page = earlier_->by_file.find((root_ / relative).native());
-    if (page == earlier_->by_file.end()) return false;
+    const std::string page = (root_ / relative).native();
+    if (!earlier_->memo_of(page)) return false;
     struct stat st {};
-    if (::stat(page->first.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(page.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   }
   return true;
 }
@@ -1003,9 +1056,8 @@ void BookLoader::find_page_files() {
     kept_->walk_diagnostics = earlier_->walk_diagnostics;
     own_.resize(page_files_.size());
     for (std::size_t i = 0; i < page_files_.size(); ++i) {
-      auto before = earlier_->by_file.find(page_files_[i].native());
-      own_[i].mark = before != earlier_->by_file.end() && !known_->touches(page_files_[i]) ? before->second.own
-                                                                                         : file_mark(page_files_[i]);
+      const RenderingMemo* before = earlier_->memo_of(page_files_[i].native());
+      own_[i].mark = before && !known_->touches(page_files_[i]) ? before->own : file_mark(page_files_[i]);
     }
   } else {
     std::vector<WalkedFile> walked;
@@ -1021,6 +1073,235 @@ void BookLoader::find_page_files() {
     kept_->folders = folders_;
   }
   diagnostics_.insert(diagnostics_.end(), kept_->walk_diagnostics.begin(), kept_->walk_diagnostics.end());
+}
+
+// The book as it was, its pages copied on the pool's threads: a book of thousands of
+// pages takes milliseconds to copy on one.
+Book copy_of_book(const Book& before) {
+  Book book;
+  const BookOutline& from = before.outline;
+  BookOutline& to = book.outline;
+  to.title = from.title;
+  to.root = from.root;
+  to.home = from.home;
+  to.sections = from.sections;
+  to.glossary = from.glossary;
+  to.plugins = from.plugins;
+  to.diagnostics = from.diagnostics;
+  to.resources = from.resources;
+  to.properties = from.properties;
+  to.templates = from.templates;
+  to.archived = from.archived;
+  to.show_progress = from.show_progress;
+  to.archived_folders = from.archived_folders;
+  to.pages.resize(from.pages.size());
+  constexpr std::size_t chunk = 512;
+  const std::size_t chunks = (from.pages.size() + chunk - 1) / chunk;
+  parallel_for(chunks, chunks < 2 ? 1 : 0, [&](std::size_t c) {
+    const std::size_t end = std::min(from.pages.size(), (c + 1) * chunk);
+    for (std::size_t i = c * chunk; i < end; ++i) to.pages[i] = from.pages[i];
+  });
+  book.open_questions = before.open_questions;
+  book.dir = before.dir;
+  book.repo = before.repo;
+  book.file_into = before.file_into;
+  book.files = before.files;
+  book.unwalked_files = before.unwalked_files;
+  book.used_folders = before.used_folders;
+  book.link_targets = before.link_targets;
+  return book;
+}
+
+// Renderings to update from `earlier`: its memos kept under the new ones (or folded
+// into one table once the updated ones are many).
+std::shared_ptr<PageRenderings> renderings_over(const std::shared_ptr<const PageRenderings>& earlier) {
+  auto kept = std::make_shared<PageRenderings>();
+  kept->context = earlier->context;
+  kept->root = earlier->root;
+  kept->page_files = earlier->page_files;
+  kept->folders = earlier->folders;
+  kept->walk_diagnostics = earlier->walk_diagnostics;
+  kept->link_book = earlier->link_book;
+  kept->basis = earlier->basis;
+  kept->base = earlier->base ? earlier->base : earlier;
+  kept->by_file = earlier->base ? earlier->by_file : decltype(earlier->by_file){};
+  constexpr std::size_t fold_at = 1024;
+  if (kept->by_file.size() >= fold_at) {
+    for (const auto& [file, memo] : kept->base->by_file) kept->by_file.try_emplace(file, memo);
+    kept->base.reset();
+  }
+  return kept;
+}
+
+void BookLoader::keep_update_basis() {
+  auto basis = std::make_shared<loading::UpdateBasis>();
+  basis->pages_stand_alone = !has_views_ && linked_.empty() && book_.outline.pages.size() == page_files_.size();
+  basis->config = std::move(config_);
+  basis->lookups = std::move(lookups_);
+  lookups_in_use_ = &basis->lookups;
+  basis->link_book = std::move(link_book_);
+  basis->glossary_id = glossary_id_;
+  basis->block_plugins = block_plugins_;
+  kept_->basis = std::move(basis);
+}
+
+std::optional<std::vector<std::string>> BookLoader::files_to_update(const Book& before) const {
+  const std::string dir = component_spelling(book_.dir.native());
+  std::vector<std::string> files;
+  for (const auto& changed : known_->paths()) {
+    const std::string spelling = component_spelling(changed.native());
+    // A file outside may be one the book uses; the folder itself is no page.
+    if (!path_within(spelling, dir) || spelling == dir) return std::nullopt;
+    const auto relative = std::filesystem::path(spelling).lexically_relative(dir);
+    // A plugin folder is registered anew by a load, wherever it lies.
+    for (const auto& plugin : earlier_->basis->config.plugins) {
+      if (path_within(spelling, component_spelling((book_.dir / plugin).native()))) return std::nullopt;
+    }
+    if (std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part.native().starts_with('.'); }))
+      continue;  // no part of the walk; the files pages use there are checked below
+    // earlier_walk_holds: every other path is a page file of the earlier walk.
+    files.push_back((root_ / relative).native());
+  }
+  auto touched = [&](const std::filesystem::path& file) { return known_->touches(file); };
+  if (std::any_of(before.unwalked_files.begin(), before.unwalked_files.end(), touched) ||
+      std::any_of(before.files.begin(), before.files.end(), touched))
+    return std::nullopt;
+  // Pages whose renderings read a changed file (a page that embeds another) change too.
+  earlier_->each_memo([&](const std::string& file, const RenderingMemo& memo) {
+    if (std::any_of(memo.dependencies->begin(), memo.dependencies->end(),
+                    [&](const auto& dependency) { return touched(dependency.first); }))
+      files.push_back(file);
+  });
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+// The folders of the files a page's links asked about.
+std::vector<std::string> probed_folders(const std::shared_ptr<const PageLinkMemo>& links) {
+  std::vector<std::string> folders;
+  if (links) {
+    for (const auto& probe : links->probes) {
+      if (probe.asked == render::LinkProbe::Asked::file_exists) folders.push_back(probe.path.parent_path().native());
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  return folders;
+}
+
+bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::UpdateBasis& basis,
+                             std::vector<std::string>& question_pages, bool& properties_changed) {
+  const auto& file = page_files_[k];
+  RenderingMemo memo;
+  memo.own = own_[k].mark;
+  memo.facts = own_[k].facts;
+  memo.shown = memo.own;
+  auto rendering = render(k, memo);
+  const PageRendering& before = *earlier_memo.rendering;
+  // Its place in the order, the book's files and the link book stay as they were.
+  if (rendering->front_matter.order != before.front_matter.order ||
+      rendering->front_matter.parent != before.front_matter.parent || rendering->hashed_files != before.hashed_files ||
+      rendering->referred_files != before.referred_files || rendering->shown_missing || !rendering->view_sources.empty())
+    return false;
+
+  auto& pages = book_.outline.pages;
+  auto at = std::find_if(pages.begin(), pages.end(), [&](const Page& page) { return page.path.native() == file.native(); });
+  if (at == pages.end()) return false;
+  Page page = page_of(k, *rendering, nullptr, rendering->front_matter);
+  page.parent = at->parent;
+
+  PageLinkJob job;
+  job.page = k;
+  job.id = ids_[k];
+  job.rendering = rendering.get();
+  job.properties = page.properties;
+  auto links = std::make_shared<PageLinkMemo>();
+  auto sources = page_link_sources(job);
+  if (!sources.empty()) links->links = page_links_of_sources(basis.link_book, sources, &links->probes);
+  // The book's used folders hold those of the files links ask about.
+  if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
+  if (links->links) page.links = *links->links;
+  memo.links = std::move(links);
+
+  if (page.properties != at->properties) properties_changed = true;
+  if (!before.open_questions.empty() || !rendering->open_questions.empty()) question_pages.push_back(page.id);
+  if (glossary_id_ && page.id == *glossary_id_) book_.outline.glossary = read_glossary(page.id, rendering->blocks);
+  book_.link_targets[static_cast<std::size_t>(at - pages.begin())] = memo.facts->link_targets;
+  *at = std::move(page);
+  kept_->by_file.insert_or_assign(file.native(), std::move(memo));
+  return true;
+}
+
+std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr<const PageRenderings> earlier) {
+  earlier_shared_ = std::move(earlier);
+  if (!earlier_ || !known_ || !earlier_->basis || !earlier_->basis->pages_stand_alone) return std::nullopt;
+  const loading::UpdateBasis& basis = *earlier_->basis;
+  opened_as_folder_ = is_folder(root_);
+  book_.dir = root_;
+  if (!opened_as_folder_ || before.dir != root_ || before.link_targets.size() != before.outline.pages.size() ||
+      !earlier_walk_holds())
+    return std::nullopt;
+  // Rendered as the earlier load rendered: same lookups, plugins and glossary.
+  lookups_in_use_ = &basis.lookups;
+  glossary_id_ = basis.glossary_id;
+  block_plugins_ = with_book_plugins(inputs_.block_plugins, before.outline.plugins);
+  if (context_fingerprint() != earlier_->context) return std::nullopt;
+  auto files = files_to_update(before);
+  if (!files) return std::nullopt;
+
+  std::vector<const RenderingMemo*> earlier_memos;
+  for (const auto& file : *files) {
+    const RenderingMemo* found = earlier_->memo_of(file);
+    if (!found || !found->rendering) return std::nullopt;
+    const RenderingMemo& memo = *found;
+    OwnText own;
+    own.mark = file_mark(file);
+    if (own.mark == memo.own) {
+      own.facts = memo.facts;  // a page that reads a changed file
+    } else {
+      own.text = read_text_file(file);
+      own.read = true;
+      own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, std::filesystem::path(file).parent_path()));
+      if (own.facts->linked_file) return std::nullopt;  // it now shows another file
+    }
+    page_files_.emplace_back(file);
+    ids_.push_back(render::page_path_of_file(page_files_.back(), book_.dir));
+    own_.push_back(std::move(own));
+    earlier_memos.push_back(&memo);
+  }
+
+  book_ = copy_of_book(before);
+  kept_ = renderings_over(earlier_shared_);
+  std::vector<std::string> question_pages;
+  bool properties_changed = false;
+  for (std::size_t k = 0; k < page_files_.size(); ++k) {
+    if (!update_page(k, *earlier_memos[k], basis, question_pages, properties_changed)) return std::nullopt;
+  }
+  auto& outline = book_.outline;
+  if (properties_changed) outline.properties = build_property_declarations(basis.config.properties, outline.pages);
+  if (!question_pages.empty()) {
+    // In book order, then page order, as a load gathers them.
+    std::unordered_set<std::string> asking(question_pages.begin(), question_pages.end());
+    for (const auto& block : before.open_questions) asking.insert(block.page);
+    std::unordered_map<std::string_view, std::vector<OpenQuestionsBlock>> of_page;
+    for (const auto& block : before.open_questions) of_page[block.page].push_back(block);
+    for (std::size_t k = 0; k < page_files_.size(); ++k) {
+      auto& blocks = of_page[ids_[k]];
+      blocks.clear();
+      for (const auto& [key, summary] : kept_->memo_of(page_files_[k].native())->rendering->open_questions)
+        blocks.push_back({ids_[k], key, summary});
+    }
+    book_.open_questions.clear();
+    for (const auto& page : outline.pages) {
+      if (!asking.contains(page.id)) continue;
+      auto found = of_page.find(page.id);
+      if (found == of_page.end()) continue;
+      book_.open_questions.insert(book_.open_questions.end(), found->second.begin(), found->second.end());
+      of_page.erase(found);
+    }
+  }
+  return LoadedBook{std::move(book_), std::move(kept_), rendered_.load()};
 }
 
 LoadedBook BookLoader::load() {
@@ -1047,9 +1328,9 @@ LoadedBook BookLoader::load() {
   std::vector<std::size_t> to_read;
   for (std::size_t i = 0; i < own_.size(); ++i) {
     auto& own = own_[i];
-    auto before = earlier_ ? earlier_->by_file.find(page_files_[i].native()) : decltype(earlier_->by_file.end()){};
-    if (earlier_ && before != earlier_->by_file.end() && before->second.own == own.mark && own.mark.exists) {
-      own.facts = before->second.facts;
+    const RenderingMemo* before = earlier_ ? earlier_->memo_of(page_files_[i].native()) : nullptr;
+    if (before && before->own == own.mark && own.mark.exists) {
+      own.facts = before->facts;
     } else {
       to_read.push_back(i);
     }
@@ -1087,6 +1368,7 @@ LoadedBook BookLoader::load() {
     book_.file_into.emplace_back(name, std::move(property.file_into));
   book_.outline.show_progress = config_.page_list.progress;
   book_.repo = config_.repo;
+  if (opened_as_folder_) keep_update_basis();
   return {std::move(book_), std::move(kept_), rendered_.load()};
 }
 
@@ -1107,6 +1389,14 @@ Book load_book(const std::filesystem::path& root, const BookLoadInputs& inputs) 
 LoadedBook load_book_reusing(const std::filesystem::path& root, const BookLoadInputs& inputs,
                              const PageRenderings* earlier, const KnownChanges* known) {
   return BookLoader(root, inputs, earlier, known).load();
+}
+
+std::optional<LoadedBook> update_book(const std::filesystem::path& root, const BookLoadInputs& inputs,
+                                      const Book& earlier_book, const std::shared_ptr<const PageRenderings>& earlier,
+                                      const KnownChanges& known) {
+  if (!earlier) return std::nullopt;
+  BookLoader loader(root, inputs, earlier.get(), &known);
+  return loader.update(earlier_book, earlier);
 }
 
 }  // namespace zenip::book

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "book/book.hpp"
@@ -75,5 +76,16 @@ class KnownChanges;
 // texts of known pages changed.
 LoadedBook load_book_reusing(const std::filesystem::path& root, const BookLoadInputs& inputs,
                              const PageRenderings* earlier, const KnownChanges* known = nullptr);
+
+// The book `earlier_book` (of `root`, with `earlier` its renderings) brought up to date
+// in place, when `known` (a watcher covering the book, having missed nothing) names only
+// texts of its pages, and those pages stand alone (no linked page, no view, each id
+// once) and keep their order, their files and the folders they use: those pages (and
+// any page whose rendering reads them) are rendered again, the rest of the book is
+// shared or copied as it was. Gives what load_book_reusing would; none when the
+// changes reach further, and the caller loads.
+std::optional<LoadedBook> update_book(const std::filesystem::path& root, const BookLoadInputs& inputs,
+                                      const Book& earlier_book, const std::shared_ptr<const PageRenderings>& earlier,
+                                      const KnownChanges& known);
 
 }  // namespace zenip::book

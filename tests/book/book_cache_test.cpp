@@ -12,6 +12,7 @@
 
 #include "book/book_cache.hpp"
 #include "book/book_load.hpp"
+#include "book/known_changes.hpp"
 #include "format/format.hpp"
 #include "support/scoped.hpp"
 
@@ -418,6 +419,26 @@ TEST(BookCacheFollowing, AReloadToldOfTheReportedPathsIsAColdLoad) {
          write_text(root / "guide/setup.md", "# Set up\n\n[Home](../index.md) [Gone](../gone.md) [pic](pic.png)\n");
          return std::vector<fs::path>{root / "guide/setup.md"};
        }},
+      {"a page's properties", [](const fs::path& root) {
+         write_text(root / "guide/setup.md", "---\nstatus: open\nowner: ann\n---\n# Set up\n\n[Home](../index.md)\n");
+         return std::vector<fs::path>{root / "guide/setup.md"};
+       }},
+      {"a page's open questions", [](const fs::path& root) {
+         write_text(root / "index.md", "# Home\n\n```questions\nquestions:\n  - id: a\n    question: A?\n```\n");
+         return std::vector<fs::path>{root / "index.md"};
+       }},
+      {"a page's order", [](const fs::path& root) {
+         write_text(root / "guide/setup.md", "---\norder: 3\n---\n# Set up\n");
+         return std::vector<fs::path>{root / "guide/setup.md"};
+       }},
+      {"a glossary page appears", [](const fs::path& root) {
+         write_text(root / "glossary.md", "# Glossary\n\n## Term\n\nA word.\n");
+         return std::vector<fs::path>{root / "glossary.md"};
+       }},
+      {"the glossary's terms", [](const fs::path& root) {
+         write_text(root / "glossary.md", "# Glossary\n\n## Term\n\nA word.\n\n## Other\n\nAnother [word](index.md).\n");
+         return std::vector<fs::path>{root / "glossary.md"};
+       }},
       {"a file a link names appears", [](const fs::path& root) {
          write_text(root / "guide/pic.png", "png");
          return std::vector<fs::path>{root / "guide/pic.png"};
@@ -472,6 +493,40 @@ TEST(BookCacheFollowing, AReloadToldOfTheReportedPathsIsAColdLoad) {
   write_text(b.root / "index.md", "# Unreported\n");
   cache.note_missed();
   EXPECT_TRUE(*cache.load(b.root, cache_inputs()) == load_book(b.root, cache_inputs()));
+}
+
+// A change to a page's text alone is applied to the earlier book in place; one that
+// moves the page in the order (or adds a page) is left to a load.
+TEST(BookCacheFollowing, APageTextIsUpdatedInPlaceAndAnOrderChangeIsLoaded) {
+  namespace fs = std::filesystem;
+  PlainBook b;
+  write_text(b.root / "guide/other.md", "# Other\n\n[Setup](setup.md)\n");
+  auto first = load_book_reusing(b.root, cache_inputs(), nullptr);
+  struct Case {
+    std::string what;
+    std::string text;
+    bool in_place;
+  };
+  const std::vector<Case> cases = {
+      {"a new title and link", "# Set up well\n\n[Other](other.md) [Missing](missing.md)\n", true},
+      {"a property", "---\nstatus: done\n---\n# Setup\n", true},
+      {"an order", "---\norder: 1\n---\n# Setup\n", false},
+      {"a parent", "---\nparent: other.md\n---\n# Setup\n", false},
+      {"a link to a page in a new folder", "# Setup\n\n[far](../far/away.md)\n", true},
+      {"a link to a file in a new folder", "# Setup\n\n[far](../far/notes.txt)\n", false},
+  };
+  for (const auto& c : cases) {
+    write_text(b.root / "guide/setup.md", c.text);
+    const KnownChanges known({b.root / "guide/setup.md"});
+    auto updated = update_book(b.root, cache_inputs(), first.book, first.renderings, known);
+    EXPECT_EQ(updated.has_value(), c.in_place) << c.what;
+    if (updated) {
+      EXPECT_TRUE(updated->book == load_book(b.root, cache_inputs())) << c.what;
+      EXPECT_EQ(updated->rendered, 1u) << c.what;
+    }
+  }
+  write_text(b.root / "new.md", "# New\n");
+  EXPECT_FALSE(update_book(b.root, cache_inputs(), first.book, first.renderings, KnownChanges({b.root / "new.md"})));
 }
 
 TEST(BookCacheFollowing, WhatTheWatcherDoesNotCoverIsStamped) {

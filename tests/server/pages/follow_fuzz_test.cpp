@@ -80,7 +80,7 @@ class FollowFuzz : public PageFixture {
   std::string step(std::mt19937& random) {
     const auto page = random_page(random);
     const std::string folder = pick(random, folders);
-    switch (random() % 12) {
+    switch (random() % 14) {
       case 0: {
         auto made = handle_page_create(*state_, {document_, std::nullopt, folder.empty() ? std::nullopt : std::optional(folder)});
         created_.push_back(made.page);
@@ -133,6 +133,20 @@ class FollowFuzz : public PageFixture {
         const auto target = folder + pick(random, words) + "-moved.md";
         stdfs::rename(book() / (page + ".md"), book() / target, error);
         return "outside rename of " + page + " to " + target;
+      }
+      case 12: {
+        // A save through the server: the page's text alone changes, which the book
+        // takes in place.
+        const auto file = book() / (page + ".md");
+        if (!stdfs::is_regular_file(file)) return "nothing to save";
+        saving::handle_page_save(*state_, {document_, page, read_text(file), random_text(random), {}});
+        return "save of " + page;
+      }
+      case 13: {
+        const auto file = book() / (page + ".md");
+        if (!stdfs::is_regular_file(file)) return "nothing to edit";
+        write_text(file, random_text(random));
+        return "outside edit of " + page;
       }
       default: {
         const auto fresh_folder = "new" + std::to_string(random() % 3) + "/";
