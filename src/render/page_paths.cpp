@@ -207,6 +207,11 @@ std::string relative_slash_path(const std::filesystem::path& path, const std::fi
   return join_slash(parts);
 }
 
+std::string relative_slash_text(const std::string& path, const std::filesystem::path& root) {
+  if (auto rest = plain_rest(std::string_view(path), std::string_view(root.native()))) return text::from_utf8_lossy(*rest);
+  return relative_slash_path(std::filesystem::path(path), root);
+}
+
 std::string page_path_of_file(const std::filesystem::path& file, const std::filesystem::path& root) {
   std::string id;
   if (plain_rest(file, root) || has_leading_part(file, root)) {

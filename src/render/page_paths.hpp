@@ -32,6 +32,10 @@ std::vector<std::string> relative_components(const std::filesystem::path& path, 
 // The path relative to the book root, "/"-joined, each step up written "@up".
 std::string relative_slash_path(const std::filesystem::path& path, const std::filesystem::path& root);
 
+// The same for a path given as its text; a path is made only when the text does not
+// lie plainly under the root.
+std::string relative_slash_text(const std::string& path, const std::filesystem::path& root);
+
 // The page id of a file: its slash path without ".md" or ".markdown"; a file outside the
 // book gets "linked/" and its path with the steps up dropped.
 std::string page_path_of_file(const std::filesystem::path& file, const std::filesystem::path& root);
