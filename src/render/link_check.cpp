@@ -194,7 +194,8 @@ BookLinkText resolve_book_link_text(std::string_view target, const stdfs::path& 
   BookLinkText link;
   std::size_t hash = target.find('#');
   if (hash != std::string_view::npos) link.fragment = percent_decode_link(target.substr(hash + 1));
-  std::string decoded = percent_decode_link(target.substr(0, hash));
+  std::string decoded_storage;
+  const std::string_view decoded = percent_decoded_view(target.substr(0, hash), decoded_storage);
   const std::string& folder = base.native();
   if (!decoded.empty() && decoded.front() != '/' && !folder.empty() && folder.back() != '/' &&
       plain_slash_segments(decoded) && plain_slash_segments(std::string_view(folder).substr(folder.front() == '/' ? 1 : 0))) {
@@ -203,7 +204,7 @@ BookLinkText resolve_book_link_text(std::string_view target, const stdfs::path& 
     link.path.append(folder).append(1, '/').append(decoded);
     return link;
   }
-  stdfs::path written(std::move(decoded));
+  stdfs::path written(decoded);
   link.path = (written.is_absolute() ? join_lexically(written.root_path(), written.relative_path())
                                      : join_lexically(base, written))
                   .native();

@@ -259,6 +259,12 @@ std::string percent_decode_link(std::string_view text) {
   return text::from_utf8_lossy(bytes);
 }
 
+std::string_view percent_decoded_view(std::string_view text, std::string& storage) {
+  if (text.find('%') == std::string_view::npos && text::is_valid_utf8(text)) return text;
+  storage = percent_decode_link(text);
+  return storage;
+}
+
 std::filesystem::path join_lexically(const std::filesystem::path& folder, const std::filesystem::path& relative) {
   const std::string& f = folder.native();
   if (!f.empty() && f.back() != '/' && plain_segments(relative.native()) &&

@@ -47,6 +47,10 @@ bool plain_slash_segments(std::string_view text);
 // "%" escapes decoded; the bytes then read as UTF-8 (invalid sequences become U+FFFD).
 std::string percent_decode_link(std::string_view text);
 
+// The same, as a view: `text` itself when it holds no escape and is valid UTF-8 (most
+// link targets), else the decoded text, kept in `storage`.
+std::string_view percent_decoded_view(std::string_view text, std::string& storage);
+
 // The folder joined with a relative path: "." dropped, ".." removing the name before it.
 std::filesystem::path join_lexically(const std::filesystem::path& folder, const std::filesystem::path& relative);
 
