@@ -519,17 +519,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.root = book_.dir;
   source.lookups = lookups_in_use_;
   const format::FormatRegistry* formats = inputs_.formats;
-  if (formats) {
-    source.is_diagram_extension = [formats](std::string_view extension) {
-      for (const auto* format : *formats) {
-        if (format->id() == extension) return true;
-        for (auto known : format->extensions()) {
-          if (known == extension) return true;
-        }
-      }
-      return false;
-    };
-  }
+  if (formats) source.is_diagram_extension = format::diagram_extension_test(*formats);
   source.formats = formats;
   source.block_plugins = block_plugins_;
   source.oversized = std::move(oversized);

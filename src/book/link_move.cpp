@@ -83,7 +83,8 @@ std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_
   if (colon != std::string_view::npos && path_part.substr(0, colon).find('/') == std::string_view::npos)
     return std::nullopt;
   if (path_part.empty() || path_part.starts_with('/') || path_part.starts_with('<')) return std::nullopt;
-  std::string decoded = render::percent_decode_link(path_part);
+  std::string decoded_storage;
+  const std::string_view decoded = render::percent_decoded_view(path_part, decoded_storage);
   // A plain name under a plain folder joins as text: the same path, without the work on
   // its components (and for a scan without making a path at all).
   const std::string& folder = context.old_dir.native();
@@ -97,7 +98,7 @@ std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_
     return std::nullopt;
   }
   auto resolved = resolve_moved_target(
-      context, plain ? std::filesystem::path(folder + "/" + decoded) : context.old_dir / decoded);
+      context, plain ? std::filesystem::path(folder + "/" + std::string(decoded)) : context.old_dir / decoded);
   if (!resolved) return std::nullopt;
   return MovedTarget{relative_path_between(context.new_dir, *resolved), fragment};
 }

@@ -1,5 +1,7 @@
 #include "format/format.hpp"
 
+#include <algorithm>
+
 #include "core/text.hpp"
 #include "format/mermaid/mermaid.hpp"
 #include "format/svg/svg.hpp"
@@ -26,6 +28,17 @@ const DiagramFormat* format_by_id(const FormatRegistry& registry, std::string_vi
     if (handler->id() == name) return handler;
   }
   return nullptr;
+}
+
+std::function<bool(std::string_view)> diagram_extension_test(const FormatRegistry& registry) {
+  std::vector<std::string> names;
+  for (const auto* handler : registry) {
+    names.emplace_back(handler->id());
+    for (auto known : handler->extensions()) names.emplace_back(known);
+  }
+  return [names = std::move(names)](std::string_view extension) {
+    return std::find(names.begin(), names.end(), extension) != names.end();
+  };
 }
 
 const DiagramFormat& pick_format(const FormatRegistry& registry, const std::filesystem::path& path,

@@ -13,6 +13,7 @@
 // `check` through its outcome, `scaffold` by an absent text.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -96,6 +97,11 @@ FormatRegistry diagram_formats();
 
 // The first handler whose id is `name` (case counts), or none.
 const DiagramFormat* format_by_id(const FormatRegistry& registry, std::string_view name);
+
+// Whether an extension (lower case, without the dot) is a handler's id or one of its
+// extensions. The names are gathered once, when the test is made: a page's rendering
+// asks this of every link it holds.
+std::function<bool(std::string_view)> diagram_extension_test(const FormatRegistry& registry);
 
 // Always a handler: the best score above 0, later handlers winning ties, else the
 // first handler. Pass an empty path when only the text is known, an empty text when

@@ -128,10 +128,10 @@ bool is_local_target(std::string_view target) {
 
 enum class LinkFileKind { page, diagram, file };
 
-LinkFileKind link_file_kind(const stdfs::path& path) {
+LinkFileKind link_file_kind(std::string_view path) {
   // The file name is the text after the last "/" (empty after a "/" at the end), as
   // filename() gives it, without making a path of it.
-  std::string_view name = path.native();
+  std::string_view name = path;
   if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return LinkFileKind::file;
@@ -141,9 +141,9 @@ LinkFileKind link_file_kind(const stdfs::path& path) {
   return LinkFileKind::file;
 }
 
-bool link_file_exists(const stdfs::path& path, std::vector<LinkProbe>* probes) {
+bool link_file_exists(const std::string& path, std::vector<LinkProbe>* probes) {
   std::error_code error;
-  bool exists = stdfs::exists(path, error);
+  bool exists = stdfs::exists(stdfs::path(path), error);
   if (probes) probes->push_back({LinkProbe::Asked::file_exists, path, exists, {}});
   return exists;
 }
@@ -181,25 +181,41 @@ std::vector<std::string> message_link_targets(std::string_view text) {
   return targets;
 }
 
-BookLink resolve_book_link(std::string_view target, const stdfs::path& base) {
-  BookLink link;
+namespace {
+
+// A resolved target kept as the text of its path: most links are resolved only to be
+// looked up and written, and a path object would split every one into its components.
+struct BookLinkText {
+  std::string path;
+  std::optional<std::string> fragment;
+};
+
+BookLinkText resolve_book_link_text(std::string_view target, const stdfs::path& base) {
+  BookLinkText link;
   std::size_t hash = target.find('#');
   if (hash != std::string_view::npos) link.fragment = percent_decode_link(target.substr(hash + 1));
-  std::string decoded = percent_decode_link(target.substr(0, hash));
+  std::string decoded_storage;
+  const std::string_view decoded = percent_decoded_view(target.substr(0, hash), decoded_storage);
   const std::string& folder = base.native();
   if (!decoded.empty() && decoded.front() != '/' && !folder.empty() && folder.back() != '/' &&
       plain_slash_segments(decoded) && plain_slash_segments(std::string_view(folder).substr(folder.front() == '/' ? 1 : 0))) {
     // What join_lexically gives for plain names, as one text.
-    std::string joined;
-    joined.reserve(folder.size() + 1 + decoded.size());
-    joined.append(folder).append(1, '/').append(decoded);
-    link.path = stdfs::path(std::move(joined));
+    link.path.reserve(folder.size() + 1 + decoded.size());
+    link.path.append(folder).append(1, '/').append(decoded);
     return link;
   }
-  stdfs::path written(std::move(decoded));
-  link.path = written.is_absolute() ? join_lexically(written.root_path(), written.relative_path())
-                                    : join_lexically(base, written);
+  stdfs::path written(decoded);
+  link.path = (written.is_absolute() ? join_lexically(written.root_path(), written.relative_path())
+                                     : join_lexically(base, written))
+                  .native();
   return link;
+}
+
+}  // namespace
+
+BookLink resolve_book_link(std::string_view target, const stdfs::path& base) {
+  auto [path, fragment] = resolve_book_link_text(target, base);
+  return {stdfs::path(std::move(path)), std::move(fragment)};
 }
 
 void index_link_pages(LinkBook& book) {
@@ -218,17 +234,18 @@ bool is_indexed(const LinkBook& book) { return !book.page_of_file.empty() || !bo
 
 // The page a page file names: the first page of that file or linked file, else an
 // archived page's former id; none when the book has neither.
-std::optional<std::string> page_of_page_file(const LinkBook& book, const stdfs::path& path) {
+std::optional<std::string> page_of_page_file(const LinkBook& book, const std::string& path) {
   if (is_indexed(book)) {
-    if (auto found = book.page_of_file.find(path.native()); found != book.page_of_file.end())
+    if (auto found = book.page_of_file.find(path); found != book.page_of_file.end())
       return book.pages[found->second].id;
   } else {
+    const stdfs::path file(path);
     for (const auto& page : book.pages) {
-      if (page.file == path || (page.linked_file && *page.linked_file == path)) return page.id;
+      if (page.file == file || (page.linked_file && *page.linked_file == file)) return page.id;
     }
   }
   if (book.archived_ids.empty()) return std::nullopt;
-  std::string id = page_path_of_file(path, book.root);
+  std::string id = page_path_of_file(stdfs::path(path), book.root);
   if (std::find(book.archived_ids.begin(), book.archived_ids.end(), id) != book.archived_ids.end()) return id;
   return std::nullopt;
 }
@@ -247,7 +264,7 @@ std::optional<std::string> page_of_diagram_file(const LinkBook& book, const std:
   return std::nullopt;
 }
 
-void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, stdfs::path path,
+void add_book_probe(std::vector<LinkProbe>* probes, LinkProbe::Asked asked, std::string path,
                     const std::optional<std::string>& page) {
   if (probes) probes->push_back({asked, std::move(path), page.has_value(), page.value_or("")});
 }
@@ -270,7 +287,7 @@ bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes
         page = page_of_page_file(book, probe.path);
         break;
       case LinkProbe::Asked::diagram_file:
-        page = page_of_diagram_file(book, probe.path.native());
+        page = page_of_diagram_file(book, probe.path);
         break;
     }
     return page.has_value() == probe.exists && page.value_or("") == probe.page;
@@ -279,8 +296,8 @@ bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes
 
 model::LinkTarget link_target_of(const LinkBook& book, const stdfs::path& base, std::string_view target,
                                  std::vector<LinkProbe>* probes) {
-  auto [path, fragment] = resolve_book_link(target, base);
-  const std::string rel = relative_slash_path(path, book.root);
+  auto [path, fragment] = resolve_book_link_text(target, base);
+  const std::string rel = relative_slash_text(path, book.root);
   model::LinkTarget result;
   switch (link_file_kind(path)) {
     case LinkFileKind::page: {

@@ -58,11 +58,12 @@ BookLink resolve_book_link(std::string_view target, const std::filesystem::path&
 // book, which page a page file names (its own page, a linked page, or an archived
 // page's former id) or which page shows a diagram file (`path` holds its relative slash
 // path). `exists` says whether something was found, `page` which page. A result that
-// asked nothing depends on neither.
+// asked nothing depends on neither. The path is kept as its text: a page of many links
+// keeps many probes.
 struct LinkProbe {
   enum class Asked : std::uint8_t { file_exists, page_file, diagram_file };
   Asked asked = Asked::file_exists;
-  std::filesystem::path path;
+  std::string path;
   bool exists = false;
   std::string page;
 };

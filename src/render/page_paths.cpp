@@ -207,6 +207,11 @@ std::string relative_slash_path(const std::filesystem::path& path, const std::fi
   return join_slash(parts);
 }
 
+std::string relative_slash_text(const std::string& path, const std::filesystem::path& root) {
+  if (auto rest = plain_rest(std::string_view(path), std::string_view(root.native()))) return text::from_utf8_lossy(*rest);
+  return relative_slash_path(std::filesystem::path(path), root);
+}
+
 std::string page_path_of_file(const std::filesystem::path& file, const std::filesystem::path& root) {
   std::string id;
   if (plain_rest(file, root) || has_leading_part(file, root)) {
@@ -252,6 +257,12 @@ std::string percent_decode_link(std::string_view text) {
     bytes += text[i];
   }
   return text::from_utf8_lossy(bytes);
+}
+
+std::string_view percent_decoded_view(std::string_view text, std::string& storage) {
+  if (text.find('%') == std::string_view::npos && text::is_valid_utf8(text)) return text;
+  storage = percent_decode_link(text);
+  return storage;
 }
 
 std::filesystem::path join_lexically(const std::filesystem::path& folder, const std::filesystem::path& relative) {

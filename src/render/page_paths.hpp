@@ -32,6 +32,10 @@ std::vector<std::string> relative_components(const std::filesystem::path& path, 
 // The path relative to the book root, "/"-joined, each step up written "@up".
 std::string relative_slash_path(const std::filesystem::path& path, const std::filesystem::path& root);
 
+// The same for a path given as its text; a path is made only when the text does not
+// lie plainly under the root.
+std::string relative_slash_text(const std::string& path, const std::filesystem::path& root);
+
 // The page id of a file: its slash path without ".md" or ".markdown"; a file outside the
 // book gets "linked/" and its path with the steps up dropped.
 std::string page_path_of_file(const std::filesystem::path& file, const std::filesystem::path& root);
@@ -42,6 +46,10 @@ bool plain_slash_segments(std::string_view text);
 
 // "%" escapes decoded; the bytes then read as UTF-8 (invalid sequences become U+FFFD).
 std::string percent_decode_link(std::string_view text);
+
+// The same, as a view: `text` itself when it holds no escape and is valid UTF-8 (most
+// link targets), else the decoded text, kept in `storage`.
+std::string_view percent_decoded_view(std::string_view text, std::string& storage);
 
 // The folder joined with a relative path: "." dropped, ".." removing the name before it.
 std::filesystem::path join_lexically(const std::filesystem::path& folder, const std::filesystem::path& relative);

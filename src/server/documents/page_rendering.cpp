@@ -149,7 +149,7 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   source.root = book.dir;
   source.document = std::string(document_id);
   source.lookups = &shared.lookups;
-  source.is_diagram_extension = [&formats](std::string_view extension) { return is_diagram_extension(formats, extension); };
+  source.is_diagram_extension = format::diagram_extension_test(formats);
   source.formats = &formats;
   source.block_plugins = shared.block_plugins;
   source.oversized = oversized;
