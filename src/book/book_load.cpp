@@ -1172,7 +1172,7 @@ std::vector<std::string> probed_folders(const std::shared_ptr<const PageLinkMemo
   std::vector<std::string> folders;
   if (links) {
     for (const auto& probe : links->probes) {
-      if (probe.asked == render::LinkProbe::Asked::file_exists) folders.push_back(probe.path.parent_path().native());
+      if (probe.asked == render::LinkProbe::Asked::file_exists) folders.push_back(std::filesystem::path(probe.path).parent_path().native());
     }
   }
   std::sort(folders.begin(), folders.end());
