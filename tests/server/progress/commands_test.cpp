@@ -167,7 +167,12 @@ TEST_F(ProgressCommands, AnEndlessLinePassesThroughWhileTheRunnerKeepsItsStart) 
   EXPECT_LT(peak_kib(result.stderr_text), 100u * 1024) << result.stderr_text;  // far below the line's 200 MB
   std::string log = read_text(std::string(shown("r3").at("log").as_string()));
   const std::string kept(128 * 1024, 'a');
-  EXPECT_EQ(log.substr(0, log.find('\n')), kept + " [\u2026 " + std::to_string(200000000 - kept.size()) + " more bytes]");
+  // The two pipes are read as their lines end, so the stderr line may come first.
+  const auto start = log.find(kept);
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_TRUE(start == 0 || log[start - 1] == '\n');
+  EXPECT_EQ(log.substr(start, log.find('\n', start) - start),
+            kept + " [\u2026 " + std::to_string(200000000 - kept.size()) + " more bytes]");
   EXPECT_TRUE(holds(log, "\nafter\n"));
 }
 
