@@ -272,78 +272,75 @@ std::optional<std::string> rewrite_link_target(const MoveContext& context, std::
 
 namespace {
 
-// The one walk over a text's lines for a move: the rewritten text, or with `seen` the
-// targets only handed to it (see scan_move_targets) and no text made.
-RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
-                             const std::filesystem::path& new_dir, const MovedFiles& moved,
-                             const std::function<void(std::string_view)>* seen) {
-  const bool build = seen == nullptr;
-  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
-  auto views = text::split_lines(text);
+// What a line of a page is to a move: a line of its front matter, a fence's opening or
+// closing line or a line inside a fence, the source line of an embed fence, or body text.
+enum class MoveLine { front_matter, fenced, embed_source, body };
+
+// The one walk over a text's lines for a move: each line with what it is.
+template <typename Visit>
+void for_each_move_line(const std::vector<std::string_view>& views, Visit&& visit) {
   auto span = markdown::find_front_matter(views);
-  std::vector<std::string> lines;
-  if (build) lines.reserve(views.size());
-  RewrittenLinks result;
-  if (!build) {
-    std::string_view fence;
-    bool embed = false;
-    for (std::size_t i = 0; i < views.size(); ++i) {
-      std::string_view line = views[i];
-      if (span.found && i > 0 && i < span.closing_line) {
-        rewrite_parent_line(line, context);
-        continue;
-      }
-      std::string_view marker = fence_marker_of(line);
-      if (!fence.empty()) {
-        if (marker == fence) {
-          fence = {};
-        } else if (embed) {
-          rewrite_embed_source(line, context);
-        }
-        continue;
-      }
-      if (!marker.empty()) {
-        fence = marker;
-        embed = opens_embed_fence(line);
-        continue;
-      }
-      rewrite_body_line(line, context, result.changed, false);
-    }
-    return result;
-  }
   std::string_view fence;
   bool embed = false;
   for (std::size_t i = 0; i < views.size(); ++i) {
     std::string_view line = views[i];
     if (span.found && i > 0 && i < span.closing_line) {
-      auto parent = rewrite_parent_line(line, context);
-      if (parent && *parent == line) parent.reset();
-      if (parent) ++result.changed;
-      lines.push_back(parent ? *parent : std::string(line));
+      visit(MoveLine::front_matter, line);
       continue;
     }
     std::string_view marker = fence_marker_of(line);
     if (!fence.empty()) {
-      if (marker == fence) {
-        fence = {};
-      } else if (embed) {
-        if (auto source = rewrite_embed_source(line, context); source && *source != line) {
-          ++result.changed;
-          lines.push_back(*source);
-          continue;
-        }
-      }
-      lines.emplace_back(line);
+      const bool closing = marker == fence;
+      if (closing) fence = {};
+      visit(!closing && embed ? MoveLine::embed_source : MoveLine::fenced, line);
       continue;
     }
     if (!marker.empty()) {
       fence = marker;
       embed = opens_embed_fence(line);
-      lines.emplace_back(line);
+      visit(MoveLine::fenced, line);
       continue;
     }
-    lines.push_back(rewrite_body_line(line, context, result.changed));
+    visit(MoveLine::body, line);
   }
+}
+
+// The rewritten text, or with `seen` the targets only handed to it (see
+// scan_move_targets) and no text made.
+RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
+                             const std::filesystem::path& new_dir, const MovedFiles& moved,
+                             const std::function<void(std::string_view)>* seen) {
+  MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
+  auto views = text::split_lines(text);
+  RewrittenLinks result;
+  if (seen != nullptr) {
+    for_each_move_line(views, [&](MoveLine kind, std::string_view line) {
+      switch (kind) {
+        case MoveLine::front_matter: rewrite_parent_line(line, context); break;
+        case MoveLine::embed_source: rewrite_embed_source(line, context); break;
+        case MoveLine::body: rewrite_body_line(line, context, result.changed, false); break;
+        case MoveLine::fenced: break;
+      }
+    });
+    return result;
+  }
+  std::vector<std::string> lines;
+  lines.reserve(views.size());
+  for_each_move_line(views, [&](MoveLine kind, std::string_view line) {
+    std::optional<std::string> rewritten;
+    switch (kind) {
+      case MoveLine::front_matter: rewritten = rewrite_parent_line(line, context); break;
+      case MoveLine::embed_source: rewritten = rewrite_embed_source(line, context); break;
+      case MoveLine::body: lines.push_back(rewrite_body_line(line, context, result.changed)); return;
+      case MoveLine::fenced: break;
+    }
+    if (rewritten && *rewritten != line) {
+      ++result.changed;
+      lines.push_back(std::move(*rewritten));
+    } else {
+      lines.emplace_back(line);
+    }
+  });
   result.text = join_with_line_feeds(lines);
   return result;
 }
