@@ -17,6 +17,7 @@
 #include "core/shared.hpp"
 #include "model/book_outline.hpp"
 #include "model/question.hpp"
+#include "render/page_paths.hpp"
 
 namespace zenip::book {
 
@@ -31,6 +32,15 @@ struct OpenQuestionsBlock {
   std::string key;   // the block's key within the page
   model::QuestionsBlockSummary summary;
   bool operator==(const OpenQuestionsBlock&) const = default;
+};
+
+// What links are resolved against when a book's page is shown (see page_paths.hpp).
+struct PageLookups {
+  render::LinkLookups links;
+  bool operator==(const PageLookups& other) const {
+    return links.page_ids == other.links.page_ids && links.archived_ids == other.links.archived_ids &&
+           links.linked_files == other.links.linked_files;
+  }
 };
 
 struct Book {
@@ -63,6 +73,10 @@ struct Book {
   // each once; see link_targets.hpp). Who links to a file is found here without reading
   // every page.
   std::vector<Shared<std::vector<std::string>>> link_targets;
+  // The page ids, the ids archived pages had and the linked pages' files, made from
+  // `outline` once per load: showing a page or checking a watch needs them, and making
+  // them walks every page. A book updated in place for changed texts shares them.
+  Shared<PageLookups> page_lookups;
   bool operator==(const Book&) const = default;
 };
 

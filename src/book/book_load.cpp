@@ -406,6 +406,7 @@ class BookLoader {
   void add_view_fingerprints(const std::vector<PageViews>& views);
   void collect_used_folders(const std::vector<RenderingMemo>& memos);
   void collect_link_targets();
+  void collect_page_lookups();
   void add_page_links(std::vector<PageLinkJob>& jobs,
                       const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
@@ -887,6 +888,7 @@ void BookLoader::build_pages() {
   add_view_fingerprints(views);
   add_page_links(link_jobs, diagram_files, memos);
   collect_link_targets();
+  collect_page_lookups();
   collect_used_folders(memos);
   for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
 }
@@ -901,6 +903,16 @@ void BookLoader::collect_link_targets() {
     auto found = file_at.find(page.path.native());
     targets.push_back(found == file_at.end() ? Shared<std::vector<std::string>>() : own_[found->second].facts->link_targets);
   }
+}
+
+void BookLoader::collect_page_lookups() {
+  PageLookups lookups;
+  for (const auto& page : book_.outline.pages) {
+    lookups.links.page_ids.insert(page.id);
+    if (page.file) lookups.links.linked_files.emplace(*page.file, page.id);
+  }
+  for (const auto& page : book_.outline.archived) lookups.links.archived_ids.insert(archive_key_of(page.id));
+  book_.page_lookups = std::move(lookups);
 }
 
 void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
@@ -1099,6 +1111,7 @@ Book copy_of_book(const Book& before) {
   book.unwalked_files = before.unwalked_files;
   book.used_folders = before.used_folders;
   book.link_targets = before.link_targets;
+  book.page_lookups = before.page_lookups;  // the same pages, files and archive
   return book;
 }
 

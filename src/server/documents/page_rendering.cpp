@@ -24,15 +24,8 @@ namespace zenip::server {
 
 namespace {
 
-render::LinkLookups lookups_of(const book::Book& book) {
-  render::LinkLookups lookups;
-  for (const auto& page : book.outline.pages) {
-    lookups.page_ids.insert(page.id);
-    if (page.file) lookups.linked_files.emplace(*page.file, page.id);
-  }
-  for (const auto& page : book.outline.archived) lookups.archived_ids.insert(book::archive_key_of(page.id));
-  return lookups;
-}
+// The lookups the book made when it was loaded.
+const render::LinkLookups& lookups_of(const book::Book& book) { return book.page_lookups->links; }
 
 // A page that shows another file hides its own text below the front matter.
 void warn_hidden_body(const model::PageEntry& page, std::vector<model::Diagnostic>& diagnostics) {
@@ -125,14 +118,14 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
 }
 
 struct BookRenderShared {
-  render::LinkLookups lookups;
+  Shared<book::PageLookups> lookups;
   std::vector<render::BlockPluginFences> block_plugins;
 };
 
 namespace {
 
 BookRenderShared shared_of(const book::Book& book) {
-  return {lookups_of(book), book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins)};
+  return {book.page_lookups, book::with_book_plugins(format::built_in_block_plugins(), book.outline.plugins)};
 }
 
 model::PageView render_with(const book::Book& book, model::PageEntry page, std::string_view document_id,
@@ -148,7 +141,7 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   source.file_path = shown;
   source.root = book.dir;
   source.document = std::string(document_id);
-  source.lookups = &shared.lookups;
+  source.lookups = &shared.lookups->links;
   source.is_diagram_extension = format::diagram_extension_test(formats);
   source.formats = &formats;
   source.block_plugins = shared.block_plugins;
@@ -235,8 +228,8 @@ model::PageView get_archived_page(ServerState& state, std::string_view document,
 
 std::vector<model::PageBlock> render_message_text(const book::Book* book, std::string_view text,
                                                   const std::filesystem::path& folder, std::string_view document_id) {
-  render::LinkLookups lookups;
-  if (book != nullptr) lookups = lookups_of(*book);
+  const render::LinkLookups none;
+  const render::LinkLookups& lookups = book != nullptr ? lookups_of(*book) : none;
   render::PageSource source;
   source.text = text;
   // Relative links count from the folder, as if the message were a page in it.
