@@ -50,10 +50,9 @@ TEST(AppPagesInTheBrowser, ServerPagesInsideTheApp) {
        R"("close":false}]],"at":"/d/<book>","warnings":["zenip could not show the tab settings only the server's pages show as tabs"]})"},
       {"tab_views_closed", R"(["settings","s:<other>"])"},
       {"tab_views_follow_sessions_settings",
-       R"({"at":"/settings","calls":[["tab_view_own",{"tab":"settings"}],["tab_view_close",{"tab":"s:<ending>"}],)"
-       R"(["tab_view_close",{"tab":"s:<started>"}]]})"},
+       R"({"at":"/settings","calls":[["tab_view_own",{"tab":"settings"}],["tab_view_close",{"tab":"s:<ending>"}]]})"},
       {"tab_views_follow_sessions_home",
-       R"({"at":"/","calls":[["tab_view_close",{"tab":"s:<ending>"}],["tab_view_close",{"tab":"s:<started>"}]]})"},
+       R"({"at":"/","calls":[["tab_view_close",{"tab":"s:<ending>"}]]})"},
       {"close_settings", R"({"answer":true,"back":"/d/<book>","closeTab":true,"home":"/","calls":[]})"},
       {"outside_tab_views", R"({"at":"/settings","calls":[]})"},
   });

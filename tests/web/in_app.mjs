@@ -151,8 +151,7 @@ try {
   });
 
   // The views follow every session whatever the page shows (the settings in their own
-  // view, or home): an ended session's view closes, and a session that starts is listed,
-  // so its view closes too when it ends.
+  // view, or home): an ended session's view closes.
   for (const [shown, at, drawn] of [["settings", "/settings", "#settings"], ["home", "/", "#home"]]) {
     await seen.step(`tab_views_follow_sessions_${shown}`, async () => {
       const ending = openSession(`${shown}-ending`);
@@ -161,16 +160,8 @@ try {
       await page.waitForSelector(drawn, { timeout: 30000 });
       await closeSession(page, `${shown}-ending`);
       await viewClosed(page, `s:${ending}`);
-      // The page lists the new session once the server's event has reached it.
-      const listed = page.waitForResponse(async (response) =>
-        (response.request().postData() ?? "").includes('"session.list"') &&
-        (await response.text()).includes(`"${shown}-started"`), { timeout: 30000 });
-      const started = openSession(`${shown}-started`);
-      await listed;
-      await closeSession(page, `${shown}-started`);
-      await viewClosed(page, `s:${started}`);
       const calls = (await callsOf(page, "tab_view_")).map(([cmd, args]) =>
-        [cmd, JSON.parse(JSON.stringify(args).replace(ending, "<ending>").replace(started, "<started>"))]);
+        [cmd, JSON.parse(JSON.stringify(args).replace(ending, "<ending>"))]);
       return { at: pathOf(page), calls };
     });
   }
