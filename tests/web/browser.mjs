@@ -25,7 +25,11 @@ export class Observations {
     try {
       this.seen[name] = await body();
     } catch (error) {
-      this.seen[name] = { failed: String(error && error.message ? error.message : error).split("\n")[0] };
+      // The first line says what failed; a wait's call log names what it waited for.
+      const text = String(error && error.message ? error.message : error).replace(/\u001b\[[0-9;]*m/g, "");
+      const lines = text.split("\n");
+      const waited = lines.find((line) => line.trim().startsWith("- waiting for"));
+      this.seen[name] = { failed: waited === undefined ? lines[0] : `${lines[0]} (${waited.trim().slice(2)})` };
     }
   }
   print() {

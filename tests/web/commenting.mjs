@@ -5,7 +5,7 @@
 import { spawnSync } from "node:child_process";
 import { appendFileSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, picture, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -299,6 +299,22 @@ try {
     await page.click(`${openThread("c1")} button.zc-resolve:text("Resolve")`);
     await page.waitForSelector(`${openThread("c1")}[data-status="resolved"]`);
     return page.$$eval(".zc-thread", (nodes) => nodes.map((node) => `${node.dataset.thread} ${node.dataset.status}`));
+  });
+
+  // A button held down while the panel is drawn again (c2 read once more, from another
+  // window) still clicks when let go: what did not change is kept under the pointer.
+  await seen.step("press_kept_through_a_redraw", async () => {
+    await ensureOpen("c2");
+    const loads = () => page.evaluate(() => performance.getEntriesByName("zenip-threads-loaded").length);
+    const before = await loads();
+    const box = await page.locator(`${openThread("c2")} button.zc-resolve`).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await rpc(page, "comment.seen", { comments: ["c2"] });
+    await page.waitForFunction((count) => performance.getEntriesByName("zenip-threads-loaded").length > count, before, { timeout: 30000 });
+    await page.mouse.up();
+    await page.waitForSelector(`${openThread("c2")}[data-status="resolved"]`, { timeout: 30000 });
+    return thread("c2").status;
   });
 
   // The address the server gives a thread opens it on its page.

@@ -46,6 +46,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       // Open threads by status group: c3 to c6 wait for an agent that is not attached
       // (quiet), c2's answer has been read (open); the resolved thread last.
       {"panel_order", R"(["c3 open","c4 open","c5 open","c6 open","c2 open","c1 resolved"])"},
+      {"press_kept_through_a_redraw", R"("resolved")"},
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
   };
   expect_steps(seen, cases);

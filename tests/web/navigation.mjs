@@ -185,6 +185,28 @@ try {
     };
   });
 
+  // "+" held down while an agent's write draws the book again still makes the page when
+  // let go: the list, come out the same, is kept, and so is the button under the pointer.
+  await seen.step("plus_pressed_through_a_redraw", async () => {
+    await openPage(page, "moving");
+    const shown = () => page.evaluate(() => performance.getEntriesByName("zenip-page-shown").length);
+    const before = await shown();
+    const box = await page.locator(".book-nav [data-add-book]").boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    appendFileSync(file("moving.md"), "\nA line the agent added.\n");
+    await page.waitForFunction((count) => performance.getEntriesByName("zenip-page-shown").length > count, before, { timeout: 30000 });
+    await page.mouse.up();
+    await ready(page, "untitled");
+    const made = existsSync(file("untitled.md"));
+    // Nothing typed yet: the undo key takes the new page back.
+    await page.waitForFunction(() => document.activeElement?.dataset.typing === "title", null, { timeout: 30000 });
+    await page.keyboard.press("Control+z");
+    await ready(page, "moving");
+    await until(() => !existsSync(file("untitled.md")), "the new page taken back");
+    return { made, undone: true };
+  });
+
   await seen.step("archive_opens_the_neighbour", async () => {
     await openPage(page, "alpha/page-001");
     await page.click('.page-menu [data-step="Archive"]');

@@ -29,6 +29,10 @@ export function drawSuggestions(slot: HTMLElement, thread: Thread, actions: Sugg
   const last = lastMessage(thread);
   const answers = shown && last.author === "agent" ? (last.suggestions ?? []) : [];
   slot.hidden = answers.length === 0;
+  // The same answers keep their buttons: one replaced under a press would not be clicked.
+  const drawn = JSON.stringify([thread.id, answers]);
+  if (slot.dataset["drawn"] === drawn) return;
+  slot.dataset["drawn"] = drawn;
   slot.replaceChildren(
     ...answers.map((answer) => {
       const button = el("button", { type: "button", class: "ui-button ui-quiet zc-suggestion", title: "Send this answer (Shift: edit it first)" }, answer);

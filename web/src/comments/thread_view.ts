@@ -63,6 +63,8 @@ export class ThreadView {
   // The answers the newest message suggests, above the reply box.
   private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
+  // What each part was last drawn from.
+  private readonly drawn = { heading: "", messages: "", tools: "" };
 
   constructor(
     thread: Thread,
@@ -108,20 +110,30 @@ export class ThreadView {
     this.ensureComposer().focus();
   }
 
+  // Every event of the document updates every thread of the panel, so each part is drawn
+  // again only when what it shows changed: a part replaced between the press and the
+  // release of a button under the pointer swallows the click.
   update(thread: Thread): void {
     this.thread = thread;
     this.root.dataset["status"] = thread.status;
     this.root.dataset["messages"] = String(1 + thread.replies.length);
     this.root.classList.toggle("zc-unread", isUnread(thread));
-    this.heading.replaceChildren(
-      el("span", { class: "zc-number" }, threadNumber(thread)),
-      el("span", { class: "zc-name" }, threadName(thread)),
-    );
-    if (showsUnreadDot(thread)) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
-    if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));
+    const dot = showsUnreadDot(thread);
+    const heading = JSON.stringify([threadNumber(thread), threadName(thread), dot, thread.status]);
+    if (heading !== this.drawn.heading) {
+      this.drawn.heading = heading;
+      this.heading.replaceChildren(
+        el("span", { class: "zc-number" }, threadNumber(thread)),
+        el("span", { class: "zc-name" }, threadName(thread)),
+      );
+      if (dot) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
+      if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));
+    }
     // A message being edited or a title being written stays as it is; the messages are
     // drawn again when the edit ends.
-    if (this.messages.querySelector(".zc-edit-form") === null) this.drawMessages();
+    if (JSON.stringify(thread) !== this.drawn.messages && this.messages.querySelector(".zc-edit-form") === null) {
+      this.drawMessages();
+    }
     this.drawSuggestions();
     if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
   }
@@ -138,6 +150,7 @@ export class ThreadView {
 
   private drawMessages(): void {
     const thread = this.thread;
+    this.drawn.messages = JSON.stringify(thread);
     this.messages.replaceChildren(
       ...[thread, ...thread.replies].map((message) => this.messageNode(message)),
       ...(thread.asked ?? []).map((asked) => this.askedNotice(asked)),
@@ -294,6 +307,7 @@ export class ThreadView {
         const reply = message.id === this.thread.id ? undefined : message.id;
         const answer = await editMessage(this.thread.id, reply, field.value);
         form.remove();
+        this.drawn.messages = "";  // the form took the message's place: drawn again whatever the answer
         this.actions.changed(answer);
       } catch (error) {
         this.status.textContent = failureOf(error);
@@ -312,6 +326,10 @@ export class ThreadView {
 
   private drawTools(): void {
     const thread = this.thread;
+    const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true]);
+    // Tools that would come out the same stay, so a press on one is not lost to a redraw.
+    if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve") !== null) return;
+    this.drawn.tools = tools;
     const resolve = el("button", { type: "button", class: "ui-button zc-resolve" }, thread.status === "resolved" ? "Reopen" : "Resolve");
     resolve.addEventListener("click", () => void this.run(() => setResolved(thread.id, thread.status !== "resolved")));
     const title = el("button", { type: "button", class: "ui-button zc-title" }, "Title");

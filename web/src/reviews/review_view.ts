@@ -11,6 +11,7 @@ import { call } from "../api";
 import type { PageView, Property } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { showNote } from "../controls";
 import { githubCommentForm } from "./github_comment_form";
 import type { LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
@@ -299,6 +300,23 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
   return details;
 }
 
+// The mount that shows the review now. A submission writes the page, so the page may
+// be drawn anew, with a mount of its own, while the call is still out: its answer and
+// the reload after it belong to that mount, not to the one whose bar was clicked.
+function showing(state: Mounted): Mounted {
+  return mounted !== undefined && mounted.document === state.document && mounted.page === state.page ? mounted : state;
+}
+
+function remember(state: Mounted, said: Said): void {
+  state.said = said;
+  const current = showing(state);
+  if (current === state) return;
+  current.said = said;
+  // Its bar, when drawn already, says it too; one drawn later takes it from `said`.
+  const status = current.slot.querySelector<HTMLElement>(".review-submit-status");
+  if (status !== null) showNote(status, said.text, said.ok);
+}
+
 async function load(state: Mounted): Promise<void> {
   // Events come in bursts and answers may overtake each other: only the answer to the
   // latest fetch is drawn, never an older one over it.
@@ -321,9 +339,9 @@ async function load(state: Mounted): Promise<void> {
   const at = {
     document: state.document,
     page: state.page,
-    reload: state.load,
+    reload: () => showing(state).load(),
     said: state.said,
-    remember: (said: Said) => (state.said = said),
+    remember: (said: Said) => remember(state, said),
   };
   // The verdict and summary come after the files: a review is read first, then finished.
   if (scope.pull === undefined) state.slot.append(submitBar(at));

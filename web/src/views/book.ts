@@ -256,7 +256,12 @@ export class BookScreen {
   private drawNavigation(): void {
     if (this.book === undefined) return;
     const scroll = this.navSlot.scrollTop;
-    this.navSlot.replaceChildren(drawNavigation(this.book, pageHref(this.document), this.page?.id ?? this.book.home, this.steps));
+    const nav = drawNavigation(this.book, pageHref(this.document), this.page?.id ?? this.book.home, this.steps);
+    // A list that comes out the same stays: most changes of a book leave its list as it
+    // was, and a row or button replaced between the press and the release under the
+    // pointer would swallow the click. Its handlers ask the host for the book they act on.
+    const shown = this.navSlot.firstElementChild;
+    if (shown === null || this.navSlot.childElementCount !== 1 || !shown.isEqualNode(nav)) this.navSlot.replaceChildren(nav);
     this.navSlot.scrollTop = scroll;
     // A list drawn again for the same page keeps where the reader scrolled it.
     if (this.revealed !== this.page?.id) this.revealCurrent();
@@ -265,8 +270,11 @@ export class BookScreen {
   private drawPager(): void {
     const article = this.pageSlot.querySelector("article.page");
     if (this.book === undefined || this.page === undefined || article === null) return;
-    article.querySelector(":scope > nav.pager")?.remove();
-    article.appendChild(pager(this.document, neighboursOf(this.book, this.page.id)));
+    const next = pager(this.document, neighboursOf(this.book, this.page.id));
+    const shown = article.querySelector(":scope > nav.pager");
+    if (shown?.isEqualNode(next)) return;  // kept, as the list is: a click on it stays whole
+    shown?.remove();
+    article.appendChild(next);
   }
 }
 

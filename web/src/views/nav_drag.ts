@@ -140,10 +140,11 @@ export function installDrops(nav: HTMLElement, book: Book, host: StepHost): void
       const before = target.dataset["favoriteRow"] ?? "";
       void orderFavorites(host, favoriteOrder(host.favorites(), dragged.favorite, before));
     } else if ("section" in dragged) {
-      const place = sectionPlace(book, target, event);
-      if (place !== undefined) dropSection(book, host, dragged.section, place);
+      const now = host.book() ?? book;
+      const place = sectionPlace(now, target, event);
+      if (place !== undefined) dropSection(now, host, dragged.section, place);
     } else {
-      const place = pagePlace(book, target, event);
+      const place = pagePlace(host.book() ?? book, target, event);
       if (place !== undefined) void movePage(host, dragged.page, place);
     }
   });
