@@ -206,10 +206,21 @@ try {
     await page.selectOption(".review-verdict", "approve");
     await page.fill(".review-summary", "Looks right to me.");
     const since = await eventCursor(page);
+    // Submitting writes the page, which is drawn anew: its answer must stay. The answer
+    // is held back until that redraw, as a loaded machine may deliver it.
+    let release;
+    const released = new Promise((done) => (release = done));
+    await page.route("**/api/rpc", async (route) => {
+      if (!(route.request().postData() ?? "").includes('"review.submit_page"')) return route.fallback();
+      const response = await route.fetch();
+      await released;
+      return route.fulfill({ response });
+    });
     await page.click(".review-submit");
-    // Submitting writes the page, which is drawn anew: its answer must stay.
     await drawnAfterChange(page, since);
+    release();
     await page.waitForSelector('.review[data-state="ready"] .review-submit-status[data-ok]', { timeout: 30000 });
+    await page.unroute("**/api/rpc");
     const ok = await page.getAttribute(".review-submit-status", "data-ok");
     if (ok !== "true") return { ok, refused: await page.textContent(".review-submit-status") };
     const listed = await rpc(page, "comment.list", { document: reviewBook });
