@@ -279,16 +279,9 @@ OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem:
     facts.hash = text::hex16(facts.text_hash);
     return facts;
   }
-  auto lines = text::split_lines(*text);
-  auto span = markdown::find_front_matter(lines);
-  if (span.found) {
-    std::string block;
-    for (std::size_t i = 1; i < span.closing_line; ++i) {
-      if (i > 1) block += '\n';
-      block += lines[i];
-    }
-    facts.front_matter = markdown::front_matter_fields(block);
-  }
+  // Only the front matter's lines are looked at: splitting the whole page into lines
+  // cost more than reading the fields.
+  if (auto block = markdown::front_matter_block(*text)) facts.front_matter = markdown::front_matter_fields(*block);
   if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
   facts.text_hash = text::fnv1a64(*text);
   facts.hash = text::hex16(facts.text_hash);
