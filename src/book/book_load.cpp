@@ -279,16 +279,9 @@ OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem:
     facts.hash = text::hex16(facts.text_hash);
     return facts;
   }
-  auto lines = text::split_lines(*text);
-  auto span = markdown::find_front_matter(lines);
-  if (span.found) {
-    std::string block;
-    for (std::size_t i = 1; i < span.closing_line; ++i) {
-      if (i > 1) block += '\n';
-      block += lines[i];
-    }
-    facts.front_matter = markdown::front_matter_fields(block);
-  }
+  // Only the front matter's lines are looked at: splitting the whole page into lines
+  // cost more than reading the fields.
+  if (auto block = markdown::front_matter_block(*text)) facts.front_matter = markdown::front_matter_fields(*block);
   if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
   facts.text_hash = text::fnv1a64(*text);
   facts.hash = text::hex16(facts.text_hash);
@@ -360,6 +353,8 @@ class BookLoader {
   }
 
   LoadedBook load();
+  // A load whose caller takes the book alone: its renderings are dropped at the end.
+  void drop_renderings() { keeps_renderings_ = false; }
   // The earlier book with the changes `known` names applied in place (see update_book);
   // none when they reach further than the texts of pages that stand alone.
   std::optional<LoadedBook> update(const Book& before, std::shared_ptr<const PageRenderings> earlier);
@@ -407,6 +402,9 @@ class BookLoader {
   void collect_used_folders(const std::vector<RenderingMemo>& memos);
   void collect_link_targets();
   void collect_page_lookups();
+  // Frees what build_pages made per page and the book does not hold, on the loader's threads.
+  void release_page_work(std::vector<RenderingMemo>& memos,
+                         std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
   void add_page_links(std::vector<PageLinkJob>& jobs,
                       const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
@@ -439,6 +437,7 @@ class BookLoader {
   std::unordered_set<std::string> seen_dependencies_;
   std::shared_ptr<PageRenderings> kept_;
   std::atomic<std::size_t> rendered_{0};
+  bool keeps_renderings_ = true;
 };
 
 std::uint64_t BookLoader::context_fingerprint() const {
@@ -835,22 +834,34 @@ void BookLoader::build_pages() {
   std::vector<PageLinkJob> link_jobs;
   link_jobs.reserve(count);
   std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
+  auto linked_page = [&](std::size_t i) -> const LinkedPage* {
+    auto linked_at = linked_of_file_.find(page_files_[i].native());
+    return linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
+  };
+  auto front_matter_of = [&](std::size_t i, const LinkedPage* linked) -> const markdown::FrontMatter& {
+    return linked ? own_[i].facts->front_matter : renderings[i]->front_matter;
+  };
+  // Each page's entry and its sort keys on the loader's threads: they read only the
+  // page's own rendering and facts. What the pages share is gathered below, in order.
+  parallel_for(count, threads_for(count), [&](std::size_t i) {
+    const LinkedPage* linked = linked_page(i);
+    const markdown::FrontMatter& front_matter = front_matter_of(i, linked);
+    pages[i] = page_of(i, *renderings[i], linked, front_matter);
+    entries[i].keys = folder_level_keys(pages[i].section.value_or(""), config_.sections);
+    entries[i].keys.push_back(own_sort_key(ids_[i], front_matter, listed));
+    entries[i].text = ids_[i];
+  });
   for (std::size_t i = 0; i < count; ++i) {
     const auto& file = page_files_[i];
     const auto& rendering = *renderings[i];
     const std::string& id = ids_[i];
-    auto linked_at = linked_of_file_.find(file.native());
-    const LinkedPage* linked = linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-    const markdown::FrontMatter& front_matter = linked ? own_[i].facts->front_matter : rendering.front_matter;
+    const LinkedPage* linked = linked_page(i);
+    const markdown::FrontMatter& front_matter = front_matter_of(i, linked);
 
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
 
     Page& page = pages[i];
-    page = page_of(i, rendering, linked, front_matter);
-    entries[i].keys = folder_level_keys(page.section.value_or(""), config_.sections);
-    entries[i].keys.push_back(own_sort_key(id, front_matter, listed));
-    entries[i].text = id;
 
     if (glossary_id_ && id == *glossary_id_) glossary_blocks = &rendering.blocks;
 
@@ -890,7 +901,10 @@ void BookLoader::build_pages() {
   collect_link_targets();
   collect_page_lookups();
   collect_used_folders(memos);
-  for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+  if (keeps_renderings_) {
+    for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+  }
+  release_page_work(memos, renderings);
 }
 
 void BookLoader::collect_link_targets() {
@@ -1014,6 +1028,18 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     page.links = *found->second;
     links_of_id.erase(found);
   }
+}
+
+// The pages' texts and facts, and the renderings when nobody keeps them, are freed on
+// the loader's threads: freed on the calling thread alone, the blocks of a thousand
+// pages took about a tenth of a cold load, while the other cores waited.
+void BookLoader::release_page_work(std::vector<RenderingMemo>& memos,
+                                   std::vector<std::shared_ptr<const PageRendering>>& renderings) {
+  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
+    own_[i] = OwnText();
+    renderings[i].reset();
+    memos[i] = RenderingMemo();
+  });
 }
 
 bool BookLoader::known_unchanged(const std::filesystem::path& file) const {
@@ -1386,7 +1412,9 @@ std::vector<render::BlockPluginFences> with_book_plugins(std::vector<render::Blo
 }
 
 Book load_book(const std::filesystem::path& root, const BookLoadInputs& inputs) {
-  return BookLoader(root, inputs, nullptr, nullptr).load().book;
+  BookLoader loader(root, inputs, nullptr, nullptr);
+  loader.drop_renderings();
+  return loader.load().book;
 }
 
 LoadedBook load_book_reusing(const std::filesystem::path& root, const BookLoadInputs& inputs,

@@ -116,5 +116,9 @@ inline FrontMatter parse_front_matter(std::string_view yaml) { return front_matt
 
 // Cuts a page's text into its front matter and body. Never fails.
 SplitPage split_front_matter(std::string_view text);
+// The block of a page's front matter (between its markers, without the line feed
+// before the closing one), as split_front_matter finds it, read only as far as the
+// closing marker; none when the page has no front matter.
+std::optional<std::string_view> front_matter_block(std::string_view text);
 
 }  // namespace zenip::markdown

@@ -190,6 +190,12 @@ TEST(FrontMatterSplit, FindsTheBlockAndKeepsTheBody) {
     EXPECT_EQ(page.block_text, c.block);
     EXPECT_EQ(dump(page.front_matter), c.fields);
     EXPECT_EQ(page.body, c.body);
+    // The block alone, read only as far as its closing marker, is the same.
+    auto block = markdown::front_matter_block(c.text);
+    EXPECT_EQ(block.has_value(), c.found);
+    if (block) {
+      EXPECT_EQ(*block, c.block);
+    }
   }
 }
 

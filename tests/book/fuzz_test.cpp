@@ -50,6 +50,12 @@ std::string mutated(std::mt19937& random, std::string text) {
 
 void check_page(const std::string& text) {
   markdown::SplitPage page = markdown::split_front_matter(text);
+  // The block read alone, as the loader reads it, is the split's.
+  auto block = markdown::front_matter_block(text);
+  ASSERT_EQ(block.has_value(), page.has_front_matter);
+  if (block) {
+    ASSERT_EQ(*block, page.block_text);
+  }
   if (!page.has_front_matter) {
     ASSERT_EQ(page.body, text);
     ASSERT_TRUE(page.block_text.empty());

@@ -9,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -16,6 +17,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "server/async/runtime.hpp"
 #include "server/http/http_server.hpp"
 #include "server/http/page_channel.hpp"
+#include "server/http/response_head.hpp"
 #include "server/socket/accept_failures.hpp"
 #include "server/socket/peer.hpp"
 
@@ -197,29 +201,18 @@ HttpRequest request_head(const Parser& parser, const std::optional<Peer>& peer) 
   return request;
 }
 
-template <class Body>
-void copy_headers(bhttp::response<Body>& out, const HttpResponse& response, unsigned version, bool keep_alive) {
-  out.version(version);
-  out.result(response.status);
-  for (const auto& [name, value] : response.headers) out.insert(name, value);
-  out.keep_alive(keep_alive);
-}
-
 asio::awaitable<bool> write_response(Stream& stream, HttpResponse response, bool head_only, unsigned version,
                                      bool keep_alive) {
-  if (head_only) {
-    bhttp::response<bhttp::empty_body> out;
-    copy_headers(out, response, version, keep_alive);
-    out.content_length(response.body.size());
-    auto [error, size] = co_await bhttp::async_write(stream, out, use_nothrow);
-    (void)size;
-    co_return !error;
-  }
-  bhttp::response<bhttp::string_body> out;
-  copy_headers(out, response, version, keep_alive);
-  out.body() = std::move(response.body);
-  out.prepare_payload();
-  auto [error, size] = co_await bhttp::async_write(stream, out, use_nothrow);
+  // The head is written as one text and sent with the body in one call: Beast's
+  // serializer walks its header table for every piece it sends, which cost about as
+  // much as the rest of a small answer.
+  const auto reason = bhttp::obsolete_reason(static_cast<bhttp::status>(response.status));
+  const std::string head = response_head(response, std::string_view(reason.data(), reason.size()),
+                                         {.version = version, .keep_alive = keep_alive,
+                                          .content_length = response.body.size()});
+  const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(response.body)};
+  const std::span<const asio::const_buffer> sent(pieces.data(), head_only ? 1 : 2);
+  auto [error, size] = co_await asio::async_write(stream, sent, use_nothrow);
   (void)size;
   co_return !error;
 }

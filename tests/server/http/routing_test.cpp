@@ -8,6 +8,7 @@
 #include "server/http/content_type.hpp"
 #include "server/http/file_response.hpp"
 #include "server/http/guard.hpp"
+#include "server/http/response_head.hpp"
 #include "server/http/router.hpp"
 #include "server/http/rpc_route.hpp"
 #include "server/http/web_assets.hpp"
@@ -318,6 +319,34 @@ TEST(Rpc, ContentTypesStatusesAndKeys) {
   EXPECT_TRUE(key_matches("abc", "abc"));
   EXPECT_FALSE(key_matches("abd", "abc"));
   EXPECT_FALSE(key_matches("abcd", "abc"));
+}
+
+TEST(ResponseHead, StatusLineHeadersInOrderThenConnectionAndLength) {
+  HttpResponse answer;
+  answer.status = 404;
+  answer.add_header("content-type", "text/plain");
+  answer.add_header("x-b", "2");
+  answer.add_header("x-a", "1");
+  EXPECT_EQ(response_head(answer, "Not Found", {.version = 11, .keep_alive = true, .content_length = 7}),
+            "HTTP/1.1 404 Not Found\r\ncontent-type: text/plain\r\nx-b: 2\r\nx-a: 1\r\nContent-Length: 7\r\n\r\n");
+  EXPECT_EQ(response_head(answer, "Not Found", {.version = 11, .keep_alive = false, .content_length = 0}),
+            "HTTP/1.1 404 Not Found\r\ncontent-type: text/plain\r\nx-b: 2\r\nx-a: 1\r\nConnection: close\r\n"
+            "Content-Length: 0\r\n\r\n");
+  HttpResponse bare;
+  EXPECT_EQ(response_head(bare, "OK", {.version = 10, .keep_alive = true, .content_length = 12}),
+            "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 12\r\n\r\n");
+  EXPECT_EQ(response_head(bare, "OK", {.version = 10, .keep_alive = false, .content_length = 12}),
+            "HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n");
+}
+
+TEST(ResponseHead, ALineBreakInAHeaderAddsNoHeader) {
+  HttpResponse answer;
+  answer.add_header("content-disposition", "attachment; filename=\"a\r\nset-cookie: x=1.txt\"");
+  answer.add_header("x-name\nx-other", "v");
+  const std::string head = response_head(answer, "OK", {.version = 11, .keep_alive = true, .content_length = 0});
+  EXPECT_EQ(head,
+            "HTTP/1.1 200 OK\r\ncontent-disposition: attachment; filename=\"a  set-cookie: x=1.txt\"\r\n"
+            "x-name x-other: v\r\nContent-Length: 0\r\n\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The front door on a real loopback socket: RPC over HTTP, body limits, the guard's
 // marks, the book file routes and the pages' WebSocket.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -120,6 +124,125 @@ TEST(FrontDoorRpc, HumanOnlyMethodsNeedTheKeyOnceHandedOut) {
   EXPECT_NE(code_of(rpc(server, decide, right)), "forbidden");
   // Other methods never look at the key.
   EXPECT_EQ(rpc(server, R"({"method":"status"})").status, 200u);
+}
+
+// One connection spoken to in raw bytes: what goes on the wire, head and framing, is
+// what these tests look at.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    timeval wait{30, 0};  // a server that never answers fails the test instead of hanging it
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~RawConnection() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  void send(const std::string& bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+  // Reads until `count` bytes came or the server closed; the bytes read.
+  std::string read_up_to(std::size_t count) {
+    while (pending_.size() < count) {
+      char chunk[4096];
+      ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) {
+        closed_ = n == 0;
+        break;
+      }
+      pending_.append(chunk, std::size_t(n));
+    }
+    std::string taken = pending_.substr(0, count);
+    pending_.erase(0, taken.size());
+    return taken;
+  }
+  // One answer's head (up to its blank line) and then the body its Content-Length names.
+  std::pair<std::string, std::string> read_answer(bool with_body = true) {
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      std::string byte = read_up_to(1);
+      if (byte.empty()) return {head, ""};
+      head += byte;
+    }
+    std::size_t length = 0;
+    if (auto at = head.find("Content-Length: "); at != std::string::npos) length = std::stoul(head.substr(at + 16));
+    return {head, with_body ? read_up_to(length) : ""};
+  }
+  // Whether the server closed the connection with nothing more sent.
+  bool closed_with_nothing_more() { return read_up_to(1).empty() && closed_; }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  bool closed_ = false;
+  std::string pending_;
+};
+
+std::string status_request(std::uint16_t port, const char* version, const char* connection) {
+  const std::string body = R"({"method":"status"})";
+  std::string request = std::string("POST /api/rpc ") + version + "\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  if (*connection) request += std::string("Connection: ") + connection + "\r\n";
+  return request + "\r\n" + body;
+}
+
+TEST(FrontDoorWire, TheHeadSaysWhetherTheConnectionStays) {
+  FrontServer server;
+  struct Case {
+    const char* version;
+    const char* connection;  // the request's Connection header, "" for none
+    const char* start;
+    const char* connection_line;  // the answer's, "" for none
+    bool stays;
+  };
+  const std::vector<Case> cases = {
+      {"HTTP/1.1", "", "HTTP/1.1 200 OK\r\n", "", true},
+      {"HTTP/1.1", "close", "HTTP/1.1 200 OK\r\n", "Connection: close\r\n", false},
+      {"HTTP/1.0", "", "HTTP/1.0 200 OK\r\n", "", false},
+      {"HTTP/1.0", "keep-alive", "HTTP/1.0 200 OK\r\n", "Connection: keep-alive\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.connection);
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send(status_request(server.port(), c.version, c.connection));
+    auto [head, body] = connection.read_answer();
+    EXPECT_TRUE(head.starts_with(c.start)) << head;
+    EXPECT_NE(head.find("content-type: application/json\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("x-content-type-options: nosniff\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Connection:") != std::string::npos, *c.connection_line != '\0') << head;
+    if (*c.connection_line) {
+      EXPECT_NE(head.find(c.connection_line), std::string::npos) << head;
+    }
+    EXPECT_EQ(json::parse(body).at("result").at("url").as_string(), server.url);
+    if (c.stays) {
+      connection.send(status_request(server.port(), c.version, c.connection));
+      auto [again, again_body] = connection.read_answer();
+      EXPECT_TRUE(again.starts_with(c.start)) << again;
+      EXPECT_EQ(json::parse(again_body).at("result").at("url").as_string(), server.url);
+    } else {
+      EXPECT_TRUE(connection.closed_with_nothing_more());
+    }
+  }
+}
+
+TEST(FrontDoorWire, AHeadAnswerNamesTheLengthAndSendsNoBody) {
+  FrontServer server;
+  const std::string host = "\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  RawConnection got(server.port());
+  got.send("GET /api/rpc HTTP/1.1" + host + "Connection: close\r\n\r\n");
+  auto [get_head, get_body] = got.read_answer();
+  ASSERT_TRUE(get_head.starts_with("HTTP/1.1 405 Method Not Allowed\r\n")) << get_head;
+  ASSERT_FALSE(get_body.empty());
+
+  RawConnection headed(server.port());
+  headed.send("HEAD /api/rpc HTTP/1.1" + host + "Connection: close\r\n\r\n");
+  auto [head, none] = headed.read_answer(false);
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 405 Method Not Allowed\r\n")) << head;
+  EXPECT_NE(head.find("Content-Length: " + std::to_string(get_body.size()) + "\r\n"), std::string::npos) << head;
+  EXPECT_TRUE(headed.closed_with_nothing_more());
 }
 
 TEST(FrontDoorGuard, RefusesOtherHostsAndSites) {
