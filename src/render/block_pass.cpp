@@ -5,6 +5,7 @@
 
 #include "core/text.hpp"
 #include "render/markdown_events.hpp"
+#include "render/parse_memo.hpp"
 #include "render/slug.hpp"
 
 namespace zenip::render {
@@ -276,7 +277,10 @@ RenderedPage read_columns(const PageSource& source) {
     context.classify_fence = fence_classifier(source.formats ? *source.formats : no_formats, source.block_plugins);
   }
 
-  ParsedMarkdown parsed = parse_markdown(source.text, MarkdownOptions{.front_matter = source.front_matter});
+  // A large page rendered just before (a book's load, then the page's answer) is not
+  // parsed again.
+  const auto kept = parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter});
+  const ParsedMarkdown& parsed = kept->parsed;
   const auto& events = parsed.events();
   BlockLines lines(parsed);
   page.blocks.reserve(most_blocks(events));
