@@ -1,5 +1,7 @@
 #include "render/page_paths.hpp"
 
+#include <array>
+
 #include "core/text.hpp"
 #include "render/markdown_events.hpp"
 #include "render/slug.hpp"
@@ -18,22 +20,30 @@ std::vector<std::string> path_texts(const std::filesystem::path& p) {
   return out;
 }
 
-// Keeps the characters a path segment may hold as they are; "@" stays for "@up".
+// The characters a path segment may hold as they are; "@" stays for "@up".
+constexpr std::array<bool, 256> segment_keeps = [] {
+  std::array<bool, 256> keeps{};
+  for (int c = 'a'; c <= 'z'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("-._~@!$()*+,;=:")) keeps[static_cast<unsigned char>(c)] = true;
+  return keeps;
+}();
+
+// Copies the runs of kept characters whole: most segments keep them all.
 void append_segment(std::string& out, std::string_view segment) {
   static const char* hex = "0123456789ABCDEF";
-  for (char ch : segment) {
-    auto c = static_cast<unsigned char>(ch);
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '~' || c == '@' || c == '!' || c == '$' || c == '(' || c == ')' || c == '*' ||
-                c == '+' || c == ',' || c == ';' || c == '=' || c == ':';
-    if (keep) {
-      out += ch;
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    auto c = static_cast<unsigned char>(segment[i]);
+    if (segment_keeps[c]) continue;
+    out.append(segment.data() + from, i - from);
+    from = i + 1;
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 15];
   }
+  out.append(segment.data() + from, segment.size() - from);
 }
 
 // A "/"-joined text with each segment encoded.
@@ -167,7 +177,7 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
   }
   id.append(rest.substr(0, rest.size() - 3));
   if (!place.address) {
-    bool known = knows_page_id(place, id);
+    bool known = knows_page_id(place, std::move(id));
     return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, {}};
   }
   std::string address = "/d/";
@@ -176,15 +186,15 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
   address += "/p/";
   append_segments(address, id);
   if (hash != std::string_view::npos) address.append(target.substr(hash));
-  bool known = knows_page_id(place, id);
+  bool known = knows_page_id(place, std::move(id));
   return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, std::move(address)};
 }
 
 }  // namespace
 
-bool knows_page_id(const LinkPlace& place, const std::string& id) {
+bool knows_page_id(const LinkPlace& place, std::string id) {
   bool known = place.lookups && (place.lookups->page_ids.contains(id) || place.lookups->archived_ids.contains(id));
-  if (place.asked) place.asked->push_back({id, known});
+  if (place.asked) place.asked->push_back({std::move(id), known});
   return known;
 }
 
@@ -341,7 +351,7 @@ LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place)
       address += '#';
       address += *fragment;
     }
-    bool known = knows_page_id(place, id);
+    bool known = knows_page_id(place, std::move(id));
     return {known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, std::move(address)};
   }
   std::string address = "/api/file/";

@@ -94,7 +94,7 @@ struct LinkPlace {
 
 // Whether the lookups know a page id (a page or an archived page's former id); the
 // question is recorded in `place.asked` when given.
-bool knows_page_id(const LinkPlace& place, const std::string& id);
+bool knows_page_id(const LinkPlace& place, std::string id);
 
 // The address a link target opens: a diagram file's figure on the page ("#figure-..."),
 // a page ("/d/{document}/p/{id}" with its fragment), or a file's address.
