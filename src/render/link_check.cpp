@@ -158,7 +158,7 @@ model::LinkTarget broken_link(std::string_view what, const std::string& rel) {
 
 }  // namespace
 
-std::vector<std::string> message_link_targets(std::string_view text) {
+std::vector<std::string_view> message_link_target_views(std::string_view text) {
   std::vector<std::string_view> found;
   FenceState fence;
   std::size_t start = 0;
@@ -169,12 +169,17 @@ std::vector<std::string> message_link_targets(std::string_view text) {
     if (scan_line_for_links(line, fence)) scan_links(line, found);
     start = end + 1;
   }
+  std::erase_if(found, [](std::string_view target) { return !is_local_target(target); });
+  return found;
+}
+
+std::vector<std::string> message_link_targets(std::string_view text) {
   // First appearance order, each target once: a set keeps this linear in the links.
   std::vector<std::string> targets;
+  const auto found = message_link_target_views(text);
   std::unordered_set<std::string_view> seen;
   seen.reserve(found.size());
   for (auto target : found) {
-    if (!is_local_target(target)) continue;
     if (!seen.insert(target).second) continue;
     targets.emplace_back(target);
   }

@@ -44,6 +44,9 @@ void index_link_pages(LinkBook& book);
 // word is "questions"; web and mail addresses, bare fragments, targets starting with
 // "/" or "<" are left out.
 std::vector<std::string> message_link_targets(std::string_view text);
+// The same targets as views into `text`, a target written twice given each time: for a
+// reader that keeps its own table of the targets it has seen.
+std::vector<std::string_view> message_link_target_views(std::string_view text);
 
 struct BookLink {
   std::filesystem::path path;
