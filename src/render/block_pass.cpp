@@ -272,6 +272,8 @@ RenderedPage read_columns(const PageSource& source) {
   context.link_check = source.link_check;
   context.raw_html_as_text = source.raw_html_as_text;
   context.html = source.html;
+  context.link_folder = page_link_folder(context.page_folder, context.root,
+                                         context.is_diagram_extension ? &context.is_diagram_extension : nullptr);
   if (source.formats || !source.block_plugins.empty()) {
     static const format::FormatRegistry no_formats;
     context.classify_fence = fence_classifier(source.formats ? *source.formats : no_formats, source.block_plugins);

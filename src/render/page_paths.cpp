@@ -157,18 +157,11 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
     if (c <= 0x20 || c >= 0x7F || c == '%' || c == ':' || c == '\\') return std::nullopt;
   }
   if (!plain_segments(rest)) return std::nullopt;
-  const std::string& folder = place.page_folder.native();
-  const std::string& root = place.root.native();
-  if (root.empty() || root.back() == '/' || !plain_segments(std::string_view(root).substr(root.front() == '/' ? 1 : 0)))
-    return std::nullopt;
-  std::string_view below;  // the folder's path under the root; empty for the root itself
-  if (folder != root) {
-    auto under = plain_rest(std::string_view(folder), std::string_view(root));
-    if (!under || !text::is_valid_utf8(*under)) return std::nullopt;
-    below = *under;
-  }
-  if (place.is_diagram_extension && *place.is_diagram_extension && (*place.is_diagram_extension)("md"))
-    return std::nullopt;
+  std::optional<PageLinkFolder> worked_out;
+  if (!place.folder) worked_out = page_link_folder(place.page_folder, place.root, place.is_diagram_extension);
+  const PageLinkFolder& folder = place.folder ? *place.folder : *worked_out;
+  if (!folder.plain_below) return std::nullopt;
+  const std::string& below = *folder.plain_below;
   std::string id;
   id.reserve(below.size() + rest.size());
   if (!below.empty()) {
@@ -191,6 +184,21 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
 }
 
 }  // namespace
+
+PageLinkFolder page_link_folder(const std::filesystem::path& page_folder, const std::filesystem::path& root,
+                                const std::function<bool(std::string_view)>* is_diagram_extension) {
+  const std::string& folder = page_folder.native();
+  const std::string& r = root.native();
+  if (r.empty() || r.back() == '/' || !plain_segments(std::string_view(r).substr(r.front() == '/' ? 1 : 0))) return {};
+  std::string_view below;
+  if (folder != r) {
+    auto under = plain_rest(std::string_view(folder), std::string_view(r));
+    if (!under || !text::is_valid_utf8(*under)) return {};
+    below = *under;
+  }
+  if (is_diagram_extension && *is_diagram_extension && (*is_diagram_extension)("md")) return {};
+  return {std::string(below)};
+}
 
 bool knows_page_id(const LinkPlace& place, std::string id) {
   bool known = place.lookups && (place.lookups->page_ids.contains(id) || place.lookups->archived_ids.contains(id));

@@ -366,7 +366,7 @@ void asks_of_links(std::span<const Event> events, const RenderContext& context) 
   if (!context.asked_page_ids) return;
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
                   context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
-                  false};
+                  false, context.link_folder ? &*context.link_folder : nullptr};
   for (const auto& e : events) {
     if (e.starts(Tag::link)) rewrite_link_target(e.text, place);
   }
@@ -415,7 +415,8 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
   targets.clear();
   targets.reserve(targets_count);
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
-                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids};
+                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
+                  true, context.link_folder ? &*context.link_folder : nullptr};
   for (auto& e : mapped) {
     if (e.starts(Tag::link)) {
       if (context.link_check) {

@@ -95,6 +95,9 @@ struct RenderContext {
   // text as well), while their links still ask
   // `lookups` (and `asked_page_ids` learns the answers) as a full rendering's do.
   bool html = true;
+  // What the page's links share (page_link_folder), worked out once for the page; none:
+  // each link works it out.
+  std::optional<PageLinkFolder> link_folder;
 };
 
 // Renders one block (its events, balanced) into the page; see the header comment.
