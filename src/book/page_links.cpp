@@ -33,9 +33,10 @@ LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::
   // The map itself tells a target met before: each is resolved once, where it first
   // appears (its probes in that order).
   LinkMap out;
+  const render::LinkBase folder = render::link_base(book, base);
   for (auto target : render::message_link_target_views(text)) {
     auto [at, made] = out.try_emplace(std::string(target));
-    if (made) at->second = render::link_target_of(book, base, target, probes);
+    if (made) at->second = render::link_target_of(book, folder, target, probes);
   }
   return out;
 }

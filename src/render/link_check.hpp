@@ -77,6 +77,21 @@ struct LinkProbe {
 model::LinkTarget link_target_of(const LinkBook& book, const std::filesystem::path& base, std::string_view target,
                                  std::vector<LinkProbe>* probes = nullptr);
 
+// What the links written in one folder share as they are resolved: worked out once for
+// the links of a text rather than for each.
+struct LinkBase {
+  std::filesystem::path folder;
+  bool plain = false;  // an absolute folder of plain names only: a plain target joins as text
+  // The folder's path under the book's root ("" for the root itself) when it lies plainly
+  // there, as valid UTF-8; none otherwise.
+  std::optional<std::string> below_root;
+};
+LinkBase link_base(const LinkBook& book, const std::filesystem::path& folder);
+
+// link_target_of for a target written in `base`'s folder.
+model::LinkTarget link_target_of(const LinkBook& book, const LinkBase& base, std::string_view target,
+                                 std::vector<LinkProbe>* probes = nullptr);
+
 // Whether the file system and `book` still answer every probe as they did.
 bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes);
 
