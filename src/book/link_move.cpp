@@ -94,7 +94,7 @@ std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_
     std::string joined;
     joined.reserve(folder.size() + 1 + decoded.size());
     joined.append(folder).append(1, '/').append(decoded);
-    (*context.seen)(joined);
+    (*context.seen)(std::move(joined));
     return std::nullopt;
   }
   auto resolved = resolve_moved_target(
@@ -251,7 +251,7 @@ std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& con
                                                           const std::filesystem::path& path) {
   std::filesystem::path normalized = normalize_lexically(path);
   if (context.seen) {
-    (*context.seen)(normalized.native());
+    (*context.seen)(std::string(normalized.native()));
     return std::nullopt;
   }
   if (context.moved) {
@@ -309,7 +309,7 @@ void for_each_move_line(const std::vector<std::string_view>& views, Visit&& visi
 // scan_move_targets) and no text made.
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
                              const std::filesystem::path& new_dir, const MovedFiles& moved,
-                             const std::function<void(std::string_view)>* seen) {
+                             const std::function<void(std::string&&)>* seen) {
   MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
   auto views = text::split_lines(text);
   RewrittenLinks result;
@@ -353,7 +353,7 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
 }
 
 void scan_move_targets(std::string_view text, const std::filesystem::path& folder,
-                       const std::function<void(std::string_view)>& seen) {
+                       const std::function<void(std::string&&)>& seen) {
   rewrite_lines(text, folder, folder, {}, &seen);
 }
 

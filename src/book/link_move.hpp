@@ -28,8 +28,8 @@ struct MoveContext {
   std::filesystem::path new_dir;  // after it; the same when the page does not move
   MovedFiles moved;
   // When set, a scan: each target's normalized path goes here as text instead of to
-  // `moved`, and nothing moves.
-  const std::function<void(std::string_view)>* seen = nullptr;
+  // `moved`, and nothing moves. The text is the callee's to keep.
+  const std::function<void(std::string&&)>* seen = nullptr;
 };
 
 struct RewrittenLinks {
@@ -61,7 +61,7 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
 // ask its mapping about, as rewrite_links_for_move asks (the normalized absolute
 // paths' texts, in text order), and writes no text.
 void scan_move_targets(std::string_view text, const std::filesystem::path& folder,
-                       const std::function<void(std::string_view)>& seen);
+                       const std::function<void(std::string&&)>& seen);
 
 // Replaces each inline link "[label](target)" whose target (its part before "#", as
 // written, joined onto `folder`) is `file` by its label; images stay. Web addresses

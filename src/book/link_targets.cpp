@@ -31,9 +31,9 @@ std::vector<std::string> link_targets_of_text(std::string_view text, const std::
                    [&](std::string_view opener) { return text.find(opener) != std::string_view::npos; }) &&
       !holds_parent_key(text))
     return targets;
-  const std::function<void(std::string_view)> record = [&](std::string_view path) {
+  const std::function<void(std::string&&)> record = [&](std::string&& path) {
     if (is_lexically_plain(path)) {
-      targets.emplace_back(path);
+      targets.push_back(std::move(path));
     } else {
       targets.push_back(std::filesystem::path(path).lexically_normal().native());
     }

@@ -30,10 +30,13 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
 
 LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
                            std::vector<render::LinkProbe>* probes) {
+  // The map itself tells a target met before: each is resolved once, where it first
+  // appears (its probes in that order).
   LinkMap out;
-  for (auto& target : render::message_link_targets(text)) {
-    model::LinkTarget link = render::link_target_of(book, base, target, probes);
-    out.insert_or_assign(std::move(target), std::move(link));
+  const render::LinkBase folder = render::link_base(book, base);
+  for (auto target : render::message_link_target_views(text)) {
+    auto [at, made] = out.try_emplace(std::string(target));
+    if (made) at->second = render::link_target_of(book, folder, target, probes);
   }
   return out;
 }

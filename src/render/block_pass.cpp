@@ -5,6 +5,7 @@
 
 #include "core/text.hpp"
 #include "render/markdown_events.hpp"
+#include "render/parse_memo.hpp"
 #include "render/slug.hpp"
 
 namespace zenip::render {
@@ -271,12 +272,17 @@ RenderedPage read_columns(const PageSource& source) {
   context.link_check = source.link_check;
   context.raw_html_as_text = source.raw_html_as_text;
   context.html = source.html;
+  context.link_folder = page_link_folder(context.page_folder, context.root,
+                                         context.is_diagram_extension ? &context.is_diagram_extension : nullptr);
   if (source.formats || !source.block_plugins.empty()) {
     static const format::FormatRegistry no_formats;
     context.classify_fence = fence_classifier(source.formats ? *source.formats : no_formats, source.block_plugins);
   }
 
-  ParsedMarkdown parsed = parse_markdown(source.text, MarkdownOptions{.front_matter = source.front_matter});
+  // A large page rendered just before (a book's load, then the page's answer) is not
+  // parsed again.
+  const auto kept = parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter});
+  const ParsedMarkdown& parsed = kept->parsed;
   const auto& events = parsed.events();
   BlockLines lines(parsed);
   page.blocks.reserve(most_blocks(events));

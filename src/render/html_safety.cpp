@@ -415,18 +415,21 @@ std::optional<std::string> map_picture_addresses(std::string_view html, const Pi
 }
 
 bool is_safe_address(std::string_view address, bool picture) {
-  std::string clean;
-  clean.reserve(std::min<std::size_t>(address.size(), 64));
+  // The address's start as the browser reads it (tabs and line breaks dropped), up to
+  // its first ":", "/", "?" or "#": on the stack, as every link of a page is judged.
+  std::array<char, 64> kept{};
+  std::size_t size = 0;
   std::size_t i = 0;
   while (i < address.size() && static_cast<unsigned char>(address[i]) <= 0x20) ++i;
-  for (; i < address.size() && clean.size() < 64; ++i) {
+  for (; i < address.size() && size < kept.size(); ++i) {
     char c = address[i];
     if (c == '\t' || c == '\n' || c == '\r') continue;
-    clean += c;
+    kept[size++] = c;
     if (c == ':' || c == '/' || c == '?' || c == '#') break;
   }
+  const std::string_view clean(kept.data(), size);
   std::size_t colon = clean.find(':');
-  if (colon == std::string::npos) return true;  // a relative path or a fragment
+  if (colon == std::string_view::npos) return true;  // a relative path or a fragment
   std::string_view scheme(clean.data(), colon);
   bool is_scheme = !scheme.empty() && ascii_alpha(scheme[0]) &&
                    std::all_of(scheme.begin(), scheme.end(), [](char c) {

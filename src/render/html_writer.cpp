@@ -65,21 +65,30 @@ void append_escaped(std::string& out, std::string_view text) {
   out.append(text.data() + from, text.size() - from);
 }
 
+namespace {
+
+// The bytes an address keeps as they are in an attribute.
+constexpr std::array<bool, 256> address_keeps = [] {
+  std::array<bool, 256> keeps{};
+  for (int c = 'a'; c <= 'z'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("-_.+!*(),%#@?=;:/$~")) keeps[static_cast<unsigned char>(c)] = true;
+  return keeps;
+}();
+
+}  // namespace
+
 void append_escaped_address(std::string& out, std::string_view address) {
   static const char* hex = "0123456789ABCDEF";
-  for (char ch : address) {
-    auto c = static_cast<unsigned char>(ch);
-    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    switch (c) {
-      case '-': case '_': case '.': case '+': case '!': case '*': case '(': case ')': case ',': case '%':
-      case '#': case '@': case '?': case '=': case ';': case ':': case '/': case '$': case '~':
-        safe = true;
-        break;
-      default: break;
-    }
-    if (safe) {
-      out += ch;
-    } else if (c == '&') {
+  // Most addresses keep every byte: the runs of kept bytes are copied whole.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    auto c = static_cast<unsigned char>(address[i]);
+    if (address_keeps[c]) continue;
+    out.append(address.data() + from, i - from);
+    from = i + 1;
+    if (c == '&') {
       out += "&amp;";
     } else if (c == '\'') {
       out += "&#x27;";
@@ -89,6 +98,7 @@ void append_escaped_address(std::string& out, std::string_view address) {
       out += hex[c & 15];
     }
   }
+  out.append(address.data() + from, address.size() - from);
 }
 
 namespace {

@@ -158,7 +158,7 @@ model::LinkTarget broken_link(std::string_view what, const std::string& rel) {
 
 }  // namespace
 
-std::vector<std::string> message_link_targets(std::string_view text) {
+std::vector<std::string_view> message_link_target_views(std::string_view text) {
   std::vector<std::string_view> found;
   FenceState fence;
   std::size_t start = 0;
@@ -169,12 +169,17 @@ std::vector<std::string> message_link_targets(std::string_view text) {
     if (scan_line_for_links(line, fence)) scan_links(line, found);
     start = end + 1;
   }
+  std::erase_if(found, [](std::string_view target) { return !is_local_target(target); });
+  return found;
+}
+
+std::vector<std::string> message_link_targets(std::string_view text) {
   // First appearance order, each target once: a set keeps this linear in the links.
   std::vector<std::string> targets;
+  const auto found = message_link_target_views(text);
   std::unordered_set<std::string_view> seen;
   seen.reserve(found.size());
   for (auto target : found) {
-    if (!is_local_target(target)) continue;
     if (!seen.insert(target).second) continue;
     targets.emplace_back(target);
   }
@@ -190,25 +195,44 @@ struct BookLinkText {
   std::optional<std::string> fragment;
 };
 
-BookLinkText resolve_book_link_text(std::string_view target, const stdfs::path& base) {
+bool is_plain_folder(const std::string& folder) {
+  return !folder.empty() && folder.back() != '/' &&
+         plain_slash_segments(std::string_view(folder).substr(folder.front() == '/' ? 1 : 0));
+}
+
+// `rel` is set when the path lies plainly under the book's root: its relative slash path.
+BookLinkText resolve_book_link_text(std::string_view target, const LinkBase& base, std::string* rel = nullptr) {
   BookLinkText link;
   std::size_t hash = target.find('#');
   if (hash != std::string_view::npos) link.fragment = percent_decode_link(target.substr(hash + 1));
   std::string decoded_storage;
   const std::string_view decoded = percent_decoded_view(target.substr(0, hash), decoded_storage);
-  const std::string& folder = base.native();
-  if (!decoded.empty() && decoded.front() != '/' && !folder.empty() && folder.back() != '/' &&
-      plain_slash_segments(decoded) && plain_slash_segments(std::string_view(folder).substr(folder.front() == '/' ? 1 : 0))) {
+  const std::string& folder = base.folder.native();
+  if (base.plain && !decoded.empty() && decoded.front() != '/' && plain_slash_segments(decoded)) {
     // What join_lexically gives for plain names, as one text.
     link.path.reserve(folder.size() + 1 + decoded.size());
     link.path.append(folder).append(1, '/').append(decoded);
+    if (rel && base.below_root) {
+      // The decoded view is valid UTF-8, as relative_slash_text would make it.
+      const std::string& below = *base.below_root;
+      rel->reserve(below.size() + 1 + decoded.size());
+      if (!below.empty()) rel->append(below).append(1, '/');
+      rel->append(decoded);
+    }
     return link;
   }
   stdfs::path written(decoded);
   link.path = (written.is_absolute() ? join_lexically(written.root_path(), written.relative_path())
-                                     : join_lexically(base, written))
+                                     : join_lexically(base.folder, written))
                   .native();
   return link;
+}
+
+BookLinkText resolve_book_link_text(std::string_view target, const stdfs::path& base) {
+  LinkBase plain_base;
+  plain_base.folder = base;
+  plain_base.plain = is_plain_folder(base.native());
+  return resolve_book_link_text(target, plain_base);
 }
 
 }  // namespace
@@ -294,10 +318,31 @@ bool link_probes_hold(const LinkBook& book, const std::vector<LinkProbe>& probes
   });
 }
 
+LinkBase link_base(const LinkBook& book, const stdfs::path& folder) {
+  LinkBase base;
+  base.folder = folder;
+  base.plain = is_plain_folder(folder.native());
+  const std::string& root = book.root.native();
+  if (!base.plain || !is_plain_folder(root)) return base;
+  if (folder.native() == root) {
+    base.below_root.emplace();
+  } else if (folder.native().starts_with(root) && folder.native()[root.size()] == '/') {
+    std::string below = folder.native().substr(root.size() + 1);
+    if (text::is_valid_utf8(below)) base.below_root = std::move(below);
+  }
+  return base;
+}
+
 model::LinkTarget link_target_of(const LinkBook& book, const stdfs::path& base, std::string_view target,
                                  std::vector<LinkProbe>* probes) {
-  auto [path, fragment] = resolve_book_link_text(target, base);
-  const std::string rel = relative_slash_text(path, book.root);
+  return link_target_of(book, link_base(book, base), target, probes);
+}
+
+model::LinkTarget link_target_of(const LinkBook& book, const LinkBase& base, std::string_view target,
+                                 std::vector<LinkProbe>* probes) {
+  std::string rel;
+  auto [path, fragment] = resolve_book_link_text(target, base, &rel);
+  if (rel.empty()) rel = relative_slash_text(path, book.root);
   model::LinkTarget result;
   switch (link_file_kind(path)) {
     case LinkFileKind::page: {

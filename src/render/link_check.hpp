@@ -44,6 +44,9 @@ void index_link_pages(LinkBook& book);
 // word is "questions"; web and mail addresses, bare fragments, targets starting with
 // "/" or "<" are left out.
 std::vector<std::string> message_link_targets(std::string_view text);
+// The same targets as views into `text`, a target written twice given each time: for a
+// reader that keeps its own table of the targets it has seen.
+std::vector<std::string_view> message_link_target_views(std::string_view text);
 
 struct BookLink {
   std::filesystem::path path;
@@ -72,6 +75,21 @@ struct LinkProbe {
 // file system only whether a file or folder exists; each question, of the file system
 // or of the book, is added to `probes` when given.
 model::LinkTarget link_target_of(const LinkBook& book, const std::filesystem::path& base, std::string_view target,
+                                 std::vector<LinkProbe>* probes = nullptr);
+
+// What the links written in one folder share as they are resolved: worked out once for
+// the links of a text rather than for each.
+struct LinkBase {
+  std::filesystem::path folder;
+  bool plain = false;  // an absolute folder of plain names only: a plain target joins as text
+  // The folder's path under the book's root ("" for the root itself) when it lies plainly
+  // there, as valid UTF-8; none otherwise.
+  std::optional<std::string> below_root;
+};
+LinkBase link_base(const LinkBook& book, const std::filesystem::path& folder);
+
+// link_target_of for a target written in `base`'s folder.
+model::LinkTarget link_target_of(const LinkBook& book, const LinkBase& base, std::string_view target,
                                  std::vector<LinkProbe>* probes = nullptr);
 
 // Whether the file system and `book` still answer every probe as they did.

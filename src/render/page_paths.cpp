@@ -1,5 +1,7 @@
 #include "render/page_paths.hpp"
 
+#include <array>
+
 #include "core/text.hpp"
 #include "render/markdown_events.hpp"
 #include "render/slug.hpp"
@@ -18,22 +20,30 @@ std::vector<std::string> path_texts(const std::filesystem::path& p) {
   return out;
 }
 
-// Keeps the characters a path segment may hold as they are; "@" stays for "@up".
+// The characters a path segment may hold as they are; "@" stays for "@up".
+constexpr std::array<bool, 256> segment_keeps = [] {
+  std::array<bool, 256> keeps{};
+  for (int c = 'a'; c <= 'z'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) keeps[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("-._~@!$()*+,;=:")) keeps[static_cast<unsigned char>(c)] = true;
+  return keeps;
+}();
+
+// Copies the runs of kept characters whole: most segments keep them all.
 void append_segment(std::string& out, std::string_view segment) {
   static const char* hex = "0123456789ABCDEF";
-  for (char ch : segment) {
-    auto c = static_cast<unsigned char>(ch);
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '~' || c == '@' || c == '!' || c == '$' || c == '(' || c == ')' || c == '*' ||
-                c == '+' || c == ',' || c == ';' || c == '=' || c == ':';
-    if (keep) {
-      out += ch;
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    auto c = static_cast<unsigned char>(segment[i]);
+    if (segment_keeps[c]) continue;
+    out.append(segment.data() + from, i - from);
+    from = i + 1;
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 15];
   }
+  out.append(segment.data() + from, segment.size() - from);
 }
 
 // A "/"-joined text with each segment encoded.
@@ -147,18 +157,11 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
     if (c <= 0x20 || c >= 0x7F || c == '%' || c == ':' || c == '\\') return std::nullopt;
   }
   if (!plain_segments(rest)) return std::nullopt;
-  const std::string& folder = place.page_folder.native();
-  const std::string& root = place.root.native();
-  if (root.empty() || root.back() == '/' || !plain_segments(std::string_view(root).substr(root.front() == '/' ? 1 : 0)))
-    return std::nullopt;
-  std::string_view below;  // the folder's path under the root; empty for the root itself
-  if (folder != root) {
-    auto under = plain_rest(std::string_view(folder), std::string_view(root));
-    if (!under || !text::is_valid_utf8(*under)) return std::nullopt;
-    below = *under;
-  }
-  if (place.is_diagram_extension && *place.is_diagram_extension && (*place.is_diagram_extension)("md"))
-    return std::nullopt;
+  std::optional<PageLinkFolder> worked_out;
+  if (!place.folder) worked_out = page_link_folder(place.page_folder, place.root, place.is_diagram_extension);
+  const PageLinkFolder& folder = place.folder ? *place.folder : *worked_out;
+  if (!folder.plain_below) return std::nullopt;
+  const std::string& below = *folder.plain_below;
   std::string id;
   id.reserve(below.size() + rest.size());
   if (!below.empty()) {
@@ -167,7 +170,7 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
   }
   id.append(rest.substr(0, rest.size() - 3));
   if (!place.address) {
-    bool known = knows_page_id(place, id);
+    bool known = knows_page_id(place, std::move(id));
     return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, {}};
   }
   std::string address = "/d/";
@@ -176,15 +179,30 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
   address += "/p/";
   append_segments(address, id);
   if (hash != std::string_view::npos) address.append(target.substr(hash));
-  bool known = knows_page_id(place, id);
+  bool known = knows_page_id(place, std::move(id));
   return LinkRewrite{known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, std::move(address)};
 }
 
 }  // namespace
 
-bool knows_page_id(const LinkPlace& place, const std::string& id) {
+PageLinkFolder page_link_folder(const std::filesystem::path& page_folder, const std::filesystem::path& root,
+                                const std::function<bool(std::string_view)>* is_diagram_extension) {
+  const std::string& folder = page_folder.native();
+  const std::string& r = root.native();
+  if (r.empty() || r.back() == '/' || !plain_segments(std::string_view(r).substr(r.front() == '/' ? 1 : 0))) return {};
+  std::string_view below;
+  if (folder != r) {
+    auto under = plain_rest(std::string_view(folder), std::string_view(r));
+    if (!under || !text::is_valid_utf8(*under)) return {};
+    below = *under;
+  }
+  if (is_diagram_extension && *is_diagram_extension && (*is_diagram_extension)("md")) return {};
+  return {std::string(below)};
+}
+
+bool knows_page_id(const LinkPlace& place, std::string id) {
   bool known = place.lookups && (place.lookups->page_ids.contains(id) || place.lookups->archived_ids.contains(id));
-  if (place.asked) place.asked->push_back({id, known});
+  if (place.asked) place.asked->push_back({std::move(id), known});
   return known;
 }
 
@@ -341,7 +359,7 @@ LinkRewrite rewrite_link_target(std::string_view target, const LinkPlace& place)
       address += '#';
       address += *fragment;
     }
-    bool known = knows_page_id(place, id);
+    bool known = knows_page_id(place, std::move(id));
     return {known ? LinkRewrite::Kind::address : LinkRewrite::Kind::missing_page, std::move(address)};
   }
   std::string address = "/api/file/";

@@ -76,6 +76,16 @@ struct AskedPageId {
   bool operator==(const AskedPageId&) const = default;
 };
 
+// What the common page link needs of the page it is written in, the same for all its
+// links: the page folder's path under the book root ("" for the root itself), none when
+// the folder or the root is not plainly spelled or a ".md" file is a diagram (the links
+// then take the general rules).
+struct PageLinkFolder {
+  std::optional<std::string> plain_below;
+};
+PageLinkFolder page_link_folder(const std::filesystem::path& page_folder, const std::filesystem::path& root,
+                                const std::function<bool(std::string_view)>* is_diagram_extension);
+
 // What the pages need to know to rewrite a target written in one page.
 struct LinkPlace {
   const std::filesystem::path& page_folder;
@@ -90,11 +100,13 @@ struct LinkPlace {
   // Off when only what the rewrite asks is wanted: the common page link's address is not
   // written (its kind and its question stay as they are).
   bool address = true;
+  // When given, page_link_folder of this place, worked out once for all its links.
+  const PageLinkFolder* folder = nullptr;
 };
 
 // Whether the lookups know a page id (a page or an archived page's former id); the
 // question is recorded in `place.asked` when given.
-bool knows_page_id(const LinkPlace& place, const std::string& id);
+bool knows_page_id(const LinkPlace& place, std::string id);
 
 // The address a link target opens: a diagram file's figure on the page ("#figure-..."),
 // a page ("/d/{document}/p/{id}" with its fragment), or a file's address.

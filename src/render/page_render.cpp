@@ -351,13 +351,22 @@ bool may_name_pictures(const Event& e) {
   return false;
 }
 
+model::Diagnostic missing_page_warning(std::string_view target, std::uint32_t line) {
+  constexpr std::string_view before = "the link to `";
+  constexpr std::string_view after = "` leads to no page of this book";
+  std::string text;
+  text.reserve(before.size() + target.size() + after.size());
+  text.append(before).append(target).append(after);
+  return {model::Severity::warning, std::move(text), line};
+}
+
 // What the links of a block ask the book's lookups, as block_html's rewriting asks it,
 // with nothing written.
 void asks_of_links(std::span<const Event> events, const RenderContext& context) {
   if (!context.asked_page_ids) return;
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
                   context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
-                  false};
+                  false, context.link_folder ? &*context.link_folder : nullptr};
   for (const auto& e : events) {
     if (e.starts(Tag::link)) rewrite_link_target(e.text, place);
   }
@@ -406,7 +415,8 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
   targets.clear();
   targets.reserve(targets_count);
   LinkPlace place{context.page_folder, context.root, context.document, context.lookups,
-                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids};
+                  context.is_diagram_extension ? &context.is_diagram_extension : nullptr, context.asked_page_ids,
+                  true, context.link_folder ? &*context.link_folder : nullptr};
   for (auto& e : mapped) {
     if (e.starts(Tag::link)) {
       if (context.link_check) {
@@ -414,9 +424,7 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
           warnings.push_back({model::Severity::warning, std::move(*warning), start_line});
       }
       auto rewrite = rewrite_link_target(e.text, place);
-      if (rewrite.kind == LinkRewrite::Kind::missing_page)
-        warnings.push_back({model::Severity::warning,
-                            "the link to `" + std::string(e.text) + "` leads to no page of this book", start_line});
+      if (rewrite.kind == LinkRewrite::Kind::missing_page) warnings.push_back(missing_page_warning(e.text, start_line));
       if (rewrite.kind != LinkRewrite::Kind::unchanged) e.text = targets.emplace_back(std::move(rewrite.target));
     } else if (e.starts(Tag::image)) {
       if (auto path = resolve_link_path(e.text, context.page_folder))

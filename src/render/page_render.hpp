@@ -91,9 +91,13 @@ struct RenderContext {
   // message) rather than written as a page.
   bool raw_html_as_text = false;
   // Off for a reader of the page's other facts (a book's load): the blocks that write
-  // their HTML through block_html are left without it, while their links still ask
+  // their HTML through block_html are left without it (plain paragraphs without their
+  // text as well), while their links still ask
   // `lookups` (and `asked_page_ids` learns the answers) as a full rendering's do.
   bool html = true;
+  // What the page's links share (page_link_folder), worked out once for the page; none:
+  // each link works it out.
+  std::optional<PageLinkFolder> link_folder;
 };
 
 // Renders one block (its events, balanced) into the page; see the header comment.

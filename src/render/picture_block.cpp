@@ -107,7 +107,8 @@ bool blank_piece(std::string_view text) { return text::trim(text).empty(); }
 void render_plain_paragraph(std::span<const Event> events, RenderedPage& page, RenderState& state,
                             const RenderContext& context, model::PageBlock& block, model::BlockKind kind) {
   block.kind = kind;
-  block.text = block_text(events);
+  // A reader of the page's other facts reads neither the text nor the HTML.
+  if (context.html) block.text = block_text(events);
   block.html = block_html(events, context, state, page.diagnostics, block.start_line);
 }
 

@@ -89,6 +89,39 @@ TEST(LinkTargetOf, WhatTargetsName) {
   for (const auto& row : rows) EXPECT_EQ(target_json(link_target_of(book, root, row.target)), row.json) << row.target;
 }
 
+// Links written in a page of a sub folder, of the root and outside the book name the
+// same files as a lexical join of the folder and the target would.
+TEST(LinkTargetOf, TargetsReadFromTheFolderTheyAreWrittenIn) {
+  zenip::testing::TempDir dir;
+  const auto root = dir.path() / "book";
+  std::filesystem::create_directories(root / "spec" / "deep");
+  std::ofstream(root / "spec" / "deep" / "photo.png") << "png";
+  LinkBook book{root, {{"spec/intro", root / "spec" / "intro.md", std::nullopt, {}}}, {}, {}};
+  struct Row {
+    std::filesystem::path folder;
+    const char* target;
+    const char* json;
+  };
+  const Row rows[] = {
+      {root / "spec", "intro.md#top", R"({"page":"spec/intro","fragment":"top"})"},
+      {root / "spec", "deep/photo.png", R"({"file":"spec/deep/photo.png"})"},
+      {root / "spec", "deep/gone.md", R"({"broken":"there is no page `spec/deep/gone.md` in the book"})"},
+      {root / "spec" / "deep", "../intro.md", R"({"page":"spec/intro"})"},
+      {root / "spec" / "deep", "%C3%A4.md", R"({"broken":"there is no page `spec/deep/ä.md` in the book"})"},
+      {root, "spec/intro.md", R"({"page":"spec/intro"})"},
+      {root, "spec/./intro.md", R"({"page":"spec/intro"})"},
+      {dir.path() / "other", "x.md", R"({"broken":"there is no page `@up/other/x.md` in the book"})"},
+      {dir.path(), "book/spec/intro.md", R"({"page":"spec/intro"})"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(target_json(link_target_of(book, row.folder, row.target)), row.json) << row.folder << " " << row.target;
+    std::vector<LinkProbe> probes;
+    const LinkBase base = link_base(book, row.folder);
+    EXPECT_EQ(target_json(link_target_of(book, base, row.target, &probes)), row.json) << row.folder << " " << row.target;
+    EXPECT_FALSE(probes.empty()) << row.target;
+  }
+}
+
 model::PageBlock block(std::string key, model::BlockKind kind, std::optional<std::uint8_t> level = std::nullopt) {
   model::PageBlock b;
   b.key = key;

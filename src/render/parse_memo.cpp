@@ -1,0 +1,54 @@
+#include "render/parse_memo.hpp"
+
+#include <array>
+#include <mutex>
+
+namespace zenip::render {
+
+namespace {
+
+struct RecentParse {
+  std::shared_ptr<const KeptParse> parse;
+  bool front_matter = false;
+};
+
+std::mutex recent_parses_lock;
+std::array<RecentParse, 2> recent_parses;  // the newest first
+
+bool parse_holds(const RecentParse& entry, std::string_view text, const MarkdownOptions& options) {
+  return entry.parse && entry.front_matter == options.front_matter && entry.parse->text == text;
+}
+
+}  // namespace
+
+std::shared_ptr<const KeptParse> parse_markdown_kept(std::string_view text, const MarkdownOptions& options) {
+  const bool large = text.size() >= kept_parse_min_bytes;
+  if (large) {
+    std::lock_guard lock(recent_parses_lock);
+    for (auto& entry : recent_parses) {
+      if (!parse_holds(entry, text, options)) continue;
+      auto found = std::move(entry.parse);
+      entry = {};
+      return found;
+    }
+  }
+  auto made = std::make_shared<KeptParse>();
+  if (large) {
+    made->text.assign(text);
+    made->parsed = parse_markdown(made->text, options);
+  } else {
+    made->parsed = parse_markdown(text, options);
+  }
+  if (!large) return made;
+  // Dropped outside the lock: freeing a large parse takes a while.
+  RecentParse oldest;
+  {
+    std::lock_guard lock(recent_parses_lock);
+    oldest = std::move(recent_parses.back());
+    for (std::size_t i = recent_parses.size() - 1; i > 0; --i) recent_parses[i] = std::move(recent_parses[i - 1]);
+    recent_parses.front() = {made, options.front_matter};
+  }
+  return made;
+}
+
+}  // namespace zenip::render
