@@ -120,12 +120,66 @@ struct RenderingMemo {
   std::shared_ptr<const PageLinkMemo> links;
 };
 
+// The link book an update resolves links against: a load's, with the pages updates
+// added and removed since, made whole only when a link is resolved against it. A page
+// made and taken back leaves it as it was, and most new pages hold no link. The pages
+// added stand after the others: each page file and id is one page's, and pages that
+// come or go draw no diagram (add_page, remove_page), so no answer depends on it.
+class PendingLinkBook {
+ public:
+  explicit PendingLinkBook(std::shared_ptr<const render::LinkBook> base) : base_(std::move(base)) {}
+
+  // This book with the page files `removed` taken out and `added` put in.
+  std::shared_ptr<const PendingLinkBook> with(const std::vector<std::string>& removed,
+                                              const std::vector<render::LinkBookPage>& added) const {
+    const bool made = made_ready_.load(std::memory_order_acquire);  // then the base to start from
+    auto next = std::make_shared<PendingLinkBook>(made ? made_ : base_);
+    if (!made) {
+      next->added_ = added_;
+      next->removed_ = removed_;
+    }
+    for (const auto& file : removed) {
+      auto own = std::find_if(next->added_.begin(), next->added_.end(),
+                              [&](const render::LinkBookPage& page) { return page.file.native() == file; });
+      if (own != next->added_.end()) {
+        next->added_.erase(own);
+      } else {
+        next->removed_.push_back(file);
+      }
+    }
+    next->added_.insert(next->added_.end(), added.begin(), added.end());
+    return next;
+  }
+
+  const render::LinkBook& get() const {
+    if (added_.empty() && removed_.empty()) return *base_;
+    std::call_once(once_, [&] {
+      auto book = std::make_shared<render::LinkBook>(*base_);
+      std::unordered_set<std::string_view> gone(removed_.begin(), removed_.end());
+      std::erase_if(book->pages, [&](const render::LinkBookPage& page) { return gone.contains(page.file.native()); });
+      book->pages.insert(book->pages.end(), added_.begin(), added_.end());
+      render::index_link_pages(*book);
+      made_ = std::move(book);
+      made_ready_.store(true, std::memory_order_release);
+    });
+    return *made_;
+  }
+
+ private:
+  std::shared_ptr<const render::LinkBook> base_;  // indexed
+  std::vector<render::LinkBookPage> added_;
+  std::vector<std::string> removed_;
+  mutable std::once_flag once_;
+  mutable std::shared_ptr<const render::LinkBook> made_;
+  mutable std::atomic<bool> made_ready_{false};
+};
+
 // What updating a loaded book in place needs of the load that made it, besides the
 // renderings: what its pages were rendered and their links resolved against.
 struct UpdateBasis {
   BookConfig config;
   Shared<PageLookups> lookups;  // the book's own when it was updated with pages added or removed
-  render::LinkBook link_book;  // indexed
+  std::shared_ptr<const PendingLinkBook> link_book;
   std::optional<std::string> glossary_id;
   std::vector<render::BlockPluginFences> block_plugins;
   // Whether every page file has an id of its own and is no linked page, and no page
@@ -419,13 +473,13 @@ class BookLoader {
   bool walk_would_take(const std::filesystem::path& file, const loading::UpdateBasis& basis) const;
   // Renders the page of update slot `k` again and applies it to book_; false when the
   // change reaches past the page (its order, files or the folders it uses).
-  bool update_page(std::size_t k, const RenderingMemo& earlier_memo, const render::LinkBook& link_book,
+  bool update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::PendingLinkBook& link_book,
                    std::vector<std::string>& question_pages, bool& properties_changed);
   // Takes a page file that went out of book_; false when that moves other pages.
   bool remove_page(const std::string& file, std::vector<std::string>& question_pages, bool& properties_changed);
   // Renders a new page file and puts it in its place in book_; false when it reaches
   // past its own place (a parent, a file it draws, a place the order cannot tell).
-  bool add_page(const std::filesystem::path& file, const render::LinkBook& link_book,
+  bool add_page(const std::filesystem::path& file, const loading::PendingLinkBook& link_book,
                 std::vector<std::string>& question_pages, bool& properties_changed);
   // The page's order key path, from its front matter as last rendered; none when that is
   // not kept.
@@ -433,7 +487,7 @@ class BookLoader {
   // After pages came or went: the sections, the home page, the lookups, the walk's page
   // files and what the next update starts from.
   void finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
-                       const Shared<PageLookups>& lookups, render::LinkBook link_book);
+                       const Shared<PageLookups>& lookups, std::shared_ptr<const loading::PendingLinkBook> link_book);
   // The page files whose renderings or links asked about the pages that come or go.
   std::vector<std::string> pages_asking_about(const WalkChanges& changes) const;
   void read_archive();
@@ -1216,7 +1270,8 @@ void BookLoader::keep_update_basis() {
   basis->config = std::move(config_);
   basis->lookups = PageLookups{std::move(lookups_)};
   lookups_in_use_ = &basis->lookups->links;
-  basis->link_book = std::move(link_book_);
+  basis->link_book = std::make_shared<const loading::PendingLinkBook>(
+      std::make_shared<const render::LinkBook>(std::move(link_book_)));
   basis->glossary_id = glossary_id_;
   basis->block_plugins = block_plugins_;
   basis->named_parents = std::make_shared<const std::unordered_set<std::string>>(std::move(named_parents_));
@@ -1314,7 +1369,7 @@ std::vector<std::string> probed_folders(const std::shared_ptr<const PageLinkMemo
   return folders;
 }
 
-bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, const render::LinkBook& link_book,
+bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::PendingLinkBook& link_book,
                              std::vector<std::string>& question_pages, bool& properties_changed) {
   const auto& file = page_files_[k];
   RenderingMemo memo;
@@ -1342,7 +1397,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
   auto sources = page_link_sources(job);
-  if (!sources.empty()) links->links = page_links_of_sources(link_book, sources, &links->probes);
+  if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
   if (links->links) page.links = *links->links;
@@ -1446,7 +1501,7 @@ bool BookLoader::remove_page(const std::string& file, std::vector<std::string>& 
   return true;
 }
 
-bool BookLoader::add_page(const std::filesystem::path& file, const render::LinkBook& link_book,
+bool BookLoader::add_page(const std::filesystem::path& file, const loading::PendingLinkBook& link_book,
                           std::vector<std::string>& question_pages, bool& properties_changed) {
   const std::string id = render::page_path_of_file(file, book_.dir);
   if (earlier_->basis->named_parents->contains(id) || has_numbered_name(id) || (glossary_id_ && *glossary_id_ == id))
@@ -1479,7 +1534,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const render::LinkB
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
   auto sources = page_link_sources(job);
-  if (!sources.empty()) links->links = page_links_of_sources(link_book, sources, &links->probes);
+  if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
     if (!std::binary_search(used.begin(), used.end(), std::filesystem::path(folder))) return false;
@@ -1533,8 +1588,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
   // the link book, and the pages whose renderings or links asked about them.
   const bool pages_change = !changes->added.empty() || !changes->removed.empty();
   Shared<PageLookups> lookups = basis.lookups;
-  render::LinkBook changed_link_book;
-  const render::LinkBook* link_book = &basis.link_book;
+  std::shared_ptr<const loading::PendingLinkBook> link_book = basis.link_book;
   if (pages_change) {
     auto& ids = lookups->links.page_ids;
     for (const auto& file : changes->removed) ids.erase(render::page_path_of_file(file, book_.dir));
@@ -1544,16 +1598,9 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     }
     if (choose_glossary_page(basis.config.glossary, ids) != glossary_id_) return std::nullopt;
     lookups_in_use_ = &lookups->links;
-    changed_link_book = basis.link_book;
-    std::unordered_set<std::string_view> gone(changes->removed.begin(), changes->removed.end());
-    std::erase_if(changed_link_book.pages,
-                  [&](const render::LinkBookPage& page) { return gone.contains(page.file.native()); });
-    // Each page file and id is one page's: where a new page stands among them changes no
-    // answer, and it draws no diagram (add_page).
-    for (const auto& file : changes->added)
-      changed_link_book.pages.push_back({render::page_path_of_file(file, book_.dir), file, std::nullopt, {}});
-    render::index_link_pages(changed_link_book);
-    link_book = &changed_link_book;
+    std::vector<render::LinkBookPage> added;
+    for (const auto& file : changes->added) added.push_back({render::page_path_of_file(file, book_.dir), file, std::nullopt, {}});
+    link_book = basis.link_book->with(changes->removed, added);
     for (auto& file : pages_asking_about(*changes)) files.push_back(std::move(file));
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
@@ -1596,7 +1643,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     for (const auto& file : changes->added) {
       if (!add_page(file, *link_book, question_pages, properties_changed)) return std::nullopt;
     }
-    finish_page_set(*changes, basis, lookups, std::move(changed_link_book));
+    finish_page_set(*changes, basis, lookups, std::move(link_book));
   }
   if (properties_changed) outline.properties = build_property_declarations(basis.config.properties, outline.pages);
   if (!question_pages.empty()) {
@@ -1623,7 +1670,8 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
 }
 
 void BookLoader::finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
-                                 const Shared<PageLookups>& lookups, render::LinkBook link_book) {
+                                 const Shared<PageLookups>& lookups,
+                                 std::shared_ptr<const loading::PendingLinkBook> link_book) {
   auto& outline = book_.outline;
   for (auto& section : outline.sections) {
     const std::string prefix = section.id + "/";
