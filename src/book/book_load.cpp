@@ -209,6 +209,10 @@ struct PageRenderings {
   // root as given, the page files in walk order, the folders, the walk's diagnostics.
   std::filesystem::path root;
   Shared<std::vector<std::filesystem::path>> page_files;
+  // Whether `page_files` holds them: an update that adds or removes pages does not keep
+  // the walk's order (copying every path would cost more than the update), so the next
+  // load walks again.
+  bool walk_known = true;
   std::vector<std::string> folders;
   std::vector<model::Diagnostic> walk_diagnostics;
   // The fingerprint of what links resolve against in the book (pages, their files and
@@ -469,8 +473,9 @@ class BookLoader {
     std::vector<std::string> removed;
   };
   std::optional<WalkChanges> walk_changes(const Book& before) const;
-  // Whether a walk of the earlier load's tree would take `file` as a page file.
-  bool walk_would_take(const std::filesystem::path& file, const loading::UpdateBasis& basis) const;
+  // Whether a walk of the earlier load's tree would take `file` as a page file, the
+  // book then holding `pages` pages.
+  bool walk_would_take(const std::filesystem::path& file, const loading::UpdateBasis& basis, std::size_t pages) const;
   // Renders the page of update slot `k` again and applies it to book_; false when the
   // change reaches past the page (its order, files or the folders it uses).
   bool update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::PendingLinkBook& link_book,
@@ -1145,7 +1150,8 @@ bool BookLoader::known_unchanged(const std::filesystem::path& file) const {
 }
 
 bool BookLoader::earlier_walk_holds() const {
-  if (!known_ || !opened_as_folder_ || earlier_->root.native() != root_.native()) return false;
+  if (!known_ || !opened_as_folder_ || earlier_->root.native() != root_.native() || !earlier_->walk_known)
+    return false;
   for (const auto& changed : known_->paths()) {
     const std::string spelling = component_spelling(changed.native());
     const std::string dir = component_spelling(book_.dir.native());
@@ -1246,6 +1252,7 @@ std::shared_ptr<PageRenderings> renderings_over(const std::shared_ptr<const Page
   kept->context = earlier->context;
   kept->root = earlier->root;
   kept->page_files = earlier->page_files;
+  kept->walk_known = earlier->walk_known;
   kept->folders = earlier->folders;
   kept->walk_diagnostics = earlier->walk_diagnostics;
   kept->link_book = earlier->link_book;
@@ -1278,9 +1285,10 @@ void BookLoader::keep_update_basis() {
   kept_->basis = std::move(basis);
 }
 
-bool BookLoader::walk_would_take(const std::filesystem::path& file, const loading::UpdateBasis& basis) const {
+bool BookLoader::walk_would_take(const std::filesystem::path& file, const loading::UpdateBasis& basis,
+                                 std::size_t pages) const {
   // A walk cut short, or whose names were left out, is not taken further here.
-  if (!earlier_->walk_diagnostics.empty() || earlier_->page_files->size() + 1 >= book_page_limit) return false;
+  if (!earlier_->walk_diagnostics.empty() || pages >= book_page_limit) return false;
   if (!text::is_valid_utf8(file.native()) || !plugin::is_page_file_name(file.filename().native())) return false;
   for (const auto& excluded : book_excluded_paths(book_.dir, basis.config)) {
     if (path_within(file, excluded)) return false;
@@ -1323,7 +1331,7 @@ std::optional<BookLoader::WalkChanges> BookLoader::walk_changes(const Book& befo
     if (present && S_ISREG(st.st_mode)) {
       if (known_page) {
         files.push_back(page.native());
-      } else if (walk_would_take(page, basis)) {
+      } else if (walk_would_take(page, basis, before.outline.pages.size() + changes.added.size() + 1)) {
         changes.added.push_back(page);
       } else {
         return std::nullopt;
@@ -1485,9 +1493,10 @@ bool BookLoader::remove_page(const std::string& file, std::vector<std::string>& 
   }
   // Its folder keeps another page, so the walk lists the same folders.
   if (folder != book_.dir) {
-    const auto& files = *earlier_->page_files;
-    if (std::none_of(files.begin(), files.end(), [&](const std::filesystem::path& other) {
-          return other.native() != file && other.parent_path() == folder && !kept_->removed.contains(other.native());
+    const std::string prefix = folder.native() + "/";
+    if (std::none_of(pages.begin(), pages.end(), [&](const Page& other) {
+          const auto& path = other.path.native();
+          return path != file && path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos;
         }))
       return false;
   }
@@ -1685,12 +1694,8 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
   outline.home = home_page_of(outline.pages, basis.config.home, book_.dir, lookups->links.page_ids);
   book_.page_lookups = lookups;
 
-  auto files = *earlier_->page_files;
-  std::erase_if(files, [&](const std::filesystem::path& file) {
-    return std::binary_search(changes.removed.begin(), changes.removed.end(), file.native());
-  });
-  for (const auto& file : changes.added) files.insert(files.begin() + static_cast<std::ptrdiff_t>(walk_place(files, file, book_.dir)), file);
-  kept_->page_files = std::move(files);
+  kept_->page_files = Shared<std::vector<std::filesystem::path>>();
+  kept_->walk_known = false;
   kept_->link_book.reset();  // its pages no longer stand in book order
 
   auto next = std::make_shared<loading::UpdateBasis>();

@@ -9,12 +9,6 @@ namespace zenip::book {
 
 namespace {
 
-// Name by name, in byte order; a folder's own path before what lies in it.
-bool walks_before(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](const auto& x, const auto& y) { return x.native() < y.native(); });
-}
-
 // The top-level pages' indexes in `pages`, in order.
 std::vector<std::size_t> top_level_pages(const std::vector<model::PageEntry>& pages) {
   std::vector<std::size_t> tops;
@@ -35,15 +29,6 @@ std::size_t first_not_before(const std::vector<model::PageEntry>& pages, const s
 }
 
 }  // namespace
-
-std::size_t walk_place(const std::vector<std::filesystem::path>& files, const std::filesystem::path& file,
-                       const std::filesystem::path& book_folder) {
-  const auto relative = file.lexically_relative(book_folder);
-  auto at = std::partition_point(files.begin(), files.end(), [&](const std::filesystem::path& other) {
-    return walks_before(other.lexically_relative(book_folder), relative);
-  });
-  return static_cast<std::size_t>(at - files.begin());
-}
 
 std::optional<std::size_t> top_level_place(const std::vector<model::PageEntry>& pages, const EntryOf& entry_of,
                                            const SortableEntry& entry) {

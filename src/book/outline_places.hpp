@@ -1,7 +1,7 @@
 #pragma once
 // Where a page comes into (or leaves) a loaded book's order without ordering every page
-// again: its place among the page files in walk order, among the top-level pages of the
-// tree, and the page each folder's section then stands before. Each answers exactly as
+// again: its place among the top-level pages of the tree, the page each folder's
+// section then stands before, and the home page. Each answers exactly as
 // the full order (page_order.hpp, book_folders.hpp) would, or says it cannot.
 #include <cstddef>
 #include <filesystem>
@@ -15,11 +15,6 @@
 #include "model/book_outline.hpp"
 
 namespace zenip::book {
-
-// Where `file` goes among page files in walk order (each folder's names in byte order,
-// a folder's files where its name sorts): the index of the first file after it.
-std::size_t walk_place(const std::vector<std::filesystem::path>& files, const std::filesystem::path& file,
-                       const std::filesystem::path& book_folder);
 
 // The order key path of a page, as the book's order gives it.
 using EntryOf = std::function<SortableEntry(const model::PageEntry&)>;
