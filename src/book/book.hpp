@@ -34,6 +34,15 @@ struct OpenQuestionsBlock {
   bool operator==(const OpenQuestionsBlock&) const = default;
 };
 
+// The `order` a page file's front matter gives a new page's order to follow
+// (front_matter_order, new_page.hpp), as the load read it; not `known` when the load did
+// not read the text (too large, not UTF-8), which is then read again when needed.
+struct PageFileOrder {
+  bool known = false;
+  std::optional<std::int64_t> order;
+  bool operator==(const PageFileOrder&) const = default;
+};
+
 // What links are resolved against when a book's page is shown (see page_paths.hpp).
 struct PageLookups {
   render::LinkLookups links;
@@ -73,6 +82,9 @@ struct Book {
   // each once; see link_targets.hpp). Who links to a file is found here without reading
   // every page.
   std::vector<Shared<std::vector<std::string>>> link_targets;
+  // For each page of `outline.pages`, in the same order: its file's `order` as making a
+  // new page reads it, so that making one needs no read of every page of its folder.
+  std::vector<PageFileOrder> page_orders;
   // The page ids, the ids archived pages had and the linked pages' files, made from
   // `outline` once per load: showing a page or checking a watch needs them, and making
   // them walks every page. A book updated in place for changed texts shares them.

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,6 +21,8 @@
 #include "book/known_changes.hpp"
 #include "book/link_targets.hpp"
 #include "book/linked_pages.hpp"
+#include "book/new_page.hpp"
+#include "book/outline_places.hpp"
 #include "book/page_links.hpp"
 #include "book/page_order.hpp"
 #include "book/page_source.hpp"
@@ -91,6 +95,7 @@ struct OwnFacts {
   std::uint64_t text_hash = 0;              // the same as a number
   bool empty = true;                        // nothing but front matter, a title and blank lines
   Shared<std::vector<std::string>> link_targets;  // see Book::link_targets
+  PageFileOrder order;                            // see Book::page_orders
 };
 
 // The links a load found in a page. They follow from the page's rendering, whether it
@@ -115,17 +120,82 @@ struct RenderingMemo {
   std::shared_ptr<const PageLinkMemo> links;
 };
 
+// The link book an update resolves links against: a load's, with the pages updates
+// added and removed since, made whole only when a link is resolved against it. A page
+// made and taken back leaves it as it was, and most new pages hold no link. The pages
+// added stand after the others: each page file and id is one page's, and pages that
+// come or go draw no diagram (add_page, remove_page), so no answer depends on it.
+class PendingLinkBook {
+ public:
+  explicit PendingLinkBook(std::shared_ptr<const render::LinkBook> base) : base_(std::move(base)) {}
+
+  // This book with the page files `removed` taken out and `added` put in.
+  std::shared_ptr<const PendingLinkBook> with(const std::vector<std::string>& removed,
+                                              const std::vector<render::LinkBookPage>& added) const {
+    const bool made = made_ready_.load(std::memory_order_acquire);  // then the base to start from
+    auto next = std::make_shared<PendingLinkBook>(made ? made_ : base_);
+    if (!made) {
+      next->added_ = added_;
+      next->removed_ = removed_;
+    }
+    for (const auto& file : removed) {
+      auto own = std::find_if(next->added_.begin(), next->added_.end(),
+                              [&](const render::LinkBookPage& page) { return page.file.native() == file; });
+      if (own != next->added_.end()) {
+        next->added_.erase(own);
+      } else {
+        next->removed_.push_back(file);
+      }
+    }
+    next->added_.insert(next->added_.end(), added.begin(), added.end());
+    return next;
+  }
+
+  const render::LinkBook& get() const {
+    if (added_.empty() && removed_.empty()) return *base_;
+    std::call_once(once_, [&] {
+      auto book = std::make_shared<render::LinkBook>(*base_);
+      std::unordered_set<std::string_view> gone(removed_.begin(), removed_.end());
+      std::erase_if(book->pages, [&](const render::LinkBookPage& page) { return gone.contains(page.file.native()); });
+      book->pages.insert(book->pages.end(), added_.begin(), added_.end());
+      render::index_link_pages(*book);
+      made_ = std::move(book);
+      made_ready_.store(true, std::memory_order_release);
+    });
+    return *made_;
+  }
+
+ private:
+  std::shared_ptr<const render::LinkBook> base_;  // indexed
+  std::vector<render::LinkBookPage> added_;
+  std::vector<std::string> removed_;
+  mutable std::once_flag once_;
+  mutable std::shared_ptr<const render::LinkBook> made_;
+  mutable std::atomic<bool> made_ready_{false};
+};
+
 // What updating a loaded book in place needs of the load that made it, besides the
 // renderings: what its pages were rendered and their links resolved against.
 struct UpdateBasis {
   BookConfig config;
-  render::LinkLookups lookups;
-  render::LinkBook link_book;  // indexed
+  Shared<PageLookups> lookups;  // the book's own when it was updated with pages added or removed
+  std::shared_ptr<const PendingLinkBook> link_book;
   std::optional<std::string> glossary_id;
   std::vector<render::BlockPluginFences> block_plugins;
   // Whether every page file has an id of its own and is no linked page, and no page
   // shows a view: then a page's text changes only its own part of the book.
   bool pages_stand_alone = false;
+  // The ids pages name as their parents (resolved and as written), whether a page has
+  // them or not: a page that comes or goes under one of them moves others in the tree.
+  std::shared_ptr<const std::unordered_set<std::string>> named_parents;
+};
+
+// Which page files' renderings asked about a page id, and whose links asked about a
+// path (a page file, or whether a file exists), by that id or path: a page that comes
+// or goes changes those pages alone. Its texts are those of the memos it was made from.
+struct AskingIndex {
+  std::unordered_map<std::string_view, std::vector<std::string_view>> by_id;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> by_path;
 };
 
 }  // namespace loading
@@ -133,15 +203,22 @@ struct UpdateBasis {
 struct PageRenderings {
   std::uint64_t context = 0;
   std::unordered_map<std::string, loading::RenderingMemo> by_file;  // by the page file's path
+  // Page files of `base` an update removed from the book.
+  std::unordered_set<std::string> removed;
   // What the walk found, for a reload told that only known pages' texts changed: the
   // root as given, the page files in walk order, the folders, the walk's diagnostics.
   std::filesystem::path root;
   Shared<std::vector<std::filesystem::path>> page_files;
+  // Whether `page_files` holds them: an update that adds or removes pages does not keep
+  // the walk's order (copying every path would cost more than the update), so the next
+  // load walks again.
+  bool walk_known = true;
   std::vector<std::string> folders;
   std::vector<model::Diagnostic> walk_diagnostics;
   // The fingerprint of what links resolve against in the book (pages, their files and
   // diagram files, archived ids): while it holds, what links asked of the book holds.
-  std::uint64_t link_book = 0;
+  // None after an update that added or removed pages.
+  std::optional<std::uint64_t> link_book;
   // Set by a load of a folder; none: the book cannot be updated in place.
   std::shared_ptr<const loading::UpdateBasis> basis;
   // After an update in place: the renderings of the load it started from, under
@@ -152,9 +229,24 @@ struct PageRenderings {
   // The memo of a page file, none when the load had no such page.
   const loading::RenderingMemo* memo_of(const std::string& file) const {
     if (auto found = by_file.find(file); found != by_file.end()) return &found->second;
-    if (!base) return nullptr;
+    if (!base || removed.contains(file)) return nullptr;
     auto found = base->by_file.find(file);
     return found == base->by_file.end() ? nullptr : &found->second;
+  }
+  // The asking index of `by_file`, made at its first use: most books never need it.
+  const loading::AskingIndex& asking_index() const {
+    std::call_once(asking_once_, [&] {
+      auto index = std::make_unique<loading::AskingIndex>();
+      for (const auto& [file, memo] : by_file) {
+        for (const auto& question : *memo.asked) index->by_id[question.id].push_back(file);
+        if (!memo.links) continue;
+        for (const auto& probe : memo.links->probes) {
+          if (probe.asked != render::LinkProbe::Asked::diagram_file) index->by_path[probe.path].push_back(file);
+        }
+      }
+      asking_ = std::move(index);
+    });
+    return *asking_;
   }
   // Every page file's memo, once each.
   template <class Visit>
@@ -162,9 +254,13 @@ struct PageRenderings {
     for (const auto& [file, memo] : by_file) visit(file, memo);
     if (!base) return;
     for (const auto& [file, memo] : base->by_file) {
-      if (!by_file.contains(file)) visit(file, memo);
+      if (!by_file.contains(file) && !removed.contains(file)) visit(file, memo);
     }
   }
+
+ private:
+  mutable std::once_flag asking_once_;
+  mutable std::unique_ptr<const loading::AskingIndex> asking_;
 };
 
 
@@ -287,6 +383,7 @@ OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem:
   facts.hash = text::hex16(facts.text_hash);
   facts.empty = page_is_empty(*text);
   facts.link_targets = link_targets_of_text(*text, folder);
+  facts.order = {true, front_matter_order_of_text(*text)};
   return facts;
 }
 
@@ -362,14 +459,37 @@ class BookLoader {
  private:
   // Keeps what an update of this load's book needs (kept_->basis).
   void keep_update_basis();
-  // The page files of the earlier load an update renders again: those the watcher
-  // reported changed and those whose renderings read them. None: the changes need a
-  // load.
-  std::optional<std::vector<std::string>> files_to_update(const Book& before) const;
+  // What the watcher's paths are to the earlier walk: the page files an update renders
+  // again (those reported changed and those whose renderings read a changed file), the
+  // page files that came and those that went. None: the changes need a load.
+  struct WalkChanges {
+    std::vector<std::string> update;
+    std::vector<std::filesystem::path> added;
+    std::vector<std::string> removed;
+  };
+  std::optional<WalkChanges> walk_changes(const Book& before) const;
+  // Whether a walk of the earlier load's tree would take `file` as a page file, the
+  // book then holding `pages` pages.
+  bool walk_would_take(const std::filesystem::path& file, const loading::UpdateBasis& basis, std::size_t pages) const;
   // Renders the page of update slot `k` again and applies it to book_; false when the
   // change reaches past the page (its order, files or the folders it uses).
-  bool update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::UpdateBasis& basis,
+  bool update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::PendingLinkBook& link_book,
                    std::vector<std::string>& question_pages, bool& properties_changed);
+  // Takes a page file that went out of book_; false when that moves other pages.
+  bool remove_page(const std::string& file, std::vector<std::string>& question_pages, bool& properties_changed);
+  // Renders a new page file and puts it in its place in book_; false when it reaches
+  // past its own place (a parent, a file it draws, a place the order cannot tell).
+  bool add_page(const std::filesystem::path& file, const loading::PendingLinkBook& link_book,
+                std::vector<std::string>& question_pages, bool& properties_changed);
+  // The page's order key path, from its front matter as last rendered; none when that is
+  // not kept.
+  std::optional<SortableEntry> order_entry(const Page& page) const;
+  // After pages came or went: the sections, the home page, the lookups, the walk's page
+  // files and what the next update starts from.
+  void finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
+                       const Shared<PageLookups>& lookups, std::shared_ptr<const loading::PendingLinkBook> link_book);
+  // The page files whose renderings or links asked about the pages that come or go.
+  std::vector<std::string> pages_asking_about(const WalkChanges& changes) const;
   void read_archive();
   // The page files and folders: walked, or the earlier load's when the changes known
   // since are only to the texts of its pages.
@@ -387,7 +507,7 @@ class BookLoader {
   // The steps of build_pages.
   std::vector<bool> render_pages(std::vector<RenderingMemo>& memos,
                                  std::vector<std::shared_ptr<const PageRendering>>& renderings);
-  std::unordered_map<std::string, std::uint64_t> listed_pages() const;
+  std::unordered_map<std::string, std::uint64_t> listed_pages_of(const BookConfig& config) const;
   Page page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
                const markdown::FrontMatter& front_matter) const;
   PageSortKey own_sort_key(const std::string& id, const markdown::FrontMatter& front_matter,
@@ -435,6 +555,10 @@ class BookLoader {
   bool has_views_ = false;
   std::optional<std::string> glossary_id_;
   std::unordered_set<std::string> seen_dependencies_;
+  std::unordered_set<std::string> named_parents_;
+  // An update's renderings of its pages, by slot (page_files_).
+  std::vector<std::shared_ptr<const PageRendering>> slot_renderings_;
+  std::unordered_map<std::string, std::uint64_t> listed_;  // an update's listed_pages()
   std::shared_ptr<PageRenderings> kept_;
   std::atomic<std::size_t> rendered_{0};
   bool keeps_renderings_ = true;
@@ -703,10 +827,10 @@ std::vector<bool> BookLoader::render_pages(std::vector<RenderingMemo>& memos,
 }
 
 // The pages the book file's `order` lists, by id, with their place in it.
-std::unordered_map<std::string, std::uint64_t> BookLoader::listed_pages() const {
+std::unordered_map<std::string, std::uint64_t> BookLoader::listed_pages_of(const BookConfig& config) const {
   std::unordered_map<std::string, std::uint64_t> listed;
-  for (std::size_t k = 0; k < config_.order.size(); ++k)
-    listed.emplace(render::page_path_of_file(book_.dir / config_.order[k], book_.dir), k);
+  for (std::size_t k = 0; k < config.order.size(); ++k)
+    listed.emplace(render::page_path_of_file(book_.dir / config.order[k], book_.dir), k);
   return listed;
 }
 
@@ -824,7 +948,7 @@ void BookLoader::build_pages() {
   std::vector<RenderingMemo> memos(count);
   std::vector<std::shared_ptr<const PageRendering>> renderings(count);
   const std::vector<bool> reused = render_pages(memos, renderings);
-  const auto listed = listed_pages();
+  const auto listed = listed_pages_of(config_);
 
   std::vector<SortableEntry> entries(count);
   std::vector<Page> pages(count);
@@ -869,6 +993,8 @@ void BookLoader::build_pages() {
       auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
       std::string parent_id = render::page_path_of_file(normalize_lexically(folder / *front_matter.parent), book_.dir);
       parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
+      named_parents_.insert(parent_id);
+      named_parents_.insert(*front_matter.parent);
     }
 
     if (!rendering.view_sources.empty()) views.push_back({id, rendering.view_sources});
@@ -913,9 +1039,11 @@ void BookLoader::collect_link_targets() {
   for (std::size_t i = 0; i < page_files_.size(); ++i) file_at.emplace(page_files_[i].native(), i);
   auto& targets = book_.link_targets;
   targets.reserve(book_.outline.pages.size());
+  book_.page_orders.reserve(book_.outline.pages.size());
   for (const auto& page : book_.outline.pages) {
     auto found = file_at.find(page.path.native());
     targets.push_back(found == file_at.end() ? Shared<std::vector<std::string>>() : own_[found->second].facts->link_targets);
+    book_.page_orders.push_back(found == file_at.end() ? PageFileOrder{} : own_[found->second].facts->order);
   }
 }
 
@@ -1048,7 +1176,8 @@ bool BookLoader::known_unchanged(const std::filesystem::path& file) const {
 }
 
 bool BookLoader::earlier_walk_holds() const {
-  if (!known_ || !opened_as_folder_ || earlier_->root.native() != root_.native()) return false;
+  if (!known_ || !opened_as_folder_ || earlier_->root.native() != root_.native() || !earlier_->walk_known)
+    return false;
   for (const auto& changed : known_->paths()) {
     const std::string spelling = component_spelling(changed.native());
     const std::string dir = component_spelling(book_.dir.native());
@@ -1137,6 +1266,7 @@ Book copy_of_book(const Book& before) {
   book.unwalked_files = before.unwalked_files;
   book.used_folders = before.used_folders;
   book.link_targets = before.link_targets;
+  book.page_orders = before.page_orders;
   book.page_lookups = before.page_lookups;  // the same pages, files and archive
   return book;
 }
@@ -1148,16 +1278,21 @@ std::shared_ptr<PageRenderings> renderings_over(const std::shared_ptr<const Page
   kept->context = earlier->context;
   kept->root = earlier->root;
   kept->page_files = earlier->page_files;
+  kept->walk_known = earlier->walk_known;
   kept->folders = earlier->folders;
   kept->walk_diagnostics = earlier->walk_diagnostics;
   kept->link_book = earlier->link_book;
   kept->basis = earlier->basis;
   kept->base = earlier->base ? earlier->base : earlier;
   kept->by_file = earlier->base ? earlier->by_file : decltype(earlier->by_file){};
+  if (earlier->base) kept->removed = earlier->removed;
   constexpr std::size_t fold_at = 1024;
   if (kept->by_file.size() >= fold_at) {
-    for (const auto& [file, memo] : kept->base->by_file) kept->by_file.try_emplace(file, memo);
+    for (const auto& [file, memo] : kept->base->by_file) {
+      if (!kept->removed.contains(file)) kept->by_file.try_emplace(file, memo);
+    }
     kept->base.reset();
+    kept->removed.clear();
   }
   return kept;
 }
@@ -1166,30 +1301,72 @@ void BookLoader::keep_update_basis() {
   auto basis = std::make_shared<loading::UpdateBasis>();
   basis->pages_stand_alone = !has_views_ && linked_.empty() && book_.outline.pages.size() == page_files_.size();
   basis->config = std::move(config_);
-  basis->lookups = std::move(lookups_);
-  lookups_in_use_ = &basis->lookups;
-  basis->link_book = std::move(link_book_);
+  basis->lookups = PageLookups{std::move(lookups_)};
+  lookups_in_use_ = &basis->lookups->links;
+  basis->link_book = std::make_shared<const loading::PendingLinkBook>(
+      std::make_shared<const render::LinkBook>(std::move(link_book_)));
   basis->glossary_id = glossary_id_;
   basis->block_plugins = block_plugins_;
+  basis->named_parents = std::make_shared<const std::unordered_set<std::string>>(std::move(named_parents_));
   kept_->basis = std::move(basis);
 }
 
-std::optional<std::vector<std::string>> BookLoader::files_to_update(const Book& before) const {
+bool BookLoader::walk_would_take(const std::filesystem::path& file, const loading::UpdateBasis& basis,
+                                 std::size_t pages) const {
+  // A walk cut short, or whose names were left out, is not taken further here.
+  if (!earlier_->walk_diagnostics.empty() || pages >= book_page_limit) return false;
+  if (!text::is_valid_utf8(file.native()) || !plugin::is_page_file_name(file.filename().native())) return false;
+  for (const auto& excluded : book_excluded_paths(book_.dir, basis.config)) {
+    if (path_within(file, excluded)) return false;
+  }
+  // Its folder, and each above it, must be one the walk entered and listed already: a
+  // page in a folder that held none may add folders to the book.
+  if (file.parent_path() == book_.dir) return true;
+  const std::string relative = render::relative_slash_path(file.parent_path(), book_.dir);
+  const auto& folders = earlier_->folders;
+  for (std::size_t slash = relative.find('/');; slash = relative.find('/', slash + 1)) {
+    if (std::find(folders.begin(), folders.end(), relative.substr(0, slash)) == folders.end()) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+std::optional<BookLoader::WalkChanges> BookLoader::walk_changes(const Book& before) const {
+  if (!opened_as_folder_ || earlier_->root.native() != root_.native()) return std::nullopt;
+  const loading::UpdateBasis& basis = *earlier_->basis;
   const std::string dir = component_spelling(book_.dir.native());
-  std::vector<std::string> files;
+  WalkChanges changes;
+  auto& files = changes.update;
   for (const auto& changed : known_->paths()) {
     const std::string spelling = component_spelling(changed.native());
     // A file outside may be one the book uses; the folder itself is no page.
     if (!path_within(spelling, dir) || spelling == dir) return std::nullopt;
     const auto relative = std::filesystem::path(spelling).lexically_relative(dir);
     // A plugin folder is registered anew by a load, wherever it lies.
-    for (const auto& plugin : earlier_->basis->config.plugins) {
+    for (const auto& plugin : basis.config.plugins) {
       if (path_within(spelling, component_spelling((book_.dir / plugin).native()))) return std::nullopt;
     }
+    // Hidden names are no part of the walk (a saving's temporary file among them); the
+    // files pages use there are checked below.
     if (std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part.native().starts_with('.'); }))
-      continue;  // no part of the walk; the files pages use there are checked below
-    // earlier_walk_holds: every other path is a page file of the earlier walk.
-    files.push_back((root_ / relative).native());
+      continue;
+    if (relative.native() == book_file_name) return std::nullopt;
+    const std::filesystem::path page = root_ / relative;
+    const bool known_page = earlier_->memo_of(page.native()) != nullptr;
+    struct stat st {};
+    const bool present = ::stat(page.c_str(), &st) == 0;
+    if (present && S_ISREG(st.st_mode)) {
+      if (known_page) {
+        files.push_back(page.native());
+      } else if (walk_would_take(page, basis, before.outline.pages.size() + changes.added.size() + 1)) {
+        changes.added.push_back(page);
+      } else {
+        return std::nullopt;
+      }
+    } else if (!present && errno == ENOENT && known_page) {
+      changes.removed.push_back(page.native());
+    } else {
+      return std::nullopt;  // a folder, or a file that is no page
+    }
   }
   auto touched = [&](const std::filesystem::path& file) { return known_->touches(file); };
   if (std::any_of(before.unwalked_files.begin(), before.unwalked_files.end(), touched) ||
@@ -1201,9 +1378,16 @@ std::optional<std::vector<std::string>> BookLoader::files_to_update(const Book& 
                     [&](const auto& dependency) { return touched(dependency.first); }))
       files.push_back(file);
   });
+  std::sort(changes.removed.begin(), changes.removed.end());
+  changes.removed.erase(std::unique(changes.removed.begin(), changes.removed.end()), changes.removed.end());
+  std::sort(changes.added.begin(), changes.added.end());
+  changes.added.erase(std::unique(changes.added.begin(), changes.added.end()), changes.added.end());
+  std::erase_if(files, [&](const std::string& file) {
+    return std::binary_search(changes.removed.begin(), changes.removed.end(), file);
+  });
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
-  return files;
+  return changes;
 }
 
 // The folders of the files a page's links asked about.
@@ -1219,7 +1403,7 @@ std::vector<std::string> probed_folders(const std::shared_ptr<const PageLinkMemo
   return folders;
 }
 
-bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::UpdateBasis& basis,
+bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, const loading::PendingLinkBook& link_book,
                              std::vector<std::string>& question_pages, bool& properties_changed) {
   const auto& file = page_files_[k];
   RenderingMemo memo;
@@ -1247,7 +1431,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
   auto sources = page_link_sources(job);
-  if (!sources.empty()) links->links = page_links_of_sources(basis.link_book, sources, &links->probes);
+  if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
   if (links->links) page.links = *links->links;
@@ -1257,8 +1441,163 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   if (!before.open_questions.empty() || !rendering->open_questions.empty()) question_pages.push_back(page.id);
   if (glossary_id_ && page.id == *glossary_id_) book_.outline.glossary = read_glossary(page.id, rendering->blocks);
   book_.link_targets[static_cast<std::size_t>(at - pages.begin())] = memo.facts->link_targets;
+  book_.page_orders[static_cast<std::size_t>(at - pages.begin())] = memo.facts->order;
   *at = std::move(page);
+  slot_renderings_.resize(k + 1);
+  slot_renderings_[k] = rendering;
   kept_->by_file.insert_or_assign(file.native(), std::move(memo));
+  return true;
+}
+
+std::optional<SortableEntry> BookLoader::order_entry(const Page& page) const {
+  const RenderingMemo* memo = kept_->memo_of(page.path.native());
+  if (!memo || !memo->rendering) return std::nullopt;
+  const auto& config = earlier_->basis->config;
+  SortableEntry entry;
+  entry.keys = folder_level_keys(page.section.value_or(""), config.sections);
+  entry.keys.push_back(own_sort_key(page.id, memo->rendering->front_matter, listed_));
+  entry.text = page.id;
+  return entry;
+}
+
+std::vector<std::string> BookLoader::pages_asking_about(const WalkChanges& changes) const {
+  std::vector<std::string> files(changes.removed.begin(), changes.removed.end());
+  for (const auto& file : changes.added) files.push_back(file.native());
+  std::vector<std::string> ids;
+  for (const auto& file : files) ids.push_back(render::page_path_of_file(file, book_.dir));
+  // The load's memos through its index, but for those an update replaced or removed
+  // since: the few of those are asked one by one.
+  const PageRenderings& base = earlier_->base ? *earlier_->base : *earlier_;
+  const bool layered = earlier_->base != nullptr;
+  const loading::AskingIndex& index = base.asking_index();
+  std::vector<std::string> asking;
+  auto take = [&](const auto& table, const std::string& key) {
+    auto found = table.find(key);
+    if (found == table.end()) return;
+    for (auto file : found->second) {
+      if (layered && (earlier_->by_file.contains(std::string(file)) || earlier_->removed.contains(std::string(file))))
+        continue;
+      asking.emplace_back(file);
+    }
+  };
+  for (const auto& id : ids) take(index.by_id, id);
+  for (const auto& file : files) take(index.by_path, file);
+  auto among = [](const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  if (layered) {
+    for (const auto& [file, memo] : earlier_->by_file) {
+      const bool asked = std::any_of(memo.asked->begin(), memo.asked->end(),
+                                     [&](const render::AskedPageId& question) { return among(ids, question.id); });
+      const bool probed = memo.links && std::any_of(memo.links->probes.begin(), memo.links->probes.end(),
+                                                    [&](const render::LinkProbe& probe) { return among(files, probe.path); });
+      if (asked || probed) asking.push_back(file);
+    }
+  }
+  std::erase_if(asking, [&](const std::string& file) { return among(files, file); });
+  return asking;
+}
+
+bool BookLoader::remove_page(const std::string& file, std::vector<std::string>& question_pages,
+                             bool& properties_changed) {
+  const RenderingMemo* memo = earlier_->memo_of(file);
+  if (!memo || !memo->rendering) return false;
+  const PageRendering& rendering = *memo->rendering;
+  // The book's files and used folders stay as they were.
+  if (!rendering.hashed_files.empty() || !rendering.referred_files.empty()) return false;
+  auto& pages = book_.outline.pages;
+  auto at = std::find_if(pages.begin(), pages.end(), [&](const Page& page) { return page.path.native() == file; });
+  if (at == pages.end() || pages.size() == 1) return false;
+  // No page sits under it, by name or by number.
+  if (earlier_->basis->named_parents->contains(at->id) || has_numbered_name(at->id)) return false;
+  const std::filesystem::path path(file);
+  const auto folder = path.parent_path();
+  std::unordered_set<std::string> walk_folders{book_.dir.native()};
+  for (const auto& name : earlier_->folders) walk_folders.insert((book_.dir / name).native());
+  for (const auto& probed : probed_folders(memo->links)) {
+    if (!walk_folders.contains(probed)) return false;
+  }
+  // Its folder keeps another page, so the walk lists the same folders.
+  if (folder != book_.dir) {
+    const std::string prefix = folder.native() + "/";
+    if (std::none_of(pages.begin(), pages.end(), [&](const Page& other) {
+          const auto& path = other.path.native();
+          return path != file && path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos;
+        }))
+      return false;
+  }
+  if (!at->properties.empty()) properties_changed = true;
+  if (!rendering.open_questions.empty()) question_pages.push_back(at->id);
+  book_.link_targets.erase(book_.link_targets.begin() + (at - pages.begin()));
+  book_.page_orders.erase(book_.page_orders.begin() + (at - pages.begin()));
+  pages.erase(at);
+  kept_->by_file.erase(file);
+  kept_->removed.insert(file);
+  return true;
+}
+
+bool BookLoader::add_page(const std::filesystem::path& file, const loading::PendingLinkBook& link_book,
+                          std::vector<std::string>& question_pages, bool& properties_changed) {
+  const std::string id = render::page_path_of_file(file, book_.dir);
+  if (earlier_->basis->named_parents->contains(id) || has_numbered_name(id) || (glossary_id_ && *glossary_id_ == id))
+    return false;
+  OwnText own;
+  own.mark = file_mark(file);
+  if (!own.mark.exists) return false;
+  own.text = read_text_file(file);
+  own.read = true;
+  own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, file.parent_path()));
+  if (own.facts->linked_file) return false;
+  const std::size_t k = page_files_.size();
+  page_files_.push_back(file);
+  ids_.push_back(id);
+  own_.push_back(std::move(own));
+  RenderingMemo memo;
+  memo.own = own_[k].mark;
+  memo.facts = own_[k].facts;
+  memo.shown = memo.own;
+  auto rendering = render(k, memo);
+  if (!rendering->hashed_files.empty() || !rendering->referred_files.empty() || rendering->shown_missing ||
+      !rendering->view_sources.empty() || rendering->front_matter.parent || !memo.rendering)
+    return false;
+  Page page = page_of(k, *rendering, nullptr, rendering->front_matter);
+
+  PageLinkJob job;
+  job.page = k;
+  job.id = id;
+  job.rendering = rendering.get();
+  job.properties = page.properties;
+  auto links = std::make_shared<PageLinkMemo>();
+  auto sources = page_link_sources(job);
+  if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
+  const auto& used = book_.used_folders;
+  for (const auto& folder : probed_folders(links)) {
+    if (!std::binary_search(used.begin(), used.end(), std::filesystem::path(folder))) return false;
+  }
+  if (links->links) page.links = *links->links;
+  memo.links = std::move(links);
+
+  // It goes in front of the first top-level page that sorts after it.
+  kept_->removed.erase(file.native());
+  kept_->by_file.insert_or_assign(file.native(), memo);
+  bool entries_known = true;
+  const EntryOf entry_of = [&](const Page& other) {
+    auto entry = order_entry(other);
+    if (!entry) entries_known = false;
+    return entry.value_or(SortableEntry{});
+  };
+  auto own_entry = order_entry(page);
+  if (!own_entry) return false;
+  auto place = top_level_place(book_.outline.pages, entry_of, *own_entry);
+  if (!place || !entries_known) return false;
+  if (!page.properties.empty()) properties_changed = true;
+  if (!rendering->open_questions.empty()) question_pages.push_back(id);
+  auto& pages = book_.outline.pages;
+  book_.link_targets.insert(book_.link_targets.begin() + static_cast<std::ptrdiff_t>(*place), memo.facts->link_targets);
+  book_.page_orders.insert(book_.page_orders.begin() + static_cast<std::ptrdiff_t>(*place), memo.facts->order);
+  pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(*place), std::move(page));
+  slot_renderings_.resize(k + 1);
+  slot_renderings_[k] = rendering;
   return true;
 }
 
@@ -1269,25 +1608,48 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
   opened_as_folder_ = is_folder(root_);
   book_.dir = root_;
   if (!opened_as_folder_ || before.dir != root_ || before.link_targets.size() != before.outline.pages.size() ||
-      !earlier_walk_holds())
+      before.page_orders.size() != before.outline.pages.size())
     return std::nullopt;
   // Rendered as the earlier load rendered: same lookups, plugins and glossary.
-  lookups_in_use_ = &basis.lookups;
+  lookups_in_use_ = &basis.lookups->links;
   glossary_id_ = basis.glossary_id;
   block_plugins_ = with_book_plugins(inputs_.block_plugins, before.outline.plugins);
   if (context_fingerprint() != earlier_->context) return std::nullopt;
-  auto files = files_to_update(before);
-  if (!files) return std::nullopt;
+  auto changes = walk_changes(before);
+  if (!changes) return std::nullopt;
+  auto& files = changes->update;
+
+  // Pages that come or go change what links and page names resolve to: the lookups and
+  // the link book, and the pages whose renderings or links asked about them.
+  const bool pages_change = !changes->added.empty() || !changes->removed.empty();
+  Shared<PageLookups> lookups = basis.lookups;
+  std::shared_ptr<const loading::PendingLinkBook> link_book = basis.link_book;
+  if (pages_change) {
+    auto& ids = lookups->links.page_ids;
+    for (const auto& file : changes->removed) ids.erase(render::page_path_of_file(file, book_.dir));
+    for (const auto& file : changes->added) {
+      // A new page of an id the book has already: which one wins is the walk's to say.
+      if (!ids.insert(render::page_path_of_file(file, book_.dir)).second) return std::nullopt;
+    }
+    if (choose_glossary_page(basis.config.glossary, ids) != glossary_id_) return std::nullopt;
+    lookups_in_use_ = &lookups->links;
+    std::vector<render::LinkBookPage> added;
+    for (const auto& file : changes->added) added.push_back({render::page_path_of_file(file, book_.dir), file, std::nullopt, {}});
+    link_book = basis.link_book->with(changes->removed, added);
+    for (auto& file : pages_asking_about(*changes)) files.push_back(std::move(file));
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+  }
 
   std::vector<const RenderingMemo*> earlier_memos;
-  for (const auto& file : *files) {
+  for (const auto& file : files) {
     const RenderingMemo* found = earlier_->memo_of(file);
     if (!found || !found->rendering) return std::nullopt;
     const RenderingMemo& memo = *found;
     OwnText own;
     own.mark = file_mark(file);
     if (own.mark == memo.own) {
-      own.facts = memo.facts;  // a page that reads a changed file
+      own.facts = memo.facts;  // a page that reads a changed file, or asked about one
     } else {
       own.text = read_text_file(file);
       own.read = true;
@@ -1304,10 +1666,20 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
   kept_ = renderings_over(earlier_shared_);
   std::vector<std::string> question_pages;
   bool properties_changed = false;
-  for (std::size_t k = 0; k < page_files_.size(); ++k) {
-    if (!update_page(k, *earlier_memos[k], basis, question_pages, properties_changed)) return std::nullopt;
+  for (const auto& file : changes->removed) {
+    if (!remove_page(file, question_pages, properties_changed)) return std::nullopt;
+  }
+  for (std::size_t k = 0; k < earlier_memos.size(); ++k) {
+    if (!update_page(k, *earlier_memos[k], *link_book, question_pages, properties_changed)) return std::nullopt;
   }
   auto& outline = book_.outline;
+  if (pages_change) {
+    listed_ = listed_pages_of(basis.config);
+    for (const auto& file : changes->added) {
+      if (!add_page(file, *link_book, question_pages, properties_changed)) return std::nullopt;
+    }
+    finish_page_set(*changes, basis, lookups, std::move(link_book));
+  }
   if (properties_changed) outline.properties = build_property_declarations(basis.config.properties, outline.pages);
   if (!question_pages.empty()) {
     // In book order, then page order, as a load gathers them.
@@ -1318,8 +1690,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     for (std::size_t k = 0; k < page_files_.size(); ++k) {
       auto& blocks = of_page[ids_[k]];
       blocks.clear();
-      for (const auto& [key, summary] : kept_->memo_of(page_files_[k].native())->rendering->open_questions)
-        blocks.push_back({ids_[k], key, summary});
+      for (const auto& [key, summary] : slot_renderings_[k]->open_questions) blocks.push_back({ids_[k], key, summary});
     }
     book_.open_questions.clear();
     for (const auto& page : outline.pages) {
@@ -1331,6 +1702,37 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     }
   }
   return LoadedBook{std::move(book_), std::move(kept_), rendered_.load()};
+}
+
+void BookLoader::finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
+                                 const Shared<PageLookups>& lookups,
+                                 std::shared_ptr<const loading::PendingLinkBook> link_book) {
+  auto& outline = book_.outline;
+  for (auto& section : outline.sections) {
+    const std::string prefix = section.id + "/";
+    for (const auto& file : changes.removed)
+      section.pages -= render::page_path_of_file(file, book_.dir).starts_with(prefix) ? 1 : 0;
+    for (const auto& file : changes.added)
+      section.pages += render::page_path_of_file(file, book_.dir).starts_with(prefix) ? 1 : 0;
+  }
+  place_sections(outline.sections, outline.pages,
+                 [&](const Page& page) { return order_entry(page).value_or(SortableEntry{}); }, basis.config.sections);
+  outline.home = home_page_of(outline.pages, basis.config.home, book_.dir, lookups->links.page_ids);
+  book_.page_lookups = lookups;
+
+  kept_->page_files = Shared<std::vector<std::filesystem::path>>();
+  kept_->walk_known = false;
+  kept_->link_book.reset();  // its pages no longer stand in book order
+
+  auto next = std::make_shared<loading::UpdateBasis>();
+  next->config = basis.config;
+  next->lookups = lookups;
+  next->link_book = std::move(link_book);
+  next->glossary_id = basis.glossary_id;
+  next->block_plugins = basis.block_plugins;
+  next->pages_stand_alone = true;
+  next->named_parents = basis.named_parents;
+  kept_->basis = std::move(next);
 }
 
 LoadedBook BookLoader::load() {

@@ -43,8 +43,12 @@ std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file
   } catch (const Error&) {
     return std::nullopt;
   }
-  if (!text::is_valid_utf8(*text)) return std::nullopt;
-  const auto lines = text::split_lines(*text);
+  return front_matter_order_of_text(*text);
+}
+
+std::optional<std::int64_t> front_matter_order_of_text(std::string_view text) {
+  if (!text::is_valid_utf8(text)) return std::nullopt;
+  const auto lines = text::split_lines(text);
   const auto span = markdown::find_front_matter(lines);
   if (!span.found) return std::nullopt;
   const std::vector<std::string_view> content(lines.begin() + 1, lines.begin() + static_cast<long>(span.closing_line));
@@ -55,6 +59,12 @@ std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file
     return one ? markdown::parse_order_number(text::trim(*one)) : std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<std::int64_t> page_file_order(const Book& book, std::size_t index) {
+  if (book.page_orders.size() == book.outline.pages.size() && book.page_orders[index].known)
+    return book.page_orders[index].order;
+  return front_matter_order(book.outline.pages[index].path);
 }
 
 std::optional<std::int64_t> section_order_in_book_file(std::string_view book_file_text, std::string_view folder) {
@@ -75,13 +85,23 @@ std::optional<std::int64_t> section_order_in_book_file(std::string_view book_fil
 
 std::optional<std::int64_t> next_order_in_folder(const Book& book, const std::optional<std::string>& folder) {
   std::optional<std::int64_t> greatest;
-  // Every page of the folder is read: on the pool's helpers, each order in its slot.
-  std::vector<const Page*> pages;
-  for (const auto& page : book.outline.pages) {
-    if (!page.parent && page.section == folder) pages.push_back(&page);
+  // The orders the load read; a page whose text it did not read is read now, on the
+  // pool's helpers, each order in its slot.
+  const auto& all = book.outline.pages;
+  const bool kept = book.page_orders.size() == all.size();
+  std::vector<std::optional<std::int64_t>> orders;
+  std::vector<const Page*> to_read;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].parent || all[i].section != folder) continue;
+    if (kept && book.page_orders[i].known) {
+      orders.push_back(book.page_orders[i].order);
+    } else {
+      to_read.push_back(&all[i]);
+    }
   }
-  std::vector<std::optional<std::int64_t>> orders(pages.size());
-  helped_for(pages.size(), [&](std::size_t i) { orders[i] = front_matter_order(pages[i]->path); });
+  const std::size_t read_from = orders.size();
+  orders.resize(read_from + to_read.size());
+  helped_for(to_read.size(), [&](std::size_t i) { orders[read_from + i] = front_matter_order(to_read[i]->path); });
   for (const auto& order : orders) raise(greatest, order);
   const std::string book_file = read_book_file_text(book.outline.root);
   for (const auto& section : book.outline.sections) {

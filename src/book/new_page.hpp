@@ -20,6 +20,12 @@ std::string new_page_source(const std::optional<std::string>& parent, std::optio
 // any ASCII case) whose one text, trimmed, is a decimal signed 64-bit integer ("+4"
 // counts). None for anything else, and when the file cannot be read as UTF-8.
 std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file);
+// The same of a page's text.
+std::optional<std::int64_t> front_matter_order_of_text(std::string_view text);
+
+// The `order` of the file of page `index` of the book's outline: as its load read it
+// when it did, else read from the file now.
+std::optional<std::int64_t> page_file_order(const Book& book, std::size_t index);
 
 // The integer `order` of the `[[sections]]` table of zenip.toml whose `id` is the
 // folder id; none when the text does not parse or no such table has an integer order.

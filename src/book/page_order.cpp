@@ -244,6 +244,11 @@ std::vector<Page> order_pages_as_tree(const std::vector<Page>& pages,
   return out;
 }
 
+bool has_numbered_name(std::string_view page_id) {
+  auto name = split_page_id(page_id).second;
+  return numbered_page_number(name).has_value() || numbered_child_number(name).has_value();
+}
+
 bool page_position_less(const std::unordered_map<std::string, std::size_t>& positions, std::string_view a,
                         std::string_view b) {
   auto position = [&](std::string_view id) {

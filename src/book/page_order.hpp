@@ -95,6 +95,10 @@ bool natural_page_id_less(const std::filesystem::path& a, const std::filesystem:
 std::vector<Page> order_pages_as_tree(const std::vector<Page>& pages,
                                       const std::unordered_map<std::string, std::string>& parents);
 
+// Whether a page id's last name files pages under it or it under another by number
+// ("3-intro", "03", "3a-details").
+bool has_numbered_name(std::string_view page_id);
+
 // Whether the first page id sorts before the second in `positions` (an id missing there
 // counts as last).
 bool page_position_less(const std::unordered_map<std::string, std::size_t>& positions, std::string_view a,

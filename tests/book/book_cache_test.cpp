@@ -525,8 +525,63 @@ TEST(BookCacheFollowing, APageTextIsUpdatedInPlaceAndAnOrderChangeIsLoaded) {
       EXPECT_EQ(updated->rendered, 1u) << c.what;
     }
   }
-  write_text(b.root / "new.md", "# New\n");
-  EXPECT_FALSE(update_book(b.root, cache_inputs(), first.book, first.renderings, KnownChanges({b.root / "new.md"})));
+}
+
+// A page file that comes or goes is taken in place, with the pages whose links or names
+// it answers; one that would move other pages in the tree, or add or drop a folder, is
+// left to a load. Each step starts from the book the step before gave.
+TEST(BookCacheFollowing, APageThatComesOrGoesIsTakenInPlace) {
+  namespace fs = std::filesystem;
+  PlainBook b;
+  write_text(b.root / "guide/other.md", "# Other\n\n[New](../new.md) [[new]] [Missing](missing.md)\n");
+  write_text(b.root / "zenip.toml", "[[sections]]\nid = \"guide\"\norder = 5\n");
+  write_text(b.root / "flow.mmd", "flowchart TD\n  A-->B\n");
+  struct Case {
+    std::string what;
+    std::function<fs::path(const fs::path&)> change;  // gives the path it reports
+    bool in_place;
+  };
+  auto write = [](std::string file, std::string text) {
+    return [file, text](const fs::path& root) {
+      write_text(root / file, text);
+      return root / file;
+    };
+  };
+  auto remove = [](std::string file) {
+    return [file](const fs::path& root) {
+      fs::remove(root / file);
+      return root / file;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a new page a link and a page name wait for", write("new.md", "# New\n\n[Home](index.md)\n"), true},
+      {"a page in a folder the book has", write("guide/missing.md", "---\nstatus: open\n---\n# Found\n"), true},
+      {"a page that sorts before a folder", write("aaa.md", "---\norder: 1\n---\n# First\n"), true},
+      {"a home page", write("readme.md", "# Read me\n"), true},
+      {"the home page goes", remove("readme.md"), true},
+      {"a page with open questions",
+       write("asks.md", "# Asks\n\n```questions\nquestions:\n  - id: a\n    question: A?\n```\n"), true},
+      {"the page with open questions goes", remove("asks.md"), true},
+      {"the page links waited for goes", remove("new.md"), true},
+      {"a page in a folder that held none", write("fresh/page.md", "# Fresh\n"), false},
+      {"a page that names a parent", write("child.md", "---\nparent: index.md\n---\n# Child\n"), false},
+      {"a numbered page", write("3-intro.md", "# Intro\n"), false},
+      {"a page that draws a diagram", write("drawn.md", "# Drawn\n\n![flow](flow.mmd)\n"), false},
+      {"a page of a folder goes", remove("guide/missing.md"), true},
+      {"a page named as a parent goes", remove("index.md"), false},
+  };
+  auto current = load_book_reusing(b.root, cache_inputs(), nullptr);
+  for (const auto& c : cases) {
+    const KnownChanges known({c.change(b.root)});
+    auto updated = update_book(b.root, cache_inputs(), current.book, current.renderings, known);
+    EXPECT_EQ(updated.has_value(), c.in_place) << c.what;
+    if (updated) {
+      EXPECT_TRUE(updated->book == load_book(b.root, cache_inputs())) << c.what;
+      current = std::move(*updated);
+    } else {
+      current = load_book_reusing(b.root, cache_inputs(), current.renderings.get(), &known);
+    }
+  }
 }
 
 TEST(BookCacheFollowing, WhatTheWatcherDoesNotCoverIsStamped) {

@@ -23,9 +23,10 @@ constexpr std::string_view untitled = "Untitled";
 
 std::optional<std::int64_t> next_sub_page_order(const book::Book& book, std::string_view parent) {
   std::optional<std::int64_t> greatest;
-  for (const auto& page : book.outline.pages) {
-    if (!page.parent || *page.parent != parent) continue;
-    if (auto order = book::front_matter_order(page.path); order && (!greatest || *order > *greatest)) greatest = order;
+  const auto& pages = book.outline.pages;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (!pages[i].parent || *pages[i].parent != parent) continue;
+    if (auto order = book::page_file_order(book, i); order && (!greatest || *order > *greatest)) greatest = order;
   }
   if (!greatest) return std::nullopt;
   return *greatest + 1;

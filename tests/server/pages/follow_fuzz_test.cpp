@@ -26,6 +26,9 @@ constexpr auto fuzz_time = std::chrono::seconds(4);
 
 const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "term", "setup"};
 const std::vector<std::string> folders = {"", "guide/", "guide/deep/", "notes/"};
+// Names of pages that come and go from outside: plain ones, home page names, numbered
+// pages and the pages numbered under them.
+const std::vector<std::string> new_names = {"alpha", "beta", "readme", "home", "3-intro", "3a-more", "zeta", "a1"};
 
 std::string pick(std::mt19937& random, const std::vector<std::string>& options) {
   return options[random() % options.size()];
@@ -65,11 +68,17 @@ class FollowFuzz : public PageFixture {
   }
   std::string random_text(std::mt19937& random) {
     std::string text;
-    if (random() % 3 == 0) text += "---\nstatus: " + pick(random, words) + "\norder: " + std::to_string(random() % 5) + "\n---\n";
+    if (random() % 3 == 0) {
+      text += "---\nstatus: " + pick(random, words) + "\norder: " + std::to_string(random() % 5) + "\n";
+      if (random() % 4 == 0) text += "parent: " + pick(random, new_names) + ".md\n";
+      text += "---\n";
+    }
     text += "# " + pick(random, words) + " " + std::to_string(random() % 100) + "\n\n";
     for (int i = static_cast<int>(random() % 4); i > 0; --i) {
       text += pick(random, words) + " [link](" + random_page(random) + ".md) ";
       if (random() % 2) text += "[[" + random_page(random) + "]] ";
+      // Pages that may not be there yet: the link is broken until one comes.
+      if (random() % 2) text += "[maybe](" + pick(random, new_names) + ".md) [[" + pick(random, new_names) + "]] ";
       text += "\n";
     }
     if (random() % 4 == 0) text += "\n## " + pick(random, words) + "\n\nDefined here.\n";
@@ -80,7 +89,7 @@ class FollowFuzz : public PageFixture {
   std::string step(std::mt19937& random) {
     const auto page = random_page(random);
     const std::string folder = pick(random, folders);
-    switch (random() % 14) {
+    switch (random() % 16) {
       case 0: {
         auto made = handle_page_create(*state_, {document_, std::nullopt, folder.empty() ? std::nullopt : std::optional(folder)});
         created_.push_back(made.page);
@@ -134,6 +143,12 @@ class FollowFuzz : public PageFixture {
         stdfs::rename(book() / (page + ".md"), book() / target, error);
         return "outside rename of " + page + " to " + target;
       }
+      case 11: {
+        // A page that comes from outside, in a folder the book has or at the top.
+        const auto file = pick(random, {"", "guide/", "notes/"}) + pick(random, new_names) + ".md";
+        write_text(book() / file, random_text(random));
+        return "outside new page " + file;
+      }
       case 12: {
         // A save through the server: the page's text alone changes, which the book
         // takes in place.
@@ -147,6 +162,13 @@ class FollowFuzz : public PageFixture {
         if (!stdfs::is_regular_file(file)) return "nothing to edit";
         write_text(file, random_text(random));
         return "outside edit of " + page;
+      }
+      case 14: {
+        // Pages made and taken back through the server, in a row.
+        auto made = handle_page_create(*state_, {document_, std::nullopt, std::nullopt});
+        if (random() % 2) handle_page_create_undo(*state_, {document_, made.page});
+        else created_.push_back(made.page);
+        return "create (and maybe undo) " + made.page;
       }
       default: {
         const auto fresh_folder = "new" + std::to_string(random() % 3) + "/";

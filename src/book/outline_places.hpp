@@ -1,0 +1,38 @@
+#pragma once
+// Where a page comes into (or leaves) a loaded book's order without ordering every page
+// again: its place among the top-level pages of the tree, the page each folder's
+// section then stands before, and the home page. Each answers exactly as
+// the full order (page_order.hpp, book_folders.hpp) would, or says it cannot.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "book/page_order.hpp"
+#include "model/book_outline.hpp"
+
+namespace zenip::book {
+
+// The order key path of a page, as the book's order gives it.
+using EntryOf = std::function<SortableEntry(const model::PageEntry&)>;
+
+// The place in tree-ordered `pages` of a new top-level page with the key `entry`: in
+// front of the first top-level page that sorts after it, else at the end. None when a
+// top-level page sorts equal to it (the walk order would decide).
+std::optional<std::size_t> top_level_place(const std::vector<model::PageEntry>& pages, const EntryOf& entry_of,
+                                           const SortableEntry& entry);
+
+// Each section's `before` again: the first top-level page that does not sort before
+// the folder.
+void place_sections(std::vector<model::SectionEntry>& sections, const std::vector<model::PageEntry>& pages,
+                    const EntryOf& entry_of, const std::vector<SectionConfig>& section_configs);
+
+// The home page: the book file's when it is a page, else the first page named as a
+// home page, else the first page.
+std::string home_page_of(const std::vector<model::PageEntry>& pages, const std::optional<std::string>& configured,
+                         const std::filesystem::path& book_folder, const std::unordered_set<std::string>& page_ids);
+
+}  // namespace zenip::book
