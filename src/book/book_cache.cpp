@@ -308,7 +308,9 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
     auto loaded = updated ? std::move(*updated) : load_book_reusing(root, inputs, earlier.get(), &known);
     // No stamps were taken: the next lookup the watcher cannot answer takes them.
     auto book = insert(key, generation, std::move(loaded), CachedBook{}, word, true, seen, paths_seen);
-    releaser_.release(std::move(earlier));  // it may hold the last reference
+    // It may hold the last reference. A whole load freed much on every core: that is
+    // given back; an update in place freed little, which the next one reuses.
+    releaser_.release(std::move(earlier), !updated);
     return book;
   }
   // Stamped by its components too, so that every spelling of a root stamps alike.
@@ -335,7 +337,7 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
   stamps.tree_fingerprint = tree;
   stamps.files_fingerprint = stamped_files_fingerprint(loaded.book);
   auto book = insert(key, generation, std::move(loaded), std::move(stamps), word, !tree_sink.link_seen(), seen, paths_seen);
-  releaser_.release(std::move(earlier));
+  releaser_.release(std::move(earlier), true);
   return book;
 }
 

@@ -25,6 +25,7 @@
 
 #include "core/error.hpp"
 #include "core/log.hpp"
+#include "core/memory_trim.hpp"
 #include "server/async/runtime.hpp"
 #include "server/http/http_server.hpp"
 #include "server/http/page_channel.hpp"
@@ -221,6 +222,10 @@ asio::awaitable<bool> write_response(Stream& stream, HttpResponse response, bool
   out.prepare_payload();
   auto [error, size] = co_await bhttp::async_write(stream, out, use_nothrow);
   (void)size;
+  if (out.body().capacity() >= trim_after_answer_bytes) {
+    std::string().swap(out.body());
+    trim_freed_memory_soon();
+  }
   co_return !error;
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Giving freed heap memory back to the system. The allocator keeps what a large piece
+// of work freed (a book load on every core leaves free room in each thread's arena, a
+// large answer its text and its tree) for later allocations, and the server's resident
+// memory stays at the work's peak long after. Trimming returns the whole free pages of
+// every arena; it takes milliseconds on a large heap, so it runs on a thread of its own
+// and requests made while it runs are served by one more pass.
+//
+// Thread safety: `trim_freed_memory_soon` may be called from any thread.
+#include <cstddef>
+
+namespace zenip {
+
+// Asks for a trim after the caller's work; returns at once.
+void trim_freed_memory_soon();
+
+// Answers at least this long are worth a trim once written and freed.
+inline constexpr std::size_t trim_after_answer_bytes = std::size_t{1} << 20;
+
+}  // namespace zenip
