@@ -255,6 +255,7 @@ std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> a
     ++kept;
   }
   asked.resize(kept);
+  asked.shrink_to_fit();  // kept with the rendering for the book's lifetime
   return asked;
 }
 
@@ -1003,6 +1004,7 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     memo->linked = job.linked;
     auto sources = page_link_sources(job, link_text_of(job.page, *job.rendering));
     if (!sources.empty()) memo->links = page_links_of_sources(book, sources, &memo->probes);
+    memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
     memos[job.page].links = std::move(memo);
   });
   // Gathered in page order: of two pages with one id, the later one's links win, and
