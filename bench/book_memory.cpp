@@ -6,10 +6,11 @@
 // pages as a reader turns them. The server's VmRSS and VmHWM (from /proc/PID/status)
 // are read beside the Markdown bytes of the book's pages, before the book is opened
 // (the idle server) and after. Goal: the open book's resident memory under 3 times its
-// Markdown bytes.
+// Markdown bytes. `open_ms` is the wall time of the `document.open` that loads the book.
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,8 +98,10 @@ void BM_open_book_memory(benchmark::State& state) {
     call(connection, "status", {});
     const double idle = status_bytes(server.pid(), "VmRSS");
     call(connection, "session.create", {{"name", "bench"}});
+    const auto open_started = std::chrono::steady_clock::now();
     const json::value opened =
         call(connection, "document.open", {{"session", "bench"}, {"path", book.folder().string()}});
+    const std::chrono::duration<double, std::milli> open_time = std::chrono::steady_clock::now() - open_started;
     const json::string id = opened.at("id").as_string();
     const json::value document = call(connection, "document.get", {{"target", id}});
     call(connection, "page.get", {{"document", id}, {"layers", true}});
@@ -110,6 +113,7 @@ void BM_open_book_memory(benchmark::State& state) {
     call(connection, "status", {});
     const double rss = status_bytes(server.pid(), "VmRSS");
     const double hwm = status_bytes(server.pid(), "VmHWM");
+    state.counters["open_ms"] = open_time.count();
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["markdown_MB"] = markdown / 1e6;
     state.counters["idle_rss_MB"] = idle / 1e6;
