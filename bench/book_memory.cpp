@@ -5,12 +5,14 @@
 // `document.get` of the whole book and `page.get` of its home page, then a few more
 // pages as a reader turns them. The server's VmRSS and VmHWM (from /proc/PID/status)
 // are read beside the Markdown bytes of the book's pages, before the book is opened
-// (the idle server) and after. Goal: the open book's resident memory under 3 times its
+// (the idle server), right after the last answer (`rss_at_answers_MB`) and once the
+// server has settled (`rss_MB`: it gives freed memory back a moment after its work). Goal: the open book's resident memory under 3 times its
 // Markdown bytes. `open_ms` is the wall time of the `document.open` that loads the book.
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "support/bench_book.hpp"
 #include "support/server_process.hpp"
@@ -78,6 +81,22 @@ double status_bytes(pid_t pid, std::string_view field) {
   throw std::runtime_error("no " + std::string(field) + " in the server's status");
 }
 
+// The server's VmRSS once it has settled: it gives freed memory back a moment after its
+// work, so this is read every 100 ms until it has not dropped for 1.5 s (10 s at most).
+double settled_rss(pid_t pid) {
+  using clock = std::chrono::steady_clock;
+  const auto started = clock::now();
+  double lowest = status_bytes(pid, "VmRSS");
+  auto last_drop = started;
+  while (clock::now() - last_drop < std::chrono::milliseconds(1500) && clock::now() - started < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double now = status_bytes(pid, "VmRSS");
+    if (now < lowest - 1e6) last_drop = clock::now();
+    lowest = std::min(lowest, now);
+  }
+  return lowest;
+}
+
 // One call and its result; an error answer stops the benchmark.
 json::value call(Connection& connection, std::string_view method, const json::object& params) {
   json::object request{{"id", "m"}, {"method", method}, {"params", params}};
@@ -111,12 +130,14 @@ void BM_open_book_memory(benchmark::State& state) {
       call(connection, "page.get", {{"document", id}, {"page", pages[i].at("id")}, {"layers", true}});
     }
     call(connection, "status", {});
-    const double rss = status_bytes(server.pid(), "VmRSS");
+    const double at_answers = status_bytes(server.pid(), "VmRSS");
+    const double rss = settled_rss(server.pid());
     const double hwm = status_bytes(server.pid(), "VmHWM");
     state.counters["open_ms"] = open_time.count();
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["markdown_MB"] = markdown / 1e6;
     state.counters["idle_rss_MB"] = idle / 1e6;
+    state.counters["rss_at_answers_MB"] = at_answers / 1e6;
     state.counters["rss_MB"] = rss / 1e6;
     state.counters["hwm_MB"] = hwm / 1e6;
     state.counters["rss_per_markdown"] = rss / markdown;

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -25,28 +27,35 @@ class Trimmer {
     {
       std::lock_guard guard(lock_);
       if (stopping_) return;
-      asked_ = true;
+      ++asked_;
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
   }
 
  private:
+  // A trim takes the arenas' locks in turn for as long as it walks them (a quarter of a
+  // second after a 10,000-page load): it waits for a quiet moment, so that the answer a
+  // load was for is made and sent first, and several requests in a row cost one trim.
   void run() {
     std::unique_lock guard(lock_);
     while (true) {
-      wake_.wait(guard, [this] { return stopping_ || asked_; });
+      wake_.wait(guard, [this] { return stopping_ || asked_ != trimmed_; });
+      std::uint64_t seen = asked_;
+      while (!stopping_ && wake_.wait_for(guard, quiet, [&] { return stopping_ || asked_ != seen; })) seen = asked_;
       if (stopping_) return;
-      asked_ = false;
+      trimmed_ = seen;
       guard.unlock();
       ::malloc_trim(0);
       guard.lock();
     }
   }
 
+  static constexpr std::chrono::milliseconds quiet{250};
   std::mutex lock_;
   std::condition_variable wake_;
-  bool asked_ = false;
+  std::uint64_t asked_ = 0;    // requests made
+  std::uint64_t trimmed_ = 0;  // requests a trim has served
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -3,18 +3,18 @@
 // of work freed (a book load on every core leaves free room in each thread's arena, a
 // large answer its text and its tree) for later allocations, and the server's resident
 // memory stays at the work's peak long after. Trimming returns the whole free pages of
-// every arena; it takes milliseconds on a large heap, so it runs on a thread of its own
-// and requests made while it runs are served by one more pass.
+// every arena; it takes up to a quarter of a second on a large heap, so it runs on a
+// thread of its own once requests have stopped coming for a moment, one trim for them all.
 //
 // Thread safety: `trim_freed_memory_soon` may be called from any thread.
 #include <cstddef>
 
 namespace zenip {
 
-// Asks for a trim after the caller's work; returns at once.
+// Asks for a trim soon after the caller's work; returns at once.
 void trim_freed_memory_soon();
 
 // Answers at least this long are worth a trim once written and freed.
-inline constexpr std::size_t trim_after_answer_bytes = std::size_t{1} << 20;
+inline constexpr std::size_t trim_after_answer_bytes = std::size_t{4} << 20;
 
 }  // namespace zenip
