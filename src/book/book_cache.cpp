@@ -18,16 +18,6 @@ namespace zenip::book {
 
 namespace {
 
-// Whether the freed memory is worth giving back after `loaded`: a load that rendered
-// many pages freed their texts, parse trees and link passes in every worker's arena,
-// which stays resident at that peak otherwise. One that reused the renderings (or an
-// update in place) freed little more than the book it replaced, which the next load
-// reuses, and a trim then would only compete with the work that follows.
-bool worth_a_trim(const LoadedBook& loaded) {
-  constexpr std::size_t many_pages = 512;
-  return loaded.rendered >= many_pages;
-}
-
 // Nanoseconds since 1970 as a 128-bit number (low and high halves); 0 before 1970.
 std::pair<std::uint64_t, std::uint64_t> nanoseconds_since_epoch(const struct timespec& time) {
   if (time.tv_sec < 0) return {0, 0};
@@ -316,10 +306,9 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
     std::optional<LoadedBook> updated;
     if (seen) updated = update_book(root, inputs, *seen, earlier, known);
     auto loaded = updated ? std::move(*updated) : load_book_reusing(root, inputs, earlier.get(), &known);
-    const bool trim = worth_a_trim(loaded);
     // No stamps were taken: the next lookup the watcher cannot answer takes them.
     auto book = insert(key, generation, std::move(loaded), CachedBook{}, word, true, seen, paths_seen);
-    releaser_.release(std::move(earlier), trim);  // it may hold the last reference
+    releaser_.release(std::move(earlier));  // it may hold the last reference
     return book;
   }
   // Stamped by its components too, so that every spelling of a root stamps alike.
@@ -342,12 +331,11 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
     }
   }
   auto loaded = load_book_reusing(root, inputs, earlier.get());
-  const bool trim = worth_a_trim(loaded);
   CachedBook stamps;
   stamps.tree_fingerprint = tree;
   stamps.files_fingerprint = stamped_files_fingerprint(loaded.book);
   auto book = insert(key, generation, std::move(loaded), std::move(stamps), word, !tree_sink.link_seen(), seen, paths_seen);
-  releaser_.release(std::move(earlier), trim);
+  releaser_.release(std::move(earlier));
   return book;
 }
 

@@ -20,9 +20,8 @@ class Releaser {
   Releaser(const Releaser&) = delete;
   Releaser& operator=(const Releaser&) = delete;
 
-  // Drops `held` on the releasing thread; with `then_trim`, the freed memory is then
-  // given back to the system (after a load, whose own passes freed much as well).
-  void release(std::shared_ptr<const void> held, bool then_trim = false);
+  // Drops `held` on the releasing thread.
+  void release(std::shared_ptr<const void> held);
 
  private:
   void run();
@@ -30,7 +29,6 @@ class Releaser {
   std::mutex lock_;
   std::condition_variable wake_;
   std::vector<std::shared_ptr<const void>> queue_;
-  bool trim_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };

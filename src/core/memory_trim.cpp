@@ -35,8 +35,9 @@ class Trimmer {
 
  private:
   // A trim takes the arenas' locks in turn for as long as it walks them (a quarter of a
-  // second after a 10,000-page load): it waits for a quiet moment, so that the answer a
-  // load was for is made and sent first, and several requests in a row cost one trim.
+  // second after a 10,000-page load): it waits for a quiet moment, so that the calls
+  // that follow a large answer are not held up, and several answers in a row cost one
+  // trim.
   void run() {
     std::unique_lock guard(lock_);
     while (true) {
