@@ -88,6 +88,7 @@ class ServerProcess {
 
   std::filesystem::path home() const { return dir_ / "home"; }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& token() const { return token_; }
 
  private:

@@ -80,7 +80,9 @@ struct PageRendering {
   std::vector<std::filesystem::path> referred_files;  // pictures, players, posters, request files
   bool shown_missing = false;  // a linked page's file could not be read
   std::filesystem::path shown_file;
-  std::string link_text;  // the shown text when it holds a link mark, else empty
+  // Whether the shown text holds a link mark. The text itself is not kept: a load
+  // resolving the links of a reused rendering reads its unchanged file again.
+  bool link_in_text = false;
   std::vector<std::string> view_sources;       // of its view blocks, in order
   std::vector<std::string> questions_sources;  // of its questions blocks that hold a link mark
   std::vector<std::pair<std::string, model::QuestionsBlockSummary>> open_questions;  // by block key
@@ -283,12 +285,12 @@ struct PageLinkJob {
   std::shared_ptr<const PageLinkMemo> earlier;
 };
 
-// The texts of a page that may hold links: the shown text, then its property values and
-// questions blocks.
-std::vector<LinkSource> page_link_sources(const PageLinkJob& job) {
+// The texts of a page that may hold links: the shown text (`shown_text`, empty when it
+// holds no link mark), then its property values and questions blocks.
+std::vector<LinkSource> page_link_sources(const PageLinkJob& job, std::string shown_text) {
   const PageRendering& rendering = *job.rendering;
   std::vector<LinkSource> sources;
-  if (!rendering.link_text.empty()) sources.push_back({rendering.shown_file, rendering.link_text});
+  if (!shown_text.empty()) sources.push_back({rendering.shown_file, std::move(shown_text)});
   for (auto& text : link_texts_of_page(job.properties, rendering.questions_sources, rendering.shown_file))
     sources.push_back(std::move(text));
   return sources;
@@ -349,6 +351,7 @@ std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> a
     ++kept;
   }
   asked.resize(kept);
+  asked.shrink_to_fit();  // kept with the rendering for the book's lifetime
   return asked;
 }
 
@@ -366,6 +369,7 @@ struct OwnText {
   std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
+  std::string link_text;  // the shown text this load rendered, when it holds a link mark
 };
 
 OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem::path& folder) {
@@ -527,6 +531,7 @@ class BookLoader {
                          std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
   void add_page_links(std::vector<PageLinkJob>& jobs,
                       const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
+  std::string link_text_of(std::size_t index, const PageRendering& rendering) const;
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
   std::size_t threads_for(std::size_t count) const { return count < 8 ? 1 : inputs_.threads; }
 
@@ -662,7 +667,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendering->tasks_total = rendered.tasks_total;
   rendering->shown_missing = shown_missing;
   rendering->shown_file = shown_file;
-  if (shown_text.find("](") != std::string::npos) rendering->link_text = shown_text;
+  rendering->link_in_text = shown_text.find("](") != std::string::npos;
   for (const auto& diagram : rendered.diagrams) {
     if (diagram.path) rendering->hashed_files.push_back(*diagram.path);
   }
@@ -721,6 +726,8 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   }
   memo.rendering = rendering;
   if (!reusable) memo.rendering.reset();
+  // For this load's links alone (see link_text_of).
+  if (rendering->link_in_text) own_[index].link_text = std::move(shown_text);
   return rendering;
 }
 
@@ -1137,8 +1144,9 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     const PageLinkJob& job = jobs[to_resolve[n]];
     auto memo = std::make_shared<PageLinkMemo>();
     memo->linked = job.linked;
-    auto sources = page_link_sources(job);
+    auto sources = page_link_sources(job, link_text_of(job.page, *job.rendering));
     if (!sources.empty()) memo->links = page_links_of_sources(book, sources, &memo->probes);
+    memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
     memos[job.page].links = std::move(memo);
   });
   // Gathered in page order: of two pages with one id, the later one's links win, and
@@ -1168,6 +1176,16 @@ void BookLoader::release_page_work(std::vector<RenderingMemo>& memos,
     renderings[i].reset();
     memos[i] = RenderingMemo();
   });
+}
+
+// The shown text of page file `index` when it holds a link mark, else empty: as this
+// load rendered it, else (a reused rendering, whose files are unchanged) read again.
+std::string BookLoader::link_text_of(std::size_t index, const PageRendering& rendering) const {
+  if (!rendering.link_in_text) return {};
+  const OwnText& own = own_[index];
+  if (!own.link_text.empty()) return own.link_text;
+  if (rendering.shown_file == page_files_[index] && own.read && own.text) return *own.text;
+  return read_text_file(rendering.shown_file).value_or("");
 }
 
 bool BookLoader::known_unchanged(const std::filesystem::path& file) const {
@@ -1430,7 +1448,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   job.rendering = rendering.get();
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
-  auto sources = page_link_sources(job);
+  auto sources = page_link_sources(job, link_text_of(k, *rendering));
   if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;

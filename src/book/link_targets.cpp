@@ -41,6 +41,7 @@ std::vector<std::string> link_targets_of_text(std::string_view text, const std::
   scan_move_targets(text, folder, record);
   std::sort(targets.begin(), targets.end());
   targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  targets.shrink_to_fit();  // kept with the book, one list per page
   return targets;
 }
 

@@ -28,6 +28,7 @@
 
 #include "core/error.hpp"
 #include "core/log.hpp"
+#include "core/memory_trim.hpp"
 #include "server/async/runtime.hpp"
 #include "server/http/http_server.hpp"
 #include "server/http/page_channel.hpp"
@@ -214,6 +215,10 @@ asio::awaitable<bool> write_response(Stream& stream, HttpResponse response, bool
   const std::span<const asio::const_buffer> sent(pieces.data(), head_only ? 1 : 2);
   auto [error, size] = co_await asio::async_write(stream, sent, use_nothrow);
   (void)size;
+  if (out.body().capacity() >= trim_after_answer_bytes) {
+    std::string().swap(out.body());
+    trim_freed_memory_soon();
+  }
   co_return !error;
 }
 

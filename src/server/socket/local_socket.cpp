@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/memory_trim.hpp"
 #include "core/text.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/human_only.hpp"
@@ -142,6 +143,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
         self->unsent -= out.size();
       }
       self->wake_reader_if_drained();
+      // A large answer's room is not kept for the connection's next small ones.
+      if (out.capacity() >= trim_after_answer_bytes) {
+        std::string().swap(out);
+        trim_freed_memory_soon();
+      }
     }
   }
 };
