@@ -1586,7 +1586,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   job.rendering = rendering.get();
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
-  auto sources = page_link_sources(job);
+  auto sources = page_link_sources(job, link_text_of(k, *rendering));
   if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {

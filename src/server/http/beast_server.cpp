@@ -215,8 +215,8 @@ asio::awaitable<bool> write_response(Stream& stream, HttpResponse response, bool
   const std::span<const asio::const_buffer> sent(pieces.data(), head_only ? 1 : 2);
   auto [error, size] = co_await asio::async_write(stream, sent, use_nothrow);
   (void)size;
-  if (out.body().capacity() >= trim_after_answer_bytes) {
-    std::string().swap(out.body());
+  if (response.body.capacity() >= trim_after_answer_bytes) {
+    std::string().swap(response.body);
     trim_freed_memory_soon();
   }
   co_return !error;
