@@ -5,4 +5,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/deps.sh"
 "$here/scripts/build.sh"
 cd "$here/build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Most tests wait (for servers, browsers, child processes) far more than they compute:
+# the suite used about half a core per running test, so two a core keep the cores busy.
+ctest --output-on-failure -j "$((2 * $(nproc)))" "$@"

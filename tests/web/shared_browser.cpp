@@ -59,7 +59,11 @@ class SharedBrowser : public ::testing::Environment {
  public:
   void SetUp() override {
     if (browser_missing()) return;  // every browser test skips itself and says why
-    const auto log = build_folder() / "browser-server.log";
+    // The shards of the browser tests run at once: a log each.
+    const char* shard = std::getenv("GTEST_SHARD_INDEX");
+    const auto log = build_folder() / (shard != nullptr && *shard != '\0'
+                                           ? "browser-server-" + std::string(shard) + ".log"
+                                           : std::string("browser-server.log"));
     process::Command command;
     command.argv = {process::find_program("node")->string(), (script_folder() / "browser_server.mjs").string(),
                     web_folder().string()};
