@@ -106,12 +106,16 @@ try {
     writeFileSync(planFile, plan().replace("Agent line two.", "Agent TWO."));
     await page.waitForSelector(".edit-conflict");
     const clash = await page.textContent(".edit-conflict");
+    // What the editor held before the save: on a wrong clash, it says which texts met.
+    const held = await editorText(page);
     await page.press(".page-editor-text", "Control+s");
     await waitFor(() => plan().includes("Human two."), "the human's line");
     await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
     const status = await page.textContent(".page-editor-status");
     await page.click(".page-editor-close");
-    return { clash: clash.includes("Human two.") && clash.includes("Agent TWO."), status, agent: plan().includes("Agent TWO.") };
+    const listed = clash.includes("Human two.") && clash.includes("Agent TWO.");
+    const agent = plan().includes("Agent TWO.");
+    return { clash: listed ? true : { listed: clash, held, file: plan() }, status, agent: agent ? { file: plan() } : false };
   });
 
   // The refreshes after two writes answer in the wrong order, the earlier one last, while
