@@ -79,8 +79,8 @@ void report_p50(benchmark::State& run, std::vector<double>& millis) {
   run.counters["p95_ms"] = millis[millis.size() * 95 / 100];
 }
 
-void BM_create_and_undo(benchmark::State& run) {
-  auto& open = open_book();
+// A page made at the top of the book and taken back again, per iteration.
+void time_create_and_undo(benchmark::State& run, bench::OpenBook& open) {
   std::vector<double> millis;
   for (auto _ : run) {
     const auto start = std::chrono::steady_clock::now();
@@ -91,19 +91,14 @@ void BM_create_and_undo(benchmark::State& run) {
   report_p50(run, millis);
 }
 
+void BM_create_and_undo(benchmark::State& run) { time_create_and_undo(run, open_book()); }
+
 // The same with the book cache following a file watcher over the book, as the server's
 // does: each step's load takes the book from the watcher's word instead of stamps.
 void BM_create_and_undo_followed(benchmark::State& run) {
   static bench::OpenBook open = bench::open_bench_book(bench_folder(), "followed");
   bench::FollowedBooks followed(open.state->books, bench_folder().book);
-  std::vector<double> millis;
-  for (auto _ : run) {
-    const auto start = std::chrono::steady_clock::now();
-    auto made = server::pages::handle_page_create(*open.state, {open.document, std::nullopt, std::nullopt});
-    server::pages::handle_page_create_undo(*open.state, {open.document, made.page});
-    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  report_p50(run, millis);
+  time_create_and_undo(run, open);
 }
 
 void BM_create_page_file(benchmark::State& run) {

@@ -86,16 +86,21 @@ std::shared_ptr<server::ServerState> watched_state() {
   return state;
 }
 
-void BM_check_watches_one_page_changed(benchmark::State& run) {
-  auto state = watched_state();
+// One watched page changed (untimed), then the watches checked, per iteration.
+void time_one_page_changed(benchmark::State& run, server::ServerState& state) {
   const fs::path page = bench_folder().book / (page_key(watched_pages / 2) + ".md");
-  int edit = 0;
+  static int edit = 0;
   for (auto _ : run) {
     run.PauseTiming();
     std::ofstream(page, std::ios::app) << "\nAn added line " << ++edit << ".\n";
     run.ResumeTiming();
-    server::check_watches(*state, "d1");
+    server::check_watches(state, "d1");
   }
+}
+
+void BM_check_watches_one_page_changed(benchmark::State& run) {
+  auto state = watched_state();
+  time_one_page_changed(run, *state);
   auto store = state->lock_store();
   run.counters["watches"] = static_cast<double>(store->sessions[0].watches.size());
 }
@@ -106,15 +111,8 @@ BENCHMARK(BM_check_watches_one_page_changed)->Unit(benchmark::kMillisecond);
 void BM_check_watches_one_page_changed_followed(benchmark::State& run) {
   auto state = watched_state();
   bench::FollowedBooks followed(state->books, bench_folder().book);
-  const fs::path page = bench_folder().book / (page_key(watched_pages / 2) + ".md");
   server::check_watches(*state, "d1");  // the book loaded and its stamps taken once under the watcher
-  int edit = 0;
-  for (auto _ : run) {
-    run.PauseTiming();
-    std::ofstream(page, std::ios::app) << "\nAn added line " << ++edit << ".\n";
-    run.ResumeTiming();
-    server::check_watches(*state, "d1");
-  }
+  time_one_page_changed(run, *state);
 }
 BENCHMARK(BM_check_watches_one_page_changed_followed)->Unit(benchmark::kMillisecond);
 
