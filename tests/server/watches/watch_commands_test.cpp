@@ -65,19 +65,19 @@ TEST_F(WatchCommands, AnEditOfTheWatchedBlockIsToldAboutTwoSecondsLater) {
   EXPECT_EQ(added.at("watch").at("content"), "Second step.");
   EXPECT_TRUE(added.at("hint").is_null());
 
-  // Told after the edit and no sooner than the two seconds; a loaded machine may tell
-  // it later, so the upper bound is only the generous wait.
+  // Told after the edit; a loaded machine may tell it later, so the upper bound is only
+  // the generous wait. How long a burst waits is the schedule's own test
+  // (WatchCheckSchedule, on its own clock): here a change noticed just before the edit,
+  // such as the watch's own start, may open the burst the edit joins, so the edit can
+  // be told a little under two seconds after it.
   auto cursor = server_.call("status", nullptr).at("cursor");
-  const auto began = std::chrono::steady_clock::now();
   edit("Second step.", "Second step, changed.");
   auto fired = fired_since(cursor, 30000);
-  const auto waited = std::chrono::steady_clock::now() - began;
   ASSERT_EQ(fired.size(), 1u);
   EXPECT_EQ(fired[0].at("to"), "a");
   EXPECT_EQ(fired[0].at("what"), "block steps/2 of page plan");
   EXPECT_EQ(fired[0].at("diff"), "-Second step.\n+Second step, changed.\n");
   EXPECT_FALSE(fired[0].as_object().contains("by"));  // a plain edit on disk: nobody known
-  EXPECT_GE(waited, std::chrono::milliseconds(1900));
 
   // The owner's own write, reported by its hook, only updates the recorded content: once
   // the check has taken the new content, it has told nobody.
