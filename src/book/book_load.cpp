@@ -105,7 +105,7 @@ struct OwnFacts {
 // while all of these hold, a reload takes them.
 struct PageLinkMemo {
   bool linked = false;
-  std::optional<Shared<LinkMap>> links;  // none: no text of the page holds a link; shared with its pages
+  std::optional<Shared<model::PageLinks>> links;  // none: no text of the page holds a link; shared with its pages
   std::vector<render::LinkProbe> probes;
 };
 
@@ -624,7 +624,10 @@ bool BookLoader::reuse(std::size_t index, RenderingMemo& memo, std::shared_ptr<c
 std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, RenderingMemo& memo) {
   const auto& page_file = page_files_[index];
   auto linked = linked_of_file_.find(page_file.native());
-  std::string shown_text;
+  // The page's own text is read where the load keeps it, not copied: a copy of every
+  // page's text made here would stand between the renderings kept.
+  std::string linked_text;
+  std::string_view shown_text;
   bool shown_missing = false;
   std::filesystem::path shown_file = page_file;
   std::optional<std::string> oversized;
@@ -633,12 +636,13 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     oversized = oversized_page_warning(shown_file);
     auto target_text = read_text_file(shown_file);
     shown_missing = !target_text && !oversized;
-    shown_text = target_text.value_or("");
+    linked_text = std::move(target_text).value_or("");
+    shown_text = linked_text;
   } else {
     oversized = oversized_page_warning(page_file);
     // Read now when the facts came from the earlier load.
     if (!own_[index].read) own_[index].text = read_text_file(page_file);
-    shown_text = own_[index].text.value_or("");
+    if (own_[index].text) shown_text = *own_[index].text;
   }
   rendered_.fetch_add(1, std::memory_order_relaxed);
   const auto started = std::chrono::system_clock::now();
@@ -667,7 +671,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendering->tasks_total = rendered.tasks_total;
   rendering->shown_missing = shown_missing;
   rendering->shown_file = shown_file;
-  rendering->link_in_text = shown_text.find("](") != std::string::npos;
+  rendering->link_in_text = shown_text.find("](") != std::string_view::npos;
   for (const auto& diagram : rendered.diagrams) {
     if (diagram.path) rendering->hashed_files.push_back(*diagram.path);
   }
@@ -726,8 +730,8 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   }
   memo.rendering = rendering;
   if (!reusable) memo.rendering.reset();
-  // For this load's links alone (see link_text_of).
-  if (rendering->link_in_text) own_[index].link_text = std::move(shown_text);
+  // For this load's links alone (see link_text_of); the page's own text is kept already.
+  if (rendering->link_in_text && linked != linked_of_file_.end()) own_[index].link_text = std::move(linked_text);
   return rendering;
 }
 
@@ -1145,13 +1149,14 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     auto memo = std::make_shared<PageLinkMemo>();
     memo->linked = job.linked;
     auto sources = page_link_sources(job, link_text_of(job.page, *job.rendering));
-    if (!sources.empty()) memo->links = page_links_of_sources(book, sources, &memo->probes);
+    // Kept compact, in one go: the map the resolution built is freed here.
+    if (!sources.empty()) memo->links = model::PageLinks(page_links_of_sources(book, sources, &memo->probes));
     memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
     memos[job.page].links = std::move(memo);
   });
   // Gathered in page order: of two pages with one id, the later one's links win, and
   // they go to the first page of that id.
-  std::unordered_map<std::string_view, const Shared<LinkMap>*> links_of_id;
+  std::unordered_map<std::string_view, const Shared<model::PageLinks>*> links_of_id;
   for (const auto& job : jobs) {
     const auto& memo = memos[job.page].links;
     if (memo && memo->links) links_of_id.insert_or_assign(job.id, &*memo->links);
@@ -1184,7 +1189,7 @@ std::string BookLoader::link_text_of(std::size_t index, const PageRendering& ren
   if (!rendering.link_in_text) return {};
   const OwnText& own = own_[index];
   if (!own.link_text.empty()) return own.link_text;
-  if (rendering.shown_file == page_files_[index] && own.read && own.text) return *own.text;
+  if (rendering.shown_file == page_files_[index] && own.text) return *own.text;
   return read_text_file(rendering.shown_file).value_or("");
 }
 
@@ -1449,7 +1454,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
   auto sources = page_link_sources(job, link_text_of(k, *rendering));
-  if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
+  if (!sources.empty()) links->links = model::PageLinks(page_links_of_sources(link_book.get(), sources, &links->probes));
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
   if (links->links) page.links = *links->links;
@@ -1587,7 +1592,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
   auto sources = page_link_sources(job, link_text_of(k, *rendering));
-  if (!sources.empty()) links->links = page_links_of_sources(link_book.get(), sources, &links->probes);
+  if (!sources.empty()) links->links = model::PageLinks(page_links_of_sources(link_book.get(), sources, &links->probes));
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
     if (!std::binary_search(used.begin(), used.end(), std::filesystem::path(folder))) return false;
@@ -1784,10 +1789,16 @@ LoadedBook BookLoader::load() {
       to_read.push_back(i);
     }
   }
+  // All texts first, then their facts: the texts, freed at the end of the load, then
+  // lie together in each thread's heap, not between the facts that stay, and the room
+  // they leave goes back to the system whole.
   parallel_for(to_read.size(), threads_for(to_read.size()), [&](std::size_t k) {
     auto& own = own_[to_read[k]];
     own.text = read_text_file(page_files_[to_read[k]]);
     own.read = true;
+  });
+  parallel_for(to_read.size(), threads_for(to_read.size()), [&](std::size_t k) {
+    auto& own = own_[to_read[k]];
     own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[to_read[k]].parent_path()));
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest

@@ -4,18 +4,6 @@ namespace zenip::model {
 
 using namespace record;
 
-const Struct& describe(Tag<LinkTarget>) {
-  using L = LinkTarget;
-  static const Struct s = structure("LinkTarget", {
-      field<&L::page>("page", omit_absent),
-      field<&L::diagram>("diagram", omit_absent),
-      field<&L::fragment>("fragment", omit_absent),
-      field<&L::file>("file", omit_absent),
-      field<&L::broken>("broken", omit_absent),
-  });
-  return s;
-}
-
 const Struct& describe(Tag<TaskCount>) {
   static const Struct s = structure("TaskCount", {
       field<&TaskCount::done>("done"),
@@ -137,7 +125,6 @@ const Struct& describe(Tag<BookOutline>) {
 
 }  // namespace zenip::model
 
-ZENIP_CODEC_MADE_HERE(zenip::model::LinkTarget);
 ZENIP_CODEC_MADE_HERE(zenip::model::TaskCount);
 ZENIP_CODEC_MADE_HERE(zenip::model::SectionEntry);
 ZENIP_CODEC_MADE_HERE(zenip::model::PageEntry);

@@ -13,22 +13,11 @@
 #include "core/record.hpp"
 #include "core/shared.hpp"
 #include "model/diagram.hpp"
+#include "model/page_links.hpp"
 #include "model/page_property.hpp"
 #include "model/plugin.hpp"
 
 namespace zenip::model {
-
-// Where one link of a page leads, as the book's link check found it. A working
-// link to a page holds `page` alone; a link that leads nowhere holds `broken`.
-struct LinkTarget {
-  std::optional<std::string> page;      // the page it names, or the page showing its diagram
-  std::optional<std::string> diagram;   // the diagram file, relative slash path
-  std::optional<std::string> fragment;  // the decoded text after the first "#"
-  std::optional<std::string> file;      // a plain file, relative slash path
-  std::optional<std::string> broken;    // why the link leads nowhere, for the human
-  bool operator==(const LinkTarget&) const = default;
-};
-const record::Struct& describe(record::Tag<LinkTarget>);
 
 // Ticked and all tasks of a page's task lists.
 struct TaskCount {
@@ -71,7 +60,7 @@ struct PageEntry {
   std::optional<bool> show_progress;         // none when the front matter does not say
   // By the target as written in the page; shared with the books made from this one
   // while the page's links stay as they are.
-  Shared<std::map<std::string, LinkTarget>> links;
+  Shared<PageLinks> links;
   bool operator==(const PageEntry&) const = default;
 };
 const record::Struct& describe(record::Tag<PageEntry>);
@@ -149,7 +138,6 @@ const record::Struct& describe(record::Tag<BookOutline>);
 }  // namespace zenip::model
 
 // Their codecs are made in model/book_outline.cpp alone.
-ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LinkTarget);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TaskCount);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::SectionEntry);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PageEntry);

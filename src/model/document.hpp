@@ -77,7 +77,8 @@ struct DocumentView {
   // None: no statuses at all (the key is left out); an empty map is written `{}`.
   // Shared with the server's kept statuses, so an answer does not copy them.
   std::optional<Shared<std::map<std::string, ConversationStatus>>> statuses;
-  std::map<std::string, std::map<std::string, LinkTarget>> links;  // by page, then target
+  // By page, then target; shared with the book, so an answer does not copy them.
+  std::map<std::string, Shared<PageLinks>> links;
   std::string url;  // the server's address, "/d/" and the id
   std::uint64_t cursor = 0;  // the event cursor at the time of the answer
   bool operator==(const DocumentView&) const = default;

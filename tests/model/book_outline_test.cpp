@@ -26,7 +26,7 @@ PageEntry full_page() {
           .missing = true,
           .empty = true,
           .show_progress = false,
-          .links = std::map<std::string, LinkTarget>{{"index.md", LinkTarget{.page = "index"}},
+          .links = PageLinks{{"index.md", LinkTarget{.page = "index"}},
                     {"flow.mmd#a", LinkTarget{.page = "guide/setup", .diagram = "flow.mmd", .fragment = "a"}},
                     {"notes.txt", LinkTarget{.file = "notes.txt"}},
                     {"gone.md", LinkTarget{.broken = "there is no page `gone.md` in the book"}}}};

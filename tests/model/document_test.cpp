@@ -228,8 +228,8 @@ DocumentView book_view() {
                                 .group = ConversationGroup::needs,
                                 .since = at("2025-03-01T09:06:00Z"),
                                 .text = "waits for you"}}};
-  v.links = {{"index", {{"guide.md#setup", LinkTarget{.page = "guide", .fragment = "setup"}},
-                        {"gone.md", LinkTarget{.broken = "there is no page `gone.md` in the book"}}}}};
+  v.links = {{"index", PageLinks{{"guide.md#setup", LinkTarget{.page = "guide", .fragment = "setup"}},
+                                 {"gone.md", LinkTarget{.broken = "there is no page `gone.md` in the book"}}}}};
   return v;
 }
 

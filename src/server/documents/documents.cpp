@@ -167,7 +167,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
     // Where each link of each page leads, as the book's link check found it; the
     // pages with no links are left out, so a book without links has none.
     for (const auto& page : book->outline.pages) {
-      if (!page.links->empty()) view.links.emplace(page.id, *page.links);
+      if (!page.links->empty()) view.links.emplace(page.id, page.links);
     }
   } else {
     auto text = read_utf8_file(document.path);

@@ -1,0 +1,109 @@
+#pragma once
+// Where the links written in one page lead, by target as written. A loaded book keeps
+// one for every page (ten thousand pages hold hundreds of thousands of links), so it is
+// held compactly: all texts of the page's links in one buffer, one small entry per
+// link, sorted by target. Each link is given out as the LinkTarget it stands for.
+// Written and read exactly as a `std::map<std::string, LinkTarget>`: an object of the
+// targets in ascending byte order.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/record.hpp"
+#include "model/link_target.hpp"
+
+namespace zenip::model {
+
+class PageLinks {
+ public:
+  // One link as the page holds it, its texts viewing the page's buffer.
+  struct View {
+    std::string_view target;
+    std::optional<std::string_view> page, diagram, fragment, file, broken;
+  };
+
+  // Yields `std::pair<std::string_view, LinkTarget>`: `for (const auto& [target, link] : links)`.
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = std::pair<std::string_view, LinkTarget>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = value_type;
+
+    const_iterator() = default;
+    const_iterator(const PageLinks* links, std::size_t at) : links_(links), at_(at) {}
+    value_type operator*() const;
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto was = *this;
+      ++at_;
+      return was;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const PageLinks* links_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  using iterator = const_iterator;
+
+  PageLinks() = default;
+  PageLinks(std::initializer_list<std::pair<std::string, LinkTarget>> links);
+  // Made in one go from a map, which is already in target order.
+  explicit PageLinks(const std::map<std::string, LinkTarget>& links);
+
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, entries_.size()}; }
+
+  // The link written as `target`, if the page has one.
+  std::optional<LinkTarget> find(std::string_view target) const;
+  // The same for a target the page has; std::out_of_range for another.
+  LinkTarget at(std::string_view target) const;
+  // The link at `index` in target order, without copying its texts.
+  View view(std::size_t index) const;
+
+  // Sets the link of `target`, keeping the order (the record reader's way in).
+  void insert_or_assign(std::string_view target, const LinkTarget& link);
+  void clear();
+
+  friend bool operator==(const PageLinks& a, const PageLinks& b);
+
+ private:
+  // A link's texts stand one after the other from `at`: the target, then each field
+  // present, in View's order; a field's size is `absent` when it is not there.
+  static constexpr std::uint32_t absent = UINT32_MAX;
+  static constexpr std::size_t field_count = 5;
+  struct Entry {
+    std::uint32_t at = 0;
+    std::uint32_t target = 0;
+    std::uint32_t fields[field_count] = {absent, absent, absent, absent, absent};
+  };
+
+  Entry add_texts(std::string_view target, const LinkTarget& link);
+  std::string_view target_of(const Entry& entry) const { return {texts_.data() + entry.at, entry.target}; }
+  std::size_t lower_bound(std::string_view target) const;
+
+  std::vector<Entry> entries_;  // sorted by target
+  std::string texts_;
+};
+
+}  // namespace zenip::model
+
+namespace zenip::record {
+// Written and read as the target-keyed object it stands for (model/page_links.cpp).
+template <>
+const Codec& codec_of<model::PageLinks, detail::Flavor::plain>();
+}  // namespace zenip::record
