@@ -1,5 +1,7 @@
 #include "model/diagram.hpp"
 
+#include "core/json_cursor.hpp"
+
 namespace zenip::merge {
 
 const record::Struct& describe(record::Tag<Conflict>) {
@@ -21,13 +23,34 @@ const Enum& describe(Tag<Severity>) {
   return e;
 }
 
+namespace {
+
+// A page of many broken links carries a finding per link: its compact text written in
+// one go, the keys in the order below.
+void write_diagnostic_compact(json::out::Cursor& out, const void* record) {
+  const auto& d = *static_cast<const Diagnostic*>(record);
+  out.put(R"({"severity":")");
+  out.put(spelling(d.severity));  // plain text, as the enumeration's writer puts it
+  out.put(R"(","message":)");
+  json::out::put_string(out, d.message);
+  if (d.line) {
+    out.put(R"(,"line":)");
+    json::out::put_integer(out, *d.line);
+  }
+  out.put('}');
+}
+
+}  // namespace
+
 const Struct& describe(Tag<Diagnostic>) {
   using D = Diagnostic;
-  static const Struct s = structure("Diagnostic", {
-      field<&D::severity>("severity"),
-      field<&D::message>("message"),
-      field<&D::line>("line", omit_absent),
-  });
+  static const Struct s = structure("Diagnostic",
+                                    {
+                                        field<&D::severity>("severity"),
+                                        field<&D::message>("message"),
+                                        field<&D::line>("line", omit_absent),
+                                    },
+                                    {.write_compact = write_diagnostic_compact});
   return s;
 }
 
