@@ -346,12 +346,10 @@ std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> a
   seen.reserve(asked.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    if (seen.contains(asked[i].id)) continue;
+    // Tried in its final place (a short id moved is copied, and the text it leaves may
+    // be written over); an id seen before is written over by the next one.
     if (kept != i) asked[kept] = std::move(asked[i]);
-    // Seen in its final place: a short id moved is copied, and the text it leaves may
-    // be written over.
-    seen.insert(asked[kept].id);
-    ++kept;
+    if (seen.insert(asked[kept].id).second) ++kept;
   }
   asked.resize(kept);
   asked.shrink_to_fit();  // kept with the rendering for the book's lifetime

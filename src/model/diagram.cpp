@@ -1,5 +1,7 @@
 #include "model/diagram.hpp"
 
+#include <algorithm>
+
 #include "core/json_cursor.hpp"
 
 namespace zenip::merge {
@@ -29,9 +31,13 @@ namespace {
 // one go, the keys in the order below.
 void write_diagnostic_compact(json::out::Cursor& out, const void* record) {
   const auto& d = *static_cast<const Diagnostic*>(record);
-  out.put(R"({"severity":")");
-  out.put(spelling(d.severity));  // plain text, as the enumeration's writer puts it
-  out.put(R"(","message":)");
+  constexpr std::string_view before = R"({"severity":")";
+  constexpr std::string_view after = R"(","message":)";
+  const std::string_view severity = spelling(d.severity);  // plain text, as the enumeration's writer puts it
+  char* p = out.room(before.size() + severity.size() + after.size());
+  p = std::copy(before.begin(), before.end(), p);
+  p = std::copy(severity.begin(), severity.end(), p);
+  out.commit(std::copy(after.begin(), after.end(), p));
   json::out::put_string(out, d.message);
   if (d.line) {
     out.put(R"(,"line":)");
