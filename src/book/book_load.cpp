@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "book/book_folders.hpp"
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
@@ -337,18 +339,17 @@ std::uint64_t link_book_fingerprint(const render::LinkBook& book) {
 }
 
 // The ids asked, each once (its first answer: one rendering gets one answer per id), in
-// the order first asked. A set rather than a sort: a page of many links asks many ids.
+// the order first asked. A set rather than a sort: a page of many links asks many ids;
+// a flat one, which makes no node per id.
 std::vector<render::AskedPageId> each_id_once(std::vector<render::AskedPageId> asked) {
-  std::unordered_set<std::string_view> seen;
+  boost::unordered_flat_set<std::string_view, std::hash<std::string_view>> seen;
   seen.reserve(asked.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    if (seen.contains(asked[i].id)) continue;
+    // Tried in its final place (a short id moved is copied, and the text it leaves may
+    // be written over); an id seen before is written over by the next one.
     if (kept != i) asked[kept] = std::move(asked[i]);
-    // Seen in its final place: a short id moved is copied, and the text it leaves may
-    // be written over.
-    seen.insert(asked[kept].id);
-    ++kept;
+    if (seen.insert(asked[kept].id).second) ++kept;
   }
   asked.resize(kept);
   asked.shrink_to_fit();  // kept with the rendering for the book's lifetime

@@ -3,6 +3,7 @@
 // fences' src lines and the front matter's parent.
 #include "book/link_move.hpp"
 
+#include <array>
 #include <vector>
 
 #include "book/book_paths.hpp"
@@ -88,13 +89,16 @@ std::optional<MovedTarget> moved_target(const MoveContext& context, std::string_
   // A plain name under a plain folder joins as text: the same path, without the work on
   // its components (and for a scan without making a path at all).
   const std::string& folder = context.old_dir.native();
-  const bool plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder) &&
-                     !decoded.starts_with('/') && is_lexically_plain(decoded);
+  const bool plain = context.old_dir_plain && !decoded.starts_with('/') && is_lexically_plain(decoded);
   if (plain && context.seen) {
+    if (decoded.data() == path_part.data()) {
+      context.seen->name_in_folder(folder, decoded);  // as written: nothing decoded
+      return std::nullopt;
+    }
     std::string joined;
     joined.reserve(folder.size() + 1 + decoded.size());
     joined.append(folder).append(1, '/').append(decoded);
-    (*context.seen)(std::move(joined));
+    context.seen->path(std::move(joined));
     return std::nullopt;
   }
   auto resolved = resolve_moved_target(
@@ -137,9 +141,17 @@ std::string rewrite_after(std::string_view line, std::string_view opener, const 
 
 // An inline destination ends at white space or at a ")" that closes no "(" of its own.
 std::size_t inline_target_end(std::string_view line, std::size_t start) {
+  // The bytes that may end it or change the depth; the others are passed over in a run.
+  static constexpr auto stops = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view(" \t\n\r\f\v()")) table[c] = true;
+    return table;
+  }();
   int depth = 0;
   std::size_t i = start;
   for (; i < line.size(); ++i) {
+    while (i < line.size() && !stops[static_cast<unsigned char>(line[i])]) ++i;
+    if (i == line.size()) break;
     char c = line[i];
     if (is_link_white(c)) break;
     if (c == '(') ++depth;
@@ -251,7 +263,7 @@ std::optional<std::filesystem::path> resolve_moved_target(const MoveContext& con
                                                           const std::filesystem::path& path) {
   std::filesystem::path normalized = normalize_lexically(path);
   if (context.seen) {
-    (*context.seen)(std::string(normalized.native()));
+    context.seen->path(std::string(normalized.native()));
     return std::nullopt;
   }
   if (context.moved) {
@@ -308,9 +320,10 @@ void for_each_move_line(const std::vector<std::string_view>& views, Visit&& visi
 // The rewritten text, or with `seen` the targets only handed to it (see
 // scan_move_targets) and no text made.
 RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path& old_dir,
-                             const std::filesystem::path& new_dir, const MovedFiles& moved,
-                             const std::function<void(std::string&&)>* seen) {
+                             const std::filesystem::path& new_dir, const MovedFiles& moved, MoveTargetSink* seen) {
   MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
+  const std::string& folder = context.old_dir.native();
+  context.old_dir_plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder);
   auto views = text::split_lines(text);
   RewrittenLinks result;
   if (seen != nullptr) {
@@ -352,8 +365,7 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
   return rewrite_lines(text, old_dir, new_dir, moved, nullptr);
 }
 
-void scan_move_targets(std::string_view text, const std::filesystem::path& folder,
-                       const std::function<void(std::string&&)>& seen) {
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen) {
   rewrite_lines(text, folder, folder, {}, &seen);
 }
 

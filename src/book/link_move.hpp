@@ -23,13 +23,28 @@ namespace zenip::book {
 // The caller's mapping from a moved file's normalized absolute path to its new path.
 using MovedFiles = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
 
+// What a scan (scan_move_targets) hands each target to, in text order.
+class MoveTargetSink {
+ public:
+  virtual ~MoveTargetSink() = default;
+  // A target written as a plain name below a plainly spelled folder, needing no
+  // decoding: its normalized path is `folder`, "/" and `name`, and `name` is a piece of
+  // the scanned text. Most targets come this way, and none of them is made a path here.
+  virtual void name_in_folder(std::string_view folder, std::string_view name) = 0;
+  // Any other target: its normalized absolute path's text, the callee's to keep.
+  virtual void path(std::string&& path) = 0;
+};
+
 struct MoveContext {
   std::filesystem::path old_dir;  // the folder of the page's text before the move, normalized
   std::filesystem::path new_dir;  // after it; the same when the page does not move
   MovedFiles moved;
-  // When set, a scan: each target's normalized path goes here as text instead of to
-  // `moved`, and nothing moves. The text is the callee's to keep.
-  const std::function<void(std::string&&)>* seen = nullptr;
+  // When set, a scan: each target goes here instead of to `moved`, and nothing moves.
+  MoveTargetSink* seen = nullptr;
+  // Whether `old_dir` is lexically plain with no "/" at its end, worked out once for all
+  // the targets of a text: plain names then join onto it as text. False takes the path
+  // rules, which give the same paths.
+  bool old_dir_plain = false;
 };
 
 struct RewrittenLinks {
@@ -59,9 +74,8 @@ RewrittenLinks rewrite_links_for_move(std::string_view text, const std::filesyst
 
 // Hands `seen` every target a move of a page whose text is `text`, in `folder`, would
 // ask its mapping about, as rewrite_links_for_move asks (the normalized absolute
-// paths' texts, in text order), and writes no text.
-void scan_move_targets(std::string_view text, const std::filesystem::path& folder,
-                       const std::function<void(std::string&&)>& seen);
+// paths, in text order), and writes no text.
+void scan_move_targets(std::string_view text, const std::filesystem::path& folder, MoveTargetSink& seen);
 
 // Replaces each inline link "[label](target)" whose target (its part before "#", as
 // written, joined onto `folder`) is `file` by its label; images stay. Web addresses

@@ -1,9 +1,11 @@
 #include "book/link_targets.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "book/book_paths.hpp"
 #include "book/link_move.hpp"
+#include "core/text_sort.hpp"
 
 namespace zenip::book {
 
@@ -21,28 +23,64 @@ bool holds_parent_key(std::string_view text) {
   return false;
 }
 
+// The targets of one text, gathered for sorting: names below the page's folder as
+// pieces of the text (sorted as names, since they share the folder, and made paths
+// only once each), the others as paths.
+class TargetList final : public MoveTargetSink {
+ public:
+  void name_in_folder(std::string_view folder, std::string_view name) override {
+    if (names_.empty()) folder_ = folder;  // the same for every name of a scan
+    names_.push_back(name);
+  }
+  void path(std::string&& path) override {
+    if (is_lexically_plain(path)) {
+      paths_.push_back(std::move(path));
+    } else {
+      paths_.push_back(std::filesystem::path(path).lexically_normal().native());
+    }
+  }
+
+  // Every target once, in byte order.
+  std::vector<std::string> sorted() && {
+    text::sort_by_text(names_, [](std::string_view name) { return name; });
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+    std::sort(paths_.begin(), paths_.end());
+    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
+    std::vector<std::string> out;
+    out.reserve(names_.size() + paths_.size());  // kept with the book, one list per page
+    std::size_t next = 0;  // the paths merged in between, one equal to a name's left out
+    for (std::string_view name : names_) {
+      std::string joined(folder_.size() + 1 + name.size(), '/');
+      std::memcpy(joined.data(), folder_.data(), folder_.size());
+      std::memcpy(joined.data() + folder_.size() + 1, name.data(), name.size());
+      for (; next < paths_.size() && paths_[next] <= joined; ++next) {
+        if (paths_[next] != joined) out.push_back(std::move(paths_[next]));
+      }
+      out.push_back(std::move(joined));
+    }
+    for (; next < paths_.size(); ++next) out.push_back(std::move(paths_[next]));
+    out.shrink_to_fit();
+    return out;
+  }
+
+ private:
+  std::string folder_;
+  std::vector<std::string_view> names_;
+  std::vector<std::string> paths_;
+};
+
 }  // namespace
 
 std::vector<std::string> link_targets_of_text(std::string_view text, const std::filesystem::path& folder) {
-  std::vector<std::string> targets;
   // Every rewritten form names its target after one of these: most texts hold none.
   constexpr std::string_view openers[] = {"](", "]:", "src", "href"};
   if (std::none_of(std::begin(openers), std::end(openers),
                    [&](std::string_view opener) { return text.find(opener) != std::string_view::npos; }) &&
       !holds_parent_key(text))
-    return targets;
-  const std::function<void(std::string&&)> record = [&](std::string&& path) {
-    if (is_lexically_plain(path)) {
-      targets.push_back(std::move(path));
-    } else {
-      targets.push_back(std::filesystem::path(path).lexically_normal().native());
-    }
-  };
-  scan_move_targets(text, folder, record);
-  std::sort(targets.begin(), targets.end());
-  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-  targets.shrink_to_fit();  // kept with the book, one list per page
-  return targets;
+    return {};
+  TargetList targets;
+  scan_move_targets(text, folder, targets);
+  return std::move(targets).sorted();
 }
 
 bool page_may_link_into(const Book& book, std::size_t index, const std::vector<std::string>& places) {

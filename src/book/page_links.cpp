@@ -1,6 +1,11 @@
 #include "book/page_links.hpp"
 
+#include <algorithm>
+
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "book/work_pool.hpp"
+#include "core/text_sort.hpp"
 
 namespace zenip::book {
 
@@ -30,13 +35,25 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
 
 LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
                            std::vector<render::LinkProbe>* probes) {
-  // The map itself tells a target met before: each is resolved once, where it first
-  // appears (its probes in that order).
-  LinkMap out;
+  // Each target is resolved once, where it first appears (its probes in that order).
+  // The map is then filled in its own order, each target put in at its end instead of
+  // searched for down the tree: a page of many links has many targets.
   const render::LinkBase folder = render::link_base(book, base);
-  for (auto target : render::message_link_target_views(text)) {
-    auto [at, made] = out.try_emplace(std::string(target));
-    if (made) at->second = render::link_target_of(book, folder, target, probes);
+  const auto targets = render::message_link_target_views(text);
+  boost::unordered_flat_set<std::string_view, std::hash<std::string_view>> seen;
+  seen.reserve(targets.size());
+  std::vector<std::pair<std::string_view, model::LinkTarget>> found;
+  found.reserve(targets.size());
+  if (probes && probes->capacity() - probes->size() < targets.size()) {
+    // Most links ask one question; room grown by doubling, as texts come one by one.
+    probes->reserve(std::max(2 * probes->capacity(), probes->size() + targets.size()));
+  }
+  for (auto target : targets) {
+    if (seen.insert(target).second) found.emplace_back(target, render::link_target_of(book, folder, target, probes));
+  }
+  LinkMap out;
+  for (std::size_t i : text::order_by_text(found, [](const auto& link) { return link.first; })) {
+    out.emplace_hint(out.end(), std::string(found[i].first), std::move(found[i].second));
   }
   return out;
 }

@@ -159,6 +159,10 @@ enum class Form : std::uint8_t { record, variant, unit_variant };
 
 struct StructOptions {
   bool refuse_unknown = false;
+  // A record written very many times may write its own compact text: exactly what the
+  // generic writer writes for it (a test compares the two), without a call per member.
+  // Indented text and values still take the generic writer.
+  void (*write_compact)(json::out::Cursor& out, const void* record) = nullptr;
 };
 
 struct Struct {
@@ -172,6 +176,7 @@ struct Struct {
   // Each field's key as the text writer puts it, `"key":`, padded with zero bytes to a
   // whole number of 16-byte blocks so that it can be copied a block at a time.
   std::string quoted_keys;
+  void (*write_compact)(json::out::Cursor& out, const void* record) = nullptr;  // see StructOptions
 
   // The field a key names (aliases included), or -1.
   int find(std::string_view key) const;

@@ -30,6 +30,7 @@ Struct make_struct(std::string_view kind, std::string_view name, std::initialize
   if (s.fields.size() > max_fields) throw std::logic_error("record " + s.name + " has too many fields");
   s.array_expecting = fmt::format("{} {}", s.expecting, element_count(s.fields.size()));
   s.refuse_unknown = options.refuse_unknown;
+  s.write_compact = options.write_compact;
   std::vector<std::string_view> keys;
   for (const Field& f : s.fields) {
     if (f.presence == Presence::flatten) {

@@ -19,6 +19,10 @@
 #include "core/json.hpp"
 #include "core/json_reader.hpp"
 
+namespace zenip::json::out {
+class Cursor;
+}
+
 namespace zenip::record {
 
 struct Enum;
@@ -141,6 +145,9 @@ class Sink {
   virtual void begin_array() = 0;
   virtual void end_array() = 0;
   virtual void value(const json::value& v) = 0;
+  // Where the next value's compact text goes when this sink writes compact text, its
+  // separator already written; none for other sinks.
+  virtual json::out::Cursor* compact_value() { return nullptr; }
 };
 
 }  // namespace zenip::record

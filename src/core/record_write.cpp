@@ -85,6 +85,11 @@ class TextSink final : public Sink {
   }
   void end_array() override { close(']'); }
   void value(const json::value& v) override;
+  json::out::Cursor* compact_value() override {
+    if (pretty_) return nullptr;
+    before_value();
+    return &cursor_;
+  }
 
  private:
   // The separator, line break, indent, quoted key and colon in one piece, the key
@@ -213,6 +218,12 @@ void TextSink::value(const json::value& v) { emit(*this, v); }
 namespace detail {
 
 void write_struct(Sink& sink, const Struct& s, const void* in) {
+  if (s.write_compact != nullptr) {
+    if (json::out::Cursor* out = sink.compact_value()) {
+      s.write_compact(*out, in);
+      return;
+    }
+  }
   sink.begin_object();
   write_struct_members(sink, s, in);
   sink.end_object();

@@ -59,6 +59,10 @@ bool is_valid_utf8(std::string_view bytes) {
         continue;
       }
     }
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {  // a short text's last bytes
+      ++i;
+      continue;
+    }
     size_t n = sequence_length(bytes, i, bad);
     if (n == 0) return false;
     i += n;

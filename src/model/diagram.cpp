@@ -1,5 +1,9 @@
 #include "model/diagram.hpp"
 
+#include <algorithm>
+
+#include "core/json_cursor.hpp"
+
 namespace zenip::merge {
 
 const record::Struct& describe(record::Tag<Conflict>) {
@@ -21,13 +25,38 @@ const Enum& describe(Tag<Severity>) {
   return e;
 }
 
+namespace {
+
+// A page of many broken links carries a finding per link: its compact text written in
+// one go, the keys in the order below.
+void write_diagnostic_compact(json::out::Cursor& out, const void* record) {
+  const auto& d = *static_cast<const Diagnostic*>(record);
+  constexpr std::string_view before = R"({"severity":")";
+  constexpr std::string_view after = R"(","message":)";
+  const std::string_view severity = spelling(d.severity);  // plain text, as the enumeration's writer puts it
+  char* p = out.room(before.size() + severity.size() + after.size());
+  p = std::copy(before.begin(), before.end(), p);
+  p = std::copy(severity.begin(), severity.end(), p);
+  out.commit(std::copy(after.begin(), after.end(), p));
+  json::out::put_string(out, d.message);
+  if (d.line) {
+    out.put(R"(,"line":)");
+    json::out::put_integer(out, *d.line);
+  }
+  out.put('}');
+}
+
+}  // namespace
+
 const Struct& describe(Tag<Diagnostic>) {
   using D = Diagnostic;
-  static const Struct s = structure("Diagnostic", {
-      field<&D::severity>("severity"),
-      field<&D::message>("message"),
-      field<&D::line>("line", omit_absent),
-  });
+  static const Struct s = structure("Diagnostic",
+                                    {
+                                        field<&D::severity>("severity"),
+                                        field<&D::message>("message"),
+                                        field<&D::line>("line", omit_absent),
+                                    },
+                                    {.write_compact = write_diagnostic_compact});
   return s;
 }
 

@@ -152,9 +152,14 @@ std::optional<LinkRewrite> rewrite_plain_page_link(std::string_view target, cons
   // A last segment longer than ".md" itself.
   if (rest.size() < 4 || rest.front() == '/' || !rest.ends_with(".md") || rest[rest.size() - 4] == '/')
     return std::nullopt;
+  // The bytes that take a target off the common path: one look-up each.
+  static constexpr auto uncommon = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = c <= 0x20 || c >= 0x7F || c == '%' || c == ':' || c == '\\';
+    return table;
+  }();
   for (char ch : rest) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || c == '%' || c == ':' || c == '\\') return std::nullopt;
+    if (uncommon[static_cast<unsigned char>(ch)]) return std::nullopt;
   }
   if (!plain_segments(rest)) return std::nullopt;
   std::optional<PageLinkFolder> worked_out;

@@ -2,11 +2,13 @@
 // so that they reach the same files; links to a removed page turned back into text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "book/link_move.hpp"
+#include "book/link_targets.hpp"
 #include "core/text.hpp"
 
 namespace zenip::book::testing {
@@ -98,6 +100,18 @@ TEST(LinkMove, RelativePaths) {
   EXPECT_EQ(relative_path_between("/book/", "/book/my notes.md"), "my notes.md");
 }
 
+// What a scan hands over, in text order: the whole path of each target, and the names
+// that came as names.
+struct PathsSeen final : MoveTargetSink {
+  std::vector<std::string> paths;
+  std::vector<std::string_view> names;
+  void name_in_folder(std::string_view folder, std::string_view name) override {
+    paths.push_back(std::string(folder) + "/" + std::string(name));
+    names.push_back(name);
+  }
+  void path(std::string&& path) override { paths.push_back(std::move(path)); }
+};
+
 // The scan that lists a page's link targets asks about exactly the paths, in the same
 // order, that a rewrite asks its mapping about: plain ones made as text, the others
 // through the path rules.
@@ -118,11 +132,43 @@ TEST(LinkMove, AScanSeesWhatARewriteAsks) {
       return std::nullopt;
     };
     rewrite_links_for_move(text, folder, folder, record);
-    std::vector<std::string> seen;
-    scan_move_targets(text, folder, [&](std::string_view path) { seen.emplace_back(path); });
+    PathsSeen seen;
+    scan_move_targets(text, folder, seen);
     EXPECT_FALSE(asked.empty()) << folder;
-    EXPECT_EQ(seen, asked) << folder;
+    EXPECT_EQ(seen.paths, asked) << folder;
+    // Only plain names that need no decoding come as names, each a piece of the text.
+    for (std::string_view name : seen.names) {
+      EXPECT_TRUE(name.data() >= text.data() && name.data() + name.size() <= text.data() + text.size()) << name;
+      EXPECT_EQ(name.find_first_of("%#"), std::string_view::npos) << name;
+    }
   }
+}
+
+// A page's kept link targets are every target its scan sees, normalized, sorted and
+// each once: names below the folder, decoded names equal to them, paths that sort
+// before, between and after them, the same target written twice.
+TEST(LinkMove, TargetsOfATextAreItsScanSortedOnce) {
+  const std::string text =
+      "[z](zeta.md) [a](alpha.md) [a2](alpha.md) [d](%61lpha.md) [up](../aaa.md) [m](./mid.md)\n"
+      "[u](../zzz.md) [s](sub/x.md) [t](sub/./x.md) [k](zeta.md#part) [e](%7Aeta.md)\n"
+      "[def]: b%20c.md\n<img src=\"pics/p.png\"> [w](https://example.com) [h](#top)\n"
+      "```embed\nsrc: ../side/e.md\n```\n";
+  for (const char* folder : {"/book/guide", "/book/guide/", "/"}) {
+    PathsSeen seen;
+    scan_move_targets(text, folder, seen);
+    std::vector<std::string> expected;
+    for (const auto& path : seen.paths) expected.push_back(Path(path).lexically_normal().native());
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(link_targets_of_text(text, folder), expected) << folder;
+    if (std::string_view(folder) == "/book/guide") {
+      EXPECT_EQ(expected, (std::vector<std::string>{"/book/aaa.md", "/book/guide/alpha.md", "/book/guide/b c.md",
+                                                     "/book/guide/mid.md", "/book/guide/pics/p.png",
+                                                     "/book/guide/sub/x.md", "/book/guide/zeta.md", "/book/side/e.md",
+                                                     "/book/zzz.md"}));
+    }
+  }
+  EXPECT_TRUE(link_targets_of_text("no links here, only words", "/book").empty());
 }
 
 TEST(LinkMove, MovedLinksStillReachTheirFiles) {

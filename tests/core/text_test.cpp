@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/text.hpp"
+#include "core/text_sort.hpp"
 
 namespace zenip::text {
 namespace {
@@ -86,6 +90,40 @@ TEST(Text, DecimalNumbersAreDigitsWithAnOptionalPlus) {
       {"1a", {}}, {"0x10", {}},      {"18446744073709551616", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
+}
+
+// The texts come out as a plain sort orders them: a shared beginning, texts ending
+// inside or right after it, zero bytes where a text that ends reads zeros, bytes past
+// 0x7F, equal texts, none shared at all; and many random texts of a few letters.
+TEST(SortByText, OrdersAsAPlainSort) {
+  using namespace std::string_literals;
+  const std::vector<std::vector<std::string>> tables = {
+      {},
+      {"one"},
+      {"notes/note-10002.md", "notes/note-10000.md", "notes/note-10001.md", "notes/note-1.md", "notes/note-"},
+      {"ab"s, "ab\0"s, "ab\0\0"s, "ab\0a"s, "a"s, ""s, "ab\0\0\0\0\0\0\0\0x"s, "ab\0\0\0\0\0\0\0\0"s},
+      {"same/\xc3\xa9", "same/e", "same/\xff", "same/\x7f", "same/", "same/\x80x"},
+      {"dup", "dup", "dup/a", "dup", "du"},
+      {"zeta", "alpha", "mid", "Alpha", "0"},
+      {"prefix-longer-than-eight-bytes/aaaaaaaaaaaa1", "prefix-longer-than-eight-bytes/aaaaaaaaaaaa0",
+       "prefix-longer-than-eight-bytes/aaaaaaaa", "prefix-longer-than-eight-bytes/aaaaaaaaaaaa"},
+  };
+  auto check = [](std::vector<std::string> texts) {
+    std::vector<std::string> expected = texts;
+    std::sort(expected.begin(), expected.end());
+    sort_by_text(texts, [](const std::string& text) { return std::string_view(text); });
+    EXPECT_EQ(texts, expected);
+  };
+  for (const auto& table : tables) check(table);
+  std::mt19937 random(79);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> texts(1 + random() % 200);
+    for (auto& text : texts) {
+      text = round % 2 ? "shared/" : "";
+      for (std::size_t n = random() % 12; n > 0; --n) text += "ab\0z"[random() % 4];
+    }
+    check(texts);
+  }
 }
 
 }  // namespace

@@ -116,6 +116,35 @@ TEST(BookOutlineRecords, Omissions) {
   });
 }
 
+// A link target's own compact writer writes what the generic writer writes (the value it
+// builds, written as compact text): every mix of members, none, texts to escape, and in
+// the page entry's map of links.
+TEST(BookOutlineRecords, LinkTargetCompactTextIsTheGenericOne) {
+  const std::vector<LinkTarget> table = {
+      {},
+      {.page = "index"},
+      {.page = "", .fragment = ""},
+      {.diagram = "flow.mmd"},
+      {.file = "notes.txt"},
+      {.broken = "Page `notes/note-10000.md` is missing"},
+      {.page = "p", .diagram = "d.mmd", .fragment = "n", .file = "f", .broken = "all five"},
+      {.fragment = "quote \" backslash \\ tab \t line\nbreak \x01 \xc3\xa9 past sixteen bytes"},
+      {.page = "guide/setup", .broken = "\"\""},
+  };
+  for (const auto& link : table) {
+    const std::string generic = json::to_compact(record::to_value(link));
+    EXPECT_EQ(record::to_compact(link), generic);
+    EXPECT_EQ(record::from_text<LinkTarget>(record::to_compact(link)), link) << generic;
+  }
+  EXPECT_EQ(record::to_compact(table), json::to_compact(record::to_value(table)));
+  EXPECT_EQ(record::to_compact(table[0]), "{}");
+  std::map<std::string, LinkTarget> links;
+  for (std::size_t i = 0; i < table.size(); ++i) links.emplace("link-" + std::to_string(i) + ".md", table[i]);
+  PageEntry entry{.id = "index", .title = "Index", .links = PageLinks(links)};
+  EXPECT_EQ(record::to_compact(entry), json::to_compact(record::to_value(entry)));
+  EXPECT_EQ(record::to_pretty(table), json::to_pretty(record::to_value(table)));
+}
+
 TEST(BookOutlineRecords, TaskCountIsCompactForViewRows) {
   TaskCount count{3, 7};
   EXPECT_EQ(record::to_compact(count), R"({"done":3,"total":7})");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/diagram.hpp"
+#include "model/page.hpp"
 #include "record_cases.hpp"
 
 namespace zenip::model {
@@ -42,6 +43,36 @@ TEST(DiagramRecords, DiagnosticCases) {
       {R"({"severity":"Error","message":"x"})", "unknown variant `Error`, expected `error` or `warning` at line 1 column 19"},
       {R"({"severity":"error","message":"x","line":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 43"},
   });
+}
+
+// A finding's own compact writer writes what the generic writer writes (the value it
+// builds, written as compact text): texts to escape, lines absent, zero and the
+// largest, between other values of a list and of a page.
+TEST(DiagramRecords, DiagnosticCompactTextIsTheGenericOne) {
+  using namespace std::string_literals;
+  const std::vector<Diagnostic> table = {
+      {Severity::error, "x", 3},
+      {Severity::warning, "", std::nullopt},
+      {Severity::warning, "Page `notes/note-10000.md` is missing", 0},
+      {Severity::error, "quote \" backslash \\ tab \t line\nbreak \r", 4294967295u},
+      {Severity::warning, "nul \0 bell \a escape \x1b del \x7f"s, 7},
+      {Severity::error, "long text past one block, with \"one\" escape at its very end\\", std::nullopt},
+      {Severity::warning, "utf-8 \xc3\xa9\xe2\x82\xac", 1},
+  };
+  for (const auto& d : table) {
+    EXPECT_EQ(record::to_compact(d), json::to_compact(record::to_value(d))) << d.message;
+    EXPECT_EQ(record::from_text<Diagnostic>(record::to_compact(d)), d) << d.message;
+  }
+  EXPECT_EQ(record::to_compact(table), json::to_compact(record::to_value(table)));
+  EXPECT_EQ(record::to_compact(table[2]), R"({"severity":"warning","message":"Page `notes/note-10000.md` is missing","line":0})");
+  EXPECT_EQ(record::to_compact(table[1]), R"({"severity":"warning","message":""})");
+  EXPECT_EQ(record::to_compact(std::vector<Diagnostic>{}), "[]");
+  model::PageView page;
+  page.diagnostics = table;
+  page.source = "after the findings";
+  EXPECT_EQ(record::to_compact(page), json::to_compact(record::to_value(page)));
+  // The indented form keeps the generic writer.
+  EXPECT_EQ(record::to_pretty(table), json::to_pretty(record::to_value(table)));
 }
 
 TEST(DiagramRecords, ConflictCases) {
