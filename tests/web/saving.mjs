@@ -165,6 +165,34 @@ try {
     return { editorKept, earlierDrawnAfterLater };
   });
 
+  // An agent's write that is not atomic empties the file before its text lands; a
+  // refresh between the two sees the empty file. The human saves before the refresh
+  // with the agent's text answers: the empty file was no text of the agent's, so the
+  // editor lists no clash and the save merges the human's line into the agent's text.
+  await seen.step("a_write_seen_half_done_takes_nothing", async () => {
+    await ready(page, "plan");
+    await page.click(".page-edit");
+    await page.waitForFunction(() => document.querySelector(".page-editor-text")?.value.includes("Text line 1!"));
+    await page.fill(".page-editor-text", (await editorText(page)).replace("Text line 1!", "Human one."));
+    const agents = plan().replace("Human two.", "Agent 2.");
+    writeFileSync(planFile, "");
+    await page.waitForFunction(() => !(document.querySelector("#page")?.textContent ?? "").includes("Text line"));
+    const held = await holdRefreshes(page);
+    writeFileSync(planFile, agents);
+    const answer = await held.answerWith("Agent 2.");
+    held.stop();
+    const clashes = await page.locator(".edit-conflict").count();
+    await page.press(".page-editor-text", "Control+s");
+    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    const status = await page.textContent(".page-editor-status");
+    const merged = plan() === agents.replace("Text line 1!", "Human one.");
+    await answer.release();
+    await pageShows(page, "Human one.");
+    await page.click(".page-editor-close");
+    await page.unrouteAll({ behavior: "ignoreErrors" });
+    return { clashes, status, merged: merged ? true : { file: plan() } };
+  });
+
   await seen.step("a_broken_diagram_is_refused", async () => {
     await ready(page, "plan");
     const before = plan();

@@ -34,6 +34,7 @@ TEST(SavingInTheBrowser, EditsMergeWithTheAgentsWrites) {
       {"a_clash_is_listed_and_the_humans_line_wins",
        R"({"clash":true,"status":"Saved, 1 clash with the agent's lines","agent":false})"},
       {"an_earlier_answer_never_replaces_a_later_one", R"({"editorKept":true,"earlierDrawnAfterLater":false})"},
+      {"a_write_seen_half_done_takes_nothing", R"({"clashes":0,"status":"Saved","merged":true})"},
       {"a_broken_diagram_is_refused", R"({"refused":true,"unchanged":true})"},
       {"ask_the_agent_to_rework", R"({"saved":true,"asked":true})"},
       {"paste_a_picture", R"x({"link":"![](images/shot.png)","stored":true})x"},

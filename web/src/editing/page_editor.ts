@@ -182,12 +182,20 @@ export function openPageEditor(documentId: string, page: string, source: string,
   text.focus();
 }
 
+// Only spaces and line ends.
+const blank = (text: string): boolean => text.trim() === "";
+
 // The page file changed on disk while the editor is open: the change is merged into
 // the open text, the human's lines winning. `asked`: the number of the question that
 // answered `source`; an answer to a question older than the editor's base is no change.
+// An empty file where the base has text is a write caught half done (truncated, its
+// text still to come), as the server's own merge of outside writes takes it: taken as
+// the base, it would make the whole open text a clash and the save add it to the
+// agent's text instead of merging the two.
 export function pageFileChanged(page: string, source: string | undefined, asked: number): void {
   const editor = current;
   if (editor?.page !== page || source === undefined || asked <= editor.asked) return;
+  if (blank(source) && !blank(editor.base)) return;
   editor.asked = asked;
   if (source === editor.base) return;
   const merged = mergeTexts(editor.base, editor.text.value, source);
