@@ -35,6 +35,8 @@ TEST(SavingInTheBrowser, EditsMergeWithTheAgentsWrites) {
        R"({"clash":true,"status":"Saved, 1 clash with the agent's lines","agent":false})"},
       {"an_earlier_answer_never_replaces_a_later_one", R"({"editorKept":true,"earlierDrawnAfterLater":false})"},
       {"a_write_seen_half_done_takes_nothing", R"({"clashes":0,"status":"Saved","merged":true})"},
+      {"an_answer_read_before_the_save_keeps_the_saved_line", R"({"kept":true,"file":true})"},
+      {"an_agents_write_while_the_save_answers_reaches_the_editor", R"({"merged":true,"file":true})"},
       {"a_broken_diagram_is_refused", R"({"refused":true,"unchanged":true})"},
       {"ask_the_agent_to_rework", R"({"saved":true,"asked":true})"},
       {"paste_a_picture", R"x({"link":"![](images/shot.png)","stored":true})x"},
