@@ -198,14 +198,13 @@ try {
     await page.waitForFunction(() => !(document.querySelector("#page")?.textContent ?? "").includes("Text line"));
     const held = await holdRefreshes(page);
     writeFileSync(planFile, agents);
-    const answer = await held.answerWith("Agent 2.");
-    held.stop();
+    await held.answerWith("Agent 2.");
     const clashes = await page.locator(".edit-conflict").count();
     await page.press(".page-editor-text", "Control+s");
     await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
     const status = await page.textContent(".page-editor-status");
     const merged = plan() === agents.replace("Text line 1!", "Human one.");
-    await answer.release();
+    await held.releaseAll();
     await pageShows(page, "Human one.");
     await page.click(".page-editor-close");
     await page.unrouteAll({ behavior: "ignoreErrors" });

@@ -199,7 +199,7 @@ export function openPageEditor(documentId: string, page: string, source: string,
   text.focus();
 }
 
-// Only spaces and line ends.
+// Nothing but white space.
 const blank = (text: string): boolean => text.trim() === "";
 
 // The page file changed on disk while the editor is open: the change is merged into
