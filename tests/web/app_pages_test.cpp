@@ -53,6 +53,8 @@ TEST(AppPagesInTheBrowser, ServerPagesInsideTheApp) {
        R"({"at":"/settings","calls":[["tab_view_own",{"tab":"settings"}],["tab_view_close",{"tab":"s:<ending>"}]]})"},
       {"tab_views_follow_sessions_home",
        R"({"at":"/","calls":[["tab_view_close",{"tab":"s:<ending>"}]]})"},
+      {"tab_views_follow_sessions_after_a_reconnect",
+       R"({"at":"/settings","calls":[["tab_view_own",{"tab":"settings"}],["tab_view_close",{"tab":"s:<ending>"}]]})"},
       {"close_settings", R"({"answer":true,"back":"/d/<book>","closeTab":true,"home":"/","calls":[]})"},
       {"outside_tab_views", R"({"at":"/settings","calls":[]})"},
   });

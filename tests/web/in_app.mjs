@@ -38,11 +38,12 @@ const offered = {
   changelog: [], whats_new: { from: "0.7.0", version: "0.7.1", changelog: [] },
 };
 
-// A page of the app on `at` (the book when none).
-async function appPage(options, at = `/d/${book}`) {
+// A page of the app on `at` (the book when none); `prepare` readies the page before it goes.
+async function appPage(options, at = `/d/${book}`, prepare = async () => {}) {
   const context = await browser.newContext({ userAgent: appAgent, viewport: { width: 1280, height: 800 } });
   await context.addInitScript(standInBridge, { state: offered, tabViews: false, refuseTabs: false, ...options });
   const page = await context.newPage();
+  await prepare(page);
   await page.goto(`${url}${at}`);
   if (at === `/d/${book}`) await ready(page, "index");
   return page;
@@ -63,6 +64,31 @@ const closeSession = (page, target) =>
 const viewClosed = (page, key) =>
   page.waitForFunction((key) => window.calls.some(([cmd, a]) => cmd === "tab_view_close" && a.tab === key), key,
     { timeout: 30000 });
+// The page's channel to the server, which `drop` closes and keeps closed (every new
+// connection refused) until `restore`.
+async function droppableChannel(page) {
+  const sockets = [];
+  let dropped = false;
+  await page.routeWebSocket("**/api/ws", (socket) => {
+    if (dropped) return socket.close();
+    socket.connectToServer();
+    sockets.push(socket);
+  });
+  const connection = (state) =>
+    page.waitForFunction((state) => document.querySelector("#connection")?.dataset.state === state, state, { timeout: 30000 });
+  return {
+    connected: () => connection("connected"),
+    drop: async () => {
+      dropped = true;
+      for (const socket of sockets.splice(0)) await socket.close();
+      await connection("closed");
+    },
+    restore: async () => {
+      dropped = false;
+      await connection("connected");
+    },
+  };
+}
 const callsOf = (page, prefix) =>
   page.evaluate((prefix) => window.calls.filter(([cmd]) => cmd.startsWith(prefix)), prefix);
 
@@ -165,6 +191,23 @@ try {
       return { at: pathOf(page), calls };
     });
   }
+
+  // A session ends while the settings' connection is down: the page misses its event,
+  // asks for the sessions again once connected, and the ended session's view closes.
+  await seen.step("tab_views_follow_sessions_after_a_reconnect", async () => {
+    const ending = openSession("unheard-ending");
+    let channel;
+    const page = await appPage({ tabViews: true }, "/settings", async (page) => (channel = await droppableChannel(page)));
+    await page.waitForSelector("#settings", { timeout: 30000 });
+    await channel.connected();
+    await channel.drop();
+    await closeSession(page, "unheard-ending");
+    await channel.restore();
+    await viewClosed(page, `s:${ending}`);
+    const calls = (await callsOf(page, "tab_view_")).map(([cmd, args]) =>
+      [cmd, JSON.parse(JSON.stringify(args).replace(ending, "<ending>"))]);
+    return { at: pathOf(page), calls };
+  });
 
   // Outside tab views close-settings (and Close Tab on the settings) go back to the
   // place shown before the settings.

@@ -43,7 +43,26 @@ async function holdRefreshes(page) {
     await waitFor(() => answers.some((answer) => answer.text.includes(wanted)), `a refresh showing ${wanted}`);
     return answers.find((answer) => answer.text.includes(wanted));
   };
-  return { answerWith, stop: () => (holding = false) };
+  // Stops holding and lets every held answer through but `kept`, in the order given.
+  const releaseAll = async (...kept) => {
+    holding = false;
+    for (const answer of answers) if (!kept.includes(answer)) await answer.release();
+  };
+  return { answerWith, releaseAll, stop: () => (holding = false) };
+}
+
+// Holds back the page's saves until `release`: before the server sees them, or, with
+// `answered`, once the server has answered them.
+async function holdSaves(page, answered = false) {
+  const saves = [];
+  await page.route("**/api/rpc", async (route) => {
+    if (!(route.request().postData() ?? "").includes('"page.save"')) return route.fallback();
+    if (!answered) return saves.push({ release: () => route.fallback() });
+    const response = await route.fetch();
+    const body = await response.text();
+    saves.push({ release: () => route.fulfill({ response, body }) });
+  });
+  return { held: async () => (await waitFor(() => saves.length > 0, "a held save"), saves[0]) };
 }
 
 try {
@@ -163,6 +182,84 @@ try {
     const earlierDrawnAfterLater = await page.evaluate(() => window.drawnAfterLater.length > 0);
     await page.unrouteAll({ behavior: "ignoreErrors" });
     return { editorKept, earlierDrawnAfterLater };
+  });
+
+  // An agent's write that is not atomic empties the file before its text lands; a
+  // refresh between the two sees the empty file. The human saves before the refresh
+  // with the agent's text answers: the empty file was no text of the agent's, so the
+  // editor lists no clash and the save merges the human's line into the agent's text.
+  await seen.step("a_write_seen_half_done_takes_nothing", async () => {
+    await ready(page, "plan");
+    await page.click(".page-edit");
+    await page.waitForFunction(() => document.querySelector(".page-editor-text")?.value.includes("Text line 1!"));
+    await page.fill(".page-editor-text", (await editorText(page)).replace("Text line 1!", "Human one."));
+    const agents = plan().replace("Human two.", "Agent 2.");
+    writeFileSync(planFile, "");
+    await page.waitForFunction(() => !(document.querySelector("#page")?.textContent ?? "").includes("Text line"));
+    const held = await holdRefreshes(page);
+    writeFileSync(planFile, agents);
+    await held.answerWith("Agent 2.");
+    const clashes = await page.locator(".edit-conflict").count();
+    await page.press(".page-editor-text", "Control+s");
+    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    const status = await page.textContent(".page-editor-status");
+    const merged = plan() === agents.replace("Text line 1!", "Human one.");
+    await held.releaseAll();
+    await pageShows(page, "Human one.");
+    await page.click(".page-editor-close");
+    await page.unrouteAll({ behavior: "ignoreErrors" });
+    return { clashes, status, merged: merged ? true : { file: plan() } };
+  });
+
+  // A refresh asked while a save is on its way is read by the server before the save
+  // writes, and answers after the save did: the editor keeps the line it saved.
+  await seen.step("an_answer_read_before_the_save_keeps_the_saved_line", async () => {
+    await ready(page, "plan");
+    await page.click(".page-edit");
+    await page.waitForFunction(() => document.querySelector(".page-editor-text")?.value.includes("Human one."));
+    const saves = await holdSaves(page);
+    await page.fill(".page-editor-text", (await editorText(page)).replace("Human one.", "Human 1."));
+    await page.press(".page-editor-text", "Control+s");
+    const save = await saves.held();
+    // Another file of the book changes: the page is asked for again, and read as it was.
+    const refreshes = await holdRefreshes(page);
+    writeFileSync(join(bookFolder, "aside.md"), "# Aside\n");
+    const before = await refreshes.answerWith("Human one.");
+    await save.release();
+    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    // The answer read before the save is drawn before any asked after it.
+    await before.release();
+    await pageShows(page, "Human one.");
+    const kept = (await editorText(page)).includes("Human 1.");
+    await refreshes.releaseAll(before);
+    await pageShows(page, "Human 1.");
+    await page.click(".page-editor-close");
+    await page.unrouteAll({ behavior: "ignoreErrors" });
+    return { kept, file: plan().includes("Human 1.") };
+  });
+
+  // The agent writes after the save did, and the refresh it brings is asked before the
+  // save's answer came: the editor still merges the agent's write into the open text.
+  await seen.step("an_agents_write_while_the_save_answers_reaches_the_editor", async () => {
+    await ready(page, "plan");
+    await page.click(".page-edit");
+    await page.waitForFunction(() => document.querySelector(".page-editor-text")?.value.includes("Human 1."));
+    const saves = await holdSaves(page, true);
+    await page.fill(".page-editor-text", (await editorText(page)).replace("Human 1.", "Human first."));
+    await page.press(".page-editor-text", "Control+s");
+    const save = await saves.held();
+    const refreshes = await holdRefreshes(page);
+    writeFileSync(planFile, plan().replace("An agent's note.", "An agent's word."));
+    await refreshes.answerWith("An agent's word.");
+    await save.release();
+    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    await refreshes.releaseAll();
+    await pageShows(page, "An agent's word.");
+    await page.waitForFunction(() => document.querySelector(".page-editor-text").value.includes("An agent's word."));
+    const text = await editorText(page);
+    await page.click(".page-editor-close");
+    await page.unrouteAll({ behavior: "ignoreErrors" });
+    return { merged: text.includes("Human first.") && text.includes("An agent's word."), file: plan() === text };
   });
 
   await seen.step("a_broken_diagram_is_refused", async () => {

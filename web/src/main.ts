@@ -518,6 +518,9 @@ function refreshAll(): void {
     void loadSessions(true).then(() => showTabsOf(tabs.session?.id ?? open?.view?.session_id));
   } else {
     void show();
+    // The settings show no sessions, yet the app's tab views follow their list: the
+    // view of a session that ended while the connection was down closes now.
+    if (place.kind === "settings") void loadSessions(true).catch(() => undefined);
   }
 }
 

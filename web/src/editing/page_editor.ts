@@ -2,11 +2,13 @@
 // keeps it, byte for byte, as the base of the save. Ctrl+S, "Save" and leaving the
 // editor save with `page.save`; an agent's write that lands meanwhile is merged into
 // the open text, the human's lines winning, and the clashes go along as `conflicts`.
-// Only a page asked for after the base was (api.ts numbers the questions) counts as a
-// newer file: an older answer arriving late would take the human's saved lines back.
+// Only a page asked for after the base was (api.ts numbers the questions; after a save,
+// after its answer came) counts as a newer file: an older answer arriving late would
+// take the human's saved lines back.
 // A pasted picture goes beside the page (the upload route, or `page.image_copy` for a
 // picture another page of an open book shows) and its link into the text.
 import { call, nextQuestion } from "../api";
+import type { PageView } from "../api";
 import { el } from "../dom";
 import { pickEmbed } from "./embed_picker";
 import { mergeTexts } from "./merge";
@@ -27,7 +29,8 @@ interface OpenEditor {
   document: string;
   page: string;
   base: string;
-  // The number of the question that answered `base`: its page.get, or the last save.
+  // The number of the question that answered `base`: its page.get, or one taken when
+  // the last save answered.
   asked: number;
   conflicts: Conflict[];
   root: HTMLElement;
@@ -57,9 +60,17 @@ function drawConflicts(editor: OpenEditor): void {
   );
 }
 
+// The page's text asked for afresh and merged into the open text as any change of
+// the file is; a failure is the page's own refreshes' to tell.
+async function askAgain(editor: OpenEditor): Promise<void> {
+  const asked = nextQuestion();
+  const fresh = await call<PageView>("page.get", { document: editor.document, page: editor.page }).catch(() => undefined);
+  if (fresh !== undefined) pageFileChanged(editor.page, fresh.source, asked);
+}
+
 async function save(editor: OpenEditor): Promise<void> {
   const sent = editor.text.value;
-  const asked = nextQuestion();
+  const sentAs = nextQuestion();
   setStatus(editor, "Saving…", "saving");
   try {
     const answer = await call<SaveAnswer>("page.save", {
@@ -70,12 +81,18 @@ async function save(editor: OpenEditor): Promise<void> {
       conflicts: editor.conflicts,
     });
     editor.base = answer.source;
-    editor.asked = Math.max(editor.asked, asked);
+    // A question asked while the save was on its way may have been read before the
+    // save wrote, or after an agent's write that followed it; its answer cannot tell
+    // which. Only those asked from now on count as newer than the saved text, and when
+    // any was asked meanwhile, the page is asked for once more.
+    editor.asked = nextQuestion();
+    const askedMeanwhile = editor.asked > sentAs + 1;
     if (editor.text.value === sent) editor.text.value = answer.source;
     editor.conflicts = [];
     drawConflicts(editor);
     setStatus(editor, answer.conflicts > 0 ? `Saved, ${answer.conflicts} clash with the agent's lines` : "Saved", "saved");
     editor.onSaved();
+    if (askedMeanwhile) void askAgain(editor);
   } catch (error) {
     setStatus(editor, error instanceof Error ? error.message : String(error), "failed");
   }
@@ -182,12 +199,20 @@ export function openPageEditor(documentId: string, page: string, source: string,
   text.focus();
 }
 
+// Nothing but white space.
+const blank = (text: string): boolean => text.trim() === "";
+
 // The page file changed on disk while the editor is open: the change is merged into
 // the open text, the human's lines winning. `asked`: the number of the question that
 // answered `source`; an answer to a question older than the editor's base is no change.
+// An empty file where the base has text is a write caught half done (truncated, its
+// text still to come), as the server's own merge of outside writes takes it: taken as
+// the base, it would make the whole open text a clash and the save add it to the
+// agent's text instead of merging the two.
 export function pageFileChanged(page: string, source: string | undefined, asked: number): void {
   const editor = current;
   if (editor?.page !== page || source === undefined || asked <= editor.asked) return;
+  if (blank(source) && !blank(editor.base)) return;
   editor.asked = asked;
   if (source === editor.base) return;
   const merged = mergeTexts(editor.base, editor.text.value, source);
