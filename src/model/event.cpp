@@ -26,9 +26,25 @@ std::bitset<event_kind_count> transient_kinds() {
   return set;
 }
 
+// The framework's union reaches the payload through its variant, as EventPayload*.
+template <std::size_t... I>
+void reach_through_payload(Union& u, std::index_sequence<I...>) {
+  u.emplace = [](void* v, std::size_t index) -> void* {
+    void* result = nullptr;
+    ((index == I ? (result = &static_cast<EventPayload*>(v)->template emplace<I>(), 0) : 0), ...);
+    return result;
+  };
+  u.index = [](const void* v) { return static_cast<const EventPayload*>(v)->index(); };
+  u.get = [](const void* v) -> const void* {
+    return std::visit([](const auto& alternative) -> const void* { return &alternative; },
+                      *static_cast<const EventPayload*>(v));
+  };
+}
+
 // The tag list is built from `event_kinds`, which keeps one list of the spellings.
 Union make_event_payload() {
-  Union u = tagged<EventPayload>("EventPayload", "kind", {});
+  Union u = tagged<EventPayloadVariant>("EventPayload", "kind", {});
+  reach_through_payload(u, std::make_index_sequence<event_kind_count>{});
   u.tags.assign(event_kinds.begin(), event_kinds.end());
   u.tag_list = name_list(u.tags);
   return u;
@@ -60,6 +76,20 @@ const Struct& describe(Tag<Event>) {
   });
   return s;
 }
+
+EventPayload::EventPayload() = default;
+EventPayload::EventPayload(const EventPayload& other) = default;
+EventPayload::EventPayload(EventPayload&& other) noexcept(std::is_nothrow_move_constructible_v<EventPayloadVariant>) =
+    default;
+EventPayload& EventPayload::operator=(const EventPayload& other) = default;
+EventPayload& EventPayload::operator=(EventPayload&& other) noexcept(
+    std::is_nothrow_move_assignable_v<EventPayloadVariant>) = default;
+EventPayload::~EventPayload() = default;
+bool EventPayload::operator==(const EventPayload& other) const {
+  return static_cast<const EventPayloadVariant&>(*this) == static_cast<const EventPayloadVariant&>(other);
+}
+
+bool Event::operator==(const Event&) const = default;
 
 Event logged_copy(Event event) {
   std::visit(

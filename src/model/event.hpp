@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "core/record.hpp"
@@ -29,7 +30,7 @@
 
 namespace zenip::model {
 
-using EventPayload = std::variant<
+using EventPayloadVariant = std::variant<
     SessionCreated, SessionUpdated, SessionClosed, DocumentOpened, DocumentChanged, DocumentClosed,  // 0-5
     CommentAdded, CommentReplied, CommentResolved, CommentUpdated, CommentDiscarded,                 // 6-10
     BranchReviewSubmitted, PullReviewDone, ReviewSubmitted,                                          // 11-13
@@ -39,9 +40,25 @@ using EventPayload = std::variant<
     PermissionRequested, PermissionDecided, AgentDoneHere, AgentStatus, StatusesChanged,             // 27-31
     AskedEvent, ConditionMet, ReviewChanged, QueueFirst, QueueOverdue, WatchFired,                   // 32-37
     ProgressUpdated, ProgressEnded, HttpSent, HttpProgress>;                                         // 38-41
+
+// The payload is a class over the variant rather than the variant itself, so that its
+// copy, move, destruction and comparison are made once, in model/event.cpp: made for
+// forty-two alternatives they cost each unit that copies an event several seconds.
+// It reads as the variant does (std::visit, std::get_if, index(), emplace), and
+// builds and assigns from any of the alternatives.
+struct EventPayload : EventPayloadVariant {
+  using EventPayloadVariant::EventPayloadVariant;
+  EventPayload();
+  EventPayload(const EventPayload& other);
+  EventPayload(EventPayload&& other) noexcept(std::is_nothrow_move_constructible_v<EventPayloadVariant>);
+  EventPayload& operator=(const EventPayload& other);
+  EventPayload& operator=(EventPayload&& other) noexcept(std::is_nothrow_move_assignable_v<EventPayloadVariant>);
+  ~EventPayload();
+  bool operator==(const EventPayload& other) const;
+};
 const record::Union& describe(record::Tag<EventPayload>);
 
-inline constexpr std::size_t event_kind_count = std::variant_size_v<EventPayload>;
+inline constexpr std::size_t event_kind_count = std::variant_size_v<EventPayloadVariant>;
 static_assert(event_kind_count == 42);
 
 // The spellings of `kind`, in declared order.
@@ -58,7 +75,7 @@ struct Event {
   std::optional<std::string> session_id;
   std::optional<std::string> document_id;
   EventPayload payload;
-  bool operator==(const Event&) const = default;
+  bool operator==(const Event&) const;
 };
 // Object form only; reading takes `kind` as a spelling or as the kind's index.
 const record::Struct& describe(record::Tag<Event>);
