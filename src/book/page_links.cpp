@@ -33,11 +33,15 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
   return out;
 }
 
-LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
-                           std::vector<render::LinkProbe>* probes) {
-  // Each target is resolved once, where it first appears (its probes in that order).
-  // The map is then filled in its own order, each target put in at its end instead of
-  // searched for down the tree: a page of many links has many targets.
+namespace {
+
+// The targets of one text resolved against `base`, in target order, each once; the
+// targets are views into `text`.
+std::vector<std::pair<std::string_view, model::LinkTarget>> sorted_links_of_text(
+    const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
+    std::vector<render::LinkProbe>* probes) {
+  // Each target is resolved once, where it first appears (its probes in that order),
+  // then the whole list sorted: a page of many links has many targets.
   const render::LinkBase folder = render::link_base(book, base);
   const auto targets = render::message_link_target_views(text);
   boost::unordered_flat_set<std::string_view, std::hash<std::string_view>> seen;
@@ -51,9 +55,21 @@ LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::
   for (auto target : targets) {
     if (seen.insert(target).second) found.emplace_back(target, render::link_target_of(book, folder, target, probes));
   }
-  LinkMap out;
+  std::vector<std::pair<std::string_view, model::LinkTarget>> sorted;
+  sorted.reserve(found.size());
   for (std::size_t i : text::order_by_text(found, [](const auto& link) { return link.first; })) {
-    out.emplace_hint(out.end(), std::string(found[i].first), std::move(found[i].second));
+    sorted.push_back(std::move(found[i]));
+  }
+  return sorted;
+}
+
+}  // namespace
+
+LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
+                           std::vector<render::LinkProbe>* probes) {
+  LinkMap out;
+  for (auto& [target, link] : sorted_links_of_text(book, base, text, probes)) {
+    out.emplace_hint(out.end(), std::string(target), std::move(link));  // in order: each put in at the end
   }
   return out;
 }
@@ -71,6 +87,15 @@ LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const Link
     for (auto& [target, link] : links) out.insert_or_assign(target, std::move(link));
   }
   return out;
+}
+
+model::PageLinks page_link_table_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
+                                            std::vector<render::LinkProbe>* probes) {
+  if (sources.size() != 1) return model::PageLinks(page_links_of_sources(book, sources, probes));
+  // Most pages have one text with links: its sorted list makes the table with no map between.
+  const auto& source = sources.front();
+  const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
+  return model::PageLinks::in_order(sorted_links_of_text(book, base, source.text, probes));
 }
 
 std::unordered_map<std::string, LinkMap> collect_page_links(

@@ -43,6 +43,10 @@ LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::
 LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
                               std::vector<render::LinkProbe>* probes = nullptr);
 
+// The same as a page's compact table of links.
+model::PageLinks page_link_table_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
+                                            std::vector<render::LinkProbe>* probes = nullptr);
+
 // One map per page id; a later entry with the same id replaces the earlier one. The
 // pages are read on up to `threads` threads; the result does not depend on how many.
 std::unordered_map<std::string, LinkMap> collect_page_links(

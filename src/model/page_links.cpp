@@ -23,16 +23,10 @@ PageLinks::PageLinks(std::initializer_list<std::pair<std::string, LinkTarget>> l
   for (const auto& [target, link] : links) insert_or_assign(target, link);
 }
 
-PageLinks::PageLinks(const std::map<std::string, LinkTarget>& links) {
+std::size_t PageLinks::text_bytes(const LinkTarget& link) {
   std::size_t bytes = 0;
-  for (const auto& [target, link] : links) {
-    bytes += target.size();
-    for (auto field : link_fields) bytes += (link.*field).value_or(std::string()).size();
-  }
-  texts_.reserve(bytes);
-  entries_.reserve(links.size());
-  for (const auto& [target, link] : links) entries_.push_back(add_texts(target, link));
-  text_size(texts_.size());
+  for (auto field : link_fields) bytes += (link.*field) ? (link.*field)->size() : 0;
+  return bytes;
 }
 
 PageLinks::Entry PageLinks::add_texts(std::string_view target, const LinkTarget& link) {

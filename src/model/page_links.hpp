@@ -61,7 +61,19 @@ class PageLinks {
   PageLinks() = default;
   PageLinks(std::initializer_list<std::pair<std::string, LinkTarget>> links);
   // Made in one go from a map, which is already in target order.
-  explicit PageLinks(const std::map<std::string, LinkTarget>& links);
+  explicit PageLinks(const std::map<std::string, LinkTarget>& links) : PageLinks(in_order(links)) {}
+  // Made in one go from links already in target order, each target once: a map, or a
+  // sorted list of target and link.
+  template <class Links>
+  static PageLinks in_order(const Links& links) {
+    PageLinks out;
+    std::size_t bytes = 0;
+    for (const auto& [target, link] : links) bytes += std::string_view(target).size() + text_bytes(link);
+    out.texts_.reserve(bytes);
+    out.entries_.reserve(std::size(links));
+    for (const auto& [target, link] : links) out.entries_.push_back(out.add_texts(target, link));
+    return out;
+  }
 
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
@@ -93,6 +105,7 @@ class PageLinks {
   };
 
   Entry add_texts(std::string_view target, const LinkTarget& link);
+  static std::size_t text_bytes(const LinkTarget& link);
   std::string_view target_of(const Entry& entry) const { return {texts_.data() + entry.at, entry.target}; }
   std::size_t lower_bound(std::string_view target) const;
 

@@ -68,5 +68,26 @@ TEST(PageLinks, LaterSourceWins) {
   EXPECT_EQ(maps.at("p").at("x.md").page, "sub/x");  // the later entry replaced the map
 }
 
+// The compact table a page keeps holds what the map holds, whether it was made from
+// one text's sorted list or from several texts merged.
+TEST(PageLinks, TheKeptTableIsTheMap) {
+  TempDir dir;
+  write_text(dir / "x.md", "# top\n");
+  write_text(dir / "sub/x.md", "# sub\n");
+  render::LinkBook book;
+  book.root = dir.path();
+  book.pages = {{"x", dir / "x.md", std::nullopt, {}}, {"sub/x", dir / "sub/x.md", std::nullopt, {}}};
+  const std::vector<std::vector<LinkSource>> cases = {
+      {{dir / "a.md", "[z](z.md) [x](x.md) [x again](x.md) [b](sub/x.md#b) [a](sub/x.md#a) [gone](gone.md)"}},
+      {{dir / "a.md", "[x](x.md)"}, {dir / "sub/b.md", "[x](x.md) [y](y.md)"}},
+      {{dir / "a.md", "no links"}},
+  };
+  for (const auto& sources : cases) {
+    const model::PageLinks table = page_link_table_of_sources(book, sources);
+    EXPECT_EQ(table, model::PageLinks(page_links_of_sources(book, sources)));
+    EXPECT_EQ(record::to_compact(table), record::to_compact(page_links_of_sources(book, sources)));
+  }
+}
+
 }  // namespace
 }  // namespace zenip::book
