@@ -509,8 +509,17 @@ class BookLoader {
   std::shared_ptr<const PageRendering> render(std::size_t index, RenderingMemo& memo);
   void build_pages();
   // The steps of build_pages.
-  std::vector<bool> render_pages(std::vector<RenderingMemo>& memos,
-                                 std::vector<std::shared_ptr<const PageRendering>>& renderings);
+  struct PreparedPages {
+    std::vector<RenderingMemo> memos;
+    std::vector<std::shared_ptr<const PageRendering>> renderings;
+    std::vector<std::uint8_t> reused;  // not vector<bool>: threads set neighbouring entries
+    std::vector<Page> pages;
+    std::vector<SortableEntry> entries;
+  };
+  PreparedPages prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed);
+  const LinkedPage* linked_page(std::size_t i) const;
+  const markdown::FrontMatter& front_matter_of(std::size_t i, const PageRendering& rendering,
+                                               const LinkedPage* linked) const;
   std::unordered_map<std::string, std::uint64_t> listed_pages_of(const BookConfig& config) const;
   Page page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
                const markdown::FrontMatter& front_matter) const;
@@ -783,7 +792,7 @@ void BookLoader::read_archive() {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (parents[i] && ids.contains(*parents[i])) parent_map[pages[i].id] = *parents[i];
   }
-  book_.outline.archived = order_pages_as_tree(pages, parent_map);
+  book_.outline.archived = order_pages_as_tree(std::move(pages), parent_map);
   for (const auto& page : book_.outline.archived) lookups_.archived_ids.insert(archive_key_of(page.id));
 
   std::vector<std::string> names;
@@ -815,22 +824,44 @@ bool is_glossary_name(std::string_view last) {
   return std::find(glossary_page_names.begin(), glossary_page_names.end(), bare) != glossary_page_names.end();
 }
 
-// Renders the pages whose earlier rendering cannot be reused, on the loader's threads;
-// tells which were reused.
-std::vector<bool> BookLoader::render_pages(std::vector<RenderingMemo>& memos,
-                                           std::vector<std::shared_ptr<const PageRendering>>& renderings) {
+const LinkedPage* BookLoader::linked_page(std::size_t i) const {
+  auto linked_at = linked_of_file_.find(page_files_[i].native());
+  return linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
+}
+
+// A linked page's front matter is its own file's; the shown file's is the target's.
+const markdown::FrontMatter& BookLoader::front_matter_of(std::size_t i, const PageRendering& rendering,
+                                                         const LinkedPage* linked) const {
+  return linked ? own_[i].facts->front_matter : rendering.front_matter;
+}
+
+// Each page's rendering (the earlier load's while its files are unchanged, else made
+// now), its outline entry and its sort keys, in one round on the loader's threads:
+// they read only the page's own files, facts and rendering, and a page's entry is made
+// while its rendering is still in the cache of the core that made it. What the pages
+// share is gathered afterwards, in order.
+BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed) {
   const std::size_t count = page_files_.size();
-  std::vector<std::size_t> to_render;
-  std::vector<bool> reused(count, false);
-  for (std::size_t i = 0; i < count; ++i) {
-    reused[i] = reuse(i, memos[i], renderings[i]);
-    if (!reused[i]) to_render.push_back(i);
-  }
-  parallel_for(to_render.size(), threads_for(to_render.size()), [&](std::size_t k) {
-    std::size_t i = to_render[k];
-    renderings[i] = render(i, memos[i]);
+  PreparedPages prepared;
+  prepared.memos.resize(count);
+  prepared.renderings.resize(count);
+  prepared.reused.assign(count, 0);
+  prepared.pages.resize(count);
+  prepared.entries.resize(count);
+  parallel_for(count, threads_for(count), [&](std::size_t i) {
+    auto& rendering = prepared.renderings[i];
+    prepared.reused[i] = reuse(i, prepared.memos[i], rendering) ? 1 : 0;
+    if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
+    const LinkedPage* linked = linked_page(i);
+    const markdown::FrontMatter& front_matter = front_matter_of(i, *rendering, linked);
+    Page& page = prepared.pages[i];
+    page = page_of(i, *rendering, linked, front_matter);
+    SortableEntry& entry = prepared.entries[i];
+    entry.keys = folder_level_keys(page.section.value_or(""), config_.sections);
+    entry.keys.push_back(own_sort_key(ids_[i], front_matter, listed));
+    entry.text = ids_[i];
   });
-  return reused;
+  return prepared;
 }
 
 // The pages the book file's `order` lists, by id, with their place in it.
@@ -916,7 +947,7 @@ void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEnt
     sorted_entries.push_back(std::move(entries[sorted[at]]));
   }
   auto& outline = book_.outline;
-  outline.pages = order_pages_as_tree(sorted_pages, parents);
+  outline.pages = order_pages_as_tree(std::move(sorted_pages), parents);
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
 }
@@ -952,42 +983,25 @@ void BookLoader::choose_home_and_title() {
 void BookLoader::build_pages() {
   const std::size_t count = page_files_.size();
   kept_->context = context_fingerprint();
-  std::vector<RenderingMemo> memos(count);
-  std::vector<std::shared_ptr<const PageRendering>> renderings(count);
-  const std::vector<bool> reused = render_pages(memos, renderings);
-  const auto listed = listed_pages_of(config_);
+  PreparedPages prepared = prepare_pages(listed_pages_of(config_));
+  auto& memos = prepared.memos;
+  auto& renderings = prepared.renderings;
+  const auto& reused = prepared.reused;
+  auto& pages = prepared.pages;
+  auto& entries = prepared.entries;
 
-  std::vector<SortableEntry> entries(count);
-  std::vector<Page> pages(count);
   std::unordered_map<std::string, std::string> parents;
   const std::vector<model::PageBlock>* glossary_blocks = nullptr;
   std::vector<PageViews> views;
   std::vector<PageLinkJob> link_jobs;
   link_jobs.reserve(count);
   std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
-  auto linked_page = [&](std::size_t i) -> const LinkedPage* {
-    auto linked_at = linked_of_file_.find(page_files_[i].native());
-    return linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-  };
-  auto front_matter_of = [&](std::size_t i, const LinkedPage* linked) -> const markdown::FrontMatter& {
-    return linked ? own_[i].facts->front_matter : renderings[i]->front_matter;
-  };
-  // Each page's entry and its sort keys on the loader's threads: they read only the
-  // page's own rendering and facts. What the pages share is gathered below, in order.
-  parallel_for(count, threads_for(count), [&](std::size_t i) {
-    const LinkedPage* linked = linked_page(i);
-    const markdown::FrontMatter& front_matter = front_matter_of(i, linked);
-    pages[i] = page_of(i, *renderings[i], linked, front_matter);
-    entries[i].keys = folder_level_keys(pages[i].section.value_or(""), config_.sections);
-    entries[i].keys.push_back(own_sort_key(ids_[i], front_matter, listed));
-    entries[i].text = ids_[i];
-  });
   for (std::size_t i = 0; i < count; ++i) {
     const auto& file = page_files_[i];
     const auto& rendering = *renderings[i];
     const std::string& id = ids_[i];
     const LinkedPage* linked = linked_page(i);
-    const markdown::FrontMatter& front_matter = front_matter_of(i, linked);
+    const markdown::FrontMatter& front_matter = front_matter_of(i, rendering, linked);
 
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
