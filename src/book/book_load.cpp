@@ -366,6 +366,7 @@ using loading::OwnFacts;
 // its text when this load read it.
 struct OwnText {
   FileMark mark;
+  bool marked = false;  // whether `mark` was taken (the walk may leave it to the load)
   std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
@@ -1234,6 +1235,7 @@ void BookLoader::find_page_files() {
     page_files_.push_back(root_);
     own_.resize(1);
     own_[0].mark = file_mark(root_);
+    own_[0].marked = true;
     return;
   }
   kept_->root = root_;
@@ -1247,16 +1249,20 @@ void BookLoader::find_page_files() {
     for (std::size_t i = 0; i < page_files_.size(); ++i) {
       const RenderingMemo* before = earlier_->memo_of(page_files_[i].native());
       own_[i].mark = before && !known_->touches(page_files_[i]) ? before->own : file_mark(page_files_[i]);
+      own_[i].marked = true;
     }
   } else {
     std::vector<WalkedFile> walked;
-    WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
+    // The page files' marks are taken by the load's first round, on every core.
+    WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_,
+                                       PageStatus::left_to_caller);
     kept_->walk_diagnostics = walk_limit_warnings(root_, limits);
     for (auto& warning : leave_out_names_not_utf8(walked, folders_)) kept_->walk_diagnostics.push_back(std::move(warning));
     own_.resize(walked.size());
     for (std::size_t i = 0; i < walked.size(); ++i) {
       page_files_.push_back(std::move(walked[i].path));
       if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
+      own_[i].marked = walked[i].status.has_value();
     }
     kept_->page_files = page_files_;
     kept_->folders = folders_;
@@ -1788,21 +1794,20 @@ LoadedBook BookLoader::load() {
                                 " files in [[pages]]; the server makes a page with `file:` of each when it reads the book",
                             std::nullopt});
 
-  std::vector<std::size_t> to_read;
-  for (std::size_t i = 0; i < own_.size(); ++i) {
+  // Each page file's facts: the earlier load's while its mark holds, else read from its
+  // text. A mark the walk left out is taken first, before any read of the file.
+  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
     auto& own = own_[i];
+    if (!own.marked) own.mark = file_mark(page_files_[i]);
+    own.marked = true;
     const RenderingMemo* before = earlier_ ? earlier_->memo_of(page_files_[i].native()) : nullptr;
     if (before && before->own == own.mark && own.mark.exists) {
       own.facts = before->facts;
-    } else {
-      to_read.push_back(i);
+      return;
     }
-  }
-  parallel_for(to_read.size(), threads_for(to_read.size()), [&](std::size_t k) {
-    auto& own = own_[to_read[k]];
-    own.text = read_text_file(page_files_[to_read[k]]);
+    own.text = read_text_file(page_files_[i]);
     own.read = true;
-    own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[to_read[k]].parent_path()));
+    own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[i].parent_path()));
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;
