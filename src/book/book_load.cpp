@@ -1794,9 +1794,11 @@ LoadedBook BookLoader::load() {
                                 " files in [[pages]]; the server makes a page with `file:` of each when it reads the book",
                             std::nullopt});
 
-  // Each page file's facts: the earlier load's while its mark holds, else read from its
-  // text. A mark the walk left out is taken first, before any read of the file.
+  // Each page file's id, and its facts: the earlier load's while its mark holds, else
+  // read from its text. A mark the walk left out is taken first, before any read.
+  ids_.resize(page_files_.size());
   parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
+    ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
     auto& own = own_[i];
     if (!own.marked) own.mark = file_mark(page_files_[i]);
     own.marked = true;
@@ -1816,10 +1818,7 @@ LoadedBook BookLoader::load() {
   linked_ = linked_pages_of(book_.dir, page_files_, linked_files, diagnostics_);
   for (std::size_t i = 0; i < linked_.size(); ++i) linked_of_file_.emplace(linked_[i].page_file.native(), i);
 
-  for (const auto& file : page_files_) {
-    ids_.push_back(render::page_path_of_file(file, book_.dir));
-    lookups_.page_ids.insert(ids_.back());
-  }
+  for (const auto& id : ids_) lookups_.page_ids.insert(id);
   for (const auto& page : linked_) {
     lookups_.linked_files.emplace(page.target, render::page_path_of_file(page.page_file, book_.dir));
   }
