@@ -3,32 +3,33 @@
 #include <algorithm>
 #include <exception>
 
+#include "book/book_release.hpp"
 #include "book/work_pool.hpp"
 
 namespace zenip::book {
 
 namespace {
 
-// Pages freed per piece of work: enough to outweigh handing a piece out.
-constexpr std::size_t pages_per_piece = 256;
+// Books smaller than this are freed where they are dropped: handing out the work costs
+// more than it saves.
+constexpr std::size_t pages_freed_on_pool = 512;
 
 }  // namespace
 
 // A page's texts, link map and link targets were made on the load's threads, each in
 // that thread's part of the heap; freed on one thread, the pages of a thousand-page
 // book took a tenth of a cold load's time while the other cores waited. They are freed
-// on the pool instead; what is left (emptied pages) goes as any member does.
+// on the pool instead, page by page, so that a helper the system runs late holds up no
+// more than one page; what is left (emptied pages) goes as any member does.
 Book::~Book() {
   const std::size_t count = std::max(outline.pages.size(), link_targets.size());
-  if (count < 2 * pages_per_piece) return;
-  const std::size_t pieces = (count + pages_per_piece - 1) / pages_per_piece;
+  // A releasing thread frees in the background: spread over every core, its work would
+  // only take the cores from the requests it was made to keep waiting less.
+  if (count < pages_freed_on_pool || on_releasing_thread()) return;
   try {
-    parallel_for(pieces, 0, [&](std::size_t piece) {
-      const std::size_t end = std::min(count, (piece + 1) * pages_per_piece);
-      for (std::size_t i = piece * pages_per_piece; i < end; ++i) {
-        if (i < outline.pages.size()) outline.pages[i] = Page();
-        if (i < link_targets.size()) link_targets[i] = Shared<std::vector<std::string>>();
-      }
+    parallel_for(count, 0, [&](std::size_t i) {
+      if (i < outline.pages.size()) outline.pages[i] = Page();
+      if (i < link_targets.size()) link_targets[i] = Shared<std::vector<std::string>>();
     });
   } catch (...) {
     // The pool could not start its threads: the members free the rest here.

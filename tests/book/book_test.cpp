@@ -7,6 +7,7 @@
 #include <string>
 
 #include "book/book.hpp"
+#include "book/book_release.hpp"
 
 namespace zenip::book {
 namespace {
@@ -40,6 +41,24 @@ TEST(Book, FreedBooksLeaveTheirCopiesWhole) {
     moved.reset();
     EXPECT_EQ(assigned, expected);
   }
+}
+
+TEST(Book, AReleasersThreadFreesAloneAndKnowsIt) {
+  // A book the releaser drops is freed on its thread only (nobody waits for it there);
+  // a book dropped anywhere else may use the pool.
+  EXPECT_FALSE(on_releasing_thread());
+  bool released_there = false;
+  {
+    Releaser releaser;
+    auto book = std::make_shared<const Book>(book_of(600));
+    releaser.release(std::shared_ptr<const void>(new int(0), [&](const void* held) {
+      released_there = on_releasing_thread();
+      delete static_cast<const int*>(held);
+    }));
+    releaser.release(std::move(book));
+  }  // joined after freeing what it was given
+  EXPECT_TRUE(released_there);
+  EXPECT_FALSE(on_releasing_thread());
 }
 
 }  // namespace
