@@ -53,6 +53,14 @@ struct PageLookups {
 };
 
 struct Book {
+  Book() = default;
+  Book(const Book&) = default;
+  Book(Book&&) noexcept = default;
+  Book& operator=(const Book&) = default;
+  Book& operator=(Book&&) noexcept = default;
+  // Frees a large book's pages on the work pool's threads (book.cpp).
+  ~Book();
+
   // What the clients see of the book.
   BookOutline outline;
   // The open questions blocks of the pages, in book order, then page order.

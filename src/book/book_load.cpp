@@ -367,6 +367,7 @@ using loading::OwnFacts;
 // its text when this load read it.
 struct OwnText {
   FileMark mark;
+  bool marked = false;  // whether `mark` was taken (the walk may leave it to the load)
   std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
@@ -510,8 +511,17 @@ class BookLoader {
   std::shared_ptr<const PageRendering> render(std::size_t index, RenderingMemo& memo);
   void build_pages();
   // The steps of build_pages.
-  std::vector<bool> render_pages(std::vector<RenderingMemo>& memos,
-                                 std::vector<std::shared_ptr<const PageRendering>>& renderings);
+  struct PreparedPages {
+    std::vector<RenderingMemo> memos;
+    std::vector<std::shared_ptr<const PageRendering>> renderings;
+    std::vector<std::uint8_t> reused;  // not vector<bool>: threads set neighbouring entries
+    std::vector<Page> pages;
+    std::vector<SortableEntry> entries;
+  };
+  PreparedPages prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed);
+  const LinkedPage* linked_page(std::size_t i) const;
+  const markdown::FrontMatter& front_matter_of(std::size_t i, const PageRendering& rendering,
+                                               const LinkedPage* linked) const;
   std::unordered_map<std::string, std::uint64_t> listed_pages_of(const BookConfig& config) const;
   Page page_of(std::size_t i, const PageRendering& rendering, const LinkedPage* linked,
                const markdown::FrontMatter& front_matter) const;
@@ -788,7 +798,7 @@ void BookLoader::read_archive() {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (parents[i] && ids.contains(*parents[i])) parent_map[pages[i].id] = *parents[i];
   }
-  book_.outline.archived = order_pages_as_tree(pages, parent_map);
+  book_.outline.archived = order_pages_as_tree(std::move(pages), parent_map);
   for (const auto& page : book_.outline.archived) lookups_.archived_ids.insert(archive_key_of(page.id));
 
   std::vector<std::string> names;
@@ -820,22 +830,44 @@ bool is_glossary_name(std::string_view last) {
   return std::find(glossary_page_names.begin(), glossary_page_names.end(), bare) != glossary_page_names.end();
 }
 
-// Renders the pages whose earlier rendering cannot be reused, on the loader's threads;
-// tells which were reused.
-std::vector<bool> BookLoader::render_pages(std::vector<RenderingMemo>& memos,
-                                           std::vector<std::shared_ptr<const PageRendering>>& renderings) {
+const LinkedPage* BookLoader::linked_page(std::size_t i) const {
+  auto linked_at = linked_of_file_.find(page_files_[i].native());
+  return linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
+}
+
+// A linked page's front matter is its own file's; the shown file's is the target's.
+const markdown::FrontMatter& BookLoader::front_matter_of(std::size_t i, const PageRendering& rendering,
+                                                         const LinkedPage* linked) const {
+  return linked ? own_[i].facts->front_matter : rendering.front_matter;
+}
+
+// Each page's rendering (the earlier load's while its files are unchanged, else made
+// now), its outline entry and its sort keys, in one round on the loader's threads:
+// they read only the page's own files, facts and rendering, and a page's entry is made
+// while its rendering is still in the cache of the core that made it. What the pages
+// share is gathered afterwards, in order.
+BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed) {
   const std::size_t count = page_files_.size();
-  std::vector<std::size_t> to_render;
-  std::vector<bool> reused(count, false);
-  for (std::size_t i = 0; i < count; ++i) {
-    reused[i] = reuse(i, memos[i], renderings[i]);
-    if (!reused[i]) to_render.push_back(i);
-  }
-  parallel_for(to_render.size(), threads_for(to_render.size()), [&](std::size_t k) {
-    std::size_t i = to_render[k];
-    renderings[i] = render(i, memos[i]);
+  PreparedPages prepared;
+  prepared.memos.resize(count);
+  prepared.renderings.resize(count);
+  prepared.reused.assign(count, 0);
+  prepared.pages.resize(count);
+  prepared.entries.resize(count);
+  parallel_for(count, threads_for(count), [&](std::size_t i) {
+    auto& rendering = prepared.renderings[i];
+    prepared.reused[i] = reuse(i, prepared.memos[i], rendering) ? 1 : 0;
+    if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
+    const LinkedPage* linked = linked_page(i);
+    const markdown::FrontMatter& front_matter = front_matter_of(i, *rendering, linked);
+    Page& page = prepared.pages[i];
+    page = page_of(i, *rendering, linked, front_matter);
+    SortableEntry& entry = prepared.entries[i];
+    entry.keys = folder_level_keys(page.section.value_or(""), config_.sections);
+    entry.keys.push_back(own_sort_key(ids_[i], front_matter, listed));
+    entry.text = ids_[i];
   });
-  return reused;
+  return prepared;
 }
 
 // The pages the book file's `order` lists, by id, with their place in it.
@@ -921,7 +953,7 @@ void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEnt
     sorted_entries.push_back(std::move(entries[sorted[at]]));
   }
   auto& outline = book_.outline;
-  outline.pages = order_pages_as_tree(sorted_pages, parents);
+  outline.pages = order_pages_as_tree(std::move(sorted_pages), parents);
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
 }
@@ -957,42 +989,25 @@ void BookLoader::choose_home_and_title() {
 void BookLoader::build_pages() {
   const std::size_t count = page_files_.size();
   kept_->context = context_fingerprint();
-  std::vector<RenderingMemo> memos(count);
-  std::vector<std::shared_ptr<const PageRendering>> renderings(count);
-  const std::vector<bool> reused = render_pages(memos, renderings);
-  const auto listed = listed_pages_of(config_);
+  PreparedPages prepared = prepare_pages(listed_pages_of(config_));
+  auto& memos = prepared.memos;
+  auto& renderings = prepared.renderings;
+  const auto& reused = prepared.reused;
+  auto& pages = prepared.pages;
+  auto& entries = prepared.entries;
 
-  std::vector<SortableEntry> entries(count);
-  std::vector<Page> pages(count);
   std::unordered_map<std::string, std::string> parents;
   const std::vector<model::PageBlock>* glossary_blocks = nullptr;
   std::vector<PageViews> views;
   std::vector<PageLinkJob> link_jobs;
   link_jobs.reserve(count);
   std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
-  auto linked_page = [&](std::size_t i) -> const LinkedPage* {
-    auto linked_at = linked_of_file_.find(page_files_[i].native());
-    return linked_at == linked_of_file_.end() ? nullptr : &linked_[linked_at->second];
-  };
-  auto front_matter_of = [&](std::size_t i, const LinkedPage* linked) -> const markdown::FrontMatter& {
-    return linked ? own_[i].facts->front_matter : renderings[i]->front_matter;
-  };
-  // Each page's entry and its sort keys on the loader's threads: they read only the
-  // page's own rendering and facts. What the pages share is gathered below, in order.
-  parallel_for(count, threads_for(count), [&](std::size_t i) {
-    const LinkedPage* linked = linked_page(i);
-    const markdown::FrontMatter& front_matter = front_matter_of(i, linked);
-    pages[i] = page_of(i, *renderings[i], linked, front_matter);
-    entries[i].keys = folder_level_keys(pages[i].section.value_or(""), config_.sections);
-    entries[i].keys.push_back(own_sort_key(ids_[i], front_matter, listed));
-    entries[i].text = ids_[i];
-  });
   for (std::size_t i = 0; i < count; ++i) {
     const auto& file = page_files_[i];
     const auto& rendering = *renderings[i];
     const std::string& id = ids_[i];
     const LinkedPage* linked = linked_page(i);
-    const markdown::FrontMatter& front_matter = front_matter_of(i, linked);
+    const markdown::FrontMatter& front_matter = front_matter_of(i, rendering, linked);
 
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
@@ -1226,6 +1241,7 @@ void BookLoader::find_page_files() {
     page_files_.push_back(root_);
     own_.resize(1);
     own_[0].mark = file_mark(root_);
+    own_[0].marked = true;
     return;
   }
   kept_->root = root_;
@@ -1239,16 +1255,20 @@ void BookLoader::find_page_files() {
     for (std::size_t i = 0; i < page_files_.size(); ++i) {
       const RenderingMemo* before = earlier_->memo_of(page_files_[i].native());
       own_[i].mark = before && !known_->touches(page_files_[i]) ? before->own : file_mark(page_files_[i]);
+      own_[i].marked = true;
     }
   } else {
     std::vector<WalkedFile> walked;
-    WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_);
+    // The page files' marks are taken by the load's first round, on every core.
+    WalkLimits limits = walk_book_tree(book_.dir, book_excluded_paths(book_.dir, config_), walked, folders_,
+                                       PageStatus::left_to_caller);
     kept_->walk_diagnostics = walk_limit_warnings(root_, limits);
     for (auto& warning : leave_out_names_not_utf8(walked, folders_)) kept_->walk_diagnostics.push_back(std::move(warning));
     own_.resize(walked.size());
     for (std::size_t i = 0; i < walked.size(); ++i) {
       page_files_.push_back(std::move(walked[i].path));
       if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
+      own_[i].marked = walked[i].status.has_value();
     }
     kept_->page_files = page_files_;
     kept_->folders = folders_;
@@ -1780,27 +1800,28 @@ LoadedBook BookLoader::load() {
                                 " files in [[pages]]; the server makes a page with `file:` of each when it reads the book",
                             std::nullopt});
 
-  std::vector<std::size_t> to_read;
-  for (std::size_t i = 0; i < own_.size(); ++i) {
+  // Each page file's id, and its facts: the earlier load's while its mark holds, else
+  // read from its text. A mark the walk left out is taken first, before any read.
+  ids_.resize(page_files_.size());
+  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
+    ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
     auto& own = own_[i];
+    if (!own.marked) own.mark = file_mark(page_files_[i]);
+    own.marked = true;
     const RenderingMemo* before = earlier_ ? earlier_->memo_of(page_files_[i].native()) : nullptr;
     if (before && before->own == own.mark && own.mark.exists) {
       own.facts = before->facts;
-    } else {
-      to_read.push_back(i);
+      return;
     }
-  }
+    own.text = read_text_file(page_files_[i]);
+    own.read = true;
+  });
   // All texts first, then their facts: the texts, freed at the end of the load, then
   // lie together in each thread's heap, not between the facts that stay, and the room
   // they leave goes back to the system whole.
-  parallel_for(to_read.size(), threads_for(to_read.size()), [&](std::size_t k) {
-    auto& own = own_[to_read[k]];
-    own.text = read_text_file(page_files_[to_read[k]]);
-    own.read = true;
-  });
-  parallel_for(to_read.size(), threads_for(to_read.size()), [&](std::size_t k) {
-    auto& own = own_[to_read[k]];
-    own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[to_read[k]].parent_path()));
+  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
+    auto& own = own_[i];
+    if (own.read && !own.facts) own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[i].parent_path()));
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;
@@ -1809,10 +1830,7 @@ LoadedBook BookLoader::load() {
   linked_ = linked_pages_of(book_.dir, page_files_, linked_files, diagnostics_);
   for (std::size_t i = 0; i < linked_.size(); ++i) linked_of_file_.emplace(linked_[i].page_file.native(), i);
 
-  for (const auto& file : page_files_) {
-    ids_.push_back(render::page_path_of_file(file, book_.dir));
-    lookups_.page_ids.insert(ids_.back());
-  }
+  for (const auto& id : ids_) lookups_.page_ids.insert(id);
   for (const auto& page : linked_) {
     lookups_.linked_files.emplace(page.target, render::page_path_of_file(page.page_file, book_.dir));
   }

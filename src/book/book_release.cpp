@@ -4,6 +4,14 @@
 
 namespace zenip::book {
 
+namespace {
+
+thread_local bool releasing_thread = false;
+
+}  // namespace
+
+bool on_releasing_thread() { return releasing_thread; }
+
 Releaser::~Releaser() {
   {
     std::lock_guard guard(lock_);
@@ -24,6 +32,7 @@ void Releaser::release(std::shared_ptr<const void> held) {
 }
 
 void Releaser::run() {
+  releasing_thread = true;
   std::unique_lock guard(lock_);
   while (true) {
     wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });

@@ -13,6 +13,10 @@
 
 namespace zenip::book {
 
+// Whether the calling thread is a Releaser's: what it frees, nobody waits for, so a
+// large book is freed there on that thread alone instead of on every core (see Book).
+bool on_releasing_thread();
+
 class Releaser {
  public:
   Releaser() = default;

@@ -84,6 +84,7 @@ struct ExcludedPaths {
 struct TreeWalk {
   plugin::FolderTrail trail;
   bool pages_full = false;
+  PageStatus page_status = PageStatus::read;
 };
 
 bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::filesystem::path& book_folder,
@@ -94,10 +95,11 @@ bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::fi
     ::close(fd);
     return false;
   }
-  std::vector<std::string> names;
+  // Each name with its type as the listing gives it (DT_UNKNOWN where it does not).
+  std::vector<std::pair<std::string, unsigned char>> names;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") names.emplace_back(name, entry->d_type);
   }
   std::sort(names.begin(), names.end());
   // The entries' metadata first, with help for a large folder: those calls are most
@@ -111,21 +113,26 @@ bool walk_tree_folder(int fd, const std::filesystem::path& folder, const std::fi
   std::vector<Listed> listed;
   listed.reserve(names.size());
   bool hidden_only = true;
-  for (const auto& name : names) {
+  // A regular file needs no status to be told from a folder: when the caller takes the
+  // page files' status itself, only the other entries' are read here.
+  std::vector<std::size_t> to_read;
+  for (const auto& [name, type] : names) {
     if (name.starts_with('.')) continue;
     hidden_only = false;
     std::filesystem::path entry = folder / name;
     if (excluded.holds(name, entry)) continue;
+    if (walk.page_status == PageStatus::read || type != DT_REG) to_read.push_back(listed.size());
     listed.push_back({std::move(entry), &name});
   }
   const int dir_fd = ::dirfd(dir);
-  auto read_status = [&](std::size_t i) {
-    listed[i].known = ::fstatat(dir_fd, listed[i].name->c_str(), &listed[i].st, 0) == 0;
+  auto read_status = [&](std::size_t k) {
+    Listed& item = listed[to_read[k]];
+    item.known = ::fstatat(dir_fd, item.name->c_str(), &item.st, 0) == 0;
   };
-  if (listed.size() >= helped_walk_entries) {
-    helped_for(listed.size(), read_status);
+  if (to_read.size() >= helped_walk_entries) {
+    helped_for(to_read.size(), read_status);
   } else {
-    for (std::size_t i = 0; i < listed.size(); ++i) read_status(i);
+    for (std::size_t k = 0; k < to_read.size(); ++k) read_status(k);
   }
   bool found = false;
   for (auto& item : listed) {
@@ -218,10 +225,11 @@ bool collect_book_folders(const std::filesystem::path& folder, const std::filesy
 }
 
 WalkLimits walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
-                          std::vector<WalkedFile>& pages, std::vector<std::string>& folders) {
+                          std::vector<WalkedFile>& pages, std::vector<std::string>& folders, PageStatus page_status) {
   int fd = ::open(book_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
   TreeWalk walk;
+  walk.page_status = page_status;
   struct stat st {};
   if (::fstat(fd, &st) == 0) walk.trail.enter(st.st_dev, st.st_ino);
   walk_tree_folder(fd, book_folder, book_folder, ExcludedPaths(excluded), pages, folders, walk);

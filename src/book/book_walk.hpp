@@ -49,7 +49,7 @@ bool collect_book_folders(const std::filesystem::path& folder, const std::filesy
                           const std::vector<std::filesystem::path>& excluded, std::vector<std::string>& folders);
 
 // One page file found by `walk_book_tree`, with what the walk read of it (links
-// followed; none when that failed).
+// followed; none when that failed or was left to the caller).
 struct WalkedFile {
   std::filesystem::path path;
   std::optional<struct stat> status;
@@ -65,12 +65,19 @@ struct WalkLimits {
   bool folders_full = false;
 };
 
+// Whether a walk reads the status of every page file, or only of the entries whose type
+// the folder's listing does not tell (links among them), leaving the regular files' to
+// the caller, which may read them on several threads.
+enum class PageStatus { read, left_to_caller };
+
 // One pass that gives what `plugin::collect_page_files` and `collect_book_folders` give
 // for the book folder with the same exclusions: the page files in walk order (with their
-// status) and the book's folders, at most `book_page_limit` pages. Each folder is walked
-// once whatever path reaches it; throws cancel::Cancelled when the caller has gone.
+// status, see PageStatus) and the book's folders, at most `book_page_limit` pages. Each
+// folder is walked once whatever path reaches it; throws cancel::Cancelled when the
+// caller has gone.
 WalkLimits walk_book_tree(const std::filesystem::path& book_folder, const std::vector<std::filesystem::path>& excluded,
-                          std::vector<WalkedFile>& pages, std::vector<std::string>& folders);
+                          std::vector<WalkedFile>& pages, std::vector<std::string>& folders,
+                          PageStatus page_status = PageStatus::read);
 
 // The warnings of a walk that stopped at a limit, naming it: "<root> holds more than
 // 20000 pages; the book shows the first 20000", and the same for folders.

@@ -178,7 +178,7 @@ bool natural_page_id_less(const std::filesystem::path& a, const std::filesystem:
                              name_chunks(render::page_path_of_file(b, book_folder))) < 0;
 }
 
-std::vector<Page> order_pages_as_tree(const std::vector<Page>& pages,
+std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
                                       const std::unordered_map<std::string, std::string>& parents) {
   const std::size_t count = pages.size();
   std::unordered_map<std::string_view, std::size_t> first_of;
@@ -219,15 +219,15 @@ std::vector<Page> order_pages_as_tree(const std::vector<Page>& pages,
   for (std::size_t i = 0; i < count; ++i) {
     if (parent_of[i]) children[*parent_of[i]].push_back(i);
   }
-  std::vector<Page> out;
-  out.reserve(count);
+  // The order is found first and the pages moved into it after: the views above read
+  // the pages' ids, and each page is taken once.
+  std::vector<std::size_t> order;
+  order.reserve(count);
   std::unordered_set<std::string_view> placed;
   std::function<void(std::size_t)> append_page_subtree = [&](std::size_t index) {
     std::string_view id = pages[index].id;
     if (!placed.insert(id).second) return;
-    std::size_t first = first_of.at(id);
-    out.push_back(pages[first]);
-    out.back().parent = parent_of[first];
+    order.push_back(first_of.at(id));
     if (auto kids = children.find(id); kids != children.end()) {
       for (std::size_t child : kids->second) append_page_subtree(child);
     }
@@ -236,10 +236,13 @@ std::vector<Page> order_pages_as_tree(const std::vector<Page>& pages,
     if (!parent_of[i]) append_page_subtree(i);
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (placed.insert(pages[i].id).second) {
-      out.push_back(pages[i]);
-      out.back().parent = parent_of[i];
-    }
+    if (placed.insert(pages[i].id).second) order.push_back(i);
+  }
+  std::vector<Page> out;
+  out.reserve(order.size());
+  for (std::size_t i : order) {
+    out.push_back(std::move(pages[i]));
+    out.back().parent = std::move(parent_of[i]);
   }
   return out;
 }

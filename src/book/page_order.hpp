@@ -92,7 +92,7 @@ bool natural_page_id_less(const std::filesystem::path& a, const std::filesystem:
 // by its children, depth first. A parent must be a page with the same `section`; every
 // page of a cycle, or whose parents run into one, is a top-level page. Only the first
 // page of each id is kept.
-std::vector<Page> order_pages_as_tree(const std::vector<Page>& pages,
+std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
                                       const std::unordered_map<std::string, std::string>& parents);
 
 // Whether a page id's last name files pages under it or it under another by number

@@ -75,6 +75,20 @@ TEST(BookWalk, OneTreeWalkGivesBothWalks) {
   collect_book_folders(dir.path(), dir.path(), excluded, expected_folders);
   EXPECT_EQ(folders, expected_folders);
   for (const auto& w : walked) EXPECT_EQ(w.status.has_value(), w.path != dir / "broken.md") << w.path;
+
+  // Leaving the page files' status to the caller finds the same pages and folders; only
+  // a link to a page file has its status read, as its target's type needs it.
+  std::filesystem::create_symlink(dir / "a.md", dir / "linked.md");
+  std::vector<WalkedFile> left;
+  std::vector<std::string> left_folders;
+  walk_book_tree(dir.path(), excluded, left, left_folders, PageStatus::left_to_caller);
+  pages.clear();
+  plugin::collect_page_files(dir.path(), excluded, pages);
+  std::vector<std::filesystem::path> left_paths;
+  for (const auto& w : left) left_paths.push_back(w.path);
+  EXPECT_EQ(left_paths, pages);
+  EXPECT_EQ(left_folders, expected_folders);
+  for (const auto& w : left) EXPECT_EQ(w.status.has_value(), w.path == dir / "linked.md") << w.path;
 }
 
 TEST(BookWalk, ExcludedFromTheBook) {

@@ -128,15 +128,20 @@ TEST(PageOrder, FuzzTreesStayWholeAndParentsComeFirst) {
     std::vector<Page> pages;
     std::unordered_map<std::string, std::string> parents;
     int count = static_cast<int>(random() % 12);
+    std::unordered_map<std::string, std::string> first_title;
     for (int i = 0; i < count; ++i) {
       std::string id = std::to_string(random() % 6) + (random() % 2 ? "a" : "") + (random() % 3 ? "-x" : "");
       pages.push_back(page(id));
+      pages.back().title = id + " #" + std::to_string(i);
+      first_title.try_emplace(id, pages.back().title);
       if (random() % 2) parents[id] = std::to_string(random() % 6) + "-x";
     }
     auto out = order_pages_as_tree(pages, parents);
     std::unordered_map<std::string, std::size_t> at;
     for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(at.emplace(out[i].id, i).second) << out[i].id;
     for (const auto& p : pages) EXPECT_TRUE(at.contains(p.id));
+    // Each id's page is its first one, whole.
+    for (const auto& p : out) EXPECT_EQ(p.title, first_title[p.id]);
     for (const auto& p : out) {
       if (p.parent) {
         ASSERT_TRUE(at.contains(*p.parent));
