@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/shared.hpp"
+#include "core/shared_list.hpp"
 #include "model/book_outline.hpp"
 #include "model/question.hpp"
 #include "render/page_paths.hpp"
@@ -81,7 +82,7 @@ struct Book {
   // file's text lead to, as moving pages reads them (normalized absolute paths, sorted,
   // each once; see link_targets.hpp). Who links to a file is found here without reading
   // every page.
-  std::vector<Shared<std::vector<std::string>>> link_targets;
+  SharedList<std::vector<std::string>> link_targets;
   // For each page of `outline.pages`, in the same order: its file's `order` as making a
   // new page reads it, so that making one needs no read of every page of its folder.
   std::vector<PageFileOrder> page_orders;

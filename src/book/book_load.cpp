@@ -1436,7 +1436,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   if (page.properties != at->properties) properties_changed = true;
   if (!before.open_questions.empty() || !rendering->open_questions.empty()) question_pages.push_back(page.id);
   if (glossary_id_ && page.id == *glossary_id_) book_.outline.glossary = read_glossary(page.id, rendering->blocks);
-  book_.link_targets[index] = memo.facts->link_targets;
+  book_.link_targets.replace(index, memo.facts->link_targets);
   book_.page_orders[index] = memo.facts->order;
   pages.replace(index, std::move(page));
   slot_renderings_.resize(k + 1);
