@@ -4,7 +4,9 @@
 // behind a shared pointer until a file it was built from changes. Nothing changes a
 // Book after loading: an edit writes the file and the next request gets a new Book,
 // made from the previous one in place when only texts of its pages changed
-// (update_book) and loaded anew otherwise.
+// (update_book) and loaded anew otherwise. A book made in place shares the records of
+// the pages it did not change with the book it was made from (SharedList), so its cost
+// follows the change, not the book.
 //
 // A plain record: later parts of the book layer add their fields here.
 #include <filesystem>

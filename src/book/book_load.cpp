@@ -270,7 +270,6 @@ struct PageRenderings {
     }
   }
 
-
  private:
   mutable std::once_flag asking_once_;
   mutable std::unique_ptr<const loading::AskingIndex> asking_;

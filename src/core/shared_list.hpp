@@ -1,8 +1,8 @@
 #pragma once
 // SharedList<T>: a list read like a std::vector<T> whose elements copies of the list
-// share until one of them changes an element. Copying a list of thousands costs a
-// reference count per element, not a copy of each: a loaded book's pages are copied
-// into every book made from it, and an update changes a few of them.
+// share until one of them changes an element. Copying a list of thousands copies none
+// of them: a loaded book's pages are copied into every book made from it, and an
+// update changes a few of them.
 //
 // Every read (`[]`, `at`, `front`, `back`, iterating) reads the shared element, also
 // through a non-const list, so no read copies one by chance. A change is asked for by
