@@ -4,7 +4,9 @@
 // behind a shared pointer until a file it was built from changes. Nothing changes a
 // Book after loading: an edit writes the file and the next request gets a new Book,
 // made from the previous one in place when only texts of its pages changed
-// (update_book) and loaded anew otherwise.
+// (update_book) and loaded anew otherwise. A book made in place shares the records of
+// the pages it did not change with the book it was made from (SharedList), so its cost
+// follows the change, not the book.
 //
 // A plain record: later parts of the book layer add their fields here.
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "core/shared.hpp"
+#include "core/shared_list.hpp"
 #include "model/book_outline.hpp"
 #include "model/question.hpp"
 #include "render/page_paths.hpp"
@@ -89,7 +92,7 @@ struct Book {
   // file's text lead to, as moving pages reads them (normalized absolute paths, sorted,
   // each once; see link_targets.hpp). Who links to a file is found here without reading
   // every page.
-  std::vector<Shared<std::vector<std::string>>> link_targets;
+  SharedList<std::vector<std::string>> link_targets;
   // For each page of `outline.pages`, in the same order: its file's `order` as making a
   // new page reads it, so that making one needs no read of every page of its folder.
   std::vector<PageFileOrder> page_orders;

@@ -14,7 +14,8 @@ namespace zenip::book {
 
 namespace {
 
-std::uint64_t count_pages_under(const std::vector<Page>& pages, std::string_view folder) {
+template <class Pages>  // the book's pages, or its archived ones
+std::uint64_t count_pages_under(const Pages& pages, std::string_view folder) {
   std::string prefix = std::string(folder) + "/";
   return static_cast<std::uint64_t>(
       std::count_if(pages.begin(), pages.end(), [&](const Page& p) { return p.id.starts_with(prefix); }));
@@ -68,7 +69,7 @@ std::string folder_title(std::string_view key, const BookConfig& config) {
 
 std::vector<BookSection> build_book_sections(const std::vector<SortableEntry>& folders,
                                              const std::vector<SortableEntry>& page_entries,
-                                             const std::vector<Page>& pages,
+                                             const model::PageList& pages,
                                              const std::unordered_map<std::string, std::size_t>& positions,
                                              const BookConfig& config) {
   std::vector<BookSection> sections;

@@ -31,7 +31,7 @@ std::string folder_title(std::string_view key, const BookConfig& config);
 // them, `pages` the book's pages in book order.
 std::vector<BookSection> build_book_sections(const std::vector<SortableEntry>& folders,
                                              const std::vector<SortableEntry>& page_entries,
-                                             const std::vector<Page>& pages,
+                                             const model::PageList& pages,
                                              const std::unordered_map<std::string, std::size_t>& positions,
                                              const BookConfig& config);
 

@@ -252,19 +252,31 @@ struct PageRenderings {
     });
     return *asking_;
   }
-  // Every page file's memo, once each.
+  // Every page file's memo whose rendering read other files (the pages it embeds),
+  // once each: a base's are listed at the first use, not looked for among all memos.
   template <class Visit>
-  void each_memo(const Visit& visit) const {
-    for (const auto& [file, memo] : by_file) visit(file, memo);
+  void each_memo_reading_files(const Visit& visit) const {
+    const PageRenderings& listed = base ? *base : *this;
+    std::call_once(listed.reading_once_, [&] {
+      for (const auto& entry : listed.by_file) {
+        if (!entry.second.dependencies->empty()) listed.reading_.push_back(&entry);
+      }
+    });
+    for (const auto* entry : listed.reading_) {
+      if (base && (by_file.contains(entry->first) || removed.contains(entry->first))) continue;
+      visit(entry->first, entry->second);
+    }
     if (!base) return;
-    for (const auto& [file, memo] : base->by_file) {
-      if (!by_file.contains(file) && !removed.contains(file)) visit(file, memo);
+    for (const auto& [file, memo] : by_file) {
+      if (!memo.dependencies->empty()) visit(file, memo);
     }
   }
 
  private:
   mutable std::once_flag asking_once_;
   mutable std::unique_ptr<const loading::AskingIndex> asking_;
+  mutable std::once_flag reading_once_;
+  mutable std::vector<const std::pair<const std::string, loading::RenderingMemo>*> reading_;
 };
 
 
@@ -304,7 +316,7 @@ using DiagramFiles = std::unordered_map<std::string, std::vector<std::string>>;
 
 // What page links resolve against besides the file system: the pages in book order
 // (id, file, linked file, diagram files) and the ids archived pages had.
-render::LinkBook link_book_of(const std::filesystem::path& dir, const std::vector<Page>& pages,
+render::LinkBook link_book_of(const std::filesystem::path& dir, const model::PageList& pages,
                               const DiagramFiles& diagram_files, std::vector<std::string> archived_ids) {
   render::LinkBook book;
   book.root = dir;
@@ -490,6 +502,9 @@ class BookLoader {
   // The page's order key path, from its front matter as last rendered; none when that is
   // not kept.
   std::optional<SortableEntry> order_entry(const Page& page) const;
+  // The home page after pages came or went, as a load chooses it.
+  std::string updated_home(const WalkChanges& changes, const loading::UpdateBasis& basis,
+                           const render::PageIdSet& page_ids) const;
   // After pages came or went: the sections, the home page, the lookups, the walk's page
   // files and what the next update starts from.
   void finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
@@ -1130,7 +1145,7 @@ void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
   ViewContext context{outline.pages, outline.properties, book_.dir};
   for (const auto& [id, fingerprint] : view_fingerprints(views, context)) {
     auto page = std::find_if(outline.pages.begin(), outline.pages.end(), [&](const Page& p) { return p.id == id; });
-    if (page != outline.pages.end()) page->hash += text::hex16(fingerprint);
+    if (page != outline.pages.end()) outline.pages.edit(page - outline.pages.begin()).hash += text::hex16(fingerprint);
   }
 }
 
@@ -1177,12 +1192,12 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     const auto& memo = memos[job.page].links;
     if (memo && memo->links) links_of_id.insert_or_assign(job.id, &*memo->links);
   }
-  for (auto& page : outline.pages) {
+  for (std::size_t i = 0; i < outline.pages.size(); ++i) {
     if (links_of_id.empty()) break;
-    auto found = links_of_id.find(page.id);
+    auto found = links_of_id.find(outline.pages[i].id);
     if (found == links_of_id.end()) continue;
     // Shared with the memo, which keeps the map for the next load.
-    page.links = *found->second;
+    outline.pages.edit(i).links = *found->second;
     links_of_id.erase(found);
   }
 }
@@ -1274,45 +1289,6 @@ void BookLoader::find_page_files() {
     kept_->folders = folders_;
   }
   diagnostics_.insert(diagnostics_.end(), kept_->walk_diagnostics.begin(), kept_->walk_diagnostics.end());
-}
-
-// The book as it was, its pages copied on the pool's threads: a book of thousands of
-// pages takes milliseconds to copy on one.
-Book copy_of_book(const Book& before) {
-  Book book;
-  const BookOutline& from = before.outline;
-  BookOutline& to = book.outline;
-  to.title = from.title;
-  to.root = from.root;
-  to.home = from.home;
-  to.sections = from.sections;
-  to.glossary = from.glossary;
-  to.plugins = from.plugins;
-  to.diagnostics = from.diagnostics;
-  to.resources = from.resources;
-  to.properties = from.properties;
-  to.templates = from.templates;
-  to.archived = from.archived;
-  to.show_progress = from.show_progress;
-  to.archived_folders = from.archived_folders;
-  to.pages.resize(from.pages.size());
-  constexpr std::size_t chunk = 512;
-  const std::size_t chunks = (from.pages.size() + chunk - 1) / chunk;
-  parallel_for(chunks, chunks < 2 ? 1 : 0, [&](std::size_t c) {
-    const std::size_t end = std::min(from.pages.size(), (c + 1) * chunk);
-    for (std::size_t i = c * chunk; i < end; ++i) to.pages[i] = from.pages[i];
-  });
-  book.open_questions = before.open_questions;
-  book.dir = before.dir;
-  book.repo = before.repo;
-  book.file_into = before.file_into;
-  book.files = before.files;
-  book.unwalked_files = before.unwalked_files;
-  book.used_folders = before.used_folders;
-  book.link_targets = before.link_targets;
-  book.page_orders = before.page_orders;
-  book.page_lookups = before.page_lookups;  // the same pages, files and archive
-  return book;
 }
 
 // Renderings to update from `earlier`: its memos kept under the new ones (or folded
@@ -1417,7 +1393,7 @@ std::optional<BookLoader::WalkChanges> BookLoader::walk_changes(const Book& befo
       std::any_of(before.files.begin(), before.files.end(), touched))
     return std::nullopt;
   // Pages whose renderings read a changed file (a page that embeds another) change too.
-  earlier_->each_memo([&](const std::string& file, const RenderingMemo& memo) {
+  earlier_->each_memo_reading_files([&](const std::string& file, const RenderingMemo& memo) {
     if (std::any_of(memo.dependencies->begin(), memo.dependencies->end(),
                     [&](const auto& dependency) { return touched(dependency.first); }))
       files.push_back(file);
@@ -1465,6 +1441,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   auto& pages = book_.outline.pages;
   auto at = std::find_if(pages.begin(), pages.end(), [&](const Page& page) { return page.path.native() == file.native(); });
   if (at == pages.end()) return false;
+  const auto index = static_cast<std::size_t>(at - pages.begin());
   Page page = page_of(k, *rendering, nullptr, rendering->front_matter);
   page.parent = at->parent;
 
@@ -1484,9 +1461,9 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   if (page.properties != at->properties) properties_changed = true;
   if (!before.open_questions.empty() || !rendering->open_questions.empty()) question_pages.push_back(page.id);
   if (glossary_id_ && page.id == *glossary_id_) book_.outline.glossary = read_glossary(page.id, rendering->blocks);
-  book_.link_targets[static_cast<std::size_t>(at - pages.begin())] = memo.facts->link_targets;
-  book_.page_orders[static_cast<std::size_t>(at - pages.begin())] = memo.facts->order;
-  *at = std::move(page);
+  book_.link_targets.replace(index, memo.facts->link_targets);
+  book_.page_orders[index] = memo.facts->order;
+  pages.replace(index, std::move(page));
   slot_renderings_.resize(k + 1);
   slot_renderings_[k] = rendering;
   kept_->by_file.insert_or_assign(file.native(), std::move(memo));
@@ -1673,9 +1650,15 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     for (const auto& file : changes->removed) ids.erase(render::page_path_of_file(file, book_.dir));
     for (const auto& file : changes->added) {
       // A new page of an id the book has already: which one wins is the walk's to say.
-      if (!ids.insert(render::page_path_of_file(file, book_.dir)).second) return std::nullopt;
+      if (!ids.insert(render::page_path_of_file(file, book_.dir))) return std::nullopt;
     }
-    if (choose_glossary_page(basis.config.glossary, ids) != glossary_id_) return std::nullopt;
+    // Which page is the glossary changes only with a page of a glossary's name or the
+    // named one: asking it of every id costs a scan of them all.
+    auto named_glossary = [&](const auto& file) { return is_glossary_page(render::page_path_of_file(file, book_.dir)); };
+    const bool glossary_may_change = basis.config.glossary ||
+                                     std::any_of(changes->removed.begin(), changes->removed.end(), named_glossary) ||
+                                     std::any_of(changes->added.begin(), changes->added.end(), named_glossary);
+    if (glossary_may_change && choose_glossary_page(basis.config.glossary, ids) != glossary_id_) return std::nullopt;
     lookups_in_use_ = &lookups->links;
     std::vector<render::LinkBookPage> added;
     for (const auto& file : changes->added) added.push_back({render::page_path_of_file(file, book_.dir), file, std::nullopt, {}});
@@ -1706,7 +1689,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     earlier_memos.push_back(&memo);
   }
 
-  book_ = copy_of_book(before);
+  book_ = before;  // its pages shared, not copied: those it changes are replaced
   kept_ = renderings_over(earlier_shared_);
   std::vector<std::string> question_pages;
   bool properties_changed = false;
@@ -1748,6 +1731,20 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
   return LoadedBook{std::move(book_), std::move(kept_), rendered_.load()};
 }
 
+std::string BookLoader::updated_home(const WalkChanges& changes, const loading::UpdateBasis& basis,
+                                     const render::PageIdSet& page_ids) const {
+  const auto& pages = book_.outline.pages;
+  const std::string& home = book_.outline.home;
+  // Without a named home, the first page of a home page's name is the home, else the
+  // first page: while no page of such a name came or went, the home stays such a page,
+  // or the first page it was.
+  auto home_named = [&](const auto& file) { return is_home_page_name(render::page_path_of_file(file, book_.dir)); };
+  if (basis.config.home || pages.empty() || std::any_of(changes.removed.begin(), changes.removed.end(), home_named) ||
+      std::any_of(changes.added.begin(), changes.added.end(), home_named) || !page_ids.contains(home))
+    return home_page_of(pages, basis.config.home, book_.dir, page_ids);
+  return is_home_page_name(home) ? home : pages.front().id;
+}
+
 void BookLoader::finish_page_set(const WalkChanges& changes, const loading::UpdateBasis& basis,
                                  const Shared<PageLookups>& lookups,
                                  std::shared_ptr<const loading::PendingLinkBook> link_book) {
@@ -1761,7 +1758,7 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
   }
   place_sections(outline.sections, outline.pages,
                  [&](const Page& page) { return order_entry(page).value_or(SortableEntry{}); }, basis.config.sections);
-  outline.home = home_page_of(outline.pages, basis.config.home, book_.dir, lookups->links.page_ids);
+  outline.home = updated_home(changes, basis, lookups->links.page_ids);
   book_.page_lookups = lookups;
 
   kept_->page_files = Shared<std::vector<std::filesystem::path>>();

@@ -48,16 +48,16 @@ bool is_glossary_page(std::string_view page_id) {
   return name == "glossary" || name == "glossar";
 }
 
-std::vector<std::string> glossary_candidates(const std::unordered_set<std::string>& page_ids) {
+std::vector<std::string> glossary_candidates(const render::PageIdSet& page_ids) {
   std::vector<std::string> out;
-  for (const auto& id : page_ids) {
+  page_ids.each([&](const std::string& id) {
     if (is_glossary_page(id)) out.push_back(id);
-  }
+  });
   return out;
 }
 
 std::optional<std::string> choose_glossary_page(const std::optional<std::string>& configured,
-                                                const std::unordered_set<std::string>& page_ids) {
+                                                const render::PageIdSet& page_ids) {
   if (configured) {
     std::string id = strip_suffixes(strip_suffixes(*configured, ".md"), ".markdown");
     if (page_ids.contains(id)) return id;

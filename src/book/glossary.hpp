@@ -10,6 +10,7 @@
 
 #include "model/book_outline.hpp"
 #include "model/page.hpp"
+#include "render/page_id_set.hpp"
 
 namespace zenip::book {
 
@@ -20,13 +21,13 @@ using GlossaryTerm = model::GlossaryTerm;
 bool is_glossary_page(std::string_view page_id);
 
 // The ids for which `is_glossary_page` holds, in no particular order.
-std::vector<std::string> glossary_candidates(const std::unordered_set<std::string>& page_ids);
+std::vector<std::string> glossary_candidates(const render::PageIdSet& page_ids);
 
 // The glossary page: the one the book file's `glossary` names (".md" and ".markdown"
 // endings dropped), and none when that is no page; without the key, the candidate with
 // the fewest "/" and then the least id by bytes.
 std::optional<std::string> choose_glossary_page(const std::optional<std::string>& configured,
-                                                const std::unordered_set<std::string>& page_ids);
+                                                const render::PageIdSet& page_ids);
 
 // The other spellings in a term's brackets: split at ",", "/" and ";", trimmed, pieces of
 // two or more characters.

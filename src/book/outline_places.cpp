@@ -10,7 +10,7 @@ namespace zenip::book {
 namespace {
 
 // The top-level pages' indexes in `pages`, in order.
-std::vector<std::size_t> top_level_pages(const std::vector<model::PageEntry>& pages) {
+std::vector<std::size_t> top_level_pages(const model::PageList& pages) {
   std::vector<std::size_t> tops;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (!pages[i].parent) tops.push_back(i);
@@ -20,7 +20,7 @@ std::vector<std::size_t> top_level_pages(const std::vector<model::PageEntry>& pa
 
 // The first of `tops` whose page does not sort before `entry` (tops.size() when none):
 // the top-level pages stand in sorted order.
-std::size_t first_not_before(const std::vector<model::PageEntry>& pages, const std::vector<std::size_t>& tops,
+std::size_t first_not_before(const model::PageList& pages, const std::vector<std::size_t>& tops,
                              const EntryOf& entry_of, const SortableEntry& entry) {
   auto at = std::partition_point(tops.begin(), tops.end(), [&](std::size_t i) {
     return compare_order_key_paths(entry_of(pages[i]), entry) < 0;
@@ -30,7 +30,7 @@ std::size_t first_not_before(const std::vector<model::PageEntry>& pages, const s
 
 }  // namespace
 
-std::optional<std::size_t> top_level_place(const std::vector<model::PageEntry>& pages, const EntryOf& entry_of,
+std::optional<std::size_t> top_level_place(const model::PageList& pages, const EntryOf& entry_of,
                                            const SortableEntry& entry) {
   const auto tops = top_level_pages(pages);
   const std::size_t k = first_not_before(pages, tops, entry_of, entry);
@@ -39,7 +39,7 @@ std::optional<std::size_t> top_level_place(const std::vector<model::PageEntry>& 
   return tops[k];
 }
 
-void place_sections(std::vector<model::SectionEntry>& sections, const std::vector<model::PageEntry>& pages,
+void place_sections(std::vector<model::SectionEntry>& sections, const model::PageList& pages,
                     const EntryOf& entry_of, const std::vector<SectionConfig>& section_configs) {
   if (sections.empty()) return;
   const auto tops = top_level_pages(pages);
@@ -49,8 +49,8 @@ void place_sections(std::vector<model::SectionEntry>& sections, const std::vecto
   }
 }
 
-std::string home_page_of(const std::vector<model::PageEntry>& pages, const std::optional<std::string>& configured,
-                         const std::filesystem::path& book_folder, const std::unordered_set<std::string>& page_ids) {
+std::string home_page_of(const model::PageList& pages, const std::optional<std::string>& configured,
+                         const std::filesystem::path& book_folder, const render::PageIdSet& page_ids) {
   if (configured) {
     std::string home = render::page_path_of_file(book_folder / *configured, book_folder);
     if (page_ids.contains(home)) return home;

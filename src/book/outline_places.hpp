@@ -13,6 +13,7 @@
 
 #include "book/page_order.hpp"
 #include "model/book_outline.hpp"
+#include "render/page_id_set.hpp"
 
 namespace zenip::book {
 
@@ -22,17 +23,17 @@ using EntryOf = std::function<SortableEntry(const model::PageEntry&)>;
 // The place in tree-ordered `pages` of a new top-level page with the key `entry`: in
 // front of the first top-level page that sorts after it, else at the end. None when a
 // top-level page sorts equal to it (the walk order would decide).
-std::optional<std::size_t> top_level_place(const std::vector<model::PageEntry>& pages, const EntryOf& entry_of,
+std::optional<std::size_t> top_level_place(const model::PageList& pages, const EntryOf& entry_of,
                                            const SortableEntry& entry);
 
 // Each section's `before` again: the first top-level page that does not sort before
 // the folder.
-void place_sections(std::vector<model::SectionEntry>& sections, const std::vector<model::PageEntry>& pages,
+void place_sections(std::vector<model::SectionEntry>& sections, const model::PageList& pages,
                     const EntryOf& entry_of, const std::vector<SectionConfig>& section_configs);
 
 // The home page: the book file's when it is a page, else the first page named as a
 // home page, else the first page.
-std::string home_page_of(const std::vector<model::PageEntry>& pages, const std::optional<std::string>& configured,
-                         const std::filesystem::path& book_folder, const std::unordered_set<std::string>& page_ids);
+std::string home_page_of(const model::PageList& pages, const std::optional<std::string>& configured,
+                         const std::filesystem::path& book_folder, const render::PageIdSet& page_ids);
 
 }  // namespace zenip::book

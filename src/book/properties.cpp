@@ -113,7 +113,7 @@ std::optional<model::PropertyKind> kind_from_property_name(std::string_view name
 }
 
 std::vector<model::PropertyDeclaration> build_property_declarations(std::span<const PropertyConfig> entries,
-                                                                    std::span<const model::PageEntry> pages) {
+                                                                    const model::PageList& pages) {
   std::vector<std::string> names;
   std::unordered_map<std::string, CollectedProperty> collected;
   for (const auto& entry : entries) {

@@ -23,7 +23,7 @@ inline constexpr std::string_view default_status_options[] = {"📝 Draft",     
 // entries first, then the keys in the order the pages (in book order) first use them.
 // Never fails.
 std::vector<model::PropertyDeclaration> build_property_declarations(std::span<const PropertyConfig> entries,
-                                                                    std::span<const model::PageEntry> pages);
+                                                                    const model::PageList& pages);
 
 // The kind a property's name alone implies: status, agent, thread (also "threads" and
 // "conversation"); none for any other name.

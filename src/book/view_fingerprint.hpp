@@ -21,7 +21,7 @@ struct PageViews {
 };
 
 struct ViewContext {
-  std::span<const model::PageEntry> pages;  // in book order
+  const model::PageList& pages;  // in book order
   std::span<const model::PropertyDeclaration> properties;
   std::filesystem::path root;
 };

@@ -304,6 +304,9 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
+// A list type of its own read and written as a vector (SharedList, core/shared_list.hpp).
+template <class T>
+concept record_list = requires { typename T::record_list; };
 template <class T>
 struct is_pair : std::false_type {};
 template <class A, class B>
@@ -578,7 +581,7 @@ Codec make_codec() {
         codec_of<U, F>().write_members(k, &**static_cast<const T*>(in));
       };
     }
-  } else if constexpr (is_vector<T>::value || is_deque<T>::value) {
+  } else if constexpr (is_vector<T>::value || is_deque<T>::value || record_list<T>) {
     using U = typename T::value_type;
     c.read = [](Source& s, void* out) {
       auto& list = *static_cast<T*>(out);
@@ -588,7 +591,7 @@ Codec make_codec() {
       read_list(
           s,
           [&](std::size_t count) {
-            if constexpr (is_vector<T>::value) list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U)));
+            if constexpr (!is_deque<T>::value) list.reserve(std::min(count, (std::size_t{1} << 20) / sizeof(U)));
           },
           [&] { element.read(s, &list.emplace_back()); });
     };

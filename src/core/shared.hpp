@@ -42,6 +42,9 @@ class Shared {
   T& operator*() { return own(); }
   T* operator->() { return &own(); }
 
+  // Whether both hold the very same value (shared, not copied).
+  bool same(const Shared& other) const { return value_ && value_ == other.value_; }
+
   friend bool operator==(const Shared& a, const Shared& b) { return a.value_ == b.value_ || *a == *b; }
   friend bool operator==(const Shared& a, const T& b) { return *a == b; }
 

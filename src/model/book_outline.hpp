@@ -12,6 +12,7 @@
 
 #include "core/record.hpp"
 #include "core/shared.hpp"
+#include "core/shared_list.hpp"
 #include "model/diagram.hpp"
 #include "model/page_links.hpp"
 #include "model/page_property.hpp"
@@ -116,12 +117,15 @@ struct ArchivedFolder {
 };
 const record::Struct& describe(record::Tag<ArchivedFolder>);
 
+// The pages of a book: a book made from another shares the pages it did not change.
+using PageList = SharedList<PageEntry>;
+
 struct BookOutline {
   std::string title;
   std::filesystem::path root;
   std::string home;  // the page the book opens on
   std::vector<SectionEntry> sections;
-  std::vector<PageEntry> pages;  // archived ones excepted
+  PageList pages;  // archived ones excepted
   std::vector<GlossaryTerm> glossary;
   std::vector<PluginInfo> plugins;
   std::vector<Diagnostic> diagnostics;

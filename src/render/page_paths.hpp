@@ -17,11 +17,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "render/page_id_set.hpp"
+
 namespace zenip::render {
 
 // The book's lookups for links.
 struct LinkLookups {
-  std::unordered_set<std::string> page_ids;
+  PageIdSet page_ids;
   std::unordered_set<std::string> archived_ids;        // the ids archived pages had before
   std::map<std::filesystem::path, std::string> linked_files;  // a linked page's file -> its page id
 };

@@ -60,7 +60,7 @@ void warn_board_group(ViewSpec& spec, std::span<const PropertyDeclaration> catal
       {Severity::warning, fmt::format("a board makes columns of a status or a select, `{}` is neither", *spec.group), {}});
 }
 
-void check_view_source(ViewSpec& spec, std::span<const model::PageEntry> pages, const stdfs::path& root,
+void check_view_source(ViewSpec& spec, const model::PageList& pages, const stdfs::path& root,
                        const model::PageEntry& holding) {
   auto has_page = [&](auto&& test) { return std::any_of(pages.begin(), pages.end(), test); };
   if (const auto* folder = std::get_if<model::ViewFromFolder>(&spec.from)) {
@@ -95,7 +95,7 @@ model::ViewProperty view_property_of(const PropertyDeclaration& entry) {
 
 }  // namespace
 
-std::vector<model::ViewProperty> view_properties(const model::ViewSpec& spec, std::span<const model::PageEntry> pages,
+std::vector<model::ViewProperty> view_properties(const model::ViewSpec& spec, const model::PageList& pages,
                                                  std::span<const model::PropertyDeclaration> catalogue,
                                                  const stdfs::path& root, const model::PageEntry& holding) {
   const auto selected = select_view_pages(spec, pages, root, holding);
@@ -118,7 +118,7 @@ std::vector<model::ViewProperty> view_properties(const model::ViewSpec& spec, st
   return properties;
 }
 
-void render_view_block(model::PluginRender& block, std::span<const model::PageEntry> pages,
+void render_view_block(model::PluginRender& block, const model::PageList& pages,
                        std::span<const model::PropertyDeclaration> catalogue, const stdfs::path& root,
                        const model::PageEntry& holding) {
   ViewSpec spec = parse_view_spec(block.source);

@@ -15,13 +15,13 @@
 namespace zenip::render {
 
 // Replaces the block's `data` and `diagnostics`. Never fails.
-void render_view_block(model::PluginRender& block, std::span<const model::PageEntry> pages,
+void render_view_block(model::PluginRender& block, const model::PageList& pages,
                        std::span<const model::PropertyDeclaration> catalogue, const std::filesystem::path& root,
                        const model::PageEntry& holding);
 
 // The declared properties in catalogue order, then the undeclared ones that the selected
 // pages carry or the view names, the most used first.
-std::vector<model::ViewProperty> view_properties(const model::ViewSpec& spec, std::span<const model::PageEntry> pages,
+std::vector<model::ViewProperty> view_properties(const model::ViewSpec& spec, const model::PageList& pages,
                                                  std::span<const model::PropertyDeclaration> catalogue,
                                                  const std::filesystem::path& root, const model::PageEntry& holding);
 

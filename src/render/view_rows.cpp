@@ -234,7 +234,7 @@ std::string group_value_of(const json::value& row, std::string_view group) {
 }  // namespace
 
 std::vector<const model::PageEntry*> select_view_pages(const model::ViewSpec& spec,
-                                                       std::span<const model::PageEntry> pages, const stdfs::path& root,
+                                                       const model::PageList& pages, const stdfs::path& root,
                                                        const model::PageEntry& holding) {
   std::vector<const PageEntry*> selected;
   if (std::holds_alternative<model::ViewFromChildren>(spec.from)) {
@@ -300,7 +300,7 @@ std::weak_ordering compare_view_values(std::string_view a, std::string_view b) {
   return lower_a <=> lower_b;
 }
 
-std::vector<model::ViewRow> build_view_rows(const model::ViewSpec& spec, std::span<const model::PageEntry> pages,
+std::vector<model::ViewRow> build_view_rows(const model::ViewSpec& spec, const model::PageList& pages,
                                             std::span<const model::PropertyDeclaration> catalogue,
                                             const stdfs::path& root, const model::PageEntry& holding) {
   std::vector<ViewRow> rows;

@@ -20,7 +20,7 @@ namespace zenip::render {
 // The pages `from` takes, in its order, before any condition. `holding` is the page
 // that holds the block; `pages` are the book's pages in book order.
 std::vector<const model::PageEntry*> select_view_pages(const model::ViewSpec& spec,
-                                                       std::span<const model::PageEntry> pages,
+                                                       const model::PageList& pages,
                                                        const std::filesystem::path& root,
                                                        const model::PageEntry& holding);
 
@@ -32,7 +32,7 @@ bool view_condition_holds(const model::ViewFilter& condition, std::span<const mo
 std::weak_ordering compare_view_values(std::string_view a, std::string_view b);
 
 // Selection, conditions, rows and ordering. Never fails.
-std::vector<model::ViewRow> build_view_rows(const model::ViewSpec& spec, std::span<const model::PageEntry> pages,
+std::vector<model::ViewRow> build_view_rows(const model::ViewSpec& spec, const model::PageList& pages,
                                             std::span<const model::PropertyDeclaration> catalogue,
                                             const std::filesystem::path& root, const model::PageEntry& holding);
 

@@ -13,6 +13,7 @@
 #include "book/book_cache.hpp"
 #include "book/book_load.hpp"
 #include "book/known_changes.hpp"
+#include "core/record.hpp"
 #include "format/format.hpp"
 #include "support/scoped.hpp"
 
@@ -33,6 +34,18 @@ BookLoadInputs cache_inputs(const std::atomic<std::uint64_t>* generation = nullp
 // Moves a file's modification time without changing its bytes.
 void touch(const std::filesystem::path& path) {
   std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+}
+
+// The book as written, whole: what a reader of the book sees of it.
+std::string written(const Book& book) { return record::to_compact(book.outline); }
+
+// How many pages of `updated` are the very records of `earlier` (shared, not copied).
+std::size_t shared_pages(const Book& updated, const Book& earlier) {
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i < updated.outline.pages.size(); ++i) {
+    for (std::size_t j = 0; j < earlier.outline.pages.size(); ++j) shared += updated.outline.pages.shares(i, earlier.outline.pages, j);
+  }
+  return shared;
 }
 
 struct CacheBook {
@@ -515,6 +528,7 @@ TEST(BookCacheFollowing, APageTextIsUpdatedInPlaceAndAnOrderChangeIsLoaded) {
       {"a link to a page in a new folder", "# Setup\n\n[far](../far/away.md)\n", true},
       {"a link to a file in a new folder", "# Setup\n\n[far](../far/notes.txt)\n", false},
   };
+  const std::string first_written = written(first.book);
   for (const auto& c : cases) {
     write_text(b.root / "guide/setup.md", c.text);
     const KnownChanges known({b.root / "guide/setup.md"});
@@ -523,7 +537,11 @@ TEST(BookCacheFollowing, APageTextIsUpdatedInPlaceAndAnOrderChangeIsLoaded) {
     if (updated) {
       EXPECT_TRUE(updated->book == load_book(b.root, cache_inputs())) << c.what;
       EXPECT_EQ(updated->rendered, 1u) << c.what;
+      // The other pages are the earlier book's own records, and that book, which its
+      // readers may still hold, is as it was.
+      EXPECT_EQ(shared_pages(updated->book, first.book), first.book.outline.pages.size() - 1) << c.what;
     }
+    EXPECT_EQ(written(first.book), first_written) << c.what;
   }
 }
 
@@ -572,11 +590,14 @@ TEST(BookCacheFollowing, APageThatComesOrGoesIsTakenInPlace) {
   };
   auto current = load_book_reusing(b.root, cache_inputs(), nullptr);
   for (const auto& c : cases) {
+    const std::string current_written = written(current.book);
     const KnownChanges known({c.change(b.root)});
     auto updated = update_book(b.root, cache_inputs(), current.book, current.renderings, known);
     EXPECT_EQ(updated.has_value(), c.in_place) << c.what;
+    EXPECT_EQ(written(current.book), current_written) << c.what;  // the earlier book, as its readers hold it
     if (updated) {
       EXPECT_TRUE(updated->book == load_book(b.root, cache_inputs())) << c.what;
+      EXPECT_GT(shared_pages(updated->book, current.book), 0u) << c.what;
       current = std::move(*updated);
     } else {
       current = load_book_reusing(b.root, cache_inputs(), current.renderings.get(), &known);

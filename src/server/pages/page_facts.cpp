@@ -54,14 +54,12 @@ std::size_t links_to(std::string_view text, const stdfs::path& folder, const std
 model::PageFacts handle_page_facts(ServerState& state, const model::PageTargetParams& params) {
   auto [document, book] = document_with_book(state, params.document);
   const auto& root = book->outline.root;
-  const std::vector<book::Page>* list = &book->outline.pages;
-  const book::Page* page = find_page_by_key(*list, params.page);
-  if (page == nullptr) {
-    list = &book->outline.archived;
-    page = find_page_by_key(*list, params.page);
-  }
+  const book::Page* page = find_page_by_key(book->outline.pages, params.page);
+  const bool archived = page == nullptr;
+  if (archived) page = find_page_by_key(book->outline.archived, params.page);
   if (page == nullptr) throw Error(fmt::format("the archive has no page `{}`", params.page));
-  const auto sub_pages = collect_sub_pages(*list, page->id);
+  const auto sub_pages = archived ? collect_sub_pages(book->outline.archived, page->id)
+                                  : collect_sub_pages(book->outline.pages, page->id);
   std::vector<std::string> keys{page->id};
   for (const auto& sub : sub_pages) keys.push_back(sub.id);
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,8 +51,10 @@ std::string page_print(const book::Page& page) { return page.hash + std::string(
 std::map<std::string, std::string> page_prints(const book::Book& book, const std::set<std::string>& named) {
   std::map<std::string, std::string> prints;
   if (named.empty()) return prints;
+  // Hashed: every page of a large book is asked, most of them not watched.
+  const std::unordered_set<std::string_view> wanted(named.begin(), named.end());
   for (const auto& page : book.outline.pages) {
-    if (named.contains(page.id)) prints.try_emplace(page.id, page_print(page));
+    if (wanted.contains(page.id)) prints.try_emplace(page.id, page_print(page));
   }
   return prints;
 }
