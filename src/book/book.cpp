@@ -16,23 +16,25 @@ constexpr std::size_t pages_freed_on_pool = 512;
 
 }  // namespace
 
-// A page's texts, link map and link targets were made on the load's threads, each in
+// A page's texts, link table and link targets were made on the load's threads, each in
 // that thread's part of the heap; freed on one thread, the pages of a thousand-page
 // book took a tenth of a cold load's time while the other cores waited. They are freed
-// on the pool instead, page by page, so that a helper the system runs late holds up no
-// more than one page; what is left (emptied pages) goes as any member does.
+// on the pool instead, a chunk of the shared lists at a time, so that a helper the
+// system runs late holds up no more than one chunk; a chunk another book still shares
+// only loses a count.
 Book::~Book() {
-  const std::size_t count = std::max(outline.pages.size(), link_targets.size());
   // A releasing thread frees in the background: spread over every core, its work would
   // only take the cores from the requests it was made to keep waiting less.
-  if (count < pages_freed_on_pool || on_releasing_thread()) return;
+  if (std::max(outline.pages.size(), link_targets.size()) < pages_freed_on_pool || on_releasing_thread()) return;
+  auto pages = outline.pages.take_parts();
+  auto targets = link_targets.take_parts();
   try {
-    parallel_for(count, 0, [&](std::size_t i) {
-      if (i < outline.pages.size()) outline.pages[i] = Page();
-      if (i < link_targets.size()) link_targets[i] = Shared<std::vector<std::string>>();
+    parallel_for(std::max(pages.size(), targets.size()), 0, [&](std::size_t i) {
+      if (i < pages.size()) pages[i].reset();
+      if (i < targets.size()) targets[i].reset();
     });
   } catch (...) {
-    // The pool could not start its threads: the members free the rest here.
+    // The pool could not start its threads: the parts free the rest here.
   }
 }
 

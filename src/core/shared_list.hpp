@@ -197,6 +197,16 @@ class SharedList {
   // Whether element `i` is the very one `other`'s element `j` is (shared, not copied).
   bool shares(std::size_t i, const SharedList& other, std::size_t j) const { return handle(i).same(other.handle(j)); }
 
+  // Empties the list and hands over its chunks, so that a large list can be dropped on
+  // several threads at once, a chunk each (what other copies share stays theirs).
+  using Part = std::shared_ptr<const std::vector<Shared<T>>>;
+  std::vector<Part> take_parts() {
+    std::vector<Part> parts(std::make_move_iterator(chunks_.begin()), std::make_move_iterator(chunks_.end()));
+    chunks_.clear();
+    ends_.clear();
+    return parts;
+  }
+
   friend bool operator==(const SharedList& a, const SharedList& b) {
     if (a.size() != b.size()) return false;
     auto other = b.begin();
