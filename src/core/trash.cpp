@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -66,6 +69,32 @@ std::string candidate(const NameParts& parts, int n) {
   return name;
 }
 
+// The number after which the next search for a free name in the Trash starts, per
+// trashed name: a name trashed again and again (every "untitled" page undone) would
+// otherwise try each taken number once more, one look-up each, for ever longer. A name
+// given back meanwhile (the Trash emptied) is only skipped: any free name will do.
+class NameNumbers {
+ public:
+  int first(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto found = next_.find(key);
+    return found == next_.end() ? 1 : found->second;
+  }
+  void taken(const std::string& key, int n) {
+    std::lock_guard lock(mutex_);
+    next_[key] = n + 1;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, int> next_;
+};
+
+NameNumbers& name_numbers() {
+  static NameNumbers numbers;
+  return numbers;
+}
+
 }  // namespace
 
 std::filesystem::path trash_folder() {
@@ -106,7 +135,8 @@ std::filesystem::path move_to_trash(const std::filesystem::path& path) {
   const auto absolute = std::filesystem::absolute(path).lexically_normal();
   const std::string info =
       "[Trash Info]\nPath=" + trash_path_text(absolute) + "\nDeletionDate=" + local_deletion_date() + "\n";
-  for (int n = 1;; ++n) {
+  const std::string key = (root / "files" / candidate(parts, 1)).string();
+  for (int n = name_numbers().first(key);; ++n) {
     const std::string name = candidate(parts, n);
     const auto target = root / "files" / name;
     if (entry_exists(target)) continue;
@@ -118,6 +148,7 @@ std::filesystem::path move_to_trash(const std::filesystem::path& path) {
       if (!entry_exists(target)) ::unlink(info_file.c_str());
       throw;
     }
+    name_numbers().taken(key, n);
     return target;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/error.hpp"
 #include "core/move_path.hpp"
@@ -48,6 +49,25 @@ TEST_F(Trash, TakenNamesCountOnFromTwo) {
   write_text(trash() / "info" / "plan 3.md.trashinfo", "[Trash Info]\n");
   write_text(dir_ / "docs" / "plan.md", "c");
   EXPECT_EQ(move_to_trash(dir_ / "docs" / "plan.md"), trash() / "files" / "plan 4.md");
+}
+
+// The same name trashed again and again goes on from its last number, and still never
+// takes a name another program claimed meanwhile, nor one given back by a restore.
+TEST_F(Trash, ANameTrashedAgainTakesTheNextFreeNumber) {
+  const auto page = dir_ / "docs" / "untitled.md";
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    write_text(page, "x");
+    names.push_back(move_to_trash(page).filename().string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"untitled.md", "untitled 2.md", "untitled 3.md"}));
+  write_text(trash() / "info" / "untitled 4.md.trashinfo", "[Trash Info]\n");
+  restore_from_trash(trash() / "files" / "untitled 2.md", dir_ / "docs" / "back.md");
+  write_text(page, "y");
+  const auto trashed = move_to_trash(page);
+  EXPECT_EQ(trashed.filename().string(), "untitled 5.md");
+  EXPECT_EQ(read_text(trashed), "y");
+  EXPECT_EQ(read_text(trash() / "files" / "untitled 3.md"), "x");
 }
 
 TEST_F(Trash, NamesWithoutAnExtensionAreNamedAsPages) {
