@@ -359,6 +359,10 @@ void start_document_watcher(const std::shared_ptr<ServerState>& state, async::Ru
   state->watch_open_documents = [following = std::weak_ptr<DocumentWatcher>(watcher)] {
     if (auto watcher = following.lock()) watcher->follow_state();
   };
+  // The documents the server had open when it stopped are followed before it answers
+  // anyone: a page written between its first answer and a later start of the watch
+  // would be part of what the watcher first sees, never told as a change.
+  watcher->follow_state(true);
   runtime.spawn(watch_list_loop(state, std::move(watcher), runtime), "document watcher");
 }
 
