@@ -50,13 +50,19 @@ TEST(PageLinks, ResolvedAgainstTheBook) {
             "missing.md {\"broken\":\"there is no page `docs/missing.md` in the book\"}\n");
 }
 
-TEST(PageLinks, LaterSourceWins) {
-  TempDir dir;
+// A book of two pages both named x.md, one at the top and one in sub/.
+render::LinkBook two_pages_named_x(const TempDir& dir) {
   write_text(dir / "x.md", "# top\n");
   write_text(dir / "sub/x.md", "# sub\n");
   render::LinkBook book;
   book.root = dir.path();
   book.pages = {{"x", dir / "x.md", std::nullopt, {}}, {"sub/x", dir / "sub/x.md", std::nullopt, {}}};
+  return book;
+}
+
+TEST(PageLinks, LaterSourceWins) {
+  TempDir dir;
+  const render::LinkBook book = two_pages_named_x(dir);
   std::vector<LinkSource> sources = {{dir / "a.md", "[x](x.md)"}, {dir / "sub/b.md", "[x](x.md) [y](y.md)"}};
   auto links = page_links_of_sources(book, sources);
   ASSERT_EQ(links.size(), 2u);
@@ -72,11 +78,7 @@ TEST(PageLinks, LaterSourceWins) {
 // one text's sorted list or from several texts merged.
 TEST(PageLinks, TheKeptTableIsTheMap) {
   TempDir dir;
-  write_text(dir / "x.md", "# top\n");
-  write_text(dir / "sub/x.md", "# sub\n");
-  render::LinkBook book;
-  book.root = dir.path();
-  book.pages = {{"x", dir / "x.md", std::nullopt, {}}, {"sub/x", dir / "sub/x.md", std::nullopt, {}}};
+  const render::LinkBook book = two_pages_named_x(dir);
   const std::vector<std::vector<LinkSource>> cases = {
       {{dir / "a.md", "[z](z.md) [x](x.md) [x again](x.md) [b](sub/x.md#b) [a](sub/x.md#a) [gone](gone.md)"}},
       {{dir / "a.md", "[x](x.md)"}, {dir / "sub/b.md", "[x](x.md) [y](y.md)"}},
