@@ -1,0 +1,14 @@
+#pragma once
+// A test that runs far longer than any test should is stuck: rather than hold the suite
+// (and a CI run) until something outside kills it without a word, the binary names the
+// test, prints every thread's stack when gdb is at hand, and aborts, which ends what
+// the test started (the run guard) and fails it.
+#include <chrono>
+
+namespace zenip::testing {
+
+// Once, after GoogleTest's initialisation. ZENIP_TEST_TIME_LIMIT (seconds) overrides
+// the limit, 0 turns it off.
+void limit_each_test_time(std::chrono::seconds limit);
+
+}  // namespace zenip::testing
