@@ -26,6 +26,28 @@ try {
   await ready(page, "plan");
   const key = await page.locator(".zq-slot").first().getAttribute("data-block-key");
 
+  // Whether the message's form was ever missing from the page once the page had done
+  // what it does at once (its promises settled, looked at in a task after each change)
+  // since watchForms: a thread is drawn again on every change, and a form that waits for
+  // the server each time is gone for a moment.
+  let formsStayed = false;
+  const watchForms = (on) =>
+    on.evaluate(() => {
+      window.zqWatch?.disconnect();
+      window.zqFormsVanished = false;
+      window.zqWatch = new MutationObserver(() =>
+        setTimeout(() => {
+          if (document.querySelector('.zq-block[data-questions="farbe"]') === null) window.zqFormsVanished = true;
+        }, 0),
+      );
+      window.zqWatch.observe(document.body, { childList: true, subtree: true });
+    });
+  const formsStayedSinceWatched = (on) =>
+    on.evaluate(() => {
+      window.zqWatch.disconnect();
+      return !window.zqFormsVanished;
+    });
+
   await seen.step("form", async () => {
     const block = form(page, key);
     await block.waitFor({ timeout: 30000 });
@@ -97,15 +119,29 @@ try {
     const block = page.locator('.zq-message-blocks .zq-block[data-questions="farbe"]');
     await block.waitFor({ timeout: 30000 });
     await block.locator('input[value="Blue"]').check();
+    await watchForms(page);
     // A reply arriving meanwhile draws the thread again: the pick must survive it.
     cli("comment", "reply", "c1", "While you choose: either works.");
     await page.waitForFunction(() => document.querySelector('.zc-thread[data-thread="c1"]')?.textContent.includes("either works"), null, {
       timeout: 30000,
     });
     await block.locator('input[value="Blue"]:checked').waitFor({ timeout: 30000 });
+    formsStayed = await formsStayedSinceWatched(page);
     await block.locator(".zq-send").click();
     await page.waitForSelector('.zq-message-blocks .zq-block.zq-answered[data-questions="farbe"]', { timeout: 30000 });
     return page.locator('.zq-message-blocks .zq-answered dd').allTextContents();
+  });
+
+  // A thread is drawn again on every change; the forms of a message whose text did not
+  // change are there at once, not only when the server has read the text again.
+  await seen.step("message_forms_stay_while_redrawn", async () => {
+    await watchForms(page);
+    cli("comment", "reply", "c1", "Noted.");
+    await page.waitForFunction(() => document.querySelector('.zc-thread[data-thread="c1"]')?.textContent.includes("Noted."), null, {
+      timeout: 30000,
+    });
+    await page.locator('.zq-message-blocks .zq-block.zq-answered[data-questions="farbe"]').waitFor({ timeout: 30000 });
+    return { before_the_answer: formsStayed, after_it: await formsStayedSinceWatched(page) };
   });
 } finally {
   await browser.close();

@@ -38,6 +38,7 @@ TEST(QuestionsInTheBrowser, TheHumanAnswersInAForm) {
       {"sent", R"j({"state":true,"answers":["Postgres","backups"]})j"},
       {"closed_block", R"j({"closed":true,"reason":true})j"},
       {"message_block", R"j(["Blue"])j"},
+      {"message_forms_stay_while_redrawn", R"j({"before_the_answer":true,"after_it":true})j"},
   };
   expect_steps(seen, cases);
   const std::string file = zenip::testing::read_text(book_folder / "plan.md");

@@ -91,36 +91,57 @@ export interface MessagePlace {
 // must survive that.
 const unsent = new Map<string, Record<string, Answer>>();
 
+// What the server read of the messages' bodies: a thread is drawn again whenever
+// anything in it changes, and its forms must not vanish while a body already read is
+// read once more. The newest bodies are kept.
+const readMessages = new Map<string, QuestionsBlock[]>();
+const keptBodies = 200;
+
+function remember(body: string, blocks: QuestionsBlock[]): void {
+  readMessages.delete(body);
+  readMessages.set(body, blocks);
+  for (const oldest of readMessages.keys()) {
+    if (readMessages.size <= keptBodies) break;
+    readMessages.delete(oldest);
+  }
+}
+
 // The forms of an agent's message, under its text; nothing when it has no questions block.
 export function messageQuestionsBlocks(body: string, place: MessagePlace): HTMLElement | null {
   if (!body.includes("```questions") && !body.includes("~~~questions")) return null;
   const slot = el("div", { class: "zq-message-blocks", "data-message": place.message });
-  readBlocks(body).then(
-    (blocks) => {
-      slot.replaceChildren(
-        ...blocks.map((block, index) => {
-          const key = JSON.stringify([place.thread, place.message, index]);
-          const send = async (answers: Record<string, Answer>): Promise<void> => {
-            const thread = await call("questions.answer", {
-              comment: place.thread,
-              message: place.message,
-              block: index,
-              base: block.source ?? "",
-              answers,
-            });
-            unsent.delete(key);
-            place.changed(thread);
-          };
-          const kept = block.answered === null && block.closed === null ? unsent.get(key) : undefined;
-          return questionsForm(kept === undefined ? block : { ...block, draft: kept }, {
-            send,
-            setAside: () => send(dismissedAnswers(block)),
-            draft: (answers) => unsent.set(key, answers),
+  const draw = (blocks: QuestionsBlock[]): void => {
+    slot.replaceChildren(
+      ...blocks.map((block, index) => {
+        const key = JSON.stringify([place.thread, place.message, index]);
+        const send = async (answers: Record<string, Answer>): Promise<void> => {
+          const thread = await call("questions.answer", {
+            comment: place.thread,
+            message: place.message,
+            block: index,
+            base: block.source ?? "",
+            answers,
           });
-        }),
-      );
-    },
-    () => undefined,
-  );
+          unsent.delete(key);
+          place.changed(thread);
+        };
+        const kept = block.answered === null && block.closed === null ? unsent.get(key) : undefined;
+        return questionsForm(kept === undefined ? block : { ...block, draft: kept }, {
+          send,
+          setAside: () => send(dismissedAnswers(block)),
+          draft: (answers) => unsent.set(key, answers),
+        });
+      }),
+    );
+  };
+  const known = readMessages.get(body);
+  if (known !== undefined) {
+    draw(known);
+  } else {
+    readBlocks(body).then((blocks) => {
+      remember(body, blocks);
+      draw(blocks);
+    }, () => undefined);
+  }
   return slot;
 }
