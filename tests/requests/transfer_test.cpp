@@ -84,7 +84,7 @@ TEST_F(Transfer, AnotherOriginLosesCredentialsAndTheSameKeepsThem) {
                                                  {"X-Keep", "k", false}}));
   ASSERT_TRUE(run.result.answer);
   EXPECT_EQ(run.result.hops.size(), 2u);
-  EXPECT_EQ(target.requests_to("/a")[0].header("authorization"), "Bearer t");
+  EXPECT_EQ(target.first_to("/a").header("authorization"), "Bearer t");
   const auto b = target.requests_to("/b");
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].header("authorization"), std::nullopt);

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -73,8 +74,17 @@ class HttpTarget {
     }
     return found;
   }
+  // The first and the last request to `path`; a test whose request never came fails
+  // here instead of reading past an empty list.
+  TargetRequest first_to(std::string_view path) { return one_of(requests_to(path), path, true); }
+  TargetRequest last_to(std::string_view path) { return one_of(requests_to(path), path, false); }
 
  private:
+  static TargetRequest one_of(std::vector<TargetRequest> found, std::string_view path, bool first) {
+    if (found.empty()) throw std::runtime_error("no request reached " + std::string(path));
+    return first ? std::move(found.front()) : std::move(found.back());
+  }
+
   static TargetRequest parse(const LoopbackRequest& raw) {
     TargetRequest request;
     const auto lines = text::split_lines(raw.head);

@@ -47,7 +47,7 @@ TEST(RequestsInTheBrowser, TheCardSendsRunsAndFollowsAgents) {
       {"agent", R"j({"by":" sent by agent","status":"200 OK"})j"},
       {"run_all", R"j({"gone":"404 Not Found","never":0})j"},
   });
-  EXPECT_EQ(target.requests_to("/me").back().header("authorization"), "Bearer tk");
+  EXPECT_EQ(target.last_to("/me").header("authorization"), "Bearer tk");
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(RunnerRoutes, AudioPlaysThroughTheStreamWithItsRange) {
   EXPECT_EQ(part.header("content-type"), "audio/mpeg");
   EXPECT_EQ(part.header("content-range"), "bytes 100-199/5000000");
   EXPECT_FALSE(part.header("set-cookie"));
-  EXPECT_EQ(target.requests_to("/song").back().header("range"), "bytes=100-199");
+  EXPECT_EQ(target.last_to("/song").header("range"), "bytes=100-199");
   // A player asking for everything gets one bounded part.
   auto open = get("/api/http-stream/d1/" + exchange.id);
   EXPECT_EQ(open.status, 206u);

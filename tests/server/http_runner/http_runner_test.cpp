@@ -94,7 +94,7 @@ TEST_F(HttpRunner, ASendIsStoredAnnouncedAndBlanked) {
   EXPECT_EQ(login.place, "api.http");
   EXPECT_EQ(login.title, "Log in");
   EXPECT_EQ(login.sent.url, target.url("/login?key=\u2022\u2022\u2022\u2022\u2022\u2022"));
-  EXPECT_EQ(target.requests_to("/login")[0].path, "/login?key=s3cr3t-value");
+  EXPECT_EQ(target.first_to("/login").path, "/login?key=s3cr3t-value");
   EXPECT_EQ(login.stored, (std::vector<std::string>{"sid"}));
   EXPECT_EQ(login.set, (std::vector<std::string>{"token"}));
   ASSERT_EQ(login.tests.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(HttpRunner, ASendIsStoredAnnouncedAndBlanked) {
   // The script's global and the cookie reach the next request.
   auto me = handle_http_send(*driver.state, send_params("me"));
   ASSERT_TRUE(me.response);
-  const auto seen = target.requests_to("/me").back();
+  const auto seen = target.last_to("/me");
   EXPECT_EQ(seen.header("authorization"), "Bearer tk-1");
   EXPECT_EQ(seen.header("cookie"), "sid=s1");
 
@@ -225,13 +225,13 @@ TEST_F(HttpRunner, SetAndOffChangeOneSendOnly) {
   auto params = send_params("me");
   params.set = {"Authorization=Basic x=y", "page=2"};
   handle_http_send(*driver.state, params);
-  auto seen = target.requests_to("/me").back();
+  auto seen = target.last_to("/me");
   EXPECT_EQ(seen.header("authorization"), "Basic x=y");
   EXPECT_EQ(seen.path, "/me?page=2");
   params.set.clear();
   params.off = {"authorization"};
   handle_http_send(*driver.state, params);
-  EXPECT_EQ(target.requests_to("/me").back().header("authorization"), std::nullopt);
+  EXPECT_EQ(target.last_to("/me").header("authorization"), std::nullopt);
   EXPECT_NE(zenip::testing::read_text(book / "api.http").find("Authorization: Bearer {{token}}"), std::string::npos);
 }
 
