@@ -54,8 +54,9 @@ TEST_P(AppLaunch, OpenShowsTheDocumentOrSaysWhy) {
   const fs::path program = zenip_alone_in(dir / "bin");
   const fs::path started = dir / "app-started";
   if (c.app_beside) {
-    write_program(dir / "bin" / "zenip_app",
-                  "#!/bin/sh\nprintf '%s\\n' \"$ZENIP_HOME\" \"$#\" > '" + started.string() + "'\n");
+    // Written whole under another name, then moved: the test reads it once it exists.
+    write_program(dir / "bin" / "zenip_app", "#!/bin/sh\nprintf '%s\\n' \"$ZENIP_HOME\" \"$#\" > '" + started.string() +
+                                                 ".part' && mv '" + started.string() + ".part' '" + started.string() + "'\n");
   }
   ServerProcess server(home, {{"ZENIP_NO_DESKTOP", c.desktop_off ? "1" : ""}}, {"server", "run", "--port", "0"},
                        program);
