@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 
 #include "core/process.hpp"
 #include "server/socket/socket_file.hpp"
+#include "support/test_time_limit.hpp"
 #include "support/tied_spawn.hpp"
 
 namespace zenip::testing {
@@ -62,6 +64,7 @@ ServerProcess::ServerProcess(std::filesystem::path home, std::map<std::string, s
   process::Command command;
   command.argv = {program.string()};
   command.argv.insert(command.argv.end(), args.begin(), args.end());
+  for (const auto& word : command.argv) command_line_ += (command_line_.empty() ? "" : " ") + word;
   for (const auto& [name, value] : env) {
     command.env[name] = value.empty() ? std::nullopt : std::optional<std::string>(value);
   }
@@ -92,10 +95,22 @@ bool ServerProcess::wait_listening() {
 }
 
 int ServerProcess::wait_exit() {
-  if (!status_) {
+  // A process that does not end in two minutes hangs: its stacks say where, and it is
+  // killed, so that the test fails instead of waiting for good.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!status_) {
     int status = 0;
-    ::waitpid(pid_, &status, 0);
-    status_ = status;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = status;
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "`%s` has not ended after two minutes: stuck. Its threads:\n", command_line_.c_str());
+      print_threads_of(pid_);
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      status_ = status;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
 }

@@ -38,6 +38,7 @@ class ServerProcess {
  private:
   std::filesystem::path home_;
   std::filesystem::path log_path_;
+  std::string command_line_;  // as the failures name it
   int pid_ = -1;
   std::optional<int> status_;
 };

@@ -4,18 +4,48 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "support/run_guard.hpp"
 
 namespace zenip::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The processes this binary started (they carry its run mark), each with its threads:
+// a test often waits for one of them.
+void print_started_processes() {
+  const char* mark = std::getenv(run_mark_variable);
+  if (mark == nullptr) return;
+  const std::string entry = std::string(run_mark_variable) + "=" + mark;
+  int shown = 0;
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = process.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || std::stoi(pid) == ::getpid()) continue;
+    std::ifstream environ(process.path() / "environ", std::ios::binary);
+    std::string variables((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+    if (variables.find(entry + '\0') == std::string::npos) continue;
+    std::ifstream command_file(process.path() / "cmdline", std::ios::binary);
+    std::string command((std::istreambuf_iterator<char>(command_file)), std::istreambuf_iterator<char>());
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    std::fprintf(stderr, "\nprocess %s started by this binary: %s\n", pid.c_str(), command.c_str());
+    std::fflush(stderr);
+    if (++shown > 8) break;
+    print_threads_of(std::stoi(pid));
+  }
+}
 
 class TimeLimit : public ::testing::EmptyTestEventListener {
  public:
@@ -61,12 +91,8 @@ class TimeLimit : public ::testing::EmptyTestEventListener {
     std::fprintf(stderr, "\n%s is still running after %llds: stuck. Its threads:\n", name.c_str(),
                  static_cast<long long>(limit_.count()));
     std::fflush(stderr);
-    // gdb runs as this binary's child, which may trace its parent only when let.
-    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    // gdb's output goes to this binary's stderr; without gdb the name alone is told.
-    const std::string command = "command -v gdb >/dev/null && gdb -p " + std::to_string(::getpid()) +
-                                " -batch -nx -ex 'thread apply all bt' 1>&2 2>/dev/null";
-    [[maybe_unused]] int ignored = std::system(command.c_str());
+    print_threads_of(::getpid());
+    print_started_processes();
     // A signal rather than abort(), which the JS engine's allocator takes over: the run
     // guard's handler ends what the test started, then the signal ends the binary.
     ::raise(SIGABRT);
@@ -84,6 +110,16 @@ class TimeLimit : public ::testing::EmptyTestEventListener {
 };
 
 }  // namespace
+
+void print_threads_of(pid_t pid) {
+  // gdb runs as this binary's child, which may trace its parent only when let.
+  if (pid == ::getpid()) ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+  const std::string id = std::to_string(pid);
+  const std::string command = "if command -v gdb >/dev/null; then gdb -p " + id +
+                              " -batch -nx -ex 'thread apply all bt' 1>&2 2>/dev/null; else for t in /proc/" + id +
+                              "/task/*; do echo \"$(cat $t/comm) waits in $(cat $t/wchan)\" 1>&2; done; fi";
+  [[maybe_unused]] int ignored = std::system(command.c_str());
+}
 
 void limit_each_test_time(std::chrono::seconds limit) {
   if (const char* text = std::getenv("ZENIP_TEST_TIME_LIMIT")) limit = std::chrono::seconds(std::atoll(text));

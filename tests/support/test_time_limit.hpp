@@ -3,6 +3,8 @@
 // (and a CI run) until something outside kills it without a word, the binary names the
 // test, prints every thread's stack when gdb is at hand, and aborts, which ends what
 // the test started (the run guard) and fails it.
+#include <sys/types.h>
+
 #include <chrono>
 
 namespace zenip::testing {
@@ -10,5 +12,9 @@ namespace zenip::testing {
 // Once, after GoogleTest's initialisation. ZENIP_TEST_TIME_LIMIT (seconds) overrides
 // the limit, 0 turns it off.
 void limit_each_test_time(std::chrono::seconds limit);
+
+// Prints every thread's stack of the process `pid` (this one or a child) to stderr when
+// gdb is at hand, else the name and wait channel of each of its threads.
+void print_threads_of(pid_t pid);
 
 }  // namespace zenip::testing
