@@ -144,13 +144,19 @@ class Watchdog {
     if (thread_.joinable()) thread_.join();
   }
 
+  // Wakes the watching thread only when it sleeps past the new deadline: calls that
+  // follow each other each set a later deadline, and the watcher, waking at the
+  // earlier one, goes back to sleep until the one in force, so a call costs no
+  // wake-up of another thread.
   void arm(Clock::time_point deadline) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       deadline_ = deadline;
       if (!thread_.joinable()) thread_ = std::thread([this] { watch(); });
+      wake = deadline < sleeping_until_;
     }
-    wake_.notify_all();
+    if (wake) wake_.notify_all();
   }
 
   void disarm() {
@@ -162,13 +168,17 @@ class Watchdog {
   void watch() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
+      const Clock::time_point now = Clock::now();
       if (!deadline_) {
+        sleeping_until_ = Clock::time_point::max();
         wake_.wait(lock);
-      } else if (Clock::now() < *deadline_) {
-        wake_.wait_until(lock, *deadline_);
+      } else if (now < *deadline_) {
+        sleeping_until_ = *deadline_;
+        wake_.wait_until(lock, sleeping_until_);
       } else {
         JS_RequestInterruptCallback(cx_);
-        wake_.wait_for(lock, std::chrono::milliseconds(10));
+        sleeping_until_ = now + std::chrono::milliseconds(10);
+        wake_.wait_until(lock, sleeping_until_);
       }
     }
   }
@@ -177,6 +187,8 @@ class Watchdog {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<Clock::time_point> deadline_;
+  // When the watching thread wakes by itself next (never: max).
+  Clock::time_point sleeping_until_ = Clock::time_point::max();
   bool stop_ = false;
   std::thread thread_;
 };

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -65,49 +64,63 @@ struct Request {
 }  // namespace thread_channel
 
 
-// A rendezvous channel: one handle sends, the thread receives.
+// The channel between the handle's callers and the thread: one slot for the request
+// being handed over. A caller waits for the slot, puts its request there and then
+// waits only for its reply, so one request costs two wake-ups (the thread's and the
+// caller's) and never a third for the hand-over itself.
 struct EngineThread::Shared {
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable request_ready;  // the thread waits here
+  std::condition_variable slot_free;      // callers wait here for their turn
   std::optional<thread_channel::Request> offered;
-  std::uint64_t offered_count = 0;
-  std::uint64_t taken_count = 0;
   bool sender_alive = true;
   bool receiver_alive = true;
   std::atomic<bool> reachable{true};
 
-  // Blocks until the thread takes the request; false when the thread is gone.
+  // Waits while another request is offered, then offers this one; false when the
+  // thread is gone. A request the thread never takes is answered when it ends.
   bool send(thread_channel::Request request) {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !offered || !receiver_alive; });
+    slot_free.wait(lock, [&] { return !offered || !receiver_alive; });
     if (!receiver_alive) return false;
     offered = std::move(request);
-    const std::uint64_t ticket = ++offered_count;
-    changed.notify_all();
-    changed.wait(lock, [&] { return taken_count >= ticket || !receiver_alive; });
-    if (taken_count >= ticket) return true;
-    offered.reset();  // still ours: the thread left without taking it
-    return false;
+    lock.unlock();
+    request_ready.notify_one();
+    return true;
   }
 
   // Blocks until a request comes; nothing once the handle is gone.
   std::optional<thread_channel::Request> receive() {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return offered || !sender_alive; });
+    request_ready.wait(lock, [&] { return offered || !sender_alive; });
     if (!offered) return std::nullopt;
     std::optional<thread_channel::Request> request = std::move(offered);
     offered.reset();
-    ++taken_count;
-    changed.notify_all();
+    lock.unlock();
+    slot_free.notify_one();
     return request;
   }
 
-  void close(bool& side) {
+  void close_sending() {
     {
       std::lock_guard lock(mutex);
-      side = false;
+      sender_alive = false;
     }
-    changed.notify_all();
+    request_ready.notify_all();
+  }
+
+  // The thread leaves: a request still offered is answered "unreachable", and the
+  // callers waiting for the slot learn that it is gone.
+  void close_receiving() {
+    std::optional<thread_channel::Request> left;
+    {
+      std::lock_guard lock(mutex);
+      receiver_alive = false;
+      left = std::move(offered);
+      offered.reset();
+    }
+    slot_free.notify_all();
+    if (left) left->reply->give({EngineThread::Delivery::unreachable, {}});
   }
 };
 
@@ -165,7 +178,7 @@ void* engine_thread_main(void* argument) {
     // A task that fails with an exception ends the thread: its caller and every later
     // one find it unreachable, and the next user starts a new thread.
   }
-  shared.close(shared.receiver_alive);
+  shared.close_receiving();
   return nullptr;
 }
 
@@ -185,7 +198,7 @@ void close_every_channel() {
   auto& registry = channel_registry();
   std::lock_guard lock(registry.mutex);
   for (const auto& weak : registry.channels) {
-    if (auto shared = weak.lock()) shared->close(shared->sender_alive);
+    if (auto shared = weak.lock()) shared->close_sending();
   }
 }
 
@@ -202,7 +215,7 @@ void register_channel(const std::shared_ptr<Shared>& shared) {
 
 EngineThread::EngineThread(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
-EngineThread::~EngineThread() { shared_->close(shared_->sender_alive); }
+EngineThread::~EngineThread() { shared_->close_sending(); }
 
 std::shared_ptr<EngineThread> EngineThread::start(Options options) {
   auto shared = std::make_shared<Shared>();

@@ -4,9 +4,8 @@
 //
 // The thread has a 16 MiB stack (the context's stack quota stays 1 MiB below it). It
 // creates the context, runs a set-up step (loading a script, typically) without a
-// deadline, then serves. Requests reach it over a rendezvous: a caller's send
-// completes only when the thread takes its request, so callers queue in their send
-// and each gets its own reply. The thread states:
+// deadline, then serves. Requests reach it through one slot: callers queue for the
+// slot, and each gets its own reply. The thread states:
 //
 //   loading   creating the context and running the set-up; callers wait in their send
 //   serving   each request's task runs on the context

@@ -2,7 +2,9 @@
 // that loads a script once and serves calls, with deadlines short enough for tests.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -261,6 +263,39 @@ TEST(EngineThread, AStoppedThreadIsUnreachableAndANewOneServes) {
   ASSERT_TRUE(answer) << answer.error().description;
   EXPECT_EQ(answer->value.text, "hello again");
   EXPECT_TRUE(replacement->reachable());
+}
+
+// Callers that queue behind a task that ends the thread are each told it is gone:
+// the one whose request waits in the slot and the ones waiting for the slot alike.
+TEST(EngineThread, CallersQueuedBehindAFaultAreToldTheThreadIsGone) {
+  auto engine = start_with(sample_script);
+  constexpr int queued = 4;
+  std::atomic<int> calling{0};
+  std::atomic<int> ran{0};
+  std::vector<std::future<EngineThread::Delivery>> answers;
+  std::thread faulty([&] {
+    engine->run([&](Context&) -> std::optional<std::string> {
+      for (int i = 0; i < queued; ++i) {
+        answers.push_back(std::async(std::launch::async, [&] {
+          ++calling;
+          return engine->run([&](Context&) -> std::optional<std::string> {
+            ++ran;
+            return std::nullopt;
+          }).delivery;
+        }));
+      }
+      const auto give_up = Clock::now() + std::chrono::seconds(30);
+      while (calling < queued && Clock::now() < give_up) std::this_thread::yield();
+      throw std::runtime_error("fault");
+    });
+  });
+  faulty.join();
+  for (auto& answer : answers) {
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), EngineThread::Delivery::unreachable);
+  }
+  EXPECT_EQ(ran, 0);
+  EXPECT_FALSE(engine->reachable());
 }
 
 TEST(EngineThread, ThreadsLiveSideBySide) {

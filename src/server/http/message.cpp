@@ -27,8 +27,14 @@ bool is_visible_ascii(std::string_view text) {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Header names are looked up several times a request: equal bytes pass at once, and
+  // two bytes that differ match only as the two cases of one letter (they differ in
+  // the case bit alone and the lowered one is a letter).
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (text::ascii_lower(a[i]) != text::ascii_lower(b[i])) return false;
+    const auto difference = static_cast<unsigned char>(a[i] ^ b[i]);
+    if (difference == 0) continue;
+    const auto lowered = static_cast<unsigned char>(a[i] | 0x20);
+    if (difference != 0x20 || lowered < 'a' || lowered > 'z') return false;
   }
   return true;
 }

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "client/socket_path.hpp"
 #include "core/build_info.hpp"
@@ -25,6 +28,35 @@ std::filesystem::path socket_or_empty() {
   }
 }
 
+// The server's addresses as the status names them, as last copied on this thread:
+// copied again only when the URLs changed since (their version is unique in the
+// process; 0, no URL set, is shared by every state and never trusted) or while the
+// socket could not be named. So a status takes no lock of the URLs and makes no path
+// from text; a version read before the URLs it stands for only copies them again.
+struct Addresses {
+  std::uint64_t version = 0;
+  std::string url;
+  std::string local_url;
+  std::filesystem::path socket;
+};
+
+const Addresses& current_addresses(ServerState& state) {
+  thread_local Addresses kept;
+  const std::uint64_t version = state.urls_version();
+  if (version != 0 && kept.version == version && !kept.socket.empty()) return kept;
+  // Named outside any lock: naming it reads the environment, which is no state.
+  std::string socket = state.status_socket();
+  if (socket.empty()) {
+    socket = socket_or_empty().native();
+    if (!socket.empty()) state.keep_status_socket(socket);
+  }
+  kept.socket = std::move(socket);
+  kept.url = state.server_url();
+  kept.local_url = state.server_local_url();
+  kept.version = version;
+  return kept;
+}
+
 }  // namespace
 
 StatusResult handle_status(ServerState& state) {
@@ -35,18 +67,12 @@ StatusResult handle_status(ServerState& state) {
   // Asked once: the server never forks without starting another program.
   static const auto pid = static_cast<std::uint32_t>(::getpid());
   status.pid = pid;
-  // Named once, before the lock: naming it reads the environment, which is no state,
-  // and makes path objects, which cost more than the rest of the status.
-  std::string socket = state.status_socket();
-  if (socket.empty()) {
-    socket = socket_or_empty().native();
-    if (!socket.empty()) state.keep_status_socket(socket);
-  }
-  status.socket = std::move(socket);
+  const Addresses& addresses = current_addresses(state);
+  status.url = addresses.url;
+  status.local_url = addresses.local_url;
+  status.socket = addresses.socket;
   {
     auto store = state.lock_store();
-    status.url = state.server_url();
-    status.local_url = state.server_local_url();
     for (const auto& session : store->sessions) {
       if (session.closed) continue;
       ++status.sessions;
