@@ -401,7 +401,7 @@ OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem:
   facts.hash = text::hex16(facts.text_hash);
   facts.empty = page_is_empty(*text);
   facts.link_targets = link_targets_of_text(*text, folder);
-  facts.order = {true, front_matter_order_of_text(*text)};
+  facts.order = {true, front_matter_order_of_utf8(*text)};  // read as UTF-8 text already
   return facts;
 }
 
@@ -1047,9 +1047,14 @@ void BookLoader::build_pages() {
     job.rendering = &rendering;
     job.properties = page.properties;
     if (reused[i]) job.earlier = memos[i].links;
-    auto& diagrams = diagram_files.try_emplace(id).first->second;
-    if (diagrams.empty()) {
-      for (const auto& diagram : rendering.hashed_files) diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
+    // An id's diagram files are those of its first page that draws any: only such pages
+    // are entered, most pages drawing none.
+    if (!rendering.hashed_files.empty()) {
+      auto& diagrams = diagram_files.try_emplace(id).first->second;
+      if (diagrams.empty()) {
+        for (const auto& diagram : rendering.hashed_files)
+          diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
+      }
     }
   }
 
@@ -1803,14 +1808,21 @@ LoadedBook BookLoader::load() {
   parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
     ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
     auto& own = own_[i];
-    if (!own.marked) own.mark = file_mark(page_files_[i]);
+    bool seen_regular = false;  // by the stat of the mark: the read need not look again
+    if (!own.marked) {
+      struct stat st {};
+      if (::stat(page_files_[i].c_str(), &st) == 0) {
+        own.mark = loading::mark_of(st);
+        seen_regular = S_ISREG(st.st_mode);
+      }
+    }
     own.marked = true;
     const RenderingMemo* before = earlier_ ? earlier_->memo_of(page_files_[i].native()) : nullptr;
     if (before && before->own == own.mark && own.mark.exists) {
       own.facts = before->facts;
       return;
     }
-    own.text = read_text_file(page_files_[i]);
+    own.text = seen_regular ? read_text_file_seen_regular(page_files_[i]) : read_text_file(page_files_[i]);
     own.read = true;
   });
   // All texts first, then their facts: the texts, freed at the end of the load, then
