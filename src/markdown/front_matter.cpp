@@ -384,6 +384,21 @@ std::optional<FrontMatterPlace> front_matter_place(std::string_view text) {
   }
 }
 
+std::optional<std::string> front_matter_file(std::string_view text) {
+  auto block = front_matter_block(text);
+  if (!block) return std::nullopt;
+  // A key reads as "file" only when its letters stand together in any case, or when a
+  // quoted key's escapes join them.
+  bool may_name = block->find('\\') != std::string_view::npos;
+  for (std::size_t at = 0; !may_name && at + 4 <= block->size(); ++at) {
+    may_name = text::equals_ascii_caseless(block->substr(at, 4), "file");
+  }
+  if (!may_name) return std::nullopt;
+  auto file = front_matter_fields(*block).file;
+  if (file && file->empty()) return std::nullopt;
+  return file;
+}
+
 std::optional<std::string_view> front_matter_block(std::string_view text) {
   auto place = front_matter_place(text);
   if (!place) return std::nullopt;

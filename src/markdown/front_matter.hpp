@@ -130,4 +130,8 @@ struct FrontMatterPlace {
 };
 std::optional<FrontMatterPlace> front_matter_place(std::string_view text);
 
+// A page's front matter `file`, as front_matter_fields reads it, when it is not empty.
+// The fields are read only when the block may name the key: most pages' blocks do not.
+std::optional<std::string> front_matter_file(std::string_view text);
+
 }  // namespace zenip::markdown

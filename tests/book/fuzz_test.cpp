@@ -67,6 +67,13 @@ void check_page(const std::string& text) {
     ASSERT_EQ(std::string_view(text).substr(place->body), page.body);
     ASSERT_EQ(markdown::front_matter_block(text), place->lines.empty() ? std::string_view() : place->lines.substr(0, place->lines.size() - 1));
   }
+  // The file a page shows, read only when its block may name one, is the fields' own.
+  std::optional<std::string> file;
+  if (block) {
+    auto fields = markdown::front_matter_fields(*block);
+    if (fields.file && !fields.file->empty()) file = fields.file;
+  }
+  ASSERT_EQ(markdown::front_matter_file(text), file);
   if (!page.has_front_matter) {
     ASSERT_EQ(page.body, text);
     ASSERT_TRUE(page.block_text.empty());
@@ -92,6 +99,7 @@ TEST(FrontMatterFuzz, RandomPagesNeverCrashOrLoseText) {
   const std::vector<std::string> seeds = {
       "---\ntitle: A\ntags: [a, \"b, c\", , '']\nbody: |\n  one\n\n  two\nmeta:\n  x: y\n---\nText\n",
       "---\r\nStatus: \"unclosed\r\norder: 9223372036854775808\r\n...\r\n",
+      "---\n\"fi\\le\": other.md\nFILE : x.md\nprofile: y\n'file': ''\n---\n# Shown\n",
   };
   for (int i = 0; i < 4000; ++i) {
     std::string text = i % 2 ? mutated(random, seeds[static_cast<std::size_t>(i) % seeds.size()])
