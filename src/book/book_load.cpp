@@ -596,6 +596,9 @@ class BookLoader {
   std::shared_ptr<PageRenderings> kept_;
   std::atomic<std::size_t> rendered_{0};
   bool keeps_renderings_ = true;
+  // Whether an extension is a diagram format's, made once for every page the load renders.
+  std::once_flag diagram_extension_once_;
+  std::function<bool(std::string_view)> is_diagram_extension_;
 };
 
 std::uint64_t BookLoader::context_fingerprint() const {
@@ -681,7 +684,11 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.root = book_.dir;
   source.lookups = lookups_in_use_;
   const format::FormatRegistry* formats = inputs_.formats;
-  if (formats) source.is_diagram_extension = format::diagram_extension_test(*formats);
+  if (formats) {
+    // The load's one test, made at the first page; each page's copy holds only the loader.
+    std::call_once(diagram_extension_once_, [&] { is_diagram_extension_ = format::diagram_extension_test(*formats); });
+    source.is_diagram_extension = [this](std::string_view extension) { return is_diagram_extension_(extension); };
+  }
   source.formats = formats;
   source.block_plugins = block_plugins_;
   source.oversized = std::move(oversized);
