@@ -383,6 +383,9 @@ struct OwnText {
   std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
+  // The file its text's front matter shows, taken when the text is read: the rest of the
+  // facts of a text read are made by the load's second round, beside its rendering.
+  std::optional<std::string> linked_file;
   std::string link_text;  // the shown text this load rendered, when it holds a link mark
 };
 
@@ -401,7 +404,7 @@ OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem:
   facts.hash = text::hex16(facts.text_hash);
   facts.empty = page_is_empty(*text);
   facts.link_targets = link_targets_of_text(*text, folder);
-  facts.order = {true, front_matter_order_of_text(*text)};
+  facts.order = {true, front_matter_order_of_utf8(*text)};  // read as UTF-8 text already
   return facts;
 }
 
@@ -593,6 +596,9 @@ class BookLoader {
   std::shared_ptr<PageRenderings> kept_;
   std::atomic<std::size_t> rendered_{0};
   bool keeps_renderings_ = true;
+  // Whether an extension is a diagram format's, made once for every page the load renders.
+  std::once_flag diagram_extension_once_;
+  std::function<bool(std::string_view)> is_diagram_extension_;
 };
 
 std::uint64_t BookLoader::context_fingerprint() const {
@@ -678,7 +684,11 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.root = book_.dir;
   source.lookups = lookups_in_use_;
   const format::FormatRegistry* formats = inputs_.formats;
-  if (formats) source.is_diagram_extension = format::diagram_extension_test(*formats);
+  if (formats) {
+    // The load's one test, made at the first page; each page's copy holds only the loader.
+    std::call_once(diagram_extension_once_, [&] { is_diagram_extension_ = format::diagram_extension_test(*formats); });
+    source.is_diagram_extension = [this](std::string_view extension) { return is_diagram_extension_(extension); };
+  }
   source.formats = formats;
   source.block_plugins = block_plugins_;
   source.oversized = std::move(oversized);
@@ -856,11 +866,12 @@ const markdown::FrontMatter& BookLoader::front_matter_of(std::size_t i, const Pa
   return linked ? own_[i].facts->front_matter : rendering.front_matter;
 }
 
-// Each page's rendering (the earlier load's while its files are unchanged, else made
-// now), its outline entry and its sort keys, in one round on the loader's threads:
-// they read only the page's own files, facts and rendering, and a page's entry is made
-// while its rendering is still in the cache of the core that made it. What the pages
-// share is gathered afterwards, in order.
+// Each page's facts of a text this load read, its rendering (the earlier load's while
+// its files are unchanged, else made now), its outline entry and its sort keys, in one
+// round on the loader's threads: they read only the page's own files, facts and
+// rendering, and the facts, the rendering and the entry are made one after the other
+// while the text is in the cache of the core that reads it. What the pages share is
+// gathered afterwards, in order.
 BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed) {
   const std::size_t count = page_files_.size();
   PreparedPages prepared;
@@ -870,6 +881,8 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
   prepared.pages.resize(count);
   prepared.entries.resize(count);
   parallel_for(count, threads_for(count), [&](std::size_t i) {
+    auto& own = own_[i];
+    if (own.read && !own.facts) own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[i].parent_path()));
     auto& rendering = prepared.renderings[i];
     prepared.reused[i] = reuse(i, prepared.memos[i], rendering) ? 1 : 0;
     if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
@@ -1047,9 +1060,14 @@ void BookLoader::build_pages() {
     job.rendering = &rendering;
     job.properties = page.properties;
     if (reused[i]) job.earlier = memos[i].links;
-    auto& diagrams = diagram_files.try_emplace(id).first->second;
-    if (diagrams.empty()) {
-      for (const auto& diagram : rendering.hashed_files) diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
+    // An id's diagram files are those of its first page that draws any: only such pages
+    // are entered, most pages drawing none.
+    if (!rendering.hashed_files.empty()) {
+      auto& diagrams = diagram_files.try_emplace(id).first->second;
+      if (diagrams.empty()) {
+        for (const auto& diagram : rendering.hashed_files)
+          diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
+      }
     }
   }
 
@@ -1803,27 +1821,32 @@ LoadedBook BookLoader::load() {
   parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
     ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
     auto& own = own_[i];
-    if (!own.marked) own.mark = file_mark(page_files_[i]);
+    bool seen_regular = false;  // by the stat of the mark: the read need not look again
+    if (!own.marked) {
+      struct stat st {};
+      if (::stat(page_files_[i].c_str(), &st) == 0) {
+        own.mark = loading::mark_of(st);
+        seen_regular = S_ISREG(st.st_mode);
+      }
+    }
     own.marked = true;
     const RenderingMemo* before = earlier_ ? earlier_->memo_of(page_files_[i].native()) : nullptr;
     if (before && before->own == own.mark && own.mark.exists) {
       own.facts = before->facts;
       return;
     }
-    own.text = read_text_file(page_files_[i]);
+    own.text = seen_regular ? read_text_file_seen_regular(page_files_[i]) : read_text_file(page_files_[i]);
     own.read = true;
-  });
-  // All texts first, then their facts: the texts, freed at the end of the load, then
-  // lie together in each thread's heap, not between the facts that stay, and the room
-  // they leave goes back to the system whole.
-  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
-    auto& own = own_[i];
-    if (own.read && !own.facts) own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[i].parent_path()));
+    // Only which file the page shows is needed before the pages render; what else the
+    // text tells is read where it renders, while the text is in that core's cache. The
+    // texts, freed at the end of the load, so lie together in each thread's heap, not
+    // between the facts that stay, and the room they leave goes back to the system whole.
+    if (own.text) own.linked_file = markdown::front_matter_file(*own.text);
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;
   linked_files.reserve(own_.size());
-  for (const auto& own : own_) linked_files.push_back(own.facts->linked_file);
+  for (const auto& own : own_) linked_files.push_back(own.facts ? own.facts->linked_file : own.linked_file);
   linked_ = linked_pages_of(book_.dir, page_files_, linked_files, diagnostics_);
   for (std::size_t i = 0; i < linked_.size(); ++i) linked_of_file_.emplace(linked_[i].page_file.native(), i);
 

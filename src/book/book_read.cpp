@@ -11,28 +11,65 @@
 
 namespace zenip::book {
 
+namespace {
+
+// The bytes of an open file, when it is a regular one of at most `limit` bytes. They are
+// read straight into the text, asking for one byte more than the file's size: a read
+// that stops at that size has met the end, and no further read asks again.
+std::optional<std::string> read_open_regular_file(int fd, std::uint64_t limit) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > limit)
+    return std::nullopt;
+  const auto expected = static_cast<std::size_t>(st.st_size);
+  bool failed = false;
+  bool ended = false;
+  std::string out;
+  out.resize_and_overwrite(expected + 1, [&](char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      ssize_t n = fs::read_some(fd, data + got, size - got);
+      if (n < 0) {
+        failed = true;
+        return std::size_t{0};
+      }
+      got += static_cast<std::size_t>(n);
+      if (n == 0 || got == expected) {
+        ended = true;
+        break;
+      }
+    }
+    return got;
+  });
+  if (failed || out.size() > limit) return std::nullopt;
+  // The file grew while it was read: the rest as it comes, up to the limit.
+  while (!ended) {
+    char buffer[65536];
+    ssize_t n = fs::read_some(fd, buffer, sizeof buffer);
+    if (n < 0 || out.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+std::optional<std::string> read_file_opened(const std::filesystem::path& path, std::uint64_t limit) {
+  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return std::nullopt;
+  return read_open_regular_file(fd.get(), limit);
+}
+
+std::optional<std::string> as_text(std::optional<std::string> bytes) {
+  if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t limit) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (static_cast<std::uint64_t>(st.st_size) > limit) return std::nullopt;
-  fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd) return std::nullopt;
-  std::optional<std::string> out;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= limit) {
-    out.emplace();
-    out->reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-      ssize_t n = fs::read_some(fd.get(), buffer, sizeof buffer);
-      if (n < 0 || out->size() + static_cast<std::size_t>(n) > limit) {
-        out.reset();
-        break;
-      }
-      if (n == 0) break;
-      out->append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  return out;
+  return read_file_opened(path, limit);
 }
 
 std::optional<std::string> oversized_page_warning(const std::filesystem::path& path) {
@@ -43,9 +80,11 @@ std::optional<std::string> oversized_page_warning(const std::filesystem::path& p
 }
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-  auto bytes = read_regular_file(path, page_file_limit);
-  if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
-  return bytes;
+  return as_text(read_regular_file(path, page_file_limit));
+}
+
+std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path) {
+  return as_text(read_file_opened(path, page_file_limit));
 }
 
 }  // namespace zenip::book

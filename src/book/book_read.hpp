@@ -35,6 +35,11 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
 // cannot be read, is larger or is no UTF-8.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
+// The same of a path that a stat has just found to be a regular file, as the loader's
+// marks do: the path is not looked up again before the open (the open file's kind is
+// still checked).
+std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path);
+
 // 64-bit FNV-1a over any number of pieces: offset basis 0xcbf29ce484222325, prime
 // 0x100000001b3, one byte at a time.
 class Fnv64 {

@@ -191,13 +191,19 @@ std::string rewrite_body_line(std::string_view line, const MoveContext& context,
       return std::string(line.substr(0, start)) + *rewritten + std::string(line.substr(end));
     }
   }
+  // Each opener holds a "]" or a '"': a line without one is passed over whole, as most
+  // lines of prose are, instead of being searched for every opener's first letter.
+  const bool bracket = line.find(']') != std::string_view::npos;
   if (!build) {
-    rewrite_after(line, "](", context, changed, inline_target_end, false);
-    rewrite_after(line, "src=\"", context, changed, quoted_target_end, false);
-    rewrite_after(line, "href=\"", context, changed, quoted_target_end, false);
+    if (bracket) rewrite_after(line, "](", context, changed, inline_target_end, false);
+    if (line.find('"') != std::string_view::npos) {
+      rewrite_after(line, "src=\"", context, changed, quoted_target_end, false);
+      rewrite_after(line, "href=\"", context, changed, quoted_target_end, false);
+    }
     return {};
   }
-  std::string out = rewrite_after(line, "](", context, changed, inline_target_end);
+  std::string out = bracket ? rewrite_after(line, "](", context, changed, inline_target_end) : std::string(line);
+  if (out.find('"') == std::string::npos) return out;
   out = rewrite_after(out, "src=\"", context, changed, quoted_target_end);
   return rewrite_after(out, "href=\"", context, changed, quoted_target_end);
 }

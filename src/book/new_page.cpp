@@ -48,10 +48,14 @@ std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file
 
 std::optional<std::int64_t> front_matter_order_of_text(std::string_view text) {
   if (!text::is_valid_utf8(text)) return std::nullopt;
-  const auto lines = text::split_lines(text);
-  const auto span = markdown::find_front_matter(lines);
-  if (!span.found) return std::nullopt;
-  const std::vector<std::string_view> content(lines.begin() + 1, lines.begin() + static_cast<long>(span.closing_line));
+  return front_matter_order_of_utf8(text);
+}
+
+std::optional<std::int64_t> front_matter_order_of_utf8(std::string_view text) {
+  // Only the front matter's lines are split: the page below it is never looked at.
+  const auto place = markdown::front_matter_place(text);
+  if (!place) return std::nullopt;
+  const auto content = text::split_lines(place->lines, text::LineEnds::final_feed_ends);
   for (const auto& entry : markdown::parse_front_matter_entries(content)) {
     if (!text::equals_ascii_caseless(text::trim(entry.key), "order")) continue;
     if (!entry.value) return std::nullopt;

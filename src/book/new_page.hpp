@@ -22,6 +22,8 @@ std::string new_page_source(const std::optional<std::string>& parent, std::optio
 std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file);
 // The same of a page's text.
 std::optional<std::int64_t> front_matter_order_of_text(std::string_view text);
+// The same of a text already known to be UTF-8 (as the loader reads page texts).
+std::optional<std::int64_t> front_matter_order_of_utf8(std::string_view text);
 
 // The `order` of the file of page `index` of the book's outline: as its load read it
 // when it did, else read from the file now.

@@ -209,11 +209,20 @@ std::string page_source_from_template(std::string_view old_text, std::string_vie
 }
 
 bool page_is_empty(std::string_view text) {
-  auto lines = text::split_lines(text);
-  auto heading = page_title_of_source(text);
-  for (std::size_t i = body_start(lines); i < lines.size(); ++i) {
-    if (heading && heading->line == i) continue;
-    if (!holds_only_white(lines[i])) return false;
+  // Read line by line only as far as the second body line that is not white: the title
+  // heading is the first such line when it starts with "# " (no fence opens before it).
+  std::size_t at = 0;
+  if (auto place = markdown::front_matter_place(text)) at = place->body;
+  bool title_seen = false;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
+    if (!holds_only_white(line)) {
+      if (title_seen || !without_final_cr(line).starts_with("# ")) return false;
+      title_seen = true;
+    }
+    if (end == std::string_view::npos) break;
+    at = end + 1;
   }
   return true;
 }

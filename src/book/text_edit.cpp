@@ -25,9 +25,10 @@ std::vector<std::string_view> lines_with_endings(std::string_view text) {
 }
 
 std::string_view fence_marker_of(std::string_view line) {
-  std::string_view inner = text::trim(line);
-  if (inner.empty()) return {};
-  std::string_view rest = line.substr(static_cast<std::size_t>(inner.data() - line.data()));
+  // Only the white space in front is passed over: a line of white space alone leaves
+  // nothing to start a fence. Every line of a page is asked, so its end is not trimmed.
+  std::string_view rest = line;
+  while (std::size_t n = text::white_space_length(rest)) rest.remove_prefix(n);
   if (rest.starts_with("```") || rest.starts_with("~~~")) return rest.substr(0, 3);
   return {};
 }

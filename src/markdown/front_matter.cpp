@@ -370,17 +370,39 @@ SplitPage split_front_matter(std::string_view text) {
   return page;
 }
 
-std::optional<std::string_view> front_matter_block(std::string_view text) {
+std::optional<FrontMatterPlace> front_matter_place(std::string_view text) {
   std::size_t first_end = text.find('\n');
   if (first_end == std::string_view::npos || trim_end(text.substr(0, first_end)) != "---") return std::nullopt;
   const std::size_t begin = first_end + 1;
   for (std::size_t at = begin;;) {
     const std::size_t end = text.find('\n', at);
     const std::string_view marker = trim_end(text.substr(at, end == std::string_view::npos ? end : end - at));
-    if (marker == "---" || marker == "...") return at > begin ? text.substr(begin, at - 1 - begin) : std::string_view();
+    if (marker == "---" || marker == "...")
+      return FrontMatterPlace{text.substr(begin, at - begin), end == std::string_view::npos ? text.size() : end + 1};
     if (end == std::string_view::npos) return std::nullopt;
     at = end + 1;
   }
+}
+
+std::optional<std::string> front_matter_file(std::string_view text) {
+  auto block = front_matter_block(text);
+  if (!block) return std::nullopt;
+  // A key reads as "file" only when its letters stand together in any case, or when a
+  // quoted key's escapes join them.
+  bool may_name = block->find('\\') != std::string_view::npos;
+  for (std::size_t at = 0; !may_name && at + 4 <= block->size(); ++at) {
+    may_name = text::equals_ascii_caseless(block->substr(at, 4), "file");
+  }
+  if (!may_name) return std::nullopt;
+  auto file = front_matter_fields(*block).file;
+  if (file && file->empty()) return std::nullopt;
+  return file;
+}
+
+std::optional<std::string_view> front_matter_block(std::string_view text) {
+  auto place = front_matter_place(text);
+  if (!place) return std::nullopt;
+  return place->lines.empty() ? std::string_view() : place->lines.substr(0, place->lines.size() - 1);
 }
 
 }  // namespace zenip::markdown

@@ -121,4 +121,17 @@ SplitPage split_front_matter(std::string_view text);
 // closing marker; none when the page has no front matter.
 std::optional<std::string_view> front_matter_block(std::string_view text);
 
+// Where a page's front matter lies, read only as far as the closing marker: its content
+// lines (each with its line feed, as `split_lines` reads them) and the offset of the
+// first body line (the text's size when none follows).
+struct FrontMatterPlace {
+  std::string_view lines;
+  std::size_t body = 0;
+};
+std::optional<FrontMatterPlace> front_matter_place(std::string_view text);
+
+// A page's front matter `file`, as front_matter_fields reads it, when it is not empty.
+// The fields are read only when the block may name the key: most pages' blocks do not.
+std::optional<std::string> front_matter_file(std::string_view text);
+
 }  // namespace zenip::markdown

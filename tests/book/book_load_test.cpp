@@ -161,6 +161,25 @@ TEST(BookLoad, UnreadablePagesReadAsEmpty) {
   EXPECT_EQ(book.outline.pages[0].title, "Bad");
 }
 
+TEST(BookLoad, PageTextsReadWholeAtEverySize) {
+  TempDir dir;
+  for (std::size_t size : {0ul, 1ul, 4095ul, 4096ul, 65535ul, 65536ul, 65537ul, 200001ul}) {
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; i += 7) text[i] = static_cast<char>('a' + i % 26);
+    write_text(dir / "page.md", text);
+    EXPECT_EQ(read_text_file(dir / "page.md"), text) << size;
+    EXPECT_EQ(read_text_file_seen_regular(dir / "page.md"), text) << size;
+  }
+  write_text(dir / "page.md", "");
+  std::filesystem::resize_file(dir / "page.md", page_file_limit);  // exactly the limit is read
+  EXPECT_EQ(read_text_file_seen_regular(dir / "page.md").value_or("").size(), page_file_limit);
+  std::filesystem::resize_file(dir / "page.md", page_file_limit + 1);
+  EXPECT_FALSE(read_text_file_seen_regular(dir / "page.md"));
+  EXPECT_FALSE(read_text_file(dir / "page.md"));
+  ASSERT_EQ(::mkfifo((dir / "pipe.md").c_str(), 0600), 0);
+  EXPECT_FALSE(read_text_file_seen_regular(dir / "pipe.md"));  // opened without waiting, then refused
+}
+
 TEST(BookLoad, AFifoNamedLikeAPageDoesNotBlockTheLoad) {
   TempDir dir;
   write_text(dir / "book/a.md", "# A\n\n![flow](pipe.mmd)\n");

@@ -199,6 +199,23 @@ TEST(FrontMatterSplit, FindsTheBlockAndKeepsTheBody) {
   }
 }
 
+TEST(FrontMatterSplit, TheFileAPageShows) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> file;
+  };
+  const std::vector<Case> cases = {
+      {"---\nfile: a.md\n---\n", "a.md"},
+      {"---\nFile :  a.md \n---\n", "a.md"},
+      {"---\n\"fi\\le\": a.md\n---\n", "a.md"},  // an escape inside a quoted key
+      {"---\nfile: a.md\nfile: '   '\n---\n", "a.md"},  // a blank one does not clear it
+      {"---\nfile: \n---\n", std::nullopt},
+      {"---\nprofile: a.md\n---\n", std::nullopt},
+      {"# No block\nfile: a.md\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(markdown::front_matter_file(c.text), c.file) << c.text;
+}
+
 TEST(FrontMatterSplit, FindsTheBlockInLinesWithoutEndings) {
   EXPECT_EQ(markdown::find_front_matter({"---", "a: b", "..."}).closing_line, 2u);
   EXPECT_TRUE(markdown::find_front_matter({"---\r", "---\r"}).found);

@@ -7,6 +7,9 @@
 #include <random>
 
 #include "book/book_file.hpp"
+#include "book/new_page.hpp"
+#include "book/page_source.hpp"
+#include "core/text.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/support.hpp"
 #include "support/record_suite.hpp"
@@ -56,6 +59,21 @@ void check_page(const std::string& text) {
   if (block) {
     ASSERT_EQ(*block, page.block_text);
   }
+  // Where the block's lines and the body lie, read as far as the closing marker alone.
+  auto place = markdown::front_matter_place(text);
+  ASSERT_EQ(place.has_value(), page.has_front_matter);
+  if (place) {
+    ASSERT_LE(place->body, text.size());
+    ASSERT_EQ(std::string_view(text).substr(place->body), page.body);
+    ASSERT_EQ(markdown::front_matter_block(text), place->lines.empty() ? std::string_view() : place->lines.substr(0, place->lines.size() - 1));
+  }
+  // The file a page shows, read only when its block may name one, is the fields' own.
+  std::optional<std::string> file;
+  if (block) {
+    auto fields = markdown::front_matter_fields(*block);
+    if (fields.file && !fields.file->empty()) file = fields.file;
+  }
+  ASSERT_EQ(markdown::front_matter_file(text), file);
   if (!page.has_front_matter) {
     ASSERT_EQ(page.body, text);
     ASSERT_TRUE(page.block_text.empty());
@@ -81,11 +99,59 @@ TEST(FrontMatterFuzz, RandomPagesNeverCrashOrLoseText) {
   const std::vector<std::string> seeds = {
       "---\ntitle: A\ntags: [a, \"b, c\", , '']\nbody: |\n  one\n\n  two\nmeta:\n  x: y\n---\nText\n",
       "---\r\nStatus: \"unclosed\r\norder: 9223372036854775808\r\n...\r\n",
+      "---\n\"fi\\le\": other.md\nFILE : x.md\nprofile: y\n'file': ''\n---\n# Shown\n",
   };
   for (int i = 0; i < 4000; ++i) {
     std::string text = i % 2 ? mutated(random, seeds[static_cast<std::size_t>(i) % seeds.size()])
                              : "---\n" + random_text(random, 30) + "\n---\n" + random_text(random, 5);
     ASSERT_NO_FATAL_FAILURE(check_page(text)) << text::debug_quoted(text);
+  }
+}
+
+// Whether a page is empty and its `order`, as read from all of its lines: every body line
+// but the first "# " heading outside fences is white; the first `order` entry of the block.
+bool empty_by_all_lines(std::string_view text) {
+  auto lines = text::split_lines(text);
+  auto span = markdown::find_front_matter(lines);
+  auto heading = page_title_of_source(text);
+  for (std::size_t i = span.found ? span.closing_line + 1 : 0; i < lines.size(); ++i) {
+    if (heading && heading->line == i) continue;
+    if (!text::trim(lines[i]).empty()) return false;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> order_by_all_lines(std::string_view text) {
+  auto lines = text::split_lines(text);
+  auto span = markdown::find_front_matter(lines);
+  if (!span.found) return std::nullopt;
+  const std::vector<std::string_view> content(lines.begin() + 1, lines.begin() + static_cast<long>(span.closing_line));
+  for (const auto& entry : markdown::parse_front_matter_entries(content)) {
+    if (!text::equals_ascii_caseless(text::trim(entry.key), "order")) continue;
+    if (!entry.value) return std::nullopt;
+    const auto* one = std::get_if<std::string>(&*entry.value);
+    return one ? markdown::parse_order_number(text::trim(*one)) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The loader reads these facts only as far as it must; they are what all lines say.
+TEST(PageFactsFuzz, EmptinessAndOrderReadAsFarAsNeededAreThoseOfAllLines) {
+  const std::vector<std::string> pieces = {"---", "...", "\n", "\r\n", "\r", " ", "\t", "\xC2\xA0", "# ", "#",
+                                           "Title", "```", "~~~", "x", "order: 3", "Order : -7", "order:", "- 1",
+                                           "  2", "[a]", "\xFF"};
+  std::mt19937 random(20261219);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = i % 2 ? "---\n" : "";
+    const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 24)(random);
+    for (std::size_t k = 0; k < count; ++k) text += pieces[pick(random)];
+    ASSERT_EQ(page_is_empty(text), empty_by_all_lines(text)) << text::debug_quoted(text);
+    if (text::is_valid_utf8(text)) {
+      ASSERT_EQ(front_matter_order_of_utf8(text), order_by_all_lines(text)) << text::debug_quoted(text);
+    }
+    ASSERT_EQ(front_matter_order_of_text(text), text::is_valid_utf8(text) ? order_by_all_lines(text) : std::nullopt)
+        << text::debug_quoted(text);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "book/page_source.hpp"
+#include "book/text_edit.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -115,6 +116,15 @@ TEST(PageSource, EmptyPagesAndTheFrontMatterText) {
   EXPECT_EQ(front_matter_text("no block"), "");
   EXPECT_TRUE(front_matter_has_title_key("---\nTitle : x\n---\n"));
   EXPECT_FALSE(front_matter_has_title_key("# Title\n"));
+}
+
+TEST(PageSource, FenceMarkers) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"```", "```"},         {"  ```js", "```"},   {"\xC2\xA0```", "```"}, {"\t~~~~\r", "~~~"},
+      {"   ", ""},            {"", ""},             {"``", ""},             {"x```", ""},
+      {"\xC2\xA0", ""},     {"# ```", ""},
+  };
+  for (const auto& [line, marker] : cases) EXPECT_EQ(fence_marker_of(line), marker) << text::debug_quoted(line);
 }
 
 TEST(PageSource, FreeNames) {
