@@ -31,7 +31,8 @@ std::optional<std::size_t> top_level_place(const model::PageList& pages, const s
 // Each section's `before` again: the first top-level page that does not sort before
 // the folder.
 void place_sections(std::vector<model::SectionEntry>& sections, const model::PageList& pages,
-                    const std::vector<PageShape>& shapes, const EntryOf& entry_of, const std::vector<SectionConfig>& section_configs);
+                    const std::vector<PageShape>& shapes, const EntryOf& entry_of,
+                    const std::vector<SectionConfig>& section_configs);
 
 // The home page: the book file's when it is a page, else the first page named as a
 // home page, else the first page.

@@ -9,9 +9,13 @@ namespace zenip::book {
 
 std::uint64_t shape_hash(std::string_view text) { return std::hash<std::string_view>{}(text) | 1u; }
 
-std::uint64_t shape_hash_or_none(const std::optional<std::string>& text) { return text ? shape_hash(std::string_view(*text)) : 0; }
+std::uint64_t shape_hash_or_none(const std::optional<std::string>& text) {
+  return text ? shape_hash(std::string_view(*text)) : 0;
+}
 
-PageShape shape_of(const Page& page) { return {shape_hash(page.id), shape_hash_or_none(page.parent), shape_hash_or_none(page.section)}; }
+PageShape shape_of(const Page& page) {
+  return {shape_hash(page.id), shape_hash_or_none(page.parent), shape_hash_or_none(page.section)};
+}
 
 std::vector<PageShape> shapes_of(const model::PageList& pages) {
   std::vector<PageShape> shapes;
