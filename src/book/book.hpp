@@ -46,6 +46,15 @@ struct PageFileOrder {
   bool operator==(const PageFileOrder&) const = default;
 };
 
+// A page's key, its parent's and its folder's (its `section`), hashed (page_shapes.hpp);
+// 0 for a parent or folder it has none of.
+struct PageShape {
+  std::uint64_t id = 0;
+  std::uint64_t parent = 0;
+  std::uint64_t section = 0;
+  bool operator==(const PageShape&) const = default;
+};
+
 // What links are resolved against when a book's page is shown (see page_paths.hpp).
 struct PageLookups {
   render::LinkLookups links;
@@ -96,6 +105,10 @@ struct Book {
   // For each page of `outline.pages`, in the same order: its file's `order` as making a
   // new page reads it, so that making one needs no read of every page of its folder.
   std::vector<PageFileOrder> page_orders;
+  // For each page of `outline.pages`, in the same order: its shape, so that finding a
+  // page by key or file, its sub pages or a folder's top-level pages reads a few bytes a
+  // page, not every page's record.
+  std::vector<PageShape> page_shapes;
   // The page ids, the ids archived pages had and the linked pages' files, made from
   // `outline` once per load: showing a page or checking a watch needs them, and making
   // them walks every page. A book updated in place for changed texts shares them.

@@ -27,6 +27,7 @@
 #include "book/outline_places.hpp"
 #include "book/page_links.hpp"
 #include "book/page_order.hpp"
+#include "book/page_shapes.hpp"
 #include "book/page_source.hpp"
 #include "book/properties.hpp"
 #include "book/resources.hpp"
@@ -1105,6 +1106,7 @@ void BookLoader::collect_link_targets() {
     targets.push_back(found == file_at.end() ? Shared<std::vector<std::string>>() : own_[found->second].facts->link_targets);
     book_.page_orders.push_back(found == file_at.end() ? PageFileOrder{} : own_[found->second].facts->order);
   }
+  book_.page_shapes = shapes_of(book_.outline.pages);
 }
 
 void BookLoader::collect_page_lookups() {
@@ -1457,11 +1459,12 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
     return false;
 
   auto& pages = book_.outline.pages;
-  auto at = std::find_if(pages.begin(), pages.end(), [&](const Page& page) { return page.path.native() == file.native(); });
-  if (at == pages.end()) return false;
-  const auto index = static_cast<std::size_t>(at - pages.begin());
+  const auto found = page_index_by_file(book_, file);
+  if (!found) return false;
+  const auto index = *found;
+  const Page& at = pages[index];
   Page page = page_of(k, *rendering, nullptr, rendering->front_matter);
-  page.parent = at->parent;
+  page.parent = at.parent;
 
   PageLinkJob job;
   job.page = k;
@@ -1476,11 +1479,12 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   if (links->links) page.links = *links->links;
   memo.links = std::move(links);
 
-  if (page.properties != at->properties) properties_changed = true;
+  if (page.properties != at.properties) properties_changed = true;
   if (!before.open_questions.empty() || !rendering->open_questions.empty()) question_pages.push_back(page.id);
   if (glossary_id_ && page.id == *glossary_id_) book_.outline.glossary = read_glossary(page.id, rendering->blocks);
   book_.link_targets.replace(index, memo.facts->link_targets);
   book_.page_orders[index] = memo.facts->order;
+  book_.page_shapes[index] = shape_of(page);
   pages.replace(index, std::move(page));
   slot_renderings_.resize(k + 1);
   slot_renderings_[k] = rendering;
@@ -1545,8 +1549,9 @@ bool BookLoader::remove_page(const std::string& file, std::vector<std::string>& 
   // The book's files and used folders stay as they were.
   if (!rendering.hashed_files.empty() || !rendering.referred_files.empty()) return false;
   auto& pages = book_.outline.pages;
-  auto at = std::find_if(pages.begin(), pages.end(), [&](const Page& page) { return page.path.native() == file; });
-  if (at == pages.end() || pages.size() == 1) return false;
+  const auto index = page_index_by_file(book_, file);
+  if (!index || pages.size() == 1) return false;
+  const auto at = pages.begin() + static_cast<std::ptrdiff_t>(*index);
   // No page sits under it, by name or by number.
   if (earlier_->basis->named_parents->contains(at->id) || has_numbered_name(at->id)) return false;
   const std::filesystem::path path(file);
@@ -1569,6 +1574,7 @@ bool BookLoader::remove_page(const std::string& file, std::vector<std::string>& 
   if (!rendering.open_questions.empty()) question_pages.push_back(at->id);
   book_.link_targets.erase(book_.link_targets.begin() + (at - pages.begin()));
   book_.page_orders.erase(book_.page_orders.begin() + (at - pages.begin()));
+  book_.page_shapes.erase(book_.page_shapes.begin() + (at - pages.begin()));
   pages.erase(at);
   kept_->by_file.erase(file);
   kept_->removed.insert(file);
@@ -1627,13 +1633,14 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   };
   auto own_entry = order_entry(page);
   if (!own_entry) return false;
-  auto place = top_level_place(book_.outline.pages, entry_of, *own_entry);
+  auto place = top_level_place(book_.outline.pages, book_.page_shapes, entry_of, *own_entry);
   if (!place || !entries_known) return false;
   if (!page.properties.empty()) properties_changed = true;
   if (!rendering->open_questions.empty()) question_pages.push_back(id);
   auto& pages = book_.outline.pages;
   book_.link_targets.insert(book_.link_targets.begin() + static_cast<std::ptrdiff_t>(*place), memo.facts->link_targets);
   book_.page_orders.insert(book_.page_orders.begin() + static_cast<std::ptrdiff_t>(*place), memo.facts->order);
+  book_.page_shapes.insert(book_.page_shapes.begin() + static_cast<std::ptrdiff_t>(*place), shape_of(page));
   pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(*place), std::move(page));
   slot_renderings_.resize(k + 1);
   slot_renderings_[k] = rendering;
@@ -1647,7 +1654,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
   opened_as_folder_ = is_folder(root_);
   book_.dir = root_;
   if (!opened_as_folder_ || before.dir != root_ || before.link_targets.size() != before.outline.pages.size() ||
-      before.page_orders.size() != before.outline.pages.size())
+      before.page_orders.size() != before.outline.pages.size() || !has_shapes(before))
     return std::nullopt;
   // Rendered as the earlier load rendered: same lookups, plugins and glossary.
   lookups_in_use_ = &basis.lookups->links;
@@ -1774,7 +1781,7 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
     for (const auto& file : changes.added)
       section.pages += render::page_path_of_file(file, book_.dir).starts_with(prefix) ? 1 : 0;
   }
-  place_sections(outline.sections, outline.pages,
+  place_sections(outline.sections, outline.pages, book_.page_shapes,
                  [&](const Page& page) { return order_entry(page).value_or(SortableEntry{}); }, basis.config.sections);
   outline.home = updated_home(changes, basis, lookups->links.page_ids);
   book_.page_lookups = lookups;

@@ -6,6 +6,7 @@
 #include "book/book_walk.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/front_matter_edit.hpp"
+#include "book/page_shapes.hpp"
 #include "book/work_pool.hpp"
 #include "config/toml.hpp"
 #include "core/error.hpp"
@@ -87,25 +88,69 @@ std::optional<std::int64_t> section_order_in_book_file(std::string_view book_fil
   return std::nullopt;
 }
 
-std::optional<std::int64_t> next_order_in_folder(const Book& book, const std::optional<std::string>& folder) {
+namespace {
+
+// The greatest `order` among top-level pages of a folder: of those whose order the load
+// read, and the pages whose texts it did not read, which are read for theirs.
+struct FolderOrders {
   std::optional<std::int64_t> greatest;
-  // The orders the load read; a page whose text it did not read is read now, on the
-  // pool's helpers, each order in its slot.
-  const auto& all = book.outline.pages;
-  const bool kept = book.page_orders.size() == all.size();
-  std::vector<std::optional<std::int64_t>> orders;
-  std::vector<const Page*> to_read;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i].parent || all[i].section != folder) continue;
+  std::vector<const Page*> unread;
+};
+
+bool is_top_level_in(const Page& page, const std::optional<std::string>& folder) {
+  return !page.parent && page.section == folder;
+}
+
+// From the records of every page.
+FolderOrders folder_orders_of_records(const Book& book, const std::optional<std::string>& folder) {
+  const bool kept = book.page_orders.size() == book.outline.pages.size();
+  FolderOrders found;
+  std::size_t i = 0;
+  for (auto page = book.outline.pages.begin(); page != book.outline.pages.end(); ++page, ++i) {
+    if (!is_top_level_in(*page, folder)) continue;
     if (kept && book.page_orders[i].known) {
-      orders.push_back(book.page_orders[i].order);
+      raise(found.greatest, book.page_orders[i].order);
     } else {
-      to_read.push_back(&all[i]);
+      found.unread.push_back(&*page);
     }
   }
-  const std::size_t read_from = orders.size();
-  orders.resize(read_from + to_read.size());
-  helped_for(to_read.size(), [&](std::size_t i) { orders[read_from + i] = front_matter_order(to_read[i]->path); });
+  return found;
+}
+
+// From the shapes; none when a hash that matched by chance may have counted: the record
+// of the page of the greatest order, and of each unread one, tells.
+std::optional<FolderOrders> folder_orders_of_shapes(const Book& book, const std::optional<std::string>& folder) {
+  const auto& pages = book.outline.pages;
+  if (!has_shapes(book) || book.page_orders.size() != pages.size()) return std::nullopt;
+  const auto want = shape_hash_or_none(folder);
+  FolderOrders found;
+  std::optional<std::size_t> greatest_at;
+  for (std::size_t i = 0; i < book.page_shapes.size(); ++i) {
+    const auto& shape = book.page_shapes[i];
+    if (shape.parent != 0 || shape.section != want) continue;
+    const auto& order = book.page_orders[i];
+    if (!order.known) {
+      if (!is_top_level_in(pages[i], folder)) return std::nullopt;
+      found.unread.push_back(&pages[i]);
+    } else if (order.order && (!found.greatest || *order.order > *found.greatest)) {
+      found.greatest = order.order;
+      greatest_at = i;
+    }
+  }
+  if (greatest_at && !is_top_level_in(pages[*greatest_at], folder)) return std::nullopt;
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> next_order_in_folder(const Book& book, const std::optional<std::string>& folder) {
+  auto found = folder_orders_of_shapes(book, folder);
+  if (!found) found = folder_orders_of_records(book, folder);
+  // The pages whose texts the load did not read are read now, on the pool's helpers,
+  // each order in its slot.
+  std::vector<std::optional<std::int64_t>> orders(found->unread.size());
+  helped_for(orders.size(), [&](std::size_t i) { orders[i] = front_matter_order(found->unread[i]->path); });
+  std::optional<std::int64_t> greatest = found->greatest;
   for (const auto& order : orders) raise(greatest, order);
   const std::string book_file = read_book_file_text(book.outline.root);
   for (const auto& section : book.outline.sections) {

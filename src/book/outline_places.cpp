@@ -3,49 +3,64 @@
 #include <algorithm>
 
 #include "book/book_walk.hpp"
+#include "book/page_shapes.hpp"
 #include "render/page_paths.hpp"
 
 namespace zenip::book {
 
 namespace {
 
-// The top-level pages' indexes in `pages`, in order.
-std::vector<std::size_t> top_level_pages(const model::PageList& pages) {
-  std::vector<std::size_t> tops;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (!pages[i].parent) tops.push_back(i);
+// The index of the first top-level page of tree-ordered `pages` that does not sort
+// before `entry`, pages.size() when none: the top-level pages stand in sorted order.
+// With shapes, a binary search over all pages whose probes step back to the top-level
+// page they stand under, so only the records of the pages compared are read.
+std::size_t first_top_not_before(const model::PageList& pages, const std::vector<PageShape>& shapes,
+                                 const EntryOf& entry_of, const SortableEntry& entry) {
+  auto before = [&](std::size_t i) { return compare_order_key_paths(entry_of(pages[i]), entry) < 0; };
+  if (shapes.size() != pages.size()) {
+    const auto tops = top_level_indexes(pages, shapes);
+    auto at = std::partition_point(tops.begin(), tops.end(), before);
+    return at == tops.end() ? pages.size() : *at;
   }
-  return tops;
-}
-
-// The first of `tops` whose page does not sort before `entry` (tops.size() when none):
-// the top-level pages stand in sorted order.
-std::size_t first_not_before(const model::PageList& pages, const std::vector<std::size_t>& tops,
-                             const EntryOf& entry_of, const SortableEntry& entry) {
-  auto at = std::partition_point(tops.begin(), tops.end(), [&](std::size_t i) {
-    return compare_order_key_paths(entry_of(pages[i]), entry) < 0;
-  });
-  return static_cast<std::size_t>(at - tops.begin());
+  // Whether the top-level page at or before `i` sorts before `entry` (so when there is
+  // none): true up to the answer, false from it, and the answer is a top-level page.
+  auto under_before = [&](std::size_t i) {
+    while (shapes[i].parent != 0) {
+      if (i == 0) return true;
+      --i;
+    }
+    return before(i);
+  };
+  std::size_t low = 0;
+  std::size_t high = pages.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (under_before(middle)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 }  // namespace
 
-std::optional<std::size_t> top_level_place(const model::PageList& pages, const EntryOf& entry_of,
-                                           const SortableEntry& entry) {
-  const auto tops = top_level_pages(pages);
-  const std::size_t k = first_not_before(pages, tops, entry_of, entry);
-  if (k == tops.size()) return pages.size();
-  if (compare_order_key_paths(entry_of(pages[tops[k]]), entry) == 0) return std::nullopt;
-  return tops[k];
+std::optional<std::size_t> top_level_place(const model::PageList& pages, const std::vector<PageShape>& shapes,
+                                           const EntryOf& entry_of, const SortableEntry& entry) {
+  const std::size_t at = first_top_not_before(pages, shapes, entry_of, entry);
+  if (at == pages.size()) return at;
+  if (compare_order_key_paths(entry_of(pages[at]), entry) == 0) return std::nullopt;
+  return at;
 }
 
 void place_sections(std::vector<model::SectionEntry>& sections, const model::PageList& pages,
-                    const EntryOf& entry_of, const std::vector<SectionConfig>& section_configs) {
+                    const std::vector<PageShape>& shapes, const EntryOf& entry_of,
+                    const std::vector<SectionConfig>& section_configs) {
   if (sections.empty()) return;
-  const auto tops = top_level_pages(pages);
   for (auto& section : sections) {
-    const std::size_t k = first_not_before(pages, tops, entry_of, folder_entry_key(section_configs, section.id));
-    section.before = k == tops.size() ? std::nullopt : std::optional<std::string>(pages[tops[k]].id);
+    const std::size_t at = first_top_not_before(pages, shapes, entry_of, folder_entry_key(section_configs, section.id));
+    section.before = at == pages.size() ? std::nullopt : std::optional<std::string>(pages[at].id);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "book/book.hpp"
 #include "book/page_order.hpp"
 #include "model/book_outline.hpp"
 #include "render/page_id_set.hpp"
@@ -23,13 +24,15 @@ using EntryOf = std::function<SortableEntry(const model::PageEntry&)>;
 // The place in tree-ordered `pages` of a new top-level page with the key `entry`: in
 // front of the first top-level page that sorts after it, else at the end. None when a
 // top-level page sorts equal to it (the walk order would decide).
-std::optional<std::size_t> top_level_place(const model::PageList& pages, const EntryOf& entry_of,
-                                           const SortableEntry& entry);
+// `shapes`: the pages' shapes when they stand beside them (Book::page_shapes), else any.
+std::optional<std::size_t> top_level_place(const model::PageList& pages, const std::vector<PageShape>& shapes,
+                                           const EntryOf& entry_of, const SortableEntry& entry);
 
 // Each section's `before` again: the first top-level page that does not sort before
 // the folder.
 void place_sections(std::vector<model::SectionEntry>& sections, const model::PageList& pages,
-                    const EntryOf& entry_of, const std::vector<SectionConfig>& section_configs);
+                    const std::vector<PageShape>& shapes, const EntryOf& entry_of,
+                    const std::vector<SectionConfig>& section_configs);
 
 // The home page: the book file's when it is a page, else the first page named as a
 // home page, else the first page.

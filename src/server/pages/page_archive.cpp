@@ -8,6 +8,7 @@
 #include "book/archive_folders.hpp"
 #include "book/book_walk.hpp"
 #include "book/link_move.hpp"
+#include "book/page_shapes.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "model/event.hpp"
@@ -78,7 +79,7 @@ std::optional<model::PageResult> trash_bare_page(ServerState& state, const model
                                                  const book::Book& book, const book::Page& page) {
   const bool has_thread = page_has_thread(state, document.id, page.id);
   if (!page.empty) return std::nullopt;
-  if (!collect_sub_pages(book.outline.pages, page.id).empty()) return std::nullopt;
+  if (book::has_sub_pages(book, page.id)) return std::nullopt;
   if (has_thread) return std::nullopt;
   const auto trashed = trash_page_file(state, book.outline.root, page.path);
   model::PageResult result;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "book/new_page.hpp"
+#include "book/page_shapes.hpp"
 #include "book/page_source.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
@@ -44,7 +45,7 @@ NewPage prepare_new_page(const book::Book& book, const std::optional<std::string
                          const std::optional<std::string>& folder, std::string_view stem) {
   const auto& root = book.outline.root;
   if (parent) {
-    const book::Page* page = find_page_by_key(book.outline.pages, *parent);
+    const book::Page* page = book::page_by_key(book, *parent);
     if (page == nullptr) no_page(*parent);
     const auto dir = page->path.has_parent_path() ? page->path.parent_path() : root;
     const std::string name = text::from_utf8_lossy(page->path.filename().string());
@@ -78,7 +79,7 @@ model::PageResult handle_page_create(ServerState& state, const model::PageCreate
 
 model::PageResult handle_page_create_undo(ServerState& state, const model::PageTargetParams& params) {
   auto [document, book] = document_with_book(state, params.document);
-  const book::Page* page = find_page_by_key(book->outline.pages, params.page);
+  const book::Page* page = book::page_by_key(*book, params.page);
   if (page == nullptr) no_page(params.page);
   if (page->title != untitled) throw Error("the page has a title of its own now");
   auto trashed = trash_bare_page(state, document, *book, *page);

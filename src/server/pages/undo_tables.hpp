@@ -50,10 +50,11 @@ class UndoTable {
                               .count();
     std::lock_guard guard(lock_);
     const auto now = clock_();
-    std::erase_if(records_, [&](const auto& entry) { return undo_expired(entry.second.at, now); });
+    purge(now);
     std::string token = token_of(micros);
     while (records_.contains(token)) token = token_of(++micros);
-    records_.emplace(token, Kept{std::move(record), now});
+    const auto age = ages_.emplace(now, token);
+    records_.emplace(token, Kept{std::move(record), now, age});
     return token;
   }
 
@@ -64,6 +65,7 @@ class UndoTable {
     auto found = records_.find(std::string(token));
     if (found == records_.end()) return std::nullopt;
     Kept kept = std::move(found->second);
+    ages_.erase(kept.age);
     records_.erase(found);
     if (undo_expired(kept.at, clock_())) return std::nullopt;
     return std::move(kept.record);
@@ -81,13 +83,29 @@ class UndoTable {
   }
 
  private:
+  // The tokens by the time their records were made. A record older than another is
+  // expired whenever the other is, so the expired ones are always the first here and a
+  // purge stops at the first that lives: an insert costs what it purges, not a look at
+  // every record of the last 30 seconds.
+  using Ages = std::multimap<UndoClock::time_point, std::string>;
+
   struct Kept {
     Record record;
     UndoClock::time_point at;
+    typename Ages::iterator age;
   };
+
+  void purge(UndoClock::time_point now) {
+    while (!ages_.empty() && undo_expired(ages_.begin()->first, now)) {
+      records_.erase(ages_.begin()->second);
+      ages_.erase(ages_.begin());
+    }
+  }
+
   std::mutex lock_;
   std::function<UndoClock::time_point()> clock_;
   std::map<std::string, Kept, std::less<>> records_;
+  Ages ages_;
 };
 
 // One file a delete took away: `from` is where it lies now (in the Trash), `to` where

@@ -34,6 +34,25 @@ TEST(UndoTable, InsertingPurgesOldRecords) {
   EXPECT_EQ(table.size(), 1u);
 }
 
+TEST(UndoTable, APurgeTakesExactlyTheRecordsThirtySecondsOld) {
+  auto clock = std::make_shared<ManualClock>();
+  UndoTable<int> table([clock] { return clock->now; });
+  const auto first = table.insert(page_undo_token("d1"), 1);  // at 0 s
+  clock->now += 10s;
+  const auto taken = table.insert(page_undo_token("d1"), 2);  // at 10 s
+  clock->now -= 5s;
+  const auto early = table.insert(page_undo_token("d1"), 3);  // the clock stood back: at 5 s
+  clock->now += 15s;
+  const auto young = table.insert(page_undo_token("d1"), 4);  // at 20 s
+  EXPECT_EQ(table.take(taken), 2);
+  clock->now += 15s;  // 35 s: the records of 0 s and 5 s are 30 seconds old
+  table.insert(page_undo_token("d1"), 5);
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.take(first), std::nullopt);
+  EXPECT_EQ(table.take(early), std::nullopt);
+  EXPECT_EQ(table.take(young), 4);
+}
+
 TEST(UndoTable, RecordsOfOneMicrosecondKeepTokensOfTheirOwn) {
   UndoTable<int> table;
   // Fifty inserts in a row share microseconds; none replaces another.
