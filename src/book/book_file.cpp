@@ -213,4 +213,7 @@ std::expected<BookConfig, BookFileError> parse_book_config(std::string_view text
   return std::move(*config);
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(BookConfig);
+bool BookConfig::operator==(const BookConfig&) const = default;
+
 }  // namespace zenip::book

@@ -90,6 +90,7 @@ const record::Struct& describe(record::Tag<ResourceConfig>);
 
 // The whole book file; the default is what a book without a readable file gets.
 struct BookConfig {
+  ZENIP_RECORD_MEMBERS(BookConfig);
   std::optional<std::string> title;
   std::optional<std::string> home;
   std::optional<std::string> glossary;
@@ -103,7 +104,7 @@ struct BookConfig {
   BookSettings figma;
   std::optional<std::string> repo;
   PageListConfig page_list;
-  bool operator==(const BookConfig&) const = default;
+  bool operator==(const BookConfig&) const;
 };
 const record::Struct& describe(record::Tag<BookConfig>);
 

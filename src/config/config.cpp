@@ -69,4 +69,7 @@ Config read_config(std::string_view text) {
   return std::move(*config);
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(Config);
+bool Config::operator==(const Config&) const = default;
+
 }  // namespace zenip::config

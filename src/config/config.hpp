@@ -28,6 +28,7 @@ const Union& describe(Tag<config::MigrationMark>);
 namespace zenip::config {
 
 struct Config {
+  ZENIP_RECORD_MEMBERS(Config);
   Text url;
   std::optional<MigrationMark> migrated;  // present or not is what counts
   std::map<std::string, Agent> agents;    // empty when absent
@@ -53,7 +54,7 @@ struct Config {
   std::optional<ProjectsConfig> projects;
   std::optional<EditorsConfig> editors;
   std::optional<std::map<std::string, bool>> flags;
-  bool operator==(const Config&) const = default;
+  bool operator==(const Config&) const;
 };
 const record::Struct& describe(record::Tag<Config>);
 

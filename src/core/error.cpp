@@ -13,6 +13,12 @@ Error::Error(std::string message) {
 
 Error::Error(std::string context, const Error& cause) : Error(cause.context(std::move(context))) {}
 
+Error::Error(const Error& other) = default;
+Error::Error(Error&& other) noexcept = default;
+Error& Error::operator=(const Error& other) = default;
+Error& Error::operator=(Error&& other) noexcept = default;
+Error::~Error() = default;
+
 Error Error::from_body(ErrorBody body) {
   Error error(body.message);
   error.body_ = std::move(body);

@@ -26,6 +26,12 @@ struct ErrorBody {
 class Error : public std::exception {
  public:
   explicit Error(std::string message);
+  // Made once in core/error.cpp: nearly every unit passes errors around.
+  Error(const Error& other);
+  Error(Error&& other) noexcept;
+  Error& operator=(const Error& other);
+  Error& operator=(Error&& other) noexcept;
+  ~Error() override;
   // An error whose message is `context` and whose first cause is `cause`.
   Error(std::string context, const Error& cause);
 

@@ -402,6 +402,27 @@ const Codec& codec_of() {
   template const ::zenip::record::Codec&                \
   ::zenip::record::codec_of<__VA_ARGS__, ::zenip::record::detail::Flavor::plain>()
 
+
+// A large record's making, copying, moving and destruction made once, in the unit that
+// describes it, rather than in every unit that copies one (a record of many texts and
+// lists costs kilobytes of code each time). Inside the record: ZENIP_RECORD_MEMBERS(T);
+// in its .cpp, in its namespace: ZENIP_RECORD_MEMBERS_MADE_HERE(T). The record is then
+// no aggregate: it is built empty and filled, never with braces around its values.
+// Moves stay noexcept, so that the lists that hold records move them when they grow.
+#define ZENIP_RECORD_MEMBERS(T)      \
+  T();                               \
+  T(const T&);                       \
+  T(T&&) noexcept;                   \
+  T& operator=(const T&);            \
+  T& operator=(T&&) noexcept;        \
+  ~T()
+#define ZENIP_RECORD_MEMBERS_MADE_HERE(T)        \
+  T::T() = default;                              \
+  T::T(const T&) = default;                      \
+  T::T(T&&) noexcept = default;                  \
+  T& T::operator=(const T&) = default;           \
+  T& T::operator=(T&&) noexcept = default;       \
+  T::~T() = default
 template <auto Member, class... Options>
 Field field(std::string_view key, Options... options) {
   using T = typename detail::member_traits<decltype(Member)>::type;

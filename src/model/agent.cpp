@@ -61,6 +61,10 @@ const Struct& describe(Tag<Notifier>) {
   return s;
 }
 
+bool Notifier::operator==(const Notifier&) const = default;
+
+bool AgentIdentity::operator==(const AgentIdentity&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::AgentIdentity);

@@ -36,7 +36,7 @@ struct AgentIdentity {
   std::optional<std::string> terminal;  // the terminal program, "Ghostty"
   std::optional<std::filesystem::path> terminal_bundle;
   std::map<std::string, std::string> extra;  // `--info key=value` pairs
-  bool operator==(const AgentIdentity&) const = default;
+  bool operator==(const AgentIdentity&) const;
 };
 const record::Struct& describe(record::Tag<AgentIdentity>);
 
@@ -62,7 +62,7 @@ struct Notifier {
   std::optional<std::string> last_error;   // cleared when a push reaches the agent
   std::optional<std::string> skill;        // mark of the skill file it was last briefed with
   bool briefed = false;                    // a push in full has reached the agent
-  bool operator==(const Notifier&) const = default;
+  bool operator==(const Notifier&) const;
 };
 const record::Struct& describe(record::Tag<Notifier>);
 

@@ -123,6 +123,9 @@ const Struct& describe(Tag<BookOutline>) {
   return s;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(PageEntry);
+bool PageEntry::operator==(const PageEntry&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::TaskCount);

@@ -42,6 +42,7 @@ const record::Struct& describe(record::Tag<SectionEntry>);
 
 // One page; also the first part of a page's answer.
 struct PageEntry {
+  ZENIP_RECORD_MEMBERS(PageEntry);
   std::string id;  // its path in the book without the extension
   std::string title;
   std::filesystem::path path;
@@ -62,7 +63,7 @@ struct PageEntry {
   // By the target as written in the page; shared with the books made from this one
   // while the page's links stay as they are.
   Shared<PageLinks> links;
-  bool operator==(const PageEntry&) const = default;
+  bool operator==(const PageEntry&) const;
 };
 const record::Struct& describe(record::Tag<PageEntry>);
 

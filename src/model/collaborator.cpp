@@ -87,6 +87,9 @@ std::string unique_collaborator_name(std::string_view wanted, const std::vector<
   return name;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(Collaborator);
+bool Collaborator::operator==(const Collaborator&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::Role);

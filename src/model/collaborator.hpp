@@ -28,6 +28,7 @@ enum class AgentState { working, asking, done, idle };
 const record::Enum& describe(record::Tag<AgentState>);
 
 struct Collaborator {
+  ZENIP_RECORD_MEMBERS(Collaborator);
   std::string name;
   Role role = Role::lead;
   std::optional<std::string> parent;  // the collaborator it works for
@@ -54,7 +55,7 @@ struct Collaborator {
   std::optional<time::Timestamp> done_here;
   std::optional<time::Timestamp> done_here_told;
   Control control;  // left out when empty
-  bool operator==(const Collaborator&) const = default;
+  bool operator==(const Collaborator&) const;
 };
 const record::Struct& describe(record::Tag<Collaborator>);
 

@@ -55,6 +55,9 @@ const Struct& describe(Tag<Comment>) {
   return s;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(Comment);
+bool Comment::operator==(const Comment&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::CommentStatus);

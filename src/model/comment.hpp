@@ -33,6 +33,7 @@ struct ResolvedPlace {
 const record::Struct& describe(record::Tag<ResolvedPlace>);
 
 struct Comment {
+  ZENIP_RECORD_MEMBERS(Comment);
   std::string id;           // "c" and the store's comment counter
   std::string document_id;  // "d3"
   std::optional<std::string> session_id;
@@ -64,7 +65,7 @@ struct Comment {
   std::optional<time::Timestamp> resolved_at;
   std::vector<Asked> asked;  // checks sent since the latest message, oldest first
   bool no_check_ins = false;
-  bool operator==(const Comment&) const = default;
+  bool operator==(const Comment&) const;
 };
 const record::Struct& describe(record::Tag<Comment>);
 

@@ -87,6 +87,8 @@ const Struct& describe(Tag<ConversationStatus>) {
   return s;
 }
 
+bool ConversationStatus::operator==(const ConversationStatus&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::ConversationState);

@@ -99,7 +99,7 @@ struct ConversationStatus {
   std::optional<Announced> announced;
   std::optional<Due> due;
   std::optional<Button> button;
-  bool operator==(const ConversationStatus&) const = default;
+  bool operator==(const ConversationStatus&) const;
 };
 const record::Struct& describe(record::Tag<ConversationStatus>);
 

@@ -146,6 +146,8 @@ const Struct& describe(Tag<DiagramOutline>) {
   return s;
 }
 
+bool DiagramOutline::operator==(const DiagramOutline&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::merge::Conflict);

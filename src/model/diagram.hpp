@@ -103,7 +103,7 @@ struct DiagramOutline {
   std::vector<OutlineEdge> edges;
   std::vector<Diagnostic> diagnostics;
   std::vector<LegendEntry> legend;  // in source order
-  bool operator==(const DiagramOutline&) const = default;
+  bool operator==(const DiagramOutline&) const;
 };
 const record::Struct& describe(record::Tag<DiagramOutline>);
 

@@ -88,6 +88,9 @@ const Struct& describe(Tag<QuestionsSeen>) {
   return s;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(Document);
+bool Document::operator==(const Document&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::Document);

@@ -32,6 +32,7 @@ namespace zenip::model {
 using PageFolds = std::map<std::string, bool>;
 
 struct Document {
+  ZENIP_RECORD_MEMBERS(Document);
   std::string id;  // "d" and the store's document counter
   std::filesystem::path path;  // absolute: the book's folder or file, or the diagram file
   std::string title;
@@ -47,7 +48,7 @@ struct Document {
   // human's order.
   std::vector<std::string> favorites;
   std::map<std::string, PageFolds> folds;  // by page key
-  bool operator==(const Document&) const = default;
+  bool operator==(const Document&) const;
 };
 const record::Struct& describe(record::Tag<Document>);
 

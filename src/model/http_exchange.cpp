@@ -165,6 +165,8 @@ Outcome read_outcome(std::string_view text) {
   }
 }
 
+bool Exchange::operator==(const Exchange&) const = default;
+
 }  // namespace zenip::model::http
 
 ZENIP_CODEC_MADE_HERE(zenip::model::http::Header);

@@ -88,7 +88,7 @@ struct Exchange {
   std::vector<std::string> script_errors;
   std::vector<std::string> logs;
   std::vector<std::string> set;  // global variables the scripts set
-  bool operator==(const Exchange&) const = default;
+  bool operator==(const Exchange&) const;
 };
 const record::Struct& describe(record::Tag<Exchange>);
 

@@ -27,6 +27,8 @@ const Struct& describe(Tag<Notice>) {
   return s;
 }
 
+bool Notice::operator==(const Notice&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::NoticeKind);

@@ -40,7 +40,7 @@ struct Notice {
   std::vector<dictation::Replacement> rules;    // learned, not_learned
   Boxed<Change> change;                 // switched, stopped, not_switched; on the heap
   time::Timestamp at;
-  bool operator==(const Notice&) const = default;
+  bool operator==(const Notice&) const;
 };
 const record::Struct& describe(record::Tag<Notice>);
 

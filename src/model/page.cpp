@@ -116,6 +116,9 @@ const Struct& describe(Tag<PageView>) {
   return s;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(PageView);
+bool PageView::operator==(const PageView&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::BlockKind);

@@ -108,6 +108,7 @@ const record::Struct& describe(record::Tag<Checklist>);
 
 // The answer of `page.get`: `document_id`, the page's entry keys, then its content.
 struct PageView {
+  ZENIP_RECORD_MEMBERS(PageView);
   std::string document_id;
   PageEntry entry;
   std::vector<PageBlock> blocks;
@@ -119,7 +120,7 @@ struct PageView {
   bool exists = false;
   // Built where the answer is made; the pages read `property`, `value` and `pull`.
   std::vector<json::value> pulls;
-  bool operator==(const PageView&) const = default;
+  bool operator==(const PageView&) const;
 };
 const record::Struct& describe(record::Tag<PageView>);
 

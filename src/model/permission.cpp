@@ -61,6 +61,8 @@ const Struct& describe(Tag<PermissionDecided>) {
   return s;
 }
 
+bool PermissionRequest::operator==(const PermissionRequest&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::PermissionOption);

@@ -54,7 +54,7 @@ struct PermissionRequest {
   time::Timestamp asked_at;
   time::Timestamp expires_at;  // 24 hours after `asked_at`
   std::optional<PermissionDecision> decision;  // none while open
-  bool operator==(const PermissionRequest&) const = default;
+  bool operator==(const PermissionRequest&) const;
 };
 const record::Struct& describe(record::Tag<PermissionRequest>);
 

@@ -99,6 +99,9 @@ ProgressEnded progress_ended(ProgressRun run) {
   return {std::move(run), std::move(by)};
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(ProgressRun);
+bool ProgressRun::operator==(const ProgressRun&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::RunState);

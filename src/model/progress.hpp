@@ -60,6 +60,7 @@ struct ProgressLine {
 const record::Struct& describe(record::Tag<ProgressLine>);
 
 struct ProgressRun {
+  ZENIP_RECORD_MEMBERS(ProgressRun);
   std::string id;
   std::string title;
   std::optional<std::string> agent;
@@ -80,7 +81,7 @@ struct ProgressRun {
   std::optional<std::string> stop;
   std::optional<std::uint32_t> pid;
   std::optional<time::Timestamp> reconnecting;
-  bool operator==(const ProgressRun&) const = default;
+  bool operator==(const ProgressRun&) const;
 };
 const record::Struct& describe(record::Tag<ProgressRun>);
 

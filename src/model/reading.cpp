@@ -38,6 +38,8 @@ void rename_page(Reading& reading, std::string_view from, std::string_view to) {
   std::replace(reading.above.begin(), reading.above.end(), std::string(from), std::string(to));
 }
 
+bool Reading::operator==(const Reading&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::ReadingPlace);

@@ -36,7 +36,7 @@ struct Reading {
   std::optional<json::value> peek;
   std::optional<std::string> focus;  // all, conversation or code; not checked
   time::Timestamp at;                // the pages' clock
-  bool operator==(const Reading&) const = default;
+  bool operator==(const Reading&) const;
 };
 const record::Struct& describe(record::Tag<Reading>);
 

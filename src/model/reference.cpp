@@ -146,6 +146,9 @@ void read_ref_input(Source& src, void* out) {
 }
 
 }  // namespace
+
+bool Reference::operator==(const Reference&) const = default;
+
 }  // namespace zenip::model
 
 namespace zenip::record {

@@ -58,7 +58,7 @@ struct Reference {
   Boxed<Attachment> marked;  // the picture with the marks drawn in
   Boxed<FileRef> file;
   bool excerpt = false;  // show the lines the way a diff does, not as a chip
-  bool operator==(const Reference&) const = default;
+  bool operator==(const Reference&) const;
 };
 const record::Struct& describe(record::Tag<Reference>);
 

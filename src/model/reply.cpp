@@ -44,6 +44,9 @@ const Struct& describe(Tag<Seen>) {
   return s;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(Reply);
+bool Reply::operator==(const Reply&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::Author);

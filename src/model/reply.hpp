@@ -22,6 +22,7 @@ enum class Author { user, agent };
 const record::Enum& describe(record::Tag<Author>);
 
 struct Reply {
+  ZENIP_RECORD_MEMBERS(Reply);
   std::string id;  // "r" and the store's reply counter, "r87"
   Author author = Author::user;
   std::string body;  // markdown with [n] marks for references and code marks
@@ -42,7 +43,7 @@ struct Reply {
   std::optional<time::Timestamp> edited_at;
   std::optional<time::Timestamp> answered_at;
   bool github = false;  // stands in the pull request's review on GitHub
-  bool operator==(const Reply&) const = default;
+  bool operator==(const Reply&) const;
 };
 const record::Struct& describe(record::Tag<Reply>);
 

@@ -29,6 +29,9 @@ const Struct& describe(Tag<Session>) {
   return s;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(Session);
+bool Session::operator==(const Session&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::Session);

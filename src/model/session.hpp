@@ -20,6 +20,7 @@
 namespace zenip::model {
 
 struct Session {
+  ZENIP_RECORD_MEMBERS(Session);
   std::string id;    // "s" and the store's session counter
   std::string name;  // unique among the sessions that are not closed
   std::filesystem::path cwd;  // empty when none was given
@@ -38,7 +39,7 @@ struct Session {
   std::vector<Watch> watches;
   std::vector<Queue> queues;
   std::vector<ProgressRun> progress;
-  bool operator==(const Session&) const = default;
+  bool operator==(const Session&) const;
 };
 const record::Struct& describe(record::Tag<Session>);
 

@@ -24,6 +24,9 @@ const Struct& describe(Tag<Watch>) {
   return s;
 }
 
+ZENIP_RECORD_MEMBERS_MADE_HERE(Watch);
+bool Watch::operator==(const Watch&) const = default;
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::Watch);

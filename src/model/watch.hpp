@@ -17,6 +17,7 @@
 namespace zenip::model {
 
 struct Watch {
+  ZENIP_RECORD_MEMBERS(Watch);
   std::string id;                    // "w" and the store's watch counter, "w3"
   std::optional<std::string> owner;  // the collaborator that set it; its own changes do not fire it
   std::string document_id;
@@ -30,7 +31,7 @@ struct Watch {
   std::optional<std::string> content;  // the watched object as last seen
   std::uint32_t fired = 0;
   std::optional<time::Timestamp> fired_at;
-  bool operator==(const Watch&) const = default;
+  bool operator==(const Watch&) const;
 };
 const record::Struct& describe(record::Tag<Watch>);
 

@@ -6,30 +6,39 @@
 namespace zenip::model {
 namespace {
 
-PageEntry plain_page() { return {.id = "guide/setup", .title = "Setup", .path = "/b/guide/setup.md", .hash = "9f2c"}; }
+PageEntry plain_page() {
+  PageEntry page;
+  page.id = "guide/setup";
+  page.title = "Setup";
+  page.path = "/b/guide/setup.md";
+  page.hash = "9f2c";
+  return page;
+}
 
 PageEntry full_page() {
-  return {.id = "guide/setup",
-          .title = "Setup",
-          .path = "/b/guide/setup.md",
-          .section = "guide",
-          .summary = "How to set it up",
-          .hash = "9f2c",
-          .embeds = {"flow.mmd"},
-          .parent = "guide",
-          .properties = {PropertyEntry{"Status", std::string("draft")},
-                         PropertyEntry{"Tags", std::vector<std::string>{"lumen", "theme"}}},
-          .progress = TaskCount{2, 5},
-          .linked = "../README.md",
-          .file = "/src/README.md",
-          .file_label = "README.md",
-          .missing = true,
-          .empty = true,
-          .show_progress = false,
-          .links = PageLinks{{"index.md", LinkTarget{.page = "index"}},
-                    {"flow.mmd#a", LinkTarget{.page = "guide/setup", .diagram = "flow.mmd", .fragment = "a"}},
-                    {"notes.txt", LinkTarget{.file = "notes.txt"}},
-                    {"gone.md", LinkTarget{.broken = "there is no page `gone.md` in the book"}}}};
+  PageEntry page;
+  page.id = "guide/setup";
+  page.title = "Setup";
+  page.path = "/b/guide/setup.md";
+  page.section = "guide";
+  page.summary = "How to set it up";
+  page.hash = "9f2c";
+  page.embeds = {"flow.mmd"};
+  page.parent = "guide";
+  page.properties = {PropertyEntry{"Status", std::string("draft")},
+                     PropertyEntry{"Tags", std::vector<std::string>{"lumen", "theme"}}};
+  page.progress = TaskCount{2, 5};
+  page.linked = "../README.md";
+  page.file = "/src/README.md";
+  page.file_label = "README.md";
+  page.missing = true;
+  page.empty = true;
+  page.show_progress = false;
+  page.links = PageLinks{{"index.md", LinkTarget{.page = "index"}},
+                {"flow.mmd#a", LinkTarget{.page = "guide/setup", .diagram = "flow.mmd", .fragment = "a"}},
+                {"notes.txt", LinkTarget{.file = "notes.txt"}},
+                {"gone.md", LinkTarget{.broken = "there is no page `gone.md` in the book"}}};
+  return page;
 }
 
 BookOutline minimal_book() { return {.title = "Notes", .root = "/b", .home = "index"}; }
@@ -140,7 +149,10 @@ TEST(BookOutlineRecords, LinkTargetCompactTextIsTheGenericOne) {
   EXPECT_EQ(record::to_compact(table[0]), "{}");
   std::map<std::string, LinkTarget> links;
   for (std::size_t i = 0; i < table.size(); ++i) links.emplace("link-" + std::to_string(i) + ".md", table[i]);
-  PageEntry entry{.id = "index", .title = "Index", .links = PageLinks(links)};
+  PageEntry entry;
+  entry.id = "index";
+  entry.title = "Index";
+  entry.links = PageLinks(links);
   EXPECT_EQ(record::to_compact(entry), json::to_compact(record::to_value(entry)));
   EXPECT_EQ(record::to_pretty(table), json::to_pretty(record::to_value(table)));
 }

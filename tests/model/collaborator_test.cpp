@@ -22,40 +22,47 @@ Control full_control() {
 }
 
 Collaborator new_lead() {
-  return {.name = "lead", .role = Role::lead, .color = "#DC2626", .joined_at = at("2025-03-01T09:30:00Z")};
+  Collaborator lead;
+  lead.name = "lead";
+  lead.role = Role::lead;
+  lead.color = "#DC2626";
+  lead.joined_at = at("2025-03-01T09:30:00Z");
+  return lead;
 }
 
 Collaborator full_collaborator() {
-  return {.name = "tester",
-          .role = Role::delegate,
-          .parent = "lead",
-          .agent = {.label = "Claude Code", .status = "blocked", .pane = "w1:p7"},
-          .channel = Notifier{.target = "w1:p7", .attached_at = at("2025-03-01T09:30:00Z")},
-          .task = "Write the e2e tests",
-          .thread = "c12",
-          .worktree = "/home/ana/zenip-tests",
-          .subagent_id = "agent-7f",
-          .state = AgentState::asking,
-          .state_since = at("2025-03-01T09:40:00Z"),
-          .starting = at("2025-03-01T09:31:00Z"),
-          .woke_at = at("2025-03-01T09:35:00Z"),
-          .active_at = at("2025-03-01T09:40:00Z"),
-          .active_by = "herdr: blocked",
-          .context_left = 37,
-          .color = "#059669",
-          .ephemeral = true,
-          .wrote = true,
-          .joined_at = at("2025-03-01T09:30:00Z"),
-          .left_at = at("2025-03-01T10:00:00Z"),
-          .request = PermissionRequest{.id = "p1",
-                                       .collaborator = "tester",
-                                       .tool = "Bash",
-                                       .asked_at = at("2025-03-01T09:39:00Z"),
-                                       .expires_at = at("2025-03-02T09:39:00Z")},
-          .asking_in = "c12",
-          .done_here = at("2025-03-01T09:50:00Z"),
-          .done_here_told = at("2025-03-01T09:50:00.500Z"),
-          .control = full_control()};
+  Collaborator c;
+  c.name = "tester";
+  c.role = Role::delegate;
+  c.parent = "lead";
+  c.agent = {.label = "Claude Code", .status = "blocked", .pane = "w1:p7"};
+  c.channel = Notifier{.target = "w1:p7", .attached_at = at("2025-03-01T09:30:00Z")};
+  c.task = "Write the e2e tests";
+  c.thread = "c12";
+  c.worktree = "/home/ana/zenip-tests";
+  c.subagent_id = "agent-7f";
+  c.state = AgentState::asking;
+  c.state_since = at("2025-03-01T09:40:00Z");
+  c.starting = at("2025-03-01T09:31:00Z");
+  c.woke_at = at("2025-03-01T09:35:00Z");
+  c.active_at = at("2025-03-01T09:40:00Z");
+  c.active_by = "herdr: blocked";
+  c.context_left = 37;
+  c.color = "#059669";
+  c.ephemeral = true;
+  c.wrote = true;
+  c.joined_at = at("2025-03-01T09:30:00Z");
+  c.left_at = at("2025-03-01T10:00:00Z");
+  c.request = PermissionRequest{.id = "p1",
+                                .collaborator = "tester",
+                                .tool = "Bash",
+                                .asked_at = at("2025-03-01T09:39:00Z"),
+                                .expires_at = at("2025-03-02T09:39:00Z")};
+  c.asking_in = "c12";
+  c.done_here = at("2025-03-01T09:50:00Z");
+  c.done_here_told = at("2025-03-01T09:50:00.500Z");
+  c.control = full_control();
+  return c;
 }
 
 const std::vector<std::string> collaborator_keys = {

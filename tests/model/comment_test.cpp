@@ -50,7 +50,12 @@ Comment full_comment() {
   c.to = {"tester"};
   c.reply_to = "lead";
   c.suggestions = {"Yes", "No"};
-  c.replies = {{.id = "r87", .author = Author::user, .body = "Looks good.", .created_at = at("2025-03-01T10:00:00Z")}};
+  Reply reply;
+  reply.id = "r87";
+  reply.author = Author::user;
+  reply.body = "Looks good.";
+  reply.created_at = at("2025-03-01T10:00:00Z");
+  c.replies = {reply};
   c.notices = {{.kind = NoticeKind::joined, .agent = "tester", .at = at("2025-03-01T09:10:00Z")}};
   c.rule_questions = {{.message = "r87", .heard = "zenit", .correct = "zenip", .score = 0.5, .ambiguous = 0.75}};
   c.resolved_places = {{"r87", at("2025-03-01T10:30:00Z")}};

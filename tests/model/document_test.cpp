@@ -14,13 +14,15 @@ using cases::wrote;
 using test::at;
 
 Document new_book() {
-  return {.id = "d3",
-          .path = "/home/ana/notes",
-          .title = "Notes",
-          .format = "book",
-          .created_at = at("2025-03-01T09:00:00Z"),
-          .updated_at = at("2025-03-01T09:00:00Z"),
-          .revision = 1};
+  Document d;
+  d.id = "d3";
+  d.path = "/home/ana/notes";
+  d.title = "Notes";
+  d.format = "book";
+  d.created_at = at("2025-03-01T09:00:00Z");
+  d.updated_at = at("2025-03-01T09:00:00Z");
+  d.revision = 1;
+  return d;
 }
 
 Document full_document() {

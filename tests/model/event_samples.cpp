@@ -14,53 +14,61 @@ using test::at;
 using test::at;
 
 Session session() {
-  return {.id = "s2",
-          .name = "review-merge",
-          .cwd = "/home/ada/work/zenip",
-          .created_at = at("2025-03-01T09:00:00Z"),
-          .updated_at = at("2025-03-01T09:05:01.250Z"),
-          .brief = "merge the parser work",
-          .auto_send = true};
+  Session session;
+  session.id = "s2";
+  session.name = "review-merge";
+  session.cwd = "/home/ada/work/zenip";
+  session.created_at = at("2025-03-01T09:00:00Z");
+  session.updated_at = at("2025-03-01T09:05:01.250Z");
+  session.brief = "merge the parser work";
+  session.auto_send = true;
+  return session;
 }
 
 Document document() {
-  return {.id = "d3",
-          .path = "/home/ada/work/zenip/docs",
-          .title = "Design notes",
-          .format = "book",
-          .session_id = "s2",
-          .created_at = at("2025-03-01T09:00:01Z"),
-          .updated_at = at("2025-03-01T09:10:00Z"),
-          .revision = 7,
-          .favorites = {"index", "notes/"}};
+  Document document;
+  document.id = "d3";
+  document.path = "/home/ada/work/zenip/docs";
+  document.title = "Design notes";
+  document.format = "book";
+  document.session_id = "s2";
+  document.created_at = at("2025-03-01T09:00:01Z");
+  document.updated_at = at("2025-03-01T09:10:00Z");
+  document.revision = 7;
+  document.favorites = {"index", "notes/"};
+  return document;
 }
 
 Reply reply() {
-  return {.id = "r87",
-          .author = Author::agent,
-          .body = "Done: the parser now reads numbers [1].",
-          .created_at = at("2025-03-01T09:12:00Z"),
-          .agent = AgentIdentity{.label = "Claude Code", .pane = "w1:p7"},
-          .collaborator = "lead"};
+  Reply reply;
+  reply.id = "r87";
+  reply.author = Author::agent;
+  reply.body = "Done: the parser now reads numbers [1].";
+  reply.created_at = at("2025-03-01T09:12:00Z");
+  reply.agent = AgentIdentity{.label = "Claude Code", .pane = "w1:p7"};
+  reply.collaborator = "lead";
+  return reply;
 }
 
 // A conversation with everything the log's copy drops.
 Comment comment() {
   Reference ref{.n = 1, .page = "index", .anchor = AnchorNode{.key = "parser"}};
-  return {.id = "c412",
-          .document_id = "d3",
-          .session_id = "s2",
-          .refs = {ref},
-          .author = Author::user,
-          .body = "Why does the parser refuse `1e5`? [1]",
-          .status = CommentStatus::open,
-          .attachments = {Attachment{.id = "a1", .name = "shot.png", .path = "/tmp/a1-shot.png",
-                                     .mime = "image/png", .size = 2048}},
-          .created_at = at("2025-03-01T09:11:00Z"),
-          .updated_at = at("2025-03-01T09:12:00Z"),
-          .revision = 7,
-          .agent = AgentIdentity{.label = "Claude Code"},
-          .replies = {reply()}};
+  Comment comment;
+  comment.id = "c412";
+  comment.document_id = "d3";
+  comment.session_id = "s2";
+  comment.refs = {ref};
+  comment.author = Author::user;
+  comment.body = "Why does the parser refuse `1e5`? [1]";
+  comment.status = CommentStatus::open;
+  comment.attachments = {
+      Attachment{.id = "a1", .name = "shot.png", .path = "/tmp/a1-shot.png", .mime = "image/png", .size = 2048}};
+  comment.created_at = at("2025-03-01T09:11:00Z");
+  comment.updated_at = at("2025-03-01T09:12:00Z");
+  comment.revision = 7;
+  comment.agent = AgentIdentity{.label = "Claude Code"};
+  comment.replies = {reply()};
+  return comment;
 }
 
 PermissionRequest permission() {
@@ -75,14 +83,16 @@ PermissionRequest permission() {
 }
 
 ProgressRun run() {
-  return {.id = "e2e",
-          .title = "the end-to-end suite",
-          .agent = "lead",
-          .state = RunState::stopped,
-          .started_at = at("2025-03-01T09:30:00Z"),
-          .updated_at = at("2025-03-01T09:31:00Z"),
-          .steps = {ProgressStep{.title = "unit", .state = RunState::passed, .total = 12, .passed = 12}},
-          .stop = "human"};
+  ProgressRun run;
+  run.id = "e2e";
+  run.title = "the end-to-end suite";
+  run.agent = "lead";
+  run.state = RunState::stopped;
+  run.started_at = at("2025-03-01T09:30:00Z");
+  run.updated_at = at("2025-03-01T09:31:00Z");
+  run.steps = {ProgressStep{.title = "unit", .state = RunState::passed, .total = 12, .passed = 12}};
+  run.stop = "human";
+  return run;
 }
 
 http::Header header(std::string name, std::string value, bool jar) {

@@ -49,10 +49,15 @@ DiagramEntry full_diagram() {
 }
 
 PageView minimal_view() {
-  return {.document_id = "d3",
-          .entry = {.id = "intro", .title = "Intro", .path = "/b/intro.md", .hash = "01"},
-          .source = "",
-          .exists = false};
+  PageView view;
+  view.document_id = "d3";
+  view.entry.id = "intro";
+  view.entry.title = "Intro";
+  view.entry.path = "/b/intro.md";
+  view.entry.hash = "01";
+  view.source = "";
+  view.exists = false;
+  return view;
 }
 
 PageView full_view() {

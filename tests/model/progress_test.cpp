@@ -31,26 +31,28 @@ ProgressFailure full_failure() {
 ProgressLine full_line() { return {.n = 3, .text = "ok 1 - parser", .tone = "pass"}; }
 
 ProgressRun full_run() {
-  return {.id = "e2e",
-          .title = "the end-to-end suite",
-          .agent = "list-marks",
-          .thread = "c412",
-          .state = RunState::failed,
-          .started_at = at("2025-03-01T09:30:00Z"),
-          .updated_at = at("2025-03-01T09:31:00.250300Z"),
-          .printed_at = at("2025-03-01T09:30:59Z"),
-          .ended_at = at("2025-03-01T09:31:00.000000007Z"),
-          .exit = -1,
-          .message = "the command failed",
-          .steps = {full_step()},
-          .step = 0,
-          .failures = {full_failure()},
-          .lines = {full_line()},
-          .log = "/tmp/run.log",
-          .expected_secs = 61,
-          .stop = "human",
-          .pid = 4242,
-          .reconnecting = at("2025-03-01T09:30:30Z")};
+  ProgressRun run;
+  run.id = "e2e";
+  run.title = "the end-to-end suite";
+  run.agent = "list-marks";
+  run.thread = "c412";
+  run.state = RunState::failed;
+  run.started_at = at("2025-03-01T09:30:00Z");
+  run.updated_at = at("2025-03-01T09:31:00.250300Z");
+  run.printed_at = at("2025-03-01T09:30:59Z");
+  run.ended_at = at("2025-03-01T09:31:00.000000007Z");
+  run.exit = -1;
+  run.message = "the command failed";
+  run.steps = {full_step()};
+  run.step = 0;
+  run.failures = {full_failure()};
+  run.lines = {full_line()};
+  run.log = "/tmp/run.log";
+  run.expected_secs = 61;
+  run.stop = "human";
+  run.pid = 4242;
+  run.reconnecting = at("2025-03-01T09:30:30Z");
+  return run;
 }
 
 const std::vector<std::string> run_keys = {

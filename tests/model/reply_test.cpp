@@ -14,38 +14,45 @@ using cases::wrote;
 using test::at;
 
 Reply plain_reply() {
-  return {.id = "r87", .author = Author::user, .body = "Looks good.", .created_at = at("2025-03-01T10:00:00Z")};
+  Reply reply;
+  reply.id = "r87";
+  reply.author = Author::user;
+  reply.body = "Looks good.";
+  reply.created_at = at("2025-03-01T10:00:00Z");
+  return reply;
 }
 
 Reply full_reply() {
-  return {.id = "r88",
-          .author = Author::agent,
-          .body = "I wait for the tests [1]; the check is at [2].",
-          .created_at = at("2025-03-01T10:05:00.123Z"),
-          .working = true,
-          .waiting = "e2e tests",
-          .waiting_for = 900,
-          .until = {{.text = "run e2e", .awaited = AwaitedRun{"e2e"}},
-                    {.text = "pid 4711",
-                     .awaited = AwaitedPid{4711},
-                     .met_at = at("2025-03-01T10:09:00Z"),
-                     .met = "the process ended"}},
-          .within = 1800,
-          .attachments = {{.id = "a3",
-                           .name = "log.txt",
-                           .path = "/home/ana/.config/zenip/attachments/0011223344556677-log.txt",
-                           .mime = "text/plain",
-                           .size = 2048}},
-          .refs = {{.n = 1, .page = "plan", .anchor = AnchorBlock{.block = "plan/1"}}},
-          .code_marks = {{.n = 2, .line = 3, .block = 1, .lang = "rust"}},
-          .agent = AgentIdentity{.label = "Claude Code", .pane = "w1:p7"},
-          .collaborator = "tester",
-          .to = {"lead", "reviewer"},
-          .reply_to = "tester",
-          .suggestions = {"Yes", "No"},
-          .edited_at = at("2025-03-01T10:06:00Z"),
-          .answered_at = at("2025-03-01T10:07:00Z"),
-          .github = true};
+  Reply reply;
+  reply.id = "r88";
+  reply.author = Author::agent;
+  reply.body = "I wait for the tests [1]; the check is at [2].";
+  reply.created_at = at("2025-03-01T10:05:00.123Z");
+  reply.working = true;
+  reply.waiting = "e2e tests";
+  reply.waiting_for = 900;
+  reply.until = {{.text = "run e2e", .awaited = AwaitedRun{"e2e"}},
+                 {.text = "pid 4711",
+                  .awaited = AwaitedPid{4711},
+                  .met_at = at("2025-03-01T10:09:00Z"),
+                  .met = "the process ended"}};
+  reply.within = 1800;
+  reply.attachments = {{.id = "a3",
+                        .name = "log.txt",
+                        .path = "/home/ana/.config/zenip/attachments/0011223344556677-log.txt",
+                        .mime = "text/plain",
+                        .size = 2048}};
+  reply.refs = {{.n = 1, .page = "plan", .anchor = AnchorBlock{.block = "plan/1"}}};
+  reply.code_marks = {{.n = 2, .line = 3, .block = 1, .lang = "rust"}};
+  reply.agent = AgentIdentity{.label = "Claude Code", .pane = "w1:p7"};
+  reply.collaborator = "tester";
+  reply.to = {"lead", "reviewer"};
+  reply.reply_to = "tester";
+  reply.suggestions = {"Yes", "No"};
+  reply.edited_at = at("2025-03-01T10:06:00Z");
+  reply.answered_at = at("2025-03-01T10:07:00Z");
+  reply.github = true;
+  return reply;
 }
 
 TEST(ReplyRecords, GenericRules) {

@@ -14,51 +14,63 @@ using cases::wrote;
 using test::at;
 
 Session new_session() {
-  return {.id = "s1",
-          .name = "keypad-spec",
-          .cwd = "/home/ana/keypad",
-          .created_at = at("2025-03-01T09:00:00Z"),
-          .updated_at = at("2025-03-01T09:00:00Z")};
+  Session session;
+  session.id = "s1";
+  session.name = "keypad-spec";
+  session.cwd = "/home/ana/keypad";
+  session.created_at = at("2025-03-01T09:00:00Z");
+  session.updated_at = at("2025-03-01T09:00:00Z");
+  return session;
 }
 
 Session full_session() {
-  return {.id = "s4",
-          .name = "keypad-spec",
-          .cwd = "/home/ana/keypad",
-          .created_at = at("2025-03-01T09:00:00Z"),
-          .updated_at = at("2025-03-01T10:00:00Z"),
-          .closed = true,
-          .brief = "Look at the new keypad layout.",
-          .title = "Keypad",
-          .notifier = Notifier{.target = "w1:p7",
-                               .kinds = {"comment_added"},
-                               .agent = {.name = "lead", .pane = "w1:p7"},
-                               .attached_at = at("2025-03-01T09:01:00Z"),
-                               .delivered = 2,
-                               .delivered_at = at("2025-03-01T09:50:00Z"),
-                               .briefed = true},
-          .collaborators = {{.name = "lead",
-                             .role = Role::lead,
-                             .color = "#DC2626",
-                             .joined_at = at("2025-03-01T09:30:00Z")}},
-          .handed_back_at = at("2025-03-01T09:45:00Z"),
-          .auto_send = false,
-          .auto_resolve = true,
-          .activities = {{.document_id = "d3", .note = "Reworking the intro", .since = at("2025-03-01T09:00:00Z")}},
-          .permissions = {{.id = "p1",
-                           .collaborator = "lead",
-                           .tool = "Bash",
-                           .asked_at = at("2025-03-01T09:30:00Z"),
-                           .expires_at = at("2025-03-02T09:30:00Z")}},
-          .watches = {{.id = "w3", .document_id = "d13", .created_at = at("2025-03-01T09:00:00Z")}},
-          .queues = {{.name = "merge",
-                      .entries = {{.agent = "lead", .joined_at = at("2025-03-01T09:40:00Z")}},
-                      .first_since = at("2025-03-01T09:40:00Z")}},
-          .progress = {{.id = "e2e",
-                        .title = "e2e",
-                        .state = RunState::running,
-                        .started_at = at("2025-01-01T00:00:00Z"),
-                        .updated_at = at("2025-01-01T00:00:01Z")}}};
+  Session session;
+  session.id = "s4";
+  session.name = "keypad-spec";
+  session.cwd = "/home/ana/keypad";
+  session.created_at = at("2025-03-01T09:00:00Z");
+  session.updated_at = at("2025-03-01T10:00:00Z");
+  session.closed = true;
+  session.brief = "Look at the new keypad layout.";
+  session.title = "Keypad";
+  session.notifier = Notifier{.target = "w1:p7",
+                              .kinds = {"comment_added"},
+                              .agent = {.name = "lead", .pane = "w1:p7"},
+                              .attached_at = at("2025-03-01T09:01:00Z"),
+                              .delivered = 2,
+                              .delivered_at = at("2025-03-01T09:50:00Z"),
+                              .briefed = true};
+  Collaborator lead;
+  lead.name = "lead";
+  lead.role = Role::lead;
+  lead.color = "#DC2626";
+  lead.joined_at = at("2025-03-01T09:30:00Z");
+  session.collaborators = {lead};
+  session.handed_back_at = at("2025-03-01T09:45:00Z");
+  session.auto_send = false;
+  session.auto_resolve = true;
+  session.activities = {{.document_id = "d3", .note = "Reworking the intro", .since = at("2025-03-01T09:00:00Z")}};
+  session.permissions = {{.id = "p1",
+                          .collaborator = "lead",
+                          .tool = "Bash",
+                          .asked_at = at("2025-03-01T09:30:00Z"),
+                          .expires_at = at("2025-03-02T09:30:00Z")}};
+  Watch watch;
+  watch.id = "w3";
+  watch.document_id = "d13";
+  watch.created_at = at("2025-03-01T09:00:00Z");
+  session.watches = {watch};
+  session.queues = {{.name = "merge",
+                     .entries = {{.agent = "lead", .joined_at = at("2025-03-01T09:40:00Z")}},
+                     .first_since = at("2025-03-01T09:40:00Z")}};
+  ProgressRun run;
+  run.id = "e2e";
+  run.title = "e2e";
+  run.state = RunState::running;
+  run.started_at = at("2025-01-01T00:00:00Z");
+  run.updated_at = at("2025-01-01T00:00:01Z");
+  session.progress = {run};
+  return session;
 }
 
 const std::vector<std::string> session_keys = {

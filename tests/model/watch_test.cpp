@@ -13,22 +13,30 @@ using cases::wrote;
 
 using test::at;
 
-Watch new_watch() { return {.id = "w3", .document_id = "d13", .created_at = at("2025-03-01T09:00:00Z")}; }
+Watch new_watch() {
+  Watch watch;
+  watch.id = "w3";
+  watch.document_id = "d13";
+  watch.created_at = at("2025-03-01T09:00:00Z");
+  return watch;
+}
 
 Watch full_watch() {
-  return {.id = "w7",
-          .owner = "tester",
-          .document_id = "d13",
-          .page = "rest-client",
-          .block = "reihenfolge/1",
-          .property = "Status",
-          .diagram = "modell.mmd",
-          .node = "Session",
-          .once = true,
-          .created_at = at("2025-03-01T09:00:00Z"),
-          .content = "1. Login\n2. Logout",
-          .fired = 4294967295u,
-          .fired_at = at("2025-03-01T10:00:00Z")};
+  Watch watch;
+  watch.id = "w7";
+  watch.owner = "tester";
+  watch.document_id = "d13";
+  watch.page = "rest-client";
+  watch.block = "reihenfolge/1";
+  watch.property = "Status";
+  watch.diagram = "modell.mmd";
+  watch.node = "Session";
+  watch.once = true;
+  watch.created_at = at("2025-03-01T09:00:00Z");
+  watch.content = "1. Login\n2. Logout";
+  watch.fired = 4294967295u;
+  watch.fired_at = at("2025-03-01T10:00:00Z");
+  return watch;
 }
 
 TEST(WatchRecords, GenericRules) {

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers: an environment variable set for one scope, and a fresh temporary
-// folder removed at the end.
+// folder removed at the end. Their bodies are in scoped.cpp, made once for every test
+// binary rather than in each of the units that use them.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,22 +15,9 @@ namespace zenip::testing {
 
 class ScopedEnv {
  public:
-  ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    if (value) {
-      ::setenv(name_.c_str(), value, 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(std::string name, const std::string& value) : ScopedEnv(std::move(name), value.c_str()) {}
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
+  ScopedEnv(std::string name, const char* value);
+  ScopedEnv(std::string name, const std::string& value);
+  ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -40,17 +28,8 @@ class ScopedEnv {
 
 class TempDir {
  public:
-  TempDir() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("zenip-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-    path_ = std::filesystem::canonical(path_);
-  }
-  ~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
+  TempDir();
+  ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
@@ -60,20 +39,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline void write_text(const std::filesystem::path& path, const std::string& text) {
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_program(const std::filesystem::path& path, const std::string& script) {
-  write_text(path, script);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
+void write_text(const std::filesystem::path& path, const std::string& text);
+std::string read_text(const std::filesystem::path& path);
+void write_program(const std::filesystem::path& path, const std::string& script);
 
 }  // namespace zenip::testing
