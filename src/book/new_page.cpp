@@ -56,7 +56,10 @@ std::optional<std::int64_t> front_matter_order_of_utf8(std::string_view text) {
   // Only the front matter's lines are split: the page below it is never looked at.
   const auto place = markdown::front_matter_place(text);
   if (!place) return std::nullopt;
-  const auto content = text::split_lines(place->lines, text::LineEnds::final_feed_ends);
+  return front_matter_order_of_lines(text::split_lines(place->lines, text::LineEnds::final_feed_ends));
+}
+
+std::optional<std::int64_t> front_matter_order_of_lines(const std::vector<std::string_view>& content) {
   for (const auto& entry : markdown::parse_front_matter_entries(content)) {
     if (!text::equals_ascii_caseless(text::trim(entry.key), "order")) continue;
     if (!entry.value) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/book.hpp"
 
@@ -24,6 +25,8 @@ std::optional<std::int64_t> front_matter_order(const std::filesystem::path& file
 std::optional<std::int64_t> front_matter_order_of_text(std::string_view text);
 // The same of a text already known to be UTF-8 (as the loader reads page texts).
 std::optional<std::int64_t> front_matter_order_of_utf8(std::string_view text);
+// The same of the front matter's lines between its fences.
+std::optional<std::int64_t> front_matter_order_of_lines(const std::vector<std::string_view>& content);
 
 // The `order` of the file of page `index` of the book's outline: as its load read it
 // when it did, else read from the file now.

@@ -125,14 +125,7 @@ std::optional<std::int64_t> order_by_all_lines(std::string_view text) {
   auto lines = text::split_lines(text);
   auto span = markdown::find_front_matter(lines);
   if (!span.found) return std::nullopt;
-  const std::vector<std::string_view> content(lines.begin() + 1, lines.begin() + static_cast<long>(span.closing_line));
-  for (const auto& entry : markdown::parse_front_matter_entries(content)) {
-    if (!text::equals_ascii_caseless(text::trim(entry.key), "order")) continue;
-    if (!entry.value) return std::nullopt;
-    const auto* one = std::get_if<std::string>(&*entry.value);
-    return one ? markdown::parse_order_number(text::trim(*one)) : std::nullopt;
-  }
-  return std::nullopt;
+  return book::front_matter_order_of_lines({lines.begin() + 1, lines.begin() + static_cast<long>(span.closing_line)});
 }
 
 // The loader reads these facts only as far as it must; they are what all lines say.
