@@ -42,6 +42,16 @@ try {
       facts: await card.locator(".link-fact").evaluateAll((nodes) => nodes.map((node) => node.dataset.kind)),
     };
   });
+  // The thread is drawn again when a reply comes; the card the human opened stays open.
+  await seen.step("card_after_a_reply", async () => {
+    cli("comment", "reply", "c1", "Thanks, looking.");
+    await page.waitForFunction(() => document.querySelector('.zc-thread[data-thread="c1"]')?.textContent.includes("Thanks, looking."), null, {
+      timeout: 30000,
+    });
+    const card = page.locator(".zc-text .link-card");
+    await card.waitFor({ timeout: 30000 });
+    return { title: await card.locator(".link-card-title").textContent() };
+  });
   await seen.step("plain", async () => {
     const plain = page.locator('.zc-text a[href="http://localhost:8080/x"]');
     await page.waitForSelector('.zc-text a[href="http://localhost:8080/x"][data-chip="plain"]', { timeout: 30000 });

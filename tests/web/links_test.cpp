@@ -25,6 +25,7 @@ TEST(LinksInTheBrowser, AMessagesPullRequestLinkOpensItsCard) {
   expect_steps(seen, {
       {"chip", R"j({"text":"Add the topic","tone":"open"})j"},
       {"card", R"j({"title":"Add the topic","state":"open","place":"o/r","facts":["person","branch","diff"]})j"},
+      {"card_after_a_reply", R"j({"title":"Add the topic"})j"},
       {"plain", R"j({"chip":false})j"},
   });
 }

@@ -124,7 +124,7 @@ function fillPlaces(text: HTMLElement, slots: MessageSlots): void {
 }
 
 export function messageText(thread: string, message: { id: string; body: string }, slots: MessageSlots): HTMLElement {
-  const text = el("div", { class: "zc-text" }, ...linkedText(message.body));
+  const text = el("div", { class: "zc-text", "data-card-place": JSON.stringify([thread, message.id]) }, ...linkedText(message.body));
   renderedPieces(thread, message.id, message.body).then(
     (pieces) => {
       text.replaceChildren(...drawPieces(pieces));

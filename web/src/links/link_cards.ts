@@ -146,6 +146,17 @@ export function drawCard(url: string, result: UnfurlResult, refresh: () => void)
     refreshButton);
 }
 
+// The cards the human opened, by the place their link stands in (an element marked
+// `data-card-place`, a message) and its address. A message is drawn again whenever its
+// thread changes, and its rendered text replaces its plain one once it comes: a card
+// opened before stays open through both.
+const openCards = new Set<string>();
+
+function cardKey(link: HTMLAnchorElement, url: string): string | null {
+  const place = link.closest<HTMLElement>("[data-card-place]")?.dataset["cardPlace"];
+  return place === undefined ? null : JSON.stringify([place, url]);
+}
+
 // Turns a link element into a chip: pending (spinner) until its answer; then the
 // title and state badge, the card opening on click.
 export function chipLink(link: HTMLAnchorElement): void {
@@ -182,13 +193,18 @@ function settle(link: HTMLAnchorElement, url: string, result: UnfurlResult | nul
   link.onclick = (event) => {
     if (event.metaKey || event.ctrlKey) return;
     event.preventDefault();
+    const key = cardKey(link, url);
     const open = link.nextElementSibling;
     if (open instanceof HTMLElement && open.classList.contains("link-card")) {
       open.remove();
+      if (key !== null) openCards.delete(key);
       return;
     }
     link.after(drawCard(url, result, refresh));
+    if (key !== null) openCards.add(key);
   };
+  const key = cardKey(link, url);
+  if (key !== null && openCards.has(key)) link.after(drawCard(url, result, refresh));
 }
 
 // Every outside link of a drawn block becomes a chip.
