@@ -365,6 +365,9 @@ export function mountReview(pageNode: HTMLElement, documentId: string, page: Pag
   const same = mounted !== undefined && mounted.document === documentId && mounted.page === page.id ? mounted : undefined;
   const state: Mounted = { document: documentId, page: page.id, slot, part: same?.part ?? "commits", load: async () => {}, fetches: 0 };
   if (same?.said !== undefined) state.said = same.said;
+  // Until its own answer comes, it shows the review as last drawn: drawn empty, the
+  // review (its drafts, threads and open composer) would vanish for a round trip.
+  if (same !== undefined) slot.append(...Array.from(same.slot.childNodes));
   state.load = () => load(state);
   mounted = state;
   void state.load();
