@@ -62,6 +62,15 @@ async function openPage(page, key) {
 
 // The drawer at this width: it scrolls under the wheel while the page behind it stays,
 // shows the current page's row, and closes when a page is chosen.
+// A wait that fails says which one it was: several steps wait more than once.
+async function named(what, wait) {
+  try {
+    return await wait();
+  } catch (error) {
+    throw new Error(`${what}: ${error.message}`);
+  }
+}
+
 async function drawer(page, width, key) {
   await page.setViewportSize({ width, height: 800 });
   await openPage(page, key);
@@ -73,15 +82,19 @@ async function drawer(page, width, key) {
   const box = await page.locator(".nav-slot").boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.wheel(0, -3000);
-  await page.waitForFunction((top) => document.querySelector(".nav-slot").scrollTop !== top, before.slot, { timeout: 30000 });
+  await named("the navigation did not scroll after the wheel", () =>
+    page.waitForFunction((top) => document.querySelector(".nav-slot").scrollTop !== top, before.slot, { timeout: 30000 }),
+  );
   const after = await page.evaluate(() => ({
     slot: document.querySelector(".nav-slot").scrollTop,
     window: scrollY,
     fits: document.querySelector(".nav-slot").getBoundingClientRect().bottom <= innerHeight + 1,
   }));
   await page.click(navRow("alpha/page-003"));
-  await ready(page, "alpha/page-003");
-  await page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined);
+  await named("the page clicked in the drawer did not show", () => ready(page, "alpha/page-003"));
+  await named("the drawer did not close after the click", () =>
+    page.waitForFunction(() => document.querySelector(".book-screen").dataset.drawer === undefined),
+  );
   return {
     scrolls_itself: after.fits && after.slot !== before.slot,
     current_in_view: currentInView,
@@ -176,7 +189,15 @@ try {
     await page.keyboard.type("Plans");
     await page.keyboard.press("Enter");
     // The untitled page takes the name of its title.
-    await ready(page, "plans");
+    await named("the page did not take its typed title's name", async () => {
+      try {
+        await ready(page, "plans");
+      } catch (error) {
+        const title = await page.textContent("#page article .page-content h1").catch(() => null);
+        const focused = await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 80) ?? null);
+        throw new Error(`${error.message}; the title reads ${JSON.stringify(title)}, the focus is on ${focused}`);
+      }
+    });
     return {
       focused: true,
       selected,
