@@ -6,9 +6,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -94,23 +96,34 @@ bool ServerProcess::wait_listening() {
   }
 }
 
+// Whether the process `pid` ended within `limit`: its pidfd becomes readable when it
+// does, so the wait is for that event, not a poll.
+static bool ends_within(int pid, std::chrono::milliseconds limit) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return true;  // no pidfd here: the caller waits without a limit
+  pollfd ended{fd, POLLIN, 0};
+  int ready = 0;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    ready = ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+  } while (ready < 0 && errno == EINTR);
+  ::close(fd);
+  return ready > 0;
+}
+
 int ServerProcess::wait_exit() {
   // A process that does not end in two minutes hangs: its stacks say where, and it is
   // killed, so that the test fails instead of waiting for good.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!status_) {
+  if (!status_ && !ends_within(pid_, std::chrono::minutes(2))) {
+    std::fprintf(stderr, "`%s` has not ended after two minutes: stuck. Its threads:\n", command_line_.c_str());
+    print_threads_of(pid_);
+    ::kill(pid_, SIGKILL);
+  }
+  if (!status_) {
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = status;
-    } else if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "`%s` has not ended after two minutes: stuck. Its threads:\n", command_line_.c_str());
-      print_threads_of(pid_);
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      status_ = status;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ::waitpid(pid_, &status, 0);
+    status_ = status;
   }
   return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
 }
