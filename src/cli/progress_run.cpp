@@ -73,27 +73,52 @@ constexpr std::size_t tail_limit = 30;
 
 void note(const std::string& text) { (void)fs::write_all(STDERR_FILENO, "zenip: " + text + "\n"); }
 
-// The last non-blank lines, for the end of a failed run: a ring whose strings keep
-// their room, so following a long output allocates nothing per line.
+// The last non-blank lines, for the end of a failed run. A line is only pointed at
+// where it lies while its batch is handled; `keep` copies the lines still pointed at
+// before the batch goes. So a long output costs thirty copies a batch, not one a line,
+// and the ring's strings keep their room.
 class TailLines {
  public:
   void add(std::string_view line) {
+    views_[next_] = line;
+    copied_[next_] = false;
+    advance();
+  }
+  // A line whose text is about to change: copied at once.
+  void add_copy(std::string_view line) {
     lines_[next_].assign(line);
-    next_ = (next_ + 1) % tail_limit;
-    if (count_ < tail_limit) ++count_;
+    views_[next_] = lines_[next_];
+    copied_[next_] = true;
+    advance();
+  }
+  // Copies what is pointed at: called before the text the lines lie in changes.
+  void keep() {
+    for (std::size_t i = 0; i < tail_limit; ++i) {
+      if (copied_[i]) continue;
+      lines_[i].assign(views_[i]);
+      views_[i] = lines_[i];
+      copied_[i] = true;
+    }
   }
   // Oldest first, joined by line feeds.
   std::string joined() const {
     std::string out;
     for (std::size_t i = 0; i < count_; ++i) {
       if (i > 0) out.push_back('\n');
-      out += lines_[(next_ + tail_limit - count_ + i) % tail_limit];
+      out += views_[(next_ + tail_limit - count_ + i) % tail_limit];
     }
     return out;
   }
 
  private:
+  void advance() {
+    next_ = (next_ + 1) % tail_limit;
+    if (count_ < tail_limit) ++count_;
+  }
+
   std::array<std::string, tail_limit> lines_;
+  std::array<std::string_view, tail_limit> views_;
+  std::array<bool, tail_limit> copied_{};
   std::size_t next_ = 0;
   std::size_t count_ = 0;
 };
@@ -264,8 +289,13 @@ class RunClient {
   void handle(follow::RunEvent event) {
     switch (event.kind) {
       case follow::RunEvent::Kind::lines:
-        follow::for_each_line(event.lines, [this](std::string_view line) { handle_line(line); });
+      {
+        // Most batches hold no byte to clean: one look at the batch spares a look at each line.
+        const bool clean = !follow::needs_cleaning(event.lines);
+        follow::for_each_line(event.lines, [&](std::string_view line) { handle_line(line, clean); });
+        tail_.keep();
         break;
+      }
       case follow::RunEvent::Kind::pump_ended:
         if (--pumps_open_ == 0) finished_ = true;
         break;
@@ -292,9 +322,10 @@ class RunClient {
   }
 
   // One line, read where the pump left it: only a line that needs cleaning is copied.
-  void handle_line(std::string_view raw) {
+  void handle_line(std::string_view raw, bool clean) {
     std::string_view cleaned = raw;
-    if (follow::needs_cleaning(raw)) {
+    const bool rewritten = !clean && follow::needs_cleaning(raw);
+    if (rewritten) {
       cleaned_ = follow::clean_output_line(std::string(raw));
       cleaned = cleaned_;
     }
@@ -312,7 +343,10 @@ class RunClient {
         lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(model::progress_lines_kept));
       }
     }
-    if (!text::trim(cleaned).empty()) tail_.add(cleaned);
+    if (!text::is_blank(cleaned)) {
+      // cleaned_ is written again by the next line that needs cleaning.
+      if (rewritten) tail_.add_copy(cleaned); else tail_.add(cleaned);
+    }
     printed_ = true;
   }
 

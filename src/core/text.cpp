@@ -145,23 +145,28 @@ std::string_view trim_ascii(std::string_view text) {
 
 namespace {
 
-// Length of the Unicode White_Space character at the start of `s`, or 0.
-size_t white_space_at(std::string_view s) {
+// Length of the wider (multi-byte) Unicode White_Space character at the start of `s`, or 0.
+[[gnu::noinline]] size_t wide_white_space_at(std::string_view s) {
   static constexpr std::string_view multi_byte[] = {
       "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
       "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
       "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
       "\xE3\x80\x80"};
-  if (s.empty()) return 0;
-  unsigned char c = s[0];
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  // Every wider white-space character starts with C2, E1, E2 or E3: other bytes, most
-  // text, need not be compared against the table.
-  if (c != 0xC2 && c != 0xE1 && c != 0xE2 && c != 0xE3) return 0;
   for (auto ws : multi_byte) {
     if (s.starts_with(ws)) return ws.size();
   }
   return 0;
+}
+
+// Length of the Unicode White_Space character at the start of `s`, or 0. Most text is
+// decided by its first byte, here, inline: the table is asked only after a byte that
+// starts a wider white-space character (C2, E1, E2 or E3).
+inline size_t white_space_at(std::string_view s) {
+  if (s.empty()) return 0;
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  if (c < 0xC2 || (c != 0xC2 && (c < 0xE1 || c > 0xE3))) return 0;
+  return wide_white_space_at(s);
 }
 
 size_t white_space_before(std::string_view s) {
@@ -183,6 +188,11 @@ std::string_view trim(std::string_view text) {
   while (size_t n = white_space_at(text)) text.remove_prefix(n);
   while (size_t n = white_space_before(text)) text.remove_suffix(n);
   return text;
+}
+
+bool is_blank(std::string_view text) {
+  while (size_t n = white_space_at(text)) text.remove_prefix(n);
+  return text.empty();
 }
 
 std::string collapse_white_space(std::string_view text) {

@@ -44,6 +44,9 @@ std::size_t white_space_length(std::string_view text);
 // Removes Unicode White_Space characters from both ends.
 std::string_view trim(std::string_view text);
 
+// Whether the text holds nothing but Unicode White_Space (an empty text does too).
+bool is_blank(std::string_view text);
+
 // Every run of Unicode White_Space becomes one space; none at either end.
 std::string collapse_white_space(std::string_view text);
 

@@ -88,7 +88,7 @@ class NodeReader final : public OutputReader {
     std::string_view t = trim_start(line);
     const bool indented = t.size() < line.size();
     if (in_diagnostics_) return read_diagnostic(t, counts);
-    if (t == "---" && pending_) {
+    if (t == "---" && has_pending_) {
       in_diagnostics_ = true;
       return tone::ordinary;
     }
@@ -116,23 +116,23 @@ class NodeReader final : public OutputReader {
   void finish(StepCounts& counts) override { flush_pending_test(counts); }
 
  private:
-  void record_test(TestKind kind, std::string name, std::uint32_t n, StepCounts& counts) {
+  // `name` is copied where it is kept: the pending test's name is written again by the next.
+  void record_test(TestKind kind, std::string_view name, std::uint32_t n, StepCounts& counts) {
     counts.current = name;
     if (kind == TestKind::pass) counts.passed += 1;
     if (kind == TestKind::skip) counts.skipped += 1;
     if (kind == TestKind::fail) {
       counts.failed += 1;
-      counts.failures.push_back(new_failure(std::move(name), n));
+      counts.failures.push_back(new_failure(std::string(name), n));
       failure_ = counts.failures.size() - 1;
     }
   }
 
   void flush_pending_test(StepCounts& counts) {
-    if (!pending_) return;
-    PendingTest test = std::move(*pending_);
-    pending_.reset();
-    record_test(test.kind, std::move(test.name), test.line, counts);
-    if (test.kind != TestKind::fail) failure_.reset();
+    if (!has_pending_) return;
+    has_pending_ = false;
+    record_test(pending_.kind, pending_.name, pending_.line, counts);
+    if (pending_.kind != TestKind::fail) failure_.reset();
   }
 
   std::uint8_t read_diagnostic(std::string_view t, StepCounts& counts) {
@@ -142,10 +142,10 @@ class NodeReader final : public OutputReader {
       return tone::ordinary;
     }
     if (t.starts_with("type: 'suite'")) {
-      pending_.reset();
+      has_pending_ = false;
       failure_.reset();
     }
-    const bool failing = pending_ && pending_->kind == TestKind::fail;
+    const bool failing = has_pending_ && pending_.kind == TestKind::fail;
     if (t.starts_with("location: ") && failing) {
       std::string_view rest = t.substr(10);
       while (rest.starts_with('\'')) rest.remove_prefix(1);
@@ -155,15 +155,14 @@ class NodeReader final : public OutputReader {
     if (failing) {
       static constexpr std::string_view keys[] = {"error:", "location:", "expected:", "actual:", "code:"};
       if (std::any_of(std::begin(keys), std::end(keys), [&](std::string_view k) { return t.starts_with(k); })) {
-        PendingTest test = std::move(*pending_);
-        pending_.reset();
-        record_test(TestKind::fail, std::move(test.name), test.line, counts);
+        has_pending_ = false;
+        record_test(TestKind::fail, pending_.name, pending_.line, counts);
         counts.failures.back().file = location_;
         append_excerpt(counts, failure_, t);
       }
       return tone::ordinary;
     }
-    if (!pending_ && failure_) append_excerpt(counts, failure_, t);
+    if (!has_pending_ && failure_) append_excerpt(counts, failure_, t);
     return tone::ordinary;
   }
 
@@ -178,7 +177,11 @@ class NodeReader final : public OutputReader {
     auto [name, directive] = split_directive(rest);
     if (skips(ascii_upper(directive))) kind = TestKind::skip;
     location_.reset();
-    pending_ = PendingTest{std::string(text::trim(name)), kind, n};
+    // The pending test's strings keep their room from test to test.
+    pending_.name.assign(text::trim(name));
+    pending_.kind = kind;
+    pending_.line = n;
+    has_pending_ = true;
     return kind == TestKind::fail ? tone::failing : tone::ordinary;
   }
 
@@ -240,14 +243,15 @@ class NodeReader final : public OutputReader {
       }
     }
     if (skips(directive)) kind = TestKind::skip;
-    record_test(kind, std::move(name), n, counts);
+    record_test(kind, name, n, counts);
     return kind == TestKind::fail ? tone::failing : tone::ordinary;
   }
 
   std::optional<std::size_t> failure_;
   std::vector<SuiteMark> suites_;
   std::optional<std::string> location_;
-  std::optional<PendingTest> pending_;
+  PendingTest pending_;  // the test read last, while has_pending_
+  bool has_pending_ = false;
   bool in_failing_section_ = false;
   bool in_diagnostics_ = false;
 };

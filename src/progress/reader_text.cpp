@@ -17,9 +17,8 @@ std::optional<std::uint32_t> read_u32(std::string_view text) {
 }
 
 std::string_view trim_start(std::string_view input) {
-  std::string_view trimmed = text::trim(input);
-  if (trimmed.empty()) return trimmed;
-  return input.substr(static_cast<std::size_t>(trimmed.data() - input.data()));
+  while (std::size_t n = text::white_space_length(input)) input.remove_prefix(n);
+  return input;
 }
 
 model::ProgressFailure new_failure(std::string name, std::optional<std::uint32_t> line) {

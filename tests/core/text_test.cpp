@@ -48,6 +48,29 @@ TEST(Trim, UnicodeWhiteSpace) {
   EXPECT_EQ(trim_ascii(" \tx\n"), "x");
 }
 
+// The wider characters are told by their first byte first: the bytes beside C2 and
+// E1..E3, and the characters beside the white-space ones, are no white space.
+TEST(Trim, WhiteSpaceIsToldByTheWholeCharacter) {
+  const std::string_view spaces[] = {" ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
+                                     "\xE2\x80\x80", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                                     "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  for (auto space : spaces) {
+    SCOPED_TRACE(debug_quoted(space));
+    EXPECT_EQ(white_space_length(std::string(space) + "x"), space.size());
+    EXPECT_TRUE(is_blank(std::string(space) + " " + std::string(space)));
+    EXPECT_EQ(trim(std::string("x") + std::string(space)), "x");
+  }
+  const std::string_view others[] = {"x",       "\x08",          "\x0E",          "\x85",          "\xC1\x85",
+                                     "\xC2\x86", "\xC3\xA0",     "\xE0\xA0\x80", "\xE1\x9A\x81", "\xE2\x80\x8B",
+                                     "\xE3\x80\x81", "\xE4\x80\x80", "\xC2",          "\xE2\x80"};
+  for (auto other : others) {
+    SCOPED_TRACE(debug_quoted(other));
+    EXPECT_EQ(white_space_length(other), 0u);
+    EXPECT_FALSE(is_blank(std::string(" ") + std::string(other)));
+  }
+  EXPECT_TRUE(is_blank(""));
+}
+
 TEST(Text, SplitLinesInItsThreeWays) {
   using V = std::vector<std::string_view>;
   struct Case {

@@ -193,6 +193,26 @@ TEST_F(ProgressCommands, ARunLogPastItsLimitKeepsItsNewestOutput) {
   EXPECT_TRUE(holds(tail.stdout_text, "\"from\": 1000000")) << tail.stdout_text;
 }
 
+// A failed run that counted no failure ends with the command's last 30 non-blank lines,
+// cleaned, also when they came in more than one read of its output.
+TEST_F(ProgressCommands, AFailedRunsLastLinesSpanTheReadsTheyCameIn) {
+  const std::string gate = "until [ -e '" + (server_.dir() / "more").string() + "' ]; do sleep 0.05; done; ";
+  int pid = background({"progress", "run", "t1", "--format", "lines", "--", "sh", "-c",
+                        "seq -f 'early %g' 1 3000; " + gate +
+                            "echo; printf 'late \\033[1mbold\\033[0m\\n'; seq -f 'late %g' 1 9; exit 2"},
+                       "tail.out");
+  ASSERT_TRUE(wait_output("tail.out", "early 3000\n")) << output("tail.out");
+  let_go("more");
+  EXPECT_EQ(exit_code_of(pid), 2);
+  std::string expected;
+  for (int i = 2981; i <= 3000; ++i) expected += "early " + std::to_string(i) + "\n";
+  expected += "late bold";
+  for (int i = 1; i <= 9; ++i) expected += "\nlate " + std::to_string(i);
+  json::object run_shown = shown("t1");
+  ASSERT_EQ(run_shown.at("failures").as_array().size(), 1u);
+  EXPECT_EQ(run_shown.at("failures").as_array()[0].at("excerpt").as_string(), expected);
+}
+
 TEST_F(ProgressCommands, PipeEndsWithZeroOrOne) {
   auto passed = run({"progress", "pipe", "e2e"}, "::progress 1/1 done\nlast line without feed");
   EXPECT_EQ(passed.exit_code, 0) << passed.stderr_text;
