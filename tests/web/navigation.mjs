@@ -27,6 +27,13 @@ const traceCalls = (context) =>
       if (String(input).endsWith("/api/rpc") && typeof init?.body === "string") {
         const { method, params } = JSON.parse(init.body);
         calls.push({ method, params, status: response.status });
+        // A test holds the answer of one method back until it lets it go.
+        if (window.zenipHold === method) {
+          await new Promise((release) => {
+            window.zenipRelease = release;
+          });
+          window.zenipHold = undefined;
+        }
       }
       return response;
     };
@@ -204,6 +211,30 @@ try {
       typed: await page.textContent("#page article .page-content h1"),
       file: readFileSync(file("plans.md"), "utf8").split("\n")[0],
     };
+  });
+
+  // The title's answer held back until the book has been drawn again for the renamed
+  // file: the page stays shown meanwhile, and takes its new name when the answer comes.
+  await seen.step("named_before_the_answer_comes", async () => {
+    await openPage(page, "moving");
+    await page.evaluate(() => (window.zenipHold = "page.title"));
+    await page.click(".book-nav [data-add-book]");
+    await ready(page, "untitled");
+    await page.waitForFunction(() => document.activeElement?.dataset.typing === "title");
+    await page.keyboard.type("Notes");
+    await page.keyboard.press("Enter");
+    await until(() => existsSync(file("notes.md")) && !existsSync(file("untitled.md")), "the file renamed for its title");
+    await named("the book was not drawn again for the renamed file", () =>
+      page.waitForSelector(navRow("notes"), { state: "attached", timeout: 30000 }),
+    );
+    await drawn(page);
+    const kept = await page.evaluate(() => {
+      const slot = document.querySelector("#page");
+      return `${slot.dataset.state} ${slot.dataset.page}`;
+    });
+    await page.evaluate(() => window.zenipRelease());
+    await named("the page did not follow its new name", () => ready(page, "notes"));
+    return { kept, file: readFileSync(file("notes.md"), "utf8").split("\n")[0] };
   });
 
   // "+" held down while an agent's write draws the book again still makes the page when

@@ -83,6 +83,7 @@ TEST(NavigationInTheBrowser, ALargeBookIsReachableAtEveryWidth) {
       {"steps_by_keyboard", R"({"focused":"+","shown":true})"},
       {"folder_offers_new_folder", "true"},
       {"plus_focuses_the_title", R"({"focused":true,"selected":"Untitled","typed":"Plans","file":"# Plans"})"},
+      {"named_before_the_answer_comes", R"({"kept":"ready untitled","file":"# Notes"})"},
       {"plus_pressed_through_a_redraw", R"({"made":true,"undone":true})"},
       {"archive_opens_the_neighbour", R"({"shown":"alpha/page-002","gone":true})"},
       {"move_to_a_chosen_folder", R"({"shown":"shelf/moving","file":true})"},

@@ -36,6 +36,7 @@ import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissio
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
 import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { listsPage } from "./views/archived_note";
+import { beingRenamed } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings } from "./settings/index";
 import { drawHome } from "./views/home";
@@ -289,15 +290,18 @@ async function refreshDocument(): Promise<void> {
     const document = await outline.catch(() => undefined);
     if (open !== current || mine !== turn) return;
     const book = document?.book;
-    if (document !== undefined && book !== undefined && !listsPage(book, key)) {
-      if (key !== undefined) current.gone.add(key);
+    // A page given a new key whose answer is still on the way stays shown: the answer
+    // shows it under the new key.
+    const renamed = key !== undefined && beingRenamed(current.id, key);
+    if (document !== undefined && book !== undefined && (renamed || !listsPage(book, key))) {
+      if (key !== undefined && !renamed) current.gone.add(key);
       if (questionOf(document) > current.drawn.outline) {
         current.drawn.outline = questionOf(document);
         current.view = document;
         screen?.showBook(book, document.favorites ?? []);
       }
     }
-    screen?.showFailure(failureText(error), key);
+    if (!renamed) screen?.showFailure(failureText(error), key);
   }
 }
 

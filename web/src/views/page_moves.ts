@@ -7,6 +7,7 @@
 import { call } from "../api";
 import type { FolderChange, PageChange, PageFacts } from "../api";
 import { attempt, notice } from "./page_steps";
+import { renamePage } from "./page_renames";
 import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
 
@@ -25,10 +26,10 @@ function moveParams(place: DropPlace): Record<string, unknown> {
 }
 
 export async function movePage(host: StepHost, page: string, place: DropPlace): Promise<void> {
-  const moved = await attempt(() => call<PageChange>("page.move", { document: host.document, page, ...moveParams(place) }));
+  const moved = await attempt(() =>
+    renamePage(host, page, () => call<PageChange>("page.move", { document: host.document, page, ...moveParams(place) })),
+  );
   if (moved === undefined) return;
-  host.refresh();
-  if (host.currentPage() === page && moved.page !== page) host.showPage(moved.page);
   const token = moved.undo;
   if (token === undefined) return;
   const where = moved.filed ?? (moved.page.includes("/") ? moved.page.slice(0, moved.page.lastIndexOf("/")) : "the top of the book");
@@ -54,9 +55,7 @@ export async function moveSection(host: StepHost, section: string, place: { befo
 // the old one.
 export function renameInPlace(host: StepHost, link: HTMLElement, page: string, title: string): void {
   editInPlace(link, title, "Page title", inPlaceRow(host.document, "page", page), async (value) => {
-    const named = await call<PageChange>("page.title", { document: host.document, page, title: value });
-    host.refresh();
-    if (host.currentPage() === page && named.page !== page) host.showPage(named.page);
+    await renamePage(host, page, () => call<PageChange>("page.title", { document: host.document, page, title: value }));
   });
 }
 
@@ -81,10 +80,7 @@ export async function renameFile(host: StepHost, page: string): Promise<void> {
     select: false,
   });
   if (name === undefined || name.trim() === file) return;
-  const renamed = await attempt(() => call<PageChange>("page.rename_file", { document: host.document, page, name }));
-  if (renamed === undefined) return;
-  host.refresh();
-  if (host.currentPage() === page && renamed.page !== page) host.showPage(renamed.page);
+  await attempt(() => renamePage(host, page, () => call<PageChange>("page.rename_file", { document: host.document, page, name })));
 }
 
 export async function setFavorite(host: StepHost, page: string, favorite: boolean): Promise<void> {

@@ -6,6 +6,7 @@
 import { call } from "../api";
 import type { PageChange } from "../api";
 import { attempt, undoNewPage } from "./page_steps";
+import { renamePage } from "./page_renames";
 import type { StepHost } from "./page_steps";
 
 interface Typing {
@@ -59,11 +60,9 @@ export function offerTitleTyping(article: HTMLElement, host: StepHost, page: str
       heading.textContent = title;
       return;
     }
-    void attempt(async () => {
-      const named = await call<PageChange>("page.title", { document: host.document, page, title: value });
-      host.refresh();
-      if (host.currentPage() === page && named.page !== page) host.showPage(named.page);
-    });
+    void attempt(() =>
+      renamePage(host, page, () => call<PageChange>("page.title", { document: host.document, page, title: value })),
+    );
   };
   heading.addEventListener("input", () => (typing.draft = heading.textContent));
   heading.addEventListener("keydown", (event) => {
