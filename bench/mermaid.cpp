@@ -11,6 +11,9 @@
 //   BM_node_cold_start   node: start, load the bundle, first verdict (in its own process)
 //   BM_node_check        node's warm checks, measured inside node; p50_ms and p95_ms
 //
+// The warm checks of the two engines take turns in blocks of ten diagrams, so that a
+// slow spell of a shared machine falls on both.
+//
 // peak_rss_mib is this process's peak resident memory (the checker threads included)
 // and, for node, node's own. The node cases are skipped with a message when there is no
 // `node` on PATH. The compiled form is kept in a temporary home folder of this run.
@@ -25,11 +28,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <boost/json.hpp>
 
+#include "core/fs.hpp"
 #include "core/process.hpp"
 #include "format/mermaid/checker.hpp"
 
@@ -138,53 +144,32 @@ void BM_zenip_cold_start_compiling(benchmark::State& state) {
 }
 BENCHMARK(BM_zenip_cold_start_compiling)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_zenip_check(benchmark::State& state) {
-  bench_home();
-  MermaidChecker checker(MermaidChecker::Options{});
-  checker.check(diagrams()[0]);  // loaded before timing
-  std::vector<double> samples;
-  std::size_t next = 0;
-  for (auto _ : state) {
-    auto started = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(checker.check(diagrams()[next++ % diagrams().size()]));
-    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-  }
-  state.counters["p50_ms"] = percentile(samples, 0.5);
-  state.counters["p95_ms"] = percentile(samples, 0.95);
-  state.counters["peak_rss_mib"] = peak_rss_mib();
-}
-BENCHMARK(BM_zenip_check)->Iterations(500)->Unit(benchmark::kMillisecond);
-
-// Node's side: the same bundle, the same diagrams, timed inside node.
+// Node's side: the same bundle and diagrams, timed inside node. Node loads the bundle,
+// gives its first verdict and says how long that took, then checks the blocks of
+// diagrams it is asked for ("FIRST COUNT" a line) and answers each with its samples.
 const char* const node_harness = R"js(
 const fs = require('fs');
 const vm = require('vm');
-const [bundlePath, diagramsPath, rounds] = process.argv.slice(2);
+const readline = require('readline');
+const [bundlePath, diagramsPath] = process.argv.slice(2);
 const started = process.hrtime.bigint();
 vm.runInThisContext(fs.readFileSync(bundlePath, 'utf8'), {filename: 'mermaid.js'});
 const diagrams = JSON.parse(fs.readFileSync(diagramsPath, 'utf8'));
 (async () => {
   await ZenipMermaid.check(diagrams[0]);
-  const cold = Number(process.hrtime.bigint() - started) / 1e6;
-  const samples = [];
-  for (let round = 0; round < Number(rounds); round++) {
-    for (const text of diagrams) {
+  process.stdout.write(JSON.stringify({cold: Number(process.hrtime.bigint() - started) / 1e6}) + '\n');
+  for await (const line of readline.createInterface({input: process.stdin})) {
+    const [first, count] = line.split(' ').map(Number);
+    const samples = [];
+    for (let i = first; i < first + count; i++) {
       const t = process.hrtime.bigint();
-      await ZenipMermaid.check(text);
+      await ZenipMermaid.check(diagrams[i % diagrams.length]);
       samples.push(Number(process.hrtime.bigint() - t) / 1e6);
     }
+    process.stdout.write(JSON.stringify({samples, rss: process.resourceUsage().maxRSS / 1024}) + '\n');
   }
-  process.stdout.write(JSON.stringify({cold, samples, rss: process.resourceUsage().maxRSS / 1024}));
 })();
 )js";
-
-struct NodeRun {
-  bool ran = false;
-  std::string why_not;
-  double cold_ms = 0;
-  std::vector<double> samples;
-  double rss_mib = 0;
-};
 
 std::string inflate_bundle() {
   std::string_view packed = zenip::format::mermaid::stored_mermaid_script();
@@ -205,11 +190,10 @@ std::string inflate_bundle() {
   return out;
 }
 
-const NodeRun& node_run() {
-  static const NodeRun run = [] {
-    NodeRun result;
-    fs::path folder = fs::temp_directory_path() / ("zenip-bench-mermaid-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+// Node running the harness, spoken to a line at a time.
+class NodeChecker {
+ public:
+  explicit NodeChecker(const fs::path& folder) {
     std::ofstream(folder / "mermaid.js", std::ios::binary) << inflate_bundle();
     std::ofstream(folder / "harness.cjs", std::ios::binary) << node_harness;
     boost::json::array texts;
@@ -217,22 +201,90 @@ const NodeRun& node_run() {
     std::ofstream(folder / "diagrams.json", std::ios::binary) << boost::json::serialize(texts);
     zenip::process::Command command;
     command.argv = {"node", (folder / "harness.cjs").string(), (folder / "mermaid.js").string(),
-                    (folder / "diagrams.json").string(), "5"};
-    command.timeout = std::chrono::minutes(5);
-    try {
-      auto done = zenip::process::run(command);
-      if (!done.success()) {
-        result.why_not = "node failed: " + done.stderr_text;
-      } else {
-        auto answer = boost::json::parse(done.stdout_text).as_object();
-        result.ran = true;
-        result.cold_ms = answer.at("cold").to_number<double>();
-        for (const auto& sample : answer.at("samples").as_array()) result.samples.push_back(sample.to_number<double>());
-        result.rss_mib = answer.at("rss").to_number<double>();
+                    (folder / "diagrams.json").string()};
+    child_ = zenip::process::spawn_conversing(command, folder / "node.err");
+    cold_ms = answer().at("cold").to_number<double>();
+  }
+  ~NodeChecker() {
+    child_.in = {};
+    zenip::process::kill_process_tree(child_.pid);
+    (void)zenip::process::wait_exit_code(child_.pid);
+  }
+  NodeChecker(const NodeChecker&) = delete;
+  NodeChecker& operator=(const NodeChecker&) = delete;
+
+  void check_block(std::size_t first, std::size_t count, std::vector<double>& samples) {
+    zenip::fs::write_all(child_.in.get(), std::to_string(first) + " " + std::to_string(count) + "\n");
+    auto reply = answer();
+    for (const auto& sample : reply.at("samples").as_array()) samples.push_back(sample.to_number<double>());
+    rss_mib = reply.at("rss").to_number<double>();
+  }
+
+  double cold_ms = 0;
+  double rss_mib = 0;
+
+ private:
+  boost::json::object answer() {
+    std::size_t end;
+    while ((end = pending_.find('\n')) == std::string::npos) {
+      char buffer[1 << 14];
+      auto got = zenip::fs::read_some(child_.out.get(), buffer, sizeof buffer);
+      if (got <= 0) throw std::runtime_error("node ended before it answered");
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    auto line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    return boost::json::parse(line).as_object();
+  }
+
+  zenip::process::ConversingChild child_;
+  std::string pending_;
+};
+
+// The warm checks of both engines, in blocks of ten diagrams taken in turn: a noisy
+// machine's slow spells fall on both sides alike.
+struct WarmRun {
+  std::vector<double> zenip_samples;
+  bool node_ran = false;
+  std::string why_not;
+  double node_cold_ms = 0;
+  double node_rss_mib = 0;
+  std::vector<double> node_samples;
+  double zenip_rss_mib = 0;
+};
+
+const WarmRun& warm_run() {
+  static const WarmRun run = [] {
+    constexpr std::size_t checks = 500, block = 10;
+    WarmRun result;
+    bench_home();
+    MermaidChecker checker(MermaidChecker::Options{});
+    checker.check(diagrams()[0]);  // loaded before timing
+    auto zenip_block = [&](std::size_t first) {
+      for (std::size_t i = first; i < first + block; ++i) {
+        auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(checker.check(diagrams()[i % diagrams().size()]));
+        result.zenip_samples.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
       }
+    };
+    fs::path folder = fs::temp_directory_path() / ("zenip-bench-mermaid-node-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::optional<NodeChecker> node;
+    try {
+      node.emplace(folder);
+      result.node_ran = true;
+      result.node_cold_ms = node->cold_ms;
     } catch (const std::exception& error) {
       result.why_not = std::string("node is not available: ") + error.what();
     }
+    for (std::size_t first = 0; first < checks; first += block) {
+      zenip_block(first);
+      if (node) node->check_block(first, block, result.node_samples);
+    }
+    if (node) result.node_rss_mib = node->rss_mib;
+    node.reset();
+    result.zenip_rss_mib = peak_rss_mib();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return result;
@@ -240,28 +292,38 @@ const NodeRun& node_run() {
   return run;
 }
 
+void report_checks(benchmark::State& state, const std::vector<double>& samples, double rss_mib) {
+  std::size_t next = 0;
+  for (auto _ : state) state.SetIterationTime(samples[next++ % samples.size()] / 1000.0);
+  state.counters["p50_ms"] = percentile(samples, 0.5);
+  state.counters["p95_ms"] = percentile(samples, 0.95);
+  state.counters["peak_rss_mib"] = rss_mib;
+}
+
+void BM_zenip_check(benchmark::State& state) {
+  const WarmRun& run = warm_run();
+  report_checks(state, run.zenip_samples, run.zenip_rss_mib);
+}
+BENCHMARK(BM_zenip_check)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
 void BM_node_cold_start(benchmark::State& state) {
-  const NodeRun& run = node_run();
-  if (!run.ran) {
+  const WarmRun& run = warm_run();
+  if (!run.node_ran) {
     state.SkipWithError(run.why_not.c_str());
     return;
   }
-  for (auto _ : state) state.SetIterationTime(run.cold_ms / 1000.0);
-  state.counters["peak_rss_mib"] = run.rss_mib;
+  for (auto _ : state) state.SetIterationTime(run.node_cold_ms / 1000.0);
+  state.counters["peak_rss_mib"] = run.node_rss_mib;
 }
 BENCHMARK(BM_node_cold_start)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_node_check(benchmark::State& state) {
-  const NodeRun& run = node_run();
-  if (!run.ran) {
+  const WarmRun& run = warm_run();
+  if (!run.node_ran) {
     state.SkipWithError(run.why_not.c_str());
     return;
   }
-  std::size_t next = 0;
-  for (auto _ : state) state.SetIterationTime(run.samples[next++ % run.samples.size()] / 1000.0);
-  state.counters["p50_ms"] = percentile(run.samples, 0.5);
-  state.counters["p95_ms"] = percentile(run.samples, 0.95);
-  state.counters["peak_rss_mib"] = run.rss_mib;
+  report_checks(state, run.node_samples, run.node_rss_mib);
 }
 BENCHMARK(BM_node_check)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 
