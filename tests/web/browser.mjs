@@ -71,6 +71,29 @@ export const traceChannel = (target) =>
     };
   });
 
+// Notes in the pages of `context` every method they call, with its parameters and HTTP
+// status (window.zenipCalls). A test holds back the answer of one method by setting
+// window.zenipHold to its name, and lets it go with window.zenipRelease().
+export const traceCalls = (context) =>
+  context.addInitScript(() => {
+    const calls = (window.zenipCalls = []);
+    const native = window.fetch.bind(window);
+    window.fetch = async (input, init) => {
+      const response = await native(input, init);
+      if (String(input).endsWith("/api/rpc") && typeof init?.body === "string") {
+        const { method, params } = JSON.parse(init.body);
+        calls.push({ method, params, status: response.status });
+        if (window.zenipHold === method) {
+          await new Promise((release) => {
+            window.zenipRelease = release;
+          });
+          window.zenipHold = undefined;
+        }
+      }
+      return response;
+    };
+  });
+
 // The number of the newest event the server has sent, to wait for what comes after it.
 export const eventCursor = async (page) => (await rpc(page, "status", {})).cursor;
 

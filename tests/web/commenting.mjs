@@ -5,7 +5,7 @@
 import { spawnSync } from "node:child_process";
 import { appendFileSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, ready, rpc, traceCalls } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, picture, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -24,6 +24,7 @@ const share = (value) => Math.round(value * 100) / 100;
 const browser = await launch(webFolder);
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await traceCalls(context);
   const page = await context.newPage();
   await page.goto(`${url}/d/${book}/p/index`);
   await ready(page, "index");
@@ -330,6 +331,25 @@ try {
         return box.top >= 0 && box.bottom <= window.innerHeight;
       }),
     };
+  });
+
+  // A conversation started while its answer is on the way, and another opened
+  // meanwhile: the one the human opened stays open when the answer comes.
+  await seen.step("another_opened_while_one_starts", async () => {
+    await page.goto(`${url}/d/${book}/p/index`);
+    await ready(page, "index");
+    await page.evaluate(() => (window.zenipHold = "comment.add"));
+    await page.focus('.page-content [data-block]:has-text("A second paragraph") .zc-margin');
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
+    await page.keyboard.type("Started while another opens.");
+    await page.keyboard.press("Control+Enter");
+    // The server's word of the new conversation lists it before the answer comes.
+    await page.waitForSelector('.zc-thread .zc-message:has-text("Started while another opens")', { state: "attached", timeout: 30000 });
+    await ensureOpen("c1");
+    await page.evaluate(() => window.zenipRelease());
+    await page.waitForSelector(".zc-new-thread", { state: "detached", timeout: 30000 });
+    return { open: await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread)) };
   });
 } finally {
   await browser.close();

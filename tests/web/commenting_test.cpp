@@ -48,6 +48,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"panel_order", R"(["c3 open","c4 open","c5 open","c6 open","c2 open","c1 resolved"])"},
       {"press_kept_through_a_redraw", R"("resolved")"},
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
+      {"another_opened_while_one_starts", R"({"open":["c1"]})"},
   };
   expect_steps(seen, cases);
 }

@@ -6,7 +6,7 @@
 //   node navigation.mjs <web folder> <server url> <book id> <book folder>
 import { existsSync, readFileSync, appendFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+import { Observations, launch, ready, rpc, traceCalls, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -17,27 +17,6 @@ const file = (...parts) => join(bookFolder, ...parts);
 // Two frames drawn since: a resize, a scroll or an opened drawer is on screen.
 const drawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
-// Every method the page calls, with its parameters and HTTP status, in the page.
-const traceCalls = (context) =>
-  context.addInitScript(() => {
-    const calls = (window.zenipCalls = []);
-    const native = window.fetch.bind(window);
-    window.fetch = async (input, init) => {
-      const response = await native(input, init);
-      if (String(input).endsWith("/api/rpc") && typeof init?.body === "string") {
-        const { method, params } = JSON.parse(init.body);
-        calls.push({ method, params, status: response.status });
-        // A test holds the answer of one method back until it lets it go.
-        if (window.zenipHold === method) {
-          await new Promise((release) => {
-            window.zenipRelease = release;
-          });
-          window.zenipHold = undefined;
-        }
-      }
-      return response;
-    };
-  });
 const calls = (page, method) => page.evaluate((method) => window.zenipCalls.filter((call) => call.method === method), method);
 
 // Whether the row of `key` lies inside the navigation's box and the window.

@@ -67,6 +67,9 @@ class Conversations {
   // A thread asked for by its address, opened once its document's threads are known.
   private wanted: ThreadAddress | undefined;
   private scrollPending: string | undefined;
+  // How many times a thread was opened: a conversation being started opens itself when
+  // the server answers only if the human opened none meanwhile.
+  private openings = 0;
   // The statuses of the shown document's threads; none while the server keeps none.
   private statuses: Statuses | undefined;
 
@@ -333,6 +336,7 @@ class Conversations {
 
   private threadToggled(thread: Thread, open: boolean): void {
     if (!open) return;
+    this.openings += 1;
     for (const view of this.views.values()) if (view.id !== thread.id) view.setOpen(false, true);
     const mark = this.shown === undefined ? null : markOf(this.shown.article, thread.id);
     mark?.scrollIntoView({ block: "center" });
@@ -371,6 +375,7 @@ class Conversations {
       body,
       onInput: (text) => saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body: text }),
       onSend: async (text, attachments) => {
+        const openings = this.openings;
         const regions = spot?.anchor.regions ?? [];
         const marked =
           spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
@@ -379,7 +384,7 @@ class Conversations {
         saveNewDraft(documentId, view.id, undefined);
         this.newSlot.replaceChildren();
         this.changed(thread);
-        this.openThread(thread.id);
+        if (this.openings === openings) this.openThread(thread.id);
       },
       onCancel: () => {
         saveNewDraft(documentId, view.id, undefined);
