@@ -292,7 +292,17 @@ class RunClient {
       {
         // Most batches hold no byte to clean: one look at the batch spares a look at each line.
         const bool clean = !follow::needs_cleaning(event.lines);
-        follow::for_each_line(event.lines, [&](std::string_view line) { handle_line(line, clean); });
+        if (clean && log_) {
+          // The log takes the batch whole, as the pump cut it, and numbers its lines.
+          const auto count = static_cast<std::uint32_t>(std::count(event.lines.begin(), event.lines.end(), '\n'));
+          std::uint32_t n = log_->write_lines(event.lines, count);
+          follow::for_each_line(event.lines, [&](std::string_view line) {
+            take_line(line, n, false);
+            if (n < 0xFFFFFFFFu) ++n;
+          });
+        } else {
+          follow::for_each_line(event.lines, [&](std::string_view line) { handle_line(line, clean); });
+        }
         tail_.keep();
         break;
       }
@@ -329,7 +339,11 @@ class RunClient {
       cleaned_ = follow::clean_output_line(std::string(raw));
       cleaned = cleaned_;
     }
-    const std::uint32_t n = log_ ? log_->write_line(cleaned) : 0;
+    take_line(cleaned, log_ ? log_->write_line(cleaned) : 0, rewritten);
+  }
+
+  // A line as it is kept, numbered by the log.
+  void take_line(std::string_view cleaned, std::uint32_t n, bool rewritten) {
     const std::uint8_t tone = reader_->read_line(cleaned, n, counts_);
     if (tone != follow::tone::ordinary) {
       model::ProgressLine line;

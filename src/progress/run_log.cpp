@@ -106,6 +106,14 @@ std::uint32_t RunLog::write_line(std::string_view text) {
   return count_;
 }
 
+std::uint32_t RunLog::write_lines(std::string_view lines, std::uint32_t count) {
+  pending_.append(lines);
+  if (pending_.size() >= flush_at) flush();
+  const std::uint32_t first = count_ < 0xFFFFFFFFu ? count_ + 1 : count_;
+  count_ = count > 0xFFFFFFFFu - count_ ? 0xFFFFFFFFu : count_ + count;
+  return first;
+}
+
 void RunLog::flush() {
   if (pending_.empty()) return;
   if (!stopped_ && size_ + pending_.size() > limit_) drop_older_half();

@@ -33,6 +33,10 @@ class RunLog {
 
   // Appends the text and a line feed; gives the line's number.
   std::uint32_t write_line(std::string_view text);
+  // Appends `count` lines at once, each already ended by its line feed (a batch as the
+  // pumps cut it); gives the number of the first. The same bytes and numbers as
+  // write_line on each of them, without a look at each line.
+  std::uint32_t write_lines(std::string_view lines, std::uint32_t count);
   // Writes what is gathered, dropping the older half of the file first when the
   // file would pass its limit.
   void flush();

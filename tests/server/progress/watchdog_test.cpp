@@ -209,6 +209,45 @@ TEST_F(LogWindows, ALogPastItsLimitDropsItsOlderHalfAndKeepsItsNumbers) {
   EXPECT_EQ(progress::RunLog::open(path, limit).lines(), 90001u);
 }
 
+// A batch of lines written whole gives the numbers that writing each line gives, and
+// the same file; past the limit its older half is dropped and the numbers kept as well.
+TEST_F(LogWindows, ABatchWrittenWholeIsLoggedAsItsLinesAre) {
+  const std::uint64_t limit = progress::smallest_run_log_limit;
+  const stdfs::path line_path = driver.home() / "progress" / "by-line.log";
+  const stdfs::path batch_path = driver.home() / "progress" / "by-batch.log";
+  auto by_line = progress::RunLog::open(line_path, limit);
+  auto by_batch = progress::RunLog::open(batch_path, limit);
+  const auto write = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t first = from; first <= to; first += 250) {
+      std::string batch;
+      std::uint32_t numbered = 0;
+      for (std::uint32_t n = first; n < first + 250; ++n) {
+        batch += padded_line(n) + "\n";
+        const std::uint32_t given = by_line.write_line(padded_line(n));
+        if (n == first) numbered = given;
+      }
+      ASSERT_EQ(by_batch.write_lines(batch, 250), numbered);
+    }
+    by_line.flush();
+    by_batch.flush();
+  };
+  const auto bytes = [](const stdfs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  write(1, 30000);  // 3 MB: nothing dropped yet
+  EXPECT_TRUE(bytes(batch_path) == bytes(line_path));
+  write(30001, 60000);
+  EXPECT_EQ(by_batch.lines(), 60000u);
+  EXPECT_LE(stdfs::file_size(batch_path), limit);
+  const LogPage tail = read_log_window(batch_path, {}, 1);
+  EXPECT_EQ(numbers(tail), "60000=" + padded_line(60000) + " ");
+  const LogPage start = read_log_window(batch_path, {LogWindow::Mode::around, 1, 0}, 2);
+  ASSERT_EQ(start.lines.size(), 2u);
+  EXPECT_EQ(start.lines[1].n, start.lines[0].n + 1);
+  EXPECT_EQ(start.lines[1].text, padded_line(start.lines[1].n));
+}
+
 TEST_F(LogWindows, TheMethodFindsTheRunsLogThroughItsDocument) {
   StartedRun started = start("e2e");
   model::LogParams params{"d1", "e2e", std::nullopt, std::nullopt, std::nullopt};
