@@ -388,24 +388,46 @@ struct OwnText {
   // facts of a text read are made by the load's second round, beside its rendering.
   std::optional<std::string> linked_file;
   std::string link_text;  // the shown text this load rendered, when it holds a link mark
+  // The facts this load made of its text, while their link targets and order are still
+  // to be read (finish_facts, in the load's round beside its serial steps).
+  OwnFacts* unfinished = nullptr;
 };
 
-OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem::path& folder) {
+// The facts of a text that its page's rendering and outline entry need, given the file
+// its front matter shows (`linked_file`, markdown::front_matter_file of the text): the
+// link targets and order are left to finish_facts.
+OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::string> linked_file) {
   OwnFacts facts;
   if (!text) {
     facts.text_hash = text::fnv1a64("");
     facts.hash = text::hex16(facts.text_hash);
     return facts;
   }
-  // Only the front matter's lines are looked at: splitting the whole page into lines
-  // cost more than reading the fields.
-  if (auto block = markdown::front_matter_block(*text)) facts.front_matter = markdown::front_matter_fields(*block);
-  if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
+  facts.linked_file = std::move(linked_file);
+  // The fields of a page's own front matter are read only when it shows another file:
+  // only then are they the page's (front_matter_of); any other page's come with its
+  // rendering. Only the front matter's lines are looked at: splitting the whole page
+  // into lines cost more than reading the fields.
+  if (facts.linked_file) {
+    if (auto block = markdown::front_matter_block(*text)) facts.front_matter = markdown::front_matter_fields(*block);
+  }
   facts.text_hash = text::fnv1a64(*text);
   facts.hash = text::hex16(facts.text_hash);
   facts.empty = page_is_empty(*text);
-  facts.link_targets = link_targets_of_text(*text, folder);
-  facts.order = {true, front_matter_order_of_utf8(*text)};  // read as UTF-8 text already
+  return facts;
+}
+
+// The facts of a text only the book's lists need: where its links lead and its `order`.
+void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& folder) {
+  facts.link_targets = link_targets_of_text(text, folder);
+  facts.order = {true, front_matter_order_of_utf8(text)};  // read as UTF-8 text already
+}
+
+// All the facts of a text at once, for a page an update reads.
+std::shared_ptr<const OwnFacts> whole_facts_of(const std::optional<std::string>& text,
+                                               const std::filesystem::path& folder) {
+  auto facts = std::make_shared<OwnFacts>(facts_of(text, text ? markdown::front_matter_file(*text) : std::nullopt));
+  if (text) finish_facts(*facts, *text, folder);
   return facts;
 }
 
@@ -538,6 +560,11 @@ class BookLoader {
     std::vector<SortableEntry> entries;
   };
   PreparedPages prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed);
+  struct GatheredPages;
+  // The pages' shared parts gathered in page order (gather_pages), the outline ordered
+  // and described, and the link book made: the serial steps after prepare_pages.
+  void gather_pages(PreparedPages& prepared, GatheredPages& gathered);
+  void order_and_describe(PreparedPages& prepared, GatheredPages& gathered);
   const LinkedPage* linked_page(std::size_t i) const;
   const markdown::FrontMatter& front_matter_of(std::size_t i, const PageRendering& rendering,
                                                const LinkedPage* linked) const;
@@ -559,8 +586,13 @@ class BookLoader {
   // Frees what build_pages made per page and the book does not hold, on the loader's threads.
   void release_page_work(std::vector<RenderingMemo>& memos,
                          std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
-  void add_page_links(std::vector<PageLinkJob>& jobs,
-                      const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
+  // The book the pages' links resolve against (link_book_) and its fingerprint.
+  void make_link_book(const DiagramFiles& diagram_files);
+  // Resolves the pages' links on the pool, running `beside` on this thread meanwhile.
+  void add_page_links(std::vector<PageLinkJob>& jobs, std::vector<RenderingMemo>& memos,
+                      const std::function<void()>& beside);
+  // The link targets and order of page file `i`'s text, when this load read it.
+  void finish_own_facts(std::size_t i);
   std::string link_text_of(std::size_t index, const PageRendering& rendering) const;
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
   std::size_t threads_for(std::size_t count) const { return count < 8 ? 1 : inputs_.threads; }
@@ -883,7 +915,11 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
   prepared.entries.resize(count);
   parallel_for(count, threads_for(count), [&](std::size_t i) {
     auto& own = own_[i];
-    if (own.read && !own.facts) own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[i].parent_path()));
+    if (own.read && !own.facts) {
+      auto facts = std::make_shared<OwnFacts>(facts_of(own.text, own.linked_file));
+      if (own.text) own.unfinished = facts.get();
+      own.facts = std::move(facts);
+    }
     auto& rendering = prepared.renderings[i];
     prepared.reused[i] = reuse(i, prepared.memos[i], rendering) ? 1 : 0;
     if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
@@ -1015,25 +1051,21 @@ void BookLoader::choose_home_and_title() {
   }
 }
 
-void BookLoader::build_pages() {
-  const std::size_t count = page_files_.size();
-  kept_->context = context_fingerprint();
-  PreparedPages prepared = prepare_pages(listed_pages_of(config_));
-  auto& memos = prepared.memos;
-  auto& renderings = prepared.renderings;
-  const auto& reused = prepared.reused;
-  auto& pages = prepared.pages;
-  auto& entries = prepared.entries;
-
+// What the pages share, gathered in page order from their renderings.
+struct BookLoader::GatheredPages {
   std::unordered_map<std::string, std::string> parents;
   const std::vector<model::PageBlock>* glossary_blocks = nullptr;
   std::vector<PageViews> views;
   std::vector<PageLinkJob> link_jobs;
-  link_jobs.reserve(count);
-  std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
+  DiagramFiles diagram_files;  // by page id, the first page's
+};
+
+void BookLoader::gather_pages(PreparedPages& prepared, GatheredPages& gathered) {
+  const std::size_t count = page_files_.size();
+  gathered.link_jobs.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const auto& file = page_files_[i];
-    const auto& rendering = *renderings[i];
+    const auto& rendering = *prepared.renderings[i];
     const std::string& id = ids_[i];
     const LinkedPage* linked = linked_page(i);
     const markdown::FrontMatter& front_matter = front_matter_of(i, rendering, linked);
@@ -1041,57 +1073,73 @@ void BookLoader::build_pages() {
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
 
-    Page& page = pages[i];
-
-    if (glossary_id_ && id == *glossary_id_) glossary_blocks = &rendering.blocks;
+    if (glossary_id_ && id == *glossary_id_) gathered.glossary_blocks = &rendering.blocks;
 
     if (front_matter.parent) {
       auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
       std::string parent_id = render::page_path_of_file(normalize_lexically(folder / *front_matter.parent), book_.dir);
-      parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
+      gathered.parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
       named_parents_.insert(parent_id);
       named_parents_.insert(*front_matter.parent);
     }
 
-    if (!rendering.view_sources.empty()) views.push_back({id, rendering.view_sources});
-    PageLinkJob& job = link_jobs.emplace_back();
+    if (!rendering.view_sources.empty()) gathered.views.push_back({id, rendering.view_sources});
+    PageLinkJob& job = gathered.link_jobs.emplace_back();
     job.page = i;
     job.id = id;
     job.linked = linked != nullptr;
     job.rendering = &rendering;
-    job.properties = page.properties;
-    if (reused[i]) job.earlier = memos[i].links;
+    job.properties = prepared.pages[i].properties;
+    if (prepared.reused[i]) job.earlier = prepared.memos[i].links;
     // An id's diagram files are those of its first page that draws any: only such pages
     // are entered, most pages drawing none.
     if (!rendering.hashed_files.empty()) {
-      auto& diagrams = diagram_files.try_emplace(id).first->second;
+      auto& diagrams = gathered.diagram_files.try_emplace(id).first->second;
       if (diagrams.empty()) {
         for (const auto& diagram : rendering.hashed_files)
           diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
       }
     }
   }
+}
 
-  order_outline(pages, entries, parents);
+void BookLoader::order_and_describe(PreparedPages& prepared, GatheredPages& gathered) {
+  gather_pages(prepared, gathered);
+  order_outline(prepared.pages, prepared.entries, gathered.parents);
   choose_home_and_title();
   auto& outline = book_.outline;
-  if (glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *glossary_blocks);
-  collect_open_questions(renderings);
+  if (gathered.glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *gathered.glossary_blocks);
+  collect_open_questions(prepared.renderings);
 
   if (page_files_.empty())
     diagnostics_.push_back({model::Severity::error, root_.string() + " holds no markdown pages", std::nullopt});
   read_book_resources();
   outline.properties = build_property_declarations(config_.properties, outline.pages);
-  has_views_ = !views.empty();
-  add_view_fingerprints(views);
-  add_page_links(link_jobs, diagram_files, memos);
-  collect_link_targets();
-  collect_page_lookups();
-  collect_used_folders(memos);
+  has_views_ = !gathered.views.empty();
+  add_view_fingerprints(gathered.views);
+  make_link_book(gathered.diagram_files);
+}
+
+void BookLoader::build_pages() {
+  const std::size_t count = page_files_.size();
+  kept_->context = context_fingerprint();
+  PreparedPages prepared = prepare_pages(listed_pages_of(config_));
+  GatheredPages gathered;
+  // The pages are gathered and ordered on this thread while the pool reads what only
+  // the book's lists need of each text (its link targets and order); then the lists
+  // and the lookups are made while the pool resolves the links. Each of these serial
+  // steps had the other cores wait.
+  parallel_for_beside(count, threads_for(count), [&](std::size_t i) { finish_own_facts(i); },
+                      [&] { order_and_describe(prepared, gathered); });
+  add_page_links(gathered.link_jobs, prepared.memos, [&] {
+    collect_link_targets();
+    collect_page_lookups();
+  });
+  collect_used_folders(prepared.memos);
   if (keeps_renderings_) {
-    for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+    for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(prepared.memos[i]));
   }
-  release_page_work(memos, renderings);
+  release_page_work(prepared.memos, prepared.renderings);
 }
 
 void BookLoader::collect_link_targets() {
@@ -1169,19 +1217,29 @@ void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
   }
 }
 
-void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFiles& diagram_files,
-                                std::vector<RenderingMemo>& memos) {
-  auto& outline = book_.outline;
+void BookLoader::finish_own_facts(std::size_t i) {
+  auto& own = own_[i];
+  if (!own.unfinished) return;
+  finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path());
+  own.unfinished = nullptr;
+}
+
+void BookLoader::make_link_book(const DiagramFiles& diagram_files) {
   std::vector<std::string> archived_ids(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
   std::sort(archived_ids.begin(), archived_ids.end());
-  link_book_ = link_book_of(book_.dir, outline.pages, diagram_files, std::move(archived_ids));
-  render::LinkBook& book = link_book_;
-  render::index_link_pages(book);
+  link_book_ = link_book_of(book_.dir, book_.outline.pages, diagram_files, std::move(archived_ids));
+  render::index_link_pages(link_book_);
+  kept_->link_book = link_book_fingerprint(link_book_);
+}
+
+void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<RenderingMemo>& memos,
+                                const std::function<void()>& beside) {
+  auto& outline = book_.outline;
+  const render::LinkBook& book = link_book_;
   // A page whose rendering was reused takes its earlier links while the book and the
   // file system answer what they were resolved with alike; the others are resolved
   // now, in parallel.
   const bool same_context = earlier_ && earlier_->context == kept_->context;
-  kept_->link_book = link_book_fingerprint(book);
   render::ProbesKnown known;
   known.book_unchanged = earlier_ && earlier_->link_book == kept_->link_book;
   if (known_) known.file_unchanged = &file_unchanged_;
@@ -1195,7 +1253,7 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
       to_resolve.push_back(k);
     }
   }
-  parallel_for(to_resolve.size(), threads_for(to_resolve.size()), [&](std::size_t n) {
+  parallel_for_beside(to_resolve.size(), threads_for(to_resolve.size()), [&](std::size_t n) {
     const PageLinkJob& job = jobs[to_resolve[n]];
     auto memo = std::make_shared<PageLinkMemo>();
     memo->linked = job.linked;
@@ -1204,7 +1262,7 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
     if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes);
     memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
     memos[job.page].links = std::move(memo);
-  });
+  }, beside);
   // Gathered in page order: of two pages with one id, the later one's links win, and
   // they go to the first page of that id.
   std::unordered_map<std::string_view, const Shared<model::PageLinks>*> links_of_id;
@@ -1591,7 +1649,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   if (!own.mark.exists) return false;
   own.text = read_text_file(file);
   own.read = true;
-  own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, file.parent_path()));
+  own.facts = whole_facts_of(own.text, file.parent_path());
   if (own.facts->linked_file) return false;
   const std::size_t k = page_files_.size();
   page_files_.push_back(file);
@@ -1705,7 +1763,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     } else {
       own.text = read_text_file(file);
       own.read = true;
-      own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, std::filesystem::path(file).parent_path()));
+      own.facts = whole_facts_of(own.text, std::filesystem::path(file).parent_path());
       if (own.facts->linked_file) return std::nullopt;  // it now shows another file
     }
     page_files_.emplace_back(file);
