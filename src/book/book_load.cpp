@@ -302,10 +302,10 @@ struct PageLinkJob {
 
 // The texts of a page that may hold links: the shown text (`shown_text`, empty when it
 // holds no link mark), then its property values and questions blocks.
-std::vector<LinkSource> page_link_sources(const PageLinkJob& job, std::string shown_text) {
+std::vector<LinkSource> page_link_sources(const PageLinkJob& job, std::string_view shown_text) {
   const PageRendering& rendering = *job.rendering;
   std::vector<LinkSource> sources;
-  if (!shown_text.empty()) sources.push_back({rendering.shown_file, std::move(shown_text)});
+  if (!shown_text.empty()) sources.push_back({rendering.shown_file, shown_text});
   for (auto& text : link_texts_of_page(job.properties, rendering.questions_sources, rendering.shown_file))
     sources.push_back(std::move(text));
   return sources;
@@ -593,7 +593,8 @@ class BookLoader {
                       const std::function<void()>& beside);
   // The link targets and order of page file `i`'s text, when this load read it.
   void finish_own_facts(std::size_t i);
-  std::string link_text_of(std::size_t index, const PageRendering& rendering) const;
+  // `read` holds a text read again for it.
+  std::string_view link_text_of(std::size_t index, const PageRendering& rendering, std::string& read) const;
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
   std::size_t threads_for(std::size_t count) const { return count < 8 ? 1 : inputs_.threads; }
 
@@ -1257,7 +1258,8 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
     const PageLinkJob& job = jobs[to_resolve[n]];
     auto memo = std::make_shared<PageLinkMemo>();
     memo->linked = job.linked;
-    auto sources = page_link_sources(job, link_text_of(job.page, *job.rendering));
+    std::string read;
+    auto sources = page_link_sources(job, link_text_of(job.page, *job.rendering, read));
     // Kept compact, in one go: the map the resolution built is freed here.
     if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes);
     memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
@@ -1293,13 +1295,15 @@ void BookLoader::release_page_work(std::vector<RenderingMemo>& memos,
 }
 
 // The shown text of page file `index` when it holds a link mark, else empty: as this
-// load rendered it, else (a reused rendering, whose files are unchanged) read again.
-std::string BookLoader::link_text_of(std::size_t index, const PageRendering& rendering) const {
+// load rendered it (not copied: the links are resolved while the load holds it), else
+// (a reused rendering, whose files are unchanged) read again into `read`.
+std::string_view BookLoader::link_text_of(std::size_t index, const PageRendering& rendering, std::string& read) const {
   if (!rendering.link_in_text) return {};
   const OwnText& own = own_[index];
   if (!own.link_text.empty()) return own.link_text;
   if (rendering.shown_file == page_files_[index] && own.text) return *own.text;
-  return read_text_file(rendering.shown_file).value_or("");
+  read = read_text_file(rendering.shown_file).value_or("");
+  return read;
 }
 
 bool BookLoader::known_unchanged(const std::filesystem::path& file) const {
@@ -1530,7 +1534,8 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   job.rendering = rendering.get();
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
-  auto sources = page_link_sources(job, link_text_of(k, *rendering));
+  std::string read;
+  auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
   if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
@@ -1671,7 +1676,8 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   job.rendering = rendering.get();
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
-  auto sources = page_link_sources(job, link_text_of(k, *rendering));
+  std::string read;
+  auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
   if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
