@@ -301,11 +301,13 @@ struct PageLinkJob {
 };
 
 // The texts of a page that may hold links: the shown text (`shown_text`, empty when it
-// holds no link mark), then its property values and questions blocks.
-std::vector<LinkSource> page_link_sources(const PageLinkJob& job, std::string_view shown_text) {
+// holds no link mark; `shown_targets` its targets when read already), then its property
+// values and questions blocks.
+std::vector<LinkSource> page_link_sources(const PageLinkJob& job, std::string_view shown_text,
+                                          const std::vector<std::string_view>* shown_targets = nullptr) {
   const PageRendering& rendering = *job.rendering;
   std::vector<LinkSource> sources;
-  if (!shown_text.empty()) sources.push_back({rendering.shown_file, shown_text});
+  if (!shown_text.empty()) sources.push_back({rendering.shown_file, shown_text, shown_targets});
   for (auto& text : link_texts_of_page(job.properties, rendering.questions_sources, rendering.shown_file))
     sources.push_back(std::move(text));
   return sources;
@@ -391,6 +393,10 @@ struct OwnText {
   // The facts this load made of its text, while their link targets and order are still
   // to be read (finish_facts, in the load's round beside its serial steps).
   OwnFacts* unfinished = nullptr;
+  // The link targets written in `text`, read by that round when the page shows its own
+  // text and it holds a link mark: views into `text`.
+  std::vector<std::string_view> link_views;
+  bool link_views_read = false;
 };
 
 // The facts of a text that its page's rendering and outline entry need, given the file
@@ -494,7 +500,8 @@ class BookLoader {
   }
 
   LoadedBook load();
-  // A load whose caller takes the book alone: its renderings are dropped at the end.
+  // A load whose caller takes the book alone: it keeps no renderings, nor what only a
+  // next load reads.
   void drop_renderings() { keeps_renderings_ = false; }
   // The earlier book with the changes `known` names applied in place (see update_book);
   // none when they reach further than the texts of pages that stand alone.
@@ -556,7 +563,9 @@ class BookLoader {
     std::vector<RenderingMemo> memos;
     std::vector<std::shared_ptr<const PageRendering>> renderings;
     std::vector<std::uint8_t> reused;  // not vector<bool>: threads set neighbouring entries
-    std::vector<Page> pages;
+    // Made shared where they are made: ordering them moves their handles only, and the
+    // pages (made on the pool's threads) are not read whole again on this one.
+    std::vector<Shared<Page>> pages;
     std::vector<SortableEntry> entries;
   };
   PreparedPages prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed);
@@ -573,7 +582,7 @@ class BookLoader {
                const markdown::FrontMatter& front_matter) const;
   PageSortKey own_sort_key(const std::string& id, const markdown::FrontMatter& front_matter,
                            const std::unordered_map<std::string, std::uint64_t>& listed) const;
-  void order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
+  void order_outline(std::vector<Shared<Page>>& pages, std::vector<SortableEntry>& entries,
                      const std::unordered_map<std::string, std::string>& parents);
   void choose_home_and_title();
   void add_dependency(const std::filesystem::path& file);
@@ -591,8 +600,11 @@ class BookLoader {
   // Resolves the pages' links on the pool, running `beside` on this thread meanwhile.
   void add_page_links(std::vector<PageLinkJob>& jobs, std::vector<RenderingMemo>& memos,
                       const std::function<void()>& beside);
-  // The link targets and order of page file `i`'s text, when this load read it.
-  void finish_own_facts(std::size_t i);
+  // The link targets and order of page file `i`'s text, when this load read it, and the
+  // targets its links are resolved for, when it is the text `rendering` shows.
+  void finish_own_facts(std::size_t i, const PageRendering& rendering);
+  // Those targets, when `shown` is that text.
+  const std::vector<std::string_view>* read_link_targets(std::size_t i, std::string_view shown) const;
   // `read` holds a text read again for it.
   std::string_view link_text_of(std::size_t index, const PageRendering& rendering, std::string& read) const;
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
@@ -926,8 +938,8 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
     if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
     const LinkedPage* linked = linked_page(i);
     const markdown::FrontMatter& front_matter = front_matter_of(i, *rendering, linked);
-    Page& page = prepared.pages[i];
-    page = page_of(i, *rendering, linked, front_matter);
+    prepared.pages[i] = page_of(i, *rendering, linked, front_matter);
+    const Page& page = *std::as_const(prepared.pages[i]);
     SortableEntry& entry = prepared.entries[i];
     entry.keys = folder_level_keys(page.section.value_or(""), config_.sections);
     entry.keys.push_back(own_sort_key(ids_[i], front_matter, listed));
@@ -1001,7 +1013,7 @@ PageSortKey BookLoader::own_sort_key(const std::string& id, const markdown::Fron
 }
 
 // The pages in their order, as a tree under their parents, and the folders' sections.
-void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
+void BookLoader::order_outline(std::vector<Shared<Page>>& pages, std::vector<SortableEntry>& entries,
                                const std::unordered_map<std::string, std::string>& parents) {
   const std::size_t count = pages.size();
   std::vector<std::size_t> sorted(count);
@@ -1009,7 +1021,7 @@ void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEnt
   std::stable_sort(sorted.begin(), sorted.end(),
                    [&](std::size_t a, std::size_t b) { return compare_order_key_paths(entries[a], entries[b]) < 0; });
   std::unordered_map<std::string, std::size_t> positions;
-  std::vector<Page> sorted_pages;
+  std::vector<Shared<Page>> sorted_pages;
   std::vector<SortableEntry> sorted_entries;
   sorted_pages.reserve(count);
   sorted_entries.reserve(count);
@@ -1019,7 +1031,8 @@ void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEnt
     sorted_entries.push_back(std::move(entries[sorted[at]]));
   }
   auto& outline = book_.outline;
-  outline.pages = order_pages_as_tree(std::move(sorted_pages), parents);
+  outline.pages.clear();
+  for (auto& page : order_pages_as_tree(std::move(sorted_pages), parents)) outline.pages.push_back(std::move(page));
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
 }
@@ -1090,7 +1103,7 @@ void BookLoader::gather_pages(PreparedPages& prepared, GatheredPages& gathered) 
     job.id = id;
     job.linked = linked != nullptr;
     job.rendering = &rendering;
-    job.properties = prepared.pages[i].properties;
+    job.properties = std::as_const(prepared.pages[i])->properties;
     if (prepared.reused[i]) job.earlier = prepared.memos[i].links;
     // An id's diagram files are those of its first page that draws any: only such pages
     // are entered, most pages drawing none.
@@ -1127,11 +1140,12 @@ void BookLoader::build_pages() {
   PreparedPages prepared = prepare_pages(listed_pages_of(config_));
   GatheredPages gathered;
   // The pages are gathered and ordered on this thread while the pool reads what only
-  // the book's lists need of each text (its link targets and order); then the lists
-  // and the lookups are made while the pool resolves the links. Each of these serial
-  // steps had the other cores wait.
-  parallel_for_beside(count, threads_for(count), [&](std::size_t i) { finish_own_facts(i); },
-                      [&] { order_and_describe(prepared, gathered); });
+  // the book's lists and links need of each text (its link targets and order, and the
+  // targets its links are resolved for); then the lists and the lookups are made while
+  // the pool resolves the links. Each of these serial steps had the other cores wait.
+  parallel_for_beside(
+      count, threads_for(count), [&](std::size_t i) { finish_own_facts(i, *prepared.renderings[i]); },
+      [&] { order_and_describe(prepared, gathered); });
   add_page_links(gathered.link_jobs, prepared.memos, [&] {
     collect_link_targets();
     collect_page_lookups();
@@ -1218,11 +1232,20 @@ void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
   }
 }
 
-void BookLoader::finish_own_facts(std::size_t i) {
+void BookLoader::finish_own_facts(std::size_t i, const PageRendering& rendering) {
   auto& own = own_[i];
   if (!own.unfinished) return;
   finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path());
   own.unfinished = nullptr;
+  if (rendering.link_in_text && rendering.shown_file == page_files_[i]) {
+    own.link_views = render::message_link_target_views(*own.text);
+    own.link_views_read = true;
+  }
+}
+
+const std::vector<std::string_view>* BookLoader::read_link_targets(std::size_t i, std::string_view shown) const {
+  const OwnText& own = own_[i];
+  return own.link_views_read && own.text && shown.data() == own.text->data() ? &own.link_views : nullptr;
 }
 
 void BookLoader::make_link_book(const DiagramFiles& diagram_files) {
@@ -1230,7 +1253,8 @@ void BookLoader::make_link_book(const DiagramFiles& diagram_files) {
   std::sort(archived_ids.begin(), archived_ids.end());
   link_book_ = link_book_of(book_.dir, book_.outline.pages, diagram_files, std::move(archived_ids));
   render::index_link_pages(link_book_);
-  kept_->link_book = link_book_fingerprint(link_book_);
+  // Only a load reusing renderings, or the next load, reads what the book answered.
+  if (earlier_ || keeps_renderings_) kept_->link_book = link_book_fingerprint(link_book_);
 }
 
 void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<RenderingMemo>& memos,
@@ -1259,7 +1283,8 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
     auto memo = std::make_shared<PageLinkMemo>();
     memo->linked = job.linked;
     std::string read;
-    auto sources = page_link_sources(job, link_text_of(job.page, *job.rendering, read));
+    const std::string_view shown = link_text_of(job.page, *job.rendering, read);
+    auto sources = page_link_sources(job, shown, read_link_targets(job.page, shown));
     // Kept compact, in one go: the map the resolution built is freed here.
     if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes);
     memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
@@ -1367,8 +1392,11 @@ void BookLoader::find_page_files() {
       if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
       own_[i].marked = walked[i].status.has_value();
     }
-    kept_->page_files = page_files_;
-    kept_->folders = folders_;
+    // Copied only for a next load: a thousand paths cost a tenth of a millisecond.
+    if (keeps_renderings_) {
+      kept_->page_files = page_files_;
+      kept_->folders = folders_;
+    }
   }
   diagnostics_.insert(diagnostics_.end(), kept_->walk_diagnostics.begin(), kept_->walk_diagnostics.end());
 }
@@ -1938,7 +1966,7 @@ LoadedBook BookLoader::load() {
     book_.file_into.emplace_back(name, std::move(property.file_into));
   book_.outline.show_progress = config_.page_list.progress;
   book_.repo = config_.repo;
-  if (opened_as_folder_) keep_update_basis();
+  if (opened_as_folder_ && keeps_renderings_) keep_update_basis();
   return {std::move(book_), std::move(kept_), rendered_.load()};
 }
 

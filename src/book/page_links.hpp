@@ -25,6 +25,9 @@ using LinkMap = std::map<std::string, model::LinkTarget>;
 struct LinkSource {
   std::filesystem::path file;
   std::string_view text;
+  // The targets written in `text` (render::message_link_target_views), when read
+  // already; none: read here.
+  const std::vector<std::string_view>* targets = nullptr;
 };
 
 // The texts outside a page's body that hold an inline link mark "](": the values of its
