@@ -1103,7 +1103,9 @@ void BookLoader::gather_pages(PreparedPages& prepared, GatheredPages& gathered) 
     job.id = id;
     job.linked = linked != nullptr;
     job.rendering = &rendering;
-    job.properties = std::as_const(prepared.pages[i])->properties;
+    // Copied only when a value may hold a link: most pages have none to resolve.
+    const auto& properties = std::as_const(prepared.pages[i])->properties;
+    if (properties_hold_link_mark(properties)) job.properties = properties;
     if (prepared.reused[i]) job.earlier = prepared.memos[i].links;
     // An id's diagram files are those of its first page that draws any: only such pages
     // are entered, most pages drawing none.
@@ -1201,6 +1203,9 @@ void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
 }
 
 void BookLoader::collect_open_questions(const std::vector<std::shared_ptr<const PageRendering>>& renderings) {
+  // Most books wait for no answer: then no page needs finding.
+  if (std::none_of(renderings.begin(), renderings.end(), [](const auto& rendering) { return !rendering->open_questions.empty(); }))
+    return;
   std::unordered_map<std::string, std::size_t> rendering_of;
   for (std::size_t i = 0; i < ids_.size() && i < renderings.size(); ++i) rendering_of.emplace(ids_[i], i);
   for (const auto& page : book_.outline.pages) {

@@ -33,6 +33,14 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
   return out;
 }
 
+bool properties_hold_link_mark(std::span<const model::PropertyEntry> properties) {
+  return std::any_of(properties.begin(), properties.end(), [](const model::PropertyEntry& property) {
+    if (const auto* list = std::get_if<std::vector<std::string>>(&property.value))
+      return std::any_of(list->begin(), list->end(), [](const std::string& item) { return holds_link_mark(item); });
+    return holds_link_mark(std::get<std::string>(property.value));
+  });
+}
+
 namespace {
 
 // The targets of one text resolved against `base`, in target order, each once; the

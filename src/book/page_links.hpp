@@ -38,6 +38,10 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
                                            std::span<const std::string> questions_sources,
                                            const std::filesystem::path& shown_file);
 
+// Whether a property value (a list item one by one) holds an inline link mark "](": only
+// then does link_texts_of_page take any of them.
+bool properties_hold_link_mark(std::span<const model::PropertyEntry> properties);
+
 // The targets of one text resolved against `base`; a target written twice has one entry.
 // What the resolution asked of the file system goes to `probes` when given.
 LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
