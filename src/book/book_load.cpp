@@ -563,9 +563,7 @@ class BookLoader {
     std::vector<RenderingMemo> memos;
     std::vector<std::shared_ptr<const PageRendering>> renderings;
     std::vector<std::uint8_t> reused;  // not vector<bool>: threads set neighbouring entries
-    // Made shared where they are made: ordering them moves their handles only, and the
-    // pages (made on the pool's threads) are not read whole again on this one.
-    std::vector<Shared<Page>> pages;
+    std::vector<Page> pages;
     std::vector<SortableEntry> entries;
   };
   PreparedPages prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed);
@@ -582,7 +580,7 @@ class BookLoader {
                const markdown::FrontMatter& front_matter) const;
   PageSortKey own_sort_key(const std::string& id, const markdown::FrontMatter& front_matter,
                            const std::unordered_map<std::string, std::uint64_t>& listed) const;
-  void order_outline(std::vector<Shared<Page>>& pages, std::vector<SortableEntry>& entries,
+  void order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
                      const std::unordered_map<std::string, std::string>& parents);
   void choose_home_and_title();
   void add_dependency(const std::filesystem::path& file);
@@ -938,8 +936,8 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
     if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
     const LinkedPage* linked = linked_page(i);
     const markdown::FrontMatter& front_matter = front_matter_of(i, *rendering, linked);
-    prepared.pages[i] = page_of(i, *rendering, linked, front_matter);
-    const Page& page = *std::as_const(prepared.pages[i]);
+    Page& page = prepared.pages[i];
+    page = page_of(i, *rendering, linked, front_matter);
     SortableEntry& entry = prepared.entries[i];
     entry.keys = folder_level_keys(page.section.value_or(""), config_.sections);
     entry.keys.push_back(own_sort_key(ids_[i], front_matter, listed));
@@ -1013,7 +1011,7 @@ PageSortKey BookLoader::own_sort_key(const std::string& id, const markdown::Fron
 }
 
 // The pages in their order, as a tree under their parents, and the folders' sections.
-void BookLoader::order_outline(std::vector<Shared<Page>>& pages, std::vector<SortableEntry>& entries,
+void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEntry>& entries,
                                const std::unordered_map<std::string, std::string>& parents) {
   const std::size_t count = pages.size();
   std::vector<std::size_t> sorted(count);
@@ -1021,18 +1019,22 @@ void BookLoader::order_outline(std::vector<Shared<Page>>& pages, std::vector<Sor
   std::stable_sort(sorted.begin(), sorted.end(),
                    [&](std::size_t a, std::size_t b) { return compare_order_key_paths(entries[a], entries[b]) < 0; });
   std::unordered_map<std::string, std::size_t> positions;
-  std::vector<Shared<Page>> sorted_pages;
+  // The pages are ordered through pointers and moved once, into the outline: they were
+  // made on the pool's threads, and each move reads a whole page from another core.
+  // Moved here, in book order, they lie together in this thread's heap, which the
+  // book's readers walk in that order.
+  std::vector<Page*> sorted_pages;
   std::vector<SortableEntry> sorted_entries;
   sorted_pages.reserve(count);
   sorted_entries.reserve(count);
   for (std::size_t at = 0; at < count; ++at) {
     positions[ids_[sorted[at]]] = at;
-    sorted_pages.push_back(std::move(pages[sorted[at]]));
+    sorted_pages.push_back(&pages[sorted[at]]);
     sorted_entries.push_back(std::move(entries[sorted[at]]));
   }
   auto& outline = book_.outline;
   outline.pages.clear();
-  for (auto& page : order_pages_as_tree(std::move(sorted_pages), parents)) outline.pages.push_back(std::move(page));
+  for (Page* page : order_pages_as_tree(std::move(sorted_pages), parents)) outline.pages.push_back(std::move(*page));
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
 }
@@ -1104,7 +1106,7 @@ void BookLoader::gather_pages(PreparedPages& prepared, GatheredPages& gathered) 
     job.linked = linked != nullptr;
     job.rendering = &rendering;
     // Copied only when a value may hold a link: most pages have none to resolve.
-    const auto& properties = std::as_const(prepared.pages[i])->properties;
+    const auto& properties = prepared.pages[i].properties;
     if (properties_hold_link_mark(properties)) job.properties = properties;
     if (prepared.reused[i]) job.earlier = prepared.memos[i].links;
     // An id's diagram files are those of its first page that draws any: only such pages

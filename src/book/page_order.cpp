@@ -67,11 +67,11 @@ std::optional<std::uint64_t> numbered_page_number(std::string_view name) {
   return digit_run_value(digits);
 }
 
-// A page of a list of pages or of shared handles to them.
+// A page of a list of pages or of pointers to them.
 const Page& page_in(const Page& page) { return page; }
-const Page& page_in(const Shared<Page>& page) { return *page; }
+const Page& page_in(const Page* page) { return *page; }
 Page& page_to_change(Page& page) { return page; }
-Page& page_to_change(Shared<Page>& page) { return *page; }
+Page& page_to_change(Page* page) { return *page; }
 
 template <class Item>
 std::optional<std::string> numbered_parent_candidate(const std::vector<Item>& pages, const Page& page) {
@@ -188,7 +188,7 @@ bool natural_page_id_less(const std::filesystem::path& a, const std::filesystem:
 
 namespace {
 
-// order_pages_as_tree for pages or for shared handles to them, which alone are moved.
+// order_pages_as_tree for pages or for pointers to them, which alone are moved.
 template <class Item>
 std::vector<Item> order_as_tree(std::vector<Item> pages, const std::unordered_map<std::string, std::string>& parents) {
   auto page_at = [&](std::size_t i) -> const Page& { return page_in(pages[i]); };
@@ -267,8 +267,8 @@ std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
   return order_as_tree(std::move(pages), parents);
 }
 
-std::vector<Shared<Page>> order_pages_as_tree(std::vector<Shared<Page>> pages,
-                                              const std::unordered_map<std::string, std::string>& parents) {
+std::vector<Page*> order_pages_as_tree(std::vector<Page*> pages,
+                                       const std::unordered_map<std::string, std::string>& parents) {
   return order_as_tree(std::move(pages), parents);
 }
 
