@@ -301,11 +301,13 @@ struct PageLinkJob {
 };
 
 // The texts of a page that may hold links: the shown text (`shown_text`, empty when it
-// holds no link mark), then its property values and questions blocks.
-std::vector<LinkSource> page_link_sources(const PageLinkJob& job, std::string shown_text) {
+// holds no link mark; `shown_targets` its targets when read already), then its property
+// values and questions blocks.
+std::vector<LinkSource> page_link_sources(const PageLinkJob& job, std::string_view shown_text,
+                                          const std::vector<std::string_view>* shown_targets = nullptr) {
   const PageRendering& rendering = *job.rendering;
   std::vector<LinkSource> sources;
-  if (!shown_text.empty()) sources.push_back({rendering.shown_file, std::move(shown_text)});
+  if (!shown_text.empty()) sources.push_back({rendering.shown_file, shown_text, shown_targets});
   for (auto& text : link_texts_of_page(job.properties, rendering.questions_sources, rendering.shown_file))
     sources.push_back(std::move(text));
   return sources;
@@ -388,24 +390,50 @@ struct OwnText {
   // facts of a text read are made by the load's second round, beside its rendering.
   std::optional<std::string> linked_file;
   std::string link_text;  // the shown text this load rendered, when it holds a link mark
+  // The facts this load made of its text, while their link targets and order are still
+  // to be read (finish_facts, in the load's round beside its serial steps).
+  OwnFacts* unfinished = nullptr;
+  // The link targets written in `text`, read by that round when the page shows its own
+  // text and it holds a link mark: views into `text`.
+  std::vector<std::string_view> link_views;
+  bool link_views_read = false;
 };
 
-OwnFacts facts_of(const std::optional<std::string>& text, const std::filesystem::path& folder) {
+// The facts of a text that its page's rendering and outline entry need, given the file
+// its front matter shows (`linked_file`, markdown::front_matter_file of the text): the
+// link targets and order are left to finish_facts.
+OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::string> linked_file) {
   OwnFacts facts;
   if (!text) {
     facts.text_hash = text::fnv1a64("");
     facts.hash = text::hex16(facts.text_hash);
     return facts;
   }
-  // Only the front matter's lines are looked at: splitting the whole page into lines
-  // cost more than reading the fields.
-  if (auto block = markdown::front_matter_block(*text)) facts.front_matter = markdown::front_matter_fields(*block);
-  if (facts.front_matter.file && !facts.front_matter.file->empty()) facts.linked_file = facts.front_matter.file;
+  facts.linked_file = std::move(linked_file);
+  // The fields of a page's own front matter are read only when it shows another file:
+  // only then are they the page's (front_matter_of); any other page's come with its
+  // rendering. Only the front matter's lines are looked at: splitting the whole page
+  // into lines cost more than reading the fields.
+  if (facts.linked_file) {
+    if (auto block = markdown::front_matter_block(*text)) facts.front_matter = markdown::front_matter_fields(*block);
+  }
   facts.text_hash = text::fnv1a64(*text);
   facts.hash = text::hex16(facts.text_hash);
   facts.empty = page_is_empty(*text);
-  facts.link_targets = link_targets_of_text(*text, folder);
-  facts.order = {true, front_matter_order_of_utf8(*text)};  // read as UTF-8 text already
+  return facts;
+}
+
+// The facts of a text only the book's lists need: where its links lead and its `order`.
+void finish_facts(OwnFacts& facts, const std::string& text, const std::filesystem::path& folder) {
+  facts.link_targets = link_targets_of_text(text, folder);
+  facts.order = {true, front_matter_order_of_utf8(text)};  // read as UTF-8 text already
+}
+
+// All the facts of a text at once, for a page an update reads.
+std::shared_ptr<const OwnFacts> whole_facts_of(const std::optional<std::string>& text,
+                                               const std::filesystem::path& folder) {
+  auto facts = std::make_shared<OwnFacts>(facts_of(text, text ? markdown::front_matter_file(*text) : std::nullopt));
+  if (text) finish_facts(*facts, *text, folder);
   return facts;
 }
 
@@ -472,7 +500,8 @@ class BookLoader {
   }
 
   LoadedBook load();
-  // A load whose caller takes the book alone: its renderings are dropped at the end.
+  // A load whose caller takes the book alone: it keeps no renderings, nor what only a
+  // next load reads.
   void drop_renderings() { keeps_renderings_ = false; }
   // The earlier book with the changes `known` names applied in place (see update_book);
   // none when they reach further than the texts of pages that stand alone.
@@ -538,6 +567,11 @@ class BookLoader {
     std::vector<SortableEntry> entries;
   };
   PreparedPages prepare_pages(const std::unordered_map<std::string, std::uint64_t>& listed);
+  struct GatheredPages;
+  // The pages' shared parts gathered in page order (gather_pages), the outline ordered
+  // and described, and the link book made: the serial steps after prepare_pages.
+  void gather_pages(PreparedPages& prepared, GatheredPages& gathered);
+  void order_and_describe(PreparedPages& prepared, GatheredPages& gathered);
   const LinkedPage* linked_page(std::size_t i) const;
   const markdown::FrontMatter& front_matter_of(std::size_t i, const PageRendering& rendering,
                                                const LinkedPage* linked) const;
@@ -559,9 +593,18 @@ class BookLoader {
   // Frees what build_pages made per page and the book does not hold, on the loader's threads.
   void release_page_work(std::vector<RenderingMemo>& memos,
                          std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
-  void add_page_links(std::vector<PageLinkJob>& jobs,
-                      const DiagramFiles& diagram_files, std::vector<RenderingMemo>& memos);
-  std::string link_text_of(std::size_t index, const PageRendering& rendering) const;
+  // The book the pages' links resolve against (link_book_) and its fingerprint.
+  void make_link_book(const DiagramFiles& diagram_files);
+  // Resolves the pages' links on the pool, running `beside` on this thread meanwhile.
+  void add_page_links(std::vector<PageLinkJob>& jobs, std::vector<RenderingMemo>& memos,
+                      const std::function<void()>& beside);
+  // The link targets and order of page file `i`'s text, when this load read it, and the
+  // targets its links are resolved for, when it is the text `rendering` shows.
+  void finish_own_facts(std::size_t i, const PageRendering& rendering);
+  // Those targets, when `shown` is that text.
+  const std::vector<std::string_view>* read_link_targets(std::size_t i, std::string_view shown) const;
+  // `read` holds a text read again for it.
+  std::string_view link_text_of(std::size_t index, const PageRendering& rendering, std::string& read) const;
   // Threads for `count` pieces of page work: starting threads costs more than a few pages.
   std::size_t threads_for(std::size_t count) const { return count < 8 ? 1 : inputs_.threads; }
 
@@ -883,7 +926,11 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
   prepared.entries.resize(count);
   parallel_for(count, threads_for(count), [&](std::size_t i) {
     auto& own = own_[i];
-    if (own.read && !own.facts) own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, page_files_[i].parent_path()));
+    if (own.read && !own.facts) {
+      auto facts = std::make_shared<OwnFacts>(facts_of(own.text, own.linked_file));
+      if (own.text) own.unfinished = facts.get();
+      own.facts = std::move(facts);
+    }
     auto& rendering = prepared.renderings[i];
     prepared.reused[i] = reuse(i, prepared.memos[i], rendering) ? 1 : 0;
     if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
@@ -972,17 +1019,22 @@ void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEnt
   std::stable_sort(sorted.begin(), sorted.end(),
                    [&](std::size_t a, std::size_t b) { return compare_order_key_paths(entries[a], entries[b]) < 0; });
   std::unordered_map<std::string, std::size_t> positions;
-  std::vector<Page> sorted_pages;
+  // The pages are ordered through pointers and moved once, into the outline: they were
+  // made on the pool's threads, and each move reads a whole page from another core.
+  // Moved here, in book order, they lie together in this thread's heap, which the
+  // book's readers walk in that order.
+  std::vector<Page*> sorted_pages;
   std::vector<SortableEntry> sorted_entries;
   sorted_pages.reserve(count);
   sorted_entries.reserve(count);
   for (std::size_t at = 0; at < count; ++at) {
     positions[ids_[sorted[at]]] = at;
-    sorted_pages.push_back(std::move(pages[sorted[at]]));
+    sorted_pages.push_back(&pages[sorted[at]]);
     sorted_entries.push_back(std::move(entries[sorted[at]]));
   }
   auto& outline = book_.outline;
-  outline.pages = order_pages_as_tree(std::move(sorted_pages), parents);
+  outline.pages.clear();
+  for (Page* page : order_pages_as_tree(std::move(sorted_pages), parents)) outline.pages.push_back(std::move(*page));
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
 }
@@ -1015,25 +1067,21 @@ void BookLoader::choose_home_and_title() {
   }
 }
 
-void BookLoader::build_pages() {
-  const std::size_t count = page_files_.size();
-  kept_->context = context_fingerprint();
-  PreparedPages prepared = prepare_pages(listed_pages_of(config_));
-  auto& memos = prepared.memos;
-  auto& renderings = prepared.renderings;
-  const auto& reused = prepared.reused;
-  auto& pages = prepared.pages;
-  auto& entries = prepared.entries;
-
+// What the pages share, gathered in page order from their renderings.
+struct BookLoader::GatheredPages {
   std::unordered_map<std::string, std::string> parents;
   const std::vector<model::PageBlock>* glossary_blocks = nullptr;
   std::vector<PageViews> views;
   std::vector<PageLinkJob> link_jobs;
-  link_jobs.reserve(count);
-  std::unordered_map<std::string, std::vector<std::string>> diagram_files;  // by page id, the first page's
+  DiagramFiles diagram_files;  // by page id, the first page's
+};
+
+void BookLoader::gather_pages(PreparedPages& prepared, GatheredPages& gathered) {
+  const std::size_t count = page_files_.size();
+  gathered.link_jobs.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const auto& file = page_files_[i];
-    const auto& rendering = *renderings[i];
+    const auto& rendering = *prepared.renderings[i];
     const std::string& id = ids_[i];
     const LinkedPage* linked = linked_page(i);
     const markdown::FrontMatter& front_matter = front_matter_of(i, rendering, linked);
@@ -1041,57 +1089,76 @@ void BookLoader::build_pages() {
     for (const auto& dependency : rendering.hashed_files) add_dependency(dependency);
     for (const auto& dependency : rendering.referred_files) add_dependency(dependency);
 
-    Page& page = pages[i];
-
-    if (glossary_id_ && id == *glossary_id_) glossary_blocks = &rendering.blocks;
+    if (glossary_id_ && id == *glossary_id_) gathered.glossary_blocks = &rendering.blocks;
 
     if (front_matter.parent) {
       auto folder = file.has_parent_path() ? file.parent_path() : book_.dir;
       std::string parent_id = render::page_path_of_file(normalize_lexically(folder / *front_matter.parent), book_.dir);
-      parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
+      gathered.parents[id] = lookups_.page_ids.contains(parent_id) ? parent_id : *front_matter.parent;
       named_parents_.insert(parent_id);
       named_parents_.insert(*front_matter.parent);
     }
 
-    if (!rendering.view_sources.empty()) views.push_back({id, rendering.view_sources});
-    PageLinkJob& job = link_jobs.emplace_back();
+    if (!rendering.view_sources.empty()) gathered.views.push_back({id, rendering.view_sources});
+    PageLinkJob& job = gathered.link_jobs.emplace_back();
     job.page = i;
     job.id = id;
     job.linked = linked != nullptr;
     job.rendering = &rendering;
-    job.properties = page.properties;
-    if (reused[i]) job.earlier = memos[i].links;
+    // Copied only when a value may hold a link: most pages have none to resolve.
+    const auto& properties = prepared.pages[i].properties;
+    if (properties_hold_link_mark(properties)) job.properties = properties;
+    if (prepared.reused[i]) job.earlier = prepared.memos[i].links;
     // An id's diagram files are those of its first page that draws any: only such pages
     // are entered, most pages drawing none.
     if (!rendering.hashed_files.empty()) {
-      auto& diagrams = diagram_files.try_emplace(id).first->second;
+      auto& diagrams = gathered.diagram_files.try_emplace(id).first->second;
       if (diagrams.empty()) {
         for (const auto& diagram : rendering.hashed_files)
           diagrams.push_back(render::relative_slash_path(diagram, book_.dir));
       }
     }
   }
+}
 
-  order_outline(pages, entries, parents);
+void BookLoader::order_and_describe(PreparedPages& prepared, GatheredPages& gathered) {
+  gather_pages(prepared, gathered);
+  order_outline(prepared.pages, prepared.entries, gathered.parents);
   choose_home_and_title();
   auto& outline = book_.outline;
-  if (glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *glossary_blocks);
-  collect_open_questions(renderings);
+  if (gathered.glossary_blocks) outline.glossary = read_glossary(*glossary_id_, *gathered.glossary_blocks);
+  collect_open_questions(prepared.renderings);
 
   if (page_files_.empty())
     diagnostics_.push_back({model::Severity::error, root_.string() + " holds no markdown pages", std::nullopt});
   read_book_resources();
   outline.properties = build_property_declarations(config_.properties, outline.pages);
-  has_views_ = !views.empty();
-  add_view_fingerprints(views);
-  add_page_links(link_jobs, diagram_files, memos);
-  collect_link_targets();
-  collect_page_lookups();
-  collect_used_folders(memos);
+  has_views_ = !gathered.views.empty();
+  add_view_fingerprints(gathered.views);
+  make_link_book(gathered.diagram_files);
+}
+
+void BookLoader::build_pages() {
+  const std::size_t count = page_files_.size();
+  kept_->context = context_fingerprint();
+  PreparedPages prepared = prepare_pages(listed_pages_of(config_));
+  GatheredPages gathered;
+  // The pages are gathered and ordered on this thread while the pool reads what only
+  // the book's lists and links need of each text (its link targets and order, and the
+  // targets its links are resolved for); then the lists and the lookups are made while
+  // the pool resolves the links. Each of these serial steps had the other cores wait.
+  parallel_for_beside(
+      count, threads_for(count), [&](std::size_t i) { finish_own_facts(i, *prepared.renderings[i]); },
+      [&] { order_and_describe(prepared, gathered); });
+  add_page_links(gathered.link_jobs, prepared.memos, [&] {
+    collect_link_targets();
+    collect_page_lookups();
+  });
+  collect_used_folders(prepared.memos);
   if (keeps_renderings_) {
-    for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(memos[i]));
+    for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(prepared.memos[i]));
   }
-  release_page_work(memos, renderings);
+  release_page_work(prepared.memos, prepared.renderings);
 }
 
 void BookLoader::collect_link_targets() {
@@ -1138,6 +1205,9 @@ void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
 }
 
 void BookLoader::collect_open_questions(const std::vector<std::shared_ptr<const PageRendering>>& renderings) {
+  // Most books wait for no answer: then no page needs finding.
+  if (std::none_of(renderings.begin(), renderings.end(), [](const auto& rendering) { return !rendering->open_questions.empty(); }))
+    return;
   std::unordered_map<std::string, std::size_t> rendering_of;
   for (std::size_t i = 0; i < ids_.size() && i < renderings.size(); ++i) rendering_of.emplace(ids_[i], i);
   for (const auto& page : book_.outline.pages) {
@@ -1169,19 +1239,39 @@ void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
   }
 }
 
-void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFiles& diagram_files,
-                                std::vector<RenderingMemo>& memos) {
-  auto& outline = book_.outline;
+void BookLoader::finish_own_facts(std::size_t i, const PageRendering& rendering) {
+  auto& own = own_[i];
+  if (!own.unfinished) return;
+  finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path());
+  own.unfinished = nullptr;
+  if (rendering.link_in_text && rendering.shown_file == page_files_[i]) {
+    own.link_views = render::message_link_target_views(*own.text);
+    own.link_views_read = true;
+  }
+}
+
+const std::vector<std::string_view>* BookLoader::read_link_targets(std::size_t i, std::string_view shown) const {
+  const OwnText& own = own_[i];
+  return own.link_views_read && own.text && shown.data() == own.text->data() ? &own.link_views : nullptr;
+}
+
+void BookLoader::make_link_book(const DiagramFiles& diagram_files) {
   std::vector<std::string> archived_ids(lookups_.archived_ids.begin(), lookups_.archived_ids.end());
   std::sort(archived_ids.begin(), archived_ids.end());
-  link_book_ = link_book_of(book_.dir, outline.pages, diagram_files, std::move(archived_ids));
-  render::LinkBook& book = link_book_;
-  render::index_link_pages(book);
+  link_book_ = link_book_of(book_.dir, book_.outline.pages, diagram_files, std::move(archived_ids));
+  render::index_link_pages(link_book_);
+  // Only a load reusing renderings, or the next load, reads what the book answered.
+  if (earlier_ || keeps_renderings_) kept_->link_book = link_book_fingerprint(link_book_);
+}
+
+void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<RenderingMemo>& memos,
+                                const std::function<void()>& beside) {
+  auto& outline = book_.outline;
+  const render::LinkBook& book = link_book_;
   // A page whose rendering was reused takes its earlier links while the book and the
   // file system answer what they were resolved with alike; the others are resolved
   // now, in parallel.
   const bool same_context = earlier_ && earlier_->context == kept_->context;
-  kept_->link_book = link_book_fingerprint(book);
   render::ProbesKnown known;
   known.book_unchanged = earlier_ && earlier_->link_book == kept_->link_book;
   if (known_) known.file_unchanged = &file_unchanged_;
@@ -1195,16 +1285,18 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, const DiagramFil
       to_resolve.push_back(k);
     }
   }
-  parallel_for(to_resolve.size(), threads_for(to_resolve.size()), [&](std::size_t n) {
+  parallel_for_beside(to_resolve.size(), threads_for(to_resolve.size()), [&](std::size_t n) {
     const PageLinkJob& job = jobs[to_resolve[n]];
     auto memo = std::make_shared<PageLinkMemo>();
     memo->linked = job.linked;
-    auto sources = page_link_sources(job, link_text_of(job.page, *job.rendering));
+    std::string read;
+    const std::string_view shown = link_text_of(job.page, *job.rendering, read);
+    auto sources = page_link_sources(job, shown, read_link_targets(job.page, shown));
     // Kept compact, in one go: the map the resolution built is freed here.
     if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes);
     memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
     memos[job.page].links = std::move(memo);
-  });
+  }, beside);
   // Gathered in page order: of two pages with one id, the later one's links win, and
   // they go to the first page of that id.
   std::unordered_map<std::string_view, const Shared<model::PageLinks>*> links_of_id;
@@ -1235,13 +1327,15 @@ void BookLoader::release_page_work(std::vector<RenderingMemo>& memos,
 }
 
 // The shown text of page file `index` when it holds a link mark, else empty: as this
-// load rendered it, else (a reused rendering, whose files are unchanged) read again.
-std::string BookLoader::link_text_of(std::size_t index, const PageRendering& rendering) const {
+// load rendered it (not copied: the links are resolved while the load holds it), else
+// (a reused rendering, whose files are unchanged) read again into `read`.
+std::string_view BookLoader::link_text_of(std::size_t index, const PageRendering& rendering, std::string& read) const {
   if (!rendering.link_in_text) return {};
   const OwnText& own = own_[index];
   if (!own.link_text.empty()) return own.link_text;
   if (rendering.shown_file == page_files_[index] && own.text) return *own.text;
-  return read_text_file(rendering.shown_file).value_or("");
+  read = read_text_file(rendering.shown_file).value_or("");
+  return read;
 }
 
 bool BookLoader::known_unchanged(const std::filesystem::path& file) const {
@@ -1305,8 +1399,11 @@ void BookLoader::find_page_files() {
       if (walked[i].status) own_[i].mark = loading::mark_of(*walked[i].status);
       own_[i].marked = walked[i].status.has_value();
     }
-    kept_->page_files = page_files_;
-    kept_->folders = folders_;
+    // Copied only for a next load: a thousand paths cost a tenth of a millisecond.
+    if (keeps_renderings_) {
+      kept_->page_files = page_files_;
+      kept_->folders = folders_;
+    }
   }
   diagnostics_.insert(diagnostics_.end(), kept_->walk_diagnostics.begin(), kept_->walk_diagnostics.end());
 }
@@ -1472,7 +1569,8 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   job.rendering = rendering.get();
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
-  auto sources = page_link_sources(job, link_text_of(k, *rendering));
+  std::string read;
+  auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
   if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
@@ -1591,7 +1689,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   if (!own.mark.exists) return false;
   own.text = read_text_file(file);
   own.read = true;
-  own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, file.parent_path()));
+  own.facts = whole_facts_of(own.text, file.parent_path());
   if (own.facts->linked_file) return false;
   const std::size_t k = page_files_.size();
   page_files_.push_back(file);
@@ -1613,7 +1711,8 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   job.rendering = rendering.get();
   job.properties = page.properties;
   auto links = std::make_shared<PageLinkMemo>();
-  auto sources = page_link_sources(job, link_text_of(k, *rendering));
+  std::string read;
+  auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
   if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
@@ -1705,7 +1804,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
     } else {
       own.text = read_text_file(file);
       own.read = true;
-      own.facts = std::make_shared<const OwnFacts>(facts_of(own.text, std::filesystem::path(file).parent_path()));
+      own.facts = whole_facts_of(own.text, std::filesystem::path(file).parent_path());
       if (own.facts->linked_file) return std::nullopt;  // it now shows another file
     }
     page_files_.emplace_back(file);
@@ -1874,7 +1973,7 @@ LoadedBook BookLoader::load() {
     book_.file_into.emplace_back(name, std::move(property.file_into));
   book_.outline.show_progress = config_.page_list.progress;
   book_.repo = config_.repo;
-  if (opened_as_folder_) keep_update_basis();
+  if (opened_as_folder_ && keeps_renderings_) keep_update_basis();
   return {std::move(book_), std::move(kept_), rendered_.load()};
 }
 

@@ -33,17 +33,27 @@ std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry>
   return out;
 }
 
+bool properties_hold_link_mark(std::span<const model::PropertyEntry> properties) {
+  return std::any_of(properties.begin(), properties.end(), [](const model::PropertyEntry& property) {
+    if (const auto* list = std::get_if<std::vector<std::string>>(&property.value))
+      return std::any_of(list->begin(), list->end(), [](const std::string& item) { return holds_link_mark(item); });
+    return holds_link_mark(std::get<std::string>(property.value));
+  });
+}
+
 namespace {
 
 // The targets of one text resolved against `base`, in target order, each once; the
-// targets are views into `text`.
+// targets are views into `text`, read from it unless `read_targets` holds them.
 std::vector<std::pair<std::string_view, model::LinkTarget>> sorted_links_of_text(
     const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
-    std::vector<render::LinkProbe>* probes) {
+    std::vector<render::LinkProbe>* probes, const std::vector<std::string_view>* read_targets) {
   // Each target is resolved once, where it first appears (its probes in that order),
   // then the whole list sorted: a page of many links has many targets.
   const render::LinkBase folder = render::link_base(book, base);
-  const auto targets = render::message_link_target_views(text);
+  std::vector<std::string_view> own_targets;
+  if (!read_targets) own_targets = render::message_link_target_views(text);
+  const auto& targets = read_targets ? *read_targets : own_targets;
   boost::unordered_flat_set<std::string_view, std::hash<std::string_view>> seen;
   seen.reserve(targets.size());
   std::vector<std::pair<std::string_view, model::LinkTarget>> found;
@@ -63,15 +73,21 @@ std::vector<std::pair<std::string_view, model::LinkTarget>> sorted_links_of_text
   return sorted;
 }
 
+// The same as a map; `read_targets` as sorted_links_of_text.
+LinkMap links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
+                      std::vector<render::LinkProbe>* probes, const std::vector<std::string_view>* read_targets) {
+  LinkMap out;
+  for (auto& [target, link] : sorted_links_of_text(book, base, text, probes, read_targets)) {
+    out.emplace_hint(out.end(), std::string(target), std::move(link));  // in order: each put in at the end
+  }
+  return out;
+}
+
 }  // namespace
 
 LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
                            std::vector<render::LinkProbe>* probes) {
-  LinkMap out;
-  for (auto& [target, link] : sorted_links_of_text(book, base, text, probes)) {
-    out.emplace_hint(out.end(), std::string(target), std::move(link));  // in order: each put in at the end
-  }
-  return out;
+  return links_of_text(book, base, text, probes, nullptr);
 }
 
 LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
@@ -79,7 +95,7 @@ LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const Link
   LinkMap out;
   for (const auto& source : sources) {
     const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
-    LinkMap links = page_links_of_text(book, base, source.text, probes);
+    LinkMap links = links_of_text(book, base, source.text, probes, source.targets);
     if (out.empty()) {
       out = std::move(links);  // most pages have one text with links: nothing to merge
       continue;
@@ -95,7 +111,7 @@ model::PageLinks page_link_table_of_sources(const render::LinkBook& book, std::s
   // Most pages have one text with links: its sorted list makes the table with no map between.
   const auto& source = sources.front();
   const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
-  return model::PageLinks::in_order(sorted_links_of_text(book, base, source.text, probes));
+  return model::PageLinks::in_order(sorted_links_of_text(book, base, source.text, probes, source.targets));
 }
 
 std::unordered_map<std::string, LinkMap> collect_page_links(

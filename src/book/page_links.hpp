@@ -20,18 +20,27 @@ namespace zenip::book {
 
 using LinkMap = std::map<std::string, model::LinkTarget>;
 
-// A text of a page with the file its relative links are read against.
+// A text of a page with the file its relative links are read against. The text is not
+// held: whoever resolves its links keeps it meanwhile (the tables made copy what they keep).
 struct LinkSource {
   std::filesystem::path file;
-  std::string text;
+  std::string_view text;
+  // The targets written in `text` (render::message_link_target_views), when read
+  // already; none: read here.
+  const std::vector<std::string_view>* targets = nullptr;
 };
 
 // The texts outside a page's body that hold an inline link mark "](": the values of its
 // properties (list items one by one), then the given questions block sources, each
-// whole and as written, paired with `shown_file`.
+// whole and as written, paired with `shown_file`; views into `properties` and
+// `questions_sources`.
 std::vector<LinkSource> link_texts_of_page(std::span<const model::PropertyEntry> properties,
                                            std::span<const std::string> questions_sources,
                                            const std::filesystem::path& shown_file);
+
+// Whether a property value (a list item one by one) holds an inline link mark "](": only
+// then does link_texts_of_page take any of them.
+bool properties_hold_link_mark(std::span<const model::PropertyEntry> properties);
 
 // The targets of one text resolved against `base`; a target written twice has one entry.
 // What the resolution asked of the file system goes to `probes` when given.

@@ -67,11 +67,19 @@ std::optional<std::uint64_t> numbered_page_number(std::string_view name) {
   return digit_run_value(digits);
 }
 
-std::optional<std::string> numbered_parent_candidate(const std::vector<Page>& pages, const Page& page) {
+// A page of a list of pages or of pointers to them.
+const Page& page_in(const Page& page) { return page; }
+const Page& page_in(const Page* page) { return *page; }
+Page& page_to_change(Page& page) { return page; }
+Page& page_to_change(Page* page) { return *page; }
+
+template <class Item>
+std::optional<std::string> numbered_parent_candidate(const std::vector<Item>& pages, const Page& page) {
   auto [folder, name] = split_page_id(page.id);
   auto number = numbered_child_number(name);
   if (!number) return std::nullopt;
-  for (const auto& other : pages) {
+  for (const auto& item : pages) {
+    const Page& other = page_in(item);
     if (other.id == page.id) continue;
     auto [other_folder, other_name] = split_page_id(other.id);
     if (other_folder != folder) continue;
@@ -178,15 +186,20 @@ bool natural_page_id_less(const std::filesystem::path& a, const std::filesystem:
                              name_chunks(render::page_path_of_file(b, book_folder))) < 0;
 }
 
-std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
-                                      const std::unordered_map<std::string, std::string>& parents) {
+namespace {
+
+// order_pages_as_tree for pages or for pointers to them, which alone are moved.
+template <class Item>
+std::vector<Item> order_as_tree(std::vector<Item> pages, const std::unordered_map<std::string, std::string>& parents) {
+  auto page_at = [&](std::size_t i) -> const Page& { return page_in(pages[i]); };
   const std::size_t count = pages.size();
   std::unordered_map<std::string_view, std::size_t> first_of;
-  for (std::size_t i = 0; i < count; ++i) first_of.emplace(pages[i].id, i);
+  for (std::size_t i = 0; i < count; ++i) first_of.emplace(page_at(i).id, i);
 
   // Parent entries by page id; a later page of the same id replaces an earlier one.
   std::unordered_map<std::string, std::string> entries;
-  for (const auto& page : pages) {
+  for (const auto& item : pages) {
+    const Page& page = page_in(item);
     std::optional<std::string> candidate;
     auto named = parents.find(page.id);
     if (named != parents.end() && first_of.contains(named->second)) {
@@ -195,17 +208,17 @@ std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
       candidate = numbered_parent_candidate(pages, page);
     }
     if (!candidate || *candidate == page.id) continue;
-    if (pages[first_of.at(*candidate)].section != page.section) continue;
+    if (page_at(first_of.at(*candidate)).section != page.section) continue;
     entries[page.id] = *candidate;
   }
 
   std::vector<std::optional<std::string>> parent_of(count);
   for (std::size_t i = 0; i < count; ++i) {
-    auto own = entries.find(pages[i].id);
+    auto own = entries.find(page_at(i).id);
     if (own == entries.end()) continue;
     std::string_view current = own->second;
     for (std::size_t step = 0; step <= count; ++step) {
-      if (current == pages[i].id) break;
+      if (current == page_at(i).id) break;
       auto next = entries.find(std::string(current));
       if (next == entries.end()) {
         parent_of[i] = own->second;
@@ -225,7 +238,7 @@ std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
   order.reserve(count);
   std::unordered_set<std::string_view> placed;
   std::function<void(std::size_t)> append_page_subtree = [&](std::size_t index) {
-    std::string_view id = pages[index].id;
+    std::string_view id = page_at(index).id;
     if (!placed.insert(id).second) return;
     order.push_back(first_of.at(id));
     if (auto kids = children.find(id); kids != children.end()) {
@@ -236,15 +249,27 @@ std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
     if (!parent_of[i]) append_page_subtree(i);
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (placed.insert(pages[i].id).second) order.push_back(i);
+    if (placed.insert(page_at(i).id).second) order.push_back(i);
   }
-  std::vector<Page> out;
+  std::vector<Item> out;
   out.reserve(order.size());
   for (std::size_t i : order) {
     out.push_back(std::move(pages[i]));
-    out.back().parent = std::move(parent_of[i]);
+    page_to_change(out.back()).parent = std::move(parent_of[i]);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
+                                      const std::unordered_map<std::string, std::string>& parents) {
+  return order_as_tree(std::move(pages), parents);
+}
+
+std::vector<Page*> order_pages_as_tree(std::vector<Page*> pages,
+                                       const std::unordered_map<std::string, std::string>& parents) {
+  return order_as_tree(std::move(pages), parents);
 }
 
 bool has_numbered_name(std::string_view page_id) {

@@ -94,6 +94,10 @@ bool natural_page_id_less(const std::filesystem::path& a, const std::filesystem:
 // page of each id is kept.
 std::vector<Page> order_pages_as_tree(std::vector<Page> pages,
                                       const std::unordered_map<std::string, std::string>& parents);
+// The same for pages held elsewhere, through pointers (each page's `parent` set): only
+// the pointers move, so that the caller moves each page once, into its place.
+std::vector<Page*> order_pages_as_tree(std::vector<Page*> pages,
+                                       const std::unordered_map<std::string, std::string>& parents);
 
 // Whether a page id's last name files pages under it or it under another by number
 // ("3-intro", "03", "3a-details").

@@ -95,7 +95,8 @@ class Pool {
     return *pool;
   }
 
-  void run(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work) {
+  void run(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work,
+           const std::function<void()>* beside = nullptr) {
     auto job = std::make_shared<Job>();
     job->count = count;
     job->work = &work;
@@ -109,6 +110,15 @@ class Pool {
     } else {
       for (std::size_t i = 0; i < job->helpers_wanted; ++i) wake_.notify_one();
     }
+    std::exception_ptr beside_error;
+    if (beside) {
+      try {
+        (*beside)();
+      } catch (...) {
+        beside_error = std::current_exception();
+        job->failed = true;
+      }
+    }
     take(*job);
     {
       std::lock_guard guard(lock_);
@@ -116,6 +126,7 @@ class Pool {
     }
     std::unique_lock guard(job->lock);
     job->finished.wait(guard, [&] { return job->helping == 0; });
+    if (beside_error) std::rethrow_exception(beside_error);
     if (job->error) std::rethrow_exception(job->error);
   }
 
@@ -204,6 +215,18 @@ void parallel_for(std::size_t count, std::size_t threads, const std::function<vo
     return;
   }
   Pool::get().run(count, threads, work);
+}
+
+void parallel_for_beside(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work,
+                         const std::function<void()>& beside) {
+  if (threads == 0) threads = default_thread_count();
+  threads = std::min(threads, count);
+  if (threads <= 1) {
+    beside();
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  Pool::get().run(count, threads, work, &beside);
 }
 
 void helped_for(std::size_t count, const std::function<void(std::size_t)>& work) {

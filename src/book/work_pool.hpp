@@ -15,6 +15,14 @@ std::size_t default_thread_count();
 // and the first exception is thrown again here.
 void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work);
 
+// The same, with `beside()` run on the calling thread while the helpers begin the work;
+// the caller joins the work once it returns. For a serial step that needs none of the
+// work's results and touches nothing the work writes: the helpers would otherwise wait
+// for it, or it for them. When `beside` throws, the work not yet begun is skipped and
+// its exception thrown here once the helpers are done.
+void parallel_for_beside(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work,
+                         const std::function<void()>& beside);
+
 // Runs `work(i)` for every i in [0, count) on the calling thread, with a few helper
 // threads joining in as the system runs them; returns when all are done. Meant for
 // short pieces of blocking work, such as reading the metadata of many files: help is

@@ -50,7 +50,16 @@ size_t sequence_length(std::string_view s, size_t i, size_t& bad) {
 bool is_valid_utf8(std::string_view bytes) {
   size_t i = 0, bad = 0;
   while (i < bytes.size()) {
-    // Eight bytes of ASCII at a time: page files are mostly nothing else.
+    // Thirty-two bytes of ASCII at a time, then eight: page files are mostly nothing
+    // else, and the parser of every page is spared its own check when this passes.
+    if (i + 32 <= bytes.size()) {
+      std::uint64_t words[4];
+      std::memcpy(words, bytes.data() + i, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (i + 8 <= bytes.size()) {
       std::uint64_t word;
       std::memcpy(&word, bytes.data() + i, 8);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "core/text.hpp"
 #include "markdown/front_matter.hpp"
 #include "render/parse_arena.hpp"
 
@@ -334,7 +335,12 @@ class Adapter {
  private:
   cmark_node* parse(std::string_view fed) {
     const auto& ext = md_extensions();
-    cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8, &arena_mem);
+    // The parser's own UTF-8 check copies every line through a byte-by-byte test, about
+    // a twentieth of a page's rendering; on valid UTF-8 (the same rules as ours) it
+    // changes nothing, so only a text that fails our much quicker check is given to it.
+    // A NUL byte is replaced by the parser either way.
+    const int utf8_check = text::is_valid_utf8(fed) ? 0 : CMARK_OPT_VALIDATE_UTF8;
+    cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES | utf8_check, &arena_mem);
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
       if (e) cmark_parser_attach_syntax_extension(parser, e);
     cmark_parser_feed(parser, fed.data(), fed.size());

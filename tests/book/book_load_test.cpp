@@ -12,6 +12,7 @@
 #include "book/book_read.hpp"
 #include "core/record.hpp"
 #include "format/format.hpp"
+#include "render/block_pass.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::book {
@@ -79,6 +80,66 @@ TEST(BookLoad, FixtureOutlinesMatchTheirGoldenFiles) {
     SCOPED_TRACE(c.golden);
     auto book = load_book(books.dir / c.root, inputs());
     expect_golden(c.golden, outline_json(book, books.dir.path()));
+  }
+}
+
+// Everything a cold load gives beside the outline, and every page rendered with the
+// book's lookups, as text: what the loader's speed-ups must leave as it was.
+std::string whole_load_text(const Book& book, const std::filesystem::path& tmp) {
+  std::string text = "outline\n" + record::to_pretty(book.outline) + "\n";
+  auto list = [&](std::string_view name, const auto& items, const auto& show) {
+    text += std::string(name) + "\n";
+    for (const auto& item : items) text += "  " + show(item) + "\n";
+  };
+  auto plain = [](const auto& path) { return std::string(path); };
+  list("files", book.files, plain);
+  list("unwalked files", book.unwalked_files, plain);
+  list("used folders", book.used_folders, plain);
+  for (std::size_t i = 0; i < book.outline.pages.size(); ++i) {
+    const auto& page = book.outline.pages[i];
+    text += "page " + page.id + "\n";
+    const auto& order = book.page_orders.at(i);
+    text += "  order " + std::string(order.known ? "known" : "unknown") +
+            (order.order ? " " + std::to_string(*order.order) : std::string()) + "\n";
+    list("  link targets", book.link_targets.at(i), plain);
+  }
+  for (const auto& block : book.open_questions) text += "open questions " + block.page + " " + block.key + "\n";
+  static const format::FormatRegistry formats = format::diagram_formats();
+  for (const auto& page : book.outline.pages) {
+    const auto shown = page.file.value_or(page.path);
+    const auto page_text = read_text_file(shown).value_or("");
+    render::PageSource source;
+    source.text = page_text;
+    source.file_path = shown;
+    source.root = book.dir;
+    source.lookups = &book.page_lookups->links;
+    source.formats = &formats;
+    source.is_diagram_extension = format::diagram_extension_test(formats);
+    auto rendered = render::read_columns(source);
+    text += "rendered " + page.id + "\n";
+    for (const auto& block : rendered.blocks) text += "  " + block.key + ": " + block.html + "\n";
+  }
+  const std::string from = tmp.string();
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, from.size(), "<tmp>");
+  return text;
+}
+
+TEST(BookLoad, AColdLoadGivesItsWholeGoldenResult) {
+  FixtureBooks books;
+  ScopedEnv home("HOME", books.dir.path().string());
+  for (std::size_t threads : {1, 0}) {
+    SCOPED_TRACE(threads);
+    auto book = load_book(books.dir / "whole/book", inputs(threads));
+    auto path = fixtures / "whole.txt";
+    const std::string got = whole_load_text(book, books.dir.path());
+    if (std::getenv("ZENIP_UPDATE_GOLDEN")) {
+      std::ofstream(path, std::ios::binary) << got;
+      continue;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(golden.str(), got) << "golden " << path;
   }
 }
 

@@ -29,6 +29,21 @@ TEST(LinkTexts, PropertiesThenQuestions) {
   EXPECT_TRUE(link_texts_of_page({}, {}, "/b/a.md").empty());
 }
 
+TEST(LinkTexts, PropertiesHoldALinkMarkWhenTheyGiveALinkText) {
+  const std::vector<std::vector<model::PropertyEntry>> cases = {
+      {},
+      {{"Status", std::string("done")}},
+      {{"Status", std::string("done")}, {"Design", std::string("[design](design.md)")}},
+      {{"See", Strings{"plain", "[b](b.md)"}}},
+      {{"See", Strings{"plain", "[b] (b.md)"}}},
+      {{"Loose", std::string("[design] (design.md)")}},
+  };
+  for (const auto& properties : cases) {
+    EXPECT_EQ(properties_hold_link_mark(properties), !link_texts_of_page(properties, {}, "/b/a.md").empty())
+        << properties.size();
+  }
+}
+
 TEST(PageLinks, ResolvedAgainstTheBook) {
   TempDir dir;
   write_text(dir / "docs/a.md", "# A\n");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -83,6 +86,60 @@ TEST(WorkPool, AThrowingPieceStopsTheCallAndThePoolGoesOn) {
   std::vector<std::atomic<int>> again(500);
   parallel_for(again.size(), 0, [&](std::size_t i) { ++again[i]; });
   for (const auto& runs : again) EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(WorkPool, WorkBesideTheCallerRunsEveryIndexOnceAndTheStepOnTheCaller) {
+  for (std::size_t threads : {1u, 0u}) {
+    for (std::size_t count : {0u, 1u, 2u, 1000u}) {
+      SCOPED_TRACE(count);
+      std::vector<std::atomic<int>> runs(count);
+      int steps = 0;
+      std::thread::id step_thread;
+      parallel_for_beside(count, threads, [&](std::size_t i) { ++runs[i]; },
+                          [&] {
+                            ++steps;
+                            step_thread = std::this_thread::get_id();
+                          });
+      EXPECT_EQ(steps, 1);
+      EXPECT_EQ(step_thread, std::this_thread::get_id());
+      for (const auto& run : runs) EXPECT_EQ(run.load(), 1);
+    }
+  }
+}
+
+TEST(WorkPool, TheHelpersWorkWhileTheCallersStepRuns) {
+  // The step waits until the helpers have done every index: it would wait in vain if
+  // they began only once it returned.
+  if (default_thread_count() < 2) GTEST_SKIP() << "no core for a helper";
+  constexpr std::size_t count = 64;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::size_t done = 0;
+  bool all_done_during_step = false;
+  parallel_for_beside(
+      count, 4,
+      [&](std::size_t) {
+        std::lock_guard guard(lock);
+        ++done;
+        changed.notify_all();
+      },
+      [&] {
+        std::unique_lock guard(lock);
+        all_done_during_step = changed.wait_for(guard, std::chrono::seconds(30), [&] { return done == count; });
+      });
+  EXPECT_TRUE(all_done_during_step);
+  EXPECT_EQ(done, count);
+}
+
+TEST(WorkPool, AThrowingStepBesideTheWorkIsThrownOnceTheHelpersAreDone) {
+  std::vector<std::atomic<int>> runs(1000);
+  EXPECT_THROW(parallel_for_beside(runs.size(), 0, [&](std::size_t i) { ++runs[i]; },
+                                   [] { throw std::runtime_error("step"); }),
+               std::runtime_error);
+  for (const auto& run : runs) EXPECT_LE(run.load(), 1);
+  std::vector<std::atomic<int>> again(500);
+  parallel_for(again.size(), 0, [&](std::size_t i) { ++again[i]; });
+  for (const auto& run : again) EXPECT_EQ(run.load(), 1);
 }
 
 }  // namespace

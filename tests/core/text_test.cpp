@@ -36,6 +36,22 @@ TEST(Utf8, ValidAndInvalidSequences) {
   }
 }
 
+TEST(Utf8, ABadSequenceIsFoundAtAnyPlaceOfALongText) {
+  // The check takes ASCII in strides: a bad byte, or a good sequence, is read at every
+  // place of a stride and at the text's end.
+  for (std::size_t length : {31u, 32u, 33u, 70u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'a');
+      text[at] = '\xFF';
+      EXPECT_FALSE(is_valid_utf8(text)) << length << " " << at;
+      text.replace(at, 1, "\xC3\xA9");
+      EXPECT_TRUE(is_valid_utf8(text)) << length << " " << at;
+      text.replace(at, 2, "\xC3");
+      EXPECT_FALSE(is_valid_utf8(text)) << length << " " << at;
+    }
+  }
+}
+
 TEST(Fnv1a, KnownValues) {
   EXPECT_EQ(fnv1a64_hex(""), "cbf29ce484222325");
   EXPECT_EQ(fnv1a64_hex("a"), "af63dc4c8601ec8c");

@@ -48,6 +48,22 @@ TEST(PageRender, BlockTextJoinsWhiteSpaceAnywhereInALongPiece) {
   }
 }
 
+TEST(PageRender, BytesThatAreNoUtf8AndNulBytesReadAsReplacementCharacters) {
+  // The parser checks UTF-8 itself only when the text fails our check: either way a
+  // bad sequence and a NUL byte come out as U+FFFD, and valid text as written.
+  const std::string bad = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"caf\xC3\xA9 \xE6\x97\xA5\n", "caf\xC3\xA9 \xE6\x97\xA5"},
+      {"a\xFF" "b\n", "a" + bad + "b"},
+      {"x\xC0\xAFy\n", "x" + bad + "y"},
+      {"x\xED\xA0\x80y\n", "x" + bad + "y"},
+      {std::string("n\0ul\n", 5), "n" + bad + "ul"},
+      {std::string("caf\xC3\xA9 n\0ul\n", 11), "caf\xC3\xA9 n" + bad + "ul"},
+      {std::string(40, 'a') + "\xFF\n", std::string(40, 'a') + bad},
+  };
+  for (const auto& [markdown, text] : cases) EXPECT_EQ(text_of(markdown), text) << markdown;
+}
+
 TEST(PageRender, DirectiveIds) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {"<!-- zenip: id rechte -->", "rechte"},
