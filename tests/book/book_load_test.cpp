@@ -51,8 +51,8 @@ std::string outline_json(const Book& book, const std::filesystem::path& tmp) {
   return text + "\n";
 }
 
-void expect_golden(const std::string& name, const std::string& text) {
-  auto path = fixtures / (name + ".json");
+// `text` against the golden file at `path`; ZENIP_UPDATE_GOLDEN writes it instead.
+void expect_golden_file(const std::filesystem::path& path, const std::string& text) {
   if (std::getenv("ZENIP_UPDATE_GOLDEN")) {
     std::ofstream(path, std::ios::binary) << text;
     return;
@@ -62,6 +62,8 @@ void expect_golden(const std::string& name, const std::string& text) {
   golden << in.rdbuf();
   EXPECT_EQ(golden.str(), text) << "golden " << path;
 }
+
+void expect_golden(const std::string& name, const std::string& text) { expect_golden_file(fixtures / (name + ".json"), text); }
 
 TEST(BookLoad, FixtureOutlinesMatchTheirGoldenFiles) {
   FixtureBooks books;
@@ -130,16 +132,7 @@ TEST(BookLoad, AColdLoadGivesItsWholeGoldenResult) {
   for (std::size_t threads : {1, 0}) {
     SCOPED_TRACE(threads);
     auto book = load_book(books.dir / "whole/book", inputs(threads));
-    auto path = fixtures / "whole.txt";
-    const std::string got = whole_load_text(book, books.dir.path());
-    if (std::getenv("ZENIP_UPDATE_GOLDEN")) {
-      std::ofstream(path, std::ios::binary) << got;
-      continue;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(golden.str(), got) << "golden " << path;
+    expect_golden_file(fixtures / "whole.txt", whole_load_text(book, books.dir.path()));
   }
 }
 
