@@ -25,11 +25,15 @@ export class Observations {
     try {
       this.seen[name] = await body();
     } catch (error) {
-      // The first line says what failed; a wait's call log names what it waited for.
+      // The first line says what failed; a wait's call log names what it waited for,
+      // and its last line what still stood in the way when the time ran out.
       const text = String(error && error.message ? error.message : error).replace(/\u001b\[[0-9;]*m/g, "");
       const lines = text.split("\n");
-      const waited = lines.find((line) => line.trim().startsWith("- waiting for"));
-      this.seen[name] = { failed: waited === undefined ? lines[0] : `${lines[0]} (${waited.trim().slice(2)})` };
+      const log = lines.filter((line) => line.trim().startsWith("- ")).map((line) => line.trim().slice(2));
+      const waited = log.find((line) => line.startsWith("waiting for"));
+      const last = log.at(-1);
+      const said = [waited, last === waited ? undefined : last].filter((line) => line !== undefined);
+      this.seen[name] = { failed: said.length === 0 ? lines[0] : `${lines[0]} (${said.join("; ")})` };
     }
   }
   print() {
@@ -88,6 +92,14 @@ export const traceCalls = (context) =>
             window.zenipRelease = release;
           });
           window.zenipHold = undefined;
+          // The page handles the answer in the promise jobs that follow its reading; a
+          // task queued once it is read runs after them, so a test can wait for it.
+          const read = response.json.bind(response);
+          response.json = async () => {
+            const answer = await read();
+            setTimeout(() => (window.zenipDelivered = method));
+            return answer;
+          };
         }
       }
       return response;

@@ -351,6 +351,32 @@ try {
     await page.waitForSelector(".zc-new-thread", { state: "detached", timeout: 30000 });
     return { open: await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread)) };
   });
+
+  // A conversation started while its answer is on the way, and a new one begun on
+  // another place meanwhile: the answer leaves the new one, its words and the keyboard
+  // to the human.
+  await seen.step("another_begun_while_one_starts", async () => {
+    await page.goto(`${url}/d/${book}/p/index`);
+    await ready(page, "index");
+    await page.evaluate(() => (window.zenipHold = "comment.add"));
+    await page.focus('.page-content [data-block]:has-text("A second paragraph") .zc-margin');
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
+    await page.keyboard.type("Started while another begins.");
+    await page.keyboard.press("Control+Enter");
+    await page.waitForSelector('.zc-thread .zc-message:has-text("Started while another begins")', { state: "attached", timeout: 30000 });
+    await page.focus('.page-content [data-block]:has-text("The river") .zc-margin');
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
+    await page.keyboard.type("Begun meanwhile.");
+    await page.evaluate(() => window.zenipRelease());
+    await page.waitForFunction(() => window.zenipDelivered === "comment.add", null, { timeout: 30000 });
+    return page.evaluate(() => ({
+      place: document.querySelector(".zc-new-thread .zc-new-place")?.textContent ?? null,
+      words: document.querySelector(".zc-new-thread textarea")?.value ?? null,
+      typing_there: document.activeElement?.matches(".zc-new-thread textarea") ?? false,
+    }));
+  });
 } finally {
   await browser.close();
 }

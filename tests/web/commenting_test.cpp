@@ -49,6 +49,7 @@ TEST(CommentingInTheBrowser, ConversationsOnEveryKindOfPlace) {
       {"press_kept_through_a_redraw", R"("resolved")"},
       {"thread_address", R"({"path":"/d/)" + book + R"(","open":["c3"],"mark_in_view":true})"},
       {"another_opened_while_one_starts", R"({"open":["c1"]})"},
+      {"another_begun_while_one_starts", R"({"place":"this paragraph","words":"Begun meanwhile.","typing_there":true})"},
   };
   expect_steps(seen, cases);
 }

@@ -381,8 +381,12 @@ class Conversations {
           spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
         const thread = await startThread(documentId, spot, view.id, text, attachments, marked);
         composer.dictation?.sent(text, thread.id, thread.id);
-        saveNewDraft(documentId, view.id, undefined);
-        this.newSlot.replaceChildren();
+        // A new conversation begun while this one was on its way holds the draft and the
+        // panel's new slot now: the answer leaves both to it.
+        if (section.isConnected) {
+          saveNewDraft(documentId, view.id, undefined);
+          this.newSlot.replaceChildren();
+        }
         this.changed(thread);
         if (this.openings === openings) this.openThread(thread.id);
       },
@@ -393,9 +397,16 @@ class Conversations {
       dictation: () => ({ document: documentId }),
     });
     saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body });
-    this.newSlot.replaceChildren(
-      el("section", { class: "zc-new-thread" }, el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot))), composer.root),
+    const section = el(
+      "section",
+      { class: "zc-new-thread" },
+      el("h3", {}, "New conversation on ", el("span", { class: "zc-new-place" }, spotLabel(spot))),
+      composer.root,
     );
+    this.newSlot.replaceChildren(section);
+    // Beginning a conversation is opening one: one still starting does not take the
+    // panel and the keyboard from it when its answer comes.
+    this.openings += 1;
     this.setPanel(true);
     if (focus) composer.focus();
   }
