@@ -12,6 +12,9 @@ namespace zenip::progress {
 namespace {
 
 constexpr std::size_t flush_at = 1 << 16;
+// A batch at least this long goes to the file as it is, after what is gathered: a
+// pump's batch of a fast command's output is most of a read, a little below flush_at.
+constexpr std::size_t write_whole_at = flush_at / 4;
 constexpr std::size_t copy_chunk = 1 << 20;
 
 struct FileLines {
@@ -107,8 +110,9 @@ std::uint32_t RunLog::write_line(std::string_view text) {
 }
 
 std::uint32_t RunLog::write_lines(std::string_view lines, std::uint32_t count) {
-  if (pending_.empty() && lines.size() >= flush_at) {
-    write_out(lines);  // as it would be flushed at once: without a copy
+  if (lines.size() >= write_whole_at) {
+    flush();
+    write_out(lines);  // without a copy
   } else {
     pending_.append(lines);
     if (pending_.size() >= flush_at) flush();

@@ -236,9 +236,10 @@ TEST_F(LogWindows, ABatchWrittenWholeIsLoggedAsItsLinesAre) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  write(1, 10000, 250);  // 25 KB batches
-  write(10001, 20000, 1000);  // 100 KB batches
-  write(20001, 30000, 250);  // 3 MB in all: nothing dropped yet
+  write(1, 10000, 250);      // 25 KB batches
+  write(10001, 15000, 50);   // 5 KB batches, gathered
+  write(15001, 25000, 1000); // 100 KB batches
+  write(25001, 30000, 50);   // 3 MB in all: nothing dropped yet
   EXPECT_TRUE(bytes(batch_path) == bytes(line_path));
   write(30001, 45000, 1000);
   write(45001, 60000, 250);
