@@ -272,11 +272,10 @@ class RunClient {
       follow::for_each_line(event.lines, event.ends, [&](std::string_view line) { take_raw_line(line); });
     } else {
       const auto count = static_cast<std::uint32_t>(event.ends.feeds.size());
-      std::uint32_t n = log_ ? log_->write_lines(event.lines, count) : 0;
-      follow::for_each_line(event.lines, event.ends, [&](std::string_view line) {
-        read_line(line, n);
-        if (log_ && n < 0xFFFFFFFFu) ++n;
-      });
+      const std::uint32_t first = log_ ? log_->write_lines(event.lines, count) : 0;
+      toned_.clear();
+      follow::read_batch(*reader_, event.lines, event.ends, first, counts_, toned_);
+      for (const auto& line : toned_) keep_toned(line.text, line.n, line.tone);
       tail_.add_batch(event.lines, event.ends);
     }
     tail_.keep();
@@ -293,10 +292,14 @@ class RunClient {
     if (rewritten) tail_.add_copy(cleaned); else tail_.add(cleaned);
   }
 
-  // A cleaned line, numbered by the log, to the reader; a line with a tone is kept to be sent.
+  // A cleaned line, numbered by the log, to the reader.
   void read_line(std::string_view cleaned, std::uint32_t n) {
     const std::uint8_t tone = reader_->read_line(cleaned, n, counts_);
-    if (tone == follow::tone::ordinary) return;
+    if (tone != follow::tone::ordinary) keep_toned(cleaned, n, tone);
+  }
+
+  // A line with a tone, kept to be sent.
+  void keep_toned(std::string_view cleaned, std::uint32_t n, std::uint8_t tone) {
     model::ProgressLine line;
     line.n = n;
     line.text = std::string(text::first_chars(cleaned, 400));
@@ -459,6 +462,7 @@ class RunClient {
   std::deque<model::ProgressLine> kept_;
   follow::TailLines tail_;
   std::string cleaned_;  // the last line that needed cleaning
+  std::vector<follow::TonedLine> toned_;  // a batch's lines with a tone
   bool printed_ = true;
   Clock::time_point last_update_;
   std::optional<Clock::time_point> lost_since_;

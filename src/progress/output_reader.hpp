@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/progress.hpp"
+#include "progress/line_ends.hpp"
 
 namespace zenip::progress {
 
@@ -50,6 +51,19 @@ class OutputReader {
   // Once, after the last line.
   virtual void finish(StepCounts& counts) { (void)counts; }
 };
+
+// A line a reader gave a tone other than ordinary, where it lies in its batch.
+struct TonedLine {
+  std::string_view text;
+  std::uint32_t n = 0;
+  std::uint8_t tone = tone::ordinary;
+};
+
+// Reads the cleaned lines of a batch in order, numbered from `first` on (up to
+// 0xFFFFFFFF, where numbers stop; all 0 when `first` is 0, for a run without a log),
+// and appends the lines with a tone to `toned`.
+void read_batch(OutputReader& reader, std::string_view batch, const LineEnds& ends, std::uint32_t first,
+                StepCounts& counts, std::vector<TonedLine>& toned);
 
 // The format names `--format` takes, in the order the error message lists them.
 inline constexpr std::string_view format_names = "node, gradle, cargo, junit, lines";
