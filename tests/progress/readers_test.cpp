@@ -127,6 +127,38 @@ TEST(Readers, NodeTapOutput) {
   EXPECT_EQ(lines_with_tone(f, tone::notable), (std::vector<std::uint32_t>{38, 39, 40, 41, 42, 43, 44}));
 }
 
+// A test's name ends where " # " begins its directive; a directive of SKIP or TODO in any
+// case skips the test; the name is what runs once the test is done.
+TEST(Readers, NodeTapNamesEndAtTheirDirective) {
+  struct Case {
+    const char* line;
+    const char* name;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"ok 1 - issue #12 works", "issue #12 works", false},
+      {"ok 2 - a # b", "a", false},
+      {"ok 3 - C# works # Skip on linux", "C# works", true},
+      {"ok 4 - # SKIP", "# SKIP", false},
+      {"ok 5 - ends in #", "ends in #", false},
+      {"ok 6 - tOdO # tOdO later", "tOdO", true},
+      {"ok 7 - short # SKI", "short", false},
+      {"ok 8 - spaced  \u2003 # skip", "spaced", true},
+      {"ok 9 -   wide\u2003space\u2003", "wide\u2003space", false},
+      {"ok 10 - two # first # SKIP", "two", false},
+  };
+  for (const auto& c : cases) {
+    auto reader = make_node_reader();
+    StepCounts counts;
+    reader->read_line("ok 0 - before", 1, counts);
+    reader->read_line(c.line, 2, counts);
+    reader->finish(counts);
+    EXPECT_EQ(counts.current, c.name) << c.line;
+    EXPECT_EQ(counts.skipped, c.skipped ? 1u : 0u) << c.line;
+    EXPECT_EQ(counts.passed, c.skipped ? 1u : 2u) << c.line;
+  }
+}
+
 TEST(Readers, NodeTapDirectivesAndPlans) {
   auto reader = make_node_reader();
   StepCounts counts;
