@@ -274,7 +274,7 @@ class RunClient {
       const auto count = static_cast<std::uint32_t>(event.ends.feeds.size());
       const std::uint32_t first = log_ ? log_->write_lines(event.lines, count) : 0;
       toned_.clear();
-      follow::read_batch(*reader_, event.lines, event.ends, first, counts_, toned_);
+      reader_->read_batch(event.lines, event.ends, first, counts_, toned_);
       for (const auto& line : toned_) keep_toned(line.text, line.n, line.tone);
       tail_.add_batch(event.lines, event.ends);
     }

@@ -24,7 +24,7 @@ template <class Visit>
 void for_each_line(std::string_view text, const LineEnds& ends, Visit&& line) {
   std::size_t start = 0;
   for (const std::uint32_t feed : ends.feeds) {
-    line(text.substr(start, feed - start));
+    line(std::string_view(text.data() + start, feed - start));  // the feeds lie in the text
     start = feed + std::size_t{1};
   }
 }

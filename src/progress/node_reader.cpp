@@ -92,8 +92,9 @@ bool skips_in_any_case(std::string_view directive) {
 class NodeReader final : public OutputReader {
  public:
   // The lines of a test's TAP are looked at first ("ok", the diagnostics between "---"
-  // and "..."): a long run is mostly those, and the rest is read out of line.
-  std::uint8_t read_line(std::string_view line, std::uint32_t n, StepCounts& counts) override {
+  // and "..."): a long run is mostly those, and the rest is read out of line. Inline in
+  // read_batch's loop.
+  [[gnu::always_inline]] std::uint8_t read_line(std::string_view line, std::uint32_t n, StepCounts& counts) override {
     const std::string_view t = trim_start(line);
     if (in_diagnostics_) return read_diagnostic(t, counts);
     if (equals(t, "---") && has_pending_) {
@@ -102,6 +103,11 @@ class NodeReader final : public OutputReader {
     }
     if (starts_with(t, "ok ")) return read_tap_test(after(t, 3), TestKind::pass, n, counts);
     return read_other_line(line, t, n, counts);
+  }
+
+  void read_batch(std::string_view batch, const LineEnds& ends, std::uint32_t first, StepCounts& counts,
+                  std::vector<TonedLine>& toned) override {
+    read_each_line(*this, batch, ends, first, counts, toned);
   }
 
   void finish(StepCounts& counts) override { flush_pending_test(counts); }

@@ -18,14 +18,9 @@ std::unique_ptr<OutputReader> reader_for_format(std::string_view name,
   return nullptr;
 }
 
-void read_batch(OutputReader& reader, std::string_view batch, const LineEnds& ends, std::uint32_t first,
-                StepCounts& counts, std::vector<TonedLine>& toned) {
-  std::uint32_t n = first;
-  for_each_line(batch, ends, [&](std::string_view line) {
-    const std::uint8_t tone = reader.read_line(line, n, counts);
-    if (tone != tone::ordinary) toned.push_back({line, n, tone});
-    if (n != 0 && n != 0xFFFFFFFFu) ++n;
-  });
+void OutputReader::read_batch(std::string_view batch, const LineEnds& ends, std::uint32_t first,
+                              StepCounts& counts, std::vector<TonedLine>& toned) {
+  read_each_line(*this, batch, ends, first, counts, toned);
 }
 
 bool needs_cleaning(std::string_view line) {
