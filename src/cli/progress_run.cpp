@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "progress/reader_text.hpp"
 #include "progress/run_events.hpp"
 #include "progress/run_log.hpp"
+#include "progress/tail_lines.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::cli {
@@ -69,59 +69,8 @@ constexpr auto drain_time = 1s;
 constexpr auto start_after = 30s;  // a server gone this long is started anew
 constexpr auto stop_again_after = 10s;
 constexpr std::size_t kept_limit = 200;
-constexpr std::size_t tail_limit = 30;
 
 void note(const std::string& text) { (void)fs::write_all(STDERR_FILENO, "zenip: " + text + "\n"); }
-
-// The last non-blank lines, for the end of a failed run. A line is only pointed at
-// where it lies while its batch is handled; `keep` copies the lines still pointed at
-// before the batch goes. So a long output costs thirty copies a batch, not one a line,
-// and the ring's strings keep their room.
-class TailLines {
- public:
-  void add(std::string_view line) {
-    views_[next_] = line;
-    copied_[next_] = false;
-    advance();
-  }
-  // A line whose text is about to change: copied at once.
-  void add_copy(std::string_view line) {
-    lines_[next_].assign(line);
-    views_[next_] = lines_[next_];
-    copied_[next_] = true;
-    advance();
-  }
-  // Copies what is pointed at: called before the text the lines lie in changes.
-  void keep() {
-    for (std::size_t i = 0; i < tail_limit; ++i) {
-      if (copied_[i]) continue;
-      lines_[i].assign(views_[i]);
-      views_[i] = lines_[i];
-      copied_[i] = true;
-    }
-  }
-  // Oldest first, joined by line feeds.
-  std::string joined() const {
-    std::string out;
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (i > 0) out.push_back('\n');
-      out += views_[(next_ + tail_limit - count_ + i) % tail_limit];
-    }
-    return out;
-  }
-
- private:
-  void advance() {
-    next_ = (next_ + 1) % tail_limit;
-    if (count_ < tail_limit) ++count_;
-  }
-
-  std::array<std::string, tail_limit> lines_;
-  std::array<std::string_view, tail_limit> views_;
-  std::array<bool, tail_limit> copied_{};
-  std::size_t next_ = 0;
-  std::size_t count_ = 0;
-};
 
 // What the answer to `progress.start` gave.
 struct StartedRun {
@@ -289,23 +238,8 @@ class RunClient {
   void handle(follow::RunEvent event) {
     switch (event.kind) {
       case follow::RunEvent::Kind::lines:
-      {
-        // Most batches hold no byte to clean: one look at the batch spares a look at each line.
-        const bool clean = !follow::needs_cleaning(event.lines);
-        if (clean && log_) {
-          // The log takes the batch whole, as the pump cut it, and numbers its lines.
-          const auto count = static_cast<std::uint32_t>(std::count(event.lines.begin(), event.lines.end(), '\n'));
-          std::uint32_t n = log_->write_lines(event.lines, count);
-          follow::for_each_line(event.lines, [&](std::string_view line) {
-            take_line(line, n, false);
-            if (n < 0xFFFFFFFFu) ++n;
-          });
-        } else {
-          follow::for_each_line(event.lines, [&](std::string_view line) { handle_line(line, clean); });
-        }
-        tail_.keep();
+        take_batch(event);
         break;
-      }
       case follow::RunEvent::Kind::pump_ended:
         if (--pumps_open_ == 0) finished_ = true;
         break;
@@ -331,37 +265,51 @@ class RunClient {
     drain_deadline_ = Clock::now() + drain_time;
   }
 
-  // One line, read where the pump left it: only a line that needs cleaning is copied.
-  void handle_line(std::string_view raw, bool clean) {
-    std::string_view cleaned = raw;
-    const bool rewritten = !clean && follow::needs_cleaning(raw);
-    if (rewritten) {
-      cleaned_ = follow::clean_output_line(std::string(raw));
-      cleaned = cleaned_;
+  // A batch as the pump cut it. Most hold no byte to clean: the log then takes the batch
+  // whole, and each line is read where it lies.
+  void take_batch(const follow::RunEvent& event) {
+    if (event.ends.needs_cleaning) {
+      follow::for_each_line(event.lines, event.ends, [&](std::string_view line) { take_raw_line(line); });
+    } else {
+      const auto count = static_cast<std::uint32_t>(event.ends.feeds.size());
+      const std::uint32_t first = log_ ? log_->write_lines(event.lines, count) : 0;
+      toned_.clear();
+      reader_->read_batch(event.lines, event.ends, first, counts_, toned_);
+      for (const auto& line : toned_) keep_toned(line.text, line.n, line.tone);
+      tail_.add_batch(event.lines, event.ends);
     }
-    take_line(cleaned, log_ ? log_->write_line(cleaned) : 0, rewritten);
+    tail_.keep();
+    printed_ = true;
   }
 
-  // A line as it is kept, numbered by the log.
-  void take_line(std::string_view cleaned, std::uint32_t n, bool rewritten) {
+  // One line of a batch that needs cleaning: only a line that needs it is copied.
+  void take_raw_line(std::string_view raw) {
+    const bool rewritten = follow::needs_cleaning(raw);
+    if (rewritten) cleaned_ = follow::clean_output_line(std::string(raw));
+    const std::string_view cleaned = rewritten ? std::string_view(cleaned_) : raw;
+    read_line(cleaned, log_ ? log_->write_line(cleaned) : 0);
+    // cleaned_ is written again by the next line that needs cleaning.
+    if (rewritten) tail_.add_copy(cleaned); else tail_.add(cleaned);
+  }
+
+  // A cleaned line, numbered by the log, to the reader.
+  void read_line(std::string_view cleaned, std::uint32_t n) {
     const std::uint8_t tone = reader_->read_line(cleaned, n, counts_);
-    if (tone != follow::tone::ordinary) {
-      model::ProgressLine line;
-      line.n = n;
-      line.text = std::string(text::first_chars(cleaned, 400));
-      if (tone == follow::tone::passing) line.tone = "pass";
-      if (tone == follow::tone::failing) line.tone = "fail";
-      lines_.push_back(std::move(line));
-      // Only the newest lines are ever sent: older ones go in batches, not one by one.
-      if (lines_.size() >= 2 * model::progress_lines_kept) {
-        lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(model::progress_lines_kept));
-      }
+    if (tone != follow::tone::ordinary) keep_toned(cleaned, n, tone);
+  }
+
+  // A line with a tone, kept to be sent.
+  void keep_toned(std::string_view cleaned, std::uint32_t n, std::uint8_t tone) {
+    model::ProgressLine line;
+    line.n = n;
+    line.text = std::string(text::first_chars(cleaned, 400));
+    if (tone == follow::tone::passing) line.tone = "pass";
+    if (tone == follow::tone::failing) line.tone = "fail";
+    lines_.push_back(std::move(line));
+    // Only the newest lines are ever sent: older ones go in batches, not one by one.
+    if (lines_.size() >= 2 * model::progress_lines_kept) {
+      lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(model::progress_lines_kept));
     }
-    if (!text::is_blank(cleaned)) {
-      // cleaned_ is written again by the next line that needs cleaning.
-      if (rewritten) tail_.add_copy(cleaned); else tail_.add(cleaned);
-    }
-    printed_ = true;
   }
 
   void tick() {
@@ -512,8 +460,9 @@ class RunClient {
   int pumps_open_ = 0;
   std::vector<model::ProgressLine> lines_;
   std::deque<model::ProgressLine> kept_;
-  TailLines tail_;
+  follow::TailLines tail_;
   std::string cleaned_;  // the last line that needed cleaning
+  std::vector<follow::TonedLine> toned_;  // a batch's lines with a tone
   bool printed_ = true;
   Clock::time_point last_update_;
   std::optional<Clock::time_point> lost_since_;

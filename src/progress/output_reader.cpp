@@ -18,6 +18,11 @@ std::unique_ptr<OutputReader> reader_for_format(std::string_view name,
   return nullptr;
 }
 
+void OutputReader::read_batch(std::string_view batch, const LineEnds& ends, std::uint32_t first,
+                              StepCounts& counts, std::vector<TonedLine>& toned) {
+  read_each_line(*this, batch, ends, first, counts, toned);
+}
+
 bool needs_cleaning(std::string_view line) {
   return !line.empty() && (std::memchr(line.data(), '\r', line.size()) != nullptr ||
          std::memchr(line.data(), '\x1b', line.size()) != nullptr);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/progress.hpp"
+#include "progress/line_ends.hpp"
 
 namespace zenip::progress {
 
@@ -41,15 +42,40 @@ inline constexpr std::uint8_t passing = 2;
 inline constexpr std::uint8_t failing = 3;
 }  // namespace tone
 
+// A line a reader gave a tone other than ordinary, where it lies in its batch.
+struct TonedLine {
+  std::string_view text;
+  std::uint32_t n = 0;
+  std::uint8_t tone = tone::ordinary;
+};
+
 class OutputReader {
  public:
   virtual ~OutputReader() = default;
   // One cleaned line without its line feed, its number in the run's log (0 without a
   // log), and the run's counts; gives the line's tone.
   virtual std::uint8_t read_line(std::string_view line, std::uint32_t n, StepCounts& counts) = 0;
+  // The cleaned lines of a batch, in order, numbered from `first` on (up to 0xFFFFFFFF,
+  // where numbers stop; all 0 when `first` is 0, for a run without a log): each read as
+  // read_line reads it, the lines with a tone appended to `toned`. A reader of long
+  // outputs overrides it with read_each_line, to read its lines without a call each.
+  virtual void read_batch(std::string_view batch, const LineEnds& ends, std::uint32_t first, StepCounts& counts,
+                          std::vector<TonedLine>& toned);
   // Once, after the last line.
   virtual void finish(StepCounts& counts) { (void)counts; }
 };
+
+// read_batch for a reader of type Reader: a final class's read_line is called directly.
+template <class Reader>
+void read_each_line(Reader& reader, std::string_view batch, const LineEnds& ends, std::uint32_t first,
+                    StepCounts& counts, std::vector<TonedLine>& toned) {
+  std::uint32_t n = first;
+  for_each_line(batch, ends, [&](std::string_view line) {
+    const std::uint8_t tone = reader.read_line(line, n, counts);
+    if (tone != tone::ordinary) toned.push_back({line, n, tone});
+    if (n != 0 && n != 0xFFFFFFFFu) ++n;
+  });
+}
 
 // The format names `--format` takes, in the order the error message lists them.
 inline constexpr std::string_view format_names = "node, gradle, cargo, junit, lines";

@@ -16,7 +16,7 @@ std::optional<std::uint32_t> read_u32(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-std::string_view trim_start(std::string_view input) {
+std::string_view trim_wide_start(std::string_view input) {
   while (std::size_t n = text::white_space_length(input)) input.remove_prefix(n);
   return input;
 }

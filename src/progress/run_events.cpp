@@ -75,6 +75,9 @@ struct LineInProgress {
 namespace {
 
 constexpr std::size_t pump_chunk_bytes = 64 * 1024;
+// So a line that starts and ends within one chunk is never cut: only the line the chunk
+// goes on with, and the one it leaves unfinished, are looked at on their own.
+static_assert(pump_chunk_bytes <= max_kept_line_bytes);
 
 // Appends whole lines (each with its line feed) to a batch, decoded once for all of them.
 void append_decoded(std::string& batch, std::string_view lines) {
@@ -83,6 +86,11 @@ void append_decoded(std::string& batch, std::string_view lines) {
   } else {
     batch += text::from_utf8_lossy(lines);
   }
+}
+
+void push_batch(RunEvent event, RunEvents& events) {
+  find_line_ends(event.lines, event.ends);
+  events.push(std::move(event));
 }
 
 }  // namespace
@@ -95,30 +103,32 @@ void pump_output(int source, int sink, RunEvents& events) {
     if (got <= 0) break;
     const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
     (void)fs::write_all(sink, chunk);  // a closed terminal costs this chunk's pass-through only
+    const void* first_feed = std::memchr(chunk.data(), '\n', chunk.size());
+    if (first_feed == nullptr) {
+      pending.add(chunk);
+      continue;
+    }
     RunEvent event;
     event.lines.reserve(chunk.size() + 64);
-    std::size_t start = 0;
-    std::size_t run_start = 0;  // whole lines since here go to the batch as they are
-    while (const void* hit = std::memchr(chunk.data() + start, '\n', chunk.size() - start)) {
-      const std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(hit) - chunk.data());
-      if (!pending.empty() || feed - start > max_kept_line_bytes) {
-        append_decoded(event.lines, chunk.substr(run_start, start - run_start));
-        pending.add(chunk.substr(start, feed - start));
-        event.lines += pending.take();
-        event.lines.push_back('\n');
-        run_start = feed + 1;
-      }
+    std::size_t start = 0;  // the whole lines from here on go to the batch as they are
+    if (!pending.empty()) {
+      const auto feed = static_cast<std::size_t>(static_cast<const char*>(first_feed) - chunk.data());
+      pending.add(chunk.substr(0, feed));
+      event.lines += pending.take();
+      event.lines.push_back('\n');
       start = feed + 1;
     }
-    append_decoded(event.lines, chunk.substr(run_start, start - run_start));
-    pending.add(chunk.substr(start));
-    if (!event.lines.empty()) events.push(std::move(event));
+    const auto* last_feed = static_cast<const char*>(::memrchr(chunk.data(), '\n', chunk.size()));
+    const auto end = static_cast<std::size_t>(last_feed - chunk.data()) + 1;
+    append_decoded(event.lines, chunk.substr(start, end - start));
+    pending.add(chunk.substr(end));
+    push_batch(std::move(event), events);
   }
   if (!pending.empty()) {
     RunEvent last;
     last.lines = pending.take();
     last.lines.push_back('\n');
-    events.push(std::move(last));
+    push_batch(std::move(last), events);
   }
   RunEvent ended;
   ended.kind = RunEvent::Kind::pump_ended;

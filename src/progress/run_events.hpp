@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "progress/line_ends.hpp"
+
 namespace zenip::progress {
 
 struct RunEvent {
@@ -19,6 +21,7 @@ struct RunEvent {
   // lines: the batch's lines in the order the pump cut them, each ended by a line feed,
   // one after another in one text (a whole chunk is one allocation, not one per line).
   std::string lines;
+  LineEnds ends;                   // lines: where each ends, found by the pump
   int exit_code = 0;               // exited
   std::optional<std::string> failure;  // exited: waiting for the command failed
 };
@@ -40,21 +43,10 @@ class RunEvents {
 // grow the runner without bound; the terminal still gets every byte.
 inline constexpr std::size_t max_kept_line_bytes = 128 * 1024;
 
-// Calls `line` with each line of a batch, without its line feed.
-template <class Visit>
-void for_each_line(std::string_view batch, Visit&& line) {
-  while (!batch.empty()) {
-    const std::size_t feed = batch.find('\n');
-    line(batch.substr(0, feed));
-    if (feed == std::string_view::npos) break;
-    batch.remove_prefix(feed + 1);
-  }
-}
-
 // Copies `source` to `sink` as it arrives (64 KiB at a time, each chunk written whole
 // before its lines are handed on) and cuts it into lines: each line decoded as UTF-8
-// with invalid bytes replaced, pushed in one batch per chunk; a last line without a
-// line feed at the end. A line longer than max_kept_line_bytes is
+// with invalid bytes replaced, pushed in one batch per chunk with its line ends; a last
+// line without a line feed at the end. A line longer than max_kept_line_bytes is
 // handed on as its kept start and " [… N more bytes]". A failed write costs only the
 // pass-through; a failed read ends the pump like the end of the stream. Ends with
 // `pump_ended`.

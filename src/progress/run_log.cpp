@@ -12,6 +12,9 @@ namespace zenip::progress {
 namespace {
 
 constexpr std::size_t flush_at = 1 << 16;
+// A batch at least this long goes to the file as it is, after what is gathered: a
+// pump's batch of a fast command's output is most of a read, a little below flush_at.
+constexpr std::size_t write_whole_at = flush_at / 4;
 constexpr std::size_t copy_chunk = 1 << 20;
 
 struct FileLines {
@@ -107,8 +110,13 @@ std::uint32_t RunLog::write_line(std::string_view text) {
 }
 
 std::uint32_t RunLog::write_lines(std::string_view lines, std::uint32_t count) {
-  pending_.append(lines);
-  if (pending_.size() >= flush_at) flush();
+  if (lines.size() >= write_whole_at) {
+    flush();
+    write_out(lines);  // without a copy
+  } else {
+    pending_.append(lines);
+    if (pending_.size() >= flush_at) flush();
+  }
   const std::uint32_t first = count_ < 0xFFFFFFFFu ? count_ + 1 : count_;
   count_ = count > 0xFFFFFFFFu - count_ ? 0xFFFFFFFFu : count_ + count;
   return first;
@@ -116,9 +124,14 @@ std::uint32_t RunLog::write_lines(std::string_view lines, std::uint32_t count) {
 
 void RunLog::flush() {
   if (pending_.empty()) return;
-  if (!stopped_ && size_ + pending_.size() > limit_) drop_older_half();
-  if (!stopped_ && fs::write_all(fd_.get(), pending_) == 0) size_ += pending_.size();
-  pending_.clear();  // a failed write costs the log, not the run
+  write_out(pending_);
+  pending_.clear();
+}
+
+void RunLog::write_out(std::string_view bytes) {
+  if (!stopped_ && size_ + bytes.size() > limit_) drop_older_half();
+  // A failed write costs the log, not the run.
+  if (!stopped_ && fs::write_all(fd_.get(), bytes) == 0) size_ += bytes.size();
 }
 
 // Copies the newest complete lines of the file, half its limit at most, behind a note

@@ -43,6 +43,9 @@ class RunLog {
   std::uint32_t lines() const { return count_; }
 
  private:
+  // Writes the bytes at the end of the file, dropping its older half first when they
+  // would take it past its limit.
+  void write_out(std::string_view bytes);
   void drop_older_half();
 
   std::filesystem::path path_;

@@ -5,6 +5,7 @@
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "progress/line_ends.hpp"
 #include "progress/output_reader.hpp"
 
 namespace zenip::progress {
@@ -127,6 +128,38 @@ TEST(Readers, NodeTapOutput) {
   EXPECT_EQ(lines_with_tone(f, tone::notable), (std::vector<std::uint32_t>{38, 39, 40, 41, 42, 43, 44}));
 }
 
+// A test's name ends where " # " begins its directive; a directive of SKIP or TODO in any
+// case skips the test; the name is what runs once the test is done.
+TEST(Readers, NodeTapNamesEndAtTheirDirective) {
+  struct Case {
+    const char* line;
+    const char* name;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"ok 1 - issue #12 works", "issue #12 works", false},
+      {"ok 2 - a # b", "a", false},
+      {"ok 3 - C# works # Skip on linux", "C# works", true},
+      {"ok 4 - # SKIP", "# SKIP", false},
+      {"ok 5 - ends in #", "ends in #", false},
+      {"ok 6 - tOdO # tOdO later", "tOdO", true},
+      {"ok 7 - short # SKI", "short", false},
+      {"ok 8 - spaced  \u2003 # skip", "spaced", true},
+      {"ok 9 -   wide\u2003space\u2003", "wide\u2003space", false},
+      {"ok 10 - two # first # SKIP", "two", false},
+  };
+  for (const auto& c : cases) {
+    auto reader = make_node_reader();
+    StepCounts counts;
+    reader->read_line("ok 0 - before", 1, counts);
+    reader->read_line(c.line, 2, counts);
+    reader->finish(counts);
+    EXPECT_EQ(counts.current, c.name) << c.line;
+    EXPECT_EQ(counts.skipped, c.skipped ? 1u : 0u) << c.line;
+    EXPECT_EQ(counts.passed, c.skipped ? 1u : 2u) << c.line;
+  }
+}
+
 TEST(Readers, NodeTapDirectivesAndPlans) {
   auto reader = make_node_reader();
   StepCounts counts;
@@ -244,6 +277,77 @@ TEST(Readers, JunitWithoutReportsKeepsTheLines) {
   Followed f = follow("junit", "cargo.txt", fixture("no-such-folder").string());
   EXPECT_EQ(f.counts.total, std::nullopt);
   EXPECT_EQ(f.counts.current, "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in 0.00s");
+}
+
+// What a reader made of some lines: its counts, and each line with a tone as "n tone text".
+struct ReadLines {
+  StepCounts counts;
+  std::vector<std::string> toned;
+};
+
+std::string toned_text(std::string_view line, std::uint32_t n, std::uint8_t tone) {
+  return std::to_string(n) + " " + std::to_string(tone) + " " + std::string(line);
+}
+
+// The next line's number: numbers stop at the last one, and stay 0 without a log.
+std::uint32_t numbered_after(std::uint32_t n, std::size_t lines) {
+  if (n == 0) return 0;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{n} + lines, 0xFFFFFFFFu));
+}
+
+ReadLines read_one_by_one(const std::string& format, const std::vector<std::string_view>& lines, std::uint32_t first) {
+  auto reader = reader_for_format(format, std::nullopt);
+  ReadLines read;
+  std::uint32_t n = first;
+  for (auto line : lines) {
+    const std::uint8_t tone = reader->read_line(line, n, read.counts);
+    if (tone != tone::ordinary) read.toned.push_back(toned_text(line, n, tone));
+    n = numbered_after(n, 1);
+  }
+  reader->finish(read.counts);
+  return read;
+}
+
+ReadLines read_in_batches(const std::string& format, const std::vector<std::string_view>& lines, std::uint32_t first,
+                          std::size_t lines_a_batch) {
+  auto reader = reader_for_format(format, std::nullopt);
+  ReadLines read;
+  std::uint32_t n = first;
+  for (std::size_t from = 0; from < lines.size(); from += lines_a_batch) {
+    std::string batch;
+    const std::size_t to = std::min(lines.size(), from + lines_a_batch);
+    for (std::size_t i = from; i < to; ++i) batch.append(lines[i]).push_back('\n');
+    LineEnds ends;
+    find_line_ends(batch, ends);
+    std::vector<TonedLine> toned;
+    reader->read_batch(batch, ends, n, read.counts, toned);
+    for (const auto& line : toned) read.toned.push_back(toned_text(line.text, line.n, line.tone));
+    n = numbered_after(n, to - from);
+  }
+  reader->finish(read.counts);
+  return read;
+}
+
+// A whole batch is read as its lines are one by one, numbered on from its first (all 0
+// without a log; stopping at the last number), wherever the batches begin.
+TEST(Readers, ABatchIsReadAsItsLines) {
+  // The node reader reads a batch its own way; cargo's and gradle's read it line by line.
+  const std::pair<const char*, const char*> recordings[] = {
+      {"node", "node-tap.txt"}, {"node", "node-spec.txt"}, {"cargo", "cargo.txt"}, {"gradle", "gradle.txt"}};
+  for (const auto& [format, file] : recordings) {
+    const std::string text = fs::read_file(fixture(file));
+    std::vector<std::string_view> lines;
+    for (auto line : text::split_lines(text, text::LineEnds::final_feed_ends)) lines.push_back(line);
+    for (const std::uint32_t first : {1u, 0u, 0xFFFFFFF0u}) {
+      const ReadLines expected = read_one_by_one(format, lines, first);
+      EXPECT_FALSE(expected.toned.empty()) << file;
+      for (const std::size_t lines_a_batch : {std::size_t{1}, std::size_t{7}, lines.size()}) {
+        const ReadLines read = read_in_batches(format, lines, first, lines_a_batch);
+        EXPECT_TRUE(read.counts == expected.counts) << file << " from " << first << ", " << lines_a_batch;
+        EXPECT_EQ(read.toned, expected.toned) << file << " from " << first << ", " << lines_a_batch;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -210,23 +210,24 @@ TEST_F(LogWindows, ALogPastItsLimitDropsItsOlderHalfAndKeepsItsNumbers) {
 }
 
 // A batch of lines written whole gives the numbers that writing each line gives, and
-// the same file; past the limit its older half is dropped and the numbers kept as well.
+// the same file, for batches below and above what the log gathers before it writes;
+// past the limit its older half is dropped and the numbers kept as well.
 TEST_F(LogWindows, ABatchWrittenWholeIsLoggedAsItsLinesAre) {
   const std::uint64_t limit = progress::smallest_run_log_limit;
   const stdfs::path line_path = driver.home() / "progress" / "by-line.log";
   const stdfs::path batch_path = driver.home() / "progress" / "by-batch.log";
   auto by_line = progress::RunLog::open(line_path, limit);
   auto by_batch = progress::RunLog::open(batch_path, limit);
-  const auto write = [&](std::uint32_t from, std::uint32_t to) {
-    for (std::uint32_t first = from; first <= to; first += 250) {
+  const auto write = [&](std::uint32_t from, std::uint32_t to, std::uint32_t batch_lines) {
+    for (std::uint32_t first = from; first <= to; first += batch_lines) {
       std::string batch;
       std::uint32_t numbered = 0;
-      for (std::uint32_t n = first; n < first + 250; ++n) {
+      for (std::uint32_t n = first; n < first + batch_lines; ++n) {
         batch += padded_line(n) + "\n";
         const std::uint32_t given = by_line.write_line(padded_line(n));
         if (n == first) numbered = given;
       }
-      ASSERT_EQ(by_batch.write_lines(batch, 250), numbered);
+      ASSERT_EQ(by_batch.write_lines(batch, batch_lines), numbered);
     }
     by_line.flush();
     by_batch.flush();
@@ -235,9 +236,13 @@ TEST_F(LogWindows, ABatchWrittenWholeIsLoggedAsItsLinesAre) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  write(1, 30000);  // 3 MB: nothing dropped yet
+  write(1, 10000, 250);      // 25 KB batches
+  write(10001, 15000, 50);   // 5 KB batches, gathered
+  write(15001, 25000, 1000); // 100 KB batches
+  write(25001, 30000, 50);   // 3 MB in all: nothing dropped yet
   EXPECT_TRUE(bytes(batch_path) == bytes(line_path));
-  write(30001, 60000);
+  write(30001, 45000, 1000);
+  write(45001, 60000, 250);
   EXPECT_EQ(by_batch.lines(), 60000u);
   EXPECT_LE(stdfs::file_size(batch_path), limit);
   const LogPage tail = read_log_window(batch_path, {}, 1);
