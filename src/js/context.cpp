@@ -69,6 +69,23 @@ void apply_spectre_choice(JSContext* cx) {
   }
 }
 
+// The optimising compiler inlines a called function into its caller readily only
+// when the function's bytecode is at most this long. The engine's own bound, 130
+// bytes, leaves out most functions of a bundled library such as Mermaid's (its
+// parsers' steps, its configuration copy), each call of which then costs a call of
+// compiled code; with this bound a warm Mermaid check takes about a sixth less.
+constexpr std::uint32_t inlined_bytecode_limit = 1000;
+
+// The compiler's options hold for the whole process: they are set once, at the first
+// context, before any script is compiled.
+void apply_compiler_tuning(JSContext* cx) {
+  static const bool applied = [cx] {
+    JS_SetGlobalJitCompilerOption(cx, JSJITCOMPILER_INLINING_BYTECODE_MAX_LENGTH, inlined_bytecode_limit);
+    return true;
+  }();
+  (void)applied;
+}
+
 // Started at the first context; shut down in order when the process exits.
 bool engine_started() {
   static const bool started = [] {
@@ -470,6 +487,7 @@ std::expected<Context, Failure> Context::create(const Limits& limits) {
   JS_SetContextPrivate(cx, impl.get());
   JS_SetGCParameter(cx, JSGC_MAX_BYTES, heap);
   apply_spectre_choice(cx);
+  apply_compiler_tuning(cx);
   JS_SetNativeStackQuota(cx, stack_quota(limits.stack_bytes));
   // The job queue must exist before the self-hosted code is set up.
   if (!::js::UseInternalJobQueues(cx)) return fail("the engine could not make its job queue");

@@ -175,6 +175,32 @@ TEST(MermaidChecker, ARefusalNamesItsLineShiftedByFrontMatter) {
   EXPECT_EQ(std::get<CheckDiagnostics>(capped).diagnostics[0].line, 2U);
 }
 
+// The engine compiles the bundle's hot functions with its optimising compiler (and
+// inlines large ones into their callers) only after many calls: the verdicts of a warm
+// checker must stay those of its first checks.
+TEST(MermaidChecker, VerdictsStayTheSameOnceTheHotCodeIsCompiled) {
+  const std::vector<std::string> texts = {
+      "flowchart TD\n  A[Start] -->|go| B{Ready?}\n  B -->|yes| C\n  B -->|no| A\n",
+      "flowchart TD\n  A --> B --> ;;\n",
+      "sequenceDiagram\n  Alice->>Bob: Hello\n  Bob-->>Alice: Hi\n",
+      "sequenceDiagram\n  Alice->>Bob Hello\n",
+      "classDiagram\n  class Animal {\n    +String name\n    +eat() void\n  }\n  Animal <|-- Dog\n",
+      "flowchart TD\n  subgraph A\n    A --> B\n  end\n",
+  };
+  MermaidChecker checker(MermaidChecker::Options{});
+  std::vector<CheckOutcome> first;
+  for (const auto& text : texts) first.push_back(checker.check(text));
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_FALSE(std::holds_alternative<CheckUnverified>(first[i])) << texts[i] << unverified_reason(first[i]);
+  }
+  constexpr int rounds = 40;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      ASSERT_EQ(checker.check(texts[i]), first[i]) << "round " << round << ": " << texts[i];
+    }
+  }
+}
+
 TEST(MermaidChecker, AnswersOfTheEntryBecomeVerdicts) {
   MermaidChecker checker(options_for(gzip(stand_in_script)));
   EXPECT_EQ(checker.check("fine"), CheckOutcome(CheckPassed{}));
