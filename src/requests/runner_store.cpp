@@ -62,6 +62,13 @@ bool is_exchange_id(std::string_view id) {
 
 bool has_apart_body(const Exchange& exchange) { return exchange.response && exchange.response->apart; }
 
+// The name goes now; the file itself, held open, is freed by the closer's last close.
+void drop_body_file(const std::filesystem::path& path, LateCloser& closer) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  ::unlink(path.c_str());
+  if (fd >= 0) closer.close(fd);
+}
+
 }  // namespace
 
 std::string store_folder_name(const std::filesystem::path& book_root) {
@@ -169,10 +176,7 @@ Exchange HttpStore::keep_exchange(const std::string& name, Exchange exchange) {
   list.insert(list.begin(), exchange);
   while (list.size() > exchanges_kept) {
     const Exchange& dropped = list.back();
-    if (has_apart_body(dropped)) {
-      std::error_code ignored;
-      std::filesystem::remove(folder_path(name) / "bodies" / dropped.id, ignored);
-    }
+    if (has_apart_body(dropped)) drop_body_file(folder_path(name) / "bodies" / dropped.id, closer_);
     list.pop_back();
   }
   save_responses(name, cached);
