@@ -13,7 +13,8 @@
 // Long bodies are the exception: written as they arrive and not flushed (body_spool.hpp).
 // A dropped exchange's body file loses its name at once; freeing its pages is left to
 // a thread of the store's own (late_closer.hpp).
-// Each store folder is read once per server run and then served from the cache.
+// Each store folder is read once per server run and then served from the cache; a body
+// file found shorter than its exchange's answer then (cut by a crash) is removed.
 //
 // Locks: the folders lock (the cache and every file of it), the notes lock and the
 // streams lock; no operation holds two.
