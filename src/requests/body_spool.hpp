@@ -5,7 +5,7 @@
 // on a thread of the spool's own (spool_writer.hpp), beside the reading. Nothing is
 // flushed to the disk on the way: the exchange record is what must last, and a body
 // lost in a crash only leaves its exchange without a body file, which readers take as
-// no body kept.
+// no body kept (the store removes a file cut short when it next reads its folder).
 //
 //   BodySpool spool = BodySpool::open(bodies_folder);   // fails "creating <folder>/…: …"
 //   spool.write(piece);                                   // as pieces come

@@ -8,7 +8,8 @@
 //
 //   SpoolWriter writer(fd);        // fails std::system_error when no thread starts
 //   writer.write(piece);           // as pieces come
-//   int error = writer.finish();   // all written (0), or the first write's errno
+//   int error = writer.finish();   // all written (0), or the first write's errno;
+//                                  // no write() after it
 //
 // The file descriptor stays the caller's and must outlive the writer. A writer
 // destroyed before finish() stops after the buffer being written; the rest is dropped.
