@@ -1,20 +1,23 @@
 #pragma once
 // A response body written to disk as it arrives, so a large answer is neither held in
 // memory nor written again at its end: an unnamed file in the store's bodies folder,
-// given its exchange's name once the exchange is kept, gone otherwise. Nothing is
+// given its exchange's name once the exchange is kept, gone otherwise. The writes run
+// on a thread of the spool's own (spool_writer.hpp), beside the reading. Nothing is
 // flushed to the disk on the way: the exchange record is what must last, and a body
 // lost in a crash only leaves its exchange without a body file, which readers take as
-// no body kept.
+// no body kept (the store removes a file cut short when it next reads its folder).
 //
 //   BodySpool spool = BodySpool::open(bodies_folder);   // fails "creating <folder>/…: …"
 //   spool.write(piece);                                   // as pieces come
 //   spool.keep_as(bodies_folder / exchange_id);           // fails "keeping …: …"
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/fs.hpp"
+#include "requests/spool_writer.hpp"
 
 namespace zenip::requests {
 
@@ -28,24 +31,21 @@ class BodySpool {
   BodySpool(const BodySpool&) = delete;
   ~BodySpool();
 
-  // Appends (gathered in memory up to 1 MiB: the transfer hands pieces of 16 KiB, each
-  // its own system call when written at once); the first failure is remembered and
-  // fails keep_as.
+  // Appends; the first failure is remembered and fails keep_as.
   void write(std::string_view bytes);
   std::uint64_t size() const { return size_; }
 
-  // Gives the file the name `target` (replacing what has it). Once only.
+  // Waits for the writes, then gives the file the name `target` (replacing what has
+  // it). Once only.
   void keep_as(const std::filesystem::path& target);
 
  private:
   BodySpool() = default;
-  void write_pending();
 
   fs::OwnedFd fd_;
-  std::string pending_;
+  std::unique_ptr<SpoolWriter> writer_;  // after fd_: it stops before the file closes
   std::filesystem::path named_;  // the temporary's name, when the system gave no unnamed file
   std::uint64_t size_ = 0;
-  int write_error_ = 0;
 };
 
 }  // namespace zenip::requests

@@ -13,6 +13,7 @@
 #include "core/log.hpp"
 #include "core/record.hpp"
 #include "core/text.hpp"
+#include "requests/transfer.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -62,6 +63,43 @@ bool is_exchange_id(std::string_view id) {
 
 bool has_apart_body(const Exchange& exchange) { return exchange.response && exchange.response->apart; }
 
+// The length of an apart body's file written whole: all of the body, or the kept part
+// of a longer one. None for answers that carry no body on the wire (to HEAD, 1xx, 204,
+// 304): their file is empty whatever length they announced.
+std::optional<std::uint64_t> whole_body_length(const Exchange& exchange) {
+  const auto& answer = *exchange.response;
+  if (exchange.sent.method == "HEAD" || answer.status < 200 || answer.status == 204 || answer.status == 304) {
+    return std::nullopt;
+  }
+  return answer.truncated ? body_bytes_kept : answer.size;
+}
+
+// Long bodies reach the disk unflushed, after their record is on it: a crash can leave
+// a body file shorter than its record says. Such a file is no body kept; serving it
+// would give a cut body as whole.
+void drop_cut_body_files(const std::filesystem::path& bodies, const std::map<std::string, PlaceHistory>& responses) {
+  for (const auto& [place, requests] : responses) {
+    for (const auto& [request, exchanges] : requests) {
+      for (const auto& exchange : exchanges) {
+        if (!has_apart_body(exchange) || !is_exchange_id(exchange.id)) continue;
+        const auto whole = whole_body_length(exchange);
+        struct stat info {};
+        const auto path = bodies / exchange.id;
+        if (!whole || ::stat(path.c_str(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) >= *whole) continue;
+        log::warn(log_target, "the body of {} is shorter than its answer, cut by a crash it seems: dropped", exchange.id);
+        ::unlink(path.c_str());
+      }
+    }
+  }
+}
+
+// The name goes now; the file itself, held open, is freed by the closer's last close.
+void drop_body_file(const std::filesystem::path& path, LateCloser& closer) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  ::unlink(path.c_str());
+  if (fd >= 0) closer.close(fd);
+}
+
 }  // namespace
 
 std::string store_folder_name(const std::filesystem::path& book_root) {
@@ -95,6 +133,7 @@ HttpStore::Folder& HttpStore::folder(const std::string& name) {
   loaded.responses = read_or_empty<model::http::StoredResponses>(path / "responses.json").responses;
   loaded.cookies = read_or_empty<model::http::Jar>(path / "cookies.json").cookies;
   loaded.globals = read_or_empty<Globals>(path / "globals.json");
+  drop_cut_body_files(path / "bodies", loaded.responses);
   return folders_.emplace(name, std::move(loaded)).first->second;
 }
 
@@ -169,10 +208,7 @@ Exchange HttpStore::keep_exchange(const std::string& name, Exchange exchange) {
   list.insert(list.begin(), exchange);
   while (list.size() > exchanges_kept) {
     const Exchange& dropped = list.back();
-    if (has_apart_body(dropped)) {
-      std::error_code ignored;
-      std::filesystem::remove(folder_path(name) / "bodies" / dropped.id, ignored);
-    }
+    if (has_apart_body(dropped)) drop_body_file(folder_path(name) / "bodies" / dropped.id, closer_);
     list.pop_back();
   }
   save_responses(name, cached);

@@ -11,7 +11,10 @@
 // sessions and tokens. Each file is written whole through "<name>.partial", flushed
 // and renamed; a failed write is logged as a warning and the cached state goes on.
 // Long bodies are the exception: written as they arrive and not flushed (body_spool.hpp).
-// Each store folder is read once per server run and then served from the cache.
+// A dropped exchange's body file loses its name at once; freeing its pages is left to
+// a thread of the store's own (late_closer.hpp).
+// Each store folder is read once per server run and then served from the cache; a body
+// file found shorter than its exchange's answer then (cut by a crash) is removed.
 //
 // Locks: the folders lock (the cache and every file of it), the notes lock and the
 // streams lock; no operation holds two.
@@ -30,6 +33,7 @@
 #include "requests/body_spool.hpp"
 #include "requests/cookie_jar.hpp"
 #include "requests/http_client.hpp"
+#include "requests/late_closer.hpp"
 
 namespace zenip::requests {
 
@@ -124,6 +128,7 @@ class HttpStore {
   std::map<std::string, std::vector<std::string>> notes_;
   std::mutex streams_mutex_;
   std::deque<StreamRequest> streams_;
+  LateCloser closer_;  // frees the files of dropped bodies
 };
 
 }  // namespace zenip::requests

@@ -108,6 +108,9 @@ constexpr std::size_t body_head_bytes = text_body_given + 4;
 
 // Reading one answer: what the wire callbacks fill in. The body's head stays in
 // memory; once the body outgrows it, every kept byte goes to the spool as it comes.
+// A binary body has no use for its head once spilled (it is given only apart), so it
+// keeps none then, and one announced longer than the head goes to the spool from its
+// first byte.
 struct AnswerReader {
   const Outgoing* request = nullptr;
   const ProgressReporter* report = nullptr;
@@ -137,6 +140,8 @@ struct AnswerReader {
     spool.reset();
     spilled = false;
     utf8 = {};
+    if (binary && progress.total > body_head_bytes) spill();
+    else head.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(progress.total.value_or(0), body_head_bytes)));
     (*report)(progress);
     last_report = Clock::now();
     return BodyChoice::read;
@@ -159,6 +164,7 @@ struct AnswerReader {
     if (!binary) utf8.feed(bytes);
     if (!spilled && head.size() + bytes.size() > body_head_bytes) spill();
     if (spool) spool->write(bytes);
+    if (spilled && binary) return;
     if (head.size() < body_head_bytes) head.append(bytes.substr(0, std::min(bytes.size(), body_head_bytes - head.size())));
   }
 
@@ -172,6 +178,7 @@ struct AnswerReader {
     } catch (const Error& error) {
       log::warn("zenip::http", "cannot keep the body: {}", error.what());
     }
+    if (binary) head = std::string();
   }
 
   // The answer once the body ended (or reading stopped at the limit).

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/fs.hpp"
+#include "requests/transfer.hpp"
 
 namespace zenip::requests {
 namespace {
@@ -68,6 +69,47 @@ TEST_F(RunnerStore, KeepsFiveExchangesAndDropsTheOldestBody) {
   EXPECT_EQ(history["login"].front().id, "x6");
   EXPECT_EQ(history["login"].back().id, "x2");
   EXPECT_TRUE(again.history(root, "other").empty());
+}
+
+// After a crash a body file can hold less than its answer said: read back, such a file
+// is gone, and the whole ones stay.
+TEST_F(RunnerStore, ABodyFileCutShortIsDroppedWhenTheStoreIsRead) {
+  struct Case {
+    const char* id;
+    std::uint64_t size;
+    bool truncated;
+    std::string method;
+    std::uint64_t on_disk;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"x1", 1000, false, "GET", 1000, true},
+      {"x2", 1000, false, "GET", 10, false},
+      {"x3", 1000, false, "GET", 0, false},
+      {"x4", 60u << 20, true, "GET", body_bytes_kept, true},
+      {"x5", 60u << 20, true, "GET", 1000, false},
+      {"x6", 1000, false, "HEAD", 0, true},
+  };
+  const auto bodies = base / store_folder_name(root) / "bodies";
+  {
+    HttpStore store(base);
+    for (const auto& c : cases) {
+      Exchange exchange = exchange_with(c.id, true);
+      exchange.request = c.id;  // each in a list of its own: none is dropped
+      exchange.sent.method = c.method;
+      exchange.response->size = c.size;
+      exchange.response->truncated = c.truncated;
+      store.save_exchange(root, exchange, "");
+      // The file as a crash left it; sparse, so a long one costs nothing.
+      fsys::resize_file(bodies / c.id, c.on_disk);
+    }
+  }
+  HttpStore again(base);
+  ASSERT_EQ(again.history(root, "api.http").size(), std::size(cases));
+  for (const auto& c : cases) {
+    EXPECT_EQ(again.body_file(root, c.id).has_value(), c.stays) << c.id;
+    EXPECT_EQ(fsys::exists(bodies / c.id), c.stays) << c.id;
+  }
 }
 
 TEST_F(RunnerStore, FoldersAndFilesAreTheOwnersOnly) {

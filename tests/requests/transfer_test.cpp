@@ -194,6 +194,60 @@ TEST_F(Transfer, ALongBodyWithoutASpoolIsReadButNotKept) {
   }
 }
 
+// A binary body is given only apart: past the head it reaches its file whole whether
+// its length was announced or not, up to the limit; one that breaks off mid-body
+// leaves no file behind.
+TEST_F(Transfer, ALongBinaryBodyReachesItsFileWholeOrNotAtAll) {
+  // An odd length, so buffers of the spool never line up with the pieces.
+  std::string piece(1'000'003, '\0');
+  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>((i * 131) % 251);
+  struct Case {
+    const char* name;
+    std::size_t pieces;
+    bool announced;
+    std::optional<std::size_t> cut_after;
+  };
+  const Case cases[] = {
+      {"announced", 3, true, std::nullopt},
+      {"not announced", 3, false, std::nullopt},
+      {"past the limit", 55, true, std::nullopt},
+      {"cut off before its announced end", 3, true, 2'500'000},
+      {"ended by the close, unannounced", 3, false, 2'500'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    target.route("/bin", [&](const TargetRequest&) {
+      TargetReply reply{200, {{"Content-Type", "application/octet-stream"}}, piece, c.pieces};
+      reply.announce_length = c.announced;
+      reply.cut_after = c.cut_after;
+      return reply;
+    });
+    zenip::testing::TempDir dir;
+    const SpoolOpener open_spool = [&] { return BodySpool::open(dir.path()); };
+    auto run = send(client, get(target.url("/bin")), nullptr, open_spool);
+    const std::size_t sent = c.cut_after.value_or(piece.size() * c.pieces);
+    if (c.cut_after && c.announced) {
+      ASSERT_TRUE(run.result.failure);
+      EXPECT_TRUE(run.result.failure->starts_with("the body broke off after")) << *run.result.failure;
+      EXPECT_FALSE(run.result.answer);
+      EXPECT_FALSE(run.result.body_file);
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+      continue;
+    }
+    ASSERT_TRUE(run.result.answer) << run.result.failure.value_or("");
+    EXPECT_TRUE(run.result.answer->base64 && run.result.answer->apart);
+    EXPECT_EQ(run.result.answer->truncated, sent > body_bytes_kept);
+    EXPECT_FALSE(run.result.body);
+    ASSERT_TRUE(run.result.body_file);
+    const std::size_t kept = std::min<std::size_t>(sent, body_bytes_kept);
+    EXPECT_EQ(run.result.body_file->size(), kept);
+    std::string expected;
+    while (expected.size() < kept) expected += piece;
+    expected.resize(kept);
+    EXPECT_TRUE(spooled_bytes(*run.result.body_file, dir / "bin") == expected);
+  }
+}
+
 TEST_F(Transfer, AudioIsLeftToThePlayerUnlessARangeIsAsked) {
   target.route("/song", [](const TargetRequest& request) {
     if (auto range = request.header("range")) {

@@ -2,7 +2,7 @@
 // A small HTTP/1.1 target on 127.0.0.1 for the request runner's tests: one request per
 // connection, answered by the route the test gave for its path, every request kept as
 // it came. A route may answer big bodies without holding them (a piece repeated), stop
-// after some bytes and stall, or never answer at all.
+// after some bytes and stall or close, or never answer at all.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -42,6 +42,7 @@ struct TargetReply {
   std::size_t repeat = 1;                 // the body is sent this many times
   bool announce_length = true;            // a Content-Length header
   std::optional<std::size_t> stall_after;  // bytes of body sent before the stall
+  std::optional<std::size_t> cut_after;    // bytes of body sent before the connection closes
   bool silent = false;                    // never answers
 };
 
@@ -132,6 +133,10 @@ class HttpTarget {
       if (reply.stall_after && sent + piece.size() > *reply.stall_after) {
         out.send(piece.substr(0, *reply.stall_after - sent));
         return wait_for_stop(out);
+      }
+      if (reply.cut_after && sent + piece.size() > *reply.cut_after) {
+        out.send(piece.substr(0, *reply.cut_after - sent));
+        return;
       }
       if (!out.send(piece)) return;
       sent += piece.size();
