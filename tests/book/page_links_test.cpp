@@ -106,5 +106,20 @@ TEST(PageLinks, TheKeptTableIsTheMap) {
   }
 }
 
+// What the resolution asks is kept for the next load: one question per distinct
+// target, in the order the targets first appear in the text, whatever their order as texts.
+TEST(PageLinks, ProbesInTheOrderTheTargetsFirstAppear) {
+  TempDir dir;
+  const render::LinkBook book = two_pages_named_x(dir);
+  const std::vector<LinkSource> sources = {{dir / "a.md", "[z](z.md) [x](x.md) [x again](x.md) [b](sub/x.md) [z](z.md)"}};
+  std::vector<render::LinkProbe> probes;
+  const model::PageLinks table = page_link_table_of_sources(book, sources, &probes);
+  std::vector<std::string> asked;
+  for (const auto& probe : probes) asked.push_back(probe.path + (probe.exists ? " " + probe.page : " none"));
+  EXPECT_EQ(asked, (Strings{(dir / "z.md").string() + " none", (dir / "x.md").string() + " x",
+                            (dir / "sub/x.md").string() + " sub/x"}));
+  EXPECT_EQ(table.size(), 3u);
+}
+
 }  // namespace
 }  // namespace zenip::book
