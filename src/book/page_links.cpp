@@ -1,6 +1,7 @@
 #include "book/page_links.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
@@ -70,6 +71,62 @@ void resolve_each_once(const render::LinkBook& book, const std::filesystem::path
   }
 }
 
+// A text with this many distinct targets has them resolved on several cores, a part of
+// at least this many on each: the parts' tables and questions are joined in order, so
+// that the table and the probes are the ones one core makes.
+constexpr std::size_t targets_per_part = 8192;
+
+// Each target once, in the order they first appear.
+std::vector<std::string_view> distinct_targets(const std::vector<std::string_view>& targets) {
+  boost::unordered_flat_set<std::string_view, std::hash<std::string_view>> seen;
+  seen.reserve(targets.size());
+  std::vector<std::string_view> distinct;
+  distinct.reserve(targets.size());
+  for (auto target : targets) {
+    if (seen.insert(target).second) distinct.push_back(target);
+  }
+  return distinct;
+}
+
+// The targets resolved in order into `table`, their questions added to `probes`.
+void resolve_into(const render::LinkBook& book, const render::LinkBase& folder,
+                  std::span<const std::string_view> targets, std::vector<render::LinkProbe>* probes,
+                  model::PageLinks::Builder& table) {
+  // A link's texts are about its target and, for one that leads nowhere, the target
+  // again in the reason: room for about that much, given back when it was too much.
+  std::size_t target_bytes = 0;
+  for (auto target : targets) target_bytes += target.size();
+  table.reserve(targets.size(), 2 * target_bytes + 32 * targets.size());
+  for (auto target : targets) table.add(target, render::link_target_of(book, folder, target, probes));
+}
+
+// The table of the targets of one text written in `base`'s folder.
+model::PageLinks table_of_targets(const render::LinkBook& book, const std::filesystem::path& base,
+                                  const std::vector<std::string_view>& targets,
+                                  std::vector<render::LinkProbe>* probes) {
+  const render::LinkBase folder = render::link_base(book, base);
+  const std::vector<std::string_view> distinct = distinct_targets(targets);
+  const std::size_t parts = std::clamp<std::size_t>(distinct.size() / targets_per_part, 1, default_thread_count());
+  if (probes && probes->capacity() - probes->size() < distinct.size()) {
+    // Most links ask one question; room grown by doubling, as texts come one by one.
+    probes->reserve(std::max(2 * probes->capacity(), probes->size() + distinct.size()));
+  }
+  std::vector<model::PageLinks::Builder> tables(parts);
+  std::vector<std::vector<render::LinkProbe>> part_probes(parts);
+  parallel_for(parts, parts, [&](std::size_t part) {
+    const std::size_t from = distinct.size() * part / parts;
+    const std::size_t to = distinct.size() * (part + 1) / parts;
+    std::vector<render::LinkProbe>* asked = !probes ? nullptr : part == 0 ? probes : &part_probes[part];
+    if (asked && part > 0) asked->reserve(to - from);
+    resolve_into(book, folder, std::span(distinct).subspan(from, to - from), asked, tables[part]);
+  });
+  for (std::size_t part = 1; part < parts; ++part) {
+    tables.front().append(std::move(tables[part]));
+    if (probes) std::move(part_probes[part].begin(), part_probes[part].end(), std::back_inserter(*probes));
+  }
+  return std::move(tables.front()).done();
+}
+
 // The same as a map; `read_targets` as targets_of_text.
 LinkMap links_of_text(const render::LinkBook& book, const std::filesystem::path& base, std::string_view text,
                       std::vector<render::LinkProbe>* probes, const std::vector<std::string_view>* read_targets) {
@@ -112,16 +169,7 @@ model::PageLinks page_link_table_of_sources(const render::LinkBook& book, std::s
   const auto& source = sources.front();
   const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
   std::vector<std::string_view> own;
-  const auto& targets = targets_of_text(source.text, source.targets, own);
-  model::PageLinks::Builder table;
-  // A link's texts are about its target and, for one that leads nowhere, the target
-  // again in the reason: room for about that much, given back when it was too much.
-  std::size_t target_bytes = 0;
-  for (auto target : targets) target_bytes += target.size();
-  table.reserve(targets.size(), 2 * target_bytes + 32 * targets.size());
-  resolve_each_once(book, base, targets, probes,
-                    [&](std::string_view target, const model::LinkTarget& link) { table.add(target, link); });
-  return std::move(table).done();
+  return table_of_targets(book, base, targets_of_text(source.text, source.targets, own), probes);
 }
 
 std::unordered_map<std::string, LinkMap> collect_page_links(

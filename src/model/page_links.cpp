@@ -51,6 +51,18 @@ void PageLinks::Builder::reserve(std::size_t links, std::size_t bytes) {
   links_.texts_.reserve(bytes);
 }
 
+void PageLinks::Builder::append(Builder&& later) {
+  const std::size_t offset = links_.texts_.size();
+  links_.texts_.append(later.links_.texts_);
+  text_size(links_.texts_.size());
+  links_.entries_.reserve(links_.entries_.size() + later.links_.entries_.size());
+  for (Entry entry : later.links_.entries_) {
+    entry.at += static_cast<std::uint32_t>(offset);
+    links_.entries_.push_back(entry);
+  }
+  later.links_.clear();
+}
+
 PageLinks PageLinks::Builder::done() && {
   PageLinks out = std::move(links_);
   std::vector<Entry> sorted;

@@ -123,6 +123,8 @@ class PageLinks::Builder {
   // Room for `links` links whose texts take about `bytes` bytes in all.
   void reserve(std::size_t links, std::size_t bytes);
   void add(std::string_view target, const LinkTarget& link) { links_.entries_.push_back(links_.add_texts(target, link)); }
+  // The links another builder holds added after these (none of its targets here).
+  void append(Builder&& later);
   PageLinks done() &&;
 
  private:

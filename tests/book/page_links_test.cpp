@@ -121,5 +121,35 @@ TEST(PageLinks, ProbesInTheOrderTheTargetsFirstAppear) {
   EXPECT_EQ(table.size(), 3u);
 }
 
+// A page of many links has them resolved on several cores: the same table, and the
+// same questions in the same order, as the map one core makes link by link.
+TEST(PageLinks, ManyLinksResolveAsOneCoreResolvesThem) {
+  TempDir dir;
+  const render::LinkBook book = two_pages_named_x(dir);
+  write_text(dir / "files/data-7.csv", "x\n");
+  std::string text;
+  for (std::size_t i = 0; i < 40000; ++i) {
+    const std::size_t n = (i * 7919) % 30000;  // a quarter of the links written before
+    text += n % 1000 == 7 ? "[d](files/data-" + std::to_string(n % 10) + ".csv) "
+                          : "[n](notes/note-" + std::to_string(n) + ".md) ";
+    if (i % 5000 == 0) text += "[x](x.md) [s](sub/x.md#part) ";
+    if (i % 8 == 7) text += "\n\n";
+  }
+  const std::vector<LinkSource> sources = {{dir / "a.md", text}};
+  std::vector<render::LinkProbe> table_probes;
+  std::vector<render::LinkProbe> map_probes;
+  const model::PageLinks table = page_link_table_of_sources(book, sources, &table_probes);
+  const LinkMap map = page_links_of_sources(book, sources, &map_probes);
+  EXPECT_EQ(table, model::PageLinks(map));
+  EXPECT_EQ(map.size(), 30000u - 30u + 1u + 2u);  // the notes, the one file, the two pages
+  auto lines = [](const std::vector<render::LinkProbe>& probes) {
+    std::vector<std::string> out;
+    for (const auto& p : probes)
+      out.push_back(std::to_string(static_cast<int>(p.asked)) + " " + p.path + " " + std::to_string(p.exists) + " " + p.page);
+    return out;
+  };
+  EXPECT_EQ(lines(table_probes), lines(map_probes));
+}
+
 }  // namespace
 }  // namespace zenip::book
