@@ -1323,7 +1323,7 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
     const std::string_view shown = link_text_of(job.page, *job.rendering, read);
     auto sources = page_link_sources(job, shown, read_link_targets(job.page, shown));
     // Kept compact, in one go: the map the resolution built is freed here.
-    if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes);
+    if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes, inputs_.threads);
     memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
     memos[job.page].links = std::move(memo);
   }, beside);
@@ -1601,7 +1601,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   auto links = std::make_shared<PageLinkMemo>();
   std::string read;
   auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
+  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes, inputs_.threads);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
   if (links->links) page.links = *links->links;
@@ -1743,7 +1743,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   auto links = std::make_shared<PageLinkMemo>();
   std::string read;
   auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
+  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes, inputs_.threads);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
     if (!std::binary_search(used.begin(), used.end(), std::filesystem::path(folder))) return false;

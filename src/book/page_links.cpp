@@ -103,10 +103,11 @@ void resolve_into(const render::LinkBook& book, const render::LinkBase& folder,
 // The table of the targets of one text written in `base`'s folder.
 model::PageLinks table_of_targets(const render::LinkBook& book, const std::filesystem::path& base,
                                   const std::vector<std::string_view>& targets,
-                                  std::vector<render::LinkProbe>* probes) {
+                                  std::vector<render::LinkProbe>* probes, std::size_t threads) {
   const render::LinkBase folder = render::link_base(book, base);
   const std::vector<std::string_view> distinct = distinct_targets(targets);
-  const std::size_t parts = std::clamp<std::size_t>(distinct.size() / targets_per_part, 1, default_thread_count());
+  const std::size_t most = threads == 0 ? default_thread_count() : threads;
+  const std::size_t parts = std::clamp<std::size_t>(distinct.size() / targets_per_part, 1, most);
   if (probes && probes->capacity() - probes->size() < distinct.size()) {
     // Most links ask one question; room grown by doubling, as texts come one by one.
     probes->reserve(std::max(2 * probes->capacity(), probes->size() + distinct.size()));
@@ -162,14 +163,14 @@ LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const Link
 }
 
 model::PageLinks page_link_table_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
-                                            std::vector<render::LinkProbe>* probes) {
+                                            std::vector<render::LinkProbe>* probes, std::size_t threads) {
   if (sources.size() != 1) return model::PageLinks(page_links_of_sources(book, sources, probes));
   // Most pages have one text with links: its links go into the table as they are
   // resolved, with no map or list of them between.
   const auto& source = sources.front();
   const auto base = source.file.has_parent_path() ? source.file.parent_path() : book.root;
   std::vector<std::string_view> own;
-  return table_of_targets(book, base, targets_of_text(source.text, source.targets, own), probes);
+  return table_of_targets(book, base, targets_of_text(source.text, source.targets, own), probes, threads);
 }
 
 std::unordered_map<std::string, LinkMap> collect_page_links(

@@ -136,11 +136,8 @@ TEST(PageLinks, ManyLinksResolveAsOneCoreResolvesThem) {
     if (i % 8 == 7) text += "\n\n";
   }
   const std::vector<LinkSource> sources = {{dir / "a.md", text}};
-  std::vector<render::LinkProbe> table_probes;
   std::vector<render::LinkProbe> map_probes;
-  const model::PageLinks table = page_link_table_of_sources(book, sources, &table_probes);
   const LinkMap map = page_links_of_sources(book, sources, &map_probes);
-  EXPECT_EQ(table, model::PageLinks(map));
   EXPECT_EQ(map.size(), 30000u - 30u + 1u + 2u);  // the notes, the one file, the two pages
   auto lines = [](const std::vector<render::LinkProbe>& probes) {
     std::vector<std::string> out;
@@ -148,7 +145,12 @@ TEST(PageLinks, ManyLinksResolveAsOneCoreResolvesThem) {
       out.push_back(std::to_string(static_cast<int>(p.asked)) + " " + p.path + " " + std::to_string(p.exists) + " " + p.page);
     return out;
   };
-  EXPECT_EQ(lines(table_probes), lines(map_probes));
+  for (std::size_t threads : {1u, 3u, 0u}) {
+    std::vector<render::LinkProbe> table_probes;
+    const model::PageLinks table = page_link_table_of_sources(book, sources, &table_probes, threads);
+    EXPECT_EQ(table, model::PageLinks(map)) << threads;
+    EXPECT_EQ(lines(table_probes), lines(map_probes)) << threads;
+  }
 }
 
 }  // namespace
