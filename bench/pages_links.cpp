@@ -9,6 +9,11 @@
 // parse and HTML for the same two pages (`BM_cmark_gfm/…`) give the floor of the ratio.
 //
 // Goal: the page with links within 3 times cmark-gfm's own parse and HTML of the same page.
+//
+// Every case runs the same number of passes in a row (`passes`): left to the library,
+// a first pass over the half-second minimum fixes one pass for every repetition, so a
+// case that slow was timed only on memory the system has just handed out, while a
+// quicker reference was timed mostly on memory its earlier passes had freed.
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>
 #include <unistd.h>
@@ -32,6 +37,7 @@ namespace fs = std::filesystem;
 using namespace zenip;
 
 constexpr std::size_t link_count = 70000;
+constexpr benchmark::IterationCount passes = 5;
 
 // "[see note 12345](notes/note-22345.md) " once per link, the distinct targets of one page.
 std::string page_with_links(std::size_t links) {
@@ -127,12 +133,12 @@ void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
 void BM_page_with_links(benchmark::State& run) {
   page_get_cold(run, bench_root().books(static_cast<int>(run.range(0))).with_links);
 }
-BENCHMARK(BM_page_with_links)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_page_with_links)->Arg(1)->Arg(2)->Iterations(passes)->Unit(benchmark::kMillisecond);
 
 void BM_page_without_links(benchmark::State& run) {
   page_get_cold(run, bench_root().books(static_cast<int>(run.range(0))).without_links);
 }
-BENCHMARK(BM_page_without_links)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_page_without_links)->Arg(1)->Arg(2)->Iterations(passes)->Unit(benchmark::kMillisecond);
 
 // cmark-gfm's own parse and HTML of the page with links (0) and of the plain page (1).
 void BM_cmark_gfm(benchmark::State& run) {
@@ -146,6 +152,6 @@ void BM_cmark_gfm(benchmark::State& run) {
     cmark_node_free(document);
   }
 }
-BENCHMARK(BM_cmark_gfm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cmark_gfm)->Arg(0)->Arg(1)->Iterations(passes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

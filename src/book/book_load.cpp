@@ -601,6 +601,11 @@ class BookLoader {
   // The link targets and order of page file `i`'s text, when this load read it, and the
   // targets its links are resolved for, when it is the text `rendering` shows.
   void finish_own_facts(std::size_t i, const PageRendering& rendering);
+  // The same, given whether the page shows its own text and it holds a link mark.
+  void finish_own_facts(std::size_t i, bool shown_with_links);
+  // Renders the page's shown text (`shows_own_text`: its own file's); a large text's own
+  // facts are finished beside it.
+  render::RenderedPage render_text(std::size_t index, const render::PageSource& source, bool shows_own_text);
   // Those targets, when `shown` is that text.
   const std::vector<std::string_view>* read_link_targets(std::size_t i, std::string_view shown) const;
   // `read` holds a text read again for it.
@@ -741,7 +746,7 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   source.html = glossary;
   std::vector<render::AskedPageId> asked;
   source.asked_page_ids = &asked;
-  auto rendered = render::read_columns(source);
+  auto rendered = render_text(index, source, shown_file == page_file);
   memo.asked = each_id_once(std::move(asked));
 
   auto rendering = std::make_shared<PageRendering>();
@@ -813,6 +818,27 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   // For this load's links alone (see link_text_of); the page's own text is kept already.
   if (rendering->link_in_text && linked != linked_of_file_.end()) own_[index].link_text = std::move(linked_text);
   return rendering;
+}
+
+// A text this large renders for several milliseconds: long enough to hand the reading
+// of its own facts (its link targets, twice over the text) to a core that is free, as
+// the pages of a book of one large page leave all but one core.
+constexpr std::size_t facts_beside_min_bytes = 256 * 1024;
+
+render::RenderedPage BookLoader::render_text(std::size_t index, const render::PageSource& source,
+                                             bool shows_own_text) {
+  const bool beside = own_[index].unfinished && own_[index].text &&
+                      own_[index].text->size() >= facts_beside_min_bytes && inputs_.threads != 1;
+  if (!beside) return render::read_columns(source);
+  // Read as the rendering reads it (PageRendering::link_in_text).
+  const bool shown_with_links = shows_own_text && source.text.find("](") != std::string_view::npos;
+  render::RenderedPage rendered;
+  // The facts touch only the page's own text and facts, which the rendering reads but
+  // never writes; when no core is free the facts follow the rendering on this thread.
+  parallel_for_beside(
+      1, 2, [&](std::size_t) { finish_own_facts(index, shown_with_links); },
+      [&] { rendered = render::read_columns(source); });
+  return rendered;
 }
 
 void BookLoader::collect_archived_page(const std::filesystem::path& file, Page& page,
@@ -1240,11 +1266,15 @@ void BookLoader::add_view_fingerprints(const std::vector<PageViews>& views) {
 }
 
 void BookLoader::finish_own_facts(std::size_t i, const PageRendering& rendering) {
+  finish_own_facts(i, rendering.link_in_text && rendering.shown_file == page_files_[i]);
+}
+
+void BookLoader::finish_own_facts(std::size_t i, bool shown_with_links) {
   auto& own = own_[i];
   if (!own.unfinished) return;
   finish_facts(*own.unfinished, *own.text, page_files_[i].parent_path());
   own.unfinished = nullptr;
-  if (rendering.link_in_text && rendering.shown_file == page_files_[i]) {
+  if (shown_with_links) {
     own.link_views = render::message_link_target_views(*own.text);
     own.link_views_read = true;
   }
@@ -1293,7 +1323,7 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
     const std::string_view shown = link_text_of(job.page, *job.rendering, read);
     auto sources = page_link_sources(job, shown, read_link_targets(job.page, shown));
     // Kept compact, in one go: the map the resolution built is freed here.
-    if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes);
+    if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes, inputs_.threads);
     memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
     memos[job.page].links = std::move(memo);
   }, beside);
@@ -1571,7 +1601,7 @@ bool BookLoader::update_page(std::size_t k, const RenderingMemo& earlier_memo, c
   auto links = std::make_shared<PageLinkMemo>();
   std::string read;
   auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
+  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes, inputs_.threads);
   // The book's used folders hold those of the files links ask about.
   if (probed_folders(links) != probed_folders(earlier_memo.links)) return false;
   if (links->links) page.links = *links->links;
@@ -1713,7 +1743,7 @@ bool BookLoader::add_page(const std::filesystem::path& file, const loading::Pend
   auto links = std::make_shared<PageLinkMemo>();
   std::string read;
   auto sources = page_link_sources(job, link_text_of(k, *rendering, read));
-  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes);
+  if (!sources.empty()) links->links = page_link_table_of_sources(link_book.get(), sources, &links->probes, inputs_.threads);
   const auto& used = book_.used_folders;
   for (const auto& folder : probed_folders(links)) {
     if (!std::binary_search(used.begin(), used.end(), std::filesystem::path(folder))) return false;

@@ -52,9 +52,12 @@ LinkMap page_links_of_text(const render::LinkBook& book, const std::filesystem::
 LinkMap page_links_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
                               std::vector<render::LinkProbe>* probes = nullptr);
 
-// The same as a page's compact table of links.
+// The same as a page's compact table of links. A text of very many links has them
+// resolved on up to `threads` threads (0: one per core); the result does not depend on
+// how many.
 model::PageLinks page_link_table_of_sources(const render::LinkBook& book, std::span<const LinkSource> sources,
-                                            std::vector<render::LinkProbe>* probes = nullptr);
+                                            std::vector<render::LinkProbe>* probes = nullptr,
+                                            std::size_t threads = 0);
 
 // One map per page id; a later entry with the same id replaces the earlier one. The
 // pages are read on up to `threads` threads; the result does not depend on how many.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/text_sort.hpp"
+
 namespace zenip::model {
 
 namespace {
@@ -42,6 +44,36 @@ PageLinks::Entry PageLinks::add_texts(std::string_view target, const LinkTarget&
   }
   text_size(texts_.size());
   return entry;
+}
+
+void PageLinks::Builder::reserve(std::size_t links, std::size_t bytes) {
+  links_.entries_.reserve(links);
+  links_.texts_.reserve(bytes);
+}
+
+void PageLinks::Builder::append(Builder&& later) {
+  const std::size_t offset = links_.texts_.size();
+  links_.texts_.append(later.links_.texts_);
+  text_size(links_.texts_.size());
+  links_.entries_.reserve(links_.entries_.size() + later.links_.entries_.size());
+  for (Entry entry : later.links_.entries_) {
+    entry.at += static_cast<std::uint32_t>(offset);
+    links_.entries_.push_back(entry);
+  }
+  later.links_.clear();
+}
+
+PageLinks PageLinks::Builder::done() && {
+  PageLinks out = std::move(links_);
+  std::vector<Entry> sorted;
+  sorted.reserve(out.entries_.size());
+  for (std::size_t i : text::order_by_text(out.entries_, [&](const Entry& entry) { return out.target_of(entry); }))
+    sorted.push_back(out.entries_[i]);
+  out.entries_ = std::move(sorted);
+  // A book keeps its pages' tables as long as it is loaded: room guessed too large is
+  // given back.
+  if (out.texts_.capacity() - out.texts_.size() > out.texts_.size() / 4) out.texts_.shrink_to_fit();
+  return out;
 }
 
 std::size_t PageLinks::lower_bound(std::string_view target) const {

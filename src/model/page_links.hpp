@@ -75,6 +75,11 @@ class PageLinks {
     return out;
   }
 
+  // Links in any order, each target once, made into a table: each link's texts go into
+  // the table as the link comes, with no list of the links beside it, and the entries
+  // are put in target order at the end. A page of many links resolves them one by one.
+  class Builder;
+
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
   const_iterator begin() const { return {this, 0}; }
@@ -111,6 +116,19 @@ class PageLinks {
 
   std::vector<Entry> entries_;  // sorted by target
   std::string texts_;
+};
+
+class PageLinks::Builder {
+ public:
+  // Room for `links` links whose texts take about `bytes` bytes in all.
+  void reserve(std::size_t links, std::size_t bytes);
+  void add(std::string_view target, const LinkTarget& link) { links_.entries_.push_back(links_.add_texts(target, link)); }
+  // The links another builder holds added after these (none of its targets here).
+  void append(Builder&& later);
+  PageLinks done() &&;
+
+ private:
+  PageLinks links_;
 };
 
 }  // namespace zenip::model

@@ -140,6 +140,16 @@ std::vector<std::string_view> md_footnote_labels(std::string_view body) {
   return labels;
 }
 
+// Whether the parser may find a footnote in the text: a definition starts "[^" and a
+// reference is a bracket whose text starts with a caret, written as itself, escaped
+// ("\^") or as an entity ("&#94;", "&#x5E;", "&Hat;"). The parser looks for footnotes
+// with two walks over the whole tree after parsing, which on a page of many links cost
+// about a tenth of its parse; a text with none of these has no footnote to find.
+bool may_hold_footnotes(std::string_view text) {
+  return text.find('^') != std::string_view::npos || text.find("&#") != std::string_view::npos ||
+         text.find("&Hat;") != std::string_view::npos;
+}
+
 Alert alert_named(std::string_view marker) {
   // marker: "[!NOTE]" in any case
   if (marker.size() < 4 || marker.front() != '[' || marker[1] != '!' || marker.back() != ']') return Alert::none;
@@ -340,7 +350,8 @@ class Adapter {
     // changes nothing, so only a text that fails our much quicker check is given to it.
     // A NUL byte is replaced by the parser either way.
     const int utf8_check = text::is_valid_utf8(fed) ? 0 : CMARK_OPT_VALIDATE_UTF8;
-    cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_FOOTNOTES | utf8_check, &arena_mem);
+    const int footnotes = may_hold_footnotes(fed) ? CMARK_OPT_FOOTNOTES : 0;
+    cmark_parser* parser = cmark_parser_new_with_mem(footnotes | utf8_check, &arena_mem);
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
       if (e) cmark_parser_attach_syntax_extension(parser, e);
     cmark_parser_feed(parser, fed.data(), fed.size());

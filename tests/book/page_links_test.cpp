@@ -106,5 +106,52 @@ TEST(PageLinks, TheKeptTableIsTheMap) {
   }
 }
 
+// What the resolution asks is kept for the next load: one question per distinct
+// target, in the order the targets first appear in the text, whatever their order as texts.
+TEST(PageLinks, ProbesInTheOrderTheTargetsFirstAppear) {
+  TempDir dir;
+  const render::LinkBook book = two_pages_named_x(dir);
+  const std::vector<LinkSource> sources = {{dir / "a.md", "[z](z.md) [x](x.md) [x again](x.md) [b](sub/x.md) [z](z.md)"}};
+  std::vector<render::LinkProbe> probes;
+  const model::PageLinks table = page_link_table_of_sources(book, sources, &probes);
+  std::vector<std::string> asked;
+  for (const auto& probe : probes) asked.push_back(probe.path + (probe.exists ? " " + probe.page : " none"));
+  EXPECT_EQ(asked, (Strings{(dir / "z.md").string() + " none", (dir / "x.md").string() + " x",
+                            (dir / "sub/x.md").string() + " sub/x"}));
+  EXPECT_EQ(table.size(), 3u);
+}
+
+// A page of many links has them resolved on several cores: the same table, and the
+// same questions in the same order, as the map one core makes link by link.
+TEST(PageLinks, ManyLinksResolveAsOneCoreResolvesThem) {
+  TempDir dir;
+  const render::LinkBook book = two_pages_named_x(dir);
+  write_text(dir / "files/data-7.csv", "x\n");
+  std::string text;
+  for (std::size_t i = 0; i < 40000; ++i) {
+    const std::size_t n = (i * 7919) % 30000;  // a quarter of the links written before
+    text += n % 1000 == 7 ? "[d](files/data-" + std::to_string(n % 10) + ".csv) "
+                          : "[n](notes/note-" + std::to_string(n) + ".md) ";
+    if (i % 5000 == 0) text += "[x](x.md) [s](sub/x.md#part) ";
+    if (i % 8 == 7) text += "\n\n";
+  }
+  const std::vector<LinkSource> sources = {{dir / "a.md", text}};
+  std::vector<render::LinkProbe> map_probes;
+  const LinkMap map = page_links_of_sources(book, sources, &map_probes);
+  EXPECT_EQ(map.size(), 30000u - 30u + 1u + 2u);  // the notes, the one file, the two pages
+  auto lines = [](const std::vector<render::LinkProbe>& probes) {
+    std::vector<std::string> out;
+    for (const auto& p : probes)
+      out.push_back(std::to_string(static_cast<int>(p.asked)) + " " + p.path + " " + std::to_string(p.exists) + " " + p.page);
+    return out;
+  };
+  for (std::size_t threads : {1u, 3u, 0u}) {
+    std::vector<render::LinkProbe> table_probes;
+    const model::PageLinks table = page_link_table_of_sources(book, sources, &table_probes, threads);
+    EXPECT_EQ(table, model::PageLinks(map)) << threads;
+    EXPECT_EQ(lines(table_probes), lines(map_probes)) << threads;
+  }
+}
+
 }  // namespace
 }  // namespace zenip::book

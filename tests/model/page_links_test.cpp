@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -80,6 +81,31 @@ TEST(PageLinks, WrittenAndReadAsTheMap) {
   const std::string unordered = R"({"b.md":{"page":"b"},"a.md":{"file":"a.md"},"b.md":{"broken":"no"}})";
   EXPECT_EQ(record::to_compact(record::from_text<PageLinks>(unordered)),
             record::to_compact(record::from_text<LinkMap>(unordered)));
+}
+
+// Links added one by one in the order a page holds them (each target once), in room
+// guessed too small or too large: the same table as the map makes.
+TEST(PageLinks, BuiltLinkByLinkAsTheMap) {
+  LinkList distinct;
+  for (const auto& [target, link] : as_map(sample_links)) distinct.emplace_back(target, link);
+  std::reverse(distinct.begin(), distinct.end());
+  for (std::size_t i = 0; i < 300; ++i) {
+    // Many targets sharing a long start, as a page of many links holds them.
+    const std::string n = std::to_string((i * 7919) % 1000);
+    distinct.emplace_back("notes/note-" + n + ".md", LinkTarget{.broken = "there is no page `notes/note-" + n + ".md`"});
+  }
+  const LinkMap map = as_map(distinct);
+  for (std::size_t bytes : {std::size_t{0}, std::size_t{1} << 20}) {
+    PageLinks::Builder builder;
+    builder.reserve(distinct.size(), bytes);
+    for (const auto& [target, link] : distinct) builder.add(target, link);
+    const PageLinks links = std::move(builder).done();
+    EXPECT_EQ(links, PageLinks(map)) << bytes;
+    EXPECT_EQ(read_back(links), map) << bytes;
+    EXPECT_EQ(record::to_compact(links), record::to_compact(map)) << bytes;
+    EXPECT_EQ(links.find("notes/note-919.md"), map.at("notes/note-919.md"));  // the second added
+  }
+  EXPECT_TRUE(PageLinks::Builder().done().empty());
 }
 
 }  // namespace

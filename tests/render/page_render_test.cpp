@@ -1,6 +1,10 @@
 // The pieces of block rendering that the golden pages do not show one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "render/markdown_events.hpp"
 #include "render/page_render.hpp"
 #include "render/slug.hpp"
@@ -20,6 +24,39 @@ TEST(PageRender, BlockText) {
   EXPECT_EQ(text_of("x <b>raw</b>[^f] y\n\n[^f]: note\n"), "x raw y note");
   EXPECT_EQ(text_of(" a\u00A0b\u3000c *d* e [f](g)h\n"), "a b c d e fh");
   EXPECT_EQ(text_of("`  spaced  code  ` end\n"), "spaced code end");
+}
+
+// The events of a text as a list of lines: kind, tag, range and text of each.
+std::vector<std::string> event_lines(std::string_view markdown, std::size_t limit) {
+  auto parsed = parse_markdown(markdown);
+  std::vector<std::string> lines;
+  for (const auto& e : parsed.events()) {
+    if (e.begin >= limit) break;
+    lines.push_back(std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(static_cast<int>(e.tag)) + " " +
+                    std::to_string(e.begin) + "-" + std::to_string(e.end) + " " + std::string(e.text) + " " +
+                    std::string(e.title));
+  }
+  return lines;
+}
+
+TEST(PageRender, FootnotesAreLookedForOnlyWhereATextMayHoldOne) {
+  // A text with no caret and no character reference parses alike whether or not the
+  // parser looks for footnotes: a paragraph holding a caret, after it, makes it look.
+  const std::string texts[] = {
+      "[a](b.md) [c] [d]: e\n\n[d]: /url\n",
+      "x [not a note] y [[z]] ![p](a.png) [l][d]\n\n[d]: u.md \"t\"\n",
+      "* [ ] task\n* [x] done ~~gone~~\n\n| a | [b](c.md) |\n|---|---|\n| [x] | y |\n",
+      "> [!NOTE]\n> [quoted](q.md)\n\n<div>[raw]</div>\n\n`[code](x)` &amp; &copy; &lt;\n",
+      "# [Head](h.md) {#id}\n\n1. [one](1.md)\n2. two]\n",
+  };
+  for (const auto& text : texts) {
+    EXPECT_EQ(event_lines(text, text.size()), event_lines(text + "\n^\n", text.size())) << text;
+  }
+  // A text that holds one still has its footnotes.
+  EXPECT_EQ(text_of("a[^1] b\n\n[^1]: note\n"), "a b note");
+  auto parsed = parse_markdown("a[^1] b\n\n[^1]: note\n");
+  EXPECT_TRUE(std::any_of(parsed.events().begin(), parsed.events().end(),
+                          [](const Event& e) { return e.kind == EventKind::footnote_reference && e.text == "1"; }));
 }
 
 TEST(PageRender, BlockTextJoinsWhiteSpaceAnywhereInALongPiece) {
