@@ -79,6 +79,67 @@ char* format_double(char* p, double number) {
   return std::to_chars(p, p + 4, exponent < 0 ? -exponent : exponent).ptr;
 }
 
+void put_string(Cursor& cursor, std::string_view text) {
+  // Most strings need no escape: checked and copied in one pass, a word at a time
+  // (the room of one word more lets the last store run past), then their tail.
+  const std::size_t size = text.size();
+  const char* in = text.data();
+  char* out = cursor.room(size + 2 + 16);
+  *out++ = '"';
+  std::size_t plain = 0;
+  if constexpr (scan::has_blocks) {
+    for (; plain + 16 <= size; plain += 16) {
+      if (scan::block_specials(in + plain) != 0) break;
+      std::memcpy(out + plain, in + plain, 16);
+    }
+  }
+  for (; plain + 8 <= size; plain += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + plain, sizeof word);
+    if (scan::special_bytes(word) != 0) break;
+    std::memcpy(out + plain, &word, sizeof word);
+  }
+  if (plain < size && size >= 8 && plain + 8 > size) {
+    // The tail as the last word of the text, overlapping what was copied.
+    std::uint64_t word;
+    std::memcpy(&word, in + size - 8, sizeof word);
+    if (scan::special_bytes(word) == 0) {
+      std::memcpy(out + size - 8, &word, sizeof word);
+      plain = size;
+    }
+  }
+  if (size >= 4 && size < 8) {
+    // Four to seven bytes (most ids): the first and the last four, overlapping, as one word.
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, in, sizeof head);
+    std::memcpy(&tail, in + size - 4, sizeof tail);
+    if (scan::special_bytes(head | std::uint64_t{tail} << 32) == 0) {
+      std::memcpy(out, &head, sizeof head);
+      std::memcpy(out + size - 4, &tail, sizeof tail);
+      plain = size;
+    }
+  }
+  while (plain < size && !scan::is_special(in[plain])) {
+    out[plain] = in[plain];
+    ++plain;
+  }
+  out += plain;
+  for (std::size_t i = plain; i < size;) {
+    cursor.commit(out);
+    out = escape_byte(cursor.room(6), static_cast<unsigned char>(text[i++]));
+    std::string_view rest = text.substr(i);
+    plain = scan::plain_prefix(rest);
+    cursor.commit(out);
+    out = cursor.room(plain + 1);
+    std::memcpy(out, rest.data(), plain);
+    out += plain;
+    i += plain;
+  }
+  *out++ = '"';
+  cursor.commit(out);
+}
+
 }  // namespace out
 
 namespace {

@@ -72,7 +72,7 @@ Reply send_request(std::uint16_t port, const std::string& method, const std::str
 
 struct PageClient::Impl {
   asio::io_context context;
-  beast::websocket::stream<tcp::socket> ws{context};
+  beast::websocket::stream<tcp::socket, false> ws{context};  // the server offers no deflate
 };
 
 PageClient::PageClient(std::uint16_t port, const Headers& headers) : impl_(std::make_unique<Impl>()) {

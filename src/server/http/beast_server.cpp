@@ -159,10 +159,14 @@ bool peer_is_welcome(tcp::socket& socket) {
   return !error && zenip::server::socket::peer_is_own_user(peer.port(), own.port());
 }
 
+// The channel never turns permessage-deflate on (Beast leaves it off unless told), so its
+// stream is made without the extension's code: the same exchange, less to compile.
+using PageStream = websocket::stream<Stream, false>;
+
 class BeastPageSocket final : public PageSocket {
  public:
   explicit BeastPageSocket(Stream stream) : ws_(std::move(stream)) {}
-  websocket::stream<Stream>& ws() { return ws_; }
+  PageStream& ws() { return ws_; }
 
   async::Task<std::optional<std::string>> read_text() override {
     for (;;) {
@@ -186,7 +190,7 @@ class BeastPageSocket final : public PageSocket {
   }
 
  private:
-  websocket::stream<Stream> ws_;
+  PageStream ws_;
 };
 
 HttpRequest request_head(const Parser& parser, const std::optional<Peer>& peer) {
