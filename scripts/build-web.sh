@@ -16,5 +16,6 @@ cd "$here/web"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --prefer-offline --no-audit --no-fund --loglevel=error >&2
 fi
-npx --no-install tsc --noEmit
+# The pages' types are checked by the suite's lint (npm run lint), once: the bundler
+# only strips them, so the build does not check them a second time.
 npx --no-install vite build --outDir "$out" --emptyOutDir --logLevel warn
