@@ -333,19 +333,28 @@ try {
     };
   });
 
-  // A conversation started while its answer is on the way, and another opened
-  // meanwhile: the one the human opened stays open when the answer comes.
-  await seen.step("another_opened_while_one_starts", async () => {
+  // Begins a conversation on the block holding `words` with the keyboard and types `text`.
+  const beginOn = async (words, text) => {
+    await page.focus(`.page-content [data-block]:has-text("${words}") .zc-margin`);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
+    await page.keyboard.type(text);
+  };
+  // Starts a conversation on the second paragraph and holds the server's answer; the
+  // server's word of it lists it before the answer comes.
+  const startHeld = async (text) => {
     await page.goto(`${url}/d/${book}/p/index`);
     await ready(page, "index");
     await page.evaluate(() => (window.zenipHold = "comment.add"));
-    await page.focus('.page-content [data-block]:has-text("A second paragraph") .zc-margin');
-    await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
-    await page.keyboard.type("Started while another opens.");
+    await beginOn("A second paragraph", text);
     await page.keyboard.press("Control+Enter");
-    // The server's word of the new conversation lists it before the answer comes.
-    await page.waitForSelector('.zc-thread .zc-message:has-text("Started while another opens")', { state: "attached", timeout: 30000 });
+    await page.waitForSelector(`.zc-thread .zc-message:has-text("${text}")`, { state: "attached", timeout: 30000 });
+  };
+
+  // A conversation started while its answer is on the way, and another opened
+  // meanwhile: the one the human opened stays open when the answer comes.
+  await seen.step("another_opened_while_one_starts", async () => {
+    await startHeld("Started while another opens.");
     await ensureOpen("c1");
     await page.evaluate(() => window.zenipRelease());
     await page.waitForSelector(".zc-new-thread", { state: "detached", timeout: 30000 });
@@ -356,19 +365,8 @@ try {
   // another place meanwhile: the answer leaves the new one, its words and the keyboard
   // to the human.
   await seen.step("another_begun_while_one_starts", async () => {
-    await page.goto(`${url}/d/${book}/p/index`);
-    await ready(page, "index");
-    await page.evaluate(() => (window.zenipHold = "comment.add"));
-    await page.focus('.page-content [data-block]:has-text("A second paragraph") .zc-margin');
-    await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
-    await page.keyboard.type("Started while another begins.");
-    await page.keyboard.press("Control+Enter");
-    await page.waitForSelector('.zc-thread .zc-message:has-text("Started while another begins")', { state: "attached", timeout: 30000 });
-    await page.focus('.page-content [data-block]:has-text("The river") .zc-margin');
-    await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.activeElement?.matches(".zc-new-thread textarea"));
-    await page.keyboard.type("Begun meanwhile.");
+    await startHeld("Started while another begins.");
+    await beginOn("The river", "Begun meanwhile.");
     await page.evaluate(() => window.zenipRelease());
     await page.waitForFunction(() => window.zenipDelivered === "comment.add", null, { timeout: 30000 });
     return page.evaluate(() => ({
