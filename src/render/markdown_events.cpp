@@ -17,6 +17,7 @@
 
 #include "core/text.hpp"
 #include "markdown/front_matter.hpp"
+#include "render/footnote_guard.hpp"
 #include "render/parse_arena.hpp"
 
 namespace zenip::render {
@@ -317,10 +318,14 @@ class Adapter {
     ArenaScope scope(storage_.arena);
     offset_ = offset;
     body_size_ = body.size();
-    auto labels = md_footnote_labels(body);
+    FootnoteGuard guard(body);
+    footnotes_allowed_ = guard.footnotes_allowed();
+    std::string_view source = guard.active() ? guard.text() : body;
+    auto labels = md_footnote_labels(source);
     cmark_node* doc = nullptr;
+    std::string fed;  // the parsed text, while the tree is mended
     if (!labels.empty()) {
-      std::string fed(body);
+      fed = source;
       fed += "\n\n";
       for (auto label : labels) {
         fed += "[^";
@@ -335,8 +340,9 @@ class Adapter {
       }
     }
     if (!doc) {
-      doc = parse(body);
+      doc = parse(source);
     }
+    guard.restore(doc, [this](cmark_node* link) { return is_autolink(link); }, storage_.strings);
     storage_.document = doc;
     restore_footnote_order(doc);
     walk(doc);
@@ -350,7 +356,7 @@ class Adapter {
     // changes nothing, so only a text that fails our much quicker check is given to it.
     // A NUL byte is replaced by the parser either way.
     const int utf8_check = text::is_valid_utf8(fed) ? 0 : CMARK_OPT_VALIDATE_UTF8;
-    const int footnotes = may_hold_footnotes(fed) ? CMARK_OPT_FOOTNOTES : 0;
+    const int footnotes = footnotes_allowed_ && may_hold_footnotes(fed) ? CMARK_OPT_FOOTNOTES : 0;
     cmark_parser* parser = cmark_parser_new_with_mem(footnotes | utf8_check, &arena_mem);
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
       if (e) cmark_parser_attach_syntax_extension(parser, e);
@@ -358,7 +364,20 @@ class Adapter {
     cmark_node* doc = cmark_parser_finish(parser);
     cmark_parser_free(parser);
     fed_line_starts(fed);
+    parsed_ = fed;
     return doc;
+  }
+
+  // A link written "<...>": its text, the one piece it holds and its address as
+  // written, starts right after a "<" of the parsed text.
+  bool is_autolink(cmark_node* link) const {
+    cmark_node* piece = link->first_child;
+    if (!piece || piece->next || piece->type != CMARK_NODE_TEXT || piece->start_line <= 0) return false;
+    std::string_view url = chunk_view(link->as.link.url);
+    std::string_view shown = chunk_view(piece->as.literal);
+    if (url != shown && !(url.starts_with("mailto:") && url.substr(7) == shown)) return false;
+    std::size_t at = position(piece->start_line, piece->start_column);
+    return at > 0 && at <= parsed_.size() && parsed_[at - 1] == '<';
   }
 
   // The parser's lines end at "\n", "\r\n" or a lone "\r".
@@ -759,6 +778,8 @@ class Adapter {
   std::size_t body_size_ = 0;
   std::vector<std::uint32_t>& fed_starts_ = adapter_scratch.fed_starts;
   std::size_t fed_size_ = 0;
+  std::string_view parsed_;        // the text the tree was parsed from
+  bool footnotes_allowed_ = true;  // false: the page is parsed without footnotes
   std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
   std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
 };
