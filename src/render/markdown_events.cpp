@@ -318,8 +318,12 @@ class Adapter {
     ArenaScope scope(storage_.arena);
     offset_ = offset;
     body_size_ = body.size();
-    FootnoteGuard guard(body);
-    footnotes_allowed_ = guard.footnotes_allowed();
+    // Only where the parser may find a footnote can a caret be misread as one: each
+    // spelling the guard looks for holds "^", "&#" or "&Hat;". Told once for the text,
+    // which the appended references and the guard's copy do not change.
+    const bool may_hold = may_hold_footnotes(body);
+    FootnoteGuard guard(may_hold ? body : std::string_view());
+    footnotes_ = may_hold && guard.footnotes_allowed();
     std::string_view source = guard.active() ? guard.text() : body;
     auto labels = md_footnote_labels(source);
     cmark_node* doc = nullptr;
@@ -356,7 +360,7 @@ class Adapter {
     // changes nothing, so only a text that fails our much quicker check is given to it.
     // A NUL byte is replaced by the parser either way.
     const int utf8_check = text::is_valid_utf8(fed) ? 0 : CMARK_OPT_VALIDATE_UTF8;
-    const int footnotes = footnotes_allowed_ && may_hold_footnotes(fed) ? CMARK_OPT_FOOTNOTES : 0;
+    const int footnotes = footnotes_ ? CMARK_OPT_FOOTNOTES : 0;
     cmark_parser* parser = cmark_parser_new_with_mem(footnotes | utf8_check, &arena_mem);
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
       if (e) cmark_parser_attach_syntax_extension(parser, e);
@@ -779,7 +783,7 @@ class Adapter {
   std::vector<std::uint32_t>& fed_starts_ = adapter_scratch.fed_starts;
   std::size_t fed_size_ = 0;
   std::string_view parsed_;        // the text the tree was parsed from
-  bool footnotes_allowed_ = true;  // false: the page is parsed without footnotes
+  bool footnotes_ = false;         // whether the parser looks for footnotes
   std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
   std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
 };
