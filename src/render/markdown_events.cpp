@@ -318,6 +318,17 @@ class Adapter {
     ArenaScope scope(storage_.arena);
     offset_ = offset;
     body_size_ = body.size();
+    cmark_node* doc = parse_body(body);
+    storage_.document = doc;
+    restore_footnote_order(doc);
+    walk(doc);
+  }
+
+ private:
+  // The body's tree: with the references that keep every footnote definition, and
+  // with no caret misread as a footnote. Kept out of line: inlined, it made the
+  // compiler stop inlining the walk's range conversion, which every node goes through.
+  [[gnu::noinline]] cmark_node* parse_body(std::string_view body) {
     // Only where the parser may find a footnote can a caret be misread as one: each
     // spelling the guard looks for holds "^", "&#" or "&Hat;". Told once for the text,
     // which the appended references and the guard's copy do not change.
@@ -347,12 +358,10 @@ class Adapter {
       doc = parse(source);
     }
     guard.restore(doc, [this](cmark_node* link) { return is_autolink(link); }, storage_.strings);
-    storage_.document = doc;
-    restore_footnote_order(doc);
-    walk(doc);
+    parsed_ = {};  // the copy and `fed` go here
+    return doc;
   }
 
- private:
   cmark_node* parse(std::string_view fed) {
     const auto& ext = md_extensions();
     // The parser's own UTF-8 check copies every line through a byte-by-byte test, about
