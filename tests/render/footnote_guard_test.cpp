@@ -162,7 +162,8 @@ TEST(FootnoteGuard, OnlyPagesWithSuchACaretAreCopied) {
 // HTML's text holds only bytes of the page (and footnote numbers), never another
 // page's.
 TEST(FootnoteGuard, FuzzedMixesShowOnlyThePagesBytes) {
-  const std::string pieces[] = {"[", "\\", "^", "&#94;", "&Hat;", "&#x5e;", "]", ":", "a", "b", " ", "\n", "`"};
+  const std::string pieces[] = {"[", "\\", "^", "&#94;", "&Hat;", "&#x5e;", "]", ":", "a", "b", " ",
+                                "\n", "`",  "<a:", ">", "(", ")", "|", "\n|-|\n", "*"};
   std::mt19937 rng(20261228);
   auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   int runs = 0;
