@@ -17,6 +17,7 @@
 
 #include "core/text.hpp"
 #include "markdown/front_matter.hpp"
+#include "render/footnote_guard.hpp"
 #include "render/parse_arena.hpp"
 
 namespace zenip::render {
@@ -317,10 +318,29 @@ class Adapter {
     ArenaScope scope(storage_.arena);
     offset_ = offset;
     body_size_ = body.size();
-    auto labels = md_footnote_labels(body);
+    cmark_node* doc = parse_body(body);
+    storage_.document = doc;
+    restore_footnote_order(doc);
+    walk(doc);
+  }
+
+ private:
+  // The body's tree: with the references that keep every footnote definition, and
+  // with no caret misread as a footnote. Kept out of line: inlined, it made the
+  // compiler stop inlining the walk's range conversion, which every node goes through.
+  [[gnu::noinline]] cmark_node* parse_body(std::string_view body) {
+    // Only where the parser may find a footnote can a caret be misread as one: each
+    // spelling the guard looks for holds "^", "&#" or "&Hat;". Told once for the text,
+    // which the appended references and the guard's copy do not change.
+    const bool may_hold = may_hold_footnotes(body);
+    FootnoteGuard guard(may_hold ? body : std::string_view());
+    footnotes_ = may_hold && guard.footnotes_allowed();
+    std::string_view source = guard.active() ? guard.text() : body;
+    auto labels = md_footnote_labels(source);
     cmark_node* doc = nullptr;
+    std::string fed;  // the parsed text, while the tree is mended
     if (!labels.empty()) {
-      std::string fed(body);
+      fed = source;
       fed += "\n\n";
       for (auto label : labels) {
         fed += "[^";
@@ -335,14 +355,13 @@ class Adapter {
       }
     }
     if (!doc) {
-      doc = parse(body);
+      doc = parse(source);
     }
-    storage_.document = doc;
-    restore_footnote_order(doc);
-    walk(doc);
+    guard.restore(doc, [this](cmark_node* link) { return is_autolink(link); }, storage_.strings);
+    parsed_ = {};  // the copy and `fed` go here
+    return doc;
   }
 
- private:
   cmark_node* parse(std::string_view fed) {
     const auto& ext = md_extensions();
     // The parser's own UTF-8 check copies every line through a byte-by-byte test, about
@@ -350,7 +369,7 @@ class Adapter {
     // changes nothing, so only a text that fails our much quicker check is given to it.
     // A NUL byte is replaced by the parser either way.
     const int utf8_check = text::is_valid_utf8(fed) ? 0 : CMARK_OPT_VALIDATE_UTF8;
-    const int footnotes = may_hold_footnotes(fed) ? CMARK_OPT_FOOTNOTES : 0;
+    const int footnotes = footnotes_ ? CMARK_OPT_FOOTNOTES : 0;
     cmark_parser* parser = cmark_parser_new_with_mem(footnotes | utf8_check, &arena_mem);
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
       if (e) cmark_parser_attach_syntax_extension(parser, e);
@@ -358,7 +377,20 @@ class Adapter {
     cmark_node* doc = cmark_parser_finish(parser);
     cmark_parser_free(parser);
     fed_line_starts(fed);
+    parsed_ = fed;
     return doc;
+  }
+
+  // A link written "<...>": its text, the one piece it holds and its address as
+  // written, starts right after a "<" of the parsed text.
+  bool is_autolink(cmark_node* link) const {
+    cmark_node* piece = link->first_child;
+    if (!piece || piece->next || piece->type != CMARK_NODE_TEXT || piece->start_line <= 0) return false;
+    std::string_view url = chunk_view(link->as.link.url);
+    std::string_view shown = chunk_view(piece->as.literal);
+    if (url != shown && !(url.starts_with("mailto:") && url.substr(7) == shown)) return false;
+    std::size_t at = position(piece->start_line, piece->start_column);
+    return at > 0 && at <= parsed_.size() && parsed_[at - 1] == '<';
   }
 
   // The parser's lines end at "\n", "\r\n" or a lone "\r".
@@ -759,6 +791,8 @@ class Adapter {
   std::size_t body_size_ = 0;
   std::vector<std::uint32_t>& fed_starts_ = adapter_scratch.fed_starts;
   std::size_t fed_size_ = 0;
+  std::string_view parsed_;        // the text the tree was parsed from
+  bool footnotes_ = false;         // whether the parser looks for footnotes
   std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
   std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
 };

@@ -21,7 +21,8 @@ const std::vector<std::string> kPieces = {
     "<!-- zenip: column -->", "<!-- zenip: end columns -->", "<!-- zenip: cols 1 2 -->", "| a | b |\n|---|---|\n",
     "---\n", "...\n", "> [!NOTE]\n", "- [ ] ", "- [x] ", "1. ", "3) ", "# ", "## x {#id .c k=v}", "\r\n", "\r",
     "\t", std::string(1, '\0'), "    ", "*", "_", "~~", "`", "![p](a.png)", "[l](b.md#f)", "<div>", "</div>",
-    "<script>", "&amp;", "&#x61;", "\xC3", "\xE2\x86\x92", "\n\n", "\\", "<", ">", "[", "]", "(", ")", "{", "}"};
+    "<script>", "&amp;", "&#x61;", "\xC3", "\xE2\x86\x92", "\n\n", "\\", "<", ">", "[", "]", "(", ")", "{", "}",
+    "[\\^", "[&#94;", "[&Hat;", "[&#x5E;"};
 
 std::string mutate(std::string text, std::mt19937& rng) {
   std::uniform_int_distribution<int> op(0, 3);
