@@ -592,7 +592,8 @@ class BookLoader {
   void collect_page_lookups();
   // Frees what build_pages made per page and the book does not hold, on the loader's threads.
   void release_page_work(std::vector<RenderingMemo>& memos,
-                         std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
+                         std::vector<std::shared_ptr<const loading::PageRendering>>& renderings,
+                         std::vector<SortableEntry>& entries);
   // The book the pages' links resolve against (link_book_) and its fingerprint.
   void make_link_book(const DiagramFiles& diagram_files);
   // Resolves the pages' links on the pool, running `beside` on this thread meanwhile.
@@ -1063,6 +1064,10 @@ void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEnt
   for (Page* page : order_pages_as_tree(std::move(sorted_pages), parents)) outline.pages.push_back(std::move(*page));
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
+  // Kept in the caller's entries and freed with the rest of the page work on the pool:
+  // made on the pool's threads, their keys freed here took about a millisecond while
+  // the other cores waited.
+  entries = std::move(sorted_entries);
 }
 
 // The home page: the book file's, else the first page named as a home page, else the
@@ -1184,7 +1189,7 @@ void BookLoader::build_pages() {
   if (keeps_renderings_) {
     for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(prepared.memos[i]));
   }
-  release_page_work(prepared.memos, prepared.renderings);
+  release_page_work(prepared.memos, prepared.renderings, prepared.entries);
 }
 
 void BookLoader::collect_link_targets() {
@@ -1348,11 +1353,13 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
 // the loader's threads: freed on the calling thread alone, the blocks of a thousand
 // pages took about a tenth of a cold load, while the other cores waited.
 void BookLoader::release_page_work(std::vector<RenderingMemo>& memos,
-                                   std::vector<std::shared_ptr<const PageRendering>>& renderings) {
+                                   std::vector<std::shared_ptr<const PageRendering>>& renderings,
+                                   std::vector<SortableEntry>& entries) {
   parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
     own_[i] = OwnText();
     renderings[i].reset();
     memos[i] = RenderingMemo();
+    entries[i] = SortableEntry();
   });
 }
 
