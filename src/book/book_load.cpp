@@ -65,6 +65,10 @@ FileMark mark_of(const struct stat& st) {
           static_cast<std::uint64_t>(st.st_dev)};
 }
 
+FileMark mark_of(const OpenedFile& opened) {
+  return {true, opened.size, opened.modified, opened.changed, opened.inode, opened.device};
+}
+
 FileMark file_mark(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
@@ -386,6 +390,7 @@ struct OwnText {
   std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
+  std::optional<OpenedFile> opened;  // what the read found of the file it opened
   // The file its text's front matter shows, taken when the text is read: the rest of the
   // facts of a text read are made by the load's second round, beside its rendering.
   std::optional<std::string> linked_file;
@@ -545,6 +550,8 @@ class BookLoader {
   // The page files whose renderings or links asked about the pages that come or go.
   std::vector<std::string> pages_asking_about(const WalkChanges& changes) const;
   void read_archive();
+  // Page file `i`'s mark and, unless the earlier load's facts of it hold, its text.
+  void read_own_text(std::size_t i);
   // The page files and folders: walked, or the earlier load's when the changes known
   // since are only to the texts of its pages.
   void find_page_files();
@@ -721,7 +728,9 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     linked_text = std::move(target_text).value_or("");
     shown_text = linked_text;
   } else {
-    oversized = oversized_page_warning(page_file);
+    // Told by the file this load's read opened, else looked at now.
+    const auto& opened = own_[index].opened;
+    oversized = opened ? oversized_page_warning(page_file, *opened) : oversized_page_warning(page_file);
     // Read now when the facts came from the earlier load.
     if (!own_[index].read) own_[index].text = read_text_file(page_file);
     if (own_[index].text) shown_text = *own_[index].text;
@@ -1937,6 +1946,40 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
   kept_->basis = std::move(next);
 }
 
+void BookLoader::read_own_text(std::size_t i) {
+  auto& own = own_[i];
+  const auto& file = page_files_[i];
+  if (!own.marked && !earlier_) {
+    // No earlier facts to keep: a file the walk listed as regular is opened at once, and
+    // the open file gives its mark. One that does not open is marked as a stat finds it.
+    own.text = read_text_file_seen_regular(file, own.opened);
+    own.mark = own.opened ? loading::mark_of(*own.opened) : loading::file_mark(file);
+  } else {
+    bool seen_regular = false;  // by the stat of the mark: the read need not look again
+    if (!own.marked) {
+      struct stat st {};
+      if (::stat(file.c_str(), &st) == 0) {
+        own.mark = loading::mark_of(st);
+        seen_regular = S_ISREG(st.st_mode);
+      }
+    }
+    own.marked = true;
+    const RenderingMemo* before = earlier_ ? earlier_->memo_of(file.native()) : nullptr;
+    if (before && before->own == own.mark && own.mark.exists) {
+      own.facts = before->facts;
+      return;
+    }
+    own.text = seen_regular ? read_text_file_seen_regular(file, own.opened) : read_text_file(file, own.opened);
+  }
+  own.marked = true;
+  own.read = true;
+  // Only which file the page shows is needed before the pages render; what else the
+  // text tells is read where it renders, while the text is in that core's cache. The
+  // texts, freed at the end of the load, so lie together in each thread's heap, not
+  // between the facts that stay, and the room they leave goes back to the system whole.
+  if (own.text) own.linked_file = markdown::front_matter_file(*own.text);
+}
+
 LoadedBook BookLoader::load() {
   kept_ = std::make_shared<PageRenderings>();
   opened_as_folder_ = is_folder(root_);
@@ -1963,28 +2006,7 @@ LoadedBook BookLoader::load() {
   ids_.resize(page_files_.size());
   parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
     ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
-    auto& own = own_[i];
-    bool seen_regular = false;  // by the stat of the mark: the read need not look again
-    if (!own.marked) {
-      struct stat st {};
-      if (::stat(page_files_[i].c_str(), &st) == 0) {
-        own.mark = loading::mark_of(st);
-        seen_regular = S_ISREG(st.st_mode);
-      }
-    }
-    own.marked = true;
-    const RenderingMemo* before = earlier_ ? earlier_->memo_of(page_files_[i].native()) : nullptr;
-    if (before && before->own == own.mark && own.mark.exists) {
-      own.facts = before->facts;
-      return;
-    }
-    own.text = seen_regular ? read_text_file_seen_regular(page_files_[i]) : read_text_file(page_files_[i]);
-    own.read = true;
-    // Only which file the page shows is needed before the pages render; what else the
-    // text tells is read where it renders, while the text is in that core's cache. The
-    // texts, freed at the end of the load, so lie together in each thread's heap, not
-    // between the facts that stay, and the room they leave goes back to the system whole.
-    if (own.text) own.linked_file = markdown::front_matter_file(*own.text);
+    read_own_text(i);
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;
