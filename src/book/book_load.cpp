@@ -1364,12 +1364,22 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
 void BookLoader::release_page_work(std::vector<RenderingMemo>& memos,
                                    std::vector<std::shared_ptr<const PageRendering>>& renderings,
                                    std::vector<SortableEntry>& entries) {
-  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
-    own_[i] = OwnText();
-    renderings[i].reset();
-    memos[i] = RenderingMemo();
-    entries[i] = SortableEntry();
-  });
+  // What only this load read is freed on this thread meanwhile: the link book and the
+  // walk's paths were made here, and freed on it they took most of a millisecond after
+  // the pool was done.
+  parallel_for_beside(
+      own_.size(), threads_for(own_.size()),
+      [&](std::size_t i) {
+        own_[i] = OwnText();
+        renderings[i].reset();
+        memos[i] = RenderingMemo();
+        entries[i] = SortableEntry();
+      },
+      [&] {
+        if (keeps_renderings_) return;  // a next load's basis takes them
+        link_book_ = render::LinkBook();
+        page_files_ = std::vector<std::filesystem::path>();
+      });
 }
 
 // The shown text of page file `index` when it holds a link mark, else empty: as this
