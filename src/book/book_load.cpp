@@ -1960,8 +1960,9 @@ void BookLoader::read_own_text(std::size_t i) {
   auto& own = own_[i];
   const auto& file = page_files_[i];
   if (!own.marked && !earlier_) {
-    // No earlier facts to keep: a file the walk listed as regular is opened at once, and
-    // the open file gives its mark. One that does not open is marked as a stat finds it.
+    // No earlier facts to keep: a file the walk listed without its status (regular by
+    // its listing) is opened at once, and the open file gives its mark; the read checks
+    // its kind on the open file. One that does not open is marked as a stat finds it.
     own.text = read_text_file_seen_regular(file, own.opened);
     own.mark = own.opened ? loading::mark_of(*own.opened) : loading::file_mark(file);
   } else {
