@@ -594,6 +594,9 @@ class BookLoader {
   void read_book_resources();
   void collect_open_questions(const std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
   void add_view_fingerprints(const std::vector<PageViews>& views);
+  // The folders the book uses (Book::used_folders): first those of its own files, then
+  // with those its links asked about.
+  void collect_own_used_folders();
   void collect_used_folders(const std::vector<RenderingMemo>& memos);
   void collect_link_targets();
   void collect_page_lookups();
@@ -647,6 +650,7 @@ class BookLoader {
   std::optional<std::string> glossary_id_;
   std::unordered_set<std::string> seen_dependencies_;
   std::unordered_set<std::string> named_parents_;
+  std::unordered_set<std::string> used_folders_;  // collect_own_used_folders's, till the links add theirs
   // An update's renderings of its pages, by slot (page_files_).
   std::vector<std::shared_ptr<const PageRendering>> slot_renderings_;
   std::unordered_map<std::string, std::uint64_t> listed_;  // an update's listed_pages()
@@ -1185,14 +1189,16 @@ void BookLoader::build_pages() {
   GatheredPages gathered;
   // The pages are gathered and ordered on this thread while the pool reads what only
   // the book's lists and links need of each text (its link targets and order, and the
-  // targets its links are resolved for); then the lists and the lookups are made while
-  // the pool resolves the links. Each of these serial steps had the other cores wait.
+  // targets its links are resolved for); then the lists, the lookups and the folders of
+  // the book's own files are made while the pool resolves the links. Each of these
+  // serial steps had the other cores wait.
   parallel_for_beside(
       count, threads_for(count), [&](std::size_t i) { finish_own_facts(i, *prepared.renderings[i]); },
       [&] { order_and_describe(prepared, gathered); });
   add_page_links(gathered.link_jobs, prepared.memos, [&] {
     collect_link_targets();
     collect_page_lookups();
+    collect_own_used_folders();
   });
   collect_used_folders(prepared.memos);
   if (keeps_renderings_) {
@@ -1226,13 +1232,18 @@ void BookLoader::collect_page_lookups() {
   book_.page_lookups = std::move(lookups);
 }
 
-void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
-  std::unordered_set<std::string> folders;
+void BookLoader::collect_own_used_folders() {
+  auto& folders = used_folders_;
   auto add_parent = [&](const std::filesystem::path& file) { folders.insert(file.parent_path().native()); };
   folders.insert(book_.dir.native());
   for (const auto& file : page_files_) add_parent(file);
   for (const auto& folder : folders_) folders.insert((book_.dir / folder).native());
   for (const auto& file : seen_dependencies_) add_parent(file);
+}
+
+void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
+  std::unordered_set<std::string> folders = std::move(used_folders_);
+  auto add_parent = [&](const std::filesystem::path& file) { folders.insert(file.parent_path().native()); };
   for (const auto& memo : memos) {
     if (!memo.links) continue;
     for (const auto& probe : memo.links->probes) {
