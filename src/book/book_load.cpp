@@ -65,6 +65,10 @@ FileMark mark_of(const struct stat& st) {
           static_cast<std::uint64_t>(st.st_dev)};
 }
 
+FileMark mark_of(const OpenedFile& opened) {
+  return {true, opened.size, opened.modified, opened.changed, opened.inode, opened.device};
+}
+
 FileMark file_mark(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
@@ -386,6 +390,7 @@ struct OwnText {
   std::shared_ptr<const OwnFacts> facts;
   std::optional<std::string> text;
   bool read = false;
+  std::optional<OpenedFile> opened;  // what the read found of the file it opened
   // The file its text's front matter shows, taken when the text is read: the rest of the
   // facts of a text read are made by the load's second round, beside its rendering.
   std::optional<std::string> linked_file;
@@ -545,6 +550,8 @@ class BookLoader {
   // The page files whose renderings or links asked about the pages that come or go.
   std::vector<std::string> pages_asking_about(const WalkChanges& changes) const;
   void read_archive();
+  // Page file `i`'s mark and, unless the earlier load's facts of it hold, its text.
+  void read_own_text(std::size_t i);
   // The page files and folders: walked, or the earlier load's when the changes known
   // since are only to the texts of its pages.
   void find_page_files();
@@ -587,12 +594,16 @@ class BookLoader {
   void read_book_resources();
   void collect_open_questions(const std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
   void add_view_fingerprints(const std::vector<PageViews>& views);
+  // The folders the book uses (Book::used_folders): first those of its own files, then
+  // with those its links asked about.
+  void collect_own_used_folders();
   void collect_used_folders(const std::vector<RenderingMemo>& memos);
   void collect_link_targets();
   void collect_page_lookups();
   // Frees what build_pages made per page and the book does not hold, on the loader's threads.
   void release_page_work(std::vector<RenderingMemo>& memos,
-                         std::vector<std::shared_ptr<const loading::PageRendering>>& renderings);
+                         std::vector<std::shared_ptr<const loading::PageRendering>>& renderings,
+                         std::vector<SortableEntry>& entries);
   // The book the pages' links resolve against (link_book_) and its fingerprint.
   void make_link_book(const DiagramFiles& diagram_files);
   // Resolves the pages' links on the pool, running `beside` on this thread meanwhile.
@@ -639,6 +650,7 @@ class BookLoader {
   std::optional<std::string> glossary_id_;
   std::unordered_set<std::string> seen_dependencies_;
   std::unordered_set<std::string> named_parents_;
+  std::unordered_set<std::string> used_folders_;  // collect_own_used_folders's, till the links add theirs
   // An update's renderings of its pages, by slot (page_files_).
   std::vector<std::shared_ptr<const PageRendering>> slot_renderings_;
   std::unordered_map<std::string, std::uint64_t> listed_;  // an update's listed_pages()
@@ -720,7 +732,9 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     linked_text = std::move(target_text).value_or("");
     shown_text = linked_text;
   } else {
-    oversized = oversized_page_warning(page_file);
+    // Told by the file this load's read opened, else looked at now.
+    const auto& opened = own_[index].opened;
+    oversized = opened ? oversized_page_warning(page_file, *opened) : oversized_page_warning(page_file);
     // Read now when the facts came from the earlier load.
     if (!own_[index].read) own_[index].text = read_text_file(page_file);
     if (own_[index].text) shown_text = *own_[index].text;
@@ -1063,6 +1077,10 @@ void BookLoader::order_outline(std::vector<Page>& pages, std::vector<SortableEnt
   for (Page* page : order_pages_as_tree(std::move(sorted_pages), parents)) outline.pages.push_back(std::move(*page));
   outline.sections = build_book_sections(sort_folder_entries(folders_, config_.sections), sorted_entries,
                                          outline.pages, positions, config_);
+  // Kept in the caller's entries and freed with the rest of the page work on the pool:
+  // made on the pool's threads, their keys freed here took about a millisecond while
+  // the other cores waited.
+  entries = std::move(sorted_entries);
 }
 
 // The home page: the book file's, else the first page named as a home page, else the
@@ -1171,20 +1189,22 @@ void BookLoader::build_pages() {
   GatheredPages gathered;
   // The pages are gathered and ordered on this thread while the pool reads what only
   // the book's lists and links need of each text (its link targets and order, and the
-  // targets its links are resolved for); then the lists and the lookups are made while
-  // the pool resolves the links. Each of these serial steps had the other cores wait.
+  // targets its links are resolved for); then the lists, the lookups and the folders of
+  // the book's own files are made while the pool resolves the links. Each of these
+  // serial steps had the other cores wait.
   parallel_for_beside(
       count, threads_for(count), [&](std::size_t i) { finish_own_facts(i, *prepared.renderings[i]); },
       [&] { order_and_describe(prepared, gathered); });
   add_page_links(gathered.link_jobs, prepared.memos, [&] {
     collect_link_targets();
     collect_page_lookups();
+    collect_own_used_folders();
   });
   collect_used_folders(prepared.memos);
   if (keeps_renderings_) {
     for (std::size_t i = 0; i < count; ++i) kept_->by_file.emplace(page_files_[i].native(), std::move(prepared.memos[i]));
   }
-  release_page_work(prepared.memos, prepared.renderings);
+  release_page_work(prepared.memos, prepared.renderings, prepared.entries);
 }
 
 void BookLoader::collect_link_targets() {
@@ -1212,13 +1232,18 @@ void BookLoader::collect_page_lookups() {
   book_.page_lookups = std::move(lookups);
 }
 
-void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
-  std::unordered_set<std::string> folders;
+void BookLoader::collect_own_used_folders() {
+  auto& folders = used_folders_;
   auto add_parent = [&](const std::filesystem::path& file) { folders.insert(file.parent_path().native()); };
   folders.insert(book_.dir.native());
   for (const auto& file : page_files_) add_parent(file);
   for (const auto& folder : folders_) folders.insert((book_.dir / folder).native());
   for (const auto& file : seen_dependencies_) add_parent(file);
+}
+
+void BookLoader::collect_used_folders(const std::vector<RenderingMemo>& memos) {
+  std::unordered_set<std::string> folders = std::move(used_folders_);
+  auto add_parent = [&](const std::filesystem::path& file) { folders.insert(file.parent_path().native()); };
   for (const auto& memo : memos) {
     if (!memo.links) continue;
     for (const auto& probe : memo.links->probes) {
@@ -1348,12 +1373,24 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
 // the loader's threads: freed on the calling thread alone, the blocks of a thousand
 // pages took about a tenth of a cold load, while the other cores waited.
 void BookLoader::release_page_work(std::vector<RenderingMemo>& memos,
-                                   std::vector<std::shared_ptr<const PageRendering>>& renderings) {
-  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
-    own_[i] = OwnText();
-    renderings[i].reset();
-    memos[i] = RenderingMemo();
-  });
+                                   std::vector<std::shared_ptr<const PageRendering>>& renderings,
+                                   std::vector<SortableEntry>& entries) {
+  // What only this load read is freed on this thread meanwhile: the link book and the
+  // walk's paths were made here, and freed on it they took most of a millisecond after
+  // the pool was done.
+  parallel_for_beside(
+      own_.size(), threads_for(own_.size()),
+      [&](std::size_t i) {
+        own_[i] = OwnText();
+        renderings[i].reset();
+        memos[i] = RenderingMemo();
+        entries[i] = SortableEntry();
+      },
+      [&] {
+        if (keeps_renderings_) return;  // a next load's basis takes them
+        link_book_ = render::LinkBook();
+        page_files_ = std::vector<std::filesystem::path>();
+      });
 }
 
 // The shown text of page file `index` when it holds a link mark, else empty: as this
@@ -1930,6 +1967,41 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
   kept_->basis = std::move(next);
 }
 
+void BookLoader::read_own_text(std::size_t i) {
+  auto& own = own_[i];
+  const auto& file = page_files_[i];
+  if (!own.marked && !earlier_) {
+    // No earlier facts to keep: a file the walk listed without its status (regular by
+    // its listing) is opened at once, and the open file gives its mark; the read checks
+    // its kind on the open file. One that does not open is marked as a stat finds it.
+    own.text = read_text_file_seen_regular(file, own.opened);
+    own.mark = own.opened ? loading::mark_of(*own.opened) : loading::file_mark(file);
+  } else {
+    bool seen_regular = false;  // by the stat of the mark: the read need not look again
+    if (!own.marked) {
+      struct stat st {};
+      if (::stat(file.c_str(), &st) == 0) {
+        own.mark = loading::mark_of(st);
+        seen_regular = S_ISREG(st.st_mode);
+      }
+    }
+    own.marked = true;
+    const RenderingMemo* before = earlier_ ? earlier_->memo_of(file.native()) : nullptr;
+    if (before && before->own == own.mark && own.mark.exists) {
+      own.facts = before->facts;
+      return;
+    }
+    own.text = seen_regular ? read_text_file_seen_regular(file, own.opened) : read_text_file(file, own.opened);
+  }
+  own.marked = true;
+  own.read = true;
+  // Only which file the page shows is needed before the pages render; what else the
+  // text tells is read where it renders, while the text is in that core's cache. The
+  // texts, freed at the end of the load, so lie together in each thread's heap, not
+  // between the facts that stay, and the room they leave goes back to the system whole.
+  if (own.text) own.linked_file = markdown::front_matter_file(*own.text);
+}
+
 LoadedBook BookLoader::load() {
   kept_ = std::make_shared<PageRenderings>();
   opened_as_folder_ = is_folder(root_);
@@ -1956,28 +2028,7 @@ LoadedBook BookLoader::load() {
   ids_.resize(page_files_.size());
   parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
     ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
-    auto& own = own_[i];
-    bool seen_regular = false;  // by the stat of the mark: the read need not look again
-    if (!own.marked) {
-      struct stat st {};
-      if (::stat(page_files_[i].c_str(), &st) == 0) {
-        own.mark = loading::mark_of(st);
-        seen_regular = S_ISREG(st.st_mode);
-      }
-    }
-    own.marked = true;
-    const RenderingMemo* before = earlier_ ? earlier_->memo_of(page_files_[i].native()) : nullptr;
-    if (before && before->own == own.mark && own.mark.exists) {
-      own.facts = before->facts;
-      return;
-    }
-    own.text = seen_regular ? read_text_file_seen_regular(page_files_[i]) : read_text_file(page_files_[i]);
-    own.read = true;
-    // Only which file the page shows is needed before the pages render; what else the
-    // text tells is read where it renders, while the text is in that core's cache. The
-    // texts, freed at the end of the load, so lie together in each thread's heap, not
-    // between the facts that stay, and the room they leave goes back to the system whole.
-    if (own.text) own.linked_file = markdown::front_matter_file(*own.text);
+    read_own_text(i);
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;

@@ -16,10 +16,22 @@ namespace {
 // The bytes of an open file, when it is a regular one of at most `limit` bytes. They are
 // read straight into the text, asking for one byte more than the file's size: a read
 // that stops at that size has met the end, and no further read asks again.
-std::optional<std::string> read_open_regular_file(int fd, std::uint64_t limit) {
+std::int64_t nanoseconds_of(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+OpenedFile opened_file_of(const struct stat& st) {
+  return {S_ISREG(st.st_mode),        static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_dev), nanoseconds_of(st.st_mtim), nanoseconds_of(st.st_ctim)};
+}
+
+// `opened`, when given, is told what the open file is.
+std::optional<std::string> read_open_regular_file(int fd, std::uint64_t limit,
+                                                  std::optional<OpenedFile>* opened = nullptr) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > limit)
-    return std::nullopt;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (opened) *opened = opened_file_of(st);
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > limit) return std::nullopt;
   const auto expected = static_cast<std::size_t>(st.st_size);
   bool failed = false;
   bool ended = false;
@@ -52,10 +64,11 @@ std::optional<std::string> read_open_regular_file(int fd, std::uint64_t limit) {
   return out;
 }
 
-std::optional<std::string> read_file_opened(const std::filesystem::path& path, std::uint64_t limit) {
+std::optional<std::string> read_file_opened(const std::filesystem::path& path, std::uint64_t limit,
+                                            std::optional<OpenedFile>* opened = nullptr) {
   fs::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) return std::nullopt;
-  return read_open_regular_file(fd.get(), limit);
+  return read_open_regular_file(fd.get(), limit, opened);
 }
 
 std::optional<std::string> as_text(std::optional<std::string> bytes) {
@@ -74,8 +87,12 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path, 
 
 std::optional<std::string> oversized_page_warning(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (static_cast<std::uint64_t>(st.st_size) <= page_file_limit) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return oversized_page_warning(path, {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size)});
+}
+
+std::optional<std::string> oversized_page_warning(const std::filesystem::path& path, const OpenedFile& opened) {
+  if (!opened.regular || opened.size <= page_file_limit) return std::nullopt;
   return path.string() + " is larger than zenip shows (" + std::to_string(page_file_limit) + " bytes)";
 }
 
@@ -83,8 +100,21 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   return as_text(read_regular_file(path, page_file_limit));
 }
 
+std::optional<std::string> read_text_file(const std::filesystem::path& path, std::optional<OpenedFile>& opened) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  opened = opened_file_of(st);  // until the open file tells
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > page_file_limit) return std::nullopt;
+  return as_text(read_file_opened(path, page_file_limit, &opened));
+}
+
 std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path) {
   return as_text(read_file_opened(path, page_file_limit));
+}
+
+std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path,
+                                                       std::optional<OpenedFile>& opened) {
+  return as_text(read_file_opened(path, page_file_limit, &opened));
 }
 
 }  // namespace zenip::book

@@ -25,6 +25,22 @@ inline constexpr std::uint64_t page_file_limit = 16777216;
 // its text: "<path> is larger than zenip shows (16777216 bytes)"; none otherwise.
 std::optional<std::string> oversized_page_warning(const std::filesystem::path& path);
 
+// What a read of a page file found of the file, as `fstat` of the file it opened (or the
+// stat before it) gives it: whoever read the page needs no other look at the file for
+// its kind, size or mark.
+struct OpenedFile {
+  bool regular = false;
+  std::uint64_t size = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  std::int64_t modified = 0;  // nanoseconds since the epoch
+  std::int64_t changed = 0;
+};
+
+// The warning of oversized_page_warning for the file a read opened; none when it is no
+// regular file or no larger than page_file_limit.
+std::optional<std::string> oversized_page_warning(const std::filesystem::path& path, const OpenedFile& opened);
+
 // The bytes of a regular file of at most `limit` bytes; none for anything else, for a
 // file that cannot be read, and for one larger than the limit (also when it grew while
 // it was read).
@@ -34,11 +50,16 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path,
 // A regular file of at most page_file_limit bytes read as UTF-8 text; none when it
 // cannot be read, is larger or is no UTF-8.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
+// The same, telling what it found of the file in `opened`: the open file's status, or the
+// stat's of a file it did not open for its kind or size (left alone when there is none).
+std::optional<std::string> read_text_file(const std::filesystem::path& path, std::optional<OpenedFile>& opened);
 
 // The same of a path that a stat has just found to be a regular file, as the loader's
 // marks do: the path is not looked up again before the open (the open file's kind is
 // still checked).
 std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path);
+std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path,
+                                                       std::optional<OpenedFile>& opened);
 
 // 64-bit FNV-1a over any number of pieces: offset basis 0xcbf29ce484222325, prime
 // 0x100000001b3, one byte at a time.

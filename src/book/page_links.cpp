@@ -106,8 +106,9 @@ model::PageLinks table_of_targets(const render::LinkBook& book, const std::files
                                   std::vector<render::LinkProbe>* probes, std::size_t threads) {
   const render::LinkBase folder = render::link_base(book, base);
   const std::vector<std::string_view> distinct = distinct_targets(targets);
-  const std::size_t most = threads == 0 ? default_thread_count() : threads;
-  const std::size_t parts = std::clamp<std::size_t>(distinct.size() / targets_per_part, 1, most);
+  // The cores are counted (a system call) only for a text that could use more than one.
+  const std::size_t wanted = distinct.size() / targets_per_part;
+  const std::size_t parts = wanted <= 1 ? 1 : std::min(wanted, threads == 0 ? default_thread_count() : threads);
   if (probes && probes->capacity() - probes->size() < distinct.size()) {
     // Most links ask one question; room grown by doubling, as texts come one by one.
     probes->reserve(std::max(2 * probes->capacity(), probes->size() + distinct.size()));

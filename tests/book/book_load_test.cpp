@@ -234,6 +234,43 @@ TEST(BookLoad, PageTextsReadWholeAtEverySize) {
   EXPECT_FALSE(read_text_file_seen_regular(dir / "pipe.md"));  // opened without waiting, then refused
 }
 
+// A read that tells what it opened stands in for a stat of the file: the load takes
+// the page's mark and its oversized warning from it.
+TEST(BookLoad, AReadTellsWhatItOpenedAsAStatOfTheFileSeesIt) {
+  TempDir dir;
+  write_text(dir / "small.md", "# Small\n");
+  write_text(dir / "large.md", "");
+  std::filesystem::resize_file(dir / "large.md", page_file_limit + 1);
+  ASSERT_EQ(::mkfifo((dir / "pipe.md").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    bool text;
+  };
+  for (const Case& c : std::vector<Case>{{"small.md", true}, {"large.md", false}, {"pipe.md", false}}) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir / c.name;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    for (bool seen_regular : {true, false}) {
+      std::optional<OpenedFile> opened;
+      auto text = seen_regular ? read_text_file_seen_regular(path, opened) : read_text_file(path, opened);
+      EXPECT_EQ(text.has_value(), c.text);
+      ASSERT_TRUE(opened);
+      EXPECT_EQ(opened->regular, S_ISREG(st.st_mode));
+      EXPECT_EQ(opened->size, static_cast<std::uint64_t>(st.st_size));
+      EXPECT_EQ(opened->inode, static_cast<std::uint64_t>(st.st_ino));
+      EXPECT_EQ(opened->device, static_cast<std::uint64_t>(st.st_dev));
+      EXPECT_EQ(opened->modified, st.st_mtim.tv_sec * 1'000'000'000 + st.st_mtim.tv_nsec);
+      EXPECT_EQ(opened->changed, st.st_ctim.tv_sec * 1'000'000'000 + st.st_ctim.tv_nsec);
+      EXPECT_EQ(oversized_page_warning(path, *opened), oversized_page_warning(path));
+    }
+  }
+  EXPECT_TRUE(oversized_page_warning(dir / "large.md"));
+  std::optional<OpenedFile> missing;
+  EXPECT_FALSE(read_text_file_seen_regular(dir / "missing.md", missing));
+  EXPECT_FALSE(missing);
+}
+
 TEST(BookLoad, AFifoNamedLikeAPageDoesNotBlockTheLoad) {
   TempDir dir;
   write_text(dir / "book/a.md", "# A\n\n![flow](pipe.mmd)\n");

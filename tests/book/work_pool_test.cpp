@@ -110,25 +110,32 @@ TEST(WorkPool, WorkBesideTheCallerRunsEveryIndexOnceAndTheStepOnTheCaller) {
 TEST(WorkPool, TheHelpersWorkWhileTheCallersStepRuns) {
   // The step waits until the helpers have done every index: it would wait in vain if
   // they began only once it returned.
+  // Fewer indexes than threads too: a single index is a helper's while the step runs.
   if (default_thread_count() < 2) GTEST_SKIP() << "no core for a helper";
-  constexpr std::size_t count = 64;
-  std::mutex lock;
-  std::condition_variable changed;
-  std::size_t done = 0;
-  bool all_done_during_step = false;
-  parallel_for_beside(
-      count, 4,
-      [&](std::size_t) {
-        std::lock_guard guard(lock);
-        ++done;
-        changed.notify_all();
-      },
-      [&] {
-        std::unique_lock guard(lock);
-        all_done_during_step = changed.wait_for(guard, std::chrono::seconds(30), [&] { return done == count; });
-      });
-  EXPECT_TRUE(all_done_during_step);
-  EXPECT_EQ(done, count);
+  struct Case {
+    std::size_t count;
+    std::size_t threads;
+  };
+  for (const Case c : {Case{64, 4}, Case{1, 2}, Case{3, 8}}) {
+    SCOPED_TRACE(c.count);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t done = 0;
+    bool all_done_during_step = false;
+    parallel_for_beside(
+        c.count, c.threads,
+        [&](std::size_t) {
+          std::lock_guard guard(lock);
+          ++done;
+          changed.notify_all();
+        },
+        [&] {
+          std::unique_lock guard(lock);
+          all_done_during_step = changed.wait_for(guard, std::chrono::seconds(30), [&] { return done == c.count; });
+        });
+    EXPECT_TRUE(all_done_during_step);
+    EXPECT_EQ(done, c.count);
+  }
 }
 
 TEST(WorkPool, AThrowingStepBesideTheWorkIsThrownOnceTheHelpersAreDone) {
