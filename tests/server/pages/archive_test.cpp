@@ -14,12 +14,13 @@ namespace {
 
 class ArchivePages : public PageFixture {
  protected:
-  void SetUp() override {
-    PageFixture::SetUp();
-    set_clock_override("2026-06-17T10:00:00Z");
-  }
   void TearDown() override { set_clock_override(std::nullopt); }
-  model::PageResult archive(const std::string& page) { return handle_page_archive(*state_, {document_, page}); }
+  // The clock runs on from where it is set, so it is set again just before each archive:
+  // the book's opening on a busy machine must not carry the stamp into the next second.
+  model::PageResult archive(const std::string& page) {
+    set_clock_override("2026-06-17T10:00:00Z");
+    return handle_page_archive(*state_, {document_, page});
+  }
   model::PageResult restore(const std::string& page) { return handle_page_restore(*state_, {document_, page}); }
   model::PageResult remove(const std::string& page) { return handle_page_delete(*state_, {document_, page}); }
   model::PageResult undelete(const std::string& token) { return handle_page_undelete(*state_, {token}); }

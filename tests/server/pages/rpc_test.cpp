@@ -85,15 +85,23 @@ TEST_F(PageMethods, CreateUndoUndeleteArchiveRestoreDelete) {
 
   write_text(book() / "setup.md", "# Setup\n\nText.\n");
   write_text(book() / "other.md", "# Other\n\nText.\n");
-  EXPECT_EQ(result("page.archive", {{"page", "setup"}}).at("page"), "archive/2026-06-17-100000/setup");
-  EXPECT_EQ(result("page.archive", {{"page", "other"}}).at("page"), "archive/2026-06-17-100000-2/other");
+  // The clock starts at ZENIP_NOW and runs on, so a slow machine may be a second or more
+  // past it: the stamps are taken from the answers. Two archives in one second share the
+  // stamp, the second's folder taking "-2"; a second later the folder is a new one.
+  const std::string setup(result("page.archive", {{"page", "setup"}}).at("page").as_string());
+  ASSERT_TRUE(setup.starts_with("archive/2026-06-17-10") && setup.ends_with("/setup")) << setup;
+  const std::string stamp = setup.substr(8, setup.size() - 8 - 6);
+  const std::string other(result("page.archive", {{"page", "other"}}).at("page").as_string());
+  EXPECT_TRUE(other == "archive/" + stamp + "-2/other" ||
+              (other.starts_with("archive/2026-06-17-10") && other.ends_with("/other") && other.substr(8, 17) > stamp))
+      << other;
   write_text(book() / "setup.md", "# New setup\n\nText.\n");
-  EXPECT_EQ(result("page.restore", {{"page", "archive/2026-06-17-100000/setup"}}).at("page"), "setup-2");
+  EXPECT_EQ(result("page.restore", {{"page", setup}}).at("page"), "setup-2");
   EXPECT_EQ(error("page.delete", {{"page", "readme"}}), "the archive has no page `readme`");
-  const auto deleted = result("page.delete", {{"page", "archive/2026-06-17-100000-2/other"}});
+  const auto deleted = result("page.delete", {{"page", other}});
   EXPECT_FALSE(stdfs::exists(book() / "archive"));
   result_of_undelete(std::string(deleted.at("undo").as_string()));
-  EXPECT_TRUE(stdfs::exists(book() / "archive" / "2026-06-17-100000-2" / "other.md"));
+  EXPECT_TRUE(stdfs::exists(book() / (other + ".md")));
 }
 
 // Taking a sub page back answers the parent and the links taken out, and no undo of its
