@@ -101,7 +101,8 @@ BenchRoot& bench_root() {
 }
 
 void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
-  auto inputs = server::server_book_inputs(*bench_root().state);
+  // Loaded for the page's answer, as page.get loads a book.
+  auto inputs = server::server_page_inputs(*bench_root().state, "d1", std::string("index"));
   std::size_t bytes = 0;
   using clock = std::chrono::steady_clock;
   clock::duration load{}, render{}, write{};

@@ -85,4 +85,11 @@ std::optional<std::string> check_branch_link(BranchLinkChecker& checker, std::st
   return checker.check(target);
 }
 
+std::string branch_checks_of(const Book& book) {
+  std::string checks = book.dir.native();
+  checks += '\0';
+  if (book.repo) checks += "repo:" + *book.repo;
+  return checks;
+}
+
 }  // namespace zenip::book

@@ -49,6 +49,10 @@ class BranchLinkChecker {
 
 std::optional<std::string> check_branch_link(BranchLinkChecker& checker, std::string_view target);
 
+// What a checker of the book checks against (its folder and `repo`), as one text: two
+// books with the same text check every link alike.
+std::string branch_checks_of(const Book& book);
+
 // The check of renderings that check nothing.
 inline std::optional<std::string> no_link_check(std::string_view) { return std::nullopt; }
 

@@ -281,7 +281,8 @@ RenderedPage read_columns(const PageSource& source) {
 
   // A large page rendered just before (a book's load, then the page's answer) is not
   // parsed again.
-  const auto kept = parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter});
+  const auto kept =
+      parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter}, source.keep_parse);
   const ParsedMarkdown& parsed = kept->parsed;
   const auto& events = parsed.events();
   BlockLines lines(parsed);

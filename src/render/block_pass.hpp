@@ -45,6 +45,9 @@ struct PageSource {
   bool raw_html_as_text = false;
   // See RenderContext::html.
   bool html = true;
+  // Whether a large text's parse is kept for the next rendering of it (parse_memo.hpp):
+  // off where the whole rendering is kept instead (rendering_memo.hpp).
+  bool keep_parse = true;
 };
 
 RenderedPage read_columns(const PageSource& source);
