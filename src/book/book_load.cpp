@@ -754,6 +754,9 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
     source.document = inputs_.answer->document;
     source.keep_parse = false;
     source.link_check = answer_links.emplace(book_).as_link_check();
+    source.parallel = [this](std::size_t count, const std::function<void(std::size_t)>& work) {
+      parallel_for(count, inputs_.threads, work);
+    };
   }
   std::vector<render::AskedPageId> asked;
   source.asked_page_ids = &asked;

@@ -65,6 +65,7 @@ std::optional<BranchLink> parse_branch_link(std::string_view target) {
 std::optional<std::string> BranchLinkChecker::check(std::string_view target) {
   auto link = parse_branch_link(target);
   if (!link) return std::nullopt;
+  std::lock_guard guard(lock_);
   if (!root_known_) {
     root_ = git::book_repository_root(book_.dir, book_.repo);
     root_known_ = true;

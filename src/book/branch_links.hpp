@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ std::optional<BranchLink> parse_branch_link(std::string_view target);
 
 // The state of the check for one rendering of one page: the book's repository root is
 // worked out at most once and each repository's branches listed at most once. Not for
-// use by two renderings or two threads.
+// use by two renderings; one rendering may check from several threads at once.
 class BranchLinkChecker {
  public:
   explicit BranchLinkChecker(const Book& book) : book_(book) {}
@@ -42,6 +43,7 @@ class BranchLinkChecker {
 
  private:
   const Book& book_;
+  std::mutex lock_;  // guards what follows
   bool root_known_ = false;
   std::optional<std::filesystem::path> root_;
   std::map<std::filesystem::path, std::vector<std::string>> branches_;

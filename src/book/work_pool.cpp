@@ -220,7 +220,8 @@ void parallel_for(std::size_t count, std::size_t threads, const std::function<vo
 void parallel_for_beside(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work,
                          const std::function<void()>& beside) {
   if (threads == 0) threads = default_thread_count();
-  threads = std::min(threads, count);
+  // The calling thread runs `beside` first: one piece of work already wants a helper.
+  threads = std::min(threads, count + 1);
   if (threads <= 1) {
     beside();
     for (std::size_t i = 0; i < count; ++i) work(i);

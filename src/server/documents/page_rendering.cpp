@@ -157,6 +157,9 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   // Branch links are checked against the book's repository, found once per rendering.
   book::BranchLinkChecker branch_links(book);
   source.link_check = branch_links.as_link_check();
+  source.parallel = [](std::size_t count, const std::function<void(std::size_t)>& work) {
+    book::parallel_for(count, 0, work);
+  };
   // The load made for this answer may have rendered the page so already.
   auto kept = render::take_kept_rendering(source, book::branch_checks_of(book));
   auto rendered = kept ? std::move(*kept) : render::read_columns(source);
