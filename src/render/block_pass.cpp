@@ -262,32 +262,41 @@ RenderedPage oversized_page(const std::string& warning) {
 constexpr std::size_t deferred_pass_min_bytes = 128 * 1024;
 constexpr std::size_t paragraphs_per_piece = 256;
 
+// `into` with each paragraph's `part` put at its place (`at`, an index into `into` as it
+// was), as the serial pass would have added them.
+template <class T>
+void put_in_place(std::vector<T>& into, std::vector<DeferredParagraph>& deferred,
+                  std::size_t DeferredParagraph::*at, std::vector<T> DeferredParagraph::*part) {
+  std::size_t added = 0;
+  for (const auto& paragraph : deferred) added += (paragraph.*part).size();
+  if (added == 0) return;
+  std::vector<T> merged;
+  merged.reserve(into.size() + added);
+  std::size_t taken = 0;
+  for (auto& paragraph : deferred) {
+    for (; taken < paragraph.*at; ++taken) merged.push_back(std::move(into[taken]));
+    std::move((paragraph.*part).begin(), (paragraph.*part).end(), std::back_inserter(merged));
+  }
+  for (; taken < into.size(); ++taken) merged.push_back(std::move(into[taken]));
+  into = std::move(merged);
+}
+
 // Writes the deferred paragraphs in pieces on `parallel`'s threads, then puts their
 // warnings and the page ids they asked about where the serial pass would have.
 void write_deferred(RenderedPage& page, std::vector<DeferredParagraph>& deferred, const RenderContext& context,
                     const PageSource& source) {
   const std::size_t pieces = (deferred.size() + paragraphs_per_piece - 1) / paragraphs_per_piece;
-  std::vector<std::vector<AskedPageId>> asked(context.asked_page_ids ? pieces : 0);
   source.parallel(pieces, [&](std::size_t piece) {
     RenderContext own = context;
-    if (context.asked_page_ids) own.asked_page_ids = &asked[piece];
     const std::size_t end = std::min(deferred.size(), (piece + 1) * paragraphs_per_piece);
-    for (std::size_t k = piece * paragraphs_per_piece; k < end; ++k)
+    for (std::size_t k = piece * paragraphs_per_piece; k < end; ++k) {
+      if (context.asked_page_ids) own.asked_page_ids = &deferred[k].asked;
       write_deferred_paragraph(deferred[k], page.blocks[deferred[k].block], own);
+    }
   });
-  for (auto& piece : asked) context.asked_page_ids->insert(context.asked_page_ids->end(), piece.begin(), piece.end());
-  std::size_t warnings = 0;
-  for (const auto& paragraph : deferred) warnings += paragraph.warnings.size();
-  if (warnings == 0) return;
-  std::vector<model::Diagnostic> merged;
-  merged.reserve(page.diagnostics.size() + warnings);
-  std::size_t taken = 0;
-  for (auto& paragraph : deferred) {
-    for (; taken < paragraph.diagnostics_at; ++taken) merged.push_back(std::move(page.diagnostics[taken]));
-    std::move(paragraph.warnings.begin(), paragraph.warnings.end(), std::back_inserter(merged));
-  }
-  for (; taken < page.diagnostics.size(); ++taken) merged.push_back(std::move(page.diagnostics[taken]));
-  page.diagnostics = std::move(merged);
+  put_in_place(page.diagnostics, deferred, &DeferredParagraph::diagnostics_at, &DeferredParagraph::warnings);
+  if (context.asked_page_ids)
+    put_in_place(*context.asked_page_ids, deferred, &DeferredParagraph::asked_at, &DeferredParagraph::asked);
 }
 
 }  // namespace

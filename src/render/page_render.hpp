@@ -60,6 +60,8 @@ struct DeferredParagraph {
   std::span<const Event> events;            // views into the page's parse
   std::size_t diagnostics_at = 0;           // where its warnings go among the page's
   std::vector<model::Diagnostic> warnings;  // written with it
+  std::size_t asked_at = 0;                 // where its links' questions go among the page's
+  std::vector<AskedPageId> asked;           // asked with it, when the page's are kept
 };
 
 // What one pass over a page carries from block to block.

@@ -110,7 +110,9 @@ void render_plain_paragraph(std::span<const Event> events, RenderedPage& page, R
   block.kind = kind;
   const auto footnote = [](const Event& e) { return e.kind == EventKind::footnote_reference; };
   if (state.deferred && context.html && std::none_of(events.begin(), events.end(), footnote)) {
-    state.deferred->push_back({static_cast<std::size_t>(&block - page.blocks.data()), events, page.diagnostics.size(), {}});
+    const std::size_t asked_at = context.asked_page_ids ? context.asked_page_ids->size() : 0;
+    state.deferred->push_back(
+        {static_cast<std::size_t>(&block - page.blocks.data()), events, page.diagnostics.size(), {}, asked_at, {}});
     return;
   }
   // A reader of the page's other facts reads neither the text nor the HTML.
