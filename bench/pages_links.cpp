@@ -119,8 +119,9 @@ void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
     bytes = record.size();
     benchmark::DoNotOptimize(record);
   }
-  // Where the time goes: the book's load (the page rendered, its links resolved), the
-  // page's rendering for the answer, the page record's writing; milliseconds per pass.
+  // Where the time goes: the book's load (the page rendered for its answer, its links
+  // resolved), the answer's taking of that rendering, the page record's writing;
+  // milliseconds per pass.
   auto per_pass = [&](clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(run.iterations());
   };
