@@ -101,7 +101,8 @@ BenchRoot& bench_root() {
 }
 
 void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
-  auto inputs = server::server_book_inputs(*bench_root().state);
+  // Loaded for the page's answer, as page.get loads a book.
+  auto inputs = server::server_page_inputs(*bench_root().state, "d1", std::string("index"));
   std::size_t bytes = 0;
   using clock = std::chrono::steady_clock;
   clock::duration load{}, render{}, write{};
@@ -118,8 +119,9 @@ void page_get_cold(benchmark::State& run, const fs::path& book_folder) {
     bytes = record.size();
     benchmark::DoNotOptimize(record);
   }
-  // Where the time goes: the book's load (the page rendered, its links resolved), the
-  // page's rendering for the answer, the page record's writing; milliseconds per pass.
+  // Where the time goes: the book's load (the page rendered for its answer, its links
+  // resolved), the answer's taking of that rendering, the page record's writing;
+  // milliseconds per pass.
   auto per_pass = [&](clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(run.iterations());
   };

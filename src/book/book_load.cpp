@@ -17,6 +17,7 @@
 #include "book/book_paths.hpp"
 #include "book/book_read.hpp"
 #include "book/book_walk.hpp"
+#include "book/branch_links.hpp"
 #include "book/filing.hpp"
 #include "markdown/front_matter.hpp"
 #include "book/glossary.hpp"
@@ -39,6 +40,7 @@
 #include "questions/questions_block.hpp"
 #include "render/block_pass.hpp"
 #include "render/page_paths.hpp"
+#include "render/rendering_memo.hpp"
 
 namespace zenip::book {
 
@@ -758,14 +760,26 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   // The load reads no block's HTML but the glossary page's: the page view renders its own.
   const bool glossary = glossary_id_ && ids_[index] == *glossary_id_;
   source.html = glossary;
+  // The page a load for its answer renders as the answer does, for the answer to take.
+  std::optional<BranchLinkChecker> answer_links;
+  const bool for_answer = inputs_.answer && ids_[index] == inputs_.answer->page && render::worth_keeping_rendering(source);
+  if (for_answer) {
+    source.html = true;
+    source.document = inputs_.answer->document;
+    source.keep_parse = false;
+    source.link_check = answer_links.emplace(book_).as_link_check();
+    source.parallel = [this](std::size_t count, const std::function<void(std::size_t)>& work) {
+      parallel_for(count, inputs_.threads, work);
+    };
+  }
   std::vector<render::AskedPageId> asked;
   source.asked_page_ids = &asked;
   auto rendered = render_text(index, source, shown_file == page_file);
   memo.asked = each_id_once(std::move(asked));
 
   auto rendering = std::make_shared<PageRendering>();
-  rendering->front_matter = std::move(rendered.front_matter);
-  rendering->title_heading = std::move(rendered.first_heading);
+  rendering->front_matter = for_answer ? rendered.front_matter : std::move(rendered.front_matter);
+  rendering->title_heading = for_answer ? rendered.first_heading : std::move(rendered.first_heading);
   rendering->tasks_done = rendered.tasks_done;
   rendering->tasks_total = rendered.tasks_total;
   rendering->shown_missing = shown_missing;
@@ -814,7 +828,11 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
   rendering->hash = text::hex16(hash.value());
   // Only the glossary page's blocks are read after rendering; keeping every page's
   // blocks would hold the whole rendered book in memory for nothing.
-  if (glossary) rendering->blocks = std::move(rendered.blocks);
+  if (glossary) rendering->blocks = for_answer ? rendered.blocks : std::move(rendered.blocks);
+  if (for_answer) {
+    source.asked_page_ids = nullptr;
+    render::keep_rendering(source, branch_checks_of(book_), std::move(rendered));
+  }
 
   // A file that changed while the page rendered may have been read in either state:
   // such a rendering is not kept for reuse.
@@ -2008,6 +2026,7 @@ LoadedBook BookLoader::load() {
   book_.dir = opened_as_folder_ ? root_ : root_.parent_path();
   book_.outline.root = root_;
   config_ = read_book_config(book_.dir, opened_as_folder_, diagnostics_);
+  book_.repo = config_.repo;  // read by the branch link check of a page rendered for its answer
 
   std::vector<std::filesystem::path> plugin_dirs;
   for (const auto& plugin : config_.plugins) plugin_dirs.push_back(book_.dir / plugin);
@@ -2053,7 +2072,6 @@ LoadedBook BookLoader::load() {
   for (auto& [name, property] : filing_properties(config_, book_.dir, diagnostics_))
     book_.file_into.emplace_back(name, std::move(property.file_into));
   book_.outline.show_progress = config_.page_list.progress;
-  book_.repo = config_.repo;
   if (opened_as_folder_ && keeps_renderings_) keep_update_basis();
   return {std::move(book_), std::move(kept_), rendered_.load()};
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "book/book.hpp"
@@ -48,6 +49,15 @@ struct BookLoadInputs {
   std::function<std::vector<model::PluginInfo>(const std::vector<std::filesystem::path>&,
                                                std::vector<model::Diagnostic>&)>
       register_plugins;
+  // The page whose answer the load is made for, when it is made for one: a large page of
+  // that id is rendered as the answer renders it (its HTML, the document's addresses, the
+  // branch link check), and that rendering is kept for the answer to take
+  // (render/rendering_memo.hpp) instead of rendering the page again.
+  struct AnswerPage {
+    std::string document;
+    std::string page;
+  };
+  std::optional<AnswerPage> answer;
 };
 
 // `base` followed by the fences of the plugins in `plugins` that are no built-in kind.

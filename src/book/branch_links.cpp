@@ -65,6 +65,7 @@ std::optional<BranchLink> parse_branch_link(std::string_view target) {
 std::optional<std::string> BranchLinkChecker::check(std::string_view target) {
   auto link = parse_branch_link(target);
   if (!link) return std::nullopt;
+  std::lock_guard guard(lock_);
   if (!root_known_) {
     root_ = git::book_repository_root(book_.dir, book_.repo);
     root_known_ = true;
@@ -83,6 +84,13 @@ std::function<std::optional<std::string>(std::string_view)> BranchLinkChecker::a
 
 std::optional<std::string> check_branch_link(BranchLinkChecker& checker, std::string_view target) {
   return checker.check(target);
+}
+
+std::string branch_checks_of(const Book& book) {
+  std::string checks = book.dir.native();
+  checks += '\0';
+  if (book.repo) checks += "repo:" + *book.repo;
+  return checks;
 }
 
 }  // namespace zenip::book

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ std::optional<BranchLink> parse_branch_link(std::string_view target);
 
 // The state of the check for one rendering of one page: the book's repository root is
 // worked out at most once and each repository's branches listed at most once. Not for
-// use by two renderings or two threads.
+// use by two renderings; one rendering may check from several threads at once.
 class BranchLinkChecker {
  public:
   explicit BranchLinkChecker(const Book& book) : book_(book) {}
@@ -42,12 +43,17 @@ class BranchLinkChecker {
 
  private:
   const Book& book_;
+  std::mutex lock_;  // guards what follows
   bool root_known_ = false;
   std::optional<std::filesystem::path> root_;
   std::map<std::filesystem::path, std::vector<std::string>> branches_;
 };
 
 std::optional<std::string> check_branch_link(BranchLinkChecker& checker, std::string_view target);
+
+// What a checker of the book checks against (its folder and `repo`), as one text: two
+// books with the same text check every link alike.
+std::string branch_checks_of(const Book& book);
 
 // The check of renderings that check nothing.
 inline std::optional<std::string> no_link_check(std::string_view) { return std::nullopt; }

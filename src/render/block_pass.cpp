@@ -1,6 +1,8 @@
 #include "render/block_pass.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "core/text.hpp"
@@ -256,6 +258,47 @@ RenderedPage oversized_page(const std::string& warning) {
   return page;
 }
 
+// A page this large has thousands of paragraphs: enough to share their writing out.
+constexpr std::size_t deferred_pass_min_bytes = 128 * 1024;
+constexpr std::size_t paragraphs_per_piece = 256;
+
+// `into` with each paragraph's `part` put at its place (`at`, an index into `into` as it
+// was), as the serial pass would have added them.
+template <class T>
+void put_in_place(std::vector<T>& into, std::vector<DeferredParagraph>& deferred,
+                  std::size_t DeferredParagraph::*at, std::vector<T> DeferredParagraph::*part) {
+  std::size_t added = 0;
+  for (const auto& paragraph : deferred) added += (paragraph.*part).size();
+  if (added == 0) return;
+  std::vector<T> merged;
+  merged.reserve(into.size() + added);
+  std::size_t taken = 0;
+  for (auto& paragraph : deferred) {
+    for (; taken < paragraph.*at; ++taken) merged.push_back(std::move(into[taken]));
+    std::move((paragraph.*part).begin(), (paragraph.*part).end(), std::back_inserter(merged));
+  }
+  for (; taken < into.size(); ++taken) merged.push_back(std::move(into[taken]));
+  into = std::move(merged);
+}
+
+// Writes the deferred paragraphs in pieces on `parallel`'s threads, then puts their
+// warnings and the page ids they asked about where the serial pass would have.
+void write_deferred(RenderedPage& page, std::vector<DeferredParagraph>& deferred, const RenderContext& context,
+                    const PageSource& source) {
+  const std::size_t pieces = (deferred.size() + paragraphs_per_piece - 1) / paragraphs_per_piece;
+  source.parallel(pieces, [&](std::size_t piece) {
+    RenderContext own = context;
+    const std::size_t end = std::min(deferred.size(), (piece + 1) * paragraphs_per_piece);
+    for (std::size_t k = piece * paragraphs_per_piece; k < end; ++k) {
+      if (context.asked_page_ids) own.asked_page_ids = &deferred[k].asked;
+      write_deferred_paragraph(deferred[k], page.blocks[deferred[k].block], own);
+    }
+  });
+  put_in_place(page.diagnostics, deferred, &DeferredParagraph::diagnostics_at, &DeferredParagraph::warnings);
+  if (context.asked_page_ids)
+    put_in_place(*context.asked_page_ids, deferred, &DeferredParagraph::asked_at, &DeferredParagraph::asked);
+}
+
 }  // namespace
 
 RenderedPage read_columns(const PageSource& source) {
@@ -281,7 +324,8 @@ RenderedPage read_columns(const PageSource& source) {
 
   // A large page rendered just before (a book's load, then the page's answer) is not
   // parsed again.
-  const auto kept = parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter});
+  const auto kept =
+      parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter}, source.keep_parse);
   const ParsedMarkdown& parsed = kept->parsed;
   const auto& events = parsed.events();
   BlockLines lines(parsed);
@@ -298,6 +342,8 @@ RenderedPage read_columns(const PageSource& source) {
   std::uint32_t start_line = 0;
   std::uint32_t end_line = 0;
 
+  std::vector<DeferredParagraph> deferred;
+  const bool defers = source.parallel && context.html && source.text.size() >= deferred_pass_min_bytes;
   std::optional<std::size_t> last_heading;
   std::size_t seen_blocks = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -359,10 +405,16 @@ RenderedPage read_columns(const PageSource& source) {
       continue;
     }
     if (e.kind == EventKind::start) ++depth;
-    if (e.kind == EventKind::end && --depth == 0)
+    if (e.kind == EventKind::end && --depth == 0) {
+      // A top-level block's events are the parse's own, which stay in place: its
+      // paragraph may be written later. A list item's are a copy the next item reuses.
+      if (defers) state.deferred = &deferred;
       render_page_html(page, std::span<const Event>(&events[block_begin], i + 1 - block_begin), start_line, end_line,
                        context, state);
+      state.deferred = nullptr;
+    }
   }
+  if (!deferred.empty()) write_deferred(page, deferred, context, source);
 
   check_cols(parsed, source.text, page.diagnostics);
   check_columns(state.column_directives, page);

@@ -45,6 +45,14 @@ struct PageSource {
   bool raw_html_as_text = false;
   // See RenderContext::html.
   bool html = true;
+  // Whether a large text's parse is kept for the next rendering of it (parse_memo.hpp):
+  // off where the whole rendering is kept instead (rendering_memo.hpp).
+  bool keep_parse = true;
+  // Runs `work(i)` for every i below `count`, on several threads where it may, and
+  // returns when all are done. Given, a large page's paragraphs are written on them
+  // after the walk (the link check and the diagram test must then take calls from
+  // several threads); none: each block is written on this thread as it comes.
+  std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)> parallel;
 };
 
 RenderedPage read_columns(const PageSource& source);

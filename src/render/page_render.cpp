@@ -444,6 +444,14 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
   return out;
 }
 
+void write_deferred_paragraph(DeferredParagraph& paragraph, model::PageBlock& block, const RenderContext& context) {
+  // Footnotes, the one thing a block's HTML reads of the blocks before it, are in no
+  // deferred paragraph: its numbers are its own.
+  RenderState own;
+  block.text = block_text(paragraph.events);
+  block.html = block_html(paragraph.events, context, own, paragraph.warnings, block.start_line);
+}
+
 void render_page_html(RenderedPage& page, std::span<const Event> events, std::uint32_t start_line,
                       std::uint32_t end_line, const RenderContext& context, RenderState& state) {
   if (events.empty()) {

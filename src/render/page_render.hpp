@@ -53,6 +53,17 @@ struct ColumnDirective {
   ColumnDirectiveKind kind = ColumnDirectiveKind::columns;
 };
 
+// A paragraph whose text and HTML the pass writes after its walk, beside others: they
+// read nothing that the blocks before them change (no footnote is in them).
+struct DeferredParagraph {
+  std::size_t block = 0;                    // its index in the page's blocks
+  std::span<const Event> events;            // views into the page's parse
+  std::size_t diagnostics_at = 0;           // where its warnings go among the page's
+  std::vector<model::Diagnostic> warnings;  // written with it
+  std::size_t asked_at = 0;                 // where its links' questions go among the page's
+  std::vector<AskedPageId> asked;           // asked with it, when the page's are kept
+};
+
 // What one pass over a page carries from block to block.
 struct RenderState {
   std::unordered_map<std::string, std::uint64_t> heading_ids;  // base slug -> headings that had it
@@ -62,6 +73,9 @@ struct RenderState {
   std::vector<ColumnDirective> column_directives;
   FootnoteNumbers footnotes;  // one numbering of footnotes for the whole page
   std::uint64_t diagram_count = 0;  // diagram fences met so far; numbers untitled ones
+  // Where the block being rendered puts its paragraph's text and HTML for later, when
+  // its events stay in place for the pass (none: written now).
+  std::vector<DeferredParagraph>* deferred = nullptr;
 };
 
 // What a fenced block is, by the word after its fence.
@@ -111,6 +125,9 @@ std::string block_text(std::span<const Event> events);
 // warnings go to `warnings` at `start_line`.
 std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
                        std::vector<model::Diagnostic>& warnings, std::uint32_t start_line);
+
+// Writes the text and HTML of a paragraph whose writing was deferred, into `block`.
+void write_deferred_paragraph(DeferredParagraph& paragraph, model::PageBlock& block, const RenderContext& context);
 
 // Whether a comment ("<!-- zenip: ... -->") names an id, and which.
 std::optional<std::string> directive_id(std::string_view comment);

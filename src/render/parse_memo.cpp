@@ -21,7 +21,7 @@ bool parse_holds(const RecentParse& entry, std::string_view text, const Markdown
 
 }  // namespace
 
-std::shared_ptr<const KeptParse> parse_markdown_kept(std::string_view text, const MarkdownOptions& options) {
+std::shared_ptr<const KeptParse> parse_markdown_kept(std::string_view text, const MarkdownOptions& options, bool keep) {
   const bool large = text.size() >= kept_parse_min_bytes;
   if (large) {
     std::lock_guard lock(recent_parses_lock);
@@ -33,13 +33,13 @@ std::shared_ptr<const KeptParse> parse_markdown_kept(std::string_view text, cons
     }
   }
   auto made = std::make_shared<KeptParse>();
-  if (large) {
+  if (large && keep) {
     made->text.assign(text);
     made->parsed = parse_markdown(made->text, options);
   } else {
     made->parsed = parse_markdown(text, options);
   }
-  if (!large) return made;
+  if (!large || !keep) return made;
   // Dropped outside the lock: freeing a large parse takes a while.
   RecentParse oldest;
   {

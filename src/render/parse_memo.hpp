@@ -26,9 +26,11 @@ struct KeptParse {
 inline constexpr std::size_t kept_parse_min_bytes = 256 * 1024;
 
 // The events of `text` parsed with `options`: a kept parse of the same bytes and
-// options (which is then no longer kept), else a new parse, kept when the text is large.
-// The events of a large text view into the result's copy of it; those of a small one
+// options (which is then no longer kept), else a new parse, kept when the text is large
+// and `keep` is set (off for a rendering that is kept whole instead, rendering_memo.hpp).
+// The events of a text kept view into the result's copy of it; those of any other
 // into `text` as given, which must then outlive them.
-std::shared_ptr<const KeptParse> parse_markdown_kept(std::string_view text, const MarkdownOptions& options);
+std::shared_ptr<const KeptParse> parse_markdown_kept(std::string_view text, const MarkdownOptions& options,
+                                                     bool keep = true);
 
 }  // namespace zenip::render

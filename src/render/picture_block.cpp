@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <mutex>
@@ -107,6 +108,13 @@ bool blank_piece(std::string_view text) { return text::trim(text).empty(); }
 void render_plain_paragraph(std::span<const Event> events, RenderedPage& page, RenderState& state,
                             const RenderContext& context, model::PageBlock& block, model::BlockKind kind) {
   block.kind = kind;
+  const auto footnote = [](const Event& e) { return e.kind == EventKind::footnote_reference; };
+  if (state.deferred && context.html && std::none_of(events.begin(), events.end(), footnote)) {
+    const std::size_t asked_at = context.asked_page_ids ? context.asked_page_ids->size() : 0;
+    state.deferred->push_back(
+        {static_cast<std::size_t>(&block - page.blocks.data()), events, page.diagnostics.size(), {}, asked_at, {}});
+    return;
+  }
   // A reader of the page's other facts reads neither the text nor the HTML.
   if (context.html) block.text = block_text(events);
   block.html = block_html(events, context, state, page.diagnostics, block.start_line);

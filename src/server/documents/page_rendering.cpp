@@ -13,6 +13,7 @@
 #include "core/text.hpp"
 #include "format/validate.hpp"
 #include "render/block_pass.hpp"
+#include "render/rendering_memo.hpp"
 #include "render/view_block.hpp"
 #include "plugin/registry.hpp"
 #include "server/queues/queue_block.hpp"
@@ -117,6 +118,13 @@ book::BookLoadInputs server_book_inputs(ServerState& state) {
   return inputs;
 }
 
+book::BookLoadInputs server_page_inputs(ServerState& state, std::string_view document,
+                                        const std::optional<std::string>& key) {
+  book::BookLoadInputs inputs = server_book_inputs(state);
+  if (key) inputs.answer = book::BookLoadInputs::AnswerPage{std::string(document), *key};
+  return inputs;
+}
+
 struct BookRenderShared {
   Shared<book::PageLookups> lookups;
   std::vector<render::BlockPluginFences> block_plugins;
@@ -149,7 +157,12 @@ model::PageView render_with(const book::Book& book, model::PageEntry page, std::
   // Branch links are checked against the book's repository, found once per rendering.
   book::BranchLinkChecker branch_links(book);
   source.link_check = branch_links.as_link_check();
-  auto rendered = render::read_columns(source);
+  source.parallel = [](std::size_t count, const std::function<void(std::size_t)>& work) {
+    book::parallel_for(count, 0, work);
+  };
+  // The load made for this answer may have rendered the page so already.
+  auto kept = render::take_kept_rendering(source, book::branch_checks_of(book));
+  auto rendered = kept ? std::move(*kept) : render::read_columns(source);
 
   model::PageView view;
   view.document_id = std::string(document_id);
@@ -208,7 +221,7 @@ model::PageView get_book_page(ServerState& state, std::string_view document, con
   auto found = find_document_copy(state, document);
   if (!found) throw unknown_document_error(document);
   if (found->format != "book") throw Error(fmt::format("{} is a diagram, not a book of pages", found->id));
-  auto book = book::load_book_cached(state.books, found->path, server_book_inputs(state));
+  auto book = book::load_book_cached(state.books, found->path, server_page_inputs(state, found->id, key));
   const std::string wanted = key ? *key : book->outline.home;
   auto view = render_page_by_key(*book, wanted, found->id, state.formats);
   if (!view) throw has_no_page_error(found->id, wanted);

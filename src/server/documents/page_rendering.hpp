@@ -25,6 +25,11 @@ class ServerState;
 // What the server loads its books with: its diagram formats and the built-in blocks.
 book::BookLoadInputs server_book_inputs(ServerState& state);
 
+// The same for a load made for the answer of one page of the document (no key: the
+// book's home, whose page the load cannot know before it has loaded).
+book::BookLoadInputs server_page_inputs(ServerState& state, std::string_view document,
+                                        const std::optional<std::string>& key);
+
 // A regular file's text when it reads as UTF-8; none when it is missing, unreadable,
 // no regular file or not UTF-8 text.
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
