@@ -76,6 +76,9 @@ try {
     await page.keyboard.type("This paragraph says too little.");
     await page.keyboard.press("Control+Enter");
     await page.waitForSelector('[data-block].zc-marked .zc-badge[data-number="2"]', { timeout: 30000 });
+    // The mark can come with the server's event before the start's answer: the start is
+    // over once its answer has opened the new conversation (and closed the first).
+    await page.waitForSelector(`${openThread("c2")}.zc-open`, { timeout: 30000 });
     const added = thread("c2");
     return { anchor: { type: added.refs[0].anchor.type, quote: added.refs[0].anchor.quote ?? null }, marked: true };
   });
