@@ -122,8 +122,15 @@ try {
     await page.click('mark.zc-mark[data-thread="c1"][data-number]');
     const byMouse = await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread));
     await page.focus('.zc-badge[data-thread="c2"]');
+    // The marks are drawn again while the keyboard is on one (a thread read from another
+    // window): Enter still opens its thread.
+    await page.evaluate(() => {
+      window.focusedBadge = document.activeElement;
+    });
+    await rpc(page, "comment.seen", { comments: ["c1"] });
+    await page.waitForFunction(() => !window.focusedBadge.isConnected, null, { timeout: 30000 });
     await page.keyboard.press("Enter");
-    await page.waitForSelector(`${openThread("c2")}.zc-open`);
+    await page.waitForSelector(`${openThread("c2")}.zc-open`, { timeout: 30000 });
     const byKeyboard = await page.$$eval(".zc-thread.zc-open", (nodes) => nodes.map((node) => node.dataset.thread));
     await page.click(`${openThread("c1")} .zc-heading`);
     return { by_mouse: byMouse, by_keyboard: byKeyboard };

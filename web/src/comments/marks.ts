@@ -177,6 +177,7 @@ function markReference(article: HTMLElement, diagrams: Map<string, string>, ref:
 // Draws the marks of the open threads that point into this page. `diagrams` maps a
 // diagram's id to the key of the block that shows it.
 export function drawMarks(article: HTMLElement, page: string, diagrams: Map<string, string>, threads: Thread[]): void {
+  const focused = focusedMark(article);
   clearMarks(article);
   for (const thread of threads) {
     if (thread.status !== "open") continue;
@@ -184,6 +185,31 @@ export function drawMarks(article: HTMLElement, page: string, diagrams: Map<stri
       if (ref.page === page) markReference(article, diagrams, ref, thread);
     }
   }
+  if (focused !== undefined) refocus(article, focused);
+}
+
+// A redraw replaces every mark. The mark the keyboard is on stays focused, so an event
+// that arrives while the human moves through the marks does not drop them to the page.
+interface FocusedMark {
+  selector: string;
+  at: number;
+}
+
+function focusedMark(article: HTMLElement): FocusedMark | undefined {
+  const active = document.activeElement;
+  if (!(active instanceof Element) || !article.contains(active)) return undefined;
+  const thread = active.getAttribute("data-thread");
+  if (thread === null || !active.hasAttribute("tabindex")) return undefined;
+  const kind = ["zc-badge", "zc-mark", "zc-region", "zc-node-number"].find((name) => active.classList.contains(name));
+  if (kind === undefined) return undefined;
+  const selector = `.${kind}[data-thread="${CSS.escape(thread)}"][tabindex]`;
+  return { selector, at: Array.from(article.querySelectorAll(selector)).indexOf(active) };
+}
+
+function refocus(article: HTMLElement, focused: FocusedMark): void {
+  const marks = article.querySelectorAll<HTMLElement | SVGElement>(focused.selector);
+  const mark = marks[Math.min(focused.at, marks.length - 1)];
+  mark?.focus({ preventScroll: true });
 }
 
 // The element to scroll to for a thread: its first mark in the page.
