@@ -472,6 +472,12 @@ void BookCache::note_missed() {
   ++epoch_;
 }
 
+void BookCache::note_unwatched(const std::filesystem::path& folder) {
+  std::lock_guard guard(lock_);
+  std::erase_if(watched_, [&](const WatchedFolder& watched) { return watched.folder == folder; });
+  ++epoch_;
+}
+
 std::shared_ptr<const Book> BookCache::peek(const std::filesystem::path& root) const {
   const std::string key = root_key(root);
   std::lock_guard guard(lock_);

@@ -98,6 +98,9 @@ class BookCache {
   void note_changed(const std::filesystem::path& path);
   // The watcher may have missed changes: every root takes its stamps again.
   void note_missed();
+  // The watcher no longer follows `folder` (it went away): the books it held are
+  // stamped at every lookup until a new watch set is handed in.
+  void note_unwatched(const std::filesystem::path& folder);
 
  private:
   struct CachedBook {

@@ -34,6 +34,8 @@ namespace {
 constexpr std::string_view watcher_target = "zenip::server::watcher";
 // Changes within this window from the first one are handled as one batch.
 constexpr auto change_window = std::chrono::milliseconds(120);
+// How often a watched folder that went away is looked for again.
+constexpr auto lost_retry = std::chrono::seconds(1);
 
 // The resource files books name in folders that are watched only for them, and those
 // folders, each as given and in canonical form.
@@ -67,6 +69,8 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
       if (change.overflow) {
         state_->books.note_missed();
         recheck_all();
+      } else if (change.lost) {
+        lose(change.path);
       } else {
         state_->books.note_changed(change.path);
         push(change.path);
@@ -99,9 +103,33 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
 
  private:
   // Brings the watched folders in line with the open documents; true when they changed.
-  // A folder watched only for the resource files books name in it gets a filter, so
-  // that the other files there do not count as changes.
+  // A watched folder that went away counts as not watched, so it is watched anew once
+  // it is back.
   bool refresh() {
+    std::map<std::filesystem::path, std::uint64_t> lost;
+    {
+      std::lock_guard guard(lock_);
+      lost = lost_;
+    }
+    std::erase_if(applied_, [&](const WatchedPath& entry) { return lost.contains(entry.path); });
+    std::erase_if(complete_, [&](const WatchedPath& entry) { return lost.contains(entry.path); });
+    auto wanted = wanted_folders();
+    std::set<std::filesystem::path> watching;
+    const bool changed = wanted != applied_ && apply(wanted, lost, watching);
+    settle_lost(lost, wanted, watching);
+    // What changed in a folder while it was not watched is not known: all of it may have.
+    std::vector<std::filesystem::path> found_again;
+    for (const auto& [path, times] : lost) {
+      if (watching.contains(path)) found_again.push_back(path);
+    }
+    if (!found_again.empty()) push_all(found_again);
+    return changed;
+  }
+
+  // The folders the open documents want watched. A folder watched only for the
+  // resource files books name in it gets a filter, so that the other files there do not
+  // count as changes.
+  std::set<WatchedPath> wanted_folders() {
     const auto wanted_list = watched_paths(*state_);
     std::set<WatchedPath> wanted(wanted_list.begin(), wanted_list.end());
     NamedFiles named;
@@ -125,35 +153,80 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
       std::lock_guard guard(lock_);
       named_ = std::move(named);
     }
-    if (wanted == applied_) return false;
+    return wanted;
+  }
+
+  // Watches what is wanted and not applied, unwatches what is applied and no longer
+  // wanted; `watching` gets each folder now watched. False when all it did was look
+  // for folders that went away, and found none of them back.
+  bool apply(std::set<WatchedPath> wanted, const std::map<std::filesystem::path, std::uint64_t>& lost,
+             std::set<std::filesystem::path>& watching) {
+    bool changed = false;
     for (const auto& entry : wanted) {
       if (applied_.contains(entry)) continue;
+      if (!lost.contains(entry.path)) changed = true;
       try {
         if (inotify_->watch(entry.path, entry.recursive)) complete_.insert(entry);
+        watching.insert(entry.path);
       } catch (const Error& error) {
-        log::warn(watcher_target, "cannot watch {}: {}", entry.path.string(), error.message());
+        // A folder looked for again after it went away and not back yet is no news.
+        if (!lost.contains(entry.path)) {
+          log::warn(watcher_target, "cannot watch {}: {}", entry.path.string(), error.message());
+        }
       }
     }
     for (const auto& entry : applied_) {
-      bool still = std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& w) { return w.path == entry.path; });
-      if (!still) inotify_->unwatch(entry.path);
+      if (wants(wanted, entry.path)) continue;
+      inotify_->unwatch(entry.path);
+      changed = true;
     }
-    for (auto it = complete_.begin(); it != complete_.end();) {
-      it = wanted.contains(*it) ? std::next(it) : complete_.erase(it);
-    }
+    std::erase_if(complete_, [&](const WatchedPath& entry) { return !wanted.contains(entry); });
     applied_ = std::move(wanted);
-    return true;
+    return changed || !watching.empty();
+  }
+
+  // A folder that went away stops being looked for once it is watched again or no
+  // longer wanted; one that went away again meanwhile is still looked for.
+  void settle_lost(const std::map<std::filesystem::path, std::uint64_t>& lost, const std::set<WatchedPath>& wanted,
+                   const std::set<std::filesystem::path>& watching) {
+    std::lock_guard guard(lock_);
+    for (const auto& [path, times] : lost) {
+      auto still = lost_.find(path);
+      if (still == lost_.end() || still->second != times) continue;
+      if (watching.contains(path) || !wants(wanted, path)) lost_.erase(still);
+    }
+  }
+
+  static bool wants(const std::set<WatchedPath>& wanted, const std::filesystem::path& path) {
+    return std::any_of(wanted.begin(), wanted.end(), [&](const WatchedPath& entry) { return entry.path == path; });
   }
 
   // Hands the book cache the folders watched completely, and the way to catch up.
   void tell_book_cache() {
+    // Under the lock that `lose` takes: a folder that goes away meanwhile is never
+    // handed in as watched after the cache was told it is not.
+    std::lock_guard guard(lock_);
     std::vector<book::BookCache::WatchedFolder> folders;
-    for (const auto& entry : complete_) folders.push_back({entry.path, entry.recursive});
+    for (const auto& entry : complete_) {
+      if (!lost_.contains(entry.path)) folders.push_back({entry.path, entry.recursive});
+    }
     state_->books.follow_watcher(
         [following = weak_from_this()] {
           if (auto watcher = following.lock()) watcher->inotify_->catch_up();
         },
         std::move(folders));
+  }
+
+  // A watched folder went away (a checkout, a folder written anew): the cache stamps
+  // what it held from now on, and the change loop looks for the folder until it is back
+  // and watched again.
+  void lose(const std::filesystem::path& folder) {
+    {
+      std::lock_guard guard(lock_);
+      ++lost_[folder];
+      state_->books.note_unwatched(folder);
+    }
+    wake_.notify_all();
   }
 
   // Changes may have been missed: every open document is checked again, from the
@@ -206,10 +279,19 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
   void change_loop() {
     for (;;) {
       std::vector<std::filesystem::path> batch;
+      bool look_for_lost = false;
       {
         std::unique_lock guard(lock_);
-        wake_.wait(guard, [&] { return stopping_ || recheck_all_ || !pending_.empty(); });
+        auto ready = [&] { return stopping_ || recheck_all_ || !pending_.empty(); };
+        if (lost_.empty()) {
+          wake_.wait(guard, ready);
+        } else if (!wake_.wait_for(guard, lost_retry, ready)) {
+          guard.unlock();
+          follow_state();
+          continue;
+        }
         if (stopping_) return;
+        look_for_lost = !lost_.empty();
         if (recheck_all_) {
           recheck_all_ = false;
           guard.unlock();
@@ -227,6 +309,7 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
         pending_.clear();
       }
       if (!batch.empty()) react(batch);
+      if (look_for_lost) follow_state();
     }
   }
 
@@ -322,6 +405,8 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
   std::map<std::filesystem::path, FileFingerprint> known_;  // guarded by lock_: the files standing for documents
   bool stopping_ = false;
   bool recheck_all_ = false;  // guarded by lock_
+  // Watched folders that went away, each with how often: guarded by lock_.
+  std::map<std::filesystem::path, std::uint64_t> lost_;
   std::thread loop_;
   std::mutex follow_lock_;  // one follow_state at a time
   std::set<WatchedPath> applied_;  // guarded by follow_lock_

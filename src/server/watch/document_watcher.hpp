@@ -7,7 +7,9 @@
 // itself before it answers (ServerState::watch_open_documents), so a change written
 // right after the answer is seen. When the set changed, the file standing for each open
 // document is compared with what the watcher last saw of it, so a file written while
-// unwatched is not missed; rebuilding the set alone never reloads a document.
+// unwatched is not missed; rebuilding the set alone never reloads a document. A watched
+// folder that goes away (removed, moved) is looked for every second until it is back,
+// then watched again and handled as changed throughout.
 #include <memory>
 
 namespace zenip::server {

@@ -112,8 +112,12 @@ bool InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) 
 
 void InotifyWatcher::unwatch(const std::filesystem::path& folder) {
   std::lock_guard guard(lock_);
+  remove_root(folder);
+}
+
+void InotifyWatcher::remove_root(const std::filesystem::path& root) {
   for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
-    if (it->second.root == folder) {
+    if (it->second.root == root) {
       ::inotify_rm_watch(fd_, it->first);
       it = by_descriptor_.erase(it);
     } else {
@@ -136,7 +140,9 @@ void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
       auto found = by_descriptor_.find(event->wd);
       if (found == by_descriptor_.end()) continue;
       if (event->mask & IN_IGNORED) {
+        const Watched gone = found->second;
         by_descriptor_.erase(found);
+        if (gone.folder == gone.root) changes.push_back({gone.folder, false, true});
         continue;
       }
       const Watched watched = found->second;
@@ -151,6 +157,12 @@ void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
       }
       if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) path = watched.folder;
       changes.push_back({std::move(path), false});
+      // A watch follows its folder where it moves, and would tell of it under the old
+      // path: a watched folder moved away is not watched any more.
+      if ((event->mask & IN_MOVE_SELF) && watched.folder == watched.root) {
+        remove_root(watched.root);
+        changes.push_back({watched.folder, false, true});
+      }
     }
   }
   for (const auto& change : changes) callback_(change);

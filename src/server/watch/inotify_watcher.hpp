@@ -9,8 +9,9 @@
 // overflows, changes were lost: the callback gets `overflow` instead, so the owner can
 // check everything again rather than miss a change silently; so it does when a folder
 // that appeared could not be watched, and when something was mounted or unmounted (a
-// file system mounted inside a watched folder is not watched by it). Running out of
-// watches is logged once, with the system's limit named.
+// file system mounted inside a watched folder is not watched by it). When a folder given
+// to `watch` itself goes away, its change is followed by one marked `lost`. Running out
+// of watches is logged once, with the system's limit named.
 //
 // `catch_up` hands in on the caller's thread what the system has queued so far, after
 // whatever the watcher's own thread is handing in: when it returns, every change made
@@ -31,6 +32,9 @@ namespace zenip::server::watch {
 struct FileChange {
   std::filesystem::path path;  // empty for an overflow
   bool overflow = false;
+  // The folder given to `watch` is gone (removed, moved away, unmounted) and no longer
+  // watched: a folder made again at its path is not seen until it is watched again.
+  bool lost = false;
 };
 
 class InotifyWatcher {
@@ -66,6 +70,7 @@ class InotifyWatcher {
   int add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive);
   void run();
   void handle_buffer(const char* data, std::size_t size);
+  void remove_root(const std::filesystem::path& root);  // with lock_ held
 
   Callback callback_;
   int fd_ = -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
 
@@ -205,6 +206,38 @@ TEST_F(Watcher, AFolderMadeAfterTheOpenIsWatchedToo) {
   const auto since = made.at("seq").to_number<std::uint64_t>();
   save(work() / "book" / "later" / "new.md", "# New\n");
   EXPECT_FALSE(next_change("d1", since).is_null());
+}
+
+// A book folder removed and written anew (a checkout, a tool that writes it afresh) or
+// moved away and back is watched again once it is back: its later edits are read and
+// announced, not lost to a watch that went with the old folder.
+TEST_F(Watcher, ABookFolderWrittenAnewOrMovedBackIsFollowedAgain) {
+  auto index_title = [&] {
+    auto view = client_->call("document.get", json::object{{"target", "d1"}});
+    for (const auto& page : view.at_pointer("/result/book/pages").as_array()) {
+      if (page.at("id") == "index") return std::string(page.at("title").as_string());
+    }
+    return std::string();
+  };
+  auto edit_is_followed = [&](const std::string& title) {
+    save(work() / "book" / "index.md", "# " + title + "\n");
+    EXPECT_TRUE(eventually([&] { return index_title() == title; })) << "still " << index_title();
+    const auto since = cursor_now();
+    save(work() / "book" / "index.md", "# " + title + ", again\n");
+    EXPECT_FALSE(next_change("d1", since).is_null()) << title;
+    EXPECT_TRUE(eventually([&] { return index_title() == title + ", again"; })) << "still " << index_title();
+  };
+  const fs::path kept = dir_ / "kept";
+  fs::copy(work() / "book", kept, fs::copy_options::recursive);
+
+  fs::remove_all(work() / "book");
+  save(work() / "book" / "index.md", "# Anew\n");
+  fs::create_directories(work() / "book" / "docs");
+  edit_is_followed("Written anew");
+
+  fs::rename(work() / "book", dir_ / "moved");
+  fs::rename(kept, work() / "book");
+  edit_is_followed("Moved back");
 }
 
 // A file that only a resource entry names, beside the book, reloads the book; the other
