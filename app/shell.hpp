@@ -68,6 +68,9 @@ Shell& shell();
 // Runs `work` on the main thread; the failure text when the event loop has ended.
 std::optional<std::string> post_to_main(std::function<void()> work);
 
+// The label a window's or view's signal carries as its data (a string the object owns).
+inline std::string label_of(gpointer data) { return static_cast<const char*>(data); }
+
 // ---- windows (windows.cpp)
 void open_app_window(std::optional<Url> address, std::optional<std::string> pending_menu);
 void raise_app_window();

@@ -16,8 +16,6 @@ extern const std::string_view builtin_page_packed;
 
 namespace {
 
-std::string label_of(gpointer data) { return static_cast<const char*>(data); }
-
 // The view's label travels with its signals as a string the view owns.
 gpointer label_data(WebKitWebView* web, const std::string& label) {
   char* copy = g_strdup(label.c_str());

@@ -25,8 +25,6 @@ bool tab_views_wanted() {
   return value == nullptr || std::string_view(value) != "0";
 }
 
-std::string label_of(gpointer data) { return static_cast<const char*>(data); }
-
 gboolean close_requested(GtkWidget*, GdkEvent*, gpointer data) {
   std::string label = label_of(data);
   std::optional<std::string> shown = front_view(label);

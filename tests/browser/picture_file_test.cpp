@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <functional>
-#include <regex>
 
 #include "browser/devtools_pipe.hpp"
 #include "browser/picture_file.hpp"
 #include "browser/render_job.hpp"
 #include "core/error.hpp"
+#include "support/patterns.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::browser {
@@ -45,9 +45,9 @@ TEST(RenderOutputPath, NamesThePictureAfterTheDiagramAndItsWholePath) {
   for (const auto& c : cases) {
     auto path = render_output_path(c.diagram, c.png);
     EXPECT_EQ(path.parent_path(), folder) << c.diagram;
-    EXPECT_TRUE(std::regex_match(path.filename().string(),
-                                 std::regex(std::regex_replace(c.stem, std::regex("\\."), "\\.") + "-[0-9a-f]{8}\\." +
-                                            (c.png ? "png" : "svg"))))
+    EXPECT_TRUE(zenip::testing::matches_whole(path.filename().string(),
+                                             zenip::testing::replace_matches(c.stem, "\\.", "\\.") + "-[0-9a-f]{8}\\." +
+                                                 (c.png ? "png" : "svg")))
         << c.diagram << " gave " << path;
   }
   EXPECT_EQ(render_output_path("docs/flow.mmd", false), folder / "flow-6f2c4927.svg");

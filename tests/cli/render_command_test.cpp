@@ -8,12 +8,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 
 #include "browser/render_job.hpp"
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/eventually.hpp"
+#include "support/patterns.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip {
@@ -82,7 +82,7 @@ TEST_F(RenderCommand, AnSvgGoesToThePrivateRendersFolderAndPrintsTheTenKeys) {
   const auto folder = *dir_ / "tmp" / "zenip-renders";
   const std::string output(printed.at("output").as_string());
   EXPECT_EQ(std::filesystem::path(output).parent_path(), folder);
-  EXPECT_TRUE(std::regex_match(std::filesystem::path(output).filename().string(), std::regex("flow-[0-9a-f]{8}\\.svg")))
+  EXPECT_TRUE(zenip::testing::matches_whole(std::filesystem::path(output).filename().string(), "flow-[0-9a-f]{8}\\.svg"))
       << output;
   EXPECT_EQ(printed.at("path"), json::value((*dir_ / "flow.mmd").string()));
   EXPECT_EQ(printed.at("kind"), "flowchart");

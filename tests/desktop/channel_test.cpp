@@ -7,13 +7,13 @@
 #include <atomic>
 #include <mutex>
 #include <random>
-#include <regex>
 #include <thread>
 #include <vector>
 
 #include "core/json.hpp"
 #include "desktop/channel.hpp"
 #include "desktop/channel_client.hpp"
+#include "support/patterns.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::desktop {
@@ -73,7 +73,7 @@ class ChannelTest : public ::testing::Test {
 
 TEST_F(ChannelTest, PublishesPortAndTokenInAFileOnlyTheUserReads) {
   std::string text = zenip::testing::read_text(home.path() / "app.sock");
-  EXPECT_TRUE(std::regex_match(text, std::regex("^[0-9]+ [0-9a-f]{64}\n$"))) << text;
+  EXPECT_TRUE(zenip::testing::matches_whole(text, "^[0-9]+ [0-9a-f]{64}\n$")) << text;
   EXPECT_EQ(text, std::to_string(channel->port()) + " " + channel->token() + "\n");
   struct stat info {};
   ASSERT_EQ(::stat((home.path() / "app.sock").c_str(), &info), 0);

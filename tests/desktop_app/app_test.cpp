@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 
 #include "app_harness.hpp"
 #include "keyboard.hpp"
 #include "core/json.hpp"
 #include "desktop/channel_client.hpp"
+#include "support/patterns.hpp"
 
 namespace zenip::desktop::testing {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(AppTest, TheFirstWindowGoesToTheWelcomePageWithTheAppsUserAgent) {
   // app.sock: port and token, mode 0600; `open` makes a new window on the server.
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home() / "app.sock"); }));
   std::string text = zenip::testing::read_text(home() / "app.sock");
-  EXPECT_TRUE(std::regex_match(text, std::regex("^[0-9]+ [0-9a-f]{64}\n$"))) << text;
+  EXPECT_TRUE(zenip::testing::matches_whole(text, "^[0-9]+ [0-9a-f]{64}\n$")) << text;
   struct stat info {};
   ::stat((home() / "app.sock").c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -199,7 +199,7 @@ TEST_F(WithRealServer, TheServersPagesGetTheKeyAndNoOtherOrigin) {
   Child app = start_app(app_env());
   auto key = report_with(R"("step":"key")");
   ASSERT_TRUE(key) << log();
-  EXPECT_TRUE(std::regex_search(*key, std::regex(R"("key":\{"ok":"[0-9a-f]{64}"\})"))) << *key;
+  EXPECT_TRUE(zenip::testing::contains_match(*key, R"("key":\{"ok":"[0-9a-f]{64}"\})")) << *key;
   auto by_name = report_with(R"("step":"by-name")");
   ASSERT_TRUE(by_name) << log();
   EXPECT_NE(by_name->find(R"("err":"only the server's pages get the key")"), std::string::npos) << *by_name;

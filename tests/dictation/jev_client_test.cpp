@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "integrations/support.hpp"
 #include "support/jev_stand_in.hpp"
+#include "support/patterns.hpp"
 
 namespace zenip::dictation {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(JevClientTest, SendsTheBodyWithTheBearerKeyFromAPrivateFileNeverOnTheComm
   EXPECT_NE(requests[0].head.find("\r\nAuthorization: Bearer k\"e\\y-1\r\n"), std::string::npos) << requests[0].head;
   EXPECT_NE(requests[0].head.find("\r\nContent-Type: application/json\r\n"), std::string::npos);
   ASSERT_EQ(seen_.size(), 1u);
-  EXPECT_TRUE(std::regex_match(seen_[0].name, std::regex("zenip-jev-[0-9a-f]{32}\\.json"))) << seen_[0].name;
+  EXPECT_TRUE(zenip::testing::matches_whole(seen_[0].name, "zenip-jev-[0-9a-f]{32}\\.json")) << seen_[0].name;
   EXPECT_EQ(seen_[0].mode, 0600u);
   EXPECT_TRUE(seen_[0].regular);
   EXPECT_TRUE(tmp_is_empty());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "cli/cli.hpp"
 #include "figma/block_text.hpp"
@@ -17,6 +16,7 @@
 #include "requests/request_file.hpp"
 #include "skill/skill.hpp"
 #include "skill/skill_markdown.hpp"
+#include "support/patterns.hpp"
 #include "support/scoped.hpp"
 
 namespace zenip::skill {
@@ -82,9 +82,9 @@ TEST(SkillText, EveryShownBlockReads) {
   }
 }
 
-std::vector<std::string> quoted_names(const std::string& text, const std::regex& pattern) {
+std::vector<std::string> quoted_names(const std::string& text, const std::string& pattern) {
   std::vector<std::string> names;
-  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) names.push_back((*it)[1]);
+  for (const auto& match : zenip::testing::all_matches(text, pattern)) names.push_back(match[1].value_or(""));
   return names;
 }
 
@@ -97,7 +97,7 @@ void expect_sections(const std::vector<std::string>& names, const std::string& w
 }
 
 TEST(SkillText, TheAskQuestionHookNamesSectionsTheSkillHas) {
-  const std::regex named("\"([^\"]+)\" in zenip's skill");
+  const std::string named("\"([^\"]+)\" in zenip's skill");
   model::Place in_thread{"parser-work", "lead", true, false, "c12", "Reader", "d1"};
   model::Place on_page{"parser-work", "lead", true, false, std::nullopt, std::nullopt, "d1"};
   model::Place nowhere{"parser-work", "lead", true, false, std::nullopt, std::nullopt, std::nullopt};
@@ -111,7 +111,7 @@ TEST(SkillText, TheAskQuestionHookNamesSectionsTheSkillHas) {
 // Hook messages and push texts are written in the sources; a section one of them
 // names in a later change is caught here without a new test.
 TEST(SkillText, EveryMessageOfTheSourcesNamesSectionsTheSkillHas) {
-  const std::regex named(R"re(\\"([^"\\]+)\\" in zenip's skill)re");
+  const std::string named(R"re(\\"([^"\\]+)\\" in zenip's skill)re");
   const auto sources = std::filesystem::path(ZENIP_FIXTURES_DIR) / ".." / ".." / "src";
   std::size_t named_count = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {
@@ -124,16 +124,16 @@ TEST(SkillText, EveryMessageOfTheSourcesNamesSectionsTheSkillHas) {
 }
 
 TEST(SkillText, CrossReferencesLeadSomewhere) {
-  const std::regex page_named("`(reference/[a-z-]+\\.md)`");
-  const std::regex section_named("(?:see|See) \"([^\"]+)\"|\"([^\"]+)\" in `SKILL.md`");
+  const std::string page_named("`(reference/[a-z-]+\\.md)`");
+  const std::string section_named("(?:see|See) \"([^\"]+)\"|\"([^\"]+)\" in `SKILL.md`");
   std::set<std::string> pages;
   for (const auto& file : skill_files()) pages.insert(std::string(file.name));
   for (const auto& file : skill_files()) {
     const std::string text(file.text);
     for (const auto& page : quoted_names(text, page_named)) EXPECT_TRUE(pages.contains(page)) << file.name << ": " << page;
     std::vector<std::string> sections;
-    for (std::sregex_iterator it(text.begin(), text.end(), section_named), end; it != end; ++it) {
-      sections.push_back((*it)[1].matched ? (*it)[1] : (*it)[2]);
+    for (const auto& match : zenip::testing::all_matches(text, section_named)) {
+      sections.push_back(match[1] ? *match[1] : match[2].value_or(""));
     }
     expect_sections(sections, std::string(file.name));
   }

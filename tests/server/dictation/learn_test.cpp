@@ -2,11 +2,11 @@
 // stand-in agent and a stand-in Jev playing scores per rule.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "dictation/learning.hpp"
 #include "server/dictation/dictation_server.hpp"
 #include "support/jev_stand_in.hpp"
+#include "support/patterns.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -66,8 +66,8 @@ TEST_F(LearnTest, TakesDropsAndAsksThenTheHumanDecides) {
             R"({"learned":[{"heard":"Jason","correct":"JSON","kind":"exact"},{"heard":"Pyton","correct":"Python","kind":"ambiguous"}],)"
             R"("questions":[{"heard":"Dokker","correct":"Docker","score":0.6,"ambiguous":0.7}]})");
   EXPECT_EQ(rule_book("regeln.txt"), "Kuba !> Cuba\nJason -> JSON\nPyton ~> Python\n");
-  std::string verdicts = std::regex_replace(rule_book("urteile.jsonl"),
-                                            std::regex(R"("at":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00")"), "AT");
+  std::string verdicts = replace_matches(rule_book("urteile.jsonl"),
+                                        R"("at":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00")", "AT");
   EXPECT_EQ(verdicts,
             R"({"heard":"Kuba","correct":"Cuba","score":0.59,"ambiguous":0.1,"taken":false,"asked":false,AT})"
             "\n"
@@ -102,9 +102,9 @@ TEST_F(LearnTest, TakesDropsAndAsksThenTheHumanDecides) {
                                                                 {"take", true}}));
   EXPECT_EQ(json::to_compact(decided), R"({"rule":{"heard":"Dokker","correct":"Docker","kind":"ambiguous"}})");
   EXPECT_TRUE(rule_book("regeln.txt").ends_with("Pyton ~> Python\nDokker ~> Docker\n"));
-  EXPECT_TRUE(std::regex_search(
+  EXPECT_TRUE(contains_match(
       rule_book("urteile.jsonl"),
-      std::regex(R"(\{"heard":"Dokker","correct":"Docker","score":0.6,"ambiguous":0.7,"taken":true,"asked":true,"at":"[^"]+"\}\n$)")));
+      R"(\{"heard":"Dokker","correct":"Docker","score":0.6,"ambiguous":0.7,"taken":true,"asked":true,"at":"[^"]+"\}\n$)"));
   thread_now = conversation();
   EXPECT_TRUE(list_of(thread_now, "rule_questions").empty());
   EXPECT_EQ(list_of(thread_now, "notices").at(0).at("rules").as_array().size(), 3u);

@@ -10,13 +10,13 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
+#include "support/patterns.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -45,7 +45,7 @@ TEST(ServerLife, PublishesItsFilesAnswersAndStopsByMethod) {
   ASSERT_TRUE(server.wait_listening()) << server.log();
 
   std::string sock = file_text(home.path / "zenip.sock");
-  EXPECT_TRUE(std::regex_match(sock, std::regex("[1-9][0-9]{0,4} [0-9a-f]{64}\n"))) << sock;
+  EXPECT_TRUE(matches_whole(sock, "[1-9][0-9]{0,4} [0-9a-f]{64}\n")) << sock;
   EXPECT_EQ(mode_of(home.path / "zenip.sock"), 0600u);
   EXPECT_EQ(mode_of(home.path), 0700u);
 

@@ -2,11 +2,11 @@
 // at signs dropped, the error of a block without a name, no queue without a session.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "core/json.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/queues/queue_fixture.hpp"
+#include "support/patterns.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -25,7 +25,7 @@ class QueueBlocks : public QueueFixture {
     auto block = filled(std::move(source), std::move(document));
     if (!block.data) return "none: " + block.error.value_or("");
     // The set clock keeps running: times are compared as written, not to the instant.
-    return std::regex_replace(json::to_compact(*block.data), std::regex("\"2026-[-0-9T:.]*Z\""), "\"T\"");
+    return zenip::testing::replace_matches(json::to_compact(*block.data), "\"2026-[-0-9T:.]*Z\"", "\"T\"");
   }
 };
 
