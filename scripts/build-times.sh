@@ -12,5 +12,5 @@ log="$build/.ninja_log"
 [ -f "$log" ] || { echo "no build log at $log: build first" >&2; exit 1; }
 # The log appends every run; keep each output's latest line, then sort by duration.
 latest() { awk -F'\t' '!/^#/ { latest[$4] = ($2 - $1) / 1000 } END { for (t in latest) printf "%8.1f s  %s\n", latest[t], t }' "$log"; }
-latest | sort -rn | head -n "$count"
+latest | sort -rn | awk -v n="$count" 'NR <= n'
 latest | awk '$3 ~ /\.o$/ { sum += $1; n++ } END { printf "compile steps: %d, %.1f CPU-min in all\n", n, sum / 60 }'

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures (once) and builds into build/ (or $ZENIP_BUILD_DIR). Arguments are ninja targets.
-# Ninja holds back new jobs while the load is above the core count, so several builds
-# at once on one machine share it instead of thrashing. A build folder it configures
+# One job a core: Ninja's default of two more than the cores only time-shares them (the
+# units are all CPU), which makes every step slower and the build no faster. Ninja also
+# holds back new jobs while the load is above the core count, so several builds at once
+# on one machine share it instead of thrashing. A build folder it configures
 # treats warnings as errors (ZENIP_WERROR).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,4 +12,4 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DZENIP_WERROR=ON >/dev/null
 fi
 cores="$(nproc)"
-cmake --build "$build" -- -l "$cores" "$@"
+cmake --build "$build" -- -j "$cores" -l "$cores" "$@"
