@@ -90,7 +90,9 @@ try {
   });
 
   await seen.step("undo_the_move", async () => {
-    await shown(page, ".step-notice .step-undo");
+    // The list shows the move as soon as the server announces it, and the move's own
+    // notice when its answer arrives: until then the rename's "Undo" is the one shown.
+    await waitNotice(page, "Moved Manual to guide.");
     await changing(page, async () => {
       await page.click(".step-notice .step-undo");
       await shown(page, folder("reference"));
