@@ -101,6 +101,11 @@ try {
     const facts = await page.textContent(".step-dialog p");
     await page.click(".step-dialog .step-confirm");
     await gone(page, `.book-nav [data-delete="${archived}"]`);
+    // The list drops the page as soon as the server announces it, and the delete's own
+    // notice comes with its answer: until then the notice and its "Undo" are the archive's.
+    await page.waitForFunction(() => document.querySelector(".step-notice span")?.textContent.startsWith("Deleted"), undefined, {
+      timeout: 30000,
+    });
     const notice = await page.textContent(".step-notice span");
     await page.click(".step-notice .step-undo");
     await page.waitForSelector(`.book-nav [data-delete="${archived}"]`, { state: "attached", timeout: 30000 });
