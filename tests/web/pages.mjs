@@ -102,7 +102,7 @@ try {
     await page.click(".step-dialog .step-confirm");
     await gone(page, `.book-nav [data-delete="${archived}"]`);
     // The list drops the page as soon as the server announces it, and the delete's own
-    // notice comes with its answer: until then the notice and its "Undo" are the archive's.
+    // notice comes with its answer: until then the notice shown is the archive's.
     await page.waitForFunction(() => document.querySelector(".step-notice span")?.textContent.startsWith("Deleted"), undefined, {
       timeout: 30000,
     });
