@@ -6,5 +6,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/build.sh"
 cd "$here/build"
 # Most tests wait (for servers, browsers, child processes) far more than they compute:
-# the suite used about half a core per running test, so two a core keep the cores busy.
-ctest --output-on-failure -j "$((2 * $(nproc)))" "$@"
+# with two a core the cores still stood idle while the last tests waited, three keep
+# them busy. A browser shard takes three places (CMakeLists.txt).
+ctest --output-on-failure -j "$((3 * $(nproc)))" "$@"
