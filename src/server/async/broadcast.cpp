@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/post.hpp>
@@ -165,21 +166,34 @@ class ReceiverCore {
   ~ReceiverCore() { --channel_->receivers; }
 
   std::optional<Untyped> try_next() {
+    if (lagged_ > 0) return Untyped{nullptr, std::exchange(lagged_, 0)};
     if (auto got = from_batch()) return got;
     if (auto lost = channel_->take(position_, batch_)) return Untyped{nullptr, *lost};
     return from_batch();
   }
 
-  Task<Untyped> next() {
-    if (auto got = try_next()) co_return std::move(*got);
+  // Takes nothing out: what it found stays here for try_next. Raced against another
+  // wait, this one may finish just as the other wins and be thrown away unread, and
+  // then nothing it saw is lost.
+  Task<void> ready() {
+    if (lagged_ > 0 || taken_ < batch_.size()) co_return;
     // The waiter lives in this coroutine's frame: its channel must not outlive the
     // io_context it was made on, and the frame never does.
     auto waiter = std::make_shared<detail::Waiter>(co_await boost::asio::this_coro::executor);
     for (;;) {
-      if (auto lost = channel_->take_or_wait(position_, batch_, waiter)) co_return Untyped{nullptr, *lost};
-      if (auto got = from_batch()) co_return std::move(*got);
+      if (auto lost = channel_->take_or_wait(position_, batch_, waiter)) {
+        lagged_ = *lost;
+        co_return;
+      }
+      if (taken_ < batch_.size()) co_return;
       co_await waiter->sleep();
     }
+  }
+
+  Task<Untyped> next() {
+    if (auto got = try_next()) co_return std::move(*got);
+    co_await ready();
+    co_return std::move(*try_next());
   }
 
  private:
@@ -198,6 +212,7 @@ class ReceiverCore {
   std::uint64_t position_;
   BroadcastCore::Batch batch_;
   std::size_t taken_ = 0;
+  std::uint64_t lagged_ = 0;  // a loss found by ready(), not yet told
 };
 
 std::shared_ptr<BroadcastCore> make_broadcast(std::size_t capacity) {
@@ -215,6 +230,8 @@ ReceiverHandle broadcast_subscribe(const std::shared_ptr<BroadcastCore>& core) {
 std::optional<Untyped> receiver_try(ReceiverCore& receiver) { return receiver.try_next(); }
 
 Task<Untyped> receiver_wait(ReceiverCore& receiver) { return receiver.next(); }
+
+Task<void> receiver_ready(ReceiverCore& receiver) { return receiver.ready(); }
 
 void ReceiverCoreDeleter::operator()(ReceiverCore* receiver) const { delete receiver; }
 

@@ -46,6 +46,10 @@ using ReceiverHandle = std::unique_ptr<ReceiverCore, ReceiverCoreDeleter>;
 ReceiverHandle broadcast_subscribe(const std::shared_ptr<BroadcastCore>& core);
 std::optional<Untyped> receiver_try(ReceiverCore& receiver);
 Task<Untyped> receiver_wait(ReceiverCore& receiver);
+// Completes once the receiver has a value or a loss to give, and takes nothing: the
+// form to race against other waits in `||`, whose losing side can finish and be thrown
+// away (receiver_wait's value would go with it). Take what it found with try_receive.
+Task<void> receiver_ready(ReceiverCore& receiver);
 
 template <class T>
 class Broadcast {

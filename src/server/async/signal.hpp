@@ -7,7 +7,9 @@
 //
 // Thread-safe; notifying never blocks. A waiter cancelled (or destroyed with its
 // coroutine) leaves the signal as if it had never waited; a wake that `notify_one`
-// had handed to it passes on to the next waiter.
+// had handed to it passes on to the next waiter. A wait raced in `||` can also
+// finish just as another side wins and be thrown away with its wake: whoever races it
+// checks the state it waits for on every turn (CallerGone's flag).
 #include <memory>
 
 #include "server/async/task.hpp"

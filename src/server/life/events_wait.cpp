@@ -84,20 +84,24 @@ async::Task<json::value> wait_for_events(Call& call) {
   // Without a transport that reports its caller gone, a signal nobody fires.
   auto gone = call.caller_gone ? call.caller_gone : std::make_shared<CallerGone>();
   for (;;) {
-    auto woken = co_await (async::receiver_wait(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
+    // Asked on every turn: a wake that lands just as another one wins the race below
+    // is thrown away with the losing side.
+    if (gone->gone) co_return wait_answer(start, {}, true);  // nobody reads it
+    auto woken = co_await (async::receiver_ready(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
                            state.shutdown.wait() || gone->signal.wait());
     if (woken.index() == 1) co_return wait_answer(start, {}, true);
     if (woken.index() == 2) throw api_error("server_stopping", "the server is shutting down");
-    if (woken.index() == 3) co_return wait_answer(start, {}, true);  // nobody reads it
-    auto got = decltype(receiver)::convert(std::move(std::get<0>(woken)));
-    if (got.value) {
-      const model::Event& event = *got.value;
-      if (event.seq > start && event_matches(filter, event)) co_return wait_answer(event.seq, {event}, false);
-      continue;
-    }
-    // Fell behind the broadcast: what it dropped is still in the log.
-    if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
-      co_return wait_answer(backlog.back().seq, backlog, false);
+    if (woken.index() == 3) co_return wait_answer(start, {}, true);
+    while (auto got = receiver.try_receive()) {
+      if (got->value) {
+        const model::Event& event = *got->value;
+        if (event.seq > start && event_matches(filter, event)) co_return wait_answer(event.seq, {event}, false);
+        continue;
+      }
+      // Fell behind the broadcast: what it dropped is still in the log.
+      if (auto backlog = events_since(state, start, filter); !backlog.empty()) {
+        co_return wait_answer(backlog.back().seq, backlog, false);
+      }
     }
   }
 }

@@ -24,10 +24,12 @@ async::Task<std::optional<model::PermissionRequest>> wait_for_permission_decisio
     if (!now) co_return filed.request;
     if (now->decision) co_return now;
     if (gone->gone) co_return std::nullopt;
-    auto woken = co_await (async::receiver_wait(receiver.core()) || stop.wait() || gone->signal.wait());
+    auto woken = co_await (async::receiver_ready(receiver.core()) || stop.wait() || gone->signal.wait());
     if (woken.index() == 1) co_return filed.request;
     if (woken.index() == 2) co_return std::nullopt;
-    // An event or a lag: look again.
+    // Events or a lag: taken, and the request looked at again.
+    while (receiver.try_receive()) {
+    }
   }
 }
 

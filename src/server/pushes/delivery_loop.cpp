@@ -84,23 +84,31 @@ async::Task<void> take_in(std::shared_ptr<ServerState> state, async::Runtime& ru
 
 async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
   auto receiver = state->events.subscribe();
+  // The waits below race the events against a window or the stop: they only wake, and
+  // the events are taken after, so none goes with a losing side.
   for (;;) {
-    auto woken = co_await (async::receiver_wait(receiver.core()) || state->shutdown.wait());
-    if (woken.index() == 1) co_return;
-    auto got = decltype(receiver)::convert(std::move(std::get<0>(woken)));
-    if (!got.value || !wants_push(*state, *got.value)) continue;  // lag is ignored
+    auto got = receiver.try_receive();
+    if (!got) {
+      auto woken = co_await (async::receiver_ready(receiver.core()) || state->shutdown.wait());
+      if (woken.index() == 1) co_return;
+      continue;
+    }
+    if (!got->value || !wants_push(*state, *got->value)) continue;  // lag is ignored
     Batch batch;
-    auto first = take_in(state, runtime, batch, *got.value);
+    auto first = take_in(state, runtime, batch, *got->value);
     co_await std::move(first);
     asio::steady_timer window(co_await asio::this_coro::executor, push_window);
     while (!batch.empty()) {
-      auto next = co_await (async::receiver_wait(receiver.core()) || window.async_wait(asio::use_awaitable) ||
-                            state->shutdown.wait());
-      if (next.index() == 1) break;
-      if (next.index() == 2) co_return;  // a batch still gathering is dropped
-      auto more = decltype(receiver)::convert(std::move(std::get<0>(next)));
-      if (!more.value || !wants_push(*state, *more.value)) continue;
-      auto taking = take_in(state, runtime, batch, *more.value);
+      auto more = receiver.try_receive();
+      if (!more) {
+        auto next = co_await (async::receiver_ready(receiver.core()) || window.async_wait(asio::use_awaitable) ||
+                              state->shutdown.wait());
+        if (next.index() == 1) break;
+        if (next.index() == 2) co_return;  // a batch still gathering is dropped
+        continue;
+      }
+      if (!more->value || !wants_push(*state, *more->value)) continue;
+      auto taking = take_in(state, runtime, batch, *more->value);
       co_await std::move(taking);
     }
     auto flushing = flush_all(state, runtime, batch);

@@ -422,7 +422,7 @@ async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::share
   };
   co_await runtime.run_blocking(std::move(first));
   for (;;) {
-    co_await async::receiver_wait(receiver.core());
+    co_await async::receiver_ready(receiver.core());
     // Everything that arrived meanwhile is covered by the one refresh below.
     while (receiver.try_receive()) {
     }

@@ -51,20 +51,15 @@ async::Task<void> watch_timers_loop(std::shared_ptr<ServerState> state, async::R
     while (auto got = receiver.try_receive()) handle_watch_event(*state, schedule, *got, WatchCheckSchedule::Clock::now());
     auto checks = run_due_checks(state, runtime, schedule);
     co_await std::move(checks);
+    // Only woken here: the events are taken at the top, so none goes with a losing side.
     if (auto due = schedule.next_due()) {
       timer.expires_at(*due);
-      auto woken = co_await (async::receiver_wait(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
+      auto woken = co_await (async::receiver_ready(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
                              state->shutdown.wait());
       if (woken.index() == 2) co_return;
-      if (woken.index() == 0) {
-        auto got = decltype(receiver)::convert(std::move(std::get<0>(woken)));
-        handle_watch_event(*state, schedule, got, WatchCheckSchedule::Clock::now());
-      }
     } else {
-      auto woken = co_await (async::receiver_wait(receiver.core()) || state->shutdown.wait());
+      auto woken = co_await (async::receiver_ready(receiver.core()) || state->shutdown.wait());
       if (woken.index() == 1) co_return;
-      auto got = decltype(receiver)::convert(std::move(std::get<0>(woken)));
-      handle_watch_event(*state, schedule, got, WatchCheckSchedule::Clock::now());
     }
   }
 }

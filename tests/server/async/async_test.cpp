@@ -145,6 +145,27 @@ TEST(Broadcast, CancelledReceiveLeavesTheReceiverUsable) {
   EXPECT_EQ(*get(second).value, 5);
 }
 
+// Both sides of the race find their answer at once and the first one wins: what the
+// receiver's side saw must still be there to take.
+TEST(Broadcast, AValueSeenByAReadyWaitThatLosesTheRaceIsStillThere) {
+  IntChannel channel(8);
+  auto receiver = channel.subscribe();
+  channel.send(5);
+  asio::io_context context;
+  auto at_once = []() -> asio::awaitable<void> { co_return; };
+  auto race = [&]() -> asio::awaitable<std::size_t> {
+    auto result = co_await (at_once() || async::receiver_ready(receiver.core()));
+    co_return result.index();
+  };
+  auto raced = asio::co_spawn(context, race(), asio::use_future);
+  context.run();
+  EXPECT_EQ(get(raced), 0u) << "the side that was first to begin wins";
+  auto got = receiver.try_receive();
+  ASSERT_TRUE(got && got->value);
+  EXPECT_EQ(*got->value, 5);
+  EXPECT_FALSE(receiver.try_receive());
+}
+
 TEST(WakeSignal, KeepsOnePendingWakeWhenNobodyWaits) {
   async::WakeSignal signal;
   signal.notify_one();

@@ -1,6 +1,8 @@
 // `events.wait` against a real server whose store holds one logged event.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 
 #include "model/event.hpp"
 #include "server/persist/file.hpp"
@@ -100,6 +102,28 @@ TEST_F(EventsWait, TheListenerCountFallsBackWhenTheClientGoesAway) {
     EXPECT_TRUE(listeners_become(status, 1));
   }
   EXPECT_TRUE(listeners_become(status, 0));
+}
+
+// While other listeners join and leave, each join and leave wakes the waiting call:
+// a client that goes away in the middle of such a wake must still be let go, not
+// kept as a listener until its own time limit.
+TEST_F(EventsWait, AClientThatLeavesWhileOthersJoinAndLeaveStopsListening) {
+  auto status = LineClient::to(home());
+  ASSERT_TRUE(listeners_become(status, 0));
+  std::atomic<bool> churning{true};
+  std::thread churn([&] {
+    auto other = LineClient::to(home());
+    while (churning) other.call("events.wait", json::object{{"timeout_ms", 0}, {"announce", true}});
+  });
+  for (int round = 0; round < 40; ++round) {
+    auto waiting = LineClient::to(home());
+    waiting.send(R"({"id":"w","method":"events.wait","params":{"announce":true,"timeout_ms":600000}})" "\n");
+    waiting.send(R"({"id":"s","method":"status"})" "\n");
+    ASSERT_EQ(reply_of(waiting.read_line()).at("id").as_string(), "s");
+  }
+  churning = false;
+  churn.join();
+  EXPECT_TRUE(listeners_become(status, 0)) << listeners(status) << " still listening";
 }
 
 }  // namespace
