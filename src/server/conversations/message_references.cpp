@@ -1,6 +1,7 @@
 #include "server/conversations/message_references.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "server/conversations/message_view_parts.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/figma/figma_blocks.hpp"
+#include "server/questions/page_blocks.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -411,6 +413,34 @@ model::PageBlock find_media_block(ServerState& state, const model::Document& doc
   throw target_block_missing_error(page, block, document.id);
 }
 
+namespace {
+
+// An agent's message on a block the page does not have could never be drawn: it is
+// refused with the keys the page has. A block goes by its key, the id written above
+// it, or a questions block's id; a page that does not render is left to the pages.
+void check_block_on_page(ServerState& state, const model::Document& document, const MessagePlace& place,
+                         const model::AnchorBlock& block) {
+  if (!place.page || !place_doc_is_book(document)) return;
+  auto page = place_rendered_page(state, document, *place.page);
+  if (!page) return;
+  for (const auto& found : page->blocks) {
+    if (found.key == block.block || found.id == block.block) return;
+  }
+  if (questions_block_key_by_id(*page, block.block)) return;
+  constexpr std::size_t listed = 24;
+  std::vector<std::string_view> keys;
+  for (const auto& found : page->blocks) {
+    if (keys.size() == listed) break;
+    keys.push_back(found.key);
+  }
+  const std::string more = page->blocks.size() > listed ? ", ..." : "";
+  throw Error(fmt::format("page `{}` has no block `{}`; its blocks are {}{}. `zenip page show {} {}` lists them with "
+                          "their text",
+                          *place.page, block.block, fmt::join(keys, ", "), more, document.id, *place.page));
+}
+
+}  // namespace
+
 PlaceTargets complete_message_place(ServerState& state, const model::Document& document, bool agent_author,
                                     const MessagePlace& place) {
   if (place.page && place.page->starts_with("archive/")) throw Error("the page is archived and takes no comments");
@@ -421,6 +451,7 @@ PlaceTargets complete_message_place(ServerState& state, const model::Document& d
   }
   model::Anchor anchor = place.anchor;
   if (auto* block = std::get_if<model::AnchorBlock>(&anchor)) {
+    if (agent_author) check_block_on_page(state, document, place, *block);
     if (!block->quote) {
       // The server sets the view, never the writer.
       block->view.reset();

@@ -137,9 +137,13 @@ SessionResult handle_session_detach(ServerState& state, std::string_view session
     }
   }
   if (own) return handle_agent_remove(state, session_id, *own);
+  // Answering the session here would tell the caller it left while the agent stays.
   auto result = session_result(state, session_id);
   if (!result) throw Error(fmt::format("unknown session `{}`", session_text));
-  return std::move(*result);
+  const std::string& session_name = result->session.name;
+  throw Error(fmt::format("this process is no agent of session `{}`: run `zenip detach` inside the agent's pane, "
+                          "or name the agent with --name (`zenip agent list --session {}` lists them)",
+                          session_name, session_name));
 }
 
 }  // namespace zenip::server

@@ -34,7 +34,8 @@ SessionResult handle_session_attach(ServerState& state, std::string_view session
 std::string detach_session(ServerState& state, const model::DetachParams& params);
 
 // With a name: that agent ends. Without one: the caller's own collaborator ends; a
-// caller that is no agent of the session changes nothing and gets the session.
+// caller that is no agent of the session changes nothing and fails, saying how to
+// name the agent.
 SessionResult handle_session_detach(ServerState& state, std::string_view session,
                                     const std::optional<std::string>& name, const model::AgentIdentity& caller);
 

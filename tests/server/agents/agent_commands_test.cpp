@@ -152,8 +152,13 @@ TEST_F(AgentCommands, UnansweredForNoAgentIsTheEmptyAnswer) {
 
 TEST_F(AgentCommands, DetachFromAProcessThatIsNoAgentKeepsTheLead) {
   out({"attach", "--agent", "w1:p7"});
-  std::string kept = out({"detach"}, std::nullopt);
-  EXPECT_FALSE(holds(kept, "\"left_at\"")) << kept;
+  // Outside any pane and without --name: a failure that says what it needs.
+  auto [code, refused] = zenip({"detach"}, std::nullopt);
+  EXPECT_EQ(code, 1) << refused;
+  EXPECT_TRUE(holds(refused, "run `zenip detach` inside the agent's pane, or name the agent with --name")) << refused;
+  const std::string listed = json::to_compact(agents());
+  EXPECT_EQ(agents().at("collaborators").as_array().size(), 1u) << listed;
+  EXPECT_FALSE(holds(listed, "\"left_at\"")) << listed;
   std::string own = out({"detach"}, "w1:p7");
   EXPECT_TRUE(holds(own, "\"left_at\"")) << own;
 }

@@ -134,10 +134,12 @@ TEST_F(Attach, RefusedBeforeAnythingChanges) {
 
 TEST_F(Attach, DetachWithoutANameEndsOnlyTheCallersOwnAgent) {
   attach("w1:p7");
-  // A process that is no agent of the session: nothing ends, the session is answered.
-  SessionResult untouched = handle_session_detach(*driver.state, "s1", std::nullopt, pane("w5:p5"));
-  EXPECT_FALSE(untouched.session.collaborators[0].left_at);
-  EXPECT_TRUE(untouched.session.notifier);
+  // A process that is no agent of the session: nothing ends, and it is told so.
+  EXPECT_EQ(failure([&] { handle_session_detach(*driver.state, "s1", std::nullopt, pane("w5:p5")); }),
+            "this process is no agent of session `work`: run `zenip detach` inside the agent's pane, or name the "
+            "agent with --name (`zenip agent list --session work` lists them)");
+  EXPECT_FALSE(session().collaborators[0].left_at);
+  EXPECT_TRUE(session().notifier);
   SessionResult own = handle_session_detach(*driver.state, "s1", std::nullopt, pane("w1:p7"));
   EXPECT_TRUE(own.session.collaborators[0].left_at);
   EXPECT_FALSE(own.session.notifier);
