@@ -201,6 +201,7 @@ std::string status_text(const model::StatusResult& status) {
   line("listeners", std::to_string(status.listeners));
   line("attached", std::to_string(status.notifiers));
   line("cursor", std::to_string(status.cursor));
+  if (status.unmatched_hook) line("last hook", status.unmatched_hook->reason);
   return out;
 }
 

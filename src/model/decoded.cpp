@@ -20,6 +20,16 @@ namespace zenip::model {
 
 using namespace record;
 
+const Struct& describe(Tag<UnmatchedHook>) {
+  using U = UnmatchedHook;
+  static const Struct s = structure("UnmatchedHook", {
+      field<&U::event>("event"),
+      field<&U::at>("at"),
+      field<&U::reason>("reason"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<StatusResult>) {
   using S = StatusResult;
   static const Struct s = structure("StatusResult", {
@@ -38,6 +48,7 @@ const Struct& describe(Tag<StatusResult>) {
       field<&S::cursor>("cursor"),
       field<&S::started_at>("started_at"),
       field<&S::app_key_required>("app_key_required", defaulted),
+      field<&S::unmatched_hook>("unmatched_hook", omit_absent),
   });
   return s;
 }
@@ -234,6 +245,7 @@ OldReply read_old_reply(const json::value& reply) {
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::ErrorBody);
+ZENIP_CODEC_MADE_HERE(zenip::model::UnmatchedHook);
 ZENIP_CODEC_MADE_HERE(zenip::model::StatusResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::Place);
 ZENIP_CODEC_MADE_HERE(zenip::model::Unanswered);

@@ -31,6 +31,16 @@ const record::Struct& describe(record::Tag<ErrorBody>);
 
 namespace zenip::model {
 
+// The last agent tool hook the server could tie to no attached agent, and why: the
+// tool then asked in its own terminal, and the human and the agent read here why.
+struct UnmatchedHook {
+  std::string event;  // the hook's event, `permission-request` or `ask-question`
+  time::Timestamp at;
+  std::string reason;
+  bool operator==(const UnmatchedHook&) const = default;
+};
+const record::Struct& describe(record::Tag<UnmatchedHook>);
+
 // The state of the running server, from the answer of `status`.
 struct StatusResult {
   std::string version;
@@ -48,6 +58,7 @@ struct StatusResult {
   std::uint64_t cursor = 0;
   time::Timestamp started_at;
   bool app_key_required = false;
+  std::optional<UnmatchedHook> unmatched_hook;
   bool operator==(const StatusResult&) const = default;
 };
 const record::Struct& describe(record::Tag<StatusResult>);
@@ -202,6 +213,7 @@ OldReply read_old_reply(const json::value& reply);
 
 // Their codecs are made in model/decoded.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::ErrorBody);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UnmatchedHook);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StatusResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Place);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Unanswered);

@@ -10,6 +10,7 @@
 #include "model/code_mark.hpp"
 #include "model/describe.hpp"
 #include "questions/questions_block.hpp"
+#include "server/conversations/mark_numbers.hpp"
 
 namespace zenip::server {
 namespace {
@@ -178,6 +179,15 @@ void renumber_comment_marks(model::Comment& thread) {
   auto marks = model::number_code_marks(messages);
   thread.code_marks = std::move(marks[0]);
   for (std::size_t i = 0; i < thread.replies.size(); ++i) thread.replies[i].code_marks = std::move(marks[i + 1]);
+}
+
+std::optional<std::string> number_reply_marks(model::Reply& reply) {
+  std::vector<std::uint32_t> numbers;
+  for (const auto& ref : reply.refs) numbers.push_back(ref.n);
+  for (const auto& mark : reply.code_marks) numbers.push_back(mark.n);
+  auto rewrite = rewrite_reply_marks(reply.body, std::move(numbers));
+  if (rewrite.text) reply.body = std::move(*rewrite.text);
+  return std::move(rewrite.notice);
 }
 
 void add_context_page(model::Comment& thread, std::string_view page) {

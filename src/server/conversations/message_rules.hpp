@@ -50,6 +50,10 @@ std::size_t agent_relay_count(const model::Comment& thread);
 std::uint32_t next_mark_number(const model::Comment& thread);
 // Rebuilds the code marks of every message so they run on after the numbers before them.
 void renumber_comment_marks(model::Comment& thread);
+// A reply's marks read in the conversation's numbering (mark_numbers.hpp), after the
+// thread's marks were numbered: a new reply and an edited one alike. The notice for
+// its author when they could not be.
+std::optional<std::string> number_reply_marks(model::Reply& reply);
 // Appends a page entry unless one with exactly that key is there.
 void add_context_page(model::Comment& thread, std::string_view page);
 

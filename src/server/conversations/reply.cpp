@@ -79,17 +79,6 @@ void place_references(model::Comment& thread, model::Reply& reply) {
   }
 }
 
-// The new reply's marks read in the conversation's numbering (mark_numbers.hpp); the
-// notice for its author when they could not be.
-std::optional<std::string> number_reply_marks(model::Reply& reply) {
-  std::vector<std::uint32_t> numbers;
-  for (const auto& ref : reply.refs) numbers.push_back(ref.n);
-  for (const auto& mark : reply.code_marks) numbers.push_back(mark.n);
-  auto rewrite = rewrite_reply_marks(reply.body, std::move(numbers));
-  if (rewrite.text) reply.body = std::move(*rewrite.text);
-  return std::move(rewrite.notice);
-}
-
 model::Comment commit_comment_reply(ServerState& state, const std::string& thread_id, PreparedReply prepared,
                                     std::optional<std::string>& notice) {
   return commit_state_events(state, [&](Store& store, ChangeList& changes) {

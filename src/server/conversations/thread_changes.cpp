@@ -226,6 +226,7 @@ model::CommentResult handle_comment_edit(ServerState& state, const model::Commen
   std::string body = trimmed(params.body);
   if (body.empty()) throw Error("the new text is empty");
   if (params.author == model::Author::agent) check_message_questions_blocks(body);
+  std::optional<std::string> notice;
   model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Comment& thread = stored_thread(store, params.comment);
     const time::Timestamp now = server_now();
@@ -246,11 +247,16 @@ model::CommentResult handle_comment_edit(ServerState& state, const model::Commen
     *text = std::move(body);
     *edited = now;
     renumber_comment_marks(thread);
+    if (params.reply && params.author == model::Author::agent) {
+      auto& edited_reply = *std::find_if(thread.replies.begin(), thread.replies.end(),
+                                         [&](const model::Reply& r) { return r.id == *params.reply; });
+      notice = number_reply_marks(edited_reply);
+    }
     thread.updated_at = now;
     changes.push(thread.session_id, thread.document_id, model::CommentUpdated{thread});
     return thread;
   });
-  return comment_result(state, std::move(copy));
+  return comment_result(state, std::move(copy), std::move(notice));
 }
 
 model::CommentResult handle_comment_title(ServerState& state, std::string_view thread_id,

@@ -3,12 +3,14 @@
 // `permission.decide` is the human's answer (human-only, refused on the socket);
 // `permission.withdraw` is the hook taking its request back.
 #include <boost/asio/awaitable.hpp>
+#include <fmt/format.h>
 
 // GCC 12 takes the frame of a coroutine that awaits two other coroutines for one made
 // by a different allocator; Asio allocates and frees it with its own pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "model/permission_params.hpp"
+#include "server/agents/unmatched_hooks.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/permissions/requests.hpp"
@@ -40,7 +42,11 @@ async::Task<json::value> permission_ask(Call& call) {
     filed = permissions::handle_permission_ask(*state, ask);
     return json::value();
   });
-  if (!filed) co_return ask_answer(std::nullopt);
+  if (!filed) {
+    const std::string what = ask.summary ? fmt::format("{} `{}`", ask.tool, *ask.summary) : ask.tool;
+    note_unmatched_hook(*state, "permission-request", ask.caller, what);
+    co_return ask_answer(std::nullopt);
+  }
   auto decided = co_await permissions::wait_for_permission_decision(state, std::move(*filed), call.caller_gone);
   co_return ask_answer(decided);
 }

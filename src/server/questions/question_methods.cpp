@@ -12,6 +12,7 @@
 #include "server/questions/message_questions.hpp"
 #include "server/questions/open_questions.hpp"
 #include "server/questions/page_questions.hpp"
+#include "server/agents/unmatched_hooks.hpp"
 #include "server/questions/place.hpp"
 #include "questions/questions_json.hpp"
 #include "server/state/server_state.hpp"
@@ -55,7 +56,10 @@ json::value questions_place(ServerState& state, const model::PlaceParams& params
   std::optional<std::string> agent_id;
   if (params.agent_id && !params.agent_id->empty()) agent_id = params.agent_id;
   auto place = handle_questions_place(state, caller, agent_id);
-  if (!place) return json::object{{"handled", false}};
+  if (!place) {
+    note_unmatched_hook(state, "ask-question", caller, "");
+    return json::object{{"handled", false}};
+  }
   // Every member is written, null when it has no value.
   auto text_or_null = [](const std::optional<std::string>& text) { return text ? json::value(*text) : json::value(); };
   json::object written{{"session", place->session}, {"name", place->name},

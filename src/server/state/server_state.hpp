@@ -49,6 +49,7 @@
 #include "model/event.hpp"
 #include "plugin/host.hpp"
 #include "plugin/registry.hpp"
+#include "server/agents/unmatched_hooks.hpp"
 #include "server/app_key.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
@@ -130,6 +131,8 @@ class ServerState {
   OwnWrites own_writes;
   // How many calls wait for each permission request (permissions/watches.hpp).
   permissions::PermissionWatches permission_watches;
+  // The last agent tool hook tied to no attached agent, for `status`; its own lock.
+  UnmatchedHooks unmatched_hooks;
   // The files written lately and by whom (watches/recent_writes.hpp): who changed a
   // watched file.
   RecentWrites recent_writes;
