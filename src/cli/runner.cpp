@@ -20,9 +20,19 @@ void write_stdout(const std::string& text) {
   std::fflush(stdout);
 }
 
-void print_status(const model::StatusResult& status, bool as_json) {
-  if (as_json) return print_json(record::to_value(status));
-  write_stdout(status_text(status));
+std::string padded_label(std::string_view label);
+
+// The status as the server answered it; the summary adds the reason of the last hook
+// the server tied to no attached agent.
+void print_status(const json::value& answer, bool as_json) {
+  const model::StatusResult status = model::decode_status(answer);
+  if (as_json) return print_json(answer);
+  std::string text = status_text(status);
+  const auto* object = answer.if_object();
+  const auto* hook = object ? object->if_contains("unmatched_hook") : nullptr;
+  const auto* reason = hook && hook->is_object() ? hook->as_object().if_contains("reason") : nullptr;
+  if (reason && reason->is_string()) text += padded_label("last hook") + std::string(reason->as_string()) + "\n";
+  write_stdout(text);
 }
 
 // `server status` and `server stop` ask the running server only: no server is an
@@ -43,7 +53,7 @@ void show_server_status(bool as_json) {
     write_stdout(as_json ? "{\"running\":false}\n" : "zenip server: not running\n");
     return;
   }
-  print_status(client::fetch_status(*connection), as_json);
+  print_status(client::send_request(*connection, "status", nullptr), as_json);
 }
 
 void stop_server() {
@@ -74,7 +84,7 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
         } else if constexpr (std::is_same_v<T, DocumentCommand>) {
           arms::run_document(connection, args);
         } else if constexpr (std::is_same_v<T, Status>) {
-          print_status(client::fetch_status(connection), as_json);
+          print_status(client::send_request(connection, "status", nullptr), as_json);
         } else if constexpr (std::is_same_v<T, Formats>) {
           arms::send_and_print(connection, "formats.list", nullptr);
         } else if constexpr (std::is_same_v<T, ClockArgs>) {
@@ -155,7 +165,7 @@ void run_commands(const Cli& cli) {
   if (!cli.command) {
     // The bare command shows what the server holds.
     client::ServerConnection connection = client::connect_or_start_server();
-    return print_status(client::fetch_status(connection), cli.json);
+    return print_status(client::send_request(connection, "status", nullptr), cli.json);
   }
   const Command& command = *cli.command;
   if (const auto* server_command = std::get_if<ServerCommand>(&command)) {
@@ -201,7 +211,6 @@ std::string status_text(const model::StatusResult& status) {
   line("listeners", std::to_string(status.listeners));
   line("attached", std::to_string(status.notifiers));
   line("cursor", std::to_string(status.cursor));
-  if (status.unmatched_hook) line("last hook", status.unmatched_hook->reason);
   return out;
 }
 

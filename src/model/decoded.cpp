@@ -48,7 +48,6 @@ const Struct& describe(Tag<StatusResult>) {
       field<&S::cursor>("cursor"),
       field<&S::started_at>("started_at"),
       field<&S::app_key_required>("app_key_required", defaulted),
-      field<&S::unmatched_hook>("unmatched_hook", omit_absent),
   });
   return s;
 }

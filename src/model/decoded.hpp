@@ -32,7 +32,8 @@ const record::Struct& describe(record::Tag<ErrorBody>);
 namespace zenip::model {
 
 // The last agent tool hook the server could tie to no attached agent, and why: the
-// tool then asked in its own terminal, and the human and the agent read here why.
+// tool then asked in its own terminal. The answer of `status` carries it after the
+// status's own keys, as `unmatched_hook`, when there was one.
 struct UnmatchedHook {
   std::string event;  // the hook's event, `permission-request` or `ask-question`
   time::Timestamp at;
@@ -58,7 +59,6 @@ struct StatusResult {
   std::uint64_t cursor = 0;
   time::Timestamp started_at;
   bool app_key_required = false;
-  std::optional<UnmatchedHook> unmatched_hook;
   bool operator==(const StatusResult&) const = default;
 };
 const record::Struct& describe(record::Tag<StatusResult>);

@@ -451,7 +451,6 @@ PlaceTargets complete_message_place(ServerState& state, const model::Document& d
   }
   model::Anchor anchor = place.anchor;
   if (auto* block = std::get_if<model::AnchorBlock>(&anchor)) {
-    if (agent_author) check_block_on_page(state, document, place, *block);
     if (!block->quote) {
       // The server sets the view, never the writer.
       block->view.reset();
@@ -468,6 +467,7 @@ PlaceTargets complete_message_place(ServerState& state, const model::Document& d
     }
     if (block->time) check_place_time(state, document, place, *block);
     if (!block->regions.empty()) check_place_marks(state, document, place, *block);
+    if (agent_author) check_block_on_page(state, document, place, *block);
   }
   targets.position = place_position(state, document, place);
   const auto* block = std::get_if<model::AnchorBlock>(&anchor);

@@ -25,11 +25,25 @@ json::value ui_url(Call& call) {
   return json::object{{"url", std::move(url)}};
 }
 
+// The status record, then the last hook tied to no attached agent, when there was one:
+// the record keeps its form, the agent and the human read why their tool asked in its
+// own terminal.
+std::string written_status(ServerState& state) {
+  std::string text = write_result_text(handle_status(state));
+  if (auto hook = state.unmatched_hooks.last(); hook && text.ends_with('}')) {
+    text.pop_back();
+    text += ",\"unmatched_hook\":";
+    record::write_compact(text, *hook);
+    text += '}';
+  }
+  return text;
+}
+
 }  // namespace
 
 void add_server_methods(MethodTable& table) {
   // Written straight to text: pages and tools ask for the status more than for anything else.
-  table.add_written("status", [](Call& call) { return write_result_text(handle_status(*call.state)); });
+  table.add_written("status", [](Call& call) { return written_status(*call.state); });
   table.add_now("server.stop", [](Call& call) {
     handle_server_stop(*call.state);
     return json::value(json::object{{"stopping", true}});

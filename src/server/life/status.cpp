@@ -90,7 +90,6 @@ StatusResult handle_status(ServerState& state) {
   }
   status.started_at = state.started_at;
   status.app_key_required = app_key_needed(state.desktop_app_key);
-  status.unmatched_hook = state.unmatched_hooks.last();
   return status;
 }
 

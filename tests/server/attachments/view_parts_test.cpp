@@ -70,7 +70,8 @@ TEST_F(ViewParts, PartsAreWrittenInTheirCanonicalForm) {
       {"board/1", "group:nothing", false, "group:nothing", std::nullopt, VL{"board", "column nothing"}},
       {"board/1", "page:nobody", false, "page:nobody", std::nullopt, VL{"board", "card nobody"}},
       {"board/1", "column:due", false, "column:due", std::nullopt, VL{"board", "column due"}},
-      {"welcome", std::nullopt, true, std::nullopt, std::nullopt, std::nullopt},
+      // A block of the page that is no view: no view, no part.
+      {"board", std::nullopt, true, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.block + " " + c.part.value_or("-"));
@@ -81,6 +82,17 @@ TEST_F(ViewParts, PartsAreWrittenInTheirCanonicalForm) {
     EXPECT_EQ(anchor.excerpt, c.excerpt);
     EXPECT_EQ(anchor.view, c.view);
   }
+}
+
+TEST_F(ViewParts, AnAgentsBlockMustBeOnThePage) {
+  auto refused = complete("board/9", std::nullopt, true);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused),
+            "page `board` has no block `board/9`; its blocks are board, board/1, board/2, board/3. `zenip page show "
+            "d1 board` lists them with their text");
+  EXPECT_TRUE(std::holds_alternative<std::string>(complete("board/9", std::nullopt, true, "some words")));
+  // The human's message from a page that changed meanwhile is kept, not lost.
+  EXPECT_TRUE(std::holds_alternative<model::AnchorBlock>(complete("board/9", std::nullopt, false)));
 }
 
 TEST_F(ViewParts, AnAnchorWithAQuoteKeepsItsView) {
