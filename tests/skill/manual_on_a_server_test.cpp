@@ -234,6 +234,22 @@ TEST_F(ManualOnAServer, WaitReturnsTheAgentsOwnEventsAndTheAuthorTellsThem) {
   EXPECT_TRUE(says("SKILL.md", "`comment` has `\"author\": \"user\"` for the human's"));
 }
 
+TEST_F(ManualOnAServer, AThreadSaysWhetherTheAgentMayResolveIt) {
+  ASSERT_TRUE(says("SKILL.md", "A thread with `\"auto_resolve\": true` (in the event's `comment`, and in `zenip comment "
+                               "list --session parser-work`) may be resolved by you once its task is done; and the "
+                               "answer of your `comment reply` then carries a `hint` saying so."));
+  open_book();
+  const std::string thread = human_thread("Fix the typo.");
+  const std::string since = std::to_string(cursor());
+  human("comment.auto_resolve", json::object{{"target", thread}, {"on", true}});
+  auto updated = ok({"wait", "--session", "parser-work", "--since", since, "--kind", "comment_updated"}).json();
+  ASSERT_FALSE(updated.at("events").as_array().empty());
+  EXPECT_EQ(updated.at("events").at(0).at("comment").at("auto_resolve"), true);
+  EXPECT_TRUE(holds(ok({"comment", "list", "--session", "parser-work"}).out, "\"auto_resolve\": true"));
+  auto answered = ok({"comment", "reply", thread, "Fixed."}).json();
+  EXPECT_TRUE(holds(text_of(answered, "hint"), "The human allows you to resolve this thread")) << json::to_compact(answered);
+}
+
 TEST_F(ManualOnAServer, HeldBackReviewCommentsShowInWaitsAsPending) {
   open_book();
   ok({"review", "open", "d1", "--branch", "parser-split", "--base", "main"});
@@ -322,6 +338,13 @@ TEST_F(ManualOnAServer, ACommentOnAMissingBlockIsRefusedWithThePagesKeys) {
                                                 "`reader/9`; its blocks are reader, reader/1, reader/2. `zenip page "
                                                 "show d1 reader` lists them with their text\")"));
   ok({"comment", "add", "d1", "Look here.", "--page", "index", "--block", "index/3"});
+  // The block goes away later: the thread keeps its block and where it stood, and the
+  // page's blocks no longer have it, so the pages can show the thread as left behind.
+  write_text(repo / "docs/plan/index.md", "# Index\n\nThe reader turns bytes into tokens.\n");
+  EXPECT_TRUE(eventually([&] { return !holds(ok({"page", "show", "d1", "index"}).out, "\"index/3\""); }));
+  auto listed = json::to_compact(ok({"comment", "list", "--session", "parser-work"}).json());
+  EXPECT_TRUE(holds(listed, R"("anchor":{"type":"block","block":"index/3"},"position":{"block":"index/3")")) << listed;
+  EXPECT_TRUE(holds(listed, "\"text\":\"Errors name their line.\"")) << listed;
 }
 
 TEST_F(ManualOnAServer, DetachOutsideThePaneWithoutANameFails) {
