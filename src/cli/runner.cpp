@@ -53,7 +53,7 @@ void show_server_status(bool as_json) {
     write_stdout(as_json ? "{\"running\":false}\n" : "zenip server: not running\n");
     return;
   }
-  print_status(client::send_request(*connection, "status", nullptr), as_json);
+  print_status(client::status_answer(*connection), as_json);
 }
 
 void stop_server() {
@@ -84,7 +84,7 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
         } else if constexpr (std::is_same_v<T, DocumentCommand>) {
           arms::run_document(connection, args);
         } else if constexpr (std::is_same_v<T, Status>) {
-          print_status(client::send_request(connection, "status", nullptr), as_json);
+          print_status(client::status_answer(connection), as_json);
         } else if constexpr (std::is_same_v<T, Formats>) {
           arms::send_and_print(connection, "formats.list", nullptr);
         } else if constexpr (std::is_same_v<T, ClockArgs>) {
@@ -165,7 +165,7 @@ void run_commands(const Cli& cli) {
   if (!cli.command) {
     // The bare command shows what the server holds.
     client::ServerConnection connection = client::connect_or_start_server();
-    return print_status(client::send_request(connection, "status", nullptr), cli.json);
+    return print_status(client::status_answer(connection), cli.json);
   }
   const Command& command = *cli.command;
   if (const auto* server_command = std::get_if<ServerCommand>(&command)) {

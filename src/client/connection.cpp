@@ -174,8 +174,8 @@ json::value send_request(ServerConnection& connection, std::string_view method, 
   return read_reply(connection, request.id);
 }
 
-model::StatusResult fetch_status(ServerConnection& connection) {
-  return model::decode_status(send_request(connection, "status", nullptr));
-}
+model::StatusResult fetch_status(ServerConnection& connection) { return model::decode_status(status_answer(connection)); }
+
+json::value status_answer(ServerConnection& connection) { return send_request(connection, "status", nullptr); }
 
 }  // namespace zenip::client

@@ -83,5 +83,7 @@ json::value read_reply(ServerConnection& connection, std::string_view id);
 
 // `status` with null parameters, its answer decoded ("decoding server response: ...").
 model::StatusResult fetch_status(ServerConnection& connection);
+// The same answer as the server wrote it, with what follows the status's own keys.
+json::value status_answer(ServerConnection& connection);
 
 }  // namespace zenip::client
