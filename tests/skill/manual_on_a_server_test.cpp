@@ -381,6 +381,12 @@ TEST_F(ManualOnAServer, AHookWithNoAttachedAgentLeavesItsReasonInStatus) {
   EXPECT_TRUE(holds(server->log(), "permission-request for Bash `npm test`: no agent attached"));
   EXPECT_TRUE(says("reference/settings.md", "`zenip status` (\"last hook\", in JSON `unmatched_hook` with `event`, "
                                            "`at` and `reason`) say why"));
+  const std::string question =
+      R"({"session_id":"tool-9","tool_name":"AskUserQuestion","tool_input":{"questions":[{"question":"Tabs?",)"
+      R"("header":"Tabs","multiSelect":false,"options":[{"label":"Spaces"},{"label":"Errors"}]}]}})";
+  Ran asked_here = zenip({"hook", "ask-question"}, {{"CLAUDE_CODE_SESSION_ID", std::nullopt}}, question);
+  EXPECT_EQ(asked_here.out, "");  // the dialog goes on in the terminal
+  EXPECT_EQ(text_of(ok({"status", "--json"}).json().at("unmatched_hook"), "event"), "ask-question");
 
   // An agent that attached from inside its tool is found by the tool's session.
   ok({"attach", "--session", "parser-work", "--agent", "parser-lead"}, {{"CLAUDE_CODE_SESSION_ID", "tool-9"}});
