@@ -410,6 +410,18 @@ TEST_F(ManualOnAServer, ConfigSetFromAnAgentZenipCannotTieIsRefused) {
   EXPECT_TRUE(holds(refused.err, "\"code\":\"permission_needed\"")) << said(refused);
   const std::string message(json::parse(refused.err).at("error").at("message").as_string());
   EXPECT_TRUE(says("SKILL.md", "it is refused at once with `permission_needed`: \"" + message + "\"")) << message;
+  // Attached from inside the agent tool, the same command files the request and waits.
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead"});
+  std::atomic<bool> stop{false};
+  auto asking = std::async(std::launch::async, [&] {
+    return zenip({"config", "set", "github.enabled", "true"}, {}, {}, &stop);
+  });
+  EXPECT_TRUE(eventually([&] {
+    auto listed = human("permission.list", json::object{{"session", "parser-work"}});
+    return holds(json::to_compact(listed), "\"tool\":\"zenip config set\"");
+  }));
+  stop = true;
+  asking.wait();
 }
 
 TEST_F(ManualOnAServer, TheReferencePagesLieWhereTheManualSays) {
