@@ -2,10 +2,11 @@
 // path alone. `/` lists the sessions, `/s/<session>` shows a session's documents as
 // tabs, `/d/<document>` a document on its home page and `/d/<document>/p/<page>` on a
 // page (page keys may hold slashes), `/settings` the settings and `/settings/<tab>` one
-// of their tabs.
+// of their tabs, `/welcome` the guided tour (set up when it is not yet there).
 
 export type Place =
   | { kind: "home" }
+  | { kind: "welcome" }
   | { kind: "session"; session: string }
   | { kind: "document"; document: string; page?: string }
   | { kind: "settings"; tab?: string };
@@ -21,6 +22,7 @@ function decode(part: string): string {
 export function placeOf(path: string): Place {
   const parts = path.split("/").filter((part) => part !== "");
   const [head, id, ...rest] = parts;
+  if (head === "welcome" && id === undefined) return { kind: "welcome" };
   if (head === "settings" && id === undefined) return { kind: "settings" };
   if (head === "settings" && id !== undefined && rest.length === 0) return { kind: "settings", tab: decode(id) };
   if (head === "s" && id !== undefined && rest.length === 0) return { kind: "session", session: decode(id) };
@@ -37,6 +39,8 @@ export function pathOf(place: Place): string {
   switch (place.kind) {
     case "home":
       return "/";
+    case "welcome":
+      return "/welcome";
     case "settings":
       return place.tab === undefined ? "/settings" : `/settings/${encodeURIComponent(place.tab)}`;
     case "session":
@@ -54,6 +58,7 @@ export function isAppPath(url: URL): boolean {
   if (url.origin !== window.location.origin) return false;
   return (
     url.pathname === "/" ||
+    url.pathname === "/welcome" ||
     url.pathname === "/settings" ||
     url.pathname.startsWith("/settings/") ||
     url.pathname.startsWith("/d/") ||

@@ -38,7 +38,8 @@ import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
 import { listsPage } from "./views/archived_note";
 import { beingRenamed } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
-import { drawSettings } from "./settings/index";
+import { drawSettings, lastSettingsTab } from "./settings/index";
+import { notice } from "./views/page_steps";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
 import type { StartPlace } from "./views/start";
@@ -46,6 +47,10 @@ import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
 import { startInApp } from "./desktop/index";
 import { startTabViews, tabKeyOf } from "./desktop/tab_views";
+import { focusViewsOn, loadShortcuts } from "./shortcuts/bindings";
+import { focusSwitch, focusViewsShown } from "./shortcuts/focus_views";
+import { runAction } from "./shortcuts/run_action";
+import { openWelcome } from "./tour/welcome";
 
 const view = byId("view");
 const tabSlot = byId("tabs");
@@ -219,6 +224,7 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
     if (mine !== turn || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
+    focusViewsShown(id, focusViewsOn());
     scrollToHash();
     titleWith(page.title, current.view);
     prefetchNeighbours(current, page.id);
@@ -385,6 +391,8 @@ function show(): Promise<void> {
       return showHome(mine);
     case "settings":
       return showSettings(place.tab, mine);
+    case "welcome":
+      return openWelcome(view, () => mine === turn, (id) => go(pathOf({ kind: "document", document: id }), true));
     case "session":
       return showSession(place.session, mine);
     case "document":
@@ -465,7 +473,7 @@ function closeSettings(): boolean {
 
 function closeTab(): boolean {
   if (place.kind === "settings") return closeSettings();
-  const next = tabs.closeActive();
+  const next = tabs.closeActive(pathOf(place) + window.location.hash);
   if (next === false) return false;
   if (next === undefined) {
     tabViews?.noTabLeft();
@@ -474,13 +482,29 @@ function closeTab(): boolean {
   return true;
 }
 
-// The app's Open Folder asks the server for a folder, as the start page's button does.
+// The tab closed last comes back where it was; false when none is left to reopen.
+function reopenTab(): boolean {
+  const address = tabs.reopen();
+  if (address === undefined) return false;
+  go(address);
+  return true;
+}
+
+// The app's Open Folder asks the server for a folder, as the start page's button does;
+// a failure is said to the human, not only on the console.
 function openChosenFolder(): void {
   call<{ id?: unknown; cancelled?: unknown }>("start.choose").then(
     (opened) => {
-      if (opened.cancelled !== true && typeof opened.id === "string") goToDocument(opened.id);
+      if (opened.cancelled === true || typeof opened.id !== "string") return;
+      const id = opened.id;
+      void loadSessions(true)
+        .catch(() => undefined)
+        .then(() => goToDocument(id));
     },
-    (error: unknown) => console.warn("zenip could not open a folder:", failureText(error)),
+    (error: unknown) => {
+      console.warn("zenip could not open a folder:", failureText(error));
+      notice(`zenip could not open a folder: ${failureText(error)}`);
+    },
   );
 }
 
@@ -489,9 +513,10 @@ const menu = installMenu({
   nextTab: () => showNeighbourTab(1),
   previousTab: () => showNeighbourTab(-1),
   find: () => {
-    if (!searchPalette.isOpen) searchPalette.open();
+    if (searchPalette.isOpen) searchPalette.close();
+    else searchPalette.open();
   },
-  settings: () => go("/settings"),
+  settings: () => go(pathOf({ kind: "settings", tab: lastSettingsTab() })),
   closeSettings,
   openFolder: openChosenFolder,
 });
@@ -507,7 +532,10 @@ installKeys({
     open.screen.setDrawer(false);
     return true;
   },
+  shortcut: (action) => runAction(action, { screen: () => (place.kind === "document" ? open?.screen : undefined), reopenTab }),
 });
+void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
+connection.before(focusSwitch());
 
 // --- the channel
 
@@ -563,6 +591,7 @@ function onEvent(event: ServerEvent): void {
   httpEvent(event);
   if (isKind(event, "settings_changed")) {
     forgetLinkKinds();
+    void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
     void loadThemeSetting();
     return;
   }

@@ -12,7 +12,8 @@ export interface Routing {
 
 export function scrollToHash(): void {
   const id = decodeURIComponent(window.location.hash.slice(1));
-  const target = id === "" ? null : document.getElementById(id);
+  // A block's place is its key, which the block carries as `data-block`.
+  const target = id === "" ? null : (document.getElementById(id) ?? document.querySelector(`#page [data-block="${CSS.escape(id)}"]`));
   if (target !== null) target.scrollIntoView();
   else window.scrollTo(0, 0);
 }

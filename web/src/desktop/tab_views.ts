@@ -21,6 +21,7 @@ export function inTabView(): boolean {
 export function tabKeyOf(place: Place, sessions: readonly SessionRecord[]): string | undefined {
   switch (place.kind) {
     case "home":
+    case "welcome":
       return undefined;
     case "settings":
       return "settings";

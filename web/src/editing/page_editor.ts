@@ -13,6 +13,8 @@ import { el } from "../dom";
 import { pickEmbed } from "./embed_picker";
 import { mergeTexts } from "./merge";
 import type { Conflict } from "./merge";
+import { blockAt, turnInto } from "./turn_into";
+import type { BlockKind } from "./turn_into";
 
 interface SaveAnswer {
   source: string;
@@ -197,6 +199,45 @@ export function openPageEditor(documentId: string, page: string, source: string,
   });
   document.body.appendChild(root);
   text.focus();
+}
+
+// The open editor's text while it has the caret.
+function focusedEditor(): OpenEditor | undefined {
+  const editor = current;
+  return editor !== undefined && document.activeElement === editor.text ? editor : undefined;
+}
+
+// The block at the caret becomes another kind; false when no editor has the caret.
+export function turnBlockAtCaret(kind: BlockKind): boolean {
+  const editor = focusedEditor();
+  if (editor === undefined) return false;
+  const turned = turnInto(editor.text.value, editor.text.selectionStart, kind);
+  editor.text.value = turned.text;
+  editor.text.selectionStart = editor.text.selectionEnd = turned.caret;
+  return true;
+}
+
+// The block at the caret becomes a sub page of the page, and a link to it stands in
+// its place; false when no editor has the caret.
+export function turnBlockIntoPage(): boolean {
+  const editor = focusedEditor();
+  if (editor === undefined) return false;
+  const block = blockAt(editor.text.value, editor.text.selectionStart);
+  const title = block.words === "" ? "Untitled" : block.words.slice(0, 80);
+  setStatus(editor, "Making the page…", "saving");
+  call<{ page: string; title: string; link?: string }>("page.subpage", { document: editor.document, parent: editor.page, title, quote: block.words }).then(
+    (made) => {
+      const text = editor.text.value;
+      // The block is where it was unless the text changed meanwhile; then the link goes to the caret.
+      const same = blockAt(text, block.start).words === block.words;
+      const link = `[${made.title}](${made.link ?? made.page})`;
+      editor.text.value = same ? text.slice(0, block.start) + link + text.slice(block.end) : text;
+      if (!same) insertAtCursor(editor.text, link);
+      setStatus(editor, `Made the page ${made.title}`, "saved");
+    },
+    (error: unknown) => setStatus(editor, error instanceof Error ? error.message : String(error), "failed"),
+  );
+  return true;
 }
 
 // Nothing but white space.

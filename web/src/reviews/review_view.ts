@@ -15,6 +15,7 @@ import { showNote } from "../controls";
 import { githubCommentForm } from "./github_comment_form";
 import type { LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
+import { drawFileList, reviewShown } from "./review_places";
 import { submitBar } from "./submit_review";
 import type { Said } from "./submit_review";
 import "./reviews.css";
@@ -334,6 +335,7 @@ async function load(state: Mounted): Promise<void> {
   state.slot.replaceChildren(
     header(scope, state),
     toggles(scope, state),
+    drawFileList(state.slot, files.map((file) => file.path)),
     el("div", { class: "review-files" }, ...files.map((file) => fileNode(scope, state, file))),
   );
   const at = {
@@ -346,7 +348,7 @@ async function load(state: Mounted): Promise<void> {
   // The verdict and summary come after the files: a review is read first, then finished.
   if (scope.pull === undefined) state.slot.append(submitBar(at));
   const pending = pendingReviewSection(scope, at);
-  if (pending !== undefined) state.slot.insertBefore(pending, state.slot.children[2] ?? null);
+  if (pending !== undefined) state.slot.insertBefore(pending, state.slot.querySelector(":scope > .review-files"));
   placeGithubThreads(state.slot, scope);
   reopenComposer(scope, state, focused);
   state.slot.dataset["state"] = "ready";
@@ -356,6 +358,7 @@ async function load(state: Mounted): Promise<void> {
 export function mountReview(pageNode: HTMLElement, documentId: string, page: PageView): void {
   if (!isReviewPage(page)) {
     mounted = undefined;
+    reviewShown(undefined);
     return;
   }
   const slot = el("section", { class: "review", "aria-label": "Review", "data-state": "loading" });
@@ -370,6 +373,7 @@ export function mountReview(pageNode: HTMLElement, documentId: string, page: Pag
   if (same !== undefined) slot.append(...Array.from(same.slot.childNodes));
   state.load = () => load(state);
   mounted = state;
+  reviewShown(slot);
   void state.load();
 }
 

@@ -35,6 +35,12 @@ interface SettingsList {
 
 export const integrationsTab = "integrations";
 
+// The settings open on the tab shown last, "appearance" the first time.
+let lastTab = "appearance";
+export function lastSettingsTab(): string {
+  return lastTab;
+}
+
 // The area of a key: its first part ("appearance" of "appearance.theme"); a key without
 // one belongs to the server's.
 export function areaOf(key: string): string {
@@ -117,8 +123,10 @@ export async function drawSettings(
   if (!isCurrent()) return;
   const named = settingGroups.find((group) => group.id === tab);
   // An area's address opens the group that holds it, at the area.
-  const group = named ?? (tab === undefined ? settingGroups[0] : groupOfArea(tab)) ?? settingGroups[0];
+  const appearance = settingGroups.find((each) => each.id === "appearance");
+  const group = named ?? (tab === undefined ? appearance : groupOfArea(tab)) ?? settingGroups[0];
   if (group === undefined) return;
+  lastTab = group.id;
   const focusArea = named === undefined ? tab : undefined;
   const redraw = (next: string): void => void drawSettings(isCurrent, view, next, openDocument);
   const panel = el("div", { class: "settings-panel", "data-tab": group.id });

@@ -8,6 +8,8 @@ import { call } from "../api";
 import { el } from "../dom";
 import { button, field, note, select, showNote, toggle } from "../controls";
 import type { SettingControl, SettingText } from "./texts";
+import { shortcutsInForce } from "../shortcuts/bindings";
+import { combinationOf, isModifierOnly, refusalOf } from "../shortcuts/combination";
 
 export interface SettingEntry {
   key: string;
@@ -71,8 +73,31 @@ interface Control {
   read: (current: unknown) => unknown;
 }
 
-function controlFor(spec: SettingControl, id: string, label: string): Control {
+// A shortcut is recorded, not typed: the field takes the next key press (a modifier alone
+// waits for its key) and saves it unless the rules of the action refuse it, which the
+// row then says. The press goes no further, so no action runs while recording.
+function keysControl(action: string, named: Record<string, string>, say: (text: string) => void): Control {
+  const input = field({ ...named, class: "setting-value setting-mono setting-keys", readonly: "", spellcheck: "false", placeholder: "Press the keys" });
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Tab" && !event.ctrlKey && !event.metaKey && !event.altKey) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (isModifierOnly(event)) return;
+    const combination = combinationOf(event);
+    const refusal = refusalOf(action, combination, shortcutsInForce());
+    if (refusal !== undefined) {
+      say(refusal);
+      return;
+    }
+    input.value = combination;
+    input.dispatchEvent(new Event("change"));
+  });
+  return { node: input, input, show: (value) => (input.value = shownValue(value)), read: () => input.value };
+}
+
+function controlFor(spec: SettingControl, id: string, label: string, say: (text: string) => void): Control {
   const named = { id, class: "setting-value", "aria-label": label };
+  if (spec.kind === "keys") return keysControl(spec.action, named, say);
   if (spec.kind === "switch") {
     const input = toggle(named);
     return { node: input, input, show: (value) => (input.checked = value === true), read: () => input.checked };
@@ -111,9 +136,9 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
   let current = entry;
   const label = text?.label ?? entry.key;
   const id = `setting-${entry.key.replace(/[^a-zA-Z0-9_-]/g, "-")}`;
-  const control = controlFor(text?.control ?? fallbackControl(entry.value), id, label);
-  const source = el("p", { class: "setting-source" });
   const answer = note({ class: "setting-answer" });
+  const control = controlFor(text?.control ?? fallbackControl(entry.value), id, label, (refusal) => showNote(answer, refusal, false));
+  const source = el("p", { class: "setting-source" });
   const consent = el("div", { class: "setting-consent", hidden: "" });
   const reset = button("Use the default", { class: "setting-unset" }, "quiet");
   const row = el(

@@ -2,13 +2,15 @@
 // on what it does, and the control that fits it (a switch, a choice with its words, a
 // number with its unit, a text). Every key of the server's settings catalogue is here;
 // a flag's words come from the server's flag list instead.
+import { catalogueEntry } from "../shortcuts/catalogue";
 
 export type SettingControl =
   | { kind: "switch" }
   | { kind: "choice"; choices: Record<string, string> }
   | { kind: "number"; unit: string; min?: number; max?: number }
   | { kind: "text"; placeholder?: string; mono?: boolean }
-  | { kind: "list"; placeholder?: string };
+  | { kind: "list"; placeholder?: string }
+  | { kind: "keys"; action: string };
 
 export interface SettingText {
   label: string;
@@ -20,11 +22,12 @@ const onOff = { kind: "switch" } as const;
 const fonts = { kind: "choice", choices: { jakarta: "Plus Jakarta Sans", system: "The system's font", serif: "Serif", mono: "Monospace" } } as const;
 const sizes = { kind: "choice", choices: { small: "Small", medium: "Medium", large: "Large" } } as const;
 const text = (placeholder?: string): SettingControl => ({ kind: "text", ...(placeholder === undefined ? {} : { placeholder }) });
-const keys: SettingControl = { kind: "text", mono: true };
-
-function shortcut(label: string): SettingText {
-  return { label, description: "The keys, as Shift+Cmd+KeyC: modifiers, then the key's code.", control: keys };
+function shortcut(key: string, description = "Click the field and press the keys, Cmd or Ctrl with a key."): SettingText {
+  const action = key.slice("shortcuts.".length);
+  const label = catalogueEntry(action)?.label ?? "The review's target";
+  return { label, description, control: { kind: "keys", action } };
 }
+const reviewKey = "Click the field and press one key, without modifiers: it acts in a review, outside text fields.";
 
 export const settingTexts: Record<string, SettingText> = {
   url: { label: "Server address", description: "Where the command line and the pages reach zenip's server, when it is not on this computer's default port.", control: text("http://127.0.0.1:4488") },
@@ -49,29 +52,29 @@ export const settingTexts: Record<string, SettingText> = {
   "conversations.check_ins": { label: "Check-ins", description: "An agent that rests without an answer is asked where it stands.", control: onOff },
   "conversations.check_in_minutes": { label: "Check-in times", description: "After how many minutes of quiet the three check-ins come, separated by spaces.", control: text("3 10 30") },
 
-  "shortcuts.pick": shortcut("Pick a part of the page"),
-  "shortcuts.reopen_tab": shortcut("Reopen the closed tab"),
-  "shortcuts.review_target": shortcut("Go to the review"),
-  "shortcuts.review_next": shortcut("Next change in a review"),
-  "shortcuts.review_previous": shortcut("Previous change in a review"),
-  "shortcuts.review_find_file": shortcut("Find a file in a review"),
-  "shortcuts.move_page": shortcut("Move the page"),
-  "shortcuts.reveal_page": shortcut("Reveal the page's file"),
-  "shortcuts.copy_block_link": shortcut("Copy a link to the block"),
-  "shortcuts.turn_into_text": shortcut("Turn into text"),
-  "shortcuts.turn_into_heading_1": shortcut("Turn into heading 1"),
-  "shortcuts.turn_into_heading_2": shortcut("Turn into heading 2"),
-  "shortcuts.turn_into_heading_3": shortcut("Turn into heading 3"),
-  "shortcuts.turn_into_task": shortcut("Turn into a task"),
-  "shortcuts.turn_into_bullet": shortcut("Turn into a bullet"),
-  "shortcuts.turn_into_numbered": shortcut("Turn into a numbered item"),
-  "shortcuts.turn_into_toggle": shortcut("Turn into a toggle"),
-  "shortcuts.turn_into_code": shortcut("Turn into code"),
-  "shortcuts.turn_into_page": shortcut("Turn into a page"),
-  "shortcuts.hide_ui": shortcut("Hide everything but the page"),
-  "shortcuts.focus_all": shortcut("Show document, conversation and code"),
-  "shortcuts.focus_conversation": shortcut("Show conversation and code"),
-  "shortcuts.focus_code": shortcut("Show the code alone"),
+  "shortcuts.pick": shortcut("shortcuts.pick"),
+  "shortcuts.reopen_tab": shortcut("shortcuts.reopen_tab"),
+  "shortcuts.review_target": shortcut("shortcuts.review_target", "The keys stored for a review's target; no action of the pages uses them."),
+  "shortcuts.review_next": shortcut("shortcuts.review_next", reviewKey),
+  "shortcuts.review_previous": shortcut("shortcuts.review_previous", reviewKey),
+  "shortcuts.review_find_file": shortcut("shortcuts.review_find_file", reviewKey),
+  "shortcuts.move_page": shortcut("shortcuts.move_page"),
+  "shortcuts.reveal_page": shortcut("shortcuts.reveal_page"),
+  "shortcuts.copy_block_link": shortcut("shortcuts.copy_block_link"),
+  "shortcuts.turn_into_text": shortcut("shortcuts.turn_into_text"),
+  "shortcuts.turn_into_heading_1": shortcut("shortcuts.turn_into_heading_1"),
+  "shortcuts.turn_into_heading_2": shortcut("shortcuts.turn_into_heading_2"),
+  "shortcuts.turn_into_heading_3": shortcut("shortcuts.turn_into_heading_3"),
+  "shortcuts.turn_into_task": shortcut("shortcuts.turn_into_task"),
+  "shortcuts.turn_into_bullet": shortcut("shortcuts.turn_into_bullet"),
+  "shortcuts.turn_into_numbered": shortcut("shortcuts.turn_into_numbered"),
+  "shortcuts.turn_into_toggle": shortcut("shortcuts.turn_into_toggle"),
+  "shortcuts.turn_into_code": shortcut("shortcuts.turn_into_code"),
+  "shortcuts.turn_into_page": shortcut("shortcuts.turn_into_page"),
+  "shortcuts.hide_ui": shortcut("shortcuts.hide_ui"),
+  "shortcuts.focus_all": shortcut("shortcuts.focus_all"),
+  "shortcuts.focus_conversation": shortcut("shortcuts.focus_conversation"),
+  "shortcuts.focus_code": shortcut("shortcuts.focus_code"),
 
   "dictation.cleanup": { label: "Clean up dictation", description: "An agent tidies what you dictate: punctuation, filler words, names it knows.", control: onOff },
   "dictation.cleanup_agent": { label: "Clean-up agent", description: "The agent that tidies dictation.", control: text("claude") },

@@ -13,6 +13,7 @@ import { enablePageEditing } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
 import { mountReview } from "../reviews/review_view";
 import { pageShown, undoNewPage } from "./page_steps";
+import { movePageTo } from "./move_dialog";
 import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
@@ -206,6 +207,26 @@ export class BookScreen {
 
   markReading(): void {
     if (this.toc !== undefined) markReading(this.toc);
+  }
+
+  // "Show in the page list": the list unfolded down to the open page, its row in view
+  // and lit up (the drawer opens for it in a narrow window).
+  revealInList(): boolean {
+    if (this.page === undefined) return false;
+    if (BookScreen.narrow()) this.setDrawer(true);
+    this.navSlot.querySelector("[data-lit]")?.removeAttribute("data-lit");
+    this.revealed = undefined;
+    this.revealCurrent();
+    this.currentLink()?.setAttribute("data-lit", "");
+    return true;
+  }
+
+  // "Move the page to …": asks for a folder and moves the open page there.
+  moveOpenPage(): boolean {
+    const page = this.page?.id;
+    if (page === undefined || this.book === undefined) return false;
+    void movePageTo(this.steps, page);
+    return true;
   }
 
   focusNavigation(): void {

@@ -1,5 +1,7 @@
 // The tab bar of a session: one tab per open document. Closing a tab hides it here and
-// shows the tab used most recently before it; next and previous wrap around.
+// shows the tab used most recently before it; next and previous wrap around. The
+// closed tabs are remembered with the address each showed, the last closed first, so
+// they can be reopened where they were.
 import type { DocumentRecord, SessionRecord } from "../api";
 import { pathOf } from "../address";
 import { el } from "../dom";
@@ -7,6 +9,7 @@ import { el } from "../dom";
 export class Tabs {
   private readonly closed = new Set<string>();
   private readonly recent: string[] = [];
+  private readonly closedOrder: { document: string; address: string }[] = [];
   session: SessionRecord | undefined;
   active: string | undefined;
 
@@ -34,9 +37,11 @@ export class Tabs {
 
   // Closes the active tab; answers the tab to show next (undefined: none left), or
   // false when there was no active tab.
-  closeActive(): string | undefined | false {
+  // `address`: where the tab was, for reopening it there.
+  closeActive(address?: string): string | undefined | false {
     if (this.active === undefined) return false;
     this.closed.add(this.active);
+    this.closedOrder.push({ document: this.active, address: address ?? pathOf({ kind: "document", document: this.active }) });
     const gone = this.active;
     this.active = undefined;
     const left = new Set(this.shown().map((document) => document.id));
@@ -45,6 +50,19 @@ export class Tabs {
       if (id !== undefined && id !== gone && left.has(id)) return id;
     }
     return this.shown()[0]?.id;
+  }
+
+  // The tab closed last that its session still holds: the address to show it again
+  // (its tab comes back at its place in the bar once it is shown), or undefined.
+  reopen(): string | undefined {
+    const open = new Set((this.session?.documents ?? []).filter((document) => !document.closed).map((document) => document.id));
+    for (let last = this.closedOrder.pop(); last !== undefined; last = this.closedOrder.pop()) {
+      if (open.has(last.document) && this.closed.has(last.document)) {
+        this.closed.delete(last.document);
+        return last.address;
+      }
+    }
+    return undefined;
   }
 
   draw(): HTMLElement {

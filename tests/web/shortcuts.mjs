@@ -1,0 +1,230 @@
+// The keyboard shortcuts in a browser against a running zenip server: the tab closed
+// last reopened at its place (by the key config.toml sets, not by the default it
+// replaces), the page list unfolded to the open page and lit (wide and narrow), a
+// block's link on the clipboard, the block at the editor's caret turned into each kind
+// and a heading saved to the file, the UI hidden and shown, the page moved, a review's
+// places and files reached by their single keys; then keys recorded on the settings
+// page, with each refusal.
+// Usage: node shortcuts.mjs <web folder> <server url> <book id> <notes id> <book folder> <config.toml>
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready, until } from "./browser.mjs";
+
+const [webFolder, url, book, notes, bookFolder, configFile] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const shortcutsReady = (page) => page.waitForSelector('html[data-shortcuts="ready"]', { state: "attached", timeout: 30000 });
+const open = async (page, key) => {
+  await page.goto(`${url}/d/${book}/p/${key}`);
+  await ready(page, key);
+  await shortcutsReady(page);
+};
+const pathOf = (page) => new URL(page.url()).pathname;
+
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, permissions: ["clipboard-read", "clipboard-write"] });
+  const page = await context.newPage();
+
+  await seen.step("reopen_tab", async () => {
+    await open(page, "guide/setup");
+    await page.waitForSelector(`.tab[data-document="${notes}"]`, { timeout: 30000 });
+    await page.evaluate(() => window.zenipMenu("close-tab"));
+    await page.waitForURL(`**/d/${notes}`, { timeout: 30000 });
+    const closed = pathOf(page);
+    // The file gave the action another key: its default does nothing now.
+    await page.keyboard.press("Shift+Meta+KeyT");
+    const defaultKey = pathOf(page);
+    await page.keyboard.press("Alt+Control+KeyR");
+    await page.waitForURL(`**/d/${book}/p/guide/setup`, { timeout: 30000 });
+    await page.waitForSelector(`.tab[data-document="${book}"][aria-selected="true"]`, { timeout: 30000 });
+    return {
+      closed,
+      default_key: defaultKey,
+      reopened: pathOf(page),
+      tabs: await page.$$eval(".tab", (tabs) => tabs.map((tab) => tab.textContent)),
+      selected: await page.textContent('.tab[aria-selected="true"]'),
+    };
+  });
+
+  await seen.step("reveal_page", async () => {
+    await open(page, "guide/deep/usage");
+    await page.evaluate(() => document.querySelectorAll("#book-navigation details").forEach((folder) => (folder.open = false)));
+    await page.keyboard.press("Alt+Meta+KeyL");
+    return page.evaluate(() => {
+      const link = document.querySelector("#book-navigation a.nav-page[data-lit]");
+      const open = [];
+      for (let up = link?.closest("details"); up; up = up.parentElement?.closest("details")) open.push(up.open);
+      return { open, lit: link !== null, current: link?.getAttribute("aria-current") === "page" ? link.dataset.page : null };
+    });
+  });
+
+  await seen.step("reveal_page_narrow", async () => {
+    const narrow = await context.newPage();
+    await narrow.setViewportSize({ width: 390, height: 800 });
+    await open(narrow, "guide/deep/usage");
+    await narrow.keyboard.press("Alt+Meta+KeyL");
+    const answer = await narrow.evaluate(() => ({
+      drawer: document.querySelector(".book-screen")?.dataset.drawer ?? null,
+      lit: document.querySelector('#book-navigation a.nav-page[data-lit][data-page="guide/deep/usage"]') !== null,
+    }));
+    await narrow.close();
+    return answer;
+  });
+
+  await seen.step("copy_block_link", async () => {
+    await open(page, "guide/setup");
+    const key = await page.evaluate(() => {
+      const block = Array.from(document.querySelectorAll("#page [data-block]")).find((node) => node.textContent.includes("Second words"));
+      const range = document.createRange();
+      range.selectNodeContents(block);
+      const selection = window.getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+      return block.dataset.block;
+    });
+    await page.evaluate(() => navigator.clipboard.writeText(""));
+    await page.keyboard.press("Alt+Meta+KeyC");
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) !== "", null, { timeout: 30000, polling: 50 });
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    const hash = link.indexOf("#");
+    return { same_block: link.slice(hash + 1) === key, link: link.slice(0, hash + 1) };
+  });
+
+  await seen.step("turn_into", async () => {
+    await page.click(".page-edit");
+    const text = await page.waitForSelector(".page-editor-text", { timeout: 30000 });
+    const keys = {
+      turn_into_text: "Digit0",
+      turn_into_heading_1: "Digit1",
+      turn_into_heading_2: "Digit2",
+      turn_into_heading_3: "Digit3",
+      turn_into_task: "Digit4",
+      turn_into_bullet: "Digit5",
+      turn_into_numbered: "Digit6",
+      turn_into_toggle: "Digit7",
+      turn_into_code: "Digit8",
+    };
+    const turned = {};
+    for (const [action, digit] of Object.entries(keys)) {
+      await text.evaluate((node) => {
+        node.value = "First words.";
+        node.focus();
+        node.selectionStart = node.selectionEnd = 3;
+      });
+      await page.keyboard.press(`Alt+Meta+${digit}`);
+      turned[action] = await text.evaluate((node) => node.value);
+    }
+    return turned;
+  });
+
+  await seen.step("turn_into_heading_saved", async () => {
+    const file = join(bookFolder, "guide", "setup.md");
+    const source = readFileSync(file, "utf8");
+    await page.evaluate((original) => {
+      const node = document.querySelector(".page-editor-text");
+      node.value = original;
+      node.focus();
+      node.selectionStart = node.selectionEnd = original.indexOf("Second") + 2;
+    }, source);
+    await page.keyboard.press("Alt+Meta+Digit2");
+    await page.keyboard.press("Control+KeyS");
+    await until(() => readFileSync(file, "utf8") !== source, "the saved file");
+    await page.click(".page-editor-close");
+    return readFileSync(file, "utf8");
+  });
+
+  await seen.step("hide_ui", async () => {
+    const visible = () => Promise.all([page.isVisible(".top-bar"), page.isVisible(".nav-slot")]);
+    await page.locator("#page h1").click();
+    await page.keyboard.press("Meta+Backslash");
+    const hidden = await visible();
+    await page.keyboard.press("Meta+Backslash");
+    return { hidden, shown: await visible() };
+  });
+
+  await seen.step("move_page", async () => {
+    await open(page, "guide/deep/usage");
+    await page.keyboard.press("Shift+Meta+KeyM");
+    const dialog = await page.waitForSelector(".move-dialog", { timeout: 30000 });
+    const shown = await dialog.isVisible();
+    await page.click('.move-dialog [data-move-to=""]');
+    const moved = () => existsSync(join(bookFolder, "usage.md")) && !existsSync(join(bookFolder, "guide", "deep", "usage.md"));
+    await until(moved, "the page moved to the top of the book");
+    return { dialog: shown, moved: moved() };
+  });
+
+  const review = "review-feature-x";
+  const comment = async (path, line, words) => {
+    const count = await page.$$eval(".review-thread", (nodes) => nodes.length);
+    await page.click(`.review-row[data-path="${path}"][data-side="new"][data-line="${line}"] .review-line-number`);
+    await page.fill(".review-comment-text", words);
+    await page.click(".review-comment-send");
+    await page.waitForFunction((before) => document.querySelectorAll(".review-thread").length > before, count, { timeout: 30000 });
+  };
+  const currentPlace = () =>
+    page.evaluate(() => {
+      const row = document.querySelector('.review-row[data-place-current="true"]');
+      return row === null ? null : `${row.dataset.path}:${row.dataset.line}`;
+    });
+
+  await seen.step("review_places", async () => {
+    await open(page, review);
+    await page.waitForSelector('.review[data-state="ready"]', { timeout: 30000 });
+    await comment("src/app.txt", 10, "Why ten?");
+    await comment("notes.md", 1, "A title?");
+    await page.locator(".review-branch").click();
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.press("KeyN");
+    const next = await currentPlace();
+    await page.keyboard.press("KeyN");
+    const nextAgain = await currentPlace();
+    await page.keyboard.press("KeyP");
+    return { next, next_again: nextAgain, previous: await currentPlace(), book_page_kept: pathOf(page) === `/d/${book}/p/${review}` };
+  });
+
+  await seen.step("review_find_file", async () => {
+    await page.keyboard.press("KeyT");
+    const focused = await page.evaluate(() => document.activeElement?.classList.contains("review-file-filter") === true);
+    await page.keyboard.type("app");
+    const choices = await page.$$eval(".review-file-choice", (nodes) => nodes.map((node) => node.dataset.path));
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.querySelector(".review-file-list")?.hidden === true, null, { timeout: 30000 });
+    const opened = await page.evaluate(() => document.activeElement?.closest("details.review-file")?.dataset.path ?? null);
+    return { focused, choices, opened };
+  });
+
+  const answerOf = (key) => page.textContent(`.setting[data-key="shortcuts.${key}"] .setting-answer`);
+  const press = async (key, keys) => {
+    await page.click(`#setting-shortcuts-${key}`);
+    await page.keyboard.press(keys);
+    return answerOf(key);
+  };
+
+  await seen.step("record_refusals", async () => {
+    await page.goto(`${url}/settings/appearance`);
+    await page.waitForSelector("#setting-shortcuts-reopen_tab", { timeout: 30000 });
+    await shortcutsReady(page);
+    return {
+      no_modifier: await press("reopen_tab", "KeyX"),
+      fixed: await press("reopen_tab", "Control+Tab"),
+      taken: await press("reopen_tab", "Alt+Meta+KeyL"),
+      review_with_modifier: await press("review_next", "Control+KeyN"),
+    };
+  });
+
+  await seen.step("recorded", async () => {
+    await press("reopen_tab", "Control+Alt+KeyJ");
+    await page.waitForFunction(() => document.querySelector('.setting[data-key="shortcuts.reopen_tab"] .setting-answer')?.textContent === "Saved", null, { timeout: 30000 });
+    await press("review_next", "KeyJ");
+    await page.waitForFunction(() => document.querySelector('.setting[data-key="shortcuts.review_next"] .setting-answer')?.textContent === "Saved", null, { timeout: 30000 });
+    const file = readFileSync(configFile, "utf8");
+    return {
+      reopen_tab: await page.inputValue("#setting-shortcuts-reopen_tab"),
+      review_next: await page.inputValue("#setting-shortcuts-review_next"),
+      in_file: file.includes('reopen_tab = "Ctrl+Alt+KeyJ"') && file.includes('review_next = "KeyJ"'),
+    };
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}

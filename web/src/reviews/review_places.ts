@@ -1,0 +1,90 @@
+// Going through a review by keyboard: to the next or previous place a conversation of
+// the review points at (the rows its threads stand on, in the order of the diff), and
+// "Find a file": the list of the review's files beside it, the cursor in its filter;
+// Enter or a click opens the file there, Escape closes the list.
+import { el } from "../dom";
+
+// The review shown now: its slot, while it is on the page.
+let shownSlot: HTMLElement | undefined;
+
+export function reviewShown(slot: HTMLElement | undefined): void {
+  shownSlot = slot;
+}
+
+function liveSlot(): HTMLElement | undefined {
+  return shownSlot !== undefined && shownSlot.isConnected ? shownSlot : undefined;
+}
+
+// The rows conversations point at, in the diff's order.
+function placeRows(slot: HTMLElement): HTMLElement[] {
+  return Array.from(slot.querySelectorAll<HTMLElement>(".review-row")).filter((row) => row.querySelector(".review-thread") !== null);
+}
+
+// True while a review is shown: its keys are taken even where it has no place to go.
+export function reviewStep(step: 1 | -1): boolean {
+  const slot = liveSlot();
+  if (slot === undefined) return false;
+  const rows = placeRows(slot);
+  if (rows.length === 0) return true;
+  const at = rows.findIndex((row) => row.dataset["placeCurrent"] === "true");
+  const next = at < 0 ? (step === 1 ? 0 : rows.length - 1) : Math.min(rows.length - 1, Math.max(0, at + step));
+  for (const row of rows) delete row.dataset["placeCurrent"];
+  const row = rows[next];
+  if (row === undefined) return true;
+  row.dataset["placeCurrent"] = "true";
+  const file = row.closest("details");
+  if (file !== null) file.open = true;
+  row.scrollIntoView({ block: "center" });
+  return true;
+}
+
+function showFile(slot: HTMLElement, path: string, list: HTMLElement): void {
+  const file = Array.from(slot.querySelectorAll<HTMLDetailsElement>("details.review-file")).find((node) => node.dataset["path"] === path);
+  list.hidden = true;
+  if (file === undefined) return;
+  file.open = true;
+  file.scrollIntoView({ block: "start" });
+  file.querySelector<HTMLElement>("summary")?.focus();
+}
+
+// The list of a review's files with its filter, hidden until asked for.
+export function drawFileList(slot: HTMLElement, paths: string[]): HTMLElement {
+  const filter = el("input", { type: "search", class: "ui-field review-file-filter", "aria-label": "Find a file", placeholder: "Find a file", spellcheck: "false" });
+  const items = el("ul", { class: "review-file-choices" });
+  const list = el("nav", { class: "review-file-list", "aria-label": "Files of the review", hidden: "" }, filter, items);
+  const draw = (): void => {
+    const wanted = filter.value.trim().toLowerCase();
+    items.replaceChildren(
+      ...paths
+        .filter((path) => path.toLowerCase().includes(wanted))
+        .map((path) => {
+          const choice = el("button", { type: "button", class: "ui-button ui-quiet review-file-choice", "data-path": path }, path);
+          choice.addEventListener("click", () => showFile(slot, path, list));
+          return el("li", {}, choice);
+        }),
+    );
+  };
+  filter.addEventListener("input", draw);
+  list.addEventListener("keydown", (event) => {
+    if (event.key === "Escape") {
+      event.preventDefault();
+      list.hidden = true;
+    } else if (event.key === "Enter" && event.target === filter) {
+      event.preventDefault();
+      const first = items.querySelector<HTMLButtonElement>(".review-file-choice");
+      if (first?.dataset["path"] !== undefined) showFile(slot, first.dataset["path"], list);
+    }
+  });
+  draw();
+  return list;
+}
+
+export function reviewFindFile(): boolean {
+  const list = liveSlot()?.querySelector<HTMLElement>(".review-file-list");
+  if (list === null || list === undefined) return false;
+  list.hidden = false;
+  const filter = list.querySelector<HTMLInputElement>(".review-file-filter");
+  filter?.focus();
+  filter?.select();
+  return true;
+}

@@ -1,0 +1,64 @@
+// The combination in force for each action: the text config.toml holds under its key
+// when the server answers one that is not empty, else the pages' own default. Read when
+// the pages start and again whenever the settings change; the focus keys only while
+// their flag `focus_views` is on (the server refuses to read them otherwise).
+import { call } from "../api";
+import { shortcutCatalogue } from "./catalogue";
+import type { ShortcutAction } from "./catalogue";
+
+const focusActions: ReadonlySet<ShortcutAction> = new Set(["focus_all", "focus_conversation", "focus_code"]);
+
+const inForce = new Map<ShortcutAction, string>();
+let focusViews = false;
+let loaded: Promise<void> | undefined;
+let asked = 0;
+
+for (const entry of shortcutCatalogue) if (!focusActions.has(entry.action)) inForce.set(entry.action, entry.keys);
+
+async function settingValue(key: string): Promise<unknown> {
+  try {
+    return (await call<{ value?: unknown }>("config.get", { key })).value;
+  } catch {
+    return undefined;
+  }
+}
+
+async function read(): Promise<void> {
+  const mine = ++asked;
+  const flag = (await settingValue("flags.focus_views")) === true;
+  const wanted = shortcutCatalogue.filter((entry) => flag || !focusActions.has(entry.action));
+  const values = await Promise.all(wanted.map((entry) => settingValue(`shortcuts.${entry.action}`)));
+  // A later reading (the settings changed again meanwhile) wins over this one.
+  if (mine !== asked) return;
+  focusViews = flag;
+  inForce.clear();
+  wanted.forEach((entry, at) => {
+    const value = values[at];
+    inForce.set(entry.action, typeof value === "string" && value !== "" ? value : entry.keys);
+  });
+  // Says that the keys in force are read (the tests wait for it before pressing them).
+  document.documentElement.dataset["shortcuts"] = "ready";
+}
+
+export function loadShortcuts(): Promise<void> {
+  loaded = read();
+  return loaded;
+}
+
+export function shortcutsLoaded(): Promise<void> {
+  return loaded ?? loadShortcuts();
+}
+
+export function focusViewsOn(): boolean {
+  return focusViews;
+}
+
+export function shortcutsInForce(): ReadonlyMap<ShortcutAction, string> {
+  return inForce;
+}
+
+// The action bound to a combination, compared character for character.
+export function actionOf(combination: string): ShortcutAction | undefined {
+  for (const [action, keys] of inForce) if (keys === combination) return action;
+  return undefined;
+}

@@ -1,0 +1,63 @@
+// The focus views (flag `focus_views`): while a conversation shows code beside it (a
+// review's diff), the title bar's switch shows the document, the conversation and the
+// code; the conversation and the code; or the code alone. Each tab keeps its own view.
+import { el } from "../dom";
+import "./shortcuts.css";
+
+export type FocusView = "all" | "conversation" | "code";
+
+const views: { view: FocusView; label: string }[] = [
+  { view: "all", label: "Document, conversation and code" },
+  { view: "conversation", label: "Conversation and code" },
+  { view: "code", label: "Code alone" },
+];
+
+const byTab = new Map<string, FocusView>();
+let tab = "";
+let enabled = false;
+let switchNode: HTMLElement | undefined;
+
+// Code stands beside a conversation while a review is shown.
+function codeShown(): boolean {
+  return document.querySelector("#page .review") !== null;
+}
+
+function apply(): void {
+  const view = byTab.get(tab) ?? "all";
+  const on = enabled && codeShown();
+  if (on && view !== "all") document.documentElement.dataset["focus"] = view;
+  else delete document.documentElement.dataset["focus"];
+  if (switchNode === undefined) return;
+  switchNode.hidden = !on;
+  for (const button of switchNode.querySelectorAll<HTMLButtonElement>("button")) {
+    button.setAttribute("aria-pressed", String(button.dataset["view"] === view));
+  }
+}
+
+export function setFocusView(view: FocusView): boolean {
+  if (!enabled || !codeShown()) return false;
+  byTab.set(tab, view);
+  apply();
+  return true;
+}
+
+// The switch, for the title bar; hidden while the flag is off or no code is shown.
+export function focusSwitch(): HTMLElement {
+  switchNode ??= el(
+    "div",
+    { class: "focus-switch", role: "group", "aria-label": "Focus", hidden: "" },
+    ...views.map(({ view, label }) => {
+      const button = el("button", { type: "button", class: "ui-button ui-quiet focus-choice", "data-view": view, title: label, "aria-label": label }, label);
+      button.addEventListener("click", () => setFocusView(view));
+      return button;
+    }),
+  );
+  return switchNode;
+}
+
+// The tab shown now and whether the flag is on; called whenever either may change.
+export function focusViewsShown(tabKey: string, flagOn: boolean): void {
+  tab = tabKey;
+  enabled = flagOn;
+  apply();
+}
