@@ -72,6 +72,29 @@ TEST_F(AppTest, TheFirstWindowGoesToTheWelcomePageWithTheAppsUserAgent) {
   EXPECT_FALSE(std::filesystem::exists(home() / "app.sock"));
 }
 
+// Help › Take the Tour, chosen from the keyboard as a person without a mouse would:
+// F10 opens the menu bar's first menu, Left goes round to Help, its last, Down to the
+// item and Return takes it. Not the first start, so only the menu leads to /welcome.
+TEST_F(AppTest, HelpTakeTheTourGoesToTheWelcomePage) {
+  scenario(page_script(""));
+  std::filesystem::create_directories(home());
+  zenip::testing::write_text(home() / "app-started", "");
+  auto env = app_env();
+  env["ZENIP_APP_BEHIND"] = std::nullopt;  // a window that takes the keyboard
+  Child app = start_app(env);
+  ASSERT_TRUE(report_with(R"("at":"/")")) << log();
+  EXPECT_FALSE(requested("/welcome"));
+  bool reached = false;
+  // The window maps under the pointer at the screen's corner; until it has the keyboard
+  // a press may go nowhere, so the keys are pressed again until the page moves.
+  for (int round = 0; round < 10 && !reached; ++round) {
+    ASSERT_TRUE(press_keys(display(), 200, 200, {"Escape", "F10", "Left", "Down", "Return"}));
+    reached = eventually([&] { return requested("/welcome"); }, 1500ms);
+  }
+  EXPECT_TRUE(reached) << log();
+  EXPECT_TRUE(report_with(R"("at":"/welcome")")) << log();
+}
+
 TEST_F(AppTest, PagesCallCommandsAsTheirOriginAllows) {
   scenario(page_script(R"JS(
   if (location.pathname !== '/welcome') return;

@@ -48,6 +48,16 @@ TEST(TourInTheBrowser, TakeTheTourFromTheStartAndSettingsPages) {
   EXPECT_TRUE(std::filesystem::is_directory(server.home() / "tour" / ".git"));
 }
 
+// The app's first start and Help › Take the Tour land on /welcome: with no tour yet,
+// it is set up there and its book shown in the address's place.
+TEST(TourInTheBrowser, WelcomeSetsTheTourUpAndShowsIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto seen = run_browser_script("welcome.mjs", {server.url});
+  expect_steps(seen, {{"welcome_opens_the_tour", R"({"title":"zenip Tour","back_at":"/"})"}});
+  EXPECT_TRUE(std::filesystem::is_directory(server.home() / "tour" / ".git"));
+}
+
 // The agents step shows the stand-in Claude Code (the only tool on PATH) and how to
 // install the others; the connect step installs Claude Code's hooks on Connect, and
 // nothing before.
