@@ -23,6 +23,9 @@ export interface SessionRecord {
   created_at: string;
   updated_at: string;
   closed: boolean;
+  // What the human should look at, and the title its tab shows instead of its document's.
+  brief?: string;
+  title?: string;
   documents: DocumentRecord[];
   // Threads per status group, while the flag `wait_conditions` is on.
   status_groups?: Partial<Record<string, number>>;

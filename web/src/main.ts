@@ -45,6 +45,7 @@ import { drawStart } from "./views/start";
 import type { StartPlace } from "./views/start";
 import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
+import { drawSessionHead } from "./views/session_head";
 import { startInApp } from "./desktop/index";
 import { startTabViews, tabKeyOf } from "./desktop/tab_views";
 import { focusViewsOn, loadShortcuts } from "./shortcuts/bindings";
@@ -53,6 +54,8 @@ import { runAction } from "./shortcuts/run_action";
 import { openWelcome } from "./tour/welcome";
 
 const view = byId("view");
+const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
+view.before(sessionHead);
 const tabSlot = byId("tabs");
 const connection = byId("connection");
 
@@ -123,11 +126,17 @@ function loadSessions(fresh = false): Promise<SessionRecord[]> {
 function drawTabs(): void {
   agents.show(tabs.session?.id);
   conversationsSession(tabs.session?.id);
+  showTitle();
   if (tabs.session === undefined) {
     tabSlot.replaceChildren();
+    sessionHead.hidden = true;
+    sessionHead.replaceChildren();
     return;
   }
   tabSlot.replaceChildren(tabs.draw());
+  sessionHead.replaceChildren(...drawSessionHead(tabs.session, () => go("/")).childNodes);
+  sessionHead.dataset["session"] = tabs.session.id;
+  sessionHead.hidden = false;
 }
 
 async function showTabsOf(sessionId: string | undefined): Promise<void> {
@@ -173,9 +182,18 @@ function prefetchNeighbours(document: OpenDocument, key: string): void {
   }
 }
 
+// The window's title (the app's tab shows it): the page and its document, or the
+// session's own title when it has one.
+let shownTitle: string[] = [];
+function showTitle(): void {
+  const own = tabs.session?.title;
+  const parts = own !== undefined && own !== "" ? [own] : shownTitle;
+  window.document.title = [...parts, "zenip"].join(" · ");
+}
+
 function titleWith(page: string | undefined, document: DocumentView | undefined): void {
-  const parts = [page, document?.title, "zenip"].filter((part): part is string => part !== undefined && part !== "");
-  window.document.title = parts.join(" · ");
+  shownTitle = [page, document?.title].filter((part): part is string => part !== undefined && part !== "");
+  showTitle();
 }
 
 async function showDocument(id: string, key: string | undefined, mine: number): Promise<void> {

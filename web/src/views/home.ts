@@ -4,6 +4,7 @@ import type { DocumentRecord, SessionRecord } from "../api";
 import { pathOf } from "../address";
 import { el } from "../dom";
 import { countsSummary } from "../comments/statuses";
+import { briefOf } from "./session_head";
 
 export function lastActivity(session: SessionRecord): string {
   let newest = session.updated_at;
@@ -93,6 +94,7 @@ export function drawHome(sessions: SessionRecord[], start?: HTMLElement): HTMLEl
       ),
       el("p", { class: "home-path" }, session.cwd),
       ...groupsLine(session),
+      briefOf(session),
       el("ul", { class: "home-documents" }, ...session.documents.filter((d) => !d.closed).map(documentItem)),
     ),
   );

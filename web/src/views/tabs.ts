@@ -83,7 +83,7 @@ export class Tabs {
       link.setAttribute("aria-selected", document.id === this.active ? "true" : "false");
       return link;
     });
-    const name = this.session === undefined ? null : el("span", { class: "tab-session" }, this.session.name);
+    const name = this.session === undefined ? null : el("span", { class: "tab-session" }, this.session.title ?? this.session.name);
     return el("div", { class: "tab-bar", role: "tablist" }, name, ...tabs);
   }
 }

@@ -1,0 +1,57 @@
+// A session's brief, title and close from the pages, in a browser against a running
+// zenip server: the brief given on the page stands above the book and on the start
+// page's card, the title on the session's tab and the window's title, and closing the
+// session (after asking) takes it off the start page.
+// Usage: node sessions.mjs <web folder> <server url> <book id>
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+
+const answer = async (page, step, text) => {
+  await page.click(`#session-head [data-step="${step}"]`);
+  await page.fill("dialog .step-name", text);
+  await page.click("dialog .step-confirm");
+};
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  await page.goto(`${url}/d/${book}`);
+  await ready(page, "index");
+  await page.waitForSelector("#session-head:not([hidden])", { timeout: 30000 });
+
+  await seen.step("brief_above_the_book", async () => {
+    await answer(page, "brief", "Look at the setup page first.");
+    await page.waitForSelector("#session-head .session-brief", { timeout: 30000 });
+    const above = await page.evaluate(
+      () => document.querySelector("#session-head").compareDocumentPosition(document.querySelector("#page")) & Node.DOCUMENT_POSITION_FOLLOWING,
+    );
+    return { brief: await page.textContent("#session-head .session-brief"), above: above !== 0 };
+  });
+
+  await seen.step("title_on_the_tab", async () => {
+    await answer(page, "title", "  Plan  ");
+    await page.waitForFunction(() => document.querySelector(".tab-session")?.textContent === "Plan", null, { timeout: 30000 });
+    return { tab: await page.textContent(".tab-session"), window: await page.title() };
+  });
+
+  await seen.step("brief_on_the_start_page", async () => {
+    await page.goto(`${url}/`);
+    return page.textContent(".home-session .session-brief", { timeout: 30000 });
+  });
+
+  await seen.step("closed_from_the_page", async () => {
+    await page.goto(`${url}/d/${book}`);
+    await ready(page, "index");
+    await page.click('#session-head [data-step="close"]', { timeout: 30000 });
+    const asked = await page.textContent("dialog.step-dialog p");
+    await page.click("dialog .step-confirm");
+    await page.waitForURL(`${url}/`, { timeout: 30000 });
+    await page.waitForSelector("#home", { timeout: 30000 });
+    return { asked, sessions: await page.$$eval(".home-session", (nodes) => nodes.length) };
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}
