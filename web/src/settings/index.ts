@@ -19,6 +19,8 @@ import type { SettingEntry } from "./setting_row";
 import { advancedGroup, settingGroups, settingTexts } from "./texts";
 import type { SettingArea, SettingGroup, SettingText } from "./texts";
 import { drawTourOpener } from "../tour/open_tour";
+import { drawAgentTools, takeAgents } from "./agent_tools";
+import type { AgentOffer, AgentToolEntry } from "./agent_tools";
 import "./settings.css";
 
 interface FlagEntry {
@@ -30,6 +32,8 @@ interface FlagEntry {
 interface SettingsList {
   settings: SettingEntry[];
   flags?: FlagEntry[];
+  agents?: AgentToolEntry[];
+  offers?: AgentOffer[];
   git: GitReport;
 }
 
@@ -91,6 +95,7 @@ function reloadingIntegrations(): HTMLElement {
 // What an area shows beside its settings.
 function areaExtras(area: string, list: SettingsList, redraw: (tab: string) => void): HTMLElement[] {
   if (area === "dictation") return [drawRuleBook(), drawDictionary()];
+  if (area === "agents") return [drawAgentTools(list.agents ?? [])];
   if (area === "flags") return [drawExtensionPairing()];
   if (area === "plugins") return [drawPluginsPanel(() => redraw("plugins"))];
   if (area === "git") {
@@ -121,6 +126,10 @@ export async function drawSettings(
 ): Promise<void> {
   const list = await call<SettingsList>("config.list");
   if (!isCurrent()) return;
+  takeAgents(
+    list.settings.map((entry) => entry.key),
+    list.offers ?? [],
+  );
   const named = settingGroups.find((group) => group.id === tab);
   // An area's address opens the group that holds it, at the area.
   const appearance = settingGroups.find((each) => each.id === "appearance");

@@ -1,8 +1,13 @@
 // The settings page's integrations: each with whether it is on and ready and where it
-// sends data; "Check" runs its set-up checks (with values for its steps, STEP=VALUE
-// per line) and shows each step's outcome; Enable and Disable turn it on and off.
+// sends data, and its set-up step by step: every step in order with its outcome and,
+// when it failed, the hint for its kind of failure. A step that takes what the human
+// types has its field (a secret in a password field, never shown back: the checks
+// answer only its length); an installing step's plan is shown before it runs. "Check"
+// runs all steps in order, up to the first that fails; a step's own button runs it
+// alone. Enable and Disable turn the integration on and off, Enable with what was typed.
 import { call } from "../api";
 import { el } from "../dom";
+import { hintFor, inputOf, integrationSteps, plans, stepTitles } from "./setup_words";
 
 export interface IntegrationEntry {
   id: string;
@@ -15,23 +20,18 @@ interface CheckStep {
   step: string;
   status: string;
   out: string;
+  fail?: string;
 }
 
-// "site=example.atlassian.net" lines as an object; a line without "=" is left out.
-export function stepInputs(text: string): Record<string, string> {
-  const inputs: Record<string, string> = {};
-  for (const line of text.split("\n")) {
-    const at = line.indexOf("=");
-    if (at < 0) continue;
-    inputs[line.slice(0, at).trim()] = line.slice(at + 1).trim();
-  }
-  return inputs;
+interface StepRow {
+  step: string;
+  node: HTMLElement;
+  input?: HTMLInputElement;
+  name?: string;
 }
 
-function stepsOf(answer: unknown): CheckStep[] {
-  if (Array.isArray(answer)) return answer as CheckStep[];
-  const object = answer as { results?: unknown; steps?: unknown } | null;
-  const list = object?.results ?? object?.steps;
+function resultsOf(answer: unknown): CheckStep[] {
+  const list = (answer as { results?: unknown } | null)?.results;
   return Array.isArray(list) ? (list as CheckStep[]) : [];
 }
 
@@ -39,36 +39,88 @@ function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
+function stepRow(id: string, step: string): StepRow {
+  const input = inputOf(id, step);
+  const field =
+    input === undefined
+      ? undefined
+      : el("input", {
+          type: input.secret ? "password" : "text",
+          class: "ui-field integration-input",
+          "aria-label": `${id}: ${stepTitles[step] ?? step}`,
+          placeholder: input.placeholder,
+          autocomplete: input.secret ? "new-password" : "off",
+          spellcheck: "false",
+          "data-input": input.name,
+        });
+  const plan = step === "plan" ? plans[id] : undefined;
+  const node = el(
+    "li",
+    { class: "integration-step", "data-step": step, "data-status": plan === undefined ? "unchecked" : "plan" },
+    el("span", { class: "integration-step-title" }, stepTitles[step] ?? step),
+    field ?? null,
+    plan === undefined ? el("button", { type: "button", class: "ui-button ui-quiet integration-step-check" }, "Check this step") : null,
+    el("span", { class: "integration-step-status" }, plan === undefined ? "" : "shown"),
+    plan === undefined ? el("pre", { class: "integration-step-out" }) : el("p", { class: "integration-step-plan" }, plan),
+    el("p", { class: "integration-step-hint" }),
+  );
+  return { step, node, ...(field === undefined || input === undefined ? {} : { input: field, name: input.name }) };
+}
+
+function showResult(row: StepRow, result: CheckStep | undefined): void {
+  if (row.step === "plan") return;
+  row.node.dataset["status"] = result?.status ?? "unchecked";
+  const status = row.node.querySelector(".integration-step-status");
+  const out = row.node.querySelector(".integration-step-out");
+  const hint = row.node.querySelector(".integration-step-hint");
+  if (status !== null) status.textContent = result === undefined ? "" : result.status === "ok" ? "works" : result.status === "note" ? "note" : "failed";
+  if (out !== null) out.textContent = result?.out ?? "";
+  if (hint !== null) hint.textContent = result?.status === "failed" ? (hintFor(result.fail) ?? "") : "";
+}
+
+// What was typed, by input name; empty fields are left out, so the checks fall back
+// to what is stored.
+function typedInputs(rows: StepRow[]): Record<string, string> {
+  const inputs: Record<string, string> = {};
+  for (const row of rows) {
+    const value = row.input?.value.trim() ?? "";
+    if (row.name !== undefined && value !== "") inputs[row.name] = value;
+  }
+  return inputs;
+}
+
 function drawIntegration(entry: IntegrationEntry, reload: () => void): HTMLElement {
   const state = el("span", { class: "integration-state" }, entry.enabled ? "on" : "off", entry.ready ? "" : ", not ready");
   state.dataset["enabled"] = String(entry.enabled);
-  const inputs = el("textarea", { class: "ui-field integration-inputs", rows: "1", placeholder: "STEP=VALUE", "aria-label": `${entry.id} step values` });
-  const results = el("ol", { class: "integration-results" });
+  const rows = (integrationSteps[entry.id] ?? []).map((step) => stepRow(entry.id, step));
+  const steps = el("ol", { class: "integration-steps" }, ...rows.map((row) => row.node));
   const answer = el("p", { class: "integration-answer", role: "status" });
   const check = el("button", { class: "ui-button integration-check", type: "button" }, "Check");
   const toggle = el("button", { class: "ui-button integration-toggle", type: "button" }, entry.enabled ? "Disable" : "Enable");
-  check.addEventListener("click", () => {
+  const run = (step: string | undefined): void => {
     answer.textContent = "";
-    results.replaceChildren();
-    call<unknown>("integration.check", { id: entry.id, inputs: stepInputs(inputs.value) }).then(
+    steps.dataset["state"] = "checking";
+    call<unknown>("integration.check", { id: entry.id, inputs: typedInputs(rows), ...(step === undefined ? {} : { step }) }).then(
       (outcome) => {
-        results.replaceChildren(
-          ...stepsOf(outcome).map((step) =>
-            el("li", { "data-status": step.status }, `${step.step}: ${step.status}${step.out === "" ? "" : ` — ${step.out}`}`),
-          ),
-        );
-        results.dataset["done"] = "true";
+        const results = resultsOf(outcome);
+        for (const row of rows) {
+          if (step === undefined || row.step === step) showResult(row, results.find((result) => result.step === row.step));
+        }
+        steps.dataset["state"] = "done";
       },
       (error: unknown) => {
         answer.textContent = failureText(error);
+        steps.dataset["state"] = "done";
       },
     );
-  });
+  };
+  check.addEventListener("click", () => run(undefined));
+  for (const row of rows) row.node.querySelector(".integration-step-check")?.addEventListener("click", () => run(row.step));
   toggle.addEventListener("click", () => {
     answer.textContent = "";
     const change = entry.enabled
       ? call<unknown>("settings.integration.disable", { id: entry.id })
-      : call<unknown>("settings.integration.enable", { id: entry.id, features: [], inputs: stepInputs(inputs.value) });
+      : call<unknown>("settings.integration.enable", { id: entry.id, features: [], inputs: typedInputs(rows) });
     change.then(reload, (error: unknown) => {
       answer.textContent = failureText(error);
     });
@@ -79,10 +131,9 @@ function drawIntegration(entry: IntegrationEntry, reload: () => void): HTMLEleme
     el("h3", {}, entry.id),
     state,
     entry.sends === undefined ? null : el("span", { class: "integration-sends" }, `sends to ${entry.sends}`),
-    inputs,
     check,
     toggle,
-    results,
+    steps,
     answer,
   );
 }

@@ -9,6 +9,7 @@ import { el } from "../dom";
 import { button, field, note, select, showNote, toggle } from "../controls";
 import type { SettingControl, SettingText } from "./texts";
 import { shortcutsInForce } from "../shortcuts/bindings";
+import { agentChoices } from "./agent_tools";
 import { combinationOf, isModifierOnly, refusalOf } from "../shortcuts/combination";
 
 export interface SettingEntry {
@@ -98,6 +99,15 @@ function keysControl(action: string, named: Record<string, string>, say: (text: 
 function controlFor(spec: SettingControl, id: string, label: string, say: (text: string) => void): Control {
   const named = { id, class: "setting-value", "aria-label": label };
   if (spec.kind === "keys") return keysControl(spec.action, named, say);
+  if (spec.kind === "agent") {
+    const input = select([], named);
+    const show = (value: unknown): void => {
+      const text = shownValue(value);
+      input.replaceChildren(...agentChoices(text).map((choice) => el("option", { value: choice.value }, choice.label)));
+      input.value = text;
+    };
+    return { node: input, input, show, read: () => (input.value === "" ? null : input.value) };
+  }
   if (spec.kind === "switch") {
     const input = toggle(named);
     return { node: input, input, show: (value) => (input.checked = value === true), read: () => input.checked };
@@ -182,6 +192,11 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
   const set = (value: unknown): void => done(call<SettingEntry>("settings.set", { key: entry.key, value }), "Saved");
   control.input.addEventListener("change", () => {
     const value = control.read(current.value);
+    // An agent setting set to none goes back to its default: no agent.
+    if (value === null) {
+      done(call<SettingEntry>("settings.unset", { key: entry.key }), "Back to the default");
+      return;
+    }
     if (entry.sends === undefined || !turnsOn(value)) {
       set(value);
       return;

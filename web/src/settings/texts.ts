@@ -10,7 +10,8 @@ export type SettingControl =
   | { kind: "number"; unit: string; min?: number; max?: number }
   | { kind: "text"; placeholder?: string; mono?: boolean }
   | { kind: "list"; placeholder?: string }
-  | { kind: "keys"; action: string };
+  | { kind: "keys"; action: string }
+  | { kind: "agent" };
 
 export interface SettingText {
   label: string;
@@ -77,12 +78,12 @@ export const settingTexts: Record<string, SettingText> = {
   "shortcuts.focus_code": shortcut("shortcuts.focus_code"),
 
   "dictation.cleanup": { label: "Clean up dictation", description: "An agent tidies what you dictate: punctuation, filler words, names it knows.", control: onOff },
-  "dictation.cleanup_agent": { label: "Clean-up agent", description: "The agent that tidies dictation.", control: text("claude") },
+  "dictation.cleanup_agent": { label: "Clean-up agent", description: "The agent that tidies dictation: one config.toml names, or one found on this computer.", control: { kind: "agent" } },
   "dictation.language": { label: "Dictation language", description: "The language you dictate in.", control: { kind: "choice", choices: { de: "German", en: "English" } } },
   "dictation.jira_site": { label: "Jira site for dictation", description: "Issue keys you dictate are looked up on this site.", control: text("example.atlassian.net") },
   "dictation.learn": { label: "Learn from corrections", description: "Your corrections of dictated text become rules for the next time.", control: onOff },
   "dictation.index": { label: "Build a dictionary", description: "An agent collects the names and terms of your projects so dictation spells them right.", control: onOff },
-  "dictation.index_agent": { label: "Dictionary agent", description: "The agent that builds the dictionary.", control: text("claude") },
+  "dictation.index_agent": { label: "Dictionary agent", description: "The agent that builds the dictionary: one config.toml names, or one found on this computer.", control: { kind: "agent" } },
 
   "git.mode": { label: "Git program", description: "zenip's own git, the system's git program, or whichever is there.", control: { kind: "choice", choices: { auto: "Whichever is there", builtin: "zenip's own", system: "The system's git" } } },
   "git.path": { label: "Git program path", description: "The git program to use when the system's git is chosen.", control: text("/usr/bin/git") },
@@ -152,6 +153,7 @@ export const settingGroups: SettingGroup[] = [
     title: "Agents",
     areas: [
       { id: "conversations", title: "Conversations" },
+      { id: "agents", title: "Agent tools" },
       { id: "dictation", title: "Dictation" },
       { id: "herdr", title: "herdr" },
       { id: "superwhisper", title: "Superwhisper" },
