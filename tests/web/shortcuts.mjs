@@ -193,6 +193,11 @@ try {
     return { focused, choices, opened };
   });
 
+  await seen.step("focus_keys_while_the_flag_is_off", async () => {
+    await page.keyboard.press("Control+Meta+Digit3");
+    return { focus: await page.evaluate(() => document.documentElement.dataset.focus ?? null), switch: await page.isVisible(".focus-switch") };
+  });
+
   const answerOf = (key) => page.textContent(`.setting[data-key="shortcuts.${key}"] .setting-answer`);
   const press = async (key, keys) => {
     await page.click(`#setting-shortcuts-${key}`);
@@ -223,6 +228,20 @@ try {
       review_next: await page.inputValue("#setting-shortcuts-review_next"),
       in_file: file.includes('reopen_tab = "Ctrl+Alt+KeyJ"') && file.includes('review_next = "KeyJ"'),
     };
+  });
+  await seen.step("focus_views", async () => {
+    await page.goto(`${url}/settings/advanced`);
+    await page.click("#setting-flags-focus_views", { timeout: 30000 });
+    await page.waitForFunction(() => document.querySelector('.setting[data-key="flags.focus_views"] .setting-answer')?.textContent === "Saved", null, { timeout: 30000 });
+    await open(page, review);
+    await page.waitForSelector(".focus-switch:not([hidden])", { timeout: 30000 });
+    const focus = () => page.evaluate(() => document.documentElement.dataset.focus ?? null);
+    await page.keyboard.press("Control+Meta+Digit3");
+    const code = { focus: await focus(), conversation_shown: await page.isVisible(".float-dock"), page_list_shown: await page.isVisible(".nav-slot") };
+    await page.keyboard.press("Control+Meta+Digit2");
+    const conversation = await focus();
+    await page.click('.focus-switch [data-view="all"]');
+    return { code, conversation, all: await focus(), pressed: await page.getAttribute('.focus-switch [data-view="all"]', "aria-pressed") };
   });
 } finally {
   await browser.close();

@@ -62,6 +62,9 @@ TEST(ShortcutsInTheBrowser, EachKeyDoesItsActionAndTheSettingsPageRecordsKeys) {
       {"move_page", R"({"dialog":true,"moved":true})"},
       {"review_places", R"({"next":"notes.md:1","next_again":"src/app.txt:10","previous":"notes.md:1","book_page_kept":true})"},
       {"review_find_file", R"({"focused":true,"choices":["src/app.txt"],"opened":"src/app.txt"})"},
+      {"focus_keys_while_the_flag_is_off", R"({"focus":null,"switch":false})"},
+      {"focus_views", R"({"code":{"focus":"code","conversation_shown":false,"page_list_shown":false},)"
+                      R"("conversation":"conversation","all":null,"pressed":"true"})"},
       {"record_refusals", R"({"no_modifier":"Hold Cmd or Ctrl with the key.",)"
                           R"("fixed":"Ctrl+Tab is a fixed shortcut of the pages.",)"
                           R"("taken":"Alt+Cmd+KeyL already does “Show in the page list”.",)"
