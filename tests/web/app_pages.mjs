@@ -67,6 +67,28 @@ try {
              after: await page.textContent("#update p") };
   });
 
+  // An entry's text with inline code, bold and links; an address that is no web or mail
+  // address stays text.
+  await seen.step("whats_new_entry_marks", async () => {
+    const context = await browser.newContext({ userAgent: appAgent });
+    const text = "Run `zenip open` **now**, see [the guide](https://example.com/guide).\nNot [a link](javascript:alert(1)) <b>x</b>";
+    await context.addInitScript(standInBridge, { ...baseState, phase: "idle",
+      whats_new: { from: "0.7.0", version: "0.7.1", changelog: [{ version: "0.7.1", entries: [{ type: "added", title: "Marks", text }] }] } });
+    const page = await context.newPage();
+    await page.goto(`${url}/update.html?view=whats-new`);
+    const entry = await page.waitForSelector('.release li[data-type="added"]', { timeout: 30000 });
+    const answer = await entry.evaluate((node) => ({
+      code: Array.from(node.querySelectorAll("code"), (item) => item.textContent),
+      bold: Array.from(node.querySelectorAll("strong"), (item) => item.textContent),
+      links: Array.from(node.querySelectorAll("a"), (item) => [item.textContent, item.getAttribute("href")]),
+      lines: node.querySelectorAll("br").length,
+      markup: node.querySelectorAll("b").length,
+      text: node.textContent,
+    }));
+    await context.close();
+    return answer;
+  });
+
   await seen.step("the_built_in_page", async () => {
     const page = await browser.newPage();
     await page.goto(`file://${builtin}`);

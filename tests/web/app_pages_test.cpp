@@ -22,6 +22,9 @@ TEST(AppPagesInTheBrowser, UpdateAndStartPages) {
       {"whats_new",
        R"({"title":"What's new in zenip","shown":["0.7.1 new","0.7.0"],)"
        R"("calls":["update_state","update_dismiss","update_close"],"after":"Nothing new since the last update."})"},
+      {"whats_new_entry_marks",
+       R"({"code":["zenip open"],"bold":["Marks","now"],"links":[["the guide","https://example.com/guide"]],"lines":1,)"
+       R"("markup":0,"text":"Marks Run zenip open now, see the guide.Not [a link](javascript:alert(1)) <b>x</b>"})"},
       {"the_built_in_page",
        R"({"starting":"Starting zenip…","failed":{"text":"zenip could not start its server.<b>not markup</b>Try again",)"
        R"("blocks":1,"bold":0},"again":"Starting zenip…"})"},

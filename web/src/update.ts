@@ -5,6 +5,7 @@
 // nothing to update.
 import { appBridge, type AppBridge } from "./app_bridge";
 import { append, byId, el } from "./dom";
+import { changelogText } from "./changelog_text";
 import { installEmptyMenu } from "./menu";
 
 interface Release {
@@ -125,7 +126,9 @@ function renderWhatsNew(root: HTMLElement, state: UpdateState, bridge: AppBridge
     if (release.intro) append(item, el("p", {}, release.intro));
     const entries = el("ul", {});
     for (const entry of release.entries ?? []) {
-      append(entries, el("li", { "data-type": entry.type ?? "" }, el("strong", {}, entry.title ?? ""), " ", entry.text ?? ""));
+      const line = el("li", { "data-type": entry.type ?? "" }, el("strong", {}, entry.title ?? ""), " ");
+      append(line, ...changelogText(entry.text ?? ""));
+      append(entries, line);
     }
     append(item, entries);
     append(list, item);
