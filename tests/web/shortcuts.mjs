@@ -133,6 +133,22 @@ try {
     return readFileSync(file, "utf8");
   });
 
+  await seen.step("turn_into_page", async () => {
+    await page.click(".page-edit");
+    const text = await page.waitForSelector(".page-editor-text", { timeout: 30000 });
+    await text.evaluate((node) => {
+      node.value = "# Setup\n\nA new topic.\n";
+      node.focus();
+      node.selectionStart = node.selectionEnd = "# Setup\n\nA new".length;
+    });
+    await page.keyboard.press("Alt+Meta+Digit9");
+    await page.waitForFunction(() => document.querySelector(".page-editor-text")?.value.includes("]("), null, { timeout: 30000 });
+    const value = await text.evaluate((node) => node.value);
+    await page.click(".page-editor-close");
+    await page.waitForSelector('#book-navigation a.nav-page:text("A new topic")', { timeout: 30000 });
+    return { linked: /^# Setup\n\n\[A new topic\]\([^)]+\)\n$/.test(value), saved: /\[A new topic\]/.test(readFileSync(join(bookFolder, "guide", "setup.md"), "utf8")) };
+  });
+
   await seen.step("hide_ui", async () => {
     const visible = () => Promise.all([page.isVisible(".top-bar"), page.isVisible(".nav-slot")]);
     await page.locator("#page h1").click();
@@ -172,6 +188,7 @@ try {
     await page.waitForSelector('.review[data-state="ready"]', { timeout: 30000 });
     await comment("src/app.txt", 10, "Why ten?");
     await comment("notes.md", 1, "A title?");
+    await page.waitForSelector('.review[data-state="ready"]:not([data-fetching])', { timeout: 30000 });
     await page.locator(".review-branch").click();
     await page.evaluate(() => document.activeElement?.blur());
     await page.keyboard.press("KeyN");

@@ -58,6 +58,7 @@ TEST(ShortcutsInTheBrowser, EachKeyDoesItsActionAndTheSettingsPageRecordsKeys) {
                     R"("turn_into_toggle":"<details>\n<summary>First words.</summary>\n\n</details>",)"
                     R"("turn_into_code":"```\nFirst words.\n```"})"},
       {"turn_into_heading_saved", R"("# Setup\n\nFirst words.\n\n## Second words.\n")"},
+      {"turn_into_page", R"({"linked":true,"saved":true})"},
       {"hide_ui", R"({"hidden":[false,false],"shown":[true,true]})"},
       {"move_page", R"({"dialog":true,"moved":true})"},
       {"review_places", R"({"next":"notes.md:1","next_again":"src/app.txt:10","previous":"notes.md:1","book_page_kept":true})"},

@@ -223,7 +223,9 @@ export function turnBlockIntoPage(): boolean {
   const editor = focusedEditor();
   if (editor === undefined) return false;
   const block = blockAt(editor.text.value, editor.text.selectionStart);
-  const title = block.words === "" ? "Untitled" : block.words.slice(0, 80);
+  // The block's words name the page, without the full stop that ends a sentence.
+  const words = block.words.replace(/[.:;,]+$/, "").trim();
+  const title = words === "" ? "Untitled" : words.slice(0, 80);
   setStatus(editor, "Making the page…", "saving");
   call<{ page: string; title: string; link?: string }>("page.subpage", { document: editor.document, parent: editor.page, title, quote: block.words }).then(
     (made) => {

@@ -4,11 +4,21 @@
 // Enter or a click opens the file there, Escape closes the list.
 import { el } from "../dom";
 
-// The review shown now: its slot, while it is on the page.
+// The review shown now: its slot, while it is on the page; and the place reached last,
+// marked again when the review is drawn anew.
 let shownSlot: HTMLElement | undefined;
+let keptPlace: { slot: HTMLElement; key: string } | undefined;
 
 export function reviewShown(slot: HTMLElement | undefined): void {
   shownSlot = slot;
+}
+
+const placeKey = (row: HTMLElement): string => JSON.stringify([row.dataset["path"], row.dataset["side"], row.dataset["line"]]);
+
+export function markKeptPlace(slot: HTMLElement): void {
+  if (keptPlace?.slot !== slot) return;
+  const row = placeRows(slot).find((candidate) => placeKey(candidate) === keptPlace?.key);
+  if (row !== undefined) row.dataset["placeCurrent"] = "true";
 }
 
 function liveSlot(): HTMLElement | undefined {
@@ -32,6 +42,7 @@ export function reviewStep(step: 1 | -1): boolean {
   const row = rows[next];
   if (row === undefined) return true;
   row.dataset["placeCurrent"] = "true";
+  keptPlace = { slot, key: placeKey(row) };
   const file = row.closest("details");
   if (file !== null) file.open = true;
   row.scrollIntoView({ block: "center" });
@@ -47,8 +58,26 @@ function showFile(slot: HTMLElement, path: string, list: HTMLElement): void {
   file.querySelector<HTMLElement>("summary")?.focus();
 }
 
-// The list of a review's files with its filter, hidden until asked for.
+// The file list as the human left it, carried into the list drawn next: a review is
+// drawn again whenever its conversations change, which must not close the list or
+// take the filter and the cursor away.
+interface ListState {
+  open: boolean;
+  filter: string;
+  focused: boolean;
+}
+
+function stateOf(slot: HTMLElement): ListState | undefined {
+  const list = slot.querySelector<HTMLElement>(".review-file-list");
+  const filter = list?.querySelector<HTMLInputElement>(".review-file-filter") ?? null;
+  if (list === null || filter === null) return undefined;
+  return { open: !list.hidden, filter: filter.value, focused: document.activeElement === filter };
+}
+
+// The list of a review's files with its filter, hidden until asked for. `slot`: the
+// review it is drawn for, whose list drawn before it gives its state.
 export function drawFileList(slot: HTMLElement, paths: string[]): HTMLElement {
+  const was = stateOf(slot);
   const filter = el("input", { type: "search", class: "ui-field review-file-filter", "aria-label": "Find a file", placeholder: "Find a file", spellcheck: "false" });
   const items = el("ul", { class: "review-file-choices" });
   const list = el("nav", { class: "review-file-list", "aria-label": "Files of the review", hidden: "" }, filter, items);
@@ -65,6 +94,16 @@ export function drawFileList(slot: HTMLElement, paths: string[]): HTMLElement {
     );
   };
   filter.addEventListener("input", draw);
+  if (was !== undefined) {
+    filter.value = was.filter;
+    list.hidden = !was.open;
+    if (was.focused) {
+      queueMicrotask(() => {
+        filter.focus();
+        filter.selectionStart = filter.selectionEnd = filter.value.length;
+      });
+    }
+  }
   list.addEventListener("keydown", (event) => {
     if (event.key === "Escape") {
       event.preventDefault();

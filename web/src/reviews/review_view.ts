@@ -15,7 +15,7 @@ import { showNote } from "../controls";
 import { githubCommentForm } from "./github_comment_form";
 import type { LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
-import { drawFileList, reviewShown } from "./review_places";
+import { drawFileList, markKeptPlace, reviewShown } from "./review_places";
 import { submitBar } from "./submit_review";
 import type { Said } from "./submit_review";
 import "./reviews.css";
@@ -322,14 +322,20 @@ async function load(state: Mounted): Promise<void> {
   // Events come in bursts and answers may overtake each other: only the answer to the
   // latest fetch is drawn, never an older one over it.
   const ticket = ++state.fetches;
+  // Says a newer drawing is on its way (the tests wait for the review to settle).
+  state.slot.dataset["fetching"] = "true";
   let scope: Scope;
   try {
     scope = await call<Scope>("review.diff", { document: state.document, page: state.page });
   } catch (error) {
-    if (ticket === state.fetches) state.slot.replaceChildren(el("div", { class: "review-error", role: "alert" }, (error as Error).message));
+    if (ticket === state.fetches) {
+      delete state.slot.dataset["fetching"];
+      state.slot.replaceChildren(el("div", { class: "review-error", role: "alert" }, (error as Error).message));
+    }
     return;
   }
   if (mounted !== state || ticket !== state.fetches) return;
+  delete state.slot.dataset["fetching"];
   const files = filesOf(scope, state.part);
   const focused = composing !== undefined && document.activeElement === composing.text;
   state.slot.replaceChildren(
@@ -351,6 +357,7 @@ async function load(state: Mounted): Promise<void> {
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.querySelector(":scope > .review-files"));
   placeGithubThreads(state.slot, scope);
   reopenComposer(scope, state, focused);
+  markKeptPlace(state.slot);
   state.slot.dataset["state"] = "ready";
 }
 
