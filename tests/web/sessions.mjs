@@ -36,6 +36,23 @@ try {
     return { tab: await page.textContent(".tab-session"), window: await page.title() };
   });
 
+  // The brief and the session's steps fit the window at 900 and 390 px too.
+  await seen.step("narrow_widths", async () => {
+    const fits = [];
+    for (const width of [900, 390]) {
+      await page.setViewportSize({ width, height: 800 });
+      fits.push(
+        await page.evaluate(() => {
+          const head = document.querySelector("#session-head");
+          const steps = head.querySelector(".session-steps").getBoundingClientRect();
+          return head.scrollWidth <= head.clientWidth && steps.right <= window.innerWidth && head.querySelector(".session-brief").offsetHeight > 0;
+        }),
+      );
+    }
+    await page.setViewportSize({ width: 1400, height: 900 });
+    return fits;
+  });
+
   await seen.step("brief_on_the_start_page", async () => {
     await page.goto(`${url}/`);
     return page.textContent(".home-session .session-brief", { timeout: 30000 });

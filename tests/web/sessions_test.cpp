@@ -25,6 +25,7 @@ TEST(SessionsInTheBrowser, BriefTitleAndCloseFromThePages) {
   expect_steps(seen, {
       {"brief_above_the_book", R"({"brief":"Look at the setup page first.","above":true})"},
       {"title_on_the_tab", R"({"tab":"Plan","window":"Plan · zenip"})"},
+      {"narrow_widths", "[true,true]"},
       {"brief_on_the_start_page", R"("Look at the setup page first.")"},
       {"closed_from_the_page", R"({"asked":"Close the session work? Its documents close with it.","sessions":0})"},
   });

@@ -58,17 +58,23 @@ try {
     });
   });
 
+  // At 900 and 390 px the page list is a drawer: the key opens it at the page.
   await seen.step("reveal_page_narrow", async () => {
-    const narrow = await context.newPage();
-    await narrow.setViewportSize({ width: 390, height: 800 });
-    await open(narrow, "guide/deep/usage");
-    await narrow.keyboard.press("Alt+Meta+KeyL");
-    const answer = await narrow.evaluate(() => ({
-      drawer: document.querySelector(".book-screen")?.dataset.drawer ?? null,
-      lit: document.querySelector('#book-navigation a.nav-page[data-lit][data-page="guide/deep/usage"]') !== null,
-    }));
-    await narrow.close();
-    return answer;
+    const answers = [];
+    for (const width of [900, 390]) {
+      const narrow = await context.newPage();
+      await narrow.setViewportSize({ width, height: 800 });
+      await open(narrow, "guide/deep/usage");
+      await narrow.keyboard.press("Alt+Meta+KeyL");
+      answers.push(
+        await narrow.evaluate(() => ({
+          drawer: document.querySelector(".book-screen")?.dataset.drawer ?? null,
+          lit: document.querySelector('#book-navigation a.nav-page[data-lit][data-page="guide/deep/usage"]') !== null,
+        })),
+      );
+      await narrow.close();
+    }
+    return answers;
   });
 
   await seen.step("copy_block_link", async () => {

@@ -49,7 +49,7 @@ TEST(ShortcutsInTheBrowser, EachKeyDoesItsActionAndTheSettingsPageRecordsKeys) {
       {"reopen_tab", R"({"closed":"/d/)" + notes + R"(","default_key":"/d/)" + notes + R"(","reopened":")" + at_book +
                          R"(/p/guide/setup","tabs":["Book","Notes"],"selected":"Book"})"},
       {"reveal_page", R"({"open":[true,true],"lit":true,"current":"guide/deep/usage"})"},
-      {"reveal_page_narrow", R"({"drawer":"open","lit":true})"},
+      {"reveal_page_narrow", R"([{"drawer":"open","lit":true},{"drawer":"open","lit":true}])"},
       {"copy_block_link", R"({"same_block":true,"link":")" + server.url + at_book + R"(/p/guide/setup#"})"},
       {"turn_into", R"({"turn_into_text":"First words.","turn_into_heading_1":"# First words.",)"
                     R"("turn_into_heading_2":"## First words.","turn_into_heading_3":"### First words.",)"
