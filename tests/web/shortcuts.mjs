@@ -19,7 +19,8 @@ const open = async (page, key) => {
   await ready(page, key);
   await shortcutsReady(page);
 };
-const pathOf = (page) => new URL(page.url()).pathname;
+// The address as the page itself has it now (pushState is seen there at once).
+const pathOf = (page) => page.evaluate(() => location.pathname);
 
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, permissions: ["clipboard-read", "clipboard-write"] });
@@ -30,17 +31,17 @@ try {
     await page.waitForSelector(`.tab[data-document="${notes}"]`, { timeout: 30000 });
     await page.evaluate(() => window.zenipMenu("close-tab"));
     await page.waitForURL(`**/d/${notes}`, { timeout: 30000 });
-    const closed = pathOf(page);
+    const closed = await pathOf(page);
     // The file gave the action another key: its default does nothing now.
     await page.keyboard.press("Shift+Meta+KeyT");
-    const defaultKey = pathOf(page);
+    const defaultKey = await pathOf(page);
     await page.keyboard.press("Alt+Control+KeyR");
     await page.waitForURL(`**/d/${book}/p/guide/setup`, { timeout: 30000 });
     await page.waitForSelector(`.tab[data-document="${book}"][aria-selected="true"]`, { timeout: 30000 });
     return {
       closed,
       default_key: defaultKey,
-      reopened: pathOf(page),
+      reopened: await pathOf(page),
       tabs: await page.$$eval(".tab", (tabs) => tabs.map((tab) => tab.textContent)),
       selected: await page.textContent('.tab[aria-selected="true"]'),
     };
@@ -123,6 +124,30 @@ try {
     return turned;
   });
 
+  // The block at the caret, whatever it was: a task, a fenced code block, a paragraph of
+  // two lines, a heading below another block; the rest of the text stays.
+  await seen.step("turn_into_edges", async () => {
+    const cases = [
+      ["- [ ] Task words", 4, "Digit1"],
+      ["```\ncode line\n```", 6, "Digit0"],
+      ["two\nlines\n\nafter", 1, "Digit5"],
+      ["Para one.\n\n## Head", 14, "Digit6"],
+      ["<details>\n<summary>Fold</summary>\n\nInside.\n\n</details>", 14, "Digit2"],
+    ];
+    const out = [];
+    for (const [value, caret, digit] of cases) {
+      await page.evaluate(([text, at]) => {
+        const node = document.querySelector(".page-editor-text");
+        node.value = text;
+        node.focus();
+        node.selectionStart = node.selectionEnd = at;
+      }, [value, caret]);
+      await page.keyboard.press(`Alt+Meta+${digit}`);
+      out.push(await page.evaluate(() => document.querySelector(".page-editor-text").value));
+    }
+    return out;
+  });
+
   await seen.step("turn_into_heading_saved", async () => {
     const file = join(bookFolder, "guide", "setup.md");
     const source = readFileSync(file, "utf8");
@@ -202,7 +227,7 @@ try {
     await page.keyboard.press("KeyN");
     const nextAgain = await currentPlace();
     await page.keyboard.press("KeyP");
-    return { next, next_again: nextAgain, previous: await currentPlace(), book_page_kept: pathOf(page) === `/d/${book}/p/${review}` };
+    return { next, next_again: nextAgain, previous: await currentPlace(), book_page_kept: (await pathOf(page)) === `/d/${book}/p/${review}` };
   });
 
   await seen.step("review_find_file", async () => {

@@ -57,6 +57,7 @@ TEST(ShortcutsInTheBrowser, EachKeyDoesItsActionAndTheSettingsPageRecordsKeys) {
                     R"("turn_into_numbered":"1. First words.",)"
                     R"("turn_into_toggle":"<details>\n<summary>First words.</summary>\n\n</details>",)"
                     R"("turn_into_code":"```\nFirst words.\n```"})"},
+      {"turn_into_edges", R"(["# Task words","code line","- two lines\n\nafter","Para one.\n\n1. Head","## Fold\n\nInside."])"},
       {"turn_into_heading_saved", R"("# Setup\n\nFirst words.\n\n## Second words.\n")"},
       {"turn_into_page", R"({"linked":true,"saved":true})"},
       {"hide_ui", R"({"hidden":[false,false],"shown":[true,true]})"},

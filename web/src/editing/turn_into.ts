@@ -20,6 +20,24 @@ interface Span {
   first: number;
   last: number;
   fenced: boolean;
+  // A toggle's summary, and the lines it folds, which stay below whatever it becomes.
+  toggle?: { summary: string; folded: string[] };
+}
+
+const summaryLine = /^\s*<summary>(.*)<\/summary>\s*$/;
+
+// The toggle whose opening or summary line is `at`.
+function toggleSpan(lines: string[], at: number): Span | undefined {
+  const open = lines[at]?.trim() === "<details>" ? at : lines[at - 1]?.trim() === "<details>" && summaryLine.test(lines[at] ?? "") ? at - 1 : undefined;
+  if (open === undefined) return undefined;
+  const summary = summaryLine.exec(lines[open + 1] ?? "");
+  if (summary === null) return undefined;
+  const close = lines.findIndex((line, index) => index > open && line.trim() === "</details>");
+  if (close < 0) return undefined;
+  const folded = lines.slice(open + 2, close);
+  while (folded[0]?.trim() === "") folded.shift();
+  while (folded.at(-1)?.trim() === "") folded.pop();
+  return { first: open, last: close, fenced: false, toggle: { summary: summary[1] ?? "", folded } };
 }
 
 // The fence around the line `at`, when it stands inside one.
@@ -37,7 +55,7 @@ function fencedSpan(lines: string[], at: number): Span | undefined {
 }
 
 function blockSpan(lines: string[], at: number): Span {
-  const fenced = fencedSpan(lines, at);
+  const fenced = fencedSpan(lines, at) ?? toggleSpan(lines, at);
   if (fenced !== undefined) return fenced;
   const line = lines[at] ?? "";
   if (lineMark.test(line) || line.trim() === "" || line.trim().startsWith("<")) return { first: at, last: at, fenced: false };
@@ -54,6 +72,7 @@ function blockSpan(lines: string[], at: number): Span {
 
 // The block's words without its marks, one line a line.
 function wordsOf(lines: string[], span: Span): string[] {
+  if (span.toggle !== undefined) return [span.toggle.summary];
   const inner = span.fenced ? lines.slice(span.first + 1, span.last) : lines.slice(span.first, span.last + 1);
   if (span.fenced) return inner;
   return inner.map((line) => line.replace(lineMark, "$1").replace(/^<summary>(.*)<\/summary>$/, "$1"));
@@ -91,7 +110,12 @@ function lineAt(text: string, caret: number): number {
 export function turnInto(text: string, caret: number, kind: BlockKind): Turned {
   const lines = text.split("\n");
   const span = blockSpan(lines, lineAt(text, caret));
-  const next = marked(wordsOf(lines, span), kind);
+  const folded = span.toggle?.folded ?? [];
+  // A toggle stays a toggle with what it folds; anything else it becomes has that below it.
+  const next =
+    kind === "toggle" && span.toggle !== undefined
+      ? lines.slice(span.first, span.last + 1)
+      : [...marked(wordsOf(lines, span), kind), ...(folded.length === 0 ? [] : ["", ...folded])];
   const before = lines.slice(0, span.first);
   const out = [...before, ...next, ...lines.slice(span.last + 1)];
   const end = [...before, ...next].join("\n").length;
