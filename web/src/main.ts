@@ -45,7 +45,7 @@ import { drawStart } from "./views/start";
 import type { StartPlace } from "./views/start";
 import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
-import { drawSessionHead } from "./views/session_head";
+import { sessionHeadParts } from "./views/session_head";
 import { startInApp } from "./desktop/index";
 import { startTabViews, tabKeyOf } from "./desktop/tab_views";
 import { focusViewsOn, loadShortcuts } from "./shortcuts/bindings";
@@ -134,7 +134,7 @@ function drawTabs(): void {
     return;
   }
   tabSlot.replaceChildren(tabs.draw());
-  sessionHead.replaceChildren(...drawSessionHead(tabs.session, () => go("/")).childNodes);
+  sessionHead.replaceChildren(...sessionHeadParts(tabs.session, () => go("/")));
   sessionHead.dataset["session"] = tabs.session.id;
   sessionHead.hidden = false;
 }
@@ -410,6 +410,9 @@ function show(): Promise<void> {
     case "settings":
       return showSettings(place.tab, mine);
     case "welcome":
+      open = undefined;
+      tabs.session = undefined;
+      drawTabs();
       return openWelcome(view, () => mine === turn, (id) => go(pathOf({ kind: "document", document: id }), true));
     case "session":
       return showSession(place.session, mine);

@@ -35,22 +35,20 @@ async function askAndSet(session: SessionRecord, field: "brief" | "title"): Prom
   await attempt(() => call(`session.${field}`, { target: session.id, ...(text === "" ? {} : { [field]: text }) }));
 }
 
-// `closed`: what the page does once the session is closed (it shows no document then).
-export function drawSessionHead(session: SessionRecord, closed: () => void): HTMLElement {
+// What stands in the session's head: its brief and its steps. `closed`: what the page
+// does once the session is closed (it shows no document then).
+export function sessionHeadParts(session: SessionRecord, closed: () => void): HTMLElement[] {
   const close = async (): Promise<void> => {
     if (!(await confirmStep(`Close the session ${session.name}? Its documents close with it.`, "Close session"))) return;
     if ((await attempt(() => call("session.close", { target: session.id }))) !== undefined) closed();
   };
-  return el(
+  const steps = el(
     "div",
-    { class: "session-head", "data-session": session.id },
-    briefOf(session),
-    el(
-      "div",
-      { class: "session-steps" },
-      stepButton("Brief…", "brief", () => void askAndSet(session, "brief")),
-      stepButton("Title…", "title", () => void askAndSet(session, "title")),
-      stepButton("Close session", "close", () => void close()),
-    ),
+    { class: "session-steps" },
+    stepButton("Brief…", "brief", () => void askAndSet(session, "brief")),
+    stepButton("Title…", "title", () => void askAndSet(session, "title")),
+    stepButton("Close session", "close", () => void close()),
   );
+  const brief = briefOf(session);
+  return brief === null ? [steps] : [brief, steps];
 }
