@@ -78,6 +78,7 @@ try {
     return answers;
   });
 
+  let blockKey = "";
   await seen.step("copy_block_link", async () => {
     await open(page, "guide/setup");
     const key = await page.evaluate(() => {
@@ -94,7 +95,24 @@ try {
     await page.waitForFunction(async () => (await navigator.clipboard.readText()) !== "", null, { timeout: 30000, polling: 50 });
     const link = await page.evaluate(() => navigator.clipboard.readText());
     const hash = link.indexOf("#");
+    blockKey = key;
     return { same_block: link.slice(hash + 1) === key, link: link.slice(0, hash + 1) };
+  });
+
+  // In the editor the block is the one whose lines hold the caret.
+  await seen.step("copy_block_link_in_the_editor", async () => {
+    await page.click(".page-edit");
+    const text = await page.waitForSelector(".page-editor-text", { timeout: 30000 });
+    await text.evaluate((node) => {
+      node.focus();
+      node.selectionStart = node.selectionEnd = node.value.indexOf("Second") + 3;
+    });
+    await page.evaluate(() => navigator.clipboard.writeText(""));
+    await page.keyboard.press("Alt+Meta+KeyC");
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) !== "", null, { timeout: 30000, polling: 50 });
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    await page.click(".page-editor-close");
+    return link.slice(link.indexOf("#") + 1) === blockKey;
   });
 
   await seen.step("turn_into", async () => {

@@ -51,6 +51,7 @@ TEST(ShortcutsInTheBrowser, EachKeyDoesItsActionAndTheSettingsPageRecordsKeys) {
       {"reveal_page", R"({"open":[true,true],"lit":true,"current":"guide/deep/usage"})"},
       {"reveal_page_narrow", R"([{"drawer":"open","lit":true},{"drawer":"open","lit":true}])"},
       {"copy_block_link", R"({"same_block":true,"link":")" + server.url + at_book + R"(/p/guide/setup#"})"},
+      {"copy_block_link_in_the_editor", "true"},
       {"turn_into", R"({"turn_into_text":"First words.","turn_into_heading_1":"# First words.",)"
                     R"("turn_into_heading_2":"## First words.","turn_into_heading_3":"### First words.",)"
                     R"("turn_into_task":"- [ ] First words.","turn_into_bullet":"- First words.",)"

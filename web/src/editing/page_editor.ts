@@ -207,6 +207,14 @@ function focusedEditor(): OpenEditor | undefined {
   return editor !== undefined && document.activeElement === editor.text ? editor : undefined;
 }
 
+// The line of the page's file (from 1) at the open editor's caret, while it has it.
+export function caretLine(): { document: string; page: string; line: number } | undefined {
+  const editor = focusedEditor();
+  if (editor === undefined) return undefined;
+  const line = editor.text.value.slice(0, editor.text.selectionStart).split("\n").length;
+  return { document: editor.document, page: editor.page, line };
+}
+
 // The block at the caret becomes another kind; false when no editor has the caret.
 export function turnBlockAtCaret(kind: BlockKind): boolean {
   const editor = focusedEditor();

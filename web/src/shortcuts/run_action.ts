@@ -51,7 +51,7 @@ export function runAction(action: ShortcutAction, host: ShortcutHost): boolean {
       return screen?.revealInList() ?? false;
     case "copy_block_link": {
       const page = screen?.currentPage;
-      return screen !== undefined && page !== undefined && copyBlockLink(screen.document, page);
+      return screen !== undefined && page !== undefined && copyBlockLink(screen.document, page, screen.shownBlocks());
     }
     case "turn_into_page":
       return turnBlockIntoPage();

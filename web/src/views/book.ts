@@ -144,6 +144,11 @@ export class BookScreen {
     return this.page?.id;
   }
 
+  // The blocks of the page shown, with the lines of its file each stands on.
+  shownBlocks(): PageView["blocks"] {
+    return this.page?.blocks ?? [];
+  }
+
   get outline(): Book | undefined {
     return this.book;
   }
