@@ -50,7 +50,9 @@ export function agentChoices(current: string): AgentChoice[] {
   return choices;
 }
 
-const words = (command: string[] | null): string => (command === null || command.length === 0 ? "—" : command.join(" "));
+// A command line as one would type it: an empty word or one with spaces in quotes.
+const quoted = (word: string): string => (word === "" || /\s|"/.test(word) ? JSON.stringify(word) : word);
+const words = (command: string[] | null): string => (command === null || command.length === 0 ? "—" : command.map(quoted).join(" "));
 
 export function drawAgentTools(tools: AgentToolEntry[]): HTMLElement {
   const head = ["Tool", "Made by", "Program", "Found at", "zenip runs", "In config.toml"];
@@ -66,11 +68,11 @@ export function drawAgentTools(tools: AgentToolEntry[]): HTMLElement {
           "tr",
           { "data-tool": tool.name },
           el("th", { scope: "row" }, tool.label),
-          el("td", {}, tool.provider),
-          el("td", {}, el("code", {}, tool.program)),
-          el("td", { class: "agent-tool-path" }, tool.path ?? "not found"),
-          el("td", {}, el("code", {}, words(tool.command))),
-          el("td", { class: "agent-tool-configured" }, words(tool.configured)),
+          el("td", { "data-label": "Made by" }, tool.provider),
+          el("td", { "data-label": "Program" }, el("code", {}, tool.program)),
+          el("td", { class: "agent-tool-path", "data-label": "Found at" }, tool.path ?? "not found"),
+          el("td", { "data-label": "zenip runs" }, el("code", {}, words(tool.command))),
+          el("td", { class: "agent-tool-configured", "data-label": "In config.toml" }, words(tool.configured)),
         ),
       ),
     ),
