@@ -1,25 +1,29 @@
-// The boxes that float over the pages (the agents, what waits for the human) share one
-// dock at the window's bottom right, away from the navigation on the left, beside the
-// conversations panel when it is open, and out of the way of the open navigation
-// drawer. Each box folds to its heading, a badge: narrow windows show them folded.
+// The boxes that float over the pages (the agents, what waits for the human, the
+// conversations' button) share one dock, which never covers the text column: on a wide
+// window it stands in the right margin, where the contents column is; on a narrower
+// one, or beside the open conversations panel, it yields to the top bar, each box folded
+// to its heading, a badge, which opens the box as a menu below the bar.
 import { el } from "./dom";
 import "./float_dock.css";
 
 let dock: HTMLElement | undefined;
 
-// The dock, put on the page on first use; boxes appended to it stack upwards.
-export function floatDock(): HTMLElement {
-  dock ??= el("div", { class: "float-dock" });
-  if (!dock.isConnected) document.body.append(dock);
-  return dock;
+// Wide enough for the contents column, whose room the dock takes beside the text.
+const wide = window.matchMedia("(min-width: 1101px)");
+
+type Place = "margin" | "bar";
+
+function placeNow(): Place {
+  return wide.matches && !document.body.classList.contains("zc-panel-open") ? "margin" : "bar";
 }
 
-// Which boxes the reader unfolded or folded, by name, while the page lives: a box
-// drawn anew keeps its state.
+// Which boxes the reader unfolded or folded in the margin, by name, while the page
+// lives: a box drawn anew keeps its state. In the top bar every box starts folded.
 const chosen = new Map<string, boolean>();
+const boxes = new Map<string, { box: HTMLElement; button: HTMLElement }>();
 
 function folded(name: string): boolean {
-  return chosen.get(name) ?? window.matchMedia("(max-width: 900px)").matches;
+  return dock?.dataset["place"] === "bar" ? true : (chosen.get(name) ?? false);
 }
 
 function setFolded(box: HTMLElement, button: HTMLElement, fold: boolean): void {
@@ -28,13 +32,49 @@ function setFolded(box: HTMLElement, button: HTMLElement, fold: boolean): void {
   button.setAttribute("aria-expanded", String(!fold));
 }
 
+function place(): void {
+  if (dock === undefined) return;
+  const where = placeNow();
+  const slot = where === "bar" ? (document.getElementById("top-dock") ?? document.body) : document.body;
+  if (dock.parentElement !== slot) slot.append(dock);
+  if (dock.dataset["place"] === where) return;
+  dock.dataset["place"] = where;
+  for (const [name, { box, button }] of boxes) setFolded(box, button, folded(name));
+}
+
+function foldOpenMenus(): void {
+  if (dock?.dataset["place"] !== "bar") return;
+  for (const { box, button } of boxes.values()) setFolded(box, button, true);
+}
+
+// The dock, put on the page on first use; boxes appended to it stack upwards.
+export function floatDock(): HTMLElement {
+  if (dock === undefined) {
+    dock = el("div", { class: "float-dock" });
+    wide.addEventListener("change", place);
+    new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class"] });
+    // A box opened from the top bar is a menu: Escape or a click elsewhere folds it.
+    document.addEventListener("keydown", (event) => {
+      if (event.key === "Escape") foldOpenMenus();
+    });
+    document.addEventListener("pointerdown", (event) => {
+      if (!(event.target instanceof Node) || !dock?.contains(event.target)) foldOpenMenus();
+    });
+  }
+  place();
+  return dock;
+}
+
 // The box's heading as the button that folds and unfolds it (`name` keeps the choice).
 export function foldingHeading(box: HTMLElement, name: string, text: string): HTMLElement {
   const button = el("button", { type: "button", class: "ui-button ui-quiet float-badge", "aria-expanded": "true" }, text);
+  box.dataset["box"] = name;
+  boxes.set(name, { box, button });
   setFolded(box, button, folded(name));
   button.addEventListener("click", () => {
     const fold = box.dataset["folded"] === undefined;
-    chosen.set(name, fold);
+    if (dock?.dataset["place"] === "bar") foldOpenMenus();
+    else chosen.set(name, fold);
     setFolded(box, button, fold);
   });
   return el("h2", { class: "float-heading" }, button);

@@ -85,6 +85,10 @@ const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel();
 floatDock().append(agents.root);
 const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
+// The top bar's search button says that Ctrl+K searches, and opens the same box.
+byId("top-search").addEventListener("click", () => {
+  if (!searchPalette.isOpen) searchPalette.open();
+});
 installBranchLinks(() => (place.kind === "document" ? place.document : undefined));
 
 function failureText(error: unknown): string {

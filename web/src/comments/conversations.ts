@@ -7,6 +7,8 @@ import "./comments.css";
 import type { PageView } from "../api";
 import type { ServerEvent } from "../channel";
 import { Followed } from "../follow";
+import { floatDock } from "../float_dock";
+import { placeSelectionBar, selectionBar } from "../selection_bar";
 import { el, isTyping } from "../dom";
 import { threadEventKinds } from "../event_kinds";
 import { Composer } from "./composer";
@@ -90,7 +92,9 @@ class Conversations {
     // Keeps the selection while the button is pressed.
     this.selectionButton.addEventListener("mousedown", (event) => event.preventDefault());
     this.selectionButton.addEventListener("click", () => this.commentOnSelection());
-    document.body.append(this.panel, this.toggle, this.selectionButton);
+    document.body.append(this.panel);
+    selectionBar().append(this.selectionButton);
+    floatDock().append(this.toggle);
     new MutationObserver(() => this.markEmpty()).observe(this.newSlot, { childList: true });
     this.listen();
   }
@@ -564,10 +568,8 @@ class Conversations {
         this.selectionButton.hidden = true;
         return;
       }
-      const box = selection.getRangeAt(0).getBoundingClientRect();
-      this.selectionButton.style.left = `${Math.round(box.left + window.scrollX)}px`;
-      this.selectionButton.style.top = `${Math.round(box.bottom + window.scrollY + 4)}px`;
       this.selectionButton.hidden = false;
+      placeSelectionBar(selection.getRangeAt(0).getBoundingClientRect());
     };
     document.addEventListener("selectionchange", () => {
       if (blockOf(window.getSelection()?.anchorNode ?? null) === null) this.selectionButton.hidden = true;

@@ -17,6 +17,8 @@ import { messageQuestionsBlocks } from "../questions/blocks";
 import { messageLiveBlocks } from "./message_blocks";
 import { messageText } from "./message_body";
 import { drawSuggestions } from "./suggestions";
+import { localTime } from "../dates";
+import { inlineMarkdown } from "../inline_markdown";
 
 export interface ThreadActions {
   // The human opened or closed the thread; opening scrolls to its mark and marks it seen.
@@ -32,10 +34,7 @@ export function authorName(message: Message): string {
   return message.collaborator ?? message.agent?.label ?? message.agent?.kind ?? "Agent";
 }
 
-function timeText(stamp: string): string {
-  const date = new Date(stamp);
-  return Number.isNaN(date.getTime()) ? stamp : date.toLocaleString();
-}
+const timeText = localTime;
 
 // The thread's name: its title, else the first words of its first message.
 export function threadName(thread: Thread): string {
@@ -124,7 +123,7 @@ export class ThreadView {
       this.drawn.heading = heading;
       this.heading.replaceChildren(
         el("span", { class: "zc-number" }, threadNumber(thread)),
-        el("span", { class: "zc-name" }, threadName(thread)),
+        el("span", { class: "zc-name", title: threadName(thread) }, ...inlineMarkdown(threadName(thread))),
       );
       if (dot) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
       if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));

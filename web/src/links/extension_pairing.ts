@@ -4,6 +4,7 @@
 import { call } from "../api";
 import { el } from "../dom";
 import "./links.css";
+import { localTime } from "../dates";
 
 interface PairAnswer {
   key?: string;
@@ -17,7 +18,7 @@ export function drawExtensionPairing(): HTMLElement {
     state.textContent = error instanceof Error ? error.message : String(error);
   };
   const showState = (answer: PairAnswer): void => {
-    state.textContent = answer.paired_at === null ? "Not paired." : `Paired since ${new Date(answer.paired_at).toLocaleString()}.`;
+    state.textContent = answer.paired_at === null ? "Not paired." : `Paired since ${localTime(answer.paired_at)}.`;
   };
   const pair = el("button", { type: "button", class: "ui-button extension-pair" }, "Pair");
   const unpair = el("button", { type: "button", class: "ui-button extension-unpair" }, "Unpair");

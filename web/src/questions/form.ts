@@ -5,6 +5,7 @@
 // where the block lives: the caller sends, drafts and sets aside.
 import "./questions.css";
 import { el } from "../dom";
+import { localTime } from "../dates";
 
 export interface Answer {
   choice: string[];
@@ -61,10 +62,7 @@ function answerText(question: BlockQuestion): string {
   return answer.note === undefined ? text : `${text} (${answer.note})`;
 }
 
-function timeText(stamp: string): string {
-  const date = new Date(stamp);
-  return Number.isNaN(date.getTime()) ? stamp : date.toLocaleString();
-}
+const timeText = localTime;
 
 class QuestionFields {
   readonly root: HTMLElement;
@@ -160,8 +158,8 @@ export function questionsForm(block: QuestionsBlock, actions: FormActions): HTML
   fields = block.questions.map(
     (question, at) => new QuestionFields(question, `${name}-${at}`, block.draft?.[question.id], changed),
   );
-  const send = el("button", { type: "button", class: "ui-button zq-send" }, "Send answers");
-  const aside = el("button", { type: "button", class: "ui-button zq-aside" }, "Set aside");
+  const send = el("button", { type: "button", class: "ui-button ui-primary zq-send" }, "Send answers");
+  const aside = el("button", { type: "button", class: "ui-button ui-quiet zq-aside" }, "Set aside");
   const run = (button: HTMLButtonElement, act: () => Promise<void>): void => {
     button.disabled = true;
     status.textContent = "";

@@ -5,6 +5,7 @@
 // it live.
 import { el } from "../dom";
 import "./queues.css";
+import { localClock } from "../dates";
 
 export interface QueueEntry {
   agent: string;
@@ -47,7 +48,7 @@ function dataOf(plugin: QueuePlugin): QueueBlockData | undefined {
 function sinceText(when: string): string {
   const date = new Date(when);
   if (Number.isNaN(date.getTime())) return `first since ${when}`;
-  return `first since ${date.toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" })}`;
+  return `first since ${localClock(date)}`;
 }
 
 function entryNode(entry: QueueEntry, index: number, queue: Queue, mark: string | null, document: string, open: OpenThread): HTMLElement {

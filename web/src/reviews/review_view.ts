@@ -12,6 +12,7 @@ import type { PageView, Property } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { showNote } from "../controls";
+import { grammarName, highlightCode } from "../highlight";
 import { githubCommentForm } from "./github_comment_form";
 import type { LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
@@ -105,13 +106,31 @@ function button(label: string, act: () => void, name: string): HTMLButtonElement
   return node;
 }
 
+// "2 commits", which opens to the commits themselves: short id and subject.
+function commitList(scope: Scope): HTMLElement {
+  const count = `${scope.commits.length} commit${scope.commits.length === 1 ? "" : "s"}`;
+  if (scope.commits.length === 0) return el("span", { class: "review-commits" }, count);
+  return el(
+    "details",
+    { class: "review-commits" },
+    el("summary", {}, count),
+    el(
+      "ol",
+      { class: "review-commit-list" },
+      ...scope.commits.map((commit) =>
+        el("li", { class: "review-commit" }, el("code", { class: "review-commit-sha" }, commit.sha.slice(0, 7)), " ", el("span", { class: "review-commit-subject" }, commit.subject)),
+      ),
+    ),
+  );
+}
+
 function header(scope: Scope, state: Mounted): HTMLElement {
   const read = button("Mark read", () => void call("review.read", { document: state.document, page: state.page }).then(state.load), "read");
   const head = el(
     "div",
     { class: "review-header" },
     el("span", { class: "review-branch" }, `${scope.branch.name} → ${scope.base.name}`),
-    el("span", { class: "review-commits" }, `${scope.commits.length} commit${scope.commits.length === 1 ? "" : "s"}`),
+    commitList(scope),
     read,
   );
   const pull = scope.pull;
@@ -238,18 +257,49 @@ function placesOf(scope: Scope, part: Part, path: string): Place[] {
   return (scope.threads ?? []).filter((place) => place.path === path && (place.part === part || part === "commits"));
 }
 
+// The grammar of a file's lines, by its name's extension.
+function languageOfPath(path: string): string | undefined {
+  const name = path.split("/").pop() ?? "";
+  const dot = name.lastIndexOf(".");
+  return dot <= 0 ? undefined : grammarName(name.slice(dot + 1));
+}
+
+// What happened to a file, in a word: git's letter is no word a reader knows.
+const statusWords: Record<string, string> = {
+  a: "added",
+  m: "modified",
+  d: "deleted",
+  r: "renamed",
+  c: "copied",
+  t: "type changed",
+  u: "unmerged",
+  "?": "untracked",
+};
+
+function statusWord(status: string): string {
+  return statusWords[status.toLowerCase()] ?? status;
+}
+
 function rowNode(row: Row, file: DiffFile, places: Place[], select: (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement) => void): HTMLElement {
   const mark = row.kind === "add" ? "+" : row.kind === "del" ? "-" : " ";
   const side: "new" | "old" = row.new === undefined ? "old" : "new";
   const line = side === "new" ? row.new : row.old;
   const number = el("button", { type: "button", class: "ui-button review-line-number", "aria-label": `Line ${line ?? ""}` }, String(line ?? ""));
+  // A removed line has its number on the old side only: its button stands in the old
+  // column and the new column stays empty.
+  const text = el("code", { class: "review-text" }, row.text);
+  const language = languageOfPath(file.path);
+  if (language !== undefined) {
+    text.classList.add(`language-${language}`);
+    void highlightCode(text);
+  }
   const node = el(
     "div",
     { class: `review-row review-row-${row.kind}`, "data-side": side, "data-line": String(line ?? ""), "data-path": file.path },
-    el("span", { class: "review-old" }, row.old === undefined ? "" : String(row.old)),
-    number,
+    side === "old" ? number : el("span", { class: "review-old" }, row.old === undefined ? "" : String(row.old)),
+    side === "old" ? el("span", { class: "review-new" }) : number,
     el("span", { class: "review-mark" }, mark),
-    el("code", { class: "review-text" }, row.text),
+    text,
   );
   number.addEventListener("click", (event) => select(row, side, event.shiftKey, node));
   const here = places.filter((place) => place.side === side && line !== undefined && place.start <= line && line <= place.end);
@@ -275,7 +325,7 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
   const summary = el(
     "summary",
     { class: "review-file-head" },
-    el("span", { class: "review-status", "data-status": file.status }, file.status),
+    el("span", { class: "review-status", "data-status": file.status.toLowerCase() }, statusWord(file.status)),
     el("span", { class: "review-path" }, file.old_path !== undefined ? `${file.old_path} → ${file.path}` : file.path),
     el("span", { class: "review-counts" }, `+${file.add} −${file.del}`),
     ...marks.map((mark) => el("span", { class: "review-file-mark" }, mark)),

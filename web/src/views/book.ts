@@ -95,7 +95,17 @@ export class BookScreen {
     refresh: () => void,
   ) {
     this.navSlot.id = "book-navigation";
-    this.root = el("div", { class: "book-screen" }, this.navButton, this.navSlot, this.pageSlot, this.tocSlot);
+    // The drawer of a narrow window: its title and close button above the list, and a
+    // veil over the page behind it, which closes it when pressed.
+    const close = el("button", { type: "button", class: "ui-button ui-quiet nav-close", "aria-label": "Close the pages" }, "×");
+    close.addEventListener("click", () => {
+      this.setDrawer(false);
+      this.navButton.focus();
+    });
+    const head = el("div", { class: "nav-drawer-head" }, el("h2", { class: "nav-drawer-title" }, "Pages"), close);
+    const veil = el("div", { class: "nav-veil", "aria-hidden": "true" });
+    veil.addEventListener("click", () => this.setDrawer(false));
+    this.root = el("div", { class: "book-screen" }, this.navButton, head, this.navSlot, this.pageSlot, this.tocSlot, veil);
     this.steps = {
       document,
       book: () => this.book,

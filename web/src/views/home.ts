@@ -5,6 +5,7 @@ import { pathOf } from "../address";
 import { el } from "../dom";
 import { countsSummary } from "../comments/statuses";
 import { briefOf } from "./session_head";
+import { localTime } from "../dates";
 
 export function lastActivity(session: SessionRecord): string {
   let newest = session.updated_at;
@@ -29,10 +30,7 @@ export function byNewestActivity(sessions: SessionRecord[]): SessionRecord[] {
     .map((entry) => entry.session);
 }
 
-function when(timestamp: string): string {
-  const date = new Date(timestamp);
-  return Number.isNaN(date.getTime()) ? timestamp : date.toLocaleString();
-}
+const when = localTime;
 
 function documentItem(document: DocumentRecord): HTMLElement {
   const kind = document.format === "book" ? "book" : (document.kind ?? document.format);

@@ -19,6 +19,7 @@ import { pluginBlockNode } from "../plugins/plugin_block";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { movePageTo } from "./move_dialog";
+import { placeSelectionBar, selectionBar } from "../selection_bar";
 
 function propertyText(value: unknown): string {
   if (Array.isArray(value)) return value.map(propertyText).join(", ");
@@ -234,10 +235,8 @@ export function selectionStep(slot: HTMLElement, host: StepHost): void {
       const range = selection.getRangeAt(0);
       if (!slot.contains(range.commonAncestorContainer)) return;
       chosen = { quote: text, anchor: anchorOf(range.startContainer) };
-      const box = range.getBoundingClientRect();
-      button.style.top = `${window.scrollY + box.bottom + 6}px`;
-      button.style.left = `${window.scrollX + box.left}px`;
-      document.body.appendChild(button);
+      selectionBar().append(button);
+      placeSelectionBar(range.getBoundingClientRect());
     }, 0);
   });
 }
