@@ -8,13 +8,26 @@ import "./float_dock.css";
 
 let dock: HTMLElement | undefined;
 
-// Wide enough for the contents column, whose room the dock takes beside the text.
+// The dock takes the room of a book's contents column, beside the text, where the
+// window shows that column (not beside the open panel, nor on a review, which takes
+// it for its diff). Other screens (the start page, the settings) have no such margin.
 const wide = window.matchMedia("(min-width: 1101px)");
 
 type Place = "margin" | "bar";
 
 function placeNow(): Place {
-  return wide.matches && !document.body.classList.contains("zc-panel-open") ? "margin" : "bar";
+  if (!wide.matches || document.body.classList.contains("zc-panel-open")) return "bar";
+  const contents = document.querySelector("#view > .book-screen > .toc-slot");
+  return contents !== null && getComputedStyle(contents).display !== "none" ? "margin" : "bar";
+}
+
+let placing = 0;
+function placeSoon(): void {
+  if (placing !== 0) return;
+  placing = requestAnimationFrame(() => {
+    placing = 0;
+    place();
+  });
 }
 
 // Which boxes the reader unfolded or folded in the margin, by name, while the page
@@ -53,6 +66,10 @@ export function floatDock(): HTMLElement {
     dock = el("div", { class: "float-dock" });
     wide.addEventListener("change", place);
     new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class"] });
+    // A screen drawn anew (another document, a review mounted below its page) may
+    // give the margin or take it.
+    const view = document.getElementById("view");
+    if (view !== null) new MutationObserver(placeSoon).observe(view, { childList: true, subtree: true });
     // A box opened from the top bar is a menu: Escape or a click elsewhere folds it.
     document.addEventListener("keydown", (event) => {
       if (event.key === "Escape") foldOpenMenus();

@@ -1,0 +1,152 @@
+// Every screen at 1400, 900 and 390 px, light and dark, in a real browser against a
+// real `zenip server run`: a long generated book, a page with a diagram and code, the
+// open conversations panel with a long-titled thread and a message with a table, a
+// questions form, a permission card of an attached agent, the review of a branch with a
+// deleted line (real git, two commits), the drawer, the settings and the start page.
+// Nothing floats over the text column, nothing is wider than the window, the page menu
+// stays inside it, the panel at 900 px leaves the text 320 px and overlaps nothing.
+// Screenshots go to build/screenshots/widths-*.png.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/process.hpp"
+#include "review/review_fixture.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+// The agent's pane: the thread's replies and the permission request come from it.
+process::Command agent_command(const WebServer& server, std::vector<std::string> argv) {
+  process::Command command;
+  command.argv = {ZENIP_BINARY};
+  command.argv.insert(command.argv.end(), argv.begin(), argv.end());
+  command.env["ZENIP_HOME"] = server.home().string();
+  command.env["ZENIP_URL"] = std::nullopt;
+  command.env["HERDR_ENV"] = "1";
+  command.env["HERDR_PANE_ID"] = "w1:p7";
+  return command;
+}
+
+void run_ok(const process::Command& command) {
+  auto result = process::run(command);
+  ASSERT_TRUE(result.success()) << result.stderr_text << result.stdout_text;
+}
+
+// A long book shaped as real ones are: six chapters of ten pages, each page with
+// sections of paragraphs, inline code, links to other pages, a task list and a table.
+void write_long_book(const std::filesystem::path& folder) {
+  const std::string words =
+      "The checker reads every page of the book and names each stage of inference before it unifies the types it found, ";
+  for (int chapter = 1; chapter <= 6; ++chapter) {
+    const auto dir = folder / ("chapter-" + std::to_string(chapter));
+    zenip::testing::write_text(dir / "index.md", "# Chapter " + std::to_string(chapter) + "\n\nWhat the chapter covers.\n");
+    for (int page = 1; page <= 10; ++page) {
+      std::string text = "---\ntitle: Stage " + std::to_string(chapter) + "." + std::to_string(page) + " of the checker\norder: " +
+                         std::to_string(page) + "\n---\n\n# Stage " + std::to_string(chapter) + "." + std::to_string(page) + "\n\n";
+      for (int section = 1; section <= 4; ++section) {
+        text += "## Section " + std::to_string(section) + "\n\n";
+        for (int paragraph = 0; paragraph < 3; ++paragraph) {
+          text += words + words + "with `infer_types()` and a [link](../chapter-1/page-1.md) to the start.\n\n";
+        }
+        text += "- [ ] read the stage\n- [x] try the example\n\n| Stage | Input | Output |\n|---|---|---|\n"
+                "| Parse | text | tree |\n| Infer | tree | types |\n\n";
+      }
+      zenip::testing::write_text(dir / ("page-" + std::to_string(page) + ".md"), text);
+    }
+  }
+}
+
+TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::ReviewRepo repo;
+  // A second commit that removes a line outright: the diff shows a deleted line.
+  auto lines = zenip::testing::numbered_lines(20, 10, "line ten");
+  lines.erase(lines.find("line 15\n"), 8);
+  zenip::testing::write_text(repo.repo / "src/app.txt", lines);
+  repo.commit(3, "drop line 15");
+
+  WebServer server;
+  const auto book = server.folder("manual");
+  write_long_book(book);
+  zenip::testing::write_text(book / "index.md", "# The manual\n\nWhere the manual starts.\n");
+  zenip::testing::write_text(book / "figures.md",
+                             "# Figures\n\nA diagram of the checker, then its code.\n\n```mermaid\nflowchart LR\n"
+                             "  Parse --> Infer --> Unify --> Report\n```\n\nThe checker's entry point:\n\n"
+                             "```rust\nfn check(tree: &Tree) -> Result<Types, Error> {\n"
+                             "    let types = infer(tree)?; // every stage named, one after the other, in a line longer than the column\n"
+                             "    unify(types)\n}\n```\n\nAfter the code, a paragraph of text that the boxes must leave free.\n");
+  zenip::testing::write_text(book / "plan.md",
+                             "# Plan\n\n```questions\nid: fragen\nquestions:\n  - id: db\n    header: Database\n"
+                             "    question: Which database?\n    options:\n      - label: Postgres\n"
+                             "        recommended: true\n      - label: SQLite\n  - id: extras\n"
+                             "    question: What else?\n    multi: true\n    options:\n      - label: Cache\n"
+                             "      - label: Queue\n```\n\nEnd.\n");
+  const std::string book_id = server.open(book, "manual");
+  const auto work = server.folder("work");
+  std::filesystem::create_directories(work);
+  zenip::testing::write_text(work / "index.md", "# Work\n\nThe work.\n");
+  const std::string review_book = server.open(work, "work");
+  process::Command open = agent_command(server, {"--json", "review", "open", review_book});
+  open.env.erase("HERDR_ENV");
+  open.env.erase("HERDR_PANE_ID");
+  open.cwd = repo.repo;
+  auto opened = process::run(open);
+  ASSERT_TRUE(opened.success()) << opened.stderr_text << opened.stdout_text;
+  const std::string review_page(json::parse(opened.stdout_text).at("page").as_string());
+
+  run_ok(agent_command(server, {"attach", "--session", "manual", "--name", "lead"}));
+  run_ok(agent_command(server, {"comment", "add", book_id, "Could you draw the type checking steps as a flowchart?", "--page", "index"}));
+  run_ok(agent_command(server, {"comment", "reply", "c1",
+                                "Here is the comparison.\n\n| Option | Cycle risk | Maintainability |\n|---|---|---|\n"
+                                "| Recursive descent | Low | Straightforward and readable |\n| Table driven | Medium | Harder to follow |\n"}));
+  run_ok(agent_command(server, {"comment", "title", "c1",
+                                "*Flowchart of type checking steps* for the inference and unification stages of the compiler"}));
+
+  const auto shots = build_folder() / "screenshots";
+  auto seen = run_browser_script("widths.mjs", {server.url, book_id, review_book, review_page, ZENIP_BINARY,
+                                                server.home().string(), shots.string()});
+  // What every screen at every width and in both schemes must show.
+  const std::string sound =
+      R"({"floating_over_the_text":[],"wider_than_the_window":[],"menu_outside_the_window":[],"with_the_browsers_look":[]})";
+  std::vector<StepSeen> cases;
+  for (const char* width : {"1400", "900", "390"}) {
+    for (const char* scheme : {"light", "dark"}) {
+      const std::string at = std::string(width) + "_" + scheme;
+      for (const char* screen : {"reading", "figures", "questions", "review", "settings", "start"}) {
+        cases.push_back({std::string(screen) + "_" + at, sound});
+      }
+      cases.push_back({"conversation_" + at, sound});
+      cases.push_back({"permission_" + at, sound});
+      if (std::string(width) != "1400") cases.push_back({"drawer_" + at, sound});
+    }
+  }
+  cases.push_back({"thread_title",
+                   R"({"cut_at_the_start":false,"cut_with_an_ellipsis":true,"markdown":"em","raw_asterisks":false,)"
+                   R"("table_words_broken":[]})"});
+  cases.push_back({"thread_title_390", R"({"cut_at_the_start":false,"cut_with_an_ellipsis":true})"});
+  cases.push_back({"panel_at_900", R"({"overlapping":[],"text_column_at_least_320":true,"pages_button_one_line":true})"});
+  cases.push_back({"review_diff",
+                   R"({"deleted_rows":2,"deleted_with_a_new_number":[],"statuses":["added","modified"],"coloured":true,)"
+                   R"("commits":["feature work","drop line 15"]})"});
+  cases.push_back({"drawer_390", R"({"veil":true,"title":"Pages","close":true,"closed_by_the_close_button":true})"});
+  cases.push_back({"settings_tabs_390", R"({"tabs":5,"outside_the_window":[]})"});
+  cases.push_back({"start_900", R"({"sessions_in_view":true})"});
+  cases.push_back({"selection_steps", R"({"bars":1,"steps":["Comment","Make a sub page"],"after_comment":0})"});
+  cases.push_back({"book_steps", R"({"apart":true,"labels":["+ New page","New folder"]})"});
+  cases.push_back({"dates_in_the_readers_language", R"({"german":true,"us_form":false})"});
+  cases.push_back({"search_in_the_top_bar", R"({"shown":[true,true,true],"opens_the_search":true})"});
+  expect_steps(seen, cases);
+  for (const char* name : {"reading", "figures", "conversation", "questions", "permission", "review", "settings", "start"}) {
+    for (const char* at : {"1400-light", "900-dark", "390-light"}) {
+      EXPECT_TRUE(std::filesystem::exists(shots / (std::string("widths-") + name + "-" + at + ".png"))) << name << " " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
