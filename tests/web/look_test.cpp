@@ -43,7 +43,7 @@ TEST(LookInTheBrowser, EveryPageIsLaidOutWithTheSameControls) {
   auto opened = process::run(open);
   ASSERT_TRUE(opened.success()) << opened.stderr_text << opened.stdout_text;
   const std::string review_page(json::parse(opened.stdout_text).at("page").as_string());
-  // An agent of the session: its box stands beside the review, never over it.
+  // An agent of the session: its box stands beside the review or in the top bar, never over it.
   process::Command attach;
   attach.argv = {ZENIP_BINARY, "attach", "--session", "work", "--name", "lead"};
   attach.env["ZENIP_HOME"] = server.home().string();

@@ -274,7 +274,11 @@ try {
     await show("drawer");
     const found = await page.evaluate(() => {
       const veil = document.querySelector(".nav-veil").getBoundingClientRect();
+      const drawer = document.querySelector(".nav-slot").getBoundingClientRect();
+      const meets = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1;
+      const boxes = [...document.querySelectorAll(".float-dock > :not([hidden])")].filter((node) => meets(node.getBoundingClientRect(), drawer));
       return {
+        boxes_over_the_drawer: boxes.map((node) => node.className),
         veil: veil.width >= document.documentElement.clientWidth - 1 && getComputedStyle(document.querySelector(".nav-veil")).backgroundColor !== "rgba(0, 0, 0, 0)",
         title: document.querySelector(".nav-drawer-title").textContent,
         close: document.querySelector(".nav-close").getBoundingClientRect().right <= document.documentElement.clientWidth,

@@ -133,7 +133,7 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   cases.push_back({"review_diff",
                    R"({"deleted_rows":2,"deleted_with_a_new_number":[],"statuses":["added","modified"],"coloured":true,)"
                    R"("commits":["feature work","drop line 15"]})"});
-  cases.push_back({"drawer_390", R"({"veil":true,"title":"Pages","close":true,"closed_by_the_close_button":true})"});
+  cases.push_back({"drawer_390", R"({"boxes_over_the_drawer":[],"veil":true,"title":"Pages","close":true,"closed_by_the_close_button":true})"});
   cases.push_back({"settings_tabs_390", R"({"tabs":5,"outside_the_window":[]})"});
   cases.push_back({"start_900", R"({"sessions_in_view":true})"});
   cases.push_back({"selection_steps", R"({"bars":1,"steps":["Comment","Make a sub page"],"after_comment":0})"});

@@ -1,22 +1,26 @@
 // The boxes that float over the pages (the agents, what waits for the human, the
 // conversations' button) share one dock, which never covers the text column: on a wide
-// window it stands in the right margin, where the contents column is; on a narrower
-// one, or beside the open conversations panel, it yields to the top bar, each box folded
-// to its heading, a badge, which opens the box as a menu below the bar.
+// window it stands in the right margin, where the contents column is; while the
+// conversations panel is open beside the page it heads the panel's column, above the
+// panel; elsewhere it yields to the top bar, each box folded to its heading, a badge,
+// which opens the box as a menu below the bar.
 import { el } from "./dom";
 import "./float_dock.css";
 
 let dock: HTMLElement | undefined;
 
 // The dock takes the room of a book's contents column, beside the text, where the
-// window shows that column (not beside the open panel, nor on a review, which takes
-// it for its diff). Other screens (the start page, the settings) have no such margin.
+// window shows that column (not on a review, which takes it for its diff). Other
+// screens (the start page, the settings) have no such margin. The open panel stands
+// beside the page down to 860 px; below, it is a sheet over the whole window.
 const wide = window.matchMedia("(min-width: 1101px)");
+const panelBeside = window.matchMedia("(min-width: 860px)");
 
-type Place = "margin" | "bar";
+type Place = "margin" | "panel" | "bar";
 
 function placeNow(): Place {
-  if (!wide.matches || document.body.classList.contains("zc-panel-open")) return "bar";
+  if (document.body.classList.contains("zc-panel-open")) return panelBeside.matches ? "panel" : "bar";
+  if (!wide.matches) return "bar";
   const contents = document.querySelector("#view > .book-screen > .toc-slot");
   return contents !== null && getComputedStyle(contents).display !== "none" ? "margin" : "bar";
 }
@@ -35,8 +39,12 @@ function placeSoon(): void {
 const chosen = new Map<string, boolean>();
 const boxes = new Map<string, { box: HTMLElement; button: HTMLElement }>();
 
+// Folded unless the reader chose otherwise: in the top bar always, above the panel
+// when the window is too narrow for a margin beside the text.
 function folded(name: string): boolean {
-  return dock?.dataset["place"] === "bar" ? true : (chosen.get(name) ?? false);
+  const where = dock?.dataset["place"];
+  if (where === "bar") return true;
+  return chosen.get(name) ?? (where === "panel" && !wide.matches);
 }
 
 function setFolded(box: HTMLElement, button: HTMLElement, fold: boolean): void {
@@ -50,7 +58,9 @@ function place(): void {
   const where = placeNow();
   const slot = where === "bar" ? (document.getElementById("top-dock") ?? document.body) : document.body;
   if (dock.parentElement !== slot) slot.append(dock);
-  if (dock.dataset["place"] === where) return;
+  const fit = `${where} ${wide.matches}`;
+  if (dock.dataset["fit"] === fit) return;
+  dock.dataset["fit"] = fit;
   dock.dataset["place"] = where;
   for (const [name, { box, button }] of boxes) setFolded(box, button, folded(name));
 }
@@ -65,6 +75,12 @@ export function floatDock(): HTMLElement {
   if (dock === undefined) {
     dock = el("div", { class: "float-dock" });
     wide.addEventListener("change", place);
+    panelBeside.addEventListener("change", place);
+    // Above the panel, the dock's height is where the panel begins.
+    const dockNode = dock;
+    new ResizeObserver(() => {
+      document.documentElement.style.setProperty("--float-dock-height", `${Math.ceil(dockNode.getBoundingClientRect().height)}px`);
+    }).observe(dockNode);
     new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class"] });
     // A screen drawn anew (another document, a review mounted below its page) may
     // give the margin or take it.
