@@ -29,7 +29,7 @@ hook.stdin.end(
 );
 
 const conversation = async (page) => {
-  await page.waitForSelector('.zc-panel:not([hidden]) .zc-thread[data-messages="2"] .zc-markdown table', { timeout: 30000 });
+  await page.waitForSelector('.zc-panel:not([hidden]) .zc-thread[data-messages="3"] .zc-markdown table', { timeout: 30000 });
   await page.waitForSelector(".zc-panel .zp-request", { timeout: 30000 });
 };
 const screens = {
@@ -217,6 +217,34 @@ try {
     await page.setViewportSize({ width: 1400, height: 900 });
     await show("conversation");
     return title(true);
+  });
+
+  // Suggested answers look like answers, not like the thread's Title and Resolve.
+  await seen.step("answers_apart_from_the_tools", async () => {
+    await page.waitForSelector(".zc-panel .zc-suggestion", { timeout: 30000 });
+    return page.evaluate(() => {
+      const look = (node) => {
+        const style = getComputedStyle(node);
+        return [style.backgroundColor, style.borderTopColor, style.borderTopLeftRadius, style.color].join();
+      };
+      const tools = [...document.querySelectorAll(".zc-panel .zc-tools button")].map(look);
+      const answers = [...document.querySelectorAll(".zc-panel .zc-suggestion")];
+      return { suggestions: answers.length, like_the_tools: answers.some((node) => tools.includes(look(node))) };
+    });
+  });
+
+  await seen.step("questions_steps", async () => {
+    await show("questions");
+    return page.evaluate(() => {
+      const send = document.querySelector(".zq-send");
+      const aside = document.querySelector(".zq-aside");
+      const colour = (node) => getComputedStyle(node).backgroundColor;
+      return {
+        send_is_the_main_step: send.classList.contains("ui-primary"),
+        aside_looks_other: colour(send) !== colour(aside),
+        apart: aside.getBoundingClientRect().left - send.getBoundingClientRect().right >= 8,
+      };
+    });
   });
 
   await seen.step("panel_at_900", async () => {

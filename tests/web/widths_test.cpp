@@ -107,6 +107,8 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   run_ok(agent_command(server, {"comment", "title", "c1",
                                 "*Flowchart of type checking steps* for the inference and unification stages of the compiler"}));
 
+  run_ok(agent_command(server, {"comment", "reply", "c1", "Shall I draw it now?", "--suggest", "Yes, draw it", "--suggest", "Not yet"}));
+
   const auto shots = build_folder() / "screenshots";
   auto seen = run_browser_script("widths.mjs", {server.url, book_id, review_book, review_page, ZENIP_BINARY,
                                                 server.home().string(), shots.string()});
@@ -129,6 +131,8 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
                    R"({"cut_at_the_start":false,"cut_with_an_ellipsis":true,"markdown":"em","raw_asterisks":false,)"
                    R"("table_words_broken":[]})"});
   cases.push_back({"thread_title_390", R"({"cut_at_the_start":false,"cut_with_an_ellipsis":true})"});
+  cases.push_back({"answers_apart_from_the_tools", R"({"suggestions":2,"like_the_tools":false})"});
+  cases.push_back({"questions_steps", R"({"send_is_the_main_step":true,"aside_looks_other":true,"apart":true})"});
   cases.push_back({"panel_at_900", R"({"overlapping":[],"text_column_at_least_320":true,"pages_button_one_line":true})"});
   cases.push_back({"review_diff",
                    R"({"deleted_rows":2,"deleted_with_a_new_number":[],"statuses":["added","modified"],"coloured":true,)"
