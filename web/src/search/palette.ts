@@ -4,6 +4,7 @@
 // hits, Enter opens the page, block, diagram node or conversation, Escape closes.
 import { call } from "../api";
 import { el } from "../dom";
+import { inlineMarkdown } from "../inline_markdown";
 import "./search.css";
 
 export interface SnippetPart {
@@ -106,7 +107,8 @@ function hitNode(hit: SearchHit): HTMLElement {
   const node = el(
     "li",
     { class: `search-hit search-${hit.kind}`, role: "option", "data-kind": hit.kind },
-    el("div", { class: "search-title" }, hit.title),
+    // A conversation's title is inline Markdown, as in the panel.
+    el("div", { class: "search-title" }, ...(hit.comment !== undefined ? inlineMarkdown(hit.title) : [hit.title])),
     snippetNode(hit.snippet),
     el("div", { class: "search-place" }, place.join(" · ")),
   );
