@@ -154,6 +154,8 @@ try {
   const scheme = async (wanted) => {
     await page.emulateMedia({ colorScheme: wanted });
     await page.waitForFunction((theme) => document.documentElement.dataset.theme === theme, wanted, { timeout: 30000 });
+    // The controls ease into the new colours: the picture waits until they are there.
+    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined))));
     await drawn(page);
   };
 
