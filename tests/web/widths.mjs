@@ -252,7 +252,7 @@ try {
   await seen.step("panel_at_900", async () => {
     await page.setViewportSize({ width: 900, height: 900 });
     await show("conversation");
-    return page.evaluate(() => {
+    const found = await page.evaluate(() => {
       const parts = [".nav-button", ".page-menu", "#page article.page .page-content", ".zc-panel", ".top-bar"]
         .map((selector) => [selector, document.querySelector(selector)])
         .filter(([, node]) => node !== null);
@@ -273,6 +273,11 @@ try {
         pages_button_one_line: button.height < 48 && button.width < 200,
       };
     });
+    // Just above 900 px the navigation is a column again: the panel gives up width.
+    await page.setViewportSize({ width: 1000, height: 900 });
+    await drawn(page);
+    const at1000 = await page.$eval("#page article.page .page-content", (node) => node.getBoundingClientRect().width >= 320);
+    return { ...found, text_column_at_1000_at_least_320: at1000 };
   });
 
   await seen.step("thread_title_390", async () => {

@@ -133,7 +133,8 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
   cases.push_back({"thread_title_390", R"({"cut_at_the_start":false,"cut_with_an_ellipsis":true})"});
   cases.push_back({"answers_apart_from_the_tools", R"({"suggestions":2,"like_the_tools":false})"});
   cases.push_back({"questions_steps", R"({"send_is_the_main_step":true,"aside_looks_other":true,"apart":true})"});
-  cases.push_back({"panel_at_900", R"({"overlapping":[],"text_column_at_least_320":true,"pages_button_one_line":true})"});
+  cases.push_back({"panel_at_900", R"({"overlapping":[],"text_column_at_least_320":true,"pages_button_one_line":true,)"
+                                   R"("text_column_at_1000_at_least_320":true})"});
   cases.push_back({"review_diff",
                    R"({"deleted_rows":2,"deleted_with_a_new_number":[],"statuses":["added","modified"],"coloured":true,)"
                    R"("commits":["feature work","drop line 15"]})"});
