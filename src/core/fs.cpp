@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "core/error.hpp"
 #include "core/fnv.hpp"
@@ -36,6 +37,35 @@ std::optional<std::string> read_optional(const std::filesystem::path& path, bool
 }
 
 std::atomic<std::uint64_t> temporary_counter{0};
+
+// The test seam's fault (set_write_fault); looked at only while one is set.
+std::atomic<bool> fault_set{false};
+std::mutex fault_mutex;
+std::optional<WriteFault> fault_now;
+
+int fault_for_path(const std::filesystem::path& path) noexcept {
+  if (!fault_set.load(std::memory_order_acquire)) return 0;
+  try {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    std::lock_guard lock(fault_mutex);
+    if (!fault_now || error) return 0;
+    return path_starts_with(absolute, fault_now->under) ? fault_now->error_number : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int fault_for_fd(int fd) noexcept {
+  if (!fault_set.load(std::memory_order_acquire)) return 0;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0 || target[0] != '/') return 0;  // a socket or pipe: no file under any folder
+  target[n] = '\0';
+  return fault_for_path(target);
+}
 
 // Creates the writer's temporary file: the descriptor, or the error number of the
 // last attempt. `temporary` names the file (or the last name tried).
@@ -95,6 +125,11 @@ int OwnedFd::close() noexcept {
 }
 
 int write_all(int fd, std::string_view bytes) noexcept {
+  if (int injected = fault_for_fd(fd)) {
+    // A full disk takes what fits and refuses the rest: half of it, to leave a torn write.
+    if (injected == ENOSPC && bytes.size() > 1) (void)::write(fd, bytes.data(), bytes.size() / 2);
+    return injected;
+  }
   while (!bytes.empty()) {
     ssize_t n = write_some(fd, bytes);
     if (n < 0) return errno;
@@ -217,6 +252,11 @@ std::uint64_t temporaries_taken() { return temporary_counter.load(); }
 std::optional<ReplaceFailure> replace_file(const std::filesystem::path& target, std::string_view bytes,
                                            const ReplaceOptions& options) {
   ReplaceFailure failure;
+  if (int injected = fault_for_path(target)) {
+    failure.error_number = injected;
+    failure.temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
+    return failure;
+  }
   OwnedFd fd = create_temporary(target, options.mode, failure.temporary, failure.error_number);
   if (!fd) return failure;
   int error_number = 0;
@@ -259,6 +299,7 @@ bool on_system_view(const std::filesystem::path& path) {
 }
 
 bool create_new_file(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+  if (int injected = fault_for_path(path)) fail("creating ", path, injected);
   OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!fd) {
     if (errno == EEXIST) return false;
@@ -274,6 +315,7 @@ bool create_new_file(const std::filesystem::path& path, std::string_view bytes, 
 }
 
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  if (int injected = fault_for_path(to)) return injected;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   const int error_number = errno;
   if (error_number != EINVAL && error_number != ENOSYS) return error_number;
@@ -289,16 +331,37 @@ void create_dirs(const std::filesystem::path& path) {
 }
 
 OwnedFd open_append(const std::filesystem::path& path) {
+  if (int injected = fault_for_path(path)) fail("opening ", path, injected);
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) fail("opening ", path, errno);
   return OwnedFd(fd);
 }
 
 int sync_data(int fd) noexcept {
+  if (int injected = fault_for_fd(fd)) return injected;
   while (::fdatasync(fd) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
+}
+
+int truncate_to(int fd, std::uint64_t size) noexcept {
+  // A full disk still lets a file shrink.
+  if (int injected = fault_for_fd(fd); injected != 0 && injected != ENOSPC) return injected;
+  while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+void set_write_fault(std::optional<WriteFault> fault) {
+  std::lock_guard lock(fault_mutex);
+  if (fault) {
+    std::error_code error;
+    fault->under = std::filesystem::weakly_canonical(fault->under, error);
+  }
+  fault_now = std::move(fault);
+  fault_set.store(fault_now.has_value(), std::memory_order_release);
 }
 
 void remove_file(const std::filesystem::path& path) {

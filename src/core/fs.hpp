@@ -153,6 +153,21 @@ OwnedFd open_append(const std::filesystem::path& path);
 // number, or 0. What an append is durable with.
 int sync_data(int fd) noexcept;
 
+// Cuts a file back to `size` bytes (what an append that failed halfway left behind):
+// the error number, or 0.
+int truncate_to(int fd, std::uint64_t size) noexcept;
+
+// The test seam of a disk that does not cooperate: while a fault is set, every write
+// through this layer to a file under `under` (write_all on a file there, sync_data,
+// replace_file, create_new_file, open_append, truncate_to) fails with `error_number`
+// (ENOSPC for a full disk, EROFS for a file system that cannot be written), as the
+// system's own calls would. Nothing is checked while no fault is set.
+struct WriteFault {
+  std::filesystem::path under;
+  int error_number = 0;
+};
+void set_write_fault(std::optional<WriteFault> fault);
+
 // Creates a folder and its missing parents. Fails with "creating <path>: ...".
 void create_dirs(const std::filesystem::path& path);
 

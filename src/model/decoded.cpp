@@ -48,6 +48,27 @@ const Struct& describe(Tag<StatusResult>) {
       field<&S::cursor>("cursor"),
       field<&S::started_at>("started_at"),
       field<&S::app_key_required>("app_key_required", defaulted),
+      field<&S::not_saving>("not_saving", omit_absent),
+      field<&S::state_file_not_replaced>("state_file_not_replaced", omit_absent),
+      field<&S::journal_kept_aside>("journal_kept_aside", omit_absent),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<StorageTrouble>) {
+  static const Struct s = structure("StorageTrouble", {
+      field<&StorageTrouble::cause>("cause"),
+      field<&StorageTrouble::since>("since"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<KeptJournal>) {
+  static const Struct s = structure("KeptJournal", {
+      field<&KeptJournal::journal>("journal"),
+      field<&KeptJournal::kept_as>("kept_as"),
+      field<&KeptJournal::offset>("offset"),
+      field<&KeptJournal::damage>("damage"),
   });
   return s;
 }

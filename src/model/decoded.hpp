@@ -42,6 +42,24 @@ struct UnmatchedHook {
 };
 const record::Struct& describe(record::Tag<UnmatchedHook>);
 
+// What the server cannot write, and since when.
+struct StorageTrouble {
+  std::string cause;
+  time::Timestamp since;
+  bool operator==(const StorageTrouble&) const = default;
+};
+const record::Struct& describe(record::Tag<StorageTrouble>);
+
+// A journal found damaged at start: kept aside, and where its damage starts.
+struct KeptJournal {
+  std::filesystem::path journal;
+  std::filesystem::path kept_as;
+  std::uint64_t offset = 0;
+  std::string damage;
+  bool operator==(const KeptJournal&) const = default;
+};
+const record::Struct& describe(record::Tag<KeptJournal>);
+
 // The state of the running server, from the answer of `status`.
 struct StatusResult {
   std::string version;
@@ -59,6 +77,11 @@ struct StatusResult {
   std::uint64_t cursor = 0;
   time::Timestamp started_at;
   bool app_key_required = false;
+  // Changes are answered as not saved: the journal cannot be written.
+  std::optional<StorageTrouble> not_saving;
+  // state.json cannot be replaced; the journal holds every change meanwhile.
+  std::optional<StorageTrouble> state_file_not_replaced;
+  std::optional<KeptJournal> journal_kept_aside;
   bool operator==(const StatusResult&) const = default;
 };
 const record::Struct& describe(record::Tag<StatusResult>);

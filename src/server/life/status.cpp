@@ -10,6 +10,8 @@
 #include "client/socket_path.hpp"
 #include "core/build_info.hpp"
 #include "server/app_key.hpp"
+#include "server/persist/journal_file.hpp"
+#include "server/state/journal.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 
@@ -57,6 +59,21 @@ const Addresses& current_addresses(ServerState& state) {
   return kept;
 }
 
+// What the server could not write, while it lasts, and a journal it kept aside at start.
+void add_storage_troubles(ServerState& state, StatusResult& status) {
+  if (Journal* journal = state.journal()) {
+    if (auto trouble = journal->append_trouble()) status.not_saving = model::StorageTrouble{trouble->cause, trouble->since};
+    if (auto trouble = journal->checkpoint_trouble()) {
+      status.state_file_not_replaced = model::StorageTrouble{trouble->cause, trouble->since};
+    }
+  }
+  const persist::Replay& replay = state.journal_replay;
+  if (replay.kept_aside) {
+    status.journal_kept_aside = model::KeptJournal{persist::journal_path(state.state_path), *replay.kept_aside,
+                                                   replay.damaged_at, replay.damage};
+  }
+}
+
 }  // namespace
 
 StatusResult handle_status(ServerState& state) {
@@ -90,6 +107,7 @@ StatusResult handle_status(ServerState& state) {
   }
   status.started_at = state.started_at;
   status.app_key_required = app_key_needed(state.desktop_app_key);
+  add_storage_troubles(state, status);
   return status;
 }
 

@@ -1,6 +1,8 @@
 #include "server/persist/journal_file.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 #include "core/error.hpp"
@@ -26,23 +28,88 @@ std::uint64_t get_le(std::string_view bytes, std::size_t at, int count) {
   return value;
 }
 
-// The next whole frame's payload at `at`, advancing it; nothing at the end or at a
-// frame the file does not hold whole.
-std::optional<std::string_view> next_frame(std::string_view bytes, std::size_t& at, bool& damaged) {
-  damaged = false;
-  if (bytes.size() - at < frame_head) return std::nullopt;
-  const std::uint64_t length = get_le(bytes, at, 4);
-  const std::uint64_t hash = get_le(bytes, at + 4, 8);
-  if (length == 0 || length > bytes.size() - at - frame_head) return std::nullopt;
-  std::string_view payload = bytes.substr(at + frame_head, length);
-  if (text::fnv1a64(payload) != hash) {
-    // A frame that ends the file is an append cut short; one that more frames follow is damage.
-    damaged = at + frame_head + length < bytes.size();
-    return std::nullopt;
-  }
-  at += frame_head + length;
-  return payload;
+// A frame of the journal: where it starts and its payload.
+struct Frame {
+  std::size_t offset = 0;
+  std::string_view payload;
+};
+
+// What reading the frames found: the whole ones, where the last ended, and what
+// stopped the reading when it was damage rather than the end or a cut tail.
+struct Frames {
+  std::vector<Frame> whole;
+  std::size_t end = 0;
+  std::size_t tail = 0;  // the bytes of a cut tail after `end`
+  std::optional<std::string> damage;  // at `end`
+};
+
+bool only_zeros(std::string_view bytes) {
+  return bytes.find_first_not_of('\0') == std::string_view::npos;
 }
+
+// Whether a whole frame, checksum and all, starts anywhere after `from`: then a frame
+// that seemed to run past the end is no cut tail, its length is damaged.
+bool whole_frame_after(std::string_view bytes, std::size_t from) {
+  for (std::size_t at = from + 1; at + frame_head < bytes.size(); ++at) {
+    const std::uint64_t length = get_le(bytes, at, 4);
+    if (length == 0 || length > bytes.size() - at - frame_head) continue;
+    std::string_view payload = bytes.substr(at + frame_head, length);
+    if (payload.front() != '{' || payload.back() != '}') continue;
+    if (text::fnv1a64(payload) == get_le(bytes, at + 4, 8)) return true;
+  }
+  return false;
+}
+
+// Why the frame at `at`, which the file ends inside of, is damage and no cut tail;
+// nothing when it is what a kill during an append leaves.
+std::optional<std::string> damage_of_short_frame(std::string_view bytes, std::size_t at) {
+  std::string_view rest = bytes.substr(at + frame_head);
+  if (!rest.empty() && text::fnv1a64(rest) == get_le(bytes, at + 4, 8)) {
+    return "its length (" + std::to_string(get_le(bytes, at, 4)) + ") is damaged: the entry after it is whole";
+  }
+  if (!rest.empty() && rest.front() != '{') return "it holds no entry";
+  if (whole_frame_after(bytes, at)) {
+    return "its length (" + std::to_string(get_le(bytes, at, 4)) + ") runs past the entries that follow it";
+  }
+  return std::nullopt;
+}
+
+Frames read_frames(std::string_view bytes) {
+  Frames frames;
+  std::size_t at = 0;
+  for (;;) {
+    frames.end = at;
+    const std::size_t left = bytes.size() - at;
+    if (left == 0) return frames;
+    // Zeros to the end: a file grown before its last append's data reached the disk.
+    if (left < frame_head || only_zeros(bytes.substr(at))) {
+      frames.tail = left;
+      return frames;
+    }
+    const std::uint64_t length = get_le(bytes, at, 4);
+    if (length == 0) {
+      frames.damage = "zeros stand where an entry begins";
+      return frames;
+    }
+    if (length > left - frame_head) {
+      frames.damage = damage_of_short_frame(bytes, at);
+      if (!frames.damage) frames.tail = left;
+      return frames;
+    }
+    std::string_view payload = bytes.substr(at + frame_head, length);
+    if (text::fnv1a64(payload) != get_le(bytes, at + 4, 8)) {
+      // A kill leaves a frame cut short, never a whole one that does not match.
+      frames.damage = only_zeros(payload.substr(0, std::min<std::size_t>(payload.size(), 64)))
+                          ? "zeros stand inside an entry"
+                          : "its checksum does not match";
+      return frames;
+    }
+    frames.whole.push_back({at, payload});
+    at += frame_head + length;
+  }
+}
+
+bool is_mark(std::string_view payload) { return payload.starts_with("{\"checkpoint\":"); }
 
 std::filesystem::path keep_aside(const std::filesystem::path& journal) {
   for (int n = 1;; ++n) {
@@ -69,6 +136,14 @@ const Struct& describe(Tag<JournalHeader>) {
   return s;
 }
 
+const Struct& describe(Tag<JournalMark>) {
+  static const Struct s = structure("JournalMark", {
+      field<&JournalMark::checkpoint>("checkpoint"),
+      field<&JournalMark::commit>("commit"),
+  });
+  return s;
+}
+
 std::uint64_t state_hash(std::string_view bytes) { return text::fnv1a64(bytes); }
 
 std::string frame(std::string_view payload) {
@@ -84,60 +159,96 @@ std::string journal_start(std::optional<std::uint64_t> follows) {
   return frame(to_compact(JournalHeader{1, follows}));
 }
 
+std::string mark_frame(std::uint64_t state_hash, std::uint64_t commit) {
+  return frame(to_compact(JournalMark{state_hash, commit}));
+}
+
+namespace {
+
+// The commit the journal's entries follow on from for this state.json: 0 when its
+// header names the file, a mark's commit when a checkpoint's mark names it; none when
+// it follows another file (or none).
+std::optional<std::uint64_t> follows_from(const JournalHeader& header, const std::vector<Frame>& frames,
+                                          const std::optional<std::string>& state) {
+  const std::optional<std::uint64_t> hash = state ? std::optional(state_hash(*state)) : std::nullopt;
+  if (header.follows == hash) return 0;
+  if (!hash) return std::nullopt;
+  std::optional<std::uint64_t> from;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (!is_mark(frames[i].payload)) continue;
+    const JournalMark mark = from_text<JournalMark>(frames[i].payload);
+    if (mark.checkpoint == *hash) from = mark.commit;
+  }
+  return from;
+}
+
+void set_aside(const std::filesystem::path& path, Replay& replay, std::size_t offset, std::string damage) {
+  replay.kept_aside = keep_aside(path);
+  replay.damaged_at = offset;
+  replay.damage = std::move(damage);
+  replay.append_at.reset();
+  log::error(journal_log_target,
+             "{}: {} at offset {}; the replay stops there, with {} entries applied, and the journal is kept as {}",
+             path.string(), replay.damage, offset, replay.applied, replay.kept_aside->string());
+}
+
+}  // namespace
+
 Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
   Replay replay;
   const std::filesystem::path path = journal_path(store_file);
   std::optional<std::string> bytes = fs::read_file_if_exists(path);
   if (!bytes) return replay;
   std::optional<std::string> state = fs::read_file_if_exists(store_file);
+  const Frames frames = read_frames(*bytes);
 
-  std::size_t at = 0;
-  bool damaged = false;
-  std::optional<std::string_view> head = next_frame(*bytes, at, damaged);
   JournalHeader header;
+  std::optional<std::uint64_t> from;
   try {
-    if (!head) throw Error("no header");
-    header = from_text<JournalHeader>(*head);
+    if (frames.whole.empty()) throw Error(frames.damage.value_or("it has no header"));
+    header = from_text<JournalHeader>(frames.whole.front().payload);
+    if (header.journal != 1) throw Error("it is of format " + std::to_string(header.journal) + ", not 1");
+    from = follows_from(header, frames.whole, state);
   } catch (const Error& error) {
-    log::warn(journal_log_target, "{} is no journal zenip reads ({}); it is left out", path.string(), error.message());
+    set_aside(path, replay, 0, "its header cannot be read (" + error.message() + ")");
     return replay;
   }
-  // A journal that follows another store file is older than this one: all it holds is there.
-  const bool follows_this = header.follows.has_value() == state.has_value() &&
-                            (!state || header.follows.value_or(0) == state_hash(*state));
-  if (header.journal != 1 || !follows_this) return replay;
-
-  for (;;) {
-    const std::size_t offset = at;
-    std::optional<std::string_view> payload = next_frame(*bytes, at, damaged);
-    std::optional<std::string> failure;
-    if (payload) {
-      try {
-        JournalEntry entry = from_text<JournalEntry>(*payload);
-        const std::uint64_t commit = entry.commit;
-        apply_entry(store, std::move(entry));
-        ++replay.applied;
-        replay.commit = commit;
-        continue;
-      } catch (const Error& error) {
-        failure = error.message();
-      }
-    } else if (damaged) {
-      failure = "its checksum does not match";
-    } else {
-      if (offset < bytes->size()) {
-        log::warn(journal_log_target, "{}: the last {} bytes are an entry cut short; they are dropped", path.string(),
-                  bytes->size() - offset);
-      }
-      break;
-    }
-    replay.kept_aside = keep_aside(path);
-    log::error(journal_log_target,
-               "{}: the entry at offset {} cannot be applied: {}; the replay stops there, with {} entries applied, "
-               "and the journal is kept as {}",
-               path.string(), offset, *failure, replay.applied, replay.kept_aside->string());
-    break;
+  if (!from) {
+    set_aside(path, replay, 0,
+              state ? "it follows another state.json than the one beside it"
+                    : "it follows a state.json that is not there");
+    return replay;
   }
+
+  for (std::size_t i = 1; i < frames.whole.size(); ++i) {
+    const Frame& frame = frames.whole[i];
+    try {
+      // Commits go on from the last number the journal holds, so that appends after
+      // the replay never pass for ones a mark says state.json holds.
+      if (is_mark(frame.payload)) {
+        replay.commit = std::max(replay.commit, from_text<JournalMark>(frame.payload).commit);
+        continue;
+      }
+      JournalEntry entry = from_text<JournalEntry>(frame.payload);
+      const std::uint64_t commit = entry.commit;
+      replay.commit = std::max(replay.commit, commit);
+      if (commit <= *from) continue;  // state.json holds it already
+      apply_entry(store, std::move(entry));
+      ++replay.applied;
+    } catch (const Error& error) {
+      set_aside(path, replay, frame.offset, "the entry cannot be applied (" + error.message() + ")");
+      return replay;
+    }
+  }
+  if (frames.damage) {
+    set_aside(path, replay, frames.end, *frames.damage);
+    return replay;
+  }
+  if (frames.tail > 0) {
+    log::info(journal_log_target, "{}: the last {} bytes are an append cut short; they are dropped", path.string(),
+              frames.tail);
+  }
+  replay.append_at = frames.end;
   return replay;
 }
 

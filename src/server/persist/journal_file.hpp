@@ -8,10 +8,17 @@
 // state.json yet), so a journal older than the file beside it (a crash between the
 // file's rename and the new journal) is never replayed onto it.
 //
-// Reading stops at the first frame that is not whole: the tail of an append the crash
-// cut off, dropped. A whole frame that cannot be read or applied stops the replay too,
-// with an error naming the journal and the offset; that journal is kept aside as
-// state.journal.bad-N and never overwritten.
+// A checkpoint appends a mark before its state.json takes its place: the hash of the
+// new file's bytes and the last commit it holds. A journal whose header names the file
+// before still leads to the one after: its entries past the mark's commit follow it.
+//
+// Reading tells the tail of an append a kill cut off (a frame the file ends inside of,
+// with nothing after it) from damage: a whole frame whose checksum fails, a length that
+// runs past frames that follow or over a frame that is whole, zeros inside, a header
+// that cannot be read, a journal that follows no state.json beside it. The cut tail is
+// dropped quietly. Damage stops the replay where it starts; the journal is kept aside
+// as state.journal.bad-N before anything is written, and the log names it and the
+// offset.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,14 +51,33 @@ std::string frame(std::string_view payload);
 // A new journal's bytes: the header frame alone.
 std::string journal_start(std::optional<std::uint64_t> follows);
 
+// A checkpoint's mark: a state.json whose bytes hash to `checkpoint` holds every
+// commit up to `commit`.
+struct JournalMark {
+  std::uint64_t checkpoint = 0;
+  std::uint64_t commit = 0;
+  bool operator==(const JournalMark&) const = default;
+};
+const record::Struct& describe(record::Tag<JournalMark>);
+
+// The mark's frame, ready to append.
+std::string mark_frame(std::uint64_t state_hash, std::uint64_t commit);
+
 struct Replay {
   std::size_t applied = 0;   // entries applied to the store
   std::uint64_t commit = 0;  // the last applied entry's commit number
-  std::optional<std::filesystem::path> kept_aside;  // a journal with an entry that failed
+  // A damaged journal: where its bytes are kept now, where the damage starts and what it is.
+  std::optional<std::filesystem::path> kept_aside;
+  std::uint64_t damaged_at = 0;
+  std::string damage;
+  // The journal holds the replayed store and no damage: appends may go on after its
+  // last whole frame, at this offset (a cut tail is cut off first).
+  std::optional<std::uint64_t> append_at;
 };
 
 // Replays the journal beside `store_file` onto `store` (as loaded from that file):
-// nothing when there is none or it follows another file. Logs what it dropped.
+// nothing when there is none. Logs what it dropped and what it kept aside; fails only
+// when a damaged journal cannot be kept aside (nothing is written then).
 Replay replay_journal(const std::filesystem::path& store_file, Store& store);
 
 }  // namespace zenip::server::persist

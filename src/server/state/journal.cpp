@@ -14,6 +14,7 @@
 #include "server/persist/journal_entry.hpp"
 #include "server/persist/journal_file.hpp"
 #include "server/persist/layout.hpp"
+#include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -71,13 +72,27 @@ Journal::Journal(ServerState& state)
     state_.journal_marks.threads.clear();
     state_.journal_marks.all_threads = false;
   }
+  checkpoint_image_ = image_;
   durable_ = written_;
-  if (state_.journal_replayed) {
-    // What the replay added is in no file but the old journal: a state.json that holds
-    // it comes first, then the journal that follows that file.
-    if (!save_whole()) throw Error("the changes read back from " + path_.string() + " could not be saved");
+  const persist::Replay& replay = state_.journal_replay;
+  // What the replay added is in no file but the old journal: a state.json that holds
+  // it comes first, then the journal that follows that file. Where nothing can be
+  // written, an old journal that holds it all goes on taking appends.
+  bool started = false;
+  if (replay.applied > 0) {
+    started = save_whole();
   } else {
-    start_file(hash_of_store_file(state_.state_path));
+    try {
+      start_file(hash_of_store_file(state_.state_path), {});
+      started = true;
+    } catch (...) {
+      log::error(journal_target, "could not start a new journal: {}", current_error().message());
+    }
+  }
+  if (!started) {
+    if (!replay.append_at) throw Error("the changes read back from " + path_.string() + " could not be saved");
+    continue_file(*replay.append_at);
+    log::warn(journal_target, "{} goes on from where it was: no new journal could be written", path_.string());
   }
   writer_ = std::thread([this] { run(); });
 }
@@ -89,6 +104,7 @@ Journal::~Journal() {
   }
   wake_cv_.notify_one();
   if (writer_.joinable()) writer_.join();
+  if (limit_thread_.joinable()) limit_thread_.join();
   try {
     // Whatever came after the last pass is written now, so a waiter is never left hanging.
     std::lock_guard file(file_mutex_);
@@ -96,15 +112,27 @@ Journal::~Journal() {
   } catch (...) {
     log::error(journal_target, "the journal's last pass: {}", current_error().message());
   }
-  release(~std::uint64_t{0});
+  // Nothing more will be written: whoever still waits is told so.
+  fail(~std::uint64_t{0}, "the server stopped before it could write the journal");
 }
 
-void Journal::start_file(std::optional<std::uint64_t> follows) {
-  const std::string start = persist::journal_start(follows);
+void Journal::start_file(std::optional<std::uint64_t> follows, std::string_view carried) {
+  std::string start = persist::journal_start(follows);
+  start.append(carried);
   auto failure = fs::replace_file(path_, start, {.mode = 0600});
   if (failure) throw Error("writing " + failure->temporary.string(), Error::from_errno(failure->error_number));
   fd_ = fs::open_append(path_);
-  size_ = start.size();
+  file_size_ = start.size();
+  size_ = file_size_;
+  torn_ = false;
+}
+
+void Journal::continue_file(std::uint64_t end) {
+  fd_ = fs::open_append(path_);
+  file_size_ = end;
+  size_ = end;
+  // The tail an append cut short goes before the next append; failing that, it does then.
+  torn_ = fs::truncate_to(fd_.get(), end) != 0;
 }
 
 void Journal::wake() {
@@ -113,22 +141,50 @@ void Journal::wake() {
   wake_cv_.notify_one();
 }
 
+bool Journal::holding_failure() const {
+  std::lock_guard lock(waiters_mutex_);
+  return append_trouble_.has_value();
+}
+
 void Journal::run() {
+  // While appends fail, the writer tries again this often without being woken, so
+  // what is held goes out once the disk takes it even when no commit comes.
+  constexpr auto retry_period = std::chrono::milliseconds(500);
   for (;;) {
     {
       std::unique_lock lock(wake_mutex_);
-      wake_cv_.wait(lock, [&] { return stopping_ || wake_pending_.load(std::memory_order_acquire); });
+      auto ready = [&] { return stopping_ || wake_pending_.load(std::memory_order_acquire); };
+      if (holding_failure()) {
+        wake_cv_.wait_for(lock, retry_period, ready);
+      } else {
+        wake_cv_.wait(lock, ready);
+      }
       if (stopping_) return;
       wake_pending_.store(false, std::memory_order_release);
     }
     try {
       std::lock_guard file(file_mutex_);
       write_pending();
-      if (size_.load() > limit_) checkpoint_held();
     } catch (...) {
       log::error(journal_target, "the journal's writer: {}", current_error().message());
     }
+    if (size_.load() > limit_) start_limit_checkpoint();
   }
+}
+
+// A full save of its own when the journal outgrew its limit, on a thread of its own so
+// that the writer goes on appending meanwhile.
+void Journal::start_limit_checkpoint() {
+  if (limit_checkpoint_.exchange(true)) return;
+  if (limit_thread_.joinable()) limit_thread_.join();
+  limit_thread_ = std::thread([this] {
+    try {
+      checkpoint();
+    } catch (...) {
+      log::error(journal_target, "the journal's full save: {}", current_error().message());
+    }
+    limit_checkpoint_ = false;
+  });
 }
 
 // One pass: what the commits since the last one changed, appended and made durable.
@@ -141,70 +197,240 @@ bool Journal::write_pending() {
     auto store = state_.lock_store();
     auto& marks = state_.journal_marks;
     commit = marks.commit;
-    if (commit <= written_) return true;
-    entry = persist::diff_stores(image_, *store, commit, marks.threads, marks.all_threads);
-    marks.threads.clear();
-    marks.all_threads = false;
-    if (check_) {
-      bytes = persist::frame(record::to_compact(entry));
-      persist::apply_entry(image_, std::move(entry));
-      if (!(image_ == *store)) {
-        log::error(journal_target, "the journal missed a change: {} differs from the store", first_difference(image_, *store));
-        std::abort();
+    if (commit > written_) {
+      entry = persist::diff_stores(image_, *store, commit, marks.threads, marks.all_threads);
+      marks.threads.clear();
+      marks.all_threads = false;
+      if (check_) {
+        bytes = persist::frame(record::to_compact(entry));
+        unapplied_.push_back(entry);
+        persist::apply_entry(image_, std::move(entry));
+        if (!(image_ == *store)) {
+          log::error(journal_target, "the journal missed a change: {} differs from the store",
+                     first_difference(image_, *store));
+          std::abort();
+        }
       }
     }
   }
-  if (!check_) {
-    bytes = persist::frame(record::to_compact(entry));
-    persist::apply_entry(image_, std::move(entry));
-  }
-  written_ = commit;
-  if (!broken_) {
-    int error = fs::write_all(fd_.get(), bytes);
-    if (error == 0) error = fs::sync_data(fd_.get());
-    if (error == 0) {
-      size_ += bytes.size();
-      release(commit);
-      return true;
+  if (commit > written_) {
+    if (!check_) {
+      bytes = persist::frame(record::to_compact(entry));
+      unapplied_.push_back(entry);
+      persist::apply_entry(image_, std::move(entry));
     }
-    log::error(journal_target, "could not write the journal {}: {}; the whole store is saved instead", path_.string(),
-               Error::from_errno(error).message());
+    written_ = commit;
+    unapplied_bytes_ += bytes.size();
+    if (unapplied_bytes_ > limit_) {
+      // The checkpoint's copy would take longer to bring up than to copy afresh.
+      unapplied_.clear();
+      unapplied_bytes_ = 0;
+      checkpoint_copy_stale_ = true;
+    }
+    if (!folded_) {
+      pending_ += bytes;
+      pending_commit_ = commit;
+      if (pending_.size() > limit_) {
+        // Held too long: the copy holds it all, and a whole save writes it once it can.
+        std::string().swap(pending_);
+        folded_ = true;
+      }
+    }
   }
-  // The copy holds the change, so a whole save writes it. Failing that too, the
-  // commits go on as they would without a journal, each pass trying again: logged,
-  // as a failed save is.
-  const bool saved = save_whole();
-  release(commit);
-  return saved;
+  return flush_pending();
+}
+
+// What is pending goes to the disk: true when nothing is left pending.
+bool Journal::flush_pending() {
+  if (folded_) {
+    if (!save_whole()) {
+      fail(written_, append_trouble().value_or(WriteTrouble{"the whole store could not be written", {}}).cause);
+      return false;
+    }
+    folded_ = false;
+    std::string().swap(pending_);
+    recovered();
+    release(written_);
+    return true;
+  }
+  if (pending_.empty()) return true;
+  int error = 0;
+  if (torn_) {
+    error = fs::truncate_to(fd_.get(), file_size_);
+    if (error == 0) torn_ = false;
+  }
+  if (error == 0) {
+    error = fs::write_all(fd_.get(), pending_);
+    if (error != 0) torn_ = true;
+  }
+  if (error == 0) error = fs::sync_data(fd_.get());
+  if (error != 0) {
+    // Cut back now what the failed append left, so no half frame ever comes before a whole one.
+    if (torn_ && fs::truncate_to(fd_.get(), file_size_) == 0) torn_ = false;
+    fail(pending_commit_, "writing " + path_.string() + ": " + Error::from_errno(error).message());
+    return false;
+  }
+  file_size_ += pending_.size();
+  size_ = file_size_;
+  if (marking_) after_mark_ += pending_;
+  pending_.clear();
+  recovered();
+  release(pending_commit_);
+  return true;
 }
 
 bool Journal::checkpoint() {
-  std::lock_guard file(file_mutex_);
-  return checkpoint_held();
-}
-
-bool Journal::checkpoint_held() {
-  // The journal first holds everything, so a failed write of state.json loses nothing.
-  write_pending();
-  const bool saved = save_whole();
-  release(written_);
-  return saved;
-}
-
-// state.json from the copy, then a new journal that follows it. Until both are
-// written the journal counts as broken: its entries would follow a copy no file holds.
-bool Journal::save_whole() {
-  broken_ = true;
+  std::lock_guard one(checkpoint_mutex_);
+  std::vector<persist::JournalEntry> entries;
+  std::uint64_t through = 0;
+  {
+    std::lock_guard file(file_mutex_);
+    // The journal first holds everything, so that what state.json is written from is
+    // on disk whatever becomes of the file.
+    if (!write_pending()) return false;
+    through = written_;
+    if (checkpoint_copy_stale_) {
+      checkpoint_image_ = image_;
+      checkpoint_copy_stale_ = false;
+      unapplied_.clear();
+    }
+    entries.swap(unapplied_);
+    unapplied_bytes_ = 0;
+    marking_ = true;
+    after_mark_.clear();
+  }
+  auto end_marking = [&] {
+    std::lock_guard file(file_mutex_);
+    marking_ = false;
+    std::string().swap(after_mark_);
+  };
+  std::string bytes;
   try {
-    const std::string& bytes = persist::write_store(image_);
-    persist::write_file_atomically(state_.state_path, bytes);
-    start_file(persist::state_hash(bytes));
+    // Neither the state lock nor the writer is held from here to the new journal.
+    for (auto& entry : entries) persist::apply_entry(checkpoint_image_, std::move(entry));
+    bytes = persist::write_store(checkpoint_image_);
   } catch (...) {
+    // The copy can no longer be trusted: the next checkpoint copies the writer's.
+    std::lock_guard file(file_mutex_);
+    checkpoint_copy_stale_ = true;
+    marking_ = false;
     log::error(journal_target, "could not persist state: {}", current_error().message());
     return false;
   }
-  broken_ = false;
+  const std::uint64_t hash = persist::state_hash(bytes);
+  {
+    // The mark before the file: a journal that follows the old state.json still
+    // leads to the new one, whenever the process ends.
+    std::lock_guard file(file_mutex_);
+    pending_ += persist::mark_frame(hash, through);
+    if (pending_commit_ < written_) pending_commit_ = written_;
+    if (!flush_pending()) {
+      marking_ = false;
+      return false;
+    }
+  }
+  try {
+    persist::write_file_atomically(state_.state_path, bytes);
+  } catch (...) {
+    const std::string failure = current_error().message();
+    log::error(journal_target, "could not persist state: {}; the journal keeps every change meanwhile", failure);
+    note_checkpoint(failure);
+    end_marking();
+    return false;
+  }
+  std::string().swap(bytes);
+  {
+    std::lock_guard file(file_mutex_);
+    try {
+      start_file(hash, after_mark_);
+      note_checkpoint(std::nullopt);
+    } catch (...) {
+      // The old journal is whole and its mark leads to the new file: it goes on.
+      const std::string failure = current_error().message();
+      log::error(journal_target, "could not start a new journal: {}; {} goes on", failure, path_.string());
+      note_checkpoint(failure);
+    }
+    marking_ = false;
+    std::string().swap(after_mark_);
+  }
   return true;
+}
+
+// state.json from the writer's copy, then a new journal that follows it: at start and
+// after what was held outgrew the limit. The file lock is held.
+bool Journal::save_whole() {
+  try {
+    const std::string& bytes = persist::write_store(image_);
+    persist::write_file_atomically(state_.state_path, bytes);
+    const std::uint64_t hash = persist::state_hash(bytes);
+    start_file(hash, {});
+    // The checkpoint's copy follows on from the file just written.
+    unapplied_.clear();
+    unapplied_bytes_ = 0;
+    checkpoint_copy_stale_ = true;
+  } catch (...) {
+    const std::string failure = current_error().message();
+    log::error(journal_target, "could not persist state: {}", failure);
+    note_checkpoint(failure);
+    return false;
+  }
+  note_checkpoint(std::nullopt);
+  return true;
+}
+
+void Journal::fail(std::uint64_t commit, const std::string& cause) {
+  std::vector<std::shared_ptr<async::detail::Waiter>> woken;
+  {
+    std::lock_guard lock(waiters_mutex_);
+    if (!append_trouble_) {
+      append_trouble_ = WriteTrouble{cause, server_now()};
+      if (commit != ~std::uint64_t{0}) {
+        log::error(journal_target, "could not persist state: {}; changes are answered as not saved until it can be written",
+                   cause);
+      }
+    } else {
+      append_trouble_->cause = cause;
+    }
+    std::uint64_t now = failed_.load();
+    while (now < commit && !failed_.compare_exchange_weak(now, commit)) {
+    }
+    std::erase_if(waiters_, [&](auto& waiting) {
+      if (waiting.first > commit) return false;
+      if (auto waiter = waiting.second.lock()) woken.push_back(std::move(waiter));
+      return true;
+    });
+  }
+  durable_cv_.notify_all();
+  for (auto& waiter : woken) waiter->wake();
+}
+
+void Journal::recovered() {
+  std::lock_guard lock(waiters_mutex_);
+  if (!append_trouble_) return;
+  log::info(journal_target, "{} is written again (it could not be since {})", path_.string(),
+            time::to_rfc3339(append_trouble_->since));
+  append_trouble_.reset();
+}
+
+void Journal::note_checkpoint(std::optional<std::string> failure) {
+  std::lock_guard lock(waiters_mutex_);
+  if (!failure) {
+    checkpoint_trouble_.reset();
+  } else if (!checkpoint_trouble_) {
+    checkpoint_trouble_ = WriteTrouble{std::move(*failure), server_now()};
+  } else {
+    checkpoint_trouble_->cause = std::move(*failure);
+  }
+}
+
+std::optional<WriteTrouble> Journal::append_trouble() const {
+  std::lock_guard lock(waiters_mutex_);
+  return append_trouble_;
+}
+
+std::optional<WriteTrouble> Journal::checkpoint_trouble() const {
+  std::lock_guard lock(waiters_mutex_);
+  return checkpoint_trouble_;
 }
 
 void Journal::release(std::uint64_t commit) {
@@ -224,20 +450,45 @@ void Journal::release(std::uint64_t commit) {
   for (auto& waiter : woken) waiter->wake();
 }
 
+namespace {
+
+[[noreturn]] void not_saved(const std::optional<WriteTrouble>& trouble) {
+  throw Error::from_body(
+      ErrorBody{"internal", "the change could not be saved: " + (trouble ? trouble->cause : std::string("the journal failed"))});
+}
+
+}  // namespace
+
 async::Task<void> Journal::wait_durable(std::uint64_t commit) {
-  if (durable(commit)) co_return;
-  auto waiter = std::make_shared<async::detail::Waiter>(co_await boost::asio::this_coro::executor);
-  {
-    std::lock_guard lock(waiters_mutex_);
+  for (;;) {
     if (durable(commit)) co_return;
-    waiters_.emplace_back(commit, waiter);
+    auto waiter = std::make_shared<async::detail::Waiter>(co_await boost::asio::this_coro::executor);
+    std::optional<WriteTrouble> trouble;
+    bool failed = false;
+    {
+      std::lock_guard lock(waiters_mutex_);
+      if (durable(commit)) co_return;
+      if (failed_.load() >= commit) {
+        failed = true;
+        trouble = append_trouble_;
+      } else {
+        waiters_.emplace_back(commit, waiter);
+      }
+    }
+    if (failed) not_saved(trouble);
+    co_await waiter->sleep();
+    if (durable(commit)) co_return;
+    if (failed_.load() >= commit) not_saved(append_trouble());
   }
-  co_await waiter->sleep();
 }
 
 void Journal::wait_durable_blocking(std::uint64_t commit) {
   std::unique_lock lock(waiters_mutex_);
-  durable_cv_.wait(lock, [&] { return durable(commit); });
+  durable_cv_.wait(lock, [&] { return durable(commit) || failed_.load() >= commit; });
+  if (durable(commit)) return;
+  const std::optional<WriteTrouble> trouble = append_trouble_;
+  lock.unlock();
+  not_saved(trouble);
 }
 
 }  // namespace zenip::server

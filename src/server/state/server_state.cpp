@@ -106,14 +106,14 @@ void ServerState::keep_status_socket(std::string path) {
 
 std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state_path) {
   Store store = persist::load_store(state_path);
-  const persist::Replay replay = persist::replay_journal(state_path, store);
+  persist::Replay replay = persist::replay_journal(state_path, store);
   if (replay.applied > 0) {
     log::info("zenip::server::store", "{} changes since the last save were read back from the journal", replay.applied);
   }
   auto state = std::make_shared<ServerState>(state_path, std::move(store));
-  state->journal_replayed = replay.applied > 0 || replay.kept_aside.has_value();
   state->journal_marks.commit = replay.commit;
   state->commits = replay.commit;
+  state->journal_replay = std::move(replay);
   return state;
 }
 

@@ -57,6 +57,7 @@
 #include "server/search/search_cache.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/permissions/watches.hpp"
+#include "server/persist/journal_file.hpp"
 #include "server/state/store.hpp"
 #include "server/state/store_changes.hpp"
 #include "server/tabs/tabs.hpp"
@@ -173,8 +174,8 @@ class ServerState {
   // The conversations' statuses kept between passes (server/waits/status_cache.hpp),
   // under the state lock.
   const std::unique_ptr<StatusCache> status_cache;
-  // Whether the journal replayed at load added to what state.json holds.
-  bool journal_replayed = false;
+  // What the journal's replay at load added to state.json, and what it kept aside.
+  persist::Replay journal_replay;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.
