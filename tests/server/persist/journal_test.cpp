@@ -146,11 +146,13 @@ struct JournalHome {
   Store base = journal_base();
   std::vector<Store> after;       // the store after each entry
   std::vector<std::size_t> ends;  // the journal's size after each entry
+  std::size_t header_end = 0;
 
   JournalHome() {
     const std::string& bytes = write_store(base);
     fs::write_file_atomic(state, bytes, 0600);
     std::string text = journal_start(state_hash(bytes));
+    header_end = text.size();
     Store now = base;
     for (int i = 4; i <= 6; ++i) {
       Store next = now;
@@ -240,6 +242,121 @@ TEST(JournalReplay, AJournalWithoutAStateFileFollowsTheEmptyStore) {
   Store store;
   EXPECT_EQ(replay_journal(state, store).applied, 1u);
   EXPECT_TRUE(store == next);
+}
+
+struct DamageCase {
+  std::string name;
+  std::function<void(std::string&, const JournalHome&)> damage;
+  std::size_t applied;                               // the entries before the damage
+  std::function<std::size_t(const JournalHome&)> at;  // where the damage starts
+};
+
+TEST(JournalReplay, EveryKindOfDamageKeepsTheJournalAsideAndNamesWhereItStarts) {
+  auto zeros = [](std::string& text, std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < from + count && i < text.size(); ++i) text[i] = '\0';
+  };
+  const std::vector<DamageCase> cases = {
+      {"the high byte of an entry's length flipped",
+       [](std::string& t, const JournalHome& h) { t[h.ends[0] + 3] ^= 0x40; }, 1,
+       [](const JournalHome& h) { return h.ends[0]; }},
+      {"zeros over an entry's beginning and more",
+       [&](std::string& t, const JournalHome& h) { zeros(t, h.ends[0], h.ends[1] - h.ends[0] + 20); }, 1,
+       [](const JournalHome& h) { return h.ends[0]; }},
+      {"zeros inside an entry", [&](std::string& t, const JournalHome& h) { zeros(t, h.ends[0] + 20, 30); }, 1,
+       [](const JournalHome& h) { return h.ends[0]; }},
+      {"a byte of the last entry flipped", [](std::string& t, const JournalHome& h) { t[h.ends[1] + 20] ^= 0x01; }, 2,
+       [](const JournalHome& h) { return h.ends[1]; }},
+      {"the high byte of the last entry's length flipped",
+       [](std::string& t, const JournalHome& h) { t[h.ends[1] + 3] ^= 0x40; }, 2,
+       [](const JournalHome& h) { return h.ends[1]; }},
+      {"the last entry's length one more", [](std::string& t, const JournalHome& h) { t[h.ends[1]] += 1; }, 2,
+       [](const JournalHome& h) { return h.ends[1]; }},
+      {"the last entry's checksum flipped", [](std::string& t, const JournalHome& h) { t[h.ends[1] + 6] ^= 0x01; }, 2,
+       [](const JournalHome& h) { return h.ends[1]; }},
+      {"a piece cut out of the middle", [](std::string& t, const JournalHome& h) { t.erase(h.ends[0] + 10, 30); }, 1,
+       [](const JournalHome& h) { return h.ends[0]; }},
+      {"a byte of the header flipped", [](std::string& t, const JournalHome&) { t[14] ^= 0x01; }, 0,
+       [](const JournalHome&) { return std::size_t{0}; }},
+      {"a header of a later format",
+       [](std::string& t, const JournalHome& h) {
+         t = frame(record::to_compact(JournalHeader{2, state_hash(fs::read_file(h.state))})) + t.substr(h.header_end);
+       },
+       0, [](const JournalHome&) { return std::size_t{0}; }},
+      {"a header naming no state.json beside one",
+       [](std::string& t, const JournalHome& h) { t = journal_start(std::nullopt) + t.substr(h.header_end); }, 0,
+       [](const JournalHome&) { return std::size_t{0}; }},
+      {"a header naming another state.json",
+       [](std::string& t, const JournalHome& h) { t = journal_start(12345) + t.substr(h.header_end); }, 0,
+       [](const JournalHome&) { return std::size_t{0}; }},
+      {"an empty journal", [](std::string& t, const JournalHome&) { t.clear(); }, 0,
+       [](const JournalHome&) { return std::size_t{0}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JournalHome home;
+    std::string text = home.journal_text();
+    c.damage(text, home);
+    fs::write_file_atomic(home.journal, text, 0600);
+    Store store = home.base;
+    Replay replay = replay_journal(home.state, store);
+    EXPECT_EQ(replay.applied, c.applied);
+    EXPECT_TRUE(store == (c.applied == 0 ? home.base : home.after[c.applied - 1]));
+    ASSERT_TRUE(replay.kept_aside);
+    EXPECT_EQ(replay.kept_aside->filename(), "state.journal.bad-1");
+    EXPECT_EQ(fs::read_file(*replay.kept_aside), text);
+    EXPECT_EQ(replay.damaged_at, c.at(home));
+    EXPECT_FALSE(replay.damage.empty());
+    EXPECT_FALSE(replay.append_at);
+    EXPECT_FALSE(fsys::exists(home.journal));
+  }
+}
+
+TEST(JournalReplay, AJournalWithoutItsStateFileIsKeptAside) {
+  JournalHome home;
+  fsys::remove(home.state);
+  Store store;
+  Replay replay = replay_journal(home.state, store);
+  EXPECT_EQ(replay.applied, 0u);
+  ASSERT_TRUE(replay.kept_aside);
+  EXPECT_EQ(replay.damage, "it follows a state.json that is not there");
+}
+
+TEST(JournalReplay, ATailCutAnywhereInTheLastEntryLeavesTheJournalToGoOnFromTheEntryBefore) {
+  JournalHome home;
+  const std::string whole = home.journal_text();
+  for (std::size_t cut = home.ends[1] + 1; cut < whole.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    fs::write_file_atomic(home.journal, whole.substr(0, cut), 0600);
+    Store store = home.base;
+    Replay replay = replay_journal(home.state, store);
+    ASSERT_FALSE(replay.kept_aside) << replay.damage;
+    EXPECT_EQ(replay.applied, 2u);
+    EXPECT_EQ(replay.append_at, home.ends[1]);
+  }
+}
+
+TEST(JournalReplay, ACheckpointsMarkLeadsTheJournalOnToTheStateFileWrittenAfterIt) {
+  // A kill after the checkpoint's state.json took its place, before its new journal:
+  // the old journal's mark names the new file, and only what came after the mark's
+  // commit is applied to it.
+  JournalHome home;
+  const std::string whole = home.journal_text();
+  const std::string& saved = write_store(home.after[1]);
+  std::string text = whole.substr(0, home.ends[1]) + mark_frame(state_hash(saved), 5) + whole.substr(home.ends[1]);
+  fs::write_file_atomic(home.journal, text, 0600);
+  fs::write_file_atomic(home.state, saved, 0600);
+  Store store = home.after[1];
+  Replay replay = replay_journal(home.state, store);
+  EXPECT_FALSE(replay.kept_aside) << replay.damage;
+  EXPECT_EQ(replay.applied, 1u);
+  EXPECT_EQ(replay.commit, 6u);
+  EXPECT_TRUE(store == home.after[2]);
+  // Read onto the file before the checkpoint, the mark changes nothing.
+  fs::write_file_atomic(home.state, write_store(home.base), 0600);
+  store = home.base;
+  replay = replay_journal(home.state, store);
+  EXPECT_EQ(replay.applied, 3u);
+  EXPECT_TRUE(store == home.after[2]);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The journal when the disk does not cooperate, through the file layer's fault seam: a
+// commit is answered as saved only once a restart would find it; one the disk refused
+// is answered with the error, kept, and written once the disk takes it again, with no
+// commit needed to start it; a full save that fails leaves the journal going.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "server/persist/ids.hpp"
+#include "server/persist/journal_file.hpp"
+#include "server/persist/load.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/journal.hpp"
+#include "server/state/server_state.hpp"
+#include "support/eventually.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::server::persist {
+namespace {
+
+namespace fsys = std::filesystem;
+
+struct FaultCleared {
+  ~FaultCleared() { fs::set_write_fault(std::nullopt); }
+};
+
+// A state as the server runs it: the journal on, commits leaving full saves to the saver.
+std::shared_ptr<ServerState> running_state(const fsys::path& home) {
+  auto state = new_server_state(home / "state.json");
+  state->start_journal();
+  state->saver_running = true;
+  return state;
+}
+
+// One commit adding a session named `name`; whether it was answered as saved, and
+// the error it was answered with otherwise.
+bool add_session(ServerState& state, const std::string& name, std::string* error = nullptr) {
+  commit_state_events(state, [&](Store& store, ChangeList& changes) {
+    model::Session session;
+    session.id = mint_id(store.counters, IdKind::session);
+    session.name = name;
+    store.sessions.push_back(session);
+    changes.push(session.id, std::nullopt, model::SessionClosed{});
+  });
+  try {
+    state.journal()->wait_durable_blocking(state.commits.load());
+    return true;
+  } catch (const Error& failure) {
+    if (error) *error = failure.message();
+    return false;
+  }
+}
+
+// The sessions a restart would find now: the home's files copied (as a kill leaves
+// them) and loaded with the journal replayed, which must find no damage.
+std::set<std::string> sessions_after_restart(const fsys::path& home, bool journal_only_whole = true) {
+  zenip::testing::TempDir copy;
+  for (const char* name : {"state.json", "state.journal"}) {
+    if (fsys::exists(home / name)) fsys::copy_file(home / name, copy / name);
+  }
+  Store store = load_store(copy / "state.json");
+  const Replay replay = replay_journal(copy / "state.json", store);
+  if (journal_only_whole) {
+    EXPECT_FALSE(replay.kept_aside) << replay.damage;
+  }
+  std::set<std::string> names;
+  for (const auto& session : store.sessions) names.insert(session.name);
+  return names;
+}
+
+class JournalFaults : public ::testing::TestWithParam<int> {};
+
+TEST_P(JournalFaults, ARefusedAppendIsAnsweredAsNotSavedAndWrittenOnceTheDiskTakesIt) {
+  FaultCleared cleared;
+  zenip::testing::TempDir home;
+  auto state = running_state(home.path());
+  ASSERT_TRUE(add_session(*state, "before"));
+
+  fs::set_write_fault(fs::WriteFault{home.path(), GetParam()});
+  std::string error;
+  EXPECT_FALSE(add_session(*state, "while failing", &error));
+  EXPECT_EQ(error, "the change could not be saved: writing " + (home.path() / "state.journal").string() + ": " +
+                       Error::from_errno(GetParam()).message());
+  auto trouble = state->journal()->append_trouble();
+  ASSERT_TRUE(trouble);
+  EXPECT_NE(trouble->cause.find(Error::from_errno(GetParam()).message()), std::string::npos);
+  EXPECT_FALSE(add_session(*state, "still failing"));
+  // A kill now: what was answered as saved is there, what was not is not, and the
+  // half of an append the full disk took was cut back.
+  EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before"}));
+
+  // The disk takes writes again: what was held goes out without another commit.
+  fs::set_write_fault(std::nullopt);
+  EXPECT_TRUE(zenip::testing::eventually([&] { return !state->journal()->append_trouble(); }));
+  EXPECT_EQ(sessions_after_restart(home.path()), (std::set<std::string>{"before", "while failing", "still failing"}));
+  EXPECT_TRUE(add_session(*state, "after"));
+  EXPECT_EQ(sessions_after_restart(home.path()).count("after"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskFullAndReadOnly, JournalFaults, ::testing::Values(ENOSPC, EROFS),
+                         [](const auto& info) { return info.param == ENOSPC ? "disk_full" : "read_only"; });
+
+TEST(JournalFaults, AFailedFullSaveLeavesTheJournalGoing) {
+  FaultCleared cleared;
+  zenip::testing::TempDir home;
+  auto state = running_state(home.path());
+  ASSERT_TRUE(add_session(*state, "first"));
+  // state.json cannot be replaced; the journal beside it can still be written.
+  fs::set_write_fault(fs::WriteFault{home.path() / "state.json", EROFS});
+  EXPECT_FALSE(state->journal()->checkpoint());
+  ASSERT_TRUE(state->journal()->checkpoint_trouble());
+  EXPECT_FALSE(state->journal()->append_trouble());
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(add_session(*state, "after " + std::to_string(i)));
+  EXPECT_EQ(sessions_after_restart(home.path()).size(), 21u);
+
+  fs::set_write_fault(std::nullopt);
+  EXPECT_TRUE(state->journal()->checkpoint());
+  EXPECT_FALSE(state->journal()->checkpoint_trouble());
+  // state.json alone now holds them all.
+  Store saved = load_store(home / "state.json");
+  EXPECT_EQ(saved.sessions.size(), 21u);
+  ASSERT_TRUE(add_session(*state, "last"));
+  EXPECT_EQ(sessions_after_restart(home.path()).size(), 22u);
+}
+
+TEST(JournalFaults, AServerStartsOnAFullDiskAndGoesOnWithTheJournalItFound) {
+  FaultCleared cleared;
+  zenip::testing::TempDir home;
+  {
+    auto state = running_state(home.path());
+    // Gone without a full save, as after a kill: the change is in the journal alone.
+    ASSERT_TRUE(add_session(*state, "kept in the journal"));
+  }
+  fs::set_write_fault(fs::WriteFault{home.path() / "state.json", ENOSPC});
+  auto state = running_state(home.path());
+  EXPECT_TRUE(add_session(*state, "after the restart"));
+  fs::set_write_fault(std::nullopt);
+  EXPECT_EQ(sessions_after_restart(home.path()),
+            (std::set<std::string>{"kept in the journal", "after the restart"}));
+}
+
+}  // namespace
+}  // namespace zenip::server::persist
