@@ -10,6 +10,7 @@
 #include "server/api/answer.hpp"
 #include "server/api/families.hpp"
 #include "server/links/link_lookups.hpp"
+#include "server/state/commit.hpp"
 #include "server/state/journal.hpp"
 #include "server/state/server_state.hpp"
 
@@ -85,20 +86,35 @@ async::Task<DispatchResult> dispatch_method(Call call) {
   try {
     const std::uint64_t commits_before = call.state->commits.load(std::memory_order_acquire);
     MethodResult result;
-    if (row->written) {
-      result = MethodResult::written(row->written(call));
-    } else if (row->now) {
-      result = row->now(call);
+    // The commit the answer waits for: a handler that runs on this thread alone is
+    // watched for its own; one that may go on elsewhere waits for all made meanwhile.
+    std::uint64_t wait_for = 0;
+    bool own_only = false;
+    if (row->written || row->now) {
+      OwnCommits own;
+      result = row->written ? MethodResult::written(row->written(call)) : row->now(call);
+      wait_for = own.last();
+      // Commits of other requests meanwhile still come first (in order), but their
+      // failure is theirs to tell.
+      if (wait_for == 0 && call.state->commits.load(std::memory_order_acquire) > commits_before) own_only = true;
+      if (own_only) wait_for = call.state->commits.load(std::memory_order_acquire);
     } else {
       result = co_await row->waits(call);
+      const std::uint64_t commits_after = call.state->commits.load(std::memory_order_acquire);
+      if (commits_after > commits_before) wait_for = commits_after;
     }
     links::forget_links_after(call.method, call.params);
     // A request that committed answers once its commit is on disk: what the caller is
-    // told was taken survives a crash. (A commit of another request in the meantime
-    // costs at most the same group's wait.)
-    const std::uint64_t commits_after = call.state->commits.load(std::memory_order_acquire);
-    if (commits_after > commits_before) {
-      if (Journal* journal = call.state->journal()) co_await journal->wait_durable(commits_after);
+    // told was taken survives a crash; when it cannot be written, the answer says so.
+    // (A commit of another request in the meantime costs at most the same group's wait.)
+    if (wait_for > 0) {
+      if (Journal* journal = call.state->journal()) {
+        if (own_only) {
+          co_await journal->wait_settled(wait_for);
+        } else {
+          co_await journal->wait_durable(wait_for);
+        }
+      }
     }
     co_return result;
   } catch (const Error& error) {

@@ -10,7 +10,11 @@ namespace zenip::server {
 
 namespace {
 thread_local ChangeList* running_changes = nullptr;
+thread_local OwnCommits* own_commits = nullptr;
 }  // namespace
+
+OwnCommits::OwnCommits() : outer_(own_commits) { own_commits = this; }
+OwnCommits::~OwnCommits() { own_commits = outer_; }
 
 ChangeList* committing_changes() { return running_changes; }
 
@@ -91,6 +95,7 @@ bool mark_commit(ServerState& state, ChangeList& changes, const Numbered& number
   if (changes.skip_save && !numbered.logged) return false;
   ++marks.commit;
   state.commits.store(marks.commit, std::memory_order_release);
+  for (OwnCommits* watch = own_commits; watch != nullptr; watch = watch->outer_) watch->last_ = marks.commit;
   return true;
 }
 

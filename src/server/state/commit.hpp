@@ -79,6 +79,24 @@ class CommittingScope {
   ChangeList* outer_;
 };
 
+// For its scope, the number of the last commit that changed the store on this thread:
+// a request handled on one thread waits for its own commit alone, so a failure to save
+// another request's change is never its answer.
+class OwnCommits {
+ public:
+  OwnCommits();
+  ~OwnCommits();
+  OwnCommits(const OwnCommits&) = delete;
+  OwnCommits& operator=(const OwnCommits&) = delete;
+  // 0 when none was made.
+  std::uint64_t last() const { return last_; }
+
+ private:
+  friend bool mark_commit(ServerState&, ChangeList&, const struct Numbered&);
+  std::uint64_t last_ = 0;
+  OwnCommits* outer_;
+};
+
 inline void push_outgoing_event(ChangeList& changes, std::optional<std::string> session_id,
                                 std::optional<std::string> document_id, model::EventPayload payload) {
   changes.push(std::move(session_id), std::move(document_id), std::move(payload));

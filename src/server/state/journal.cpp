@@ -482,6 +482,19 @@ async::Task<void> Journal::wait_durable(std::uint64_t commit) {
   }
 }
 
+async::Task<void> Journal::wait_settled(std::uint64_t commit) {
+  for (;;) {
+    if (durable(commit) || failed_.load() >= commit) co_return;
+    auto waiter = std::make_shared<async::detail::Waiter>(co_await boost::asio::this_coro::executor);
+    {
+      std::lock_guard lock(waiters_mutex_);
+      if (durable(commit) || failed_.load() >= commit) co_return;
+      waiters_.emplace_back(commit, waiter);
+    }
+    co_await waiter->sleep();
+  }
+}
+
 void Journal::wait_durable_blocking(std::uint64_t commit) {
   std::unique_lock lock(waiters_mutex_);
   durable_cv_.wait(lock, [&] { return durable(commit) || failed_.load() >= commit; });

@@ -81,6 +81,8 @@ class Journal {
   // not be saved: <cause>" when the journal could not be written with it.
   async::Task<void> wait_durable(std::uint64_t commit);
   void wait_durable_blocking(std::uint64_t commit);
+  // Returns once every commit up to `commit` is on disk or was answered as not saved.
+  async::Task<void> wait_settled(std::uint64_t commit);
   // A full save now. False when state.json could not be written (logged; the journal
   // still holds every change, or the commits that it does not were answered so).
   bool checkpoint();
