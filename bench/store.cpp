@@ -17,14 +17,23 @@
 //                         milliseconds per save
 //   BM_SaveWhole          save_store end to end: copy, bytes, temporary file, flush,
 //                         rename; milliseconds per save
-// Goals: the lock held at most 50 ms per save; load and save at least as fast as
+//   BM_CommitAnswer       a commit's answer (the change, then its journal group on
+//                         disk) with the journal on, beside the same while full saves
+//                         (checkpoints) of the store run one after another; p50 and
+//                         p99 in microseconds
+// Goals: the lock held at most 50 ms per save; a commit's p99 during checkpoints
+// within 2 times of its p99 without them; load and save at least as fast as
 // Boost.JSON on the same bytes (bytes per second side by side).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <boost/json.hpp>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +41,8 @@
 #include "core/json.hpp"
 #include "core/time.hpp"
 #include "model/event_comment.hpp"
+#include "server/state/commit.hpp"
+#include "server/state/journal.hpp"
 #include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
 #include "server/persist/layout.hpp"
@@ -214,5 +225,45 @@ void BM_SaveWhole(benchmark::State& state) {
   std::filesystem::remove_all(server->state_path.parent_path());
 }
 BENCHMARK(BM_SaveWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One commit as a request makes it: a thread's body edited, then the answer waits for
+// its journal group. With `checkpoints`, full saves run back to back beside it.
+void BM_CommitAnswer(benchmark::State& state, bool checkpoints) {
+  auto server = saving_state();
+  server->start_journal();
+  server->saver_running = true;
+  std::atomic<bool> stop{false};
+  std::atomic<int> saves{0};
+  std::thread saver;
+  if (checkpoints) {
+    saver = std::thread([&] {
+      while (!stop) {
+        if (server->journal()->checkpoint()) ++saves;
+      }
+    });
+  }
+  std::vector<double> answers;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    commit_state_events(*server, [&](Store& store, ChangeList& changes) {
+      auto& thread = store.comments[k++ % store.comments.size()];
+      thread.body += "!";
+      changes.thread_changed(thread.id);
+    });
+    server->journal()->wait_durable_blocking(server->commits.load());
+    answers.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  stop = true;
+  if (saver.joinable()) saver.join();
+  std::sort(answers.begin(), answers.end());
+  state.counters["p50_us"] = answers[answers.size() / 2];
+  state.counters["p99_us"] = answers[answers.size() * 99 / 100];
+  state.counters["checkpoints"] = saves.load();
+  server.reset();
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("zenip-bench-store-" + std::to_string(::getpid())));
+}
+BENCHMARK_CAPTURE(BM_CommitAnswer, no_checkpoints, false)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoints_running, true)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
