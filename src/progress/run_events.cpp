@@ -10,7 +10,12 @@ namespace zenip::progress {
 
 void RunEvents::push(RunEvent event) {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    const std::size_t bytes = event.kind == RunEvent::Kind::lines ? event.lines.size() : 0;
+    if (bytes > 0) {
+      room_.wait(lock, [&] { return queued_bytes_ == 0 || queued_bytes_ + bytes <= lines_limit_; });
+      queued_bytes_ += bytes;
+    }
     events_.push_back(std::move(event));
   }
   ready_.notify_one();
@@ -21,7 +26,17 @@ std::optional<RunEvent> RunEvents::wait_until(std::chrono::steady_clock::time_po
   if (!ready_.wait_until(lock, deadline, [&] { return !events_.empty(); })) return std::nullopt;
   RunEvent event = std::move(events_.front());
   events_.pop_front();
+  if (event.kind == RunEvent::Kind::lines) {
+    queued_bytes_ -= event.lines.size();
+    lock.unlock();
+    room_.notify_all();
+  }
   return event;
+}
+
+std::size_t RunEvents::queued_bytes() {
+  std::lock_guard lock(mutex_);
+  return queued_bytes_;
 }
 
 namespace {

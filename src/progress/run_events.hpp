@@ -1,8 +1,10 @@
 #pragma once
 // What a followed run waits for, in one queue: batches of output lines from the pumps
 // (and each pump's end), the command's exit, and Ctrl-C. Producers are threads of
-// their own; the run loop alone takes events out. Unbounded, so output is never slowed
-// by the loop or the server.
+// their own; the run loop alone takes events out. The lines waiting in it are bounded
+// (`queued_lines_limit` bytes): a pump pushing more waits until the loop took some, so
+// a command that prints faster than the loop reads is slowed down (its pipe fills)
+// instead of growing the runner; nothing is dropped. Every other event goes in at once.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,16 +28,26 @@ struct RunEvent {
   std::optional<std::string> failure;  // exited: waiting for the command failed
 };
 
+inline constexpr std::size_t queued_lines_limit = 4 * 1024 * 1024;
+
 class RunEvents {
  public:
+  explicit RunEvents(std::size_t lines_limit = queued_lines_limit) : lines_limit_(lines_limit) {}
+  // A batch of lines waits while the queue holds `lines_limit` bytes of lines or more
+  // (one batch always goes in when the queue holds none).
   void push(RunEvent event);
   // The oldest event, or none when `deadline` passes first.
   std::optional<RunEvent> wait_until(std::chrono::steady_clock::time_point deadline);
+  // The bytes of lines waiting now.
+  std::size_t queued_bytes();
 
  private:
+  const std::size_t lines_limit_;
   std::mutex mutex_;
   std::condition_variable ready_;
+  std::condition_variable room_;
   std::deque<RunEvent> events_;
+  std::size_t queued_bytes_ = 0;
 };
 
 // What the run keeps of one line: its first 128 KiB (cut between UTF-8 sequences), then

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -18,6 +19,7 @@
 #include "progress/line_ends.hpp"
 #include "progress/run_events.hpp"
 #include "progress/tail_lines.hpp"
+#include "support/eventually.hpp"
 
 namespace zenip::progress {
 namespace {
@@ -229,6 +231,49 @@ TEST(TailLines, AnAddedCopyOutlivesItsText) {
   tail.add_copy("   ");
   tail.keep();
   EXPECT_EQ(tail.joined(), "first");
+}
+
+// A command that prints faster than the run loop reads is held back by its pipe: the
+// lines waiting for the loop stay within the bound, and every byte still arrives, in order.
+TEST(RunEvents, APumpFasterThanTheLoopWaitsAndLosesNothing) {
+  constexpr std::size_t limit = 256 * 1024;
+  RunEvents events(limit);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::thread pump([&] { pump_output(pipe_fds[0], sink, events); });
+  const std::string block = [] {
+    std::string text;
+    for (int i = 0; text.size() < 65536; ++i) text += "line " + std::to_string(i % 1000) + "\n";
+    return text;
+  }();
+  const std::size_t total = 512 * block.size();  // about 32 MiB
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    for (std::size_t sent = 0; sent < total; sent += block.size()) (void)fs::write_all(pipe_fds[1], block);
+    ::close(pipe_fds[1]);
+    written = true;
+  });
+  // Nobody takes anything: the pump fills the bound and then waits, and so does the writer.
+  ASSERT_TRUE(zenip::testing::eventually([&] { return events.queued_bytes() + 64 * 1024 > limit; }));
+  std::this_thread::yield();
+  EXPECT_LE(events.queued_bytes(), limit + 2 * 64 * 1024);
+  EXPECT_FALSE(written.load());
+  std::size_t received = 0;
+  std::size_t most = 0;
+  for (bool ended = false; !ended;) {
+    auto event = events.wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    ASSERT_TRUE(event);
+    most = std::max(most, events.queued_bytes());
+    if (event->kind == RunEvent::Kind::pump_ended) ended = true;
+    received += event->lines.size();
+  }
+  pump.join();
+  writer.join();
+  ::close(pipe_fds[0]);
+  ::close(sink);
+  EXPECT_EQ(received, total);
+  EXPECT_LE(most, limit + 2 * 64 * 1024);
 }
 
 }  // namespace
