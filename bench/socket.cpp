@@ -5,10 +5,16 @@
 // BM_CommentAddRoundTrip times one `comment.add` from send to answer (the answer waits
 // until the journal holds the comment on disk), beside BM_fdatasync, one append and
 // fdatasync of a file in the same home folder.
+// BM_UnfinishedLines: eight connections each send 60 MB of a request line without its
+// line end, on a server of their own; the server's resident memory before (the
+// reference), at its highest while they send, and once they closed. Goals: under
+// 256 MiB while they send, under 100 MiB after.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -139,5 +145,59 @@ void BM_fdatasync(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_fdatasync)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+std::size_t resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
+  }
+  return 0;
+}
+
+void BM_UnfinishedLines(benchmark::State& state) {
+  for (auto _ : state) {
+    ServerProcess own;
+    const std::size_t before = resident_kib(own.pid());
+    std::atomic<bool> sending{true};
+    std::atomic<std::size_t> highest{before};
+    std::thread sampler([&] {
+      while (sending) {
+        highest = std::max(highest.load(), resident_kib(own.pid()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    {
+      std::vector<std::unique_ptr<zenip::bench::Connection>> connections;
+      std::vector<std::thread> senders;
+      for (int i = 0; i < 8; ++i) {
+        connections.push_back(std::make_unique<zenip::bench::Connection>(own));
+        senders.emplace_back([&connection = *connections.back()] {
+          static const std::string start = "{\"id\":\"1\",\"method\":\"status\",\"params\":{\"x\":\"";
+          const std::string piece(1 << 20, 'x');
+          try {
+            connection.send(start);
+            for (int mb = 0; mb < 60; ++mb) connection.send(piece);
+          } catch (const std::exception&) {
+            // refused past the bound over all connections: the server closed it
+          }
+        });
+      }
+      for (auto& sender : senders) sender.join();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    sending = false;
+    sampler.join();
+    // Closed: the memory goes back once the server had a quiet moment.
+    std::size_t after = resident_kib(own.pid());
+    for (int i = 0; i < 100 && after * 1024 >= (std::size_t{100} << 20); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      after = resident_kib(own.pid());
+    }
+    state.counters["MB_before"] = static_cast<double>(before) / 1024;
+    state.counters["MB_highest"] = static_cast<double>(highest.load()) / 1024;
+    state.counters["MB_after_close"] = static_cast<double>(after) / 1024;
+  }
+}
+BENCHMARK(BM_UnfinishedLines)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

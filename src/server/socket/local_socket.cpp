@@ -10,6 +10,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <thread>
@@ -152,11 +153,20 @@ struct Connection : std::enable_shared_from_this<Connection> {
   }
 };
 
-// The bytes read but not yet taken as lines.
+// Past this many bytes without a line feed, a line's start leaves the read buffer.
+constexpr std::size_t spill_line_above = 64 * 1024;
+
+// The bytes read but not yet taken as lines. The start of a long line is kept in the
+// pieces it came in, each taking exactly its bytes, so a connection holds what it was
+// sent and not twice that, as a buffer that doubles would; the line is made whole once
+// its line feed comes, and that room is given back after it.
 struct LineBuffer {
   std::string bytes;
   std::size_t taken = 0;    // bytes before this are consumed
   std::size_t scanned = 0;  // no line feed between taken and this
+  std::vector<std::string> spilled;  // the start of an unfinished line, in order
+  std::size_t spilled_bytes = 0;
+  std::string joined;  // the last long line made whole
 
   std::optional<std::string_view> next_line() {
     auto feed = bytes.find('\n', scanned);
@@ -166,13 +176,32 @@ struct LineBuffer {
     }
     std::string_view line(bytes.data() + taken, feed - taken);
     taken = scanned = feed + 1;
-    return line;
+    if (spilled.empty()) return line;
+    joined.clear();
+    joined.reserve(spilled_bytes + line.size());
+    for (const auto& piece : spilled) joined.append(piece);
+    joined.append(line);
+    std::vector<std::string>().swap(spilled);
+    spilled_bytes = 0;
+    return std::string_view(joined);
   }
-  std::size_t pending() const { return bytes.size() - taken; }
+  std::size_t pending() const { return spilled_bytes + bytes.size() - taken; }
+  // The memory held for the unfinished line.
+  std::size_t holding() const { return pending() == 0 ? 0 : spilled_bytes + bytes.capacity(); }
   void compact() {
     bytes.erase(0, taken);
     scanned -= taken;
     taken = 0;
+    if (bytes.size() >= spill_line_above && scanned == bytes.size()) {
+      spilled.emplace_back(bytes);  // a copy holds exactly its bytes
+      spilled_bytes += bytes.size();
+      bytes.clear();
+      scanned = 0;
+    }
+    if (joined.capacity() >= trim_after_answer_bytes) {
+      std::string().swap(joined);
+      trim_freed_memory_soon();
+    }
   }
 };
 
@@ -391,7 +420,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
                      asio::detached);
     }
     if (!reading) break;
-    if (auto refusal = unfinished_line_refusal(buffer.pending(), unfinished.update(buffer.pending()))) {
+    if (auto refusal = unfinished_line_refusal(buffer.pending(), unfinished.update(buffer.holding()))) {
       log::warn(log_target, "request line refused, connection closed: {}", *refusal);
       replies_pending.fetch_add(1);
       std::string reply;
@@ -399,6 +428,7 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
       connection->send(reply + "\n");
       buffer = LineBuffer{};
       unfinished.update(0);
+      trim_freed_memory_soon();
       refused_line = true;
       break;
     }
@@ -406,6 +436,11 @@ asio::awaitable<void> serve_socket_connection(std::shared_ptr<Connection> connec
     // either, until it has taken most of them.
     co_await connection->wait_for_drain();
     if (co_await read_more(connection->socket, buffer) == 0) break;
+  }
+  if (buffer.spilled_bytes + buffer.joined.capacity() >= trim_after_answer_bytes) {
+    buffer = LineBuffer{};
+    unfinished.update(0);
+    trim_freed_memory_soon();
   }
   for (auto& weak : ending_with_caller) {
     if (auto gone = weak.lock()) gone->fire();
