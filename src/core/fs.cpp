@@ -81,6 +81,20 @@ OwnedFd create_temporary(const std::filesystem::path& target, unsigned mode, std
   return OwnedFd();
 }
 
+// write_all in pieces, each handed to the disk's queue once written (not waited for).
+int write_trickling(int fd, std::string_view bytes) noexcept {
+  constexpr std::size_t piece = std::size_t{1} << 20;
+  std::uint64_t offset = 0;
+  while (!bytes.empty()) {
+    const std::string_view next = bytes.substr(0, piece);
+    if (int error_number = write_all(fd, next)) return error_number;
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(next.size()), SYNC_FILE_RANGE_WRITE);
+    offset += next.size();
+    bytes.remove_prefix(next.size());
+  }
+  return 0;
+}
+
 // The rename reaches the disk only with its folder. A folder that cannot be opened
 // or flushed (some file systems refuse) leaves the rename as the system keeps it.
 void flush_folder_of(const std::filesystem::path& file) {
@@ -262,7 +276,7 @@ std::optional<ReplaceFailure> replace_file(const std::filesystem::path& target, 
   int error_number = 0;
   // A umask may have narrowed the mode; the bytes follow only once the rights are set.
   if (options.exact_mode && ::fchmod(fd.get(), options.mode) != 0) error_number = errno;
-  if (error_number == 0) error_number = write_all(fd.get(), bytes);
+  if (error_number == 0) error_number = options.trickle ? write_trickling(fd.get(), bytes) : write_all(fd.get(), bytes);
   if (error_number == 0 && options.flush && ::fsync(fd.get()) != 0) error_number = errno;
   if (int closed = fd.close(); error_number == 0) error_number = closed;
   if (error_number == 0 && !put_in_place(failure.temporary, target, options.keep_existing)) {

@@ -74,6 +74,10 @@ struct ReplaceOptions {
   bool exact_mode = true;    // set exactly (false: narrowed by the process's umask)
   bool flush = true;         // flushed to disk before the rename, the folder after it
   bool keep_existing = false;  // never replace a file at the target: fails with EEXIST instead
+  // Large files: each mebibyte starts on its way to the disk as soon as it is written,
+  // so the flush at the end has little left and other files' flushes meanwhile do not
+  // queue behind the whole file.
+  bool trickle = false;
 };
 
 // Why `replace_file` failed: writing the temporary file, or renaming it over the target.

@@ -31,7 +31,10 @@ std::filesystem::path backup_path(const std::filesystem::path& store, std::strin
 }
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-  auto failure = fs::replace_file(target, bytes, private_flushed);
+  // state.json is the large one: its flush must not hold up the journal's appends.
+  fs::ReplaceOptions options = private_flushed;
+  options.trickle = true;
+  auto failure = fs::replace_file(target, bytes, options);
   if (!failure) return;
   if (failure->step == fs::ReplaceFailure::Step::replacing) {
     fail_with("replacing " + target.string(), failure->error_number);
