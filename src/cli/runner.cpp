@@ -11,6 +11,7 @@
 #include "client/socket_path.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "core/time.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -211,6 +212,18 @@ std::string status_text(const model::StatusResult& status) {
   line("listeners", std::to_string(status.listeners));
   line("attached", std::to_string(status.notifiers));
   line("cursor", std::to_string(status.cursor));
+  // What the server cannot write, while it lasts: said last, where it is seen.
+  if (status.not_saving) {
+    line("not saving", status.not_saving->cause + " (since " + time::to_rfc3339(status.not_saving->since) + ")");
+  }
+  if (status.state_file_not_replaced) {
+    line("state.json", "not replaced: " + status.state_file_not_replaced->cause + " (since " +
+                           time::to_rfc3339(status.state_file_not_replaced->since) + "); the journal keeps every change");
+  }
+  if (const auto& kept = status.journal_kept_aside) {
+    line("journal", kept->damage + " at offset " + std::to_string(kept->offset) + " of " + kept->journal.string() +
+                        "; kept as " + kept->kept_as.string());
+  }
   return out;
 }
 

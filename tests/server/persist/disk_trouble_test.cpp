@@ -263,5 +263,37 @@ TEST(DiskTrouble, AHomeThatCannotBeWrittenKeepsTheJournalGoingAndLosesNothing) {
   EXPECT_TRUE(eventually([&] { return !home.status().contains("state_file_not_replaced"); }));
 }
 
+TEST(DiskTrouble, ADamagedJournalIsKeptAsideAndTheStatusNamesWhere) {
+  TroubledHome home;
+  home.start();
+  home.open_book();
+  {
+    LineClient client = LineClient::to(home.home);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(add_comment(client, "kept " + std::to_string(i)));
+  }
+  home.server->signal(SIGKILL);
+  home.server->wait_exit();
+  // A byte of the journal's first entry flipped, as a disk might.
+  std::string journal = read_text(home.home / "state.journal");
+  const std::size_t header_end = 12 + (static_cast<unsigned char>(journal[0]) | static_cast<unsigned char>(journal[1]) << 8);
+  ASSERT_GT(journal.size(), header_end + 40);
+  journal[header_end + 30] ^= 0x01;
+  write_text(home.home / "state.journal", journal);
+  home.start();
+
+  auto status = home.status();
+  ASSERT_TRUE(status.contains("journal_kept_aside")) << json::to_compact(status);
+  const auto& kept = status.at("journal_kept_aside").as_object();
+  EXPECT_EQ(kept.at("kept_as").as_string(), (home.home / "state.journal.bad-1").string());
+  EXPECT_EQ(kept.at("offset").to_number<std::uint64_t>(), header_end);
+  EXPECT_EQ(read_text(home.home / "state.journal.bad-1"), journal);
+  EXPECT_NE(home.server->log().find("state.journal.bad-1"), std::string::npos) << home.server->log();
+  // The command line says it too.
+  ServerProcess asked(home.home, {}, {"server", "status"});
+  EXPECT_EQ(asked.wait_exit(), 0);
+  EXPECT_NE(asked.log().find("kept as " + (home.home / "state.journal.bad-1").string()), std::string::npos)
+      << asked.log();
+}
+
 }  // namespace
 }  // namespace zenip::testing
