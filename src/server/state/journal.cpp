@@ -75,9 +75,10 @@ Journal::Journal(ServerState& state)
   checkpoint_image_ = image_;
   durable_ = written_;
   const persist::Replay& replay = state_.journal_replay;
-  // What the replay added is in no file but the old journal: a state.json that holds
-  // it comes first, then the journal that follows that file. Where nothing can be
-  // written, an old journal that holds it all goes on taking appends.
+  // The journal found goes on first: whatever cannot be written below, it holds what
+  // the replay read and takes the appends. What the replay added is in no file but
+  // that journal: a state.json that holds it comes next, then a journal that follows it.
+  if (replay.append_at) continue_file(*replay.append_at);
   bool started = false;
   if (replay.applied > 0) {
     started = save_whole();
@@ -91,7 +92,6 @@ Journal::Journal(ServerState& state)
   }
   if (!started) {
     if (!replay.append_at) throw Error("the changes read back from " + path_.string() + " could not be saved");
-    continue_file(*replay.append_at);
     log::warn(journal_target, "{} goes on from where it was: no new journal could be written", path_.string());
   }
   writer_ = std::thread([this] { run(); });
@@ -254,24 +254,10 @@ bool Journal::flush_pending() {
     return true;
   }
   if (pending_.empty()) return true;
-  int error = 0;
-  if (torn_) {
-    error = fs::truncate_to(fd_.get(), file_size_);
-    if (error == 0) torn_ = false;
-  }
-  if (error == 0) {
-    error = fs::write_all(fd_.get(), pending_);
-    if (error != 0) torn_ = true;
-  }
-  if (error == 0) error = fs::sync_data(fd_.get());
-  if (error != 0) {
-    // Cut back now what the failed append left, so no half frame ever comes before a whole one.
-    if (torn_ && fs::truncate_to(fd_.get(), file_size_) == 0) torn_ = false;
+  if (int error = append_now(pending_)) {
     fail(pending_commit_, "writing " + path_.string() + ": " + Error::from_errno(error).message());
     return false;
   }
-  file_size_ += pending_.size();
-  size_ = file_size_;
   if (marking_) after_mark_ += pending_;
   pending_.clear();
   recovered();
@@ -357,12 +343,18 @@ bool Journal::checkpoint() {
 }
 
 // state.json from the writer's copy, then a new journal that follows it: at start and
-// after what was held outgrew the limit. The file lock is held.
+// after what was held outgrew the limit. The file lock is held. As a checkpoint does,
+// it marks the journal it goes on from before state.json takes its place.
 bool Journal::save_whole() {
   try {
     const std::string& bytes = persist::write_store(image_);
-    persist::write_file_atomically(state_.state_path, bytes);
     const std::uint64_t hash = persist::state_hash(bytes);
+    if (fd_) {
+      if (int error = append_now(persist::mark_frame(hash, written_))) {
+        throw Error("writing " + path_.string(), Error::from_errno(error));
+      }
+    }
+    persist::write_file_atomically(state_.state_path, bytes);
     start_file(hash, {});
     // The checkpoint's copy follows on from the file just written.
     unapplied_.clear();
@@ -376,6 +368,30 @@ bool Journal::save_whole() {
   }
   note_checkpoint(std::nullopt);
   return true;
+}
+
+// Appends `bytes` after the file's whole frames and makes them durable: the error
+// number, or 0. A failure leaves no part of them in the file (cut back at once, or
+// before the next append when even that fails).
+int Journal::append_now(std::string_view bytes) {
+  int error = 0;
+  if (torn_) {
+    error = fs::truncate_to(fd_.get(), file_size_);
+    if (error == 0) torn_ = false;
+  }
+  if (error == 0) {
+    error = fs::write_all(fd_.get(), bytes);
+    if (error != 0) torn_ = true;
+  }
+  if (error == 0) error = fs::sync_data(fd_.get());
+  if (error != 0) {
+    torn_ = true;
+    if (fs::truncate_to(fd_.get(), file_size_) == 0) torn_ = false;
+    return error;
+  }
+  file_size_ += bytes.size();
+  size_ = file_size_;
+  return 0;
 }
 
 void Journal::fail(std::uint64_t commit, const std::string& cause) {

@@ -97,6 +97,7 @@ class Journal {
   void run();
   bool write_pending();
   bool flush_pending();
+  int append_now(std::string_view bytes);
   bool save_whole();
   void start_file(std::optional<std::uint64_t> follows, std::string_view carried);
   void continue_file(std::uint64_t end);
