@@ -23,6 +23,28 @@ void write_stdout(const std::string& text) {
 
 std::string padded_label(std::string_view label);
 
+// What the server cannot write, while it lasts, and a journal it kept aside at start,
+// from the keys after the status record's: one line each, last, where they are seen.
+std::string storage_lines(const json::object& answer) {
+  std::string out;
+  auto since = [](const model::StorageTrouble& trouble) { return " (since " + time::to_rfc3339(trouble.since) + ")"; };
+  if (const auto* value = answer.if_contains("not_saving")) {
+    const auto trouble = record::from_value<model::StorageTrouble>(*value);
+    out += padded_label("not saving") + trouble.cause + since(trouble) + "\n";
+  }
+  if (const auto* value = answer.if_contains("state_file_not_replaced")) {
+    const auto trouble = record::from_value<model::StorageTrouble>(*value);
+    out += padded_label("state.json") + "not replaced: " + trouble.cause + since(trouble) +
+           "; the journal keeps every change\n";
+  }
+  if (const auto* value = answer.if_contains("journal_kept_aside")) {
+    const auto kept = record::from_value<model::KeptJournal>(*value);
+    out += padded_label("journal") + kept.damage + " at offset " + std::to_string(kept.offset) + " of " +
+           kept.journal.string() + "; kept as " + kept.kept_as.string() + "\n";
+  }
+  return out;
+}
+
 // The status as the server answered it; the summary adds the reason of the last hook
 // the server tied to no attached agent.
 void print_status(const json::value& answer, bool as_json) {
@@ -33,6 +55,7 @@ void print_status(const json::value& answer, bool as_json) {
   const auto* hook = object ? object->if_contains("unmatched_hook") : nullptr;
   const auto* reason = hook && hook->is_object() ? hook->as_object().if_contains("reason") : nullptr;
   if (reason && reason->is_string()) text += padded_label("last hook") + std::string(reason->as_string()) + "\n";
+  if (object) text += storage_lines(*object);
   write_stdout(text);
 }
 
@@ -212,18 +235,6 @@ std::string status_text(const model::StatusResult& status) {
   line("listeners", std::to_string(status.listeners));
   line("attached", std::to_string(status.notifiers));
   line("cursor", std::to_string(status.cursor));
-  // What the server cannot write, while it lasts: said last, where it is seen.
-  if (status.not_saving) {
-    line("not saving", status.not_saving->cause + " (since " + time::to_rfc3339(status.not_saving->since) + ")");
-  }
-  if (status.state_file_not_replaced) {
-    line("state.json", "not replaced: " + status.state_file_not_replaced->cause + " (since " +
-                           time::to_rfc3339(status.state_file_not_replaced->since) + "); the journal keeps every change");
-  }
-  if (const auto& kept = status.journal_kept_aside) {
-    line("journal", kept->damage + " at offset " + std::to_string(kept->offset) + " of " + kept->journal.string() +
-                        "; kept as " + kept->kept_as.string());
-  }
   return out;
 }
 

@@ -48,9 +48,6 @@ const Struct& describe(Tag<StatusResult>) {
       field<&S::cursor>("cursor"),
       field<&S::started_at>("started_at"),
       field<&S::app_key_required>("app_key_required", defaulted),
-      field<&S::not_saving>("not_saving", omit_absent),
-      field<&S::state_file_not_replaced>("state_file_not_replaced", omit_absent),
-      field<&S::journal_kept_aside>("journal_kept_aside", omit_absent),
   });
   return s;
 }
@@ -267,6 +264,8 @@ OldReply read_old_reply(const json::value& reply) {
 ZENIP_CODEC_MADE_HERE(zenip::ErrorBody);
 ZENIP_CODEC_MADE_HERE(zenip::model::UnmatchedHook);
 ZENIP_CODEC_MADE_HERE(zenip::model::StatusResult);
+ZENIP_CODEC_MADE_HERE(zenip::model::StorageTrouble);
+ZENIP_CODEC_MADE_HERE(zenip::model::KeptJournal);
 ZENIP_CODEC_MADE_HERE(zenip::model::Place);
 ZENIP_CODEC_MADE_HERE(zenip::model::Unanswered);
 ZENIP_CODEC_MADE_HERE(zenip::model::Held);

@@ -42,7 +42,10 @@ struct UnmatchedHook {
 };
 const record::Struct& describe(record::Tag<UnmatchedHook>);
 
-// What the server cannot write, and since when.
+// What the server cannot write, and since when. The answer of `status` carries it after
+// the status's own keys: as `not_saving` while changes cannot be saved (the journal
+// cannot be written), as `state_file_not_replaced` while state.json cannot be replaced
+// (the journal holds every change meanwhile).
 struct StorageTrouble {
   std::string cause;
   time::Timestamp since;
@@ -50,7 +53,8 @@ struct StorageTrouble {
 };
 const record::Struct& describe(record::Tag<StorageTrouble>);
 
-// A journal found damaged at start: kept aside, and where its damage starts.
+// A journal found damaged at start: kept aside, and where its damage starts. The answer
+// of `status` carries it after the status's own keys, as `journal_kept_aside`.
 struct KeptJournal {
   std::filesystem::path journal;
   std::filesystem::path kept_as;
@@ -77,11 +81,6 @@ struct StatusResult {
   std::uint64_t cursor = 0;
   time::Timestamp started_at;
   bool app_key_required = false;
-  // Changes are answered as not saved: the journal cannot be written.
-  std::optional<StorageTrouble> not_saving;
-  // state.json cannot be replaced; the journal holds every change meanwhile.
-  std::optional<StorageTrouble> state_file_not_replaced;
-  std::optional<KeptJournal> journal_kept_aside;
   bool operator==(const StatusResult&) const = default;
 };
 const record::Struct& describe(record::Tag<StatusResult>);
@@ -238,6 +237,8 @@ OldReply read_old_reply(const json::value& reply);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::ErrorBody);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::UnmatchedHook);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StatusResult);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StorageTrouble);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::KeptJournal);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Place);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Unanswered);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Held);

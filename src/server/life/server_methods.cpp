@@ -36,6 +36,7 @@ std::string written_status(ServerState& state) {
     record::write_compact(text, *hook);
     text += '}';
   }
+  append_storage_troubles(state, text);
   return text;
 }
 

@@ -59,21 +59,6 @@ const Addresses& current_addresses(ServerState& state) {
   return kept;
 }
 
-// What the server could not write, while it lasts, and a journal it kept aside at start.
-void add_storage_troubles(ServerState& state, StatusResult& status) {
-  if (Journal* journal = state.journal()) {
-    if (auto trouble = journal->append_trouble()) status.not_saving = model::StorageTrouble{trouble->cause, trouble->since};
-    if (auto trouble = journal->checkpoint_trouble()) {
-      status.state_file_not_replaced = model::StorageTrouble{trouble->cause, trouble->since};
-    }
-  }
-  const persist::Replay& replay = state.journal_replay;
-  if (replay.kept_aside) {
-    status.journal_kept_aside = model::KeptJournal{persist::journal_path(state.state_path), *replay.kept_aside,
-                                                   replay.damaged_at, replay.damage};
-  }
-}
-
 }  // namespace
 
 StatusResult handle_status(ServerState& state) {
@@ -107,8 +92,33 @@ StatusResult handle_status(ServerState& state) {
   }
   status.started_at = state.started_at;
   status.app_key_required = app_key_needed(state.desktop_app_key);
-  add_storage_troubles(state, status);
   return status;
+}
+
+void append_storage_troubles(ServerState& state, std::string& status_text) {
+  if (!status_text.ends_with('}')) return;
+  std::string added;
+  auto add = [&](std::string_view key, const auto& value) {
+    added += ",\"";
+    added += key;
+    added += "\":";
+    record::write_compact(added, value);
+  };
+  if (Journal* journal = state.journal()) {
+    if (auto trouble = journal->append_trouble()) add("not_saving", model::StorageTrouble{trouble->cause, trouble->since});
+    if (auto trouble = journal->checkpoint_trouble()) {
+      add("state_file_not_replaced", model::StorageTrouble{trouble->cause, trouble->since});
+    }
+  }
+  const persist::Replay& replay = state.journal_replay;
+  if (replay.kept_aside) {
+    add("journal_kept_aside", model::KeptJournal{persist::journal_path(state.state_path), *replay.kept_aside,
+                                                 replay.damaged_at, replay.damage});
+  }
+  if (added.empty()) return;
+  status_text.pop_back();
+  status_text += added;
+  status_text += '}';
 }
 
 void handle_server_stop(ServerState& state) { state.shutdown.notify_all(); }
