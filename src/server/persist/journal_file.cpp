@@ -81,8 +81,9 @@ Frames read_frames(std::string_view bytes) {
     frames.end = at;
     const std::size_t left = bytes.size() - at;
     if (left == 0) return frames;
-    // Zeros to the end: a file grown before its last append's data reached the disk.
-    if (left < frame_head || only_zeros(bytes.substr(at))) {
+    // Less than a frame's head: a kill during the append's first bytes. (Zeros from a
+    // whole head on are no kill's: a file grown without its data, kept aside as damage.)
+    if (left < frame_head) {
       frames.tail = left;
       return frames;
     }

@@ -78,7 +78,15 @@ Journal::Journal(ServerState& state)
   // The journal found goes on first: whatever cannot be written below, it holds what
   // the replay read and takes the appends. What the replay added is in no file but
   // that journal: a state.json that holds it comes next, then a journal that follows it.
-  if (replay.append_at) continue_file(*replay.append_at);
+  bool continued = false;
+  if (replay.append_at) {
+    try {
+      continue_file(*replay.append_at);
+      continued = true;
+    } catch (...) {
+      log::warn(journal_target, "{} cannot take appends: {}", path_.string(), current_error().message());
+    }
+  }
   bool started = false;
   if (replay.applied > 0) {
     started = save_whole();
@@ -91,9 +99,13 @@ Journal::Journal(ServerState& state)
     }
   }
   if (!started) {
-    if (!replay.append_at) throw Error("the changes read back from " + path_.string() + " could not be saved");
+    if (!continued) throw Error("the changes read back from " + path_.string() + " could not be saved");
     log::warn(journal_target, "{} goes on from where it was: no new journal could be written", path_.string());
   }
+  // Nothing was committed meanwhile: the checkpoint's copy is the writer's still.
+  unapplied_.clear();
+  unapplied_bytes_ = 0;
+  checkpoint_copy_stale_ = false;
   writer_ = std::thread([this] { run(); });
 }
 
@@ -174,15 +186,20 @@ void Journal::run() {
 
 // A full save of its own when the journal outgrew its limit, on a thread of its own so
 // that the writer goes on appending meanwhile.
+// One that fails is tried again a while later, not with every append meanwhile.
 void Journal::start_limit_checkpoint() {
+  constexpr auto retry_after = std::chrono::seconds(10);
+  if (std::chrono::steady_clock::now() < limit_retry_at_.load()) return;
   if (limit_checkpoint_.exchange(true)) return;
   if (limit_thread_.joinable()) limit_thread_.join();
-  limit_thread_ = std::thread([this] {
+  limit_thread_ = std::thread([this, retry_after] {
+    bool saved = false;
     try {
-      checkpoint();
+      saved = checkpoint();
     } catch (...) {
       log::error(journal_target, "the journal's full save: {}", current_error().message());
     }
+    if (!saved) limit_retry_at_ = std::chrono::steady_clock::now() + retry_after;
     limit_checkpoint_ = false;
   });
 }

@@ -32,6 +32,7 @@
 //
 // Lock order: the journal's file lock before the state lock; save_lock before both.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -137,6 +138,7 @@ class Journal {
   std::atomic<bool> wake_pending_{false};
   bool stopping_ = false;
   std::atomic<bool> limit_checkpoint_{false};
+  std::atomic<std::chrono::steady_clock::time_point> limit_retry_at_{};
   std::thread limit_thread_;
 
   std::atomic<std::uint64_t> durable_{0};
