@@ -4,7 +4,9 @@
 // leaves alone a journal that follows another state.json.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "server/persist/journal_file.hpp"
 #include "server/persist/layout.hpp"
 #include "support/scoped.hpp"
+#include "support/text_mutator.hpp"
 
 namespace zenip::server::persist {
 namespace {
@@ -360,6 +363,38 @@ TEST(JournalReplay, ACheckpointsMarkLeadsTheJournalOnToTheStateFileWrittenAfterI
   replay = replay_journal(home.state, store);
   EXPECT_EQ(replay.applied, 3u);
   EXPECT_TRUE(store == home.after[2]);
+}
+
+// Seeded random damage, for a bounded time: the replay never crashes, applies the
+// entries before the first one it cannot trust and nothing else, and a journal it does
+// not keep aside was at most cut short.
+TEST(JournalReplay, RandomDamageAppliesAWholePrefixOnly) {
+  JournalHome home;
+  const std::string whole = home.journal_text();
+  std::mt19937 random(20261229);
+  const std::vector<std::string> pieces = {std::string(4, '\0'), std::string(12, '\0'), "{", "}", "\"commit\":", "\xff"};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    ++rounds;
+    std::string text = zenip::testing::mutate_text(whole, random, pieces, 3);
+    if (random() % 4 == 0) text.resize(random() % (text.size() + 1));
+    SCOPED_TRACE("round " + std::to_string(rounds));
+    for (const auto& entry : fsys::directory_iterator(home.dir.path())) {
+      if (entry.path().filename().string().starts_with("state.journal")) fsys::remove(entry.path());
+    }
+    fs::write_file_atomic(home.journal, text, 0600);
+    Store store = home.base;
+    Replay replay;
+    ASSERT_NO_THROW(replay = replay_journal(home.state, store));
+    ASSERT_LE(replay.applied, 3u);
+    ASSERT_TRUE(store == (replay.applied == 0 ? home.base : home.after[replay.applied - 1]));
+    if (!replay.kept_aside) {
+      ASSERT_TRUE(replay.append_at);
+      EXPECT_TRUE(whole.starts_with(text.substr(0, *replay.append_at)));
+    }
+  }
+  EXPECT_GT(rounds, 100);
 }
 
 }  // namespace
