@@ -19,8 +19,8 @@
 //                         rename; milliseconds per save
 //   BM_CommitAnswer       a commit's answer (the change, then its journal group on
 //                         disk) with the journal on, beside the same while full saves
-//                         (checkpoints) of the store run one after another; p50 and
-//                         p99 in microseconds
+//                         (checkpoints) of the store run once a second, as the saver
+//                         runs them, and one after another; p50 and p99 in microseconds
 // Goals: the lock held at most 50 ms per save; a commit's p99 during checkpoints
 // within 2 times of its p99 without them; load and save at least as fast as
 // Boost.JSON on the same bytes (bytes per second side by side).
@@ -227,18 +227,22 @@ void BM_SaveWhole(benchmark::State& state) {
 BENCHMARK(BM_SaveWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One commit as a request makes it: a thread's body edited, then the answer waits for
-// its journal group. With `checkpoints`, full saves run back to back beside it.
-void BM_CommitAnswer(benchmark::State& state, bool checkpoints) {
+// its journal group. Beside it, full saves every `period` (none when absent; zero: one
+// after another).
+void BM_CommitAnswer(benchmark::State& state, std::optional<std::chrono::milliseconds> period) {
   auto server = saving_state();
   server->start_journal();
   server->saver_running = true;
   std::atomic<bool> stop{false};
   std::atomic<int> saves{0};
   std::thread saver;
-  if (checkpoints) {
+  if (period) {
     saver = std::thread([&] {
       while (!stop) {
         if (server->journal()->checkpoint()) ++saves;
+        for (auto waited = std::chrono::milliseconds(0); waited < *period && !stop; waited += std::chrono::milliseconds(10)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
       }
     });
   }
@@ -263,7 +267,11 @@ void BM_CommitAnswer(benchmark::State& state, bool checkpoints) {
   server.reset();
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("zenip-bench-store-" + std::to_string(::getpid())));
 }
-BENCHMARK_CAPTURE(BM_CommitAnswer, no_checkpoints, false)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoints_running, true)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommitAnswer, no_checkpoints, std::nullopt)
+    ->Iterations(6000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoint_every_second, std::chrono::milliseconds(1000))
+    ->Iterations(6000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommitAnswer, checkpoints_back_to_back, std::chrono::milliseconds(0))
+    ->Iterations(6000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
