@@ -39,6 +39,7 @@ namespace fsys = std::filesystem;
 
 constexpr const char* journal_home_variable = "ZENIP_JOURNAL_CRASH_HOME";
 constexpr const char* journal_report_variable = "ZENIP_JOURNAL_CRASH_FD";
+constexpr const char* journal_checkpoints_variable = "ZENIP_JOURNAL_CRASH_CHECKPOINTS";
 constexpr int committers = 4;
 
 std::string committer_session(int t) { return "committer " + std::to_string(t); }
@@ -97,6 +98,13 @@ TEST(JournalCrashChild, DISABLED_CommitsWithoutEnd) {
   state->saver_running = true;
   std::vector<std::thread> threads;
   for (int t = 0; t < committers; ++t) threads.emplace_back([&, t] { commit_forever(*state, t, report); });
+  // Full saves one after another, as often as they can run: kills land in every step of
+  // one (the mark, state.json's rename, the new journal) while commits go on.
+  if (std::getenv(journal_checkpoints_variable) != nullptr) {
+    threads.emplace_back([&] {
+      for (;;) state->journal()->checkpoint();
+    });
+  }
   for (auto& thread : threads) thread.join();
 }
 
@@ -137,13 +145,21 @@ int journal_crash_runs() {
   return n > 0 ? n : 50;
 }
 
-TEST(JournalCrash, WhatWasAcknowledgedSurvivesAKillAndNoIdComesTwice) {
+void kill_and_check(int total);
+
+TEST(JournalCrash, WhatWasAcknowledgedSurvivesAKillAndNoIdComesTwice) { kill_and_check(journal_crash_runs()); }
+
+TEST(JournalCrash, WhatWasAcknowledgedSurvivesKillsAmidFullSaves) {
+  zenip::testing::ScopedEnv checkpoints(journal_checkpoints_variable, "1");
+  kill_and_check(std::max(journal_crash_runs() / 2, 1));
+}
+
+void kill_and_check(int total) {
   zenip::testing::TempDir home;
   const fsys::path state_file = home.path() / "state.json";
   std::mt19937 random(20261219);
   Heard heard;
   std::uint64_t lost = 0;
-  const int total = journal_crash_runs();
   for (int run = 0; run < total; ++run) {
     SCOPED_TRACE("kill " + std::to_string(run + 1));
     auto child = testing::start_crash_child("JournalCrashChild.DISABLED_CommitsWithoutEnd", home.path(),
@@ -182,6 +198,10 @@ TEST(JournalCrash, WhatWasAcknowledgedSurvivesAKillAndNoIdComesTwice) {
                                     << heard.reused.front();
   EXPECT_GT(heard.count, 0u) << "the children never acknowledged a commit";
   EXPECT_EQ(testing::file_mode(home.path() / "state.journal"), "600");
+  // A kill is no damage: no journal was ever kept aside.
+  for (const auto& entry : fsys::directory_iterator(home.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("state.journal.bad")) << entry.path();
+  }
   std::cout << "journal crash: " << total << " kills, " << heard.count << " acknowledged, lost " << lost
             << ", reused " << heard.reused.size() << "\n";
 }
