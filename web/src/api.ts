@@ -67,6 +67,17 @@ export interface Book {
   archived?: BookPage[];
   archived_folders?: ArchivedFolder[];
   resources?: Resource[];
+  glossary?: GlossaryTerm[];
+}
+
+// A term of the book's glossary page with its other spellings and its definition.
+export interface GlossaryTerm {
+  term: string;
+  aliases?: string[];
+  definition: string;
+  definition_html?: string;
+  page: string;
+  anchor: string;
 }
 
 // A file or link the book lists beside its pages; `text` when it reads as text, then

@@ -34,7 +34,8 @@ import { httpEvent } from "./requests/http_card";
 import type { Queue } from "./queues/queue_block";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
-import { onThemeChange, loadThemeSetting, startTheme } from "./theme";
+import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./theme";
+import { onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
 import { beingRenamed } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
@@ -243,6 +244,8 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
   if (screen === undefined) return;
   try {
     const page = await pageOf(current, key);
+    // No page is drawn before the reader's settings are known (pictures of other hosts).
+    await readingLoaded();
     if (mine !== turn || current.screen !== screen) return;
     current.drawn.page = questionOf(page);
     void screen.showPage(page);
@@ -618,6 +621,7 @@ function onEvent(event: ServerEvent): void {
     forgetLinkKinds();
     void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));
     void loadThemeSetting();
+    reloadReadingSettings();
     return;
   }
   if (documentEventKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
@@ -656,6 +660,11 @@ new Channel({
 startConversations();
 startPermissions();
 startTheme();
+startAppearance();
+connection.before(themeSwitch());
+onReadingChange(() => {
+  if (open !== undefined) void refreshDocument();
+});
 onThemeChange(() => {
   forgetDrawings();
   if (open !== undefined) void refreshDocument();

@@ -43,3 +43,27 @@ export function startTheme(): void {
   darkQuery.addEventListener("change", apply);
   void loadThemeSetting();
 }
+
+// The top bar's switch: shows the theme a press gives (the other one of the two) and
+// writes it as the setting, which the settings page then shows too.
+export function themeSwitch(): HTMLButtonElement {
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "ui-button ui-quiet theme-switch";
+  const label = (): void => {
+    const next = themeFor(choice, darkQuery.matches) === "dark" ? "light" : "dark";
+    button.dataset["next"] = next;
+    button.textContent = next === "dark" ? "☾" : "☀";
+    button.title = next === "dark" ? "Dark theme" : "Light theme";
+    button.setAttribute("aria-label", button.title);
+  };
+  label();
+  onThemeChange(label);
+  button.addEventListener("click", () => {
+    const next = button.dataset["next"] === "dark" ? "dark" : "light";
+    choice = next;
+    apply();
+    void call("settings.set", { key: "appearance.theme", value: next }).catch(() => undefined);
+  });
+  return button;
+}

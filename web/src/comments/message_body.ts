@@ -9,6 +9,7 @@ import { call } from "../api";
 import { el } from "../dom";
 import { chipLinks, linkedText } from "../links/link_cards";
 import { dressCode, dressLinks } from "../views/block_dress";
+import { setGuardedHtml } from "../pictures";
 
 // A piece of the message: its HTML, or the place of its fenced block number `fence`.
 interface RenderedPiece {
@@ -81,7 +82,7 @@ function drawPieces(pieces: RenderedPiece[]): HTMLElement[] {
     if (block.html === "") return;
     const node = el("div", { class: "zc-markdown" });
     // The server's sanitized HTML, inserted as it came.
-    node.innerHTML = block.html;
+    setGuardedHtml(node, block.html);
     joinLists(node);
     dressLinks(node);
     chipLinks(node);

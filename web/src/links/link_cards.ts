@@ -5,6 +5,8 @@
 // hover. The card's Refresh asks with `fresh` so the kept answer is dropped.
 import { call, MethodError } from "../api";
 import { el } from "../dom";
+import { readingSettings } from "../appearance";
+import { isOtherHost } from "../pictures";
 import "./links.css";
 
 export interface CardFact {
@@ -37,6 +39,11 @@ const factIcons: Record<string, string> = {
   person: "👤", time: "🕒", branch: "⎇", diff: "±", checks: "✓", review: "👁", label: "🏷", comments: "💬",
   files: "📎", kind: "◆", size: "⤢",
 };
+// A card's picture is the server's kept copy; one that still names another host is
+// shown only where the reader loads such pictures.
+const mayShow = (address: string | undefined): boolean =>
+  address !== undefined && (!isOtherHost(address) || readingSettings().pictures === "load");
+
 const toneWords = new Set(["open", "merged", "closed", "draft", "done", "failed", "progress", "todo", "neutral"]);
 
 // Whether the server looks a link up, by link, until the settings change.
@@ -126,7 +133,7 @@ function factNode(fact: CardFact): HTMLElement {
 export function drawCard(url: string, result: UnfurlResult, refresh: () => void): HTMLElement {
   const card = result.card ?? {};
   const head = el("div", { class: "link-card-head" },
-    card.icon !== undefined ? el("img", { class: "link-card-icon", src: card.icon, alt: "" }) : null,
+    mayShow(card.icon) ? el("img", { class: "link-card-icon", src: card.icon ?? "", alt: "" }) : null,
     el("a", { class: "link-card-title", href: url, target: "_blank", rel: "noopener noreferrer" }, result.title ?? url),
     result.state !== undefined ? el("span", { class: "link-card-state", "data-tone": toneOf(result) }, result.state) : null);
   const refreshButton = el("button", { class: "ui-button link-card-refresh", type: "button", title: "Look again" }, "↻");
@@ -142,7 +149,7 @@ export function drawCard(url: string, result: UnfurlResult, refresh: () => void)
     (card.jobs ?? []).length > 0
       ? el("ul", { class: "link-card-jobs" }, ...(card.jobs ?? []).map((job) => el("li", { "data-result": job.result }, job.name)))
       : null,
-    card.image !== undefined ? el("img", { class: "link-card-image", src: card.image, alt: "" }) : null,
+    mayShow(card.image) ? el("img", { class: "link-card-image", src: card.image ?? "", alt: "" }) : null,
     refreshButton);
 }
 

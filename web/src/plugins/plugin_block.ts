@@ -8,6 +8,7 @@ import { call } from "../api";
 import type { PageView, PluginRender } from "../api";
 import { el } from "../dom";
 import "./plugins.css";
+import { guardedFragment } from "../pictures";
 
 interface BrowserHalf {
   mount(host: HTMLElement, block: unknown, api: PluginApi): { update?(next: unknown): void } | undefined;
@@ -57,9 +58,8 @@ export function cleanPluginHtml(html: string): DocumentFragment {
       }
     }
   }
-  const fragment = document.createDocumentFragment();
-  for (const child of Array.from(parsed.childNodes)) fragment.append(document.adoptNode(child));
-  return fragment;
+  // Pictures from other hosts as the reader's setting says, before the page has them.
+  return guardedFragment(parsed.innerHTML);
 }
 
 function trustOffer(plugin: PluginRender, folder: string): HTMLElement {

@@ -18,6 +18,7 @@ import { mountProgressBlocks } from "./progress_block";
 import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
+import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
 
 export const pageHref =
   (document: string) =>
@@ -169,6 +170,7 @@ export class BookScreen {
     this.favorites = favorites;
     this.drawNavigation();
     this.drawPager();
+    this.markGlossary();
     if (this.missing !== undefined) this.drawMissing(this.missing.message, this.missing.key);
   }
 
@@ -186,7 +188,9 @@ export class BookScreen {
     pageFileChanged(page.id, page.source, questionOf(page));
     mountProgressBlocks(drawn.node, this.document);
     mountReview(drawn.node, this.document, page);
+    hideGlossaryPopover();
     this.pageSlot.replaceChildren(drawn.node);
+    this.markGlossary();
     // After "+" the new page's title takes the typing, in view of the drawer's reader too.
     if (offerTitleTyping(drawn.node, this.steps, page.id)) this.setDrawer(false);
     this.pageSlot.dataset["page"] = page.id;
@@ -218,6 +222,13 @@ export class BookScreen {
     if (key === undefined) delete this.pageSlot.dataset["page"];
     else this.pageSlot.dataset["page"] = key;
     this.pageSlot.replaceChildren(note ?? el("div", { class: "failure", role: "alert" }, message));
+  }
+
+  // The terms of the glossary in the page shown, once both the page and the book are here.
+  private markGlossary(): void {
+    const content = this.pageSlot.querySelector<HTMLElement>("article.page > .page-content");
+    if (this.book === undefined || this.page === undefined || content === null) return;
+    markGlossary(content, this.book, this.page.id, pageHref(this.document));
   }
 
   markReading(): void {

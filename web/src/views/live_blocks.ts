@@ -7,6 +7,7 @@ import type { PluginRender } from "../api";
 import { pathOf } from "../address";
 import { el } from "../dom";
 import { httpCardNode } from "../requests/http_card";
+import { setGuardedHtml } from "../pictures";
 
 interface EmbedData {
   error?: string;
@@ -102,7 +103,7 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
     // server's sanitized HTML, inserted as it came.
     if (block.plugin?.plugin === "http" && data.page !== undefined) {
       httpCardNode(shown, block.plugin, { document, page: data.page, block: block.key });
-    } else if (block.html !== undefined) shown.innerHTML = block.html;
+    } else if (block.html !== undefined) setGuardedHtml(shown, block.html);
     // An embed is written through unless it says `mode: read`.
     if (data.read_only !== true && data.texts?.[block.key] !== undefined) {
       // An icon button (its pencil drawn by the style sheet), so the block's text stays its own.

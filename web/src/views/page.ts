@@ -20,6 +20,7 @@ import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPa
 import type { StepHost } from "./page_steps";
 import { movePageTo } from "./move_dialog";
 import { placeSelectionBar, selectionBar } from "../selection_bar";
+import { setGuardedHtml } from "../pictures";
 
 function propertyText(value: unknown): string {
   if (Array.isArray(value)) return value.map(propertyText).join(", ");
@@ -129,7 +130,7 @@ function blockNode(
   if (block.plugin?.plugin === "progress") node.dataset["progress"] = block.text;
   if (block.html !== undefined) {
     // The server's sanitized HTML of the block, inserted as it came.
-    node.innerHTML = block.html;
+    setGuardedHtml(node, block.html);
     dressLinks(node);
     chipLinks(node);
     if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node);

@@ -1,0 +1,155 @@
+// How the pages read: the appearance settings (faces, sizes, column width, motion,
+// glossary marks), how pictures from other hosts are treated and whether ligatures are
+// drawn. Read from the server at the start and again whenever the settings change; the
+// faces, sizes and width land on the root element as data attributes and custom
+// properties that the style sheets follow, the rest is asked for by the code that draws.
+import { call } from "./api";
+import "@fontsource-variable/plus-jakarta-sans/index.css";
+import "@fontsource-variable/plus-jakarta-sans/wght-italic.css";
+import "@fontsource-variable/jetbrains-mono/index.css";
+import "./appearance.css";
+
+export type PicturePolicy = "load" | "ask" | "block";
+
+export interface Reading {
+  pageFont: string;
+  chatFont: string;
+  pageSize: string;
+  chatSize: string;
+  pageWidth: string;
+  motion: string;
+  glossary: boolean;
+  pageProgress: boolean;
+  favoriteChildren: boolean;
+  sections: string[] | undefined;
+  pictures: PicturePolicy;
+  ligatures: boolean;
+}
+
+const defaults: Reading = {
+  pageFont: "jakarta",
+  chatFont: "jakarta",
+  pageSize: "medium",
+  chatSize: "medium",
+  pageWidth: "medium",
+  motion: "system",
+  glossary: true,
+  pageProgress: false,
+  favoriteChildren: true,
+  sections: undefined,
+  pictures: "load",
+  ligatures: true,
+};
+
+// Until the settings are read, a picture from another host waits for a click.
+let reading: Reading = { ...defaults, pictures: "ask" };
+let first = true;
+const listeners: (() => void)[] = [];
+
+export function readingSettings(): Reading {
+  return reading;
+}
+
+export function onReadingChange(listener: () => void): void {
+  listeners.push(listener);
+}
+
+// The pages treat no value as `load`, and anything but `load` and `ask` as `block`.
+export function picturePolicyOf(value: unknown): PicturePolicy {
+  if (value === undefined || value === null || value === "load") return "load";
+  return value === "ask" ? "ask" : "block";
+}
+
+const pixels = {
+  page: { small: "14.5px", medium: "16px", large: "18px" },
+  chat: { small: "13px", medium: "14.5px", large: "16px" },
+  width: { narrow: "680px", medium: "780px", wide: "960px" },
+} as const;
+
+function sizeOf<T extends Record<string, string>>(table: T, value: string, fallback: keyof T): string {
+  return table[value] ?? table[fallback] ?? "";
+}
+
+function fontOf(value: string): string {
+  return ["jakarta", "system", "serif", "mono"].includes(value) ? value : "jakarta";
+}
+
+function apply(): void {
+  const root = document.documentElement;
+  root.dataset["pageFont"] = fontOf(reading.pageFont);
+  root.dataset["chatFont"] = fontOf(reading.chatFont);
+  root.style.setProperty("--page-text", sizeOf(pixels.page, reading.pageSize, "medium"));
+  root.style.setProperty("--chat-text", sizeOf(pixels.chat, reading.chatSize, "medium"));
+  root.style.setProperty("--page-width", sizeOf(pixels.width, reading.pageWidth, "medium"));
+  if (reading.motion === "reduced") root.dataset["motion"] = "reduced";
+  else delete root.dataset["motion"];
+  root.dataset["ligatures"] = reading.ligatures ? "on" : "off";
+}
+
+async function valueOf(key: string): Promise<unknown> {
+  try {
+    return (await call<{ value?: unknown }>("config.get", { key })).value;
+  } catch {
+    return undefined;
+  }
+}
+
+const text = (value: unknown, fallback: string): string => (typeof value === "string" ? value : fallback);
+const flag = (value: unknown, fallback: boolean): boolean => (typeof value === "boolean" ? value : fallback);
+
+async function load(): Promise<void> {
+  const keys = [
+    "appearance.page_font",
+    "appearance.chat_font",
+    "appearance.page_size",
+    "appearance.chat_size",
+    "appearance.page_width",
+    "appearance.motion",
+    "appearance.glossary",
+    "appearance.page_progress",
+    "appearance.favorite_children",
+    "appearance.sections",
+    "privacy.external_images",
+    "flags.ligatures",
+  ];
+  const [pageFont, chatFont, pageSize, chatSize, pageWidth, motion, glossary, pageProgress, favoriteChildren, sections, pictures, ligatures] =
+    await Promise.all(keys.map(valueOf));
+  const before = JSON.stringify(reading);
+  reading = {
+    pageFont: text(pageFont, defaults.pageFont),
+    chatFont: text(chatFont, defaults.chatFont),
+    pageSize: text(pageSize, defaults.pageSize),
+    chatSize: text(chatSize, defaults.chatSize),
+    pageWidth: text(pageWidth, defaults.pageWidth),
+    motion: text(motion, defaults.motion),
+    glossary: flag(glossary, defaults.glossary),
+    pageProgress: flag(pageProgress, defaults.pageProgress),
+    favoriteChildren: flag(favoriteChildren, defaults.favoriteChildren),
+    sections: Array.isArray(sections) ? sections.filter((name): name is string => typeof name === "string") : undefined,
+    pictures: picturePolicyOf(pictures),
+    ligatures: flag(ligatures, defaults.ligatures),
+  };
+  apply();
+  // The first reading comes before anything is drawn; later ones redraw what changed.
+  const changed = !first && JSON.stringify(reading) !== before;
+  first = false;
+  if (changed) for (const listener of listeners) listener();
+}
+
+let loaded: Promise<void> | undefined;
+
+// Resolves once the settings were read (or could not be): pages wait for it before
+// they draw, so that no picture is asked for before its setting is known.
+export function readingLoaded(): Promise<void> {
+  loaded ??= load();
+  return loaded;
+}
+
+export function reloadReadingSettings(): void {
+  loaded = load();
+}
+
+export function startAppearance(): void {
+  apply();
+  void readingLoaded();
+}
