@@ -86,6 +86,10 @@ function apply(): void {
   root.dataset["ligatures"] = reading.ligatures ? "on" : "off";
 }
 
+// What the drawing of a page follows; faces, sizes and widths are the style sheets' alone.
+const drawnBy = (settings: Reading): string =>
+  JSON.stringify([settings.glossary, settings.pageProgress, settings.favoriteChildren, settings.sections, settings.pictures]);
+
 async function valueOf(key: string): Promise<unknown> {
   try {
     return (await call<{ value?: unknown }>("config.get", { key })).value;
@@ -114,7 +118,7 @@ async function load(): Promise<void> {
   ];
   const [pageFont, chatFont, pageSize, chatSize, pageWidth, motion, glossary, pageProgress, favoriteChildren, sections, pictures, ligatures] =
     await Promise.all(keys.map(valueOf));
-  const before = JSON.stringify(reading);
+  const before = drawnBy(reading);
   reading = {
     pageFont: text(pageFont, defaults.pageFont),
     chatFont: text(chatFont, defaults.chatFont),
@@ -131,7 +135,7 @@ async function load(): Promise<void> {
   };
   apply();
   // The first reading comes before anything is drawn; later ones redraw what changed.
-  const changed = !first && JSON.stringify(reading) !== before;
+  const changed = !first && drawnBy(reading) !== before;
   first = false;
   if (changed) for (const listener of listeners) listener();
 }

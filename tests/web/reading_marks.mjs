@@ -1,0 +1,151 @@
+// The reading settings as a reader meets them: pictures of another host blocked (that
+// host counts what it is asked: nothing) and, with `ask`, loaded on a click; glossary
+// terms underlined on another page with their definition on hover at 1400, 900 and
+// 390 px in light and dark, plain with the setting off; each page face, size and width;
+// the theme switch of the top bar. Prints what each step saw. Usage:
+//   node reading_marks.mjs <web folder> <server url> <book id> <picture server url>
+import { Observations, launch, ready, rpc } from "./browser.mjs";
+
+const [webFolder, url, book, far] = process.argv.slice(2);
+const seen = new Observations();
+const asked = async () => Number(await (await fetch(`${far}/count`)).text());
+
+// Changes a setting and waits until the page shows the change.
+async function setting(page, key, value, shown) {
+  await rpc(page, "settings.set", { key, value });
+  await page.waitForFunction(shown, null, { timeout: 30000 });
+}
+
+const browser = await launch(webFolder);
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, colorScheme: "light" });
+  const page = await context.newPage();
+  const fontsFrom = new Set();
+  page.on("request", (request) => {
+    if (request.resourceType() === "font") fontsFrom.add(request.url().startsWith(`${url}/assets/`) ? "own" : request.url());
+  });
+
+  await page.goto(`${url}/d/${book}/p/pictures`);
+  await ready(page, "pictures");
+  await seen.step("blocked", async () => {
+    await page.waitForFunction(() => [...document.querySelectorAll("#page img")].some((image) => image.complete && image.naturalWidth > 0), null, { timeout: 30000 });
+    return {
+      placeholders: await page.$$eval("#page .picture-placeholder", (nodes) => nodes.map((node) => node.dataset.picture)),
+      near_loaded: await page.$eval('#page img[alt="near"]', (image) => image.naturalWidth > 0),
+      asked: await asked(),
+      far_images: await page.$$eval("#page img", (images, host) => images.filter((image) => image.src.startsWith(host) || image.srcset.includes(host)).length, far),
+    };
+  });
+  await seen.step("ask", async () => {
+    await setting(page, "privacy.external_images", "ask", () => document.querySelectorAll('#page .picture-placeholder[data-picture="ask"]').length === 3);
+    const placeholders = await page.$$eval("#page .picture-placeholder", (nodes) => nodes.map((node) => node.dataset.picture));
+    const before = await asked();
+    await page.click('#page .picture-placeholder[data-picture="ask"] >> nth=0');
+    await page.waitForFunction(() => document.querySelector('#page img[alt="far away"]')?.naturalWidth > 0, null, { timeout: 30000 });
+    return { placeholders, asked_before: before, loaded: true, asked_after_click: (await asked()) >= 1 };
+  });
+
+  await page.goto(`${url}/d/${book}/p/index`);
+  await ready(page, "index");
+  await seen.step("glossary_marks", async () => {
+    await page.waitForSelector("#page .glossary-mark", { timeout: 30000 });
+    const marked = await page.$$eval("#page .glossary-mark", (nodes) => nodes.map((node) => node.textContent));
+    const inCodeOrLinks = await page.$$eval("#page code .glossary-mark, #page a .glossary-mark", (nodes) => nodes.length);
+    await page.click('a[href$="/p/glossary"]');
+    await ready(page, "glossary");
+    const onGlossary = await page.$$eval("#page .glossary-mark", (nodes) => nodes.length);
+    await page.goBack();
+    await ready(page, "index");
+    await page.waitForSelector("#page .glossary-mark", { timeout: 30000 });
+    return { marked, in_code_or_links: inCodeOrLinks, on_the_glossary_page: onGlossary };
+  });
+  for (const width of [1400, 900, 390]) {
+    for (const scheme of ["light", "dark"]) {
+      await seen.step(`definition_${width}_${scheme}`, async () => {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.setViewportSize({ width, height: 800 });
+        await page.mouse.move(0, 0);
+        await page.waitForSelector(".glossary-popover", { state: "detached", timeout: 30000 });
+        await page.hover("#page .glossary-mark >> nth=0");
+        const popover = page.locator(".glossary-popover");
+        await popover.waitFor({ timeout: 30000 });
+        return popover.evaluate((node) => {
+          const box = node.getBoundingClientRect();
+          const style = getComputedStyle(node);
+          const page = getComputedStyle(document.body);
+          const link = node.querySelector(".glossary-link");
+          return {
+            term: node.querySelector(".glossary-term").textContent,
+            definition: node.querySelector(".glossary-definition").textContent.trim(),
+            inside: box.left >= 0 && box.right <= document.documentElement.clientWidth,
+            link: new URL(link.href).pathname.split("/p/")[1] + new URL(link.href).hash,
+            // Its own background, the page's in either theme, with a border to stand out.
+            framed: style.backgroundColor === page.backgroundColor && style.borderTopStyle === "solid",
+          };
+        });
+      });
+    }
+  }
+  await page.emulateMedia({ colorScheme: "light" });
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await seen.step("glossary_off", async () => {
+    await setting(page, "appearance.glossary", false, () => document.querySelector("#page .page-content") !== null && document.querySelector("#page .glossary-mark") === null);
+    return { marks: 0, text: await page.$eval("#page .page-content p", (node) => node.textContent) };
+  });
+
+  await seen.step("fonts", async () => {
+    const face = () => getComputedStyle(document.querySelector("#page .page-content p")).fontFamily.split(",")[0].trim();
+    const faces = {};
+    for (const choice of ["system", "serif", "mono", "jakarta"]) {
+      await rpc(page, "settings.set", { key: "appearance.page_font", value: choice });
+      await page.waitForFunction((wanted) => document.documentElement.dataset.pageFont === wanted, choice, { timeout: 30000 });
+      faces[choice] = await page.evaluate(face);
+    }
+    await page.evaluate(() => document.fonts.ready);
+    const loaded = await page.evaluate(() => document.fonts.check("16px 'Plus Jakarta Sans Variable'") && [...document.fonts].some((font) => font.family.includes("Plus Jakarta") && font.status === "loaded"));
+    const code = await page.$eval("#page .page-content code", (node) => getComputedStyle(node).fontFamily.split(",")[0].trim());
+    await rpc(page, "settings.set", { key: "flags.ligatures", value: false });
+    await page.waitForFunction(() => document.documentElement.dataset.ligatures === "off", null, { timeout: 30000 });
+    const plainCode = await page.$eval("#page .page-content code", (node) => [getComputedStyle(node).fontFamily.split(",")[0].trim(), getComputedStyle(node).fontVariantLigatures]);
+    return { ...faces, jakarta_loaded: loaded, fonts_from: [...fontsFrom], code, code_without_ligatures: plainCode };
+  });
+  await seen.step("sizes", async () => {
+    const shown = {};
+    const set = async (key, value, property, wanted) => {
+      await rpc(page, "settings.set", { key, value });
+      await page.waitForFunction(([property, wanted]) => document.documentElement.style.getPropertyValue(property) === wanted, [property, wanted], { timeout: 30000 });
+    };
+    for (const [choice, px] of [["small", "14.5px"], ["large", "18px"], ["medium", "16px"]]) {
+      await set("appearance.page_size", choice, "--page-text", px);
+      shown[choice] = await page.$eval("#page .page-content p", (node) => getComputedStyle(node).fontSize);
+    }
+    // The column at its widest: the window leaves room beside the navigation.
+    await page.setViewportSize({ width: 1700, height: 900 });
+    for (const [choice, name, px] of [["narrow", "narrow", "680px"], ["wide", "wide", "960px"], ["medium", "medium_width", "780px"]]) {
+      await set("appearance.page_width", choice, "--page-width", px);
+      shown[name] = await page.$eval("#page article.page", (node) => Math.round(node.getBoundingClientRect().width));
+    }
+    await set("appearance.chat_size", "large", "--chat-text", "16px");
+    shown.chat_large = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--chat-text"));
+    // Reduced motion: the drawer of a narrow window no longer slides.
+    await page.setViewportSize({ width: 390, height: 800 });
+    const slide = () => getComputedStyle(document.querySelector(".nav-slot")).transitionDuration;
+    shown.slides = await page.evaluate(slide);
+    await rpc(page, "settings.set", { key: "appearance.motion", value: "reduced" });
+    await page.waitForFunction(() => document.documentElement.dataset.motion === "reduced", null, { timeout: 30000 });
+    shown.slides_reduced = await page.evaluate(slide);
+    await page.setViewportSize({ width: 1400, height: 900 });
+    return shown;
+  });
+  await seen.step("theme_switch", async () => {
+    await page.click(".top-bar .theme-switch");
+    await page.waitForFunction(() => document.documentElement.dataset.theme === "dark", null, { timeout: 30000 });
+    const stored = await rpc(page, "config.get", { key: "appearance.theme" });
+    await page.click(".top-bar .theme-switch");
+    await page.waitForFunction(() => document.documentElement.dataset.theme === "light", null, { timeout: 30000 });
+    return { theme: "dark", setting: stored.value, back: await page.evaluate(() => document.documentElement.dataset.theme) };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

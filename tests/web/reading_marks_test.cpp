@@ -1,0 +1,82 @@
+// What a reader sees of the reading settings, in a real browser against a real
+// `zenip server run`: a book's glossary terms underlined on its other pages with their
+// definition (never in code or links, gone with the setting off), pictures from another
+// host (a second loopback server that counts what it is asked) never asked for while
+// blocked and loaded on a click with `ask`, and the faces, sizes and column width the
+// appearance settings choose, the faces from the pages' own assets.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/loopback_http.hpp"
+#include "support/scoped.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+using zenip::testing::http_answer;
+using zenip::testing::LoopbackHttp;
+using zenip::testing::LoopbackReply;
+using zenip::testing::LoopbackRequest;
+
+void write(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  const std::string png = zenip::testing::read_text(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "reading" / "dot.png");
+  // Every request but the script's own "/count" is one for a picture of the other host.
+  std::atomic<int> asked{0};
+  LoopbackHttp pictures([&](const LoopbackRequest& request, LoopbackReply& reply) {
+    if (request.target() == "/count") {
+      reply.send(http_answer(200, "Content-Type: text/plain\r\n", std::to_string(asked.load())));
+      return;
+    }
+    ++asked;
+    reply.send(http_answer(200, "Content-Type: image/png\r\n", png));
+  });
+  WebServer server;
+  write(server.home() / "config.toml", "migrated = 1\n[privacy]\nexternal_images = \"block\"\n");
+  const auto book = server.folder("book");
+  const std::string far = pictures.base();
+  write(book / "index.md",
+        "# Home\n\nEvery slot holds a key; a Platz is a slot too, and a Tastenplatz as well.\n\n"
+        "The word `slot` in code and [a slot link](glossary.md) stay plain.\n\nSlotted and unslot are other words.\n");
+  write(book / "glossary.md",
+        "# Glossary\n\n### Slot (Platz, Tastenplatz)\n\nA place that holds one key.\n\n### Keyboard\n\nThe board of keys.\n");
+  write(book / "pictures.md", "# Pictures\n\nNear: ![near](dot.png)\n\nFar: ![far away](" + far +
+                                  "/far.png)\n\n<img alt=\"set\" src=\"dot.png\" srcset=\"" + far +
+                                  "/set.png 2x\">\n\n<picture><source srcset=\"" + far + "/source.png\"><img alt=\"inner\" src=\"" +
+                                  far + "/inner.png\"></picture>\n");
+  std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "reading" / "dot.png", book / "dot.png");
+  const std::string id = server.open(book, "reading");
+  auto seen = run_browser_script("reading_marks.mjs", {server.url, id, far});
+  std::vector<StepSeen> cases = {
+      {"blocked", R"({"placeholders":["blocked","blocked","blocked"],"near_loaded":true,"asked":0,"far_images":0})"},
+      {"ask", R"({"placeholders":["ask","ask","ask"],"asked_before":0,"loaded":true,"asked_after_click":true})"},
+      {"glossary_marks",
+       R"({"marked":["slot","Platz","slot","Tastenplatz"],"in_code_or_links":0,"on_the_glossary_page":0})"},
+      {"glossary_off", R"({"marks":0,"text":"Every slot holds a key; a Platz is a slot too, and a Tastenplatz as well."})"},
+      {"fonts",
+       R"({"system":"system-ui","serif":"ui-serif","mono":"\"JetBrains Mono Variable\"","jakarta":"\"Plus Jakarta Sans Variable\"",)"
+       R"("jakarta_loaded":true,"fonts_from":["own"],"code":"\"JetBrains Mono Variable\"","code_without_ligatures":["ui-monospace","none"]})"},
+      {"sizes", R"({"small":"14.5px","large":"18px","medium":"16px","narrow":680,"wide":960,"medium_width":780,"chat_large":"16px","slides":"0.15s","slides_reduced":"0s"})"},
+      {"theme_switch", R"({"theme":"dark","setting":"dark","back":"light"})"},
+  };
+  for (const char* width : {"1400", "900", "390"}) {
+    for (const char* scheme : {"light", "dark"}) {
+      cases.push_back({std::string("definition_") + width + "_" + scheme,
+                       R"({"term":"Slot","definition":"A place that holds one key.","inside":true,"link":"glossary#slot-platz-tastenplatz","framed":true})"});
+    }
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
