@@ -78,5 +78,32 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
   expect_steps(seen, cases);
 }
 
+TEST(ReadingSettingsInTheBrowser, ADocumentReopensWhereTheReaderLeftIt) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book = server.folder("long");
+  std::string long_page = "# Long\n\n<details open>\n<summary>More about it</summary>\n\nThe folded part.\n\n</details>\n\n";
+  for (int part = 1; part <= 30; ++part) {
+    long_page += "## Part " + std::to_string(part) + "\n\nThe text of part " + std::to_string(part) +
+                 ", long enough to take a few lines in a narrow window, and then some more words.\n\n";
+  }
+  write(book / "long.md", long_page);
+  write(book / "index.md", "# Home\n\nThe start.\n");
+  // A numbered page and its sub page ("3a" under "3").
+  write(book / "03-guide.md", "# Guide\n\nThe guide.\n");
+  write(book / "03a-child.md", "# Child\n\nA sub page.\n");
+  const std::string id = server.open(book, "place");
+  auto seen = run_browser_script("reading_place.mjs", {server.url, id, book.string()});
+  std::vector<StepSeen> cases = {
+      {"fold_kept", R"({"open_at_first":true,"open_after_reload":false})"},
+      {"gone_falls_back_to_its_parent", R"({"above":["03-guide"],"opened":"03-guide"})"},
+  };
+  for (const char* width : {"1400", "900", "390"}) {
+    cases.push_back({std::string("reload_") + width,
+                     R"({"before":"Part 17","after_reload":"Part 17","reopened":{"path":true,"block":"Part 17"}})"});
+  }
+  expect_steps(seen, cases);
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

@@ -14,6 +14,23 @@ export interface DocumentRecord {
   closed: boolean;
   // Pinned pages (their keys), folders ("guide/") and conversations ("#c3"), in order.
   favorites?: string[];
+  // Where the human left the document, and the folded blocks of its pages.
+  reading?: Reading;
+  folds?: Record<string, Record<string, boolean>>;
+}
+
+export interface Reading {
+  page: string;
+  above?: string[];
+  diagram?: string;
+  place?: { block: string; share: number };
+  scroll: number;
+  conversation?: string;
+  thread_view?: string;
+  conversation_scroll?: unknown;
+  peek?: unknown;
+  focus?: string;
+  at: string;
 }
 
 export interface SessionRecord {

@@ -41,6 +41,7 @@ import { beingRenamed } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings, lastSettingsTab } from "./settings/index";
 import { notice } from "./views/page_steps";
+import { pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
 import type { StartPlace } from "./views/start";
@@ -201,7 +202,19 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
   showTitle();
 }
 
-async function showDocument(id: string, key: string | undefined, mine: number): Promise<void> {
+async function showDocument(id: string, given: string | undefined, mine: number): Promise<void> {
+  let key = given;
+  // A document opened without a page opens where the human left it.
+  if (open?.id !== id && key === undefined) {
+    const document = await getDocument(id).catch(() => undefined);
+    if (mine !== turn) return;
+    const left = document?.book === undefined ? undefined : pageToReopen(document.book, document.reading);
+    if (left !== undefined) {
+      key = left;
+      window.history.replaceState(null, "", pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
+      place = placeOf(window.location.pathname);
+    }
+  }
   if (open?.id !== id) {
     open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set() };
     showQuestionsOf(id);
@@ -227,7 +240,7 @@ async function showDocument(id: string, key: string | undefined, mine: number): 
             view.replaceChildren(drawDiagramDocument(document));
             titleWith(undefined, document);
           } else {
-            screen.showBook(document.book, document.favorites ?? []);
+            screen.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
             if (screen.currentPage !== undefined) prefetchNeighbours(opened, screen.currentPage);
           }
         }
@@ -270,7 +283,7 @@ async function refreshOutline(id: string): Promise<void> {
   if (document === undefined || current?.id !== id || questionOf(document) < current.drawn.outline) return;
   current.drawn.outline = questionOf(document);
   current.view = document;
-  if (document.book !== undefined) current.screen?.showBook(document.book, document.favorites ?? []);
+  if (document.book !== undefined) current.screen?.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
 }
 
 // The document changed on disk: its outline and the shown page are fetched again and
@@ -302,7 +315,7 @@ async function refreshDocument(): Promise<void> {
     if (document.book === undefined) {
       if (newerOutline) view.replaceChildren(drawDiagramDocument(document));
     } else if (screen !== undefined) {
-      if (newerOutline) screen.showBook(document.book, document.favorites ?? []);
+      if (newerOutline) screen.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
       // A reader who went to another page meanwhile keeps it; its own fetch shows it.
       if (page !== undefined && mine === turn && newerPage) {
         current.drawn.page = questionOf(page);
@@ -329,7 +342,7 @@ async function refreshDocument(): Promise<void> {
       if (questionOf(document) > current.drawn.outline) {
         current.drawn.outline = questionOf(document);
         current.view = document;
-        screen?.showBook(book, document.favorites ?? []);
+        screen?.showBook(book, document.favorites ?? [], document.reading, document.folds ?? {});
       }
     }
     if (!renamed) screen?.showFailure(failureText(error), key);

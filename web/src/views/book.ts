@@ -1,9 +1,9 @@
 // A document on screen: a book with its navigation, the page and its contents, and
 // previous/next at the bottom; or a diagram document drawn on its own.
 import { questionOf } from "../api";
-import type { Book, DocumentView, PageView } from "../api";
+import type { Book, DocumentView, PageView, Reading } from "../api";
 import { pathOf } from "../address";
-import { conversationsPageShown } from "../comments/conversations";
+import { conversationsPageShown, openConversation } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { archivedNote } from "./archived_note";
@@ -19,6 +19,9 @@ import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
+import { aboveOf, ReadingReporter, scrollToReading } from "./reading_place";
+import { applyFolds, followFolds } from "./folds";
+import type { Folds } from "./folds";
 
 export const pageHref =
   (document: string) =>
@@ -80,6 +83,10 @@ export class BookScreen {
   private missing: { key: string; message: string } | undefined;
   // The page whose row the navigation last brought into view.
   private revealed: string | undefined;
+  // Where the human left the document, until the first page drawn has been taken back there.
+  private left: { known: boolean; reading?: Reading | undefined; drawn?: Promise<void>; done: boolean } = { known: false, done: false };
+  private readonly reporter: ReadingReporter;
+  private folds: Folds = {};
 
   private readonly navButton = el(
     "button",
@@ -116,6 +123,9 @@ export class BookScreen {
       refresh,
     };
     selectionStep(this.pageSlot, this.steps);
+    this.reporter = new ReadingReporter(document, () => this.readingShown());
+    this.reporter.hold(true);
+    followFolds(this.pageSlot, document, () => this.folds, () => this.page?.id);
     this.navButton.addEventListener("click", () => this.setDrawer(!this.drawerOpen));
     // A choice in the drawer closes it; Escape closes it and gives the focus back.
     this.navSlot.addEventListener("click", (event) => {
@@ -165,8 +175,17 @@ export class BookScreen {
   }
 
   // The favourites stay as they were when the caller does not know them.
-  showBook(book: Book, favorites: string[] = this.favorites): void {
+  showBook(book: Book, favorites: string[] = this.favorites, reading?: Reading, folds?: Folds): void {
     this.book = book;
+    if (folds !== undefined) {
+      this.folds = folds;
+      this.applyFolds();
+    }
+    if (!this.left.known) {
+      this.left.known = true;
+      this.left.reading = reading;
+      void this.restoreReading();
+    }
     this.favorites = favorites;
     this.drawNavigation();
     this.drawPager();
@@ -191,6 +210,7 @@ export class BookScreen {
     hideGlossaryPopover();
     this.pageSlot.replaceChildren(drawn.node);
     this.markGlossary();
+    this.applyFolds();
     // After "+" the new page's title takes the typing, in view of the drawer's reader too.
     if (offerTitleTyping(drawn.node, this.steps, page.id)) this.setDrawer(false);
     this.pageSlot.dataset["page"] = page.id;
@@ -201,6 +221,10 @@ export class BookScreen {
     this.markCurrentInNavigation();
     const finished = drawn.finish();
     conversationsPageShown(this.document, page, drawn.node, finished);
+    if (this.left.drawn === undefined) {
+      this.left.drawn = finished;
+      void this.restoreReading();
+    } else this.reporter.soon();
     this.markReading();
     // Lets the budget test read when the page stood on screen.
     performance.mark("zenip-page-shown", { detail: page.id });
@@ -222,6 +246,34 @@ export class BookScreen {
     if (key === undefined) delete this.pageSlot.dataset["page"];
     else this.pageSlot.dataset["page"] = key;
     this.pageSlot.replaceChildren(note ?? el("div", { class: "failure", role: "alert" }, message));
+  }
+
+  private applyFolds(): void {
+    const article = this.pageSlot.querySelector<HTMLElement>("article.page");
+    if (article !== null && this.page !== undefined) applyFolds(article, this.folds[this.page.id]);
+  }
+
+  // What the reporter tells the server: the page shown, its ancestors and its article.
+  private readingShown(): { page: string; above: string[]; article: HTMLElement } | undefined {
+    const article = this.pageSlot.querySelector<HTMLElement>("article.page");
+    if (!this.root.isConnected || this.page === undefined || this.book === undefined || article === null) return undefined;
+    return { page: this.page.id, above: aboveOf(this.book, this.page.id), article };
+  }
+
+  // The first page drawn goes back to where the human left it, once both it and the
+  // reading are here: the block at the top and the conversation beside it. An address
+  // with a heading in it, or another page than the one left, keeps its own place.
+  private async restoreReading(): Promise<void> {
+    const { known, reading, drawn, done } = this.left;
+    if (done || !known || drawn === undefined) return;
+    this.left.done = true;
+    await drawn;
+    const article = this.pageSlot.querySelector<HTMLElement>("article.page");
+    if (reading !== undefined && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
+      scrollToReading(article, reading);
+      if (reading.conversation !== undefined && reading.conversation !== "new") openConversation(this.document, reading.conversation);
+    }
+    this.reporter.hold(false);
   }
 
   // The terms of the glossary in the page shown, once both the page and the book are here.

@@ -1,0 +1,112 @@
+// The reading place as a reader meets it: a book scrolled down a long page reopens
+// there after a reload, and the document opened without a page opens on the page
+// left, at 1400, 900 and 390 px; a page gone since falls back to its parent; a folded
+// block stays folded. Prints what each step saw. Usage:
+//   node reading_place.mjs <web folder> <server url> <book id> <book folder>
+import { renameSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, pathOf, ready, rpc } from "./browser.mjs";
+
+const [webFolder, url, book, folder] = process.argv.slice(2);
+const seen = new Observations();
+
+// The block at the view's top edge, as the reader sees it.
+const topBlock = (page) =>
+  page.evaluate(() => {
+    const edge = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+    const block = [...document.querySelectorAll("#page .page-content > [data-block]")].find((node) => node.getBoundingClientRect().bottom > edge);
+    return block?.textContent.trim().split("\n")[0];
+  });
+// Waits until the server holds the reading the page reported.
+async function stored(page, wanted) {
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const reading = (await rpc(page, "document.get", { target: book })).reading;
+    if (reading !== undefined && reading.page === wanted.page && (wanted.block === undefined || reading.place?.block === wanted.block)) return;
+    if (Date.now() > deadline) throw new Error(`the server holds the reading ${JSON.stringify(reading)}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+async function folded(page) {
+  const deadline = Date.now() + 30000;
+  while ((await rpc(page, "document.get", { target: book })).folds?.long?.["More about it"] !== true) {
+    if (Date.now() > deadline) throw new Error("the fold was not stored");
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+const browser = await launch(webFolder);
+try {
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`reload_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 700 } });
+      const page = await context.newPage();
+      await page.goto(`${url}/d/${book}/p/long`);
+      await ready(page, "long");
+      const heading = page.locator("#page h2", { hasText: "Part 17" });
+      // The heading's block just under the top bar, a few pixels scrolled past its top.
+      await heading.evaluate((node) => {
+        const block = node.closest("[data-block]");
+        const edge = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+        window.scrollBy(0, block.getBoundingClientRect().top - edge + 5);
+      });
+      const before = await topBlock(page);
+      const block = await page.evaluate(() => {
+        const edge = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+        return [...document.querySelectorAll("#page .page-content > [data-block]")].find((node) => node.getBoundingClientRect().bottom > edge).dataset.block;
+      });
+      await stored(page, { page: "long", block });
+      await page.reload();
+      await ready(page, "long");
+      await page.waitForFunction(() => window.scrollY > 0, null, { timeout: 30000 });
+      const afterReload = await topBlock(page);
+      // The document's own address opens the page left, at its place.
+      await page.goto(`${url}/d/${book}`);
+      await ready(page, "long");
+      await page.waitForFunction(() => window.scrollY > 0, null, { timeout: 30000 });
+      const reopened = { path: pathOf(page).endsWith("/p/long"), block: await topBlock(page) };
+      await context.close();
+      return { before, after_reload: afterReload, reopened };
+    });
+  }
+  await seen.step("fold_kept", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(`${url}/d/${book}/p/long`);
+    await ready(page, "long");
+    const shownAtFirst = await page.$eval("#page details", (node) => node.open);
+    await page.click("#page details > summary");
+    await folded(page);
+    await page.reload();
+    await ready(page, "long");
+    await page.waitForFunction(() => document.querySelector("#page details")?.open === false, null, { timeout: 30000 });
+    await context.close();
+    return { open_at_first: shownAtFirst, open_after_reload: false };
+  });
+  await seen.step("gone_falls_back_to_its_parent", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(`${url}/d/${book}/p/03a-child`);
+    await ready(page, "03a-child");
+    await stored(page, { page: "03a-child" });
+    const reading = (await rpc(page, "document.get", { target: book })).reading;
+    renameSync(join(folder, "03a-child.md"), join(folder, "gone.txt"));
+    // The server sees the file go before the document is opened again.
+    const deadline = Date.now() + 30000;
+    while ((await rpc(page, "document.get", { target: book })).book.pages.some((entry) => entry.id === "03a-child")) {
+      if (Date.now() > deadline) throw new Error("the book still lists the page");
+      await new Promise((done) => setTimeout(done, 50));
+    }
+    await context.close();
+    const later = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    const again = await later.newPage();
+    await again.goto(`${url}/d/${book}`);
+    await ready(again, "03-guide");
+    const path = pathOf(again);
+    await later.close();
+    return { above: reading.above, opened: path.split("/p/")[1] };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

@@ -1,0 +1,140 @@
+// Where the human reads a book: the page, the block at the top edge of the view and how
+// far into it, the scroll offset and the conversation open beside it, reported to the
+// server (`document.reading`) as the reader moves, and restored when the document opens
+// again or the tab reloads. A page gone since falls back to the nearest ancestor that is
+// still there, then to the book's home.
+import { call } from "../api";
+import type { Book, Reading } from "../api";
+
+// The ancestors of a page, nearest first.
+export function aboveOf(book: Book, page: string): string[] {
+  const parents = new Map(book.pages.map((entry) => [entry.id, entry.parent]));
+  const above: string[] = [];
+  for (let up = parents.get(page); up !== undefined && !above.includes(up); up = parents.get(up)) above.push(up);
+  return above;
+}
+
+// The page to reopen: the one read last, else the nearest of its ancestors the book
+// still has; none leaves the book's home.
+export function pageToReopen(book: Book, reading: Reading | undefined): string | undefined {
+  if (reading === undefined) return undefined;
+  const listed = new Set(book.pages.map((entry) => entry.id));
+  return [reading.page, ...(reading.above ?? [])].find((page) => listed.has(page));
+}
+
+// The view's top edge: the bottom of the top bar that stays over the page.
+function topEdge(): number {
+  return Math.max(0, document.querySelector(".top-bar")?.getBoundingClientRect().bottom ?? 0);
+}
+
+function blocksOf(article: HTMLElement): HTMLElement[] {
+  return Array.from(article.querySelectorAll<HTMLElement>(".page-content > [data-block]"));
+}
+
+// The first block whose bottom lies below the top edge, and the share of it above the edge.
+export function placeOnScreen(article: HTMLElement): { block: string; share: number } | undefined {
+  if (window.scrollY <= 0) return undefined;
+  const edge = topEdge();
+  for (const block of blocksOf(article)) {
+    const box = block.getBoundingClientRect();
+    if (box.bottom <= edge) continue;
+    const share = Math.min(1, Math.max(0, (edge - box.top) / Math.max(1, box.height)));
+    return { block: block.dataset["block"] ?? "", share: Math.round(share * 1000) / 1000 };
+  }
+  return undefined;
+}
+
+// Scrolls to the reading's block, or to its offset when the block is gone.
+export function scrollToReading(article: HTMLElement, reading: Reading): void {
+  const place = reading.place;
+  const block = place === undefined ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
+  if (place !== undefined && block !== undefined) {
+    const box = block.getBoundingClientRect();
+    window.scrollTo(0, Math.round(window.scrollY + box.top + place.share * Math.max(1, box.height) - topEdge()));
+    return;
+  }
+  window.scrollTo(0, reading.scroll);
+}
+
+// The conversation open beside the page; the panel shows it in the sidebar.
+function openConversation(): { conversation?: string; thread_view?: string } {
+  const id = document.querySelector<HTMLElement>(".zc-thread.zc-open[data-thread]")?.dataset["thread"];
+  return id === undefined ? {} : { conversation: id, thread_view: "sidebar" };
+}
+
+// Reports the reader's place a moment after it stops moving; nothing while a place is
+// being restored, so the restored place is not overwritten by the page's first layout.
+export class ReadingReporter {
+  private timer: number | undefined;
+  private last = "";
+  private holding = false;
+
+  constructor(
+    private readonly document: string,
+    private readonly shown: () => { page: string; above: string[]; article: HTMLElement } | undefined,
+  ) {
+    const soon = (): void => this.soon();
+    // A reload or a closed tab right after a move still tells the server.
+    const leaving = (): void => {
+      if (this.timer !== undefined) this.report(true);
+    };
+    window.addEventListener("scroll", soon, { passive: true });
+    window.document.addEventListener("click", soon);
+    window.addEventListener("pagehide", leaving);
+    this.stop = () => {
+      window.removeEventListener("scroll", soon);
+      window.document.removeEventListener("click", soon);
+      window.removeEventListener("pagehide", leaving);
+      window.clearTimeout(this.timer);
+    };
+  }
+
+  readonly stop: () => void;
+
+  hold(holding: boolean): void {
+    this.holding = holding;
+    if (!holding) this.soon();
+  }
+
+  soon(): void {
+    window.clearTimeout(this.timer);
+    this.timer = window.setTimeout(() => this.report(false), 300);
+  }
+
+  private report(leaving: boolean): void {
+    window.clearTimeout(this.timer);
+    this.timer = undefined;
+    const shown = this.shown();
+    if (this.holding) return;
+    if (shown === undefined) {
+      // The document is no longer on screen: this reporter is done.
+      this.stop();
+      return;
+    }
+    const place = placeOnScreen(shown.article);
+    const reading = {
+      page: shown.page,
+      ...(shown.above.length === 0 ? {} : { above: shown.above }),
+      ...(place === undefined ? {} : { place }),
+      scroll: Math.round(window.scrollY),
+      ...openConversation(),
+    };
+    const key = JSON.stringify(reading);
+    if (key === this.last) return;
+    this.last = key;
+    const params = { target: this.document, reading: { ...reading, at: new Date().toISOString() } };
+    if (leaving) {
+      // The page is going: a request kept alive past it, as the call would send it.
+      void fetch("/api/rpc", {
+        method: "POST",
+        keepalive: true,
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ method: "document.reading", params }),
+      }).catch(() => undefined);
+      return;
+    }
+    void call("document.reading", params).catch(() => {
+      this.last = "";
+    });
+  }
+}
