@@ -3,6 +3,8 @@
 // live changes from disk, the desktop app's menu hook and a server restart.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ namespace {
 TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
+  // The page list shows the plan progress of pages (off unless asked for).
+  std::ofstream(server.home() / "config.toml") << "[appearance]\npage_progress = true\n";
   auto book_folder = server.folder("book");
   std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
                         std::filesystem::copy_options::recursive);

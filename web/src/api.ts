@@ -52,6 +52,8 @@ export interface BookSection {
   id: string;
   title: string;
   parent?: string;
+  // How many pages the folder holds.
+  pages?: number;
 }
 
 export interface TaskCount {
@@ -67,6 +69,12 @@ export interface BookPage {
   parent?: string;
   summary?: string;
   progress?: TaskCount;
+  // A page that shows a file from outside the book: its short name, and whether it is gone.
+  file?: string;
+  file_label?: string;
+  missing?: boolean;
+  // The front matter's say on the progress circle, for the page and its sub pages.
+  show_progress?: boolean;
 }
 
 export interface BookTemplate {
@@ -85,6 +93,8 @@ export interface Book {
   archived_folders?: ArchivedFolder[];
   resources?: Resource[];
   glossary?: GlossaryTerm[];
+  // The book file's say on the progress circles of its pages.
+  show_progress?: boolean;
 }
 
 // A term of the book's glossary page with its other spellings and its definition.

@@ -41,7 +41,7 @@ import { beingRenamed } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings, lastSettingsTab } from "./settings/index";
 import { notice } from "./views/page_steps";
-import { pageToReopen } from "./views/reading_place";
+import { firstOpenInTab, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
 import type { StartPlace } from "./views/start";
@@ -204,12 +204,12 @@ function titleWith(page: string | undefined, document: DocumentView | undefined)
 
 async function showDocument(id: string, given: string | undefined, mine: number): Promise<void> {
   let key = given;
-  // A document opened without a page opens where the human left it.
-  if (open?.id !== id && key === undefined) {
+  // A document a tab opens without a page opens where the human left it.
+  if (open?.id !== id && key === undefined && firstOpenInTab(id)) {
     const document = await getDocument(id).catch(() => undefined);
     if (mine !== turn) return;
     const left = document?.book === undefined ? undefined : pageToReopen(document.book, document.reading);
-    if (left !== undefined) {
+    if (left !== undefined && left !== document?.book?.home) {
       key = left;
       window.history.replaceState(null, "", pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
       place = placeOf(window.location.pathname);

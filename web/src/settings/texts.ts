@@ -41,8 +41,8 @@ export const settingTexts: Record<string, SettingText> = {
   "appearance.page_width": { label: "Page width", description: "How wide the column of a page's text may grow.", control: { kind: "choice", choices: { narrow: "Narrow", medium: "Medium", wide: "Wide" } } },
   "appearance.motion": { label: "Motion", description: "Animations as the system asks for them, or always reduced.", control: { kind: "choice", choices: { system: "Same as the system", reduced: "Reduced" } } },
   "appearance.glossary": { label: "Glossary hints", description: "Terms the book's glossary defines are marked and explained on hover.", control: onOff },
-  "appearance.page_progress": { label: "Reading progress", description: "A thin bar shows how far down the page you have read.", control: onOff },
-  "appearance.favorite_children": { label: "Pages under favourites", description: "A favourite folder shows its pages under it in the navigation.", control: onOff },
+  "appearance.page_progress": { label: "Plan progress", description: "A progress circle beside every page with task items in the page list, with the done and all items (as in 3/7). A book decides for its pages with progress under page_list in zenip.toml, a page for itself and its sub pages with progress in its front matter.", control: onOff },
+  "appearance.favorite_children": { label: "Sub pages under favourites", description: "A favourite that has sub pages shows them under it, folded; off, a favourite stands alone.", control: onOff },
   "appearance.sections": { label: "Navigation sections", description: "The sections of the navigation and their order: questions, favorites, conversations, pages, archive, resources.", control: { kind: "list", placeholder: "questions, favorites, pages" } },
 
   "conversations.auto_send": { label: "Send to the agents at once", description: "New sessions pass your conversations to their agents as you write them; each session can switch it.", control: onOff },

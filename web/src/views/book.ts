@@ -19,7 +19,7 @@ import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
-import { aboveOf, ReadingReporter, scrollToReading } from "./reading_place";
+import { aboveOf, openedOnThread, ReadingReporter, scrollToReading } from "./reading_place";
 import { applyFolds, followFolds } from "./folds";
 import type { Folds } from "./folds";
 
@@ -269,7 +269,7 @@ export class BookScreen {
     this.left.done = true;
     await drawn;
     const article = this.pageSlot.querySelector<HTMLElement>("article.page");
-    if (reading !== undefined && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
+    if (reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
       scrollToReading(article, reading);
       if (reading.conversation !== undefined && reading.conversation !== "new") openConversation(this.document, reading.conversation);
     }

@@ -21,6 +21,9 @@ import { renameFile, renameInPlace, setFavorite } from "./page_moves";
 import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { inPlaceRow, rowTypedInPlace } from "./step_dialogs";
+import { placeSections } from "./nav_sections";
+import { progressCircle, showsProgress } from "./progress_circle";
+import { readingSettings } from "../appearance";
 
 interface PageNode {
   page: BookPage;
@@ -88,14 +91,22 @@ let archiveOpen = false;
 
 // Set while a book is drawn with its steps.
 let steps: StepHost | undefined;
+// Set while a book is drawn.
+let drawing: Book | undefined;
 
 function pageLink(node: PageNode, href: PageHref, current: string): HTMLAnchorElement {
-  const link = el("a", { class: "nav-page", href: href(node.page.id), "data-page": node.page.id }, node.page.title);
-  if (node.page.id === current) link.setAttribute("aria-current", "page");
-
-  const progress = node.page.progress;
-  if (progress !== undefined && progress.total > 0) {
-    link.appendChild(el("span", { class: "nav-progress" }, `${progress.done}/${progress.total}`));
+  const page = node.page;
+  const link = el("a", { class: "nav-page", href: href(page.id), "data-page": page.id }, page.title);
+  if (page.id === current) link.setAttribute("aria-current", "page");
+  // A page that shows an outside file names it, and says when it is gone.
+  if (page.file_label !== undefined) link.appendChild(el("span", { class: "nav-file", title: page.file ?? page.file_label }, page.file_label));
+  if (page.missing === true) {
+    link.classList.add("nav-missing");
+    link.appendChild(el("span", { class: "nav-note" }, "missing"));
+  }
+  const progress = page.progress;
+  if (progress !== undefined && progress.total > 0 && drawing !== undefined && showsProgress(drawing, page)) {
+    link.appendChild(progressCircle(progress.done, progress.total));
   }
   if (steps !== undefined) draggableRow(link, { page: node.page.id });
   return link;
@@ -183,6 +194,10 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
       const { section } = entry.folder;
       const key = `section:${section.id}`;
       const label = el("span", { class: "nav-folder", "data-section": section.id }, section.title);
+      // The count is drawn by the style sheet, so the folder's text stays its title.
+      if (section.pages !== undefined) {
+        label.appendChild(el("span", { class: "nav-count", title: `${section.pages} pages`, "data-label": String(section.pages) }));
+      }
       if (steps !== undefined) draggableRow(label, { section: section.id });
       const body = list(entry.folder.entries, href, current);
       const open = holdsPage(entry.folder.entries, current) || !folded.has(key);
@@ -228,7 +243,16 @@ function favoritesGroup(book: Book, href: PageHref, current: string, host: StepH
         : favoriteFolderRow(book, href, key, folder);
     if (key === current) link.setAttribute("aria-current", "page");
     draggableRow(link, { favorite: key });
-    return el("li", { class: "nav-favorite" }, link);
+    // A pinned page with sub pages shows them under it, folded.
+    const children = folder === undefined && readingSettings().favoriteChildren ? book.pages.filter((page) => page.parent === key) : [];
+    if (children.length === 0) return el("li", { class: "nav-favorite" }, link);
+    const rows = children.map((page) => {
+      const child = el("a", { class: "nav-page", href: href(page.id), "data-favorite-child": page.id }, page.title);
+      if (page.id === current) child.setAttribute("aria-current", "page");
+      return el("li", {}, child);
+    });
+    const open = children.some((page) => page.id === current);
+    return el("li", { class: "nav-favorite" }, foldable(`favorite:${key}`, link, el("ul", { class: "nav-list" }, ...rows), open && !folded.has(`favorite:${key}`)));
   });
   return foldable("favorites", el("span", { class: "nav-folder" }, "Favorites"), el("ul", { class: "nav-list" }, ...items), true);
 }
@@ -272,6 +296,7 @@ function archiveGroup(book: Book, href: PageHref, current: string, host: StepHos
 
 export function drawNavigation(book: Book, href: PageHref, current: string, host?: StepHost): HTMLElement {
   steps = host;
+  drawing = book;
   const nav = el(
     "nav",
     { class: "book-nav", "aria-label": "Pages" },
@@ -279,20 +304,29 @@ export function drawNavigation(book: Book, href: PageHref, current: string, host
     host === undefined ? null : stepButton("+", "New page", { "data-add-book": "" }, () => void newPage(host, {})),
     host === undefined ? null : stepButton("New folder", "New folder", { "data-new-folder": "" }, () => void newFolder(host)),
   );
+  // Each section with its heading (which takes the moves) and what it shows.
+  const sections = new Map<string, { heading: HTMLElement; nodes: HTMLElement[] }>();
+  const group = (name: string, details: HTMLElement | null): void => {
+    const heading = details?.querySelector<HTMLElement>(":scope > summary");
+    if (details !== null && heading !== null && heading !== undefined) sections.set(name, { heading, nodes: [details] });
+  };
+  if (host !== undefined) group("favorites", favoritesGroup(book, href, current, host));
+  const pagesHeading = el("div", { class: "nav-section-heading" }, el("span", { class: "nav-folder" }, "Pages"));
+  sections.set("pages", { heading: pagesHeading, nodes: [pagesHeading, list(bookTree(book), href, current)] });
   if (host !== undefined) {
-    const favorites = favoritesGroup(book, href, current, host);
-    if (favorites !== null) nav.appendChild(favorites);
+    group("archive", archiveGroup(book, href, current, host));
+    const resources = resourceList(host.document, book.resources);
+    if (resources !== null) group("resources", foldable("resources", el("span", { class: "nav-folder" }, "Resources"), resources, true));
   }
-  nav.appendChild(list(bookTree(book), href, current));
+  // With pages alone there is nothing to order and no heading to show.
+  if (sections.size === 1) nav.appendChild(sections.get("pages")?.nodes[1] ?? el("ul"));
+  else placeSections(nav, sections);
   if (host !== undefined) {
     installDrops(nav, book, host);
-    const archive = archiveGroup(book, href, current, host);
-    if (archive !== null) nav.appendChild(archive);
-    const resources = resourceList(host.document, book.resources);
-    if (resources !== null) nav.appendChild(foldable("resources", el("span", { class: "nav-folder" }, "Resources"), resources, true));
     nav.appendChild(stepButton("Link a file…", "Link a file…", { "data-link-file": "" }, () => void linkFile(host)));
   }
   steps = undefined;
+  drawing = undefined;
   nav.addEventListener("keydown", (event) => moveInTree(nav, event));
   if (host !== undefined) resumeRename(nav, host.document);
   return nav;

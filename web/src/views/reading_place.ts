@@ -14,12 +14,29 @@ export function aboveOf(book: Book, page: string): string[] {
   return above;
 }
 
+// A tab opened on a thread's address shows that thread: the place left gives way to it.
+export const openedOnThread = /^\/d\/[^/]+\/c\//.test(window.location.pathname);
+
 // The page to reopen: the one read last, else the nearest of its ancestors the book
 // still has; none leaves the book's home.
 export function pageToReopen(book: Book, reading: Reading | undefined): string | undefined {
   if (reading === undefined) return undefined;
   const listed = new Set(book.pages.map((entry) => entry.id));
   return [reading.page, ...(reading.above ?? [])].find((page) => listed.has(page));
+}
+
+// Whether this tab opens the document for the first time: then its address without a
+// page brings the human back to the page left; afterwards, in the same tab, that
+// address is the book's home, as its links mean it.
+export function firstOpenInTab(document: string): boolean {
+  const key = `zenip-opened:${document}`;
+  try {
+    if (window.sessionStorage.getItem(key) !== null) return false;
+    window.sessionStorage.setItem(key, "1");
+  } catch {
+    // A tab without storage reopens every time.
+  }
+  return !openedOnThread;
 }
 
 // The view's top edge: the bottom of the top bar that stays over the page.

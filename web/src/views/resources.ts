@@ -114,6 +114,9 @@ function resourceRow(documentId: string, resource: Resource): HTMLElement {
     });
     row.appendChild(name);
   }
+  // The kind of the resource as a badge (pdf, sheet, github, ...).
+  // Drawn by the style sheet, so the row's text stays the resource's title.
+  row.appendChild(el("span", { class: "nav-kind", "data-kind": resource.kind, "data-label": resource.kind, title: resource.kind }));
   if (resource.note !== undefined) row.title = resource.note;
   return row;
 }

@@ -1,0 +1,74 @@
+// The page list as a reader meets it, at 1400, 900 and 390 px: a folder's page count,
+// a linked page's file and its missing file, the plan progress circle the book file
+// asks for, a resource's kind, a favourite's sub pages folded under it, and a section
+// moved up from its heading, which writes the order into config.toml and takes the key
+// away once the order is the default again. Prints what each step saw. Usage:
+//   node page_list.mjs <web folder> <server url> <book id> <config file>
+import { existsSync, readFileSync } from "node:fs";
+import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+
+const [webFolder, url, book, config] = process.argv.slice(2);
+const seen = new Observations();
+const configText = () => (existsSync(config) ? readFileSync(config, "utf8") : "");
+
+const browser = await launch(webFolder);
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(`${url}/d/${book}/p/index`);
+  await ready(page, "index");
+  await rpc(page, "page.favorite", { document: book, page: "03-parent", favorite: true });
+  await page.waitForSelector('.book-nav [data-favorite-row="03-parent"]', { timeout: 30000 });
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`rows_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      if (width <= 900) await page.click(".nav-button");
+      await page.waitForSelector(".book-nav .nav-file", { state: "visible", timeout: 30000 });
+      const result = await page.evaluate(() => {
+        const nav = document.querySelector(".book-nav");
+        const text = (selector) => nav.querySelector(selector)?.textContent.trim();
+        const circle = nav.querySelector('a.nav-page[data-page="index"] .nav-progress');
+        const favorite = nav.querySelector('[data-favorite-row="03-parent"]').closest("details");
+        const width = document.documentElement.clientWidth;
+        return {
+          count: nav.querySelector('.nav-folder[data-section="guide"] .nav-count')?.dataset.label,
+          file: text('a.nav-page[data-page="linked"] .nav-file')?.endsWith("outside/notes.md"),
+          missing: text('a.nav-page[data-page="linked"] .nav-note'),
+          progress: circle === null ? null : { text: circle.textContent, ring: circle.querySelector("svg circle") !== null },
+          kind: getComputedStyle(nav.querySelector('.nav-resource[data-kind="pdf"] .nav-kind'), "::before").content,
+          favorite_children: favorite === null ? null : { folded: !favorite.open, pages: [...favorite.querySelectorAll("[data-favorite-child]")].map((node) => node.dataset.favoriteChild) },
+          inside: [...nav.querySelectorAll(".nav-count, .nav-file, .nav-kind, .nav-progress")].every((node) => node.getBoundingClientRect().right <= width),
+        };
+      });
+      if (width <= 900) await page.keyboard.press("Escape");
+      return result;
+    });
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
+  const order = () => page.$$eval(".book-nav [data-nav-section]", (nodes) => [...new Set(nodes.map((node) => node.dataset.navSection))]);
+  await seen.step("section_moved", async () => {
+    const before = await order();
+    await page.hover('.book-nav [data-nav-section="resources"] > summary');
+    await page.click('.book-nav [data-moves="resources"] [aria-label="Move section up"]');
+    await page.waitForFunction(() => {
+      const names = [...document.querySelectorAll(".book-nav [data-nav-section]")].map((node) => node.dataset.navSection);
+      return names.indexOf("resources") < names.indexOf("pages");
+    }, null, { timeout: 30000 });
+    await until(() => configText().includes("sections"), "the order in config.toml");
+    const written = configText().split("\n").find((line) => line.startsWith("sections"));
+    return { before, after: await order(), written };
+  });
+  await seen.step("section_back", async () => {
+    await page.hover('.book-nav [data-nav-section="resources"] > summary');
+    await page.click('.book-nav [data-moves="resources"] [aria-label="Move section down"]');
+    await until(() => !configText().includes("sections"), "the key gone from config.toml");
+    await page.waitForFunction(() => {
+      const names = [...document.querySelectorAll(".book-nav [data-nav-section]")].map((node) => node.dataset.navSection);
+      return names.indexOf("resources") > names.indexOf("pages");
+    }, null, { timeout: 30000 });
+    return { after: await order() };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

@@ -1,0 +1,48 @@
+// The page list in a real browser against a real `zenip server run`: what its rows say
+// besides their titles, a favourite's sub pages, and the sections' order moved by the
+// reader and kept in config.toml.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+void put(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+TEST(PageListInTheBrowser, RowsSayWhatTheyHoldAndSectionsMove) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto book = server.folder("list");
+  put(book / "zenip.toml", "[page_list]\nprogress = true\n\n[[resources]]\ntitle = \"Spec\"\npath = \"spec.pdf\"\n");
+  put(book / "spec.pdf", "%PDF-1.4\n");
+  put(book / "index.md", "# Home\n\n- [x] one\n- [ ] two\n- [ ] three\n");
+  put(book / "guide" / "a.md", "# A\n\nOne.\n");
+  put(book / "guide" / "b.md", "# B\n\nTwo.\n");
+  put(book / "linked.md", "---\nfile: ../outside/notes.md\n---\n");
+  put(book / "03-parent.md", "# Parent\n\nThe parent.\n");
+  put(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
+  const std::string id = server.open(book, "list");
+  auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string()});
+  const std::string rows =
+      R"({"count":"2","file":true,"missing":"missing","progress":{"text":"1/3","ring":true},"kind":"\"pdf\"",)"
+      R"("favorite_children":{"folded":true,"pages":["03a-kid"]},"inside":true})";
+  expect_steps(seen, {
+      {"rows_1400", rows},
+      {"rows_900", rows},
+      {"rows_390", rows},
+      {"section_moved", R"({"before":["favorites","pages","resources"],"after":["favorites","resources","pages"],)"
+                        R"("written":"sections = [\"questions\", \"favorites\", \"conversations\", \"resources\", \"archive\", \"pages\"]"})"},
+      {"section_back", R"({"after":["favorites","pages","resources"]})"},
+  });
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
