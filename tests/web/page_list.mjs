@@ -3,11 +3,12 @@
 // asks for, a resource's kind, a favourite's sub pages folded under it, and a section
 // moved up from its heading, which writes the order into config.toml and takes the key
 // away once the order is the default again. Prints what each step saw. Usage:
-//   node page_list.mjs <web folder> <server url> <book id> <config file>
+// Then a property added to a page from the values offered, and removed again.
+//   node page_list.mjs <web folder> <server url> <book id> <config file> <book folder>
 import { existsSync, readFileSync } from "node:fs";
 import { Observations, launch, ready, rpc, until } from "./browser.mjs";
 
-const [webFolder, url, book, config] = process.argv.slice(2);
+const [webFolder, url, book, config, folder] = process.argv.slice(2);
 const seen = new Observations();
 const configText = () => (existsSync(config) ? readFileSync(config, "utf8") : "");
 
@@ -67,6 +68,25 @@ try {
       return names.indexOf("resources") > names.indexOf("pages");
     }, null, { timeout: 30000 });
     return { after: await order() };
+  });
+  const plain = () => readFileSync(`${folder}/plain.md`, "utf8");
+  await seen.step("property_added", async () => {
+    await page.goto(`${url}/d/${book}/p/plain`);
+    await ready(page, "plain");
+    await page.click(".page-properties .property-add");
+    await page.fill(".property-new-name", "Status");
+    const offered = await page.$eval(".property-new-value", (input) => [...input.list.options].map((option) => option.value));
+    await page.fill(".property-new-value", offered[1]);
+    await page.press(".property-new-value", "Enter");
+    await page.waitForSelector('.page-properties .property[data-name="Status"] dd', { timeout: 30000 });
+    const under = await page.evaluate(() => document.querySelector(".page-content > .page-properties")?.previousElementSibling?.querySelector("h1")?.textContent);
+    return { offered, shown: await page.textContent('.page-properties .property[data-name="Status"] dd'), under_the_title: under, file: plain().split("\n")[1] };
+  });
+  await seen.step("property_removed", async () => {
+    await page.hover('.page-properties .property[data-name="Status"] dd');
+    await page.click('.page-properties .property[data-name="Status"] .property-remove');
+    await page.waitForSelector('.page-properties .property[data-name="Status"]', { state: "detached", timeout: 30000 });
+    return { file: plain() };
   });
 } finally {
   await browser.close();

@@ -1,6 +1,6 @@
 // The page list in a real browser against a real `zenip server run`: what its rows say
 // besides their titles, a favourite's sub pages, and the sections' order moved by the
-// reader and kept in config.toml.
+// reader and kept in config.toml; a property added under a title from the values offered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,7 @@ void put(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
-TEST(PageListInTheBrowser, RowsSayWhatTheyHoldAndSectionsMove) {
+TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto book = server.folder("list");
@@ -29,8 +29,10 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldAndSectionsMove) {
   put(book / "linked.md", "---\nfile: ../outside/notes.md\n---\n");
   put(book / "03-parent.md", "# Parent\n\nThe parent.\n");
   put(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
+  put(book / "task.md", "---\nStatus: 🔨 In progress\n---\n# Task\n\nA task.\n");
+  put(book / "plain.md", "# Plain\n\nNo properties yet.\n");
   const std::string id = server.open(book, "list");
-  auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string()});
+  auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string(), book.string()});
   const std::string rows =
       R"({"count":"2","file":true,"missing":"missing","progress":{"text":"1/3","ring":true},"kind":"\"pdf\"",)"
       R"("favorite_children":{"folded":true,"pages":["03a-kid"]},"inside":true})";
@@ -41,6 +43,11 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldAndSectionsMove) {
       {"section_moved", R"({"before":["favorites","pages","resources"],"after":["favorites","resources","pages"],)"
                         R"("written":"sections = [\"questions\", \"favorites\", \"conversations\", \"resources\", \"archive\", \"pages\"]"})"},
       {"section_back", R"({"after":["favorites","pages","resources"]})"},
+      // The used value first, then the other states a status offers.
+      {"property_added",
+       R"({"offered":["🔨 In progress","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review","✅ Done"],)"
+       R"("shown":"📝 Draft","under_the_title":"Plain","file":"Status: 📝 Draft"})"},
+      {"property_removed", R"({"file":"# Plain\n\nNo properties yet.\n"})"},
   });
 }
 

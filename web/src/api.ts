@@ -95,6 +95,15 @@ export interface Book {
   glossary?: GlossaryTerm[];
   // The book file's say on the progress circles of its pages.
   show_progress?: boolean;
+  properties?: PropertyDeclaration[];
+}
+
+// A property of the book: how it is edited and the values its menu offers first.
+export interface PropertyDeclaration {
+  name: string;
+  kind: string;
+  options?: string[];
+  declared?: boolean;
 }
 
 // A term of the book's glossary page with its other spellings and its definition.

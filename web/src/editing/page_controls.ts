@@ -4,9 +4,10 @@
 // picture is refused with the check's message) and can be handed back to the agent
 // with `diagram.rework`. Every change is the human's (`author` "user").
 import { call, nextQuestion } from "../api";
-import type { Block, Diagram, PageView, TaskItem } from "../api";
+import type { Block, Diagram, PageView, PropertyDeclaration, TaskItem } from "../api";
 import { el } from "../dom";
 import { openPageEditor } from "./page_editor";
+import { offer, offeredValues, propertyAdder, removeButton } from "./property_table";
 
 function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
@@ -63,13 +64,21 @@ interface PropertyDraft {
 
 let propertyDraft: PropertyDraft | undefined;
 
-function editProperty(value: HTMLElement, name: string, page: PageView, changed: () => void, kept?: PropertyDraft): void {
+function editProperty(
+  value: HTMLElement,
+  name: string,
+  page: PageView,
+  changed: () => void,
+  declarations: () => PropertyDeclaration[],
+  kept?: PropertyDraft,
+): void {
   const original = page.properties?.find((property) => property.name === name)?.value;
   const input = el("input", { type: "text", class: "ui-field property-input", "aria-label": name });
   input.value = kept?.value ?? value.textContent;
+  const offers = offer(input, offeredValues(declarations(), name));
   const draft: PropertyDraft = kept ?? { document: page.document_id, page: page.id, name, value: input.value, start: null, end: null };
   propertyDraft = draft;
-  value.replaceChildren(input);
+  value.replaceChildren(input, offers);
   if (kept === undefined) {
     input.focus();
   } else {
@@ -123,7 +132,7 @@ function editProperty(value: HTMLElement, name: string, page: PageView, changed:
   });
 }
 
-function enableProperties(node: HTMLElement, page: PageView, changed: () => void): void {
+function enableProperties(node: HTMLElement, page: PageView, changed: () => void, declarations: () => PropertyDeclaration[]): void {
   // A draft of another page was left with that page.
   const kept = propertyDraft?.document === page.document_id && propertyDraft.page === page.id ? propertyDraft : undefined;
   propertyDraft = kept;
@@ -134,10 +143,12 @@ function enableProperties(node: HTMLElement, page: PageView, changed: () => void
     value.tabIndex = 0;
     value.addEventListener("click", () => {
       if (value.querySelector("input") !== null) return;
-      editProperty(value, name, page, changed);
+      editProperty(value, name, page, changed, declarations);
     });
-    if (kept?.name === name) editProperty(value, name, page, changed, kept);
+    if (kept?.name === name) editProperty(value, name, page, changed, declarations, kept);
+    row.appendChild(removeButton(page, name, changed));
   }
+  node.querySelector(".page-properties")?.appendChild(propertyAdder(page, declarations, changed));
 }
 
 function openDiagramEditor(page: PageView, diagram: Diagram, changed: () => void): void {
@@ -202,10 +213,10 @@ function enableDiagrams(node: HTMLElement, page: PageView, changed: () => void):
 }
 
 // The editing controls of a drawn book page; `changed` fetches the page again.
-export function enablePageEditing(node: HTMLElement, page: PageView, changed: () => void): void {
+export function enablePageEditing(node: HTMLElement, page: PageView, changed: () => void, declarations: () => PropertyDeclaration[] = () => []): void {
   if (page.id.startsWith("archive/")) return;
   enableTaskBoxes(node, page, changed);
-  enableProperties(node, page, changed);
+  enableProperties(node, page, changed, declarations);
   enableDiagrams(node, page, changed);
   const edit = el("button", { type: "button", class: "ui-button page-edit" }, "Edit");
   edit.addEventListener("click", () => {

@@ -203,7 +203,7 @@ export class BookScreen {
     const note = this.book === undefined || !page.id.startsWith("archive/") ? undefined : archivedNote(this.book, page.id, this.steps);
     if (note !== undefined) drawn.node.prepend(note);
     drawn.node.prepend(pageMenu(page.id, this.steps, page.file_label));
-    enablePageEditing(drawn.node, page, () => this.steps.refresh());
+    enablePageEditing(drawn.node, page, () => this.steps.refresh(), () => this.book?.properties ?? []);
     pageFileChanged(page.id, page.source, questionOf(page));
     mountProgressBlocks(drawn.node, this.document);
     mountReview(drawn.node, this.document, page);

@@ -8,7 +8,7 @@ import { el } from "../dom";
 import { guardedFragment } from "../pictures";
 import "./glossary.css";
 
-const plainPlaces = "a, code, pre, kbd, samp, h1, h2, h3, h4, h5, h6, button, input, textarea, select, svg, .diagram, .glossary-mark, [contenteditable]";
+const plainPlaces = ".page-properties, a, code, pre, kbd, samp, h1, h2, h3, h4, h5, h6, button, input, textarea, select, svg, .diagram, .glossary-mark, [contenteditable]";
 
 const escaped = (text: string): string => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 

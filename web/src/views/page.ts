@@ -30,9 +30,10 @@ function propertyText(value: unknown): string {
   return JSON.stringify(value);
 }
 
-function propertiesOf(properties: Property[] | undefined): HTMLElement | null {
-  if (properties === undefined || properties.length === 0) return null;
-  const rows = properties.map((property) =>
+// Drawn for every page that can take properties, so the human can add the first one.
+function propertiesOf(properties: Property[] | undefined, page: string): HTMLElement | null {
+  if (page.startsWith("archive/") && (properties === undefined || properties.length === 0)) return null;
+  const rows = (properties ?? []).map((property) =>
     el(
       "div",
       { class: "property", "data-name": property.name },
@@ -40,7 +41,7 @@ function propertiesOf(properties: Property[] | undefined): HTMLElement | null {
       el("dd", {}, propertyText(property.value)),
     ),
   );
-  return el("dl", { class: "page-properties" }, ...rows);
+  return el("dl", { class: "page-properties", "data-empty": String(rows.length === 0) }, ...rows);
 }
 
 function progressOf(page: PageView): HTMLElement | null {
@@ -163,10 +164,14 @@ export function drawPage(page: PageView): DrawnPage {
   const later: (() => Promise<void>)[] = [];
   const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, page, diagrams, later)));
   markChecklists(content, page);
+  // The properties stand under the page's title.
+  const properties = propertiesOf(page.properties, page.id);
+  const title = content.firstElementChild;
+  if (properties !== null && title instanceof HTMLElement && title.querySelector(":scope > h1") !== null) title.after(properties);
   const node = el(
     "article",
     { class: "page", "data-page": page.id },
-    propertiesOf(page.properties),
+    properties?.parentElement === null ? properties : null,
     pagePullsNode(page.pulls, page.document_id, page.id, openConversation),
     progressOf(page),
     content,
