@@ -39,7 +39,9 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
       {"an_embed_shows_its_section_with_a_link",
        R"({"text":"Install it.","link":"/d/)" + book + R"(/p/guide","title":"Setup"})"},
       {"a_view_shows_a_board",
-       R"([{"value":"open","cards":["Task A"]},{"value":"done","cards":["Task B"]}])"},
+       R"([{"value":"open","cards":["Task A"]},{"value":"done","cards":["Task B"]},{"value":"📝 Draft","cards":[]},)"
+       R"({"value":"🔨 In progress","cards":[]},{"value":"💬 Needs feedback","cards":[]},{"value":"⛔ Blocked","cards":[]},)"
+       R"({"value":"👀 In review","cards":[]},{"value":"✅ Done","cards":[]}])"},
       {"an_embed_is_edited_in_its_window",
        R"({"text":"Install it twice.","file":"# Guide\n\n## Setup\n\nInstall it twice.\n\n## Later\n\nNot shown.\n"})"},
       {"insert_embed_picks_a_block", R"({"src_at_the_end":true,"marker_names_it":true})"},

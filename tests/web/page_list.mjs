@@ -82,7 +82,40 @@ try {
     const under = await page.evaluate(() => document.querySelector(".page-content > .page-properties")?.previousElementSibling?.querySelector("h1")?.textContent);
     return { offered, shown: await page.textContent('.page-properties .property[data-name="Status"] dd'), under_the_title: under, file: plain().split("\n")[1] };
   });
+  await seen.step("board", async () => {
+    await page.goto(`${url}/d/${book}/p/board`);
+    await ready(page, "board");
+    await page.waitForSelector(".view-board .view-column", { timeout: 30000 });
+    const columns = await page.$$eval(".view-board .view-column", (nodes) =>
+      nodes.slice(0, 4).map((column) => {
+        const more = column.querySelector(".view-more")?.textContent;
+        const empty = column.querySelector(".view-empty")?.textContent;
+        return {
+          title: column.querySelector("h4").textContent,
+          count: column.querySelector(".view-count").textContent,
+          ...(empty === undefined ? { cards: [...column.querySelectorAll(".view-card .view-page")].map((node) => node.textContent) } : { empty }),
+          ...(more === undefined ? {} : { more }),
+        };
+      }),
+    );
+    const tones = await page.$$eval(".view-board .view-column[data-value]", (nodes) =>
+      Object.fromEntries(nodes.filter((node) => ["🔨 In progress", "✅ Done", "📝 Draft"].includes(node.dataset.value)).map((node) => [node.dataset.value, node.dataset.tone])),
+    );
+    const owner = await page.textContent('.view-card[data-page="work/one"] .view-chip');
+    const inside = [];
+    for (const width of [1400, 900, 390]) {
+      await page.setViewportSize({ width, height: 800 });
+      inside.push(await page.$eval(".view-board", (node) => node.getBoundingClientRect().right <= document.documentElement.clientWidth && getComputedStyle(node).overflowX === "auto"));
+    }
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await page.click('.view-column[data-value="🔨 In progress"] .view-more');
+    const afterMore = await page.$$eval('.view-column[data-value="🔨 In progress"] .view-card .view-page', (nodes) => nodes.map((node) => node.textContent));
+    await page.goto(`${url}/d/${book}/p/plain`);
+    await ready(page, "plain");
+    return { columns, tones, owner, after_more: afterMore, inside };
+  });
   await seen.step("property_removed", async () => {
+    await page.waitForSelector('.page-properties .property[data-name="Status"] dd', { timeout: 30000 });
     await page.hover('.page-properties .property[data-name="Status"] dd');
     await page.click('.page-properties .property[data-name="Status"] .property-remove');
     await page.waitForSelector('.page-properties .property[data-name="Status"]', { state: "detached", timeout: 30000 });

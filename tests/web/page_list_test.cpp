@@ -31,6 +31,11 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   put(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
   put(book / "task.md", "---\nStatus: 🔨 In progress\n---\n# Task\n\nA task.\n");
   put(book / "plain.md", "# Plain\n\nNo properties yet.\n");
+  put(book / "board.md", "# Board\n\n```view\nfrom: folder work\nlayout: board\ngroup: Status\nlimit: 1\nshow: [Owner]\n```\n");
+  put(book / "work" / "one.md", "---\nStatus: 🔨 In progress\nOwner: ana\n---\n# One\n");
+  put(book / "work" / "two.md", "---\nStatus: 🔨 In progress\n---\n# Two\n");
+  put(book / "work" / "three.md", "---\nStatus: ✅ Done\n---\n# Three\n");
+  put(book / "work" / "four.md", "# Four\n");
   const std::string id = server.open(book, "list");
   auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string(), book.string()});
   const std::string rows =
@@ -43,10 +48,14 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
       {"section_moved", R"({"before":["favorites","pages","resources"],"after":["favorites","resources","pages"],)"
                         R"("written":"sections = [\"questions\", \"favorites\", \"conversations\", \"resources\", \"archive\", \"pages\"]"})"},
       {"section_back", R"({"after":["favorites","pages","resources"]})"},
-      // The used value first, then the other states a status offers.
+      // The used values, the most used first, then the other states a status offers.
       {"property_added",
-       R"({"offered":["🔨 In progress","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review","✅ Done"],)"
-       R"("shown":"📝 Draft","under_the_title":"Plain","file":"Status: 📝 Draft"})"},
+       R"({"offered":["🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],)"
+       R"("shown":"✅ Done","under_the_title":"Plain","file":"Status: ✅ Done"})"},
+      {"board",
+       R"({"columns":[{"title":"No Status","count":"1","cards":["Four"]},{"title":"🔨 In progress","count":"2","cards":["One"],"more":"1 more"},)"
+       R"({"title":"✅ Done","count":"1","cards":["Three"]},{"title":"📝 Draft","count":"0","empty":"No pages"}],)"
+       R"("tones":{"🔨 In progress":"blue","✅ Done":"green","📝 Draft":"gray"},"owner":"ana","after_more":["One","Two"],"inside":[true,true,true]})"},
       {"property_removed", R"({"file":"# Plain\n\nNo properties yet.\n"})"},
   });
 }

@@ -39,7 +39,8 @@ function setProperty(page: PageView, name: string, value: string | string[] | un
 
 // The × at the end of a row.
 export function removeButton(page: PageView, name: string, changed: () => void): HTMLButtonElement {
-  const button = el("button", { type: "button", class: "ui-button ui-quiet property-remove", title: `Remove ${name}`, "aria-label": `Remove ${name}` }, "×");
+  // The × is drawn by the style sheet, so the row's text stays the property's.
+  const button = el("button", { type: "button", class: "ui-button ui-quiet property-remove", title: `Remove ${name}`, "aria-label": `Remove ${name}` });
   button.addEventListener("click", () => setProperty(page, name, undefined, changed));
   return button;
 }

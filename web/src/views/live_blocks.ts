@@ -8,6 +8,8 @@ import { pathOf } from "../address";
 import { el } from "../dom";
 import { httpCardNode } from "../requests/http_card";
 import { setGuardedHtml } from "../pictures";
+import { drawBoard } from "./view_board";
+import type { ViewData, ViewRow } from "./view_board";
 
 interface EmbedData {
   error?: string;
@@ -116,16 +118,6 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
   node.appendChild(part);
 }
 
-interface ViewRow {
-  id: string;
-  title: string;
-  properties?: { name: string; value: unknown }[];
-}
-
-interface ViewData {
-  view?: { layout?: string; group?: string | null; show?: string[] };
-  rows?: ViewRow[];
-}
 
 function valueText(value: unknown): string {
   if (Array.isArray(value)) return value.map(valueText).join(", ");
@@ -159,17 +151,21 @@ export function viewBlockNode(node: HTMLElement, plugin: PluginRender, document:
   const group = data.view?.group ?? undefined;
   node.classList.add("view-block");
   node.dataset["layout"] = layout;
-  if (layout === "board" || (layout === "list" && group !== undefined)) {
-    const groups = grouped(rows, group ?? "");
+  if (layout === "board") {
+    node.appendChild(drawBoard(data, document));
+    return;
+  }
+  if (layout === "list" && group !== undefined) {
+    const groups = grouped(rows, group);
     const parts = Array.from(groups, ([value, members]) =>
       el(
         "section",
-        { class: layout === "board" ? "view-column" : "view-group", "data-value": value },
+        { class: "view-group", "data-value": value },
         el("h4", {}, value === "" ? "—" : value),
         el("ul", {}, ...members.map((row) => el("li", { class: "view-card" }, rowLink(row, document)))),
       ),
     );
-    node.appendChild(el("div", { class: layout === "board" ? "view-board" : "view-list" }, ...parts));
+    node.appendChild(el("div", { class: "view-list" }, ...parts));
     return;
   }
   if (layout === "list") {
