@@ -1,5 +1,7 @@
 #include "render/fence_block.hpp"
 
+#include "book/code_marks.hpp"
+#include "core/json.hpp"
 #include "core/text.hpp"
 #include "format/svg/svg.hpp"
 #include "render/html_writer.hpp"
@@ -115,6 +117,34 @@ std::vector<std::pair<std::string, std::string>> fence_attributes(std::string_vi
   return pairs;
 }
 
+// The options about the block's lines, for the pages to draw: the number of the first
+// line (`source`), the marked lines, the notes on tokens (as JSON) and `diff`.
+void append_line_options(std::string_view info, std::vector<std::pair<std::string, std::string>>& pairs) {
+  if (info.empty()) return;
+  auto blocks = book::read_code_marks("```" + std::string(info) + "\n```\n");
+  if (blocks.empty()) return;
+  const auto& block = blocks.front();
+  if (block.marks.empty() && block.notes.empty() && !block.diff) return;
+  pairs.emplace_back("start", std::to_string(block.start));
+  if (!block.marks.empty()) {
+    std::string marks;
+    for (auto mark : block.marks) marks += (marks.empty() ? "" : ",") + std::to_string(mark);
+    pairs.emplace_back("marks", std::move(marks));
+  }
+  if (!block.notes.empty()) {
+    json::array notes;
+    for (const auto& note : block.notes) {
+      json::object entry;
+      entry["line"] = json::value(static_cast<std::uint64_t>(note.line));
+      entry["token"] = json::value(note.token);
+      entry["text"] = json::value(note.text);
+      notes.emplace_back(std::move(entry));
+    }
+    pairs.emplace_back("notes", json::to_compact(json::value(std::move(notes))));
+  }
+  if (block.diff) pairs.emplace_back("diff", "");
+}
+
 std::string escape_html(std::string_view text) {
   std::string out;
   append_escaped(out, text);
@@ -180,6 +210,7 @@ void fence_block(std::span<const Event> events, RenderedPage& page, RenderState&
   }
   block.kind = model::BlockKind::code;
   auto pairs = fence_attributes(info);
+  append_line_options(info, pairs);
   block.html = pairs.empty() ? block_html(events, context, state, page.diagnostics, block.start_line)
                              : code_block_html(language, pairs, code);
   block.text = std::move(code);

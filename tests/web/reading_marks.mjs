@@ -62,7 +62,17 @@ try {
   for (const width of [1400, 900, 390]) {
     for (const scheme of ["light", "dark"]) {
       await seen.step(`definition_${width}_${scheme}`, async () => {
+        // A change of theme draws the page again (its diagrams take the theme's colours).
+        const changes = await page.evaluate((scheme) => document.documentElement.dataset.theme !== scheme, scheme);
+        const before = await page.evaluate(() => performance.now());
         await page.emulateMedia({ colorScheme: scheme });
+        if (changes) {
+          await page.waitForFunction(
+            (before) => performance.getEntriesByName("zenip-page-shown").some((mark) => mark.startTime > before),
+            before,
+            { timeout: 30000 },
+          );
+        }
         await page.setViewportSize({ width, height: 800 });
         await page.mouse.move(0, 0);
         await page.waitForSelector(".glossary-popover", { state: "detached", timeout: 30000 });
@@ -137,6 +147,50 @@ try {
     await page.setViewportSize({ width: 1400, height: 900 });
     return shown;
   });
+  await page.goto(`${url}/d/${book}/p/code`);
+  await ready(page, "code");
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`code_marks_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      await page.waitForSelector("#page .code-mark", { timeout: 30000 });
+      // Which line of its block each mark lies over, as the reader sees it.
+      const marks = await page.$$eval("#page pre .code-mark", (nodes) =>
+        nodes.map((mark) => {
+          const code = mark.closest("pre").querySelector("code");
+          const middle = (mark.getBoundingClientRect().top + mark.getBoundingClientRect().bottom) / 2;
+          const lines = code.textContent.replace(/\n$/, "").split("\n");
+          const range = document.createRange();
+          range.selectNodeContents(code);
+          const rows = [...range.getClientRects()];
+          const first = rows.length > 0 ? Math.min(...rows.map((row) => row.top)) : code.getBoundingClientRect().top;
+          const height = (code.getBoundingClientRect().height) / lines.length;
+          return { n: mark.dataset.mark, on: lines[Math.floor((middle - first) / height)] };
+        }),
+      );
+      const note = await page.$eval("#page pre .code-note", (hit) => {
+        const box = hit.getBoundingClientRect();
+        const code = hit.closest("pre").querySelector("code");
+        const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+        let over = "";
+        for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+          for (let at = 0; at < node.nodeValue.length; at += 1) {
+            const range = document.createRange();
+            range.setStart(node, at);
+            range.setEnd(node, at + 1);
+            const char = range.getBoundingClientRect();
+            if (char.width > 0 && char.left >= box.left - 1 && char.right <= box.right + 1 && char.top >= box.top - 1 && char.bottom <= box.bottom + 1) over += node.nodeValue[at];
+          }
+        }
+        return { title: hit.title, over };
+      });
+      const shaded = await page.evaluate(() => ({ added: document.querySelectorAll("#page .code-added").length, removed: document.querySelectorAll("#page .code-removed").length }));
+      await page.hover('#page .code-ref[data-mark="1"]');
+      const lit = await page.$eval('#page .code-mark[data-mark="1"]', (mark) => mark.dataset.lit !== undefined);
+      await page.mouse.move(0, 0);
+      return { marks, note, shaded, lit };
+    });
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
   await seen.step("theme_switch", async () => {
     await page.click(".top-bar .theme-switch");
     await page.waitForFunction(() => document.documentElement.dataset.theme === "dark", null, { timeout: 30000 });

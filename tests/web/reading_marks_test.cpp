@@ -55,6 +55,10 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
                                   "/set.png 2x\">\n\n<picture><source srcset=\"" + far + "/source.png\"><img alt=\"inner\" src=\"" +
                                   far + "/inner.png\"></picture>\n");
   std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "reading" / "dot.png", book / "dot.png");
+  write(book / "code.md",
+        "# Code\n\n```ts marks=2 note=\"3 total: the sum so far\"\nlet a = 1;\nlet b = 2;\nlet total = a + b;\n```\n\n"
+        "See [1] for the second line and [2] for the change.\n\n"
+        "```ts diff source=app.ts#L10 marks=11\n const x = 1;\n-const y = 2;\n+const y = 3;\n```\n");
   const std::string id = server.open(book, "reading");
   auto seen = run_browser_script("reading_marks.mjs", {server.url, id, far});
   std::vector<StepSeen> cases = {
@@ -69,6 +73,11 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
       {"sizes", R"({"small":"14.5px","large":"18px","medium":"16px","narrow":680,"wide":960,"medium_width":780,"chat_large":"16px","slides":"0.15s","slides_reduced":"0s"})"},
       {"theme_switch", R"({"theme":"dark","setting":"dark","back":"light"})"},
   };
+  // The mark lies on its line, numbered through the page; a diff counts by the new lines.
+  const std::string code =
+      R"({"marks":[{"n":"1","on":"let b = 2;"},{"n":"2","on":"+const y = 3;"}],"note":{"title":"the sum so far","over":"total"},)"
+      R"("shaded":{"added":1,"removed":1},"lit":true})";
+  for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("code_marks_") + width, code});
   for (const char* width : {"1400", "900", "390"}) {
     for (const char* scheme : {"light", "dark"}) {
       cases.push_back({std::string("definition_") + width + "_" + scheme,

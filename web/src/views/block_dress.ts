@@ -3,6 +3,8 @@
 // opened in a new tab.
 import { el } from "../dom";
 import { highlightCode } from "../highlight";
+import { markCode, numberMarks, whenShown } from "./code_marks";
+import type { MarkNumbers } from "./code_marks";
 
 function copyButton(code: HTMLElement): HTMLButtonElement {
   const button = el("button", { type: "button", class: "ui-button copy-code", "aria-label": "Copy the code" }, "Copy");
@@ -21,13 +23,15 @@ function copyButton(code: HTMLElement): HTMLButtonElement {
   return button;
 }
 
-export function dressCode(block: HTMLElement): void {
+// `numbers`: the mark numbers of the page the block stands in (a block alone numbers its own).
+export function dressCode(block: HTMLElement, numbers: MarkNumbers = { next: 1 }): void {
   for (const pre of block.querySelectorAll("pre")) {
     const code = pre.querySelector("code");
     if (code === null) continue;
     pre.classList.add("code-block");
     pre.appendChild(copyButton(code));
-    void highlightCode(code);
+    numberMarks(pre, numbers);
+    void highlightCode(code).then(() => whenShown(pre, () => markCode(pre, code)));
   }
 }
 

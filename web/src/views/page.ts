@@ -6,6 +6,8 @@ import type { Block, Diagram, PageView, Property } from "../api";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { dressCode, dressLinks } from "./block_dress";
+import { linkMarkReferences } from "./code_marks";
+import type { MarkNumbers } from "./code_marks";
 import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
 import { openConversation } from "../comments/conversations";
@@ -73,6 +75,7 @@ function blockNode(
   page: PageView,
   diagrams: Map<string, Diagram>,
   later: (() => Promise<void>)[],
+  marks: MarkNumbers,
 ): HTMLElement {
   const node = el("div", { class: `block block-${block.kind}`, "data-block": block.key });
   const plugin = block.plugin;
@@ -134,7 +137,7 @@ function blockNode(
     setGuardedHtml(node, block.html);
     dressLinks(node);
     chipLinks(node);
-    if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node);
+    if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node, marks);
   }
   return node;
 }
@@ -162,7 +165,9 @@ export interface DrawnPage {
 export function drawPage(page: PageView): DrawnPage {
   const diagrams = new Map(page.diagrams.map((diagram) => [diagram.id, diagram]));
   const later: (() => Promise<void>)[] = [];
-  const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, page, diagrams, later)));
+  const marks: MarkNumbers = { next: 1 };
+  const content = el("div", { class: "page-content" }, ...page.blocks.map((block) => blockNode(block, page, diagrams, later, marks)));
+  linkMarkReferences(content, marks.next - 1);
   markChecklists(content, page);
   // The properties stand under the page's title.
   const properties = propertiesOf(page.properties, page.id);

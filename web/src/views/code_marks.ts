@@ -1,0 +1,190 @@
+// The lines of a code block as its fence describes them (data attributes the server
+// writes from `source`, `marks`, `note` and `diff`): marked lines lit with their number,
+// which a `[n]` in the page's text lights too; a note's token underlined, the note on
+// hover; a diff's added and removed lines shaded, numbered by the new version. Drawn
+// over the code, so the highlighted text stays as it is.
+import { el } from "../dom";
+import "./code_marks.css";
+
+interface CodeNote {
+  line: number;
+  token: string;
+  text: string;
+}
+
+// The number of each line of the block, or none for a removed line or one without a number.
+export function lineNumbers(lines: string[], start: number, diff: boolean): (number | undefined)[] {
+  if (!diff) return lines.map((_, at) => start + at);
+  let next = start;
+  let on = true;
+  return lines.map((line) => {
+    if (line.startsWith("@@")) {
+      const digits = /^\d+/.exec(line.slice(line.indexOf("+") + 1));
+      on = line.includes("+") && digits !== null;
+      if (on) next = Number(digits?.[0]);
+      return undefined;
+    }
+    if (line.startsWith("-") && line !== "-") return undefined;
+    if (!on) return undefined;
+    const number = next;
+    next += 1;
+    return number;
+  });
+}
+
+function notesOf(pre: HTMLElement): CodeNote[] {
+  try {
+    const parsed: unknown = JSON.parse(pre.dataset["notes"] ?? "[]");
+    return Array.isArray(parsed) ? (parsed as CodeNote[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+// The text range of `token` on row `row` of the code, over its highlighted spans.
+function tokenRange(code: HTMLElement, row: number, token: string): Range | undefined {
+  const text = code.textContent;
+  let from = 0;
+  for (let at = 0; at < row; at += 1) {
+    const end = text.indexOf("\n", from);
+    if (end < 0) return undefined;
+    from = end + 1;
+  }
+  const lineEnd = text.indexOf("\n", from);
+  const found = text.slice(from, lineEnd < 0 ? undefined : lineEnd).indexOf(token);
+  if (token === "" || found < 0) return undefined;
+  const start = from + found;
+  const range = document.createRange();
+  let seen = 0;
+  const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+    const length = node.nodeValue?.length ?? 0;
+    if (start >= seen && start < seen + length) range.setStart(node, start - seen);
+    if (start + token.length > seen && start + token.length <= seen + length) {
+      range.setEnd(node, start + token.length - seen);
+      return range;
+    }
+    seen += length;
+  }
+  return undefined;
+}
+
+const noteRanges: Range[] = [];
+
+function underline(range: Range): void {
+  noteRanges.push(range);
+  const registry = (CSS as unknown as { highlights?: Map<string, unknown> }).highlights;
+  const Made = (window as unknown as { Highlight?: new (...ranges: Range[]) => unknown }).Highlight;
+  if (registry !== undefined && Made !== undefined) registry.set("code-note", new Made(...noteRanges.filter((kept) => kept.startContainer.isConnected)));
+}
+
+// The marks of a page (or a message) are numbered through it in the order they stand.
+export interface MarkNumbers {
+  next: number;
+}
+
+// Numbers the block's marks now, in block order, and draws them once the block is
+// highlighted and on screen.
+export function numberMarks(pre: HTMLElement, numbers: MarkNumbers): void {
+  const count = (pre.dataset["marks"] ?? "").split(",").filter((mark) => mark !== "").length;
+  pre.dataset["firstMark"] = String(numbers.next);
+  numbers.next += count;
+}
+
+export function whenShown(node: HTMLElement, draw: () => void, frames = 120): void {
+  if (node.isConnected) draw();
+  else if (frames > 0) requestAnimationFrame(() => whenShown(node, draw, frames - 1));
+}
+
+// Draws the marks, notes and diff shading of one block.
+export function markCode(pre: HTMLElement, code: HTMLElement): void {
+  if (pre.querySelector(":scope > .code-layer") !== null) return;
+  let numbered = Number(pre.dataset["firstMark"] ?? "1") || 1;
+  const next = (): number => numbered++;
+  const marks = (pre.dataset["marks"] ?? "").split(",").filter((mark) => mark !== "").map(Number);
+  const notes = notesOf(pre);
+  const diff = pre.dataset["diff"] !== undefined;
+  if (marks.length === 0 && notes.length === 0 && !diff) return;
+  const lines = code.textContent.replace(/\n$/, "").split("\n");
+  const numbers = lineNumbers(lines, Number(pre.dataset["start"] ?? "1") || 1, diff);
+  const style = getComputedStyle(code);
+  const height = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.5;
+  const top = code.offsetTop;
+  const layer = el("div", { class: "code-layer", "aria-hidden": "true" });
+  const bar = (row: number, klass: string): HTMLElement => {
+    const node = el("div", { class: klass });
+    node.style.top = `${top + row * height}px`;
+    node.style.height = `${height}px`;
+    return node;
+  };
+  if (diff) {
+    lines.forEach((line, row) => {
+      if (line.startsWith("+")) layer.appendChild(bar(row, "code-added"));
+      else if (line.startsWith("-") && line !== "-") layer.appendChild(bar(row, "code-removed"));
+    });
+  }
+  for (const line of marks) {
+    const row = numbers.indexOf(line);
+    const n = next();
+    if (row < 0) continue;
+    const mark = bar(row, "code-mark");
+    mark.dataset["mark"] = String(n);
+    mark.dataset["line"] = String(line);
+    layer.appendChild(mark);
+  }
+  pre.classList.add("code-marked");
+  pre.prepend(layer);
+  for (const note of notes) {
+    const row = numbers.indexOf(note.line);
+    const range = row < 0 ? undefined : tokenRange(code, row, note.token);
+    if (range === undefined) continue;
+    underline(range);
+    // The token takes the note's text on hover.
+    const box = range.getBoundingClientRect();
+    const frame = pre.getBoundingClientRect();
+    const hit = el("span", { class: "code-note", title: note.text, "data-token": note.token, role: "note", "aria-label": `${note.token}: ${note.text}` });
+    hit.style.left = `${box.left - frame.left + pre.scrollLeft}px`;
+    hit.style.top = `${box.top - frame.top}px`;
+    hit.style.width = `${box.width}px`;
+    hit.style.height = `${box.height}px`;
+    pre.appendChild(hit);
+  }
+}
+
+// `[n]` in the page's text lights the mark numbered n, and the mark lights it; `count`
+// marks stand in the page.
+export function linkMarkReferences(content: HTMLElement, count: number): void {
+  if (count === 0) return;
+  const walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => (node.parentElement?.closest("pre, code, a, .code-ref") !== null ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+  });
+  const nodes: Text[] = [];
+  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) if (/\[\d+\]/.test(node.nodeValue ?? "")) nodes.push(node as Text);
+  for (const node of nodes) {
+    const pieces: (string | HTMLElement)[] = [];
+    let from = 0;
+    const text = node.nodeValue ?? "";
+    for (const match of text.matchAll(/\[(\d+)\]/g)) {
+      const n = Number(match[1]);
+      if (n < 1 || n > count) continue;
+      pieces.push(text.slice(from, match.index), el("span", { class: "code-ref", "data-mark": match[1] ?? "", tabindex: "0" }, match[0]));
+      from = match.index + match[0].length;
+    }
+    if (pieces.length === 0) continue;
+    pieces.push(text.slice(from));
+    node.replaceWith(...pieces);
+  }
+  const light = (event: Event, on: boolean): void => {
+    const target = event.target instanceof Element ? event.target.closest<HTMLElement>(".code-ref, .code-mark") : null;
+    const n = target?.dataset["mark"];
+    if (n === undefined) return;
+    for (const node of content.querySelectorAll<HTMLElement>(`[data-mark="${CSS.escape(n)}"]`)) {
+      if (on) node.dataset["lit"] = "";
+      else delete node.dataset["lit"];
+    }
+  };
+  content.addEventListener("mouseover", (event) => light(event, true));
+  content.addEventListener("mouseout", (event) => light(event, false));
+  content.addEventListener("focusin", (event) => light(event, true));
+  content.addEventListener("focusout", (event) => light(event, false));
+}
