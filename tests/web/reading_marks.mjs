@@ -191,6 +191,49 @@ try {
     });
   }
   await page.setViewportSize({ width: 1400, height: 900 });
+  // Every state a link of the page takes, from the moment it is drawn.
+  await page.addInitScript(() => {
+    window.zenipChipStates = [];
+    new MutationObserver((changes) => {
+      const note = (link) => {
+        const state = link.dataset.chip;
+        if (state !== undefined && window.zenipChipStates.at(-1) !== state) window.zenipChipStates.push(state);
+      };
+      for (const change of changes) {
+        // A link drawn with its state, and each change of it after.
+        for (const node of change.addedNodes) if (node instanceof Element) node.querySelectorAll("a[href*='github.com']").forEach(note);
+        if (change.type === "attributes" && change.target.matches("a[href*='github.com']")) note(change.target);
+      }
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-chip"], childList: true });
+  });
+  await rpc(page, "settings.set", { key: "privacy.link_previews", value: false });
+  await page.goto(`${url}/d/${book}/p/diagram`);
+  await ready(page, "diagram");
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`legend_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      await page.waitForSelector("#page .diagram-frame .diagram-legend", { timeout: 30000 });
+      return page.$eval("#page .diagram-legend", (legend) => {
+        const frame = legend.closest(".diagram-frame").getBoundingClientRect();
+        const box = legend.getBoundingClientRect();
+        return {
+          labels: [...legend.querySelectorAll(".legend-label")].map((node) => node.textContent),
+          swatches: [...legend.querySelectorAll(".legend-swatch")].map((node) => node.dataset.swatch),
+          inside_the_frame: box.left >= frame.left && box.right <= frame.right && box.top >= frame.top && box.bottom <= frame.bottom,
+          in_the_bottom_left: box.left - frame.left < 20 && frame.bottom - box.bottom < 20,
+        };
+      });
+    });
+  }
+  await seen.step("link_without_previews", async () => {
+    await page.waitForSelector('#page a[href*="github.com"][data-chip="plain"]', { timeout: 30000 });
+    const inside = await page.$eval('#page a[href*="github.com"]', (link) => {
+      const column = link.closest(".page-content").getBoundingClientRect();
+      return [...link.getClientRects()].every((box) => box.right <= column.right + 1);
+    });
+    return { states: await page.evaluate(() => window.zenipChipStates), inside };
+  });
+  await page.setViewportSize({ width: 1400, height: 900 });
   await seen.step("theme_switch", async () => {
     await page.click(".top-bar .theme-switch");
     await page.waitForFunction(() => document.documentElement.dataset.theme === "dark", null, { timeout: 30000 });

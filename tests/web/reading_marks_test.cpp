@@ -59,6 +59,9 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
         "# Code\n\n```ts marks=2 note=\"3 total: the sum so far\"\nlet a = 1;\nlet b = 2;\nlet total = a + b;\n```\n\n"
         "See [1] for the second line and [2] for the change.\n\n"
         "```ts diff source=app.ts#L10 marks=11\n const x = 1;\n-const y = 2;\n+const y = 3;\n```\n");
+  write(book / "diagram.md",
+        "# Diagram\n\nSee <https://github.com/o/r/pull/12345678901234567890/files/with/a/very/long/path/that/runs/on> for it.\n\n"
+        "```mermaid\nflowchart LR\n  %% legend node #fde8d7 #d9822b: Device\n  %% legend line #d9822b dotted: optional\n  A --> B\n```\n");
   const std::string id = server.open(book, "reading");
   auto seen = run_browser_script("reading_marks.mjs", {server.url, id, far});
   std::vector<StepSeen> cases = {
@@ -78,6 +81,11 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
       R"({"marks":[{"n":"1","on":"let b = 2;"},{"n":"2","on":"+const y = 3;"}],"note":{"title":"the sum so far","over":"total"},)"
       R"("shaded":{"added":1,"removed":1},"lit":true})";
   for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("code_marks_") + width, code});
+  // The legend in its corner, inside the drawn diagram, at every width.
+  const std::string legend =
+      R"({"labels":["Device","optional"],"swatches":["node","line"],"inside_the_frame":true,"in_the_bottom_left":true})";
+  for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("legend_") + width, legend});
+  cases.push_back({"link_without_previews", R"({"states":["asking","plain"],"inside":true})"});
   for (const char* width : {"1400", "900", "390"}) {
     for (const char* scheme : {"light", "dark"}) {
       cases.push_back({std::string("definition_") + width + "_" + scheme,

@@ -2,6 +2,7 @@
 // with either `result` or `error` ({code, message}). The records below name only the
 // members the pages read.
 import { appKey, forgetAppKey } from "./app_bridge";
+import type { LegendEntry } from "./views/diagram_legend";
 
 export interface DocumentRecord {
   id: string;
@@ -192,6 +193,8 @@ export interface Diagram {
   format: string;
   block: string;
   line: number;
+  // What the pages draw beside the picture: the agent's legend.
+  outline?: { legend?: LegendEntry[] };
 }
 
 export interface TocEntry {

@@ -169,16 +169,21 @@ function cardKey(link: HTMLAnchorElement, url: string): string | null {
 export function chipLink(link: HTMLAnchorElement): void {
   const url = link.href;
   if (link.dataset["chip"] !== undefined) return;
-  link.dataset["chip"] = "pending";
-  link.classList.add("link-chip");
+  // A link stays plain until the server says it looks it up: only then is it a chip
+  // waiting for its answer (with previews off, most links never are).
+  link.dataset["chip"] = "asking";
   const show = (fresh: boolean): void => {
     link.dataset["chip"] = "pending";
+    link.classList.add("link-chip");
     unfurlLink(url, fresh).then(
       (result) => settle(link, url, result, () => show(true)),
       () => settle(link, url, null, () => show(true)),
     );
   };
-  show(false);
+  looksUp(url).then(
+    (known) => (known ? show(false) : settle(link, url, null, () => show(true))),
+    () => settle(link, url, null, () => show(true)),
+  );
 }
 
 function settle(link: HTMLAnchorElement, url: string, result: UnfurlResult | null, refresh: () => void): void {

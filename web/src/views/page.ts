@@ -7,6 +7,7 @@ import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { dressCode, dressLinks } from "./block_dress";
 import { linkMarkReferences } from "./code_marks";
+import { diagramLegend } from "./diagram_legend";
 import type { MarkNumbers } from "./code_marks";
 import type { QuestionsBlock } from "../questions/form";
 import { pageQuestionsBlock } from "../questions/blocks";
@@ -127,7 +128,13 @@ function blockNode(
     const source = { format: diagram.format, source: diagram.source, title: diagram.title, pageLine: diagram.line };
     const place = diagramPlace(source);
     node.append(place, el("div", { class: "diagram-title" }, diagram.title));
-    later.push(() => draw(source, place));
+    // The legend shows once the diagram stands drawn, in its corner.
+    const legend = diagramLegend(diagram.outline?.legend);
+    later.push(() =>
+      draw(source, place).then(() => {
+        if (legend !== null) (place.querySelector(".diagram-frame") ?? place).appendChild(legend);
+      }),
+    );
     return node;
   }
   // A built-in block drawn by the pages themselves (progress_block.ts).
