@@ -6,7 +6,7 @@
 // Then a property added to a page from the values offered, and removed again.
 //   node page_list.mjs <web folder> <server url> <book id> <config file> <book folder>
 import { existsSync, readFileSync } from "node:fs";
-import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, config, folder] = process.argv.slice(2);
 const seen = new Observations();
@@ -120,6 +120,21 @@ try {
     await page.click('.page-properties .property[data-name="Status"] .property-remove');
     await page.waitForSelector('.page-properties .property[data-name="Status"]', { state: "detached", timeout: 30000 });
     return { file: plain() };
+  });
+  // A page renamed and archived while it is shown is never asked for by its old key.
+  await seen.step("no_old_keys_asked", async () => {
+    const refused = [];
+    page.on("response", (response) => {
+      if (response.status() >= 400) refused.push(`${response.status()} ${response.request().postData()?.slice(0, 120)}`);
+    });
+    await page.goto(`${url}/d/${book}/p/task`);
+    await ready(page, "task");
+    await rpc(page, "page.rename_file", { document: book, page: "task", name: "chore" });
+    await page.waitForURL("**/p/chore", { timeout: 30000 });
+    await ready(page, "chore");
+    await rpc(page, "page.archive", { document: book, page: "chore" });
+    await page.waitForSelector('#page[data-state="ready"][data-page^="archive/"][data-page$="/chore"]', { timeout: 30000 });
+    return { refused, shown: pathOf(page).split("/p/")[1].replace(/\/[^/]+\//, "/…/") };
   });
 } finally {
   await browser.close();

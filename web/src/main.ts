@@ -321,10 +321,21 @@ async function refreshDocument(): Promise<void> {
         current.drawn.page = questionOf(page);
         void screen.showPage(page);
       }
-      // A page that was gone and is listed again (restored) is fetched once more.
+      // A page that was gone and is listed again (restored) is fetched once more; one
+      // still gone shows where it went.
       if (gone && listsPage(document.book, key) && mine === turn) {
         current.gone.delete(key);
         void refreshDocument();
+      } else if (gone && mine === turn && screen.currentPage === key) {
+        // The page shown went to the archive (under the moment's folder): it is shown
+        // there, the latest of its copies.
+        const archived = (document.book.archived ?? [])
+          .map((entry) => entry.id)
+          .filter((id) => id.startsWith("archive/") && id.endsWith(`/${key}`))
+          .sort()
+          .at(-1);
+        if (archived !== undefined) go(pathOf({ kind: "document", document: current.id, page: archived }), true);
+        else screen.showFailure(`${key} is no page of this book any more`, key);
       }
     }
     window.scrollTo(0, scroll);
@@ -607,6 +618,22 @@ function followRenamedPage(event: ServerEvent, document: string): void {
   place = next;
 }
 
+// Pages that went to the archive are not asked for by their old keys: the outline that
+// follows says where they are now.
+function forgetArchivedPages(event: ServerEvent, document: OpenDocument): void {
+  const gone =
+    event.kind === "page_archived"
+      ? [event["page"], ...((event["sub_pages"] as unknown[] | undefined) ?? [])]
+      : event.kind === "folder_archived"
+        ? ((event["pages"] as unknown[] | undefined) ?? [])
+        : [];
+  for (const page of gone) {
+    if (typeof page !== "string") continue;
+    document.gone.add(page);
+    document.pages.delete(page);
+  }
+}
+
 // The queue blocks of the open document follow its session's queues.
 function queuesEvent(event: ServerEvent): void {
   if (!isKind(event, "session_updated") || open === undefined) return;
@@ -639,6 +666,7 @@ function onEvent(event: ServerEvent): void {
   }
   if (documentEventKinds.has(event.kind) && open !== undefined && event.document_id === open.id) {
     followRenamedPage(event, open.id);
+    forgetArchivedPages(event, open);
     void refreshDocument();
     return;
   }
