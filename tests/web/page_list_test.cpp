@@ -12,7 +12,7 @@
 namespace zenip::web::testing {
 namespace {
 
-void put(const std::filesystem::path& path, const std::string& text) {
+void put_file(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << text;
 }
@@ -21,21 +21,21 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto book = server.folder("list");
-  put(book / "zenip.toml", "[page_list]\nprogress = true\n\n[[resources]]\ntitle = \"Spec\"\npath = \"spec.pdf\"\n");
-  put(book / "spec.pdf", "%PDF-1.4\n");
-  put(book / "index.md", "# Home\n\n- [x] one\n- [ ] two\n- [ ] three\n");
-  put(book / "guide" / "a.md", "# A\n\nOne.\n");
-  put(book / "guide" / "b.md", "# B\n\nTwo.\n");
-  put(book / "linked.md", "---\nfile: ../outside/notes.md\n---\n");
-  put(book / "03-parent.md", "# Parent\n\nThe parent.\n");
-  put(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
-  put(book / "task.md", "---\nStatus: 🔨 In progress\n---\n# Task\n\nA task.\n");
-  put(book / "plain.md", "# Plain\n\nNo properties yet.\n");
-  put(book / "board.md", "# Board\n\n```view\nfrom: folder work\nlayout: board\ngroup: Status\nlimit: 1\nshow: [Owner]\n```\n");
-  put(book / "work" / "one.md", "---\nStatus: 🔨 In progress\nOwner: ana\n---\n# One\n");
-  put(book / "work" / "two.md", "---\nStatus: 🔨 In progress\n---\n# Two\n");
-  put(book / "work" / "three.md", "---\nStatus: ✅ Done\n---\n# Three\n");
-  put(book / "work" / "four.md", "# Four\n");
+  put_file(book / "zenip.toml", "[page_list]\nprogress = true\n\n[[resources]]\ntitle = \"Spec\"\npath = \"spec.pdf\"\n");
+  put_file(book / "spec.pdf", "%PDF-1.4\n");
+  put_file(book / "index.md", "# Home\n\n- [x] one\n- [ ] two\n- [ ] three\n");
+  put_file(book / "guide" / "a.md", "# A\n\nOne.\n");
+  put_file(book / "guide" / "b.md", "# B\n\nTwo.\n");
+  put_file(book / "linked.md", "---\nfile: ../outside/notes.md\n---\n");
+  put_file(book / "03-parent.md", "# Parent\n\nThe parent.\n");
+  put_file(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
+  put_file(book / "task.md", "---\nStatus: 🔨 In progress\n---\n# Task\n\nA task.\n");
+  put_file(book / "plain.md", "# Plain\n\nNo properties yet.\n");
+  put_file(book / "board.md", "# Board\n\n```view\nfrom: folder work\nlayout: board\ngroup: Status\nlimit: 1\nshow: [Owner]\n```\n");
+  put_file(book / "work" / "one.md", "---\nStatus: 🔨 In progress\nOwner: ana\n---\n# One\n");
+  put_file(book / "work" / "two.md", "---\nStatus: 🔨 In progress\n---\n# Two\n");
+  put_file(book / "work" / "three.md", "---\nStatus: ✅ Done\n---\n# Three\n");
+  put_file(book / "work" / "four.md", "# Four\n");
   const std::string id = server.open(book, "list");
   auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string(), book.string()});
   const std::string rows =

@@ -23,7 +23,7 @@ using zenip::testing::LoopbackHttp;
 using zenip::testing::LoopbackReply;
 using zenip::testing::LoopbackRequest;
 
-void write(const std::filesystem::path& path, const std::string& text) {
+void write_page(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << text;
 }
@@ -42,24 +42,24 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
     reply.send(http_answer(200, "Content-Type: image/png\r\n", png));
   });
   WebServer server;
-  write(server.home() / "config.toml", "migrated = 1\n[privacy]\nexternal_images = \"block\"\n");
+  write_page(server.home() / "config.toml", "migrated = 1\n[privacy]\nexternal_images = \"block\"\n");
   const auto book = server.folder("book");
   const std::string far = pictures.base();
-  write(book / "index.md",
+  write_page(book / "index.md",
         "# Home\n\nEvery slot holds a key; a Platz is a slot too, and a Tastenplatz as well.\n\n"
         "The word `slot` in code and [a slot link](glossary.md) stay plain.\n\nSlotted and unslot are other words.\n");
-  write(book / "glossary.md",
+  write_page(book / "glossary.md",
         "# Glossary\n\n### Slot (Platz, Tastenplatz)\n\nA place that holds one key.\n\n### Keyboard\n\nThe board of keys.\n");
-  write(book / "pictures.md", "# Pictures\n\nNear: ![near](dot.png)\n\nFar: ![far away](" + far +
+  write_page(book / "pictures.md", "# Pictures\n\nNear: ![near](dot.png)\n\nFar: ![far away](" + far +
                                   "/far.png)\n\n<img alt=\"set\" src=\"dot.png\" srcset=\"" + far +
                                   "/set.png 2x\">\n\n<picture><source srcset=\"" + far + "/source.png\"><img alt=\"inner\" src=\"" +
                                   far + "/inner.png\"></picture>\n");
   std::filesystem::copy_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "reading" / "dot.png", book / "dot.png");
-  write(book / "code.md",
+  write_page(book / "code.md",
         "# Code\n\n```ts marks=2 note=\"3 total: the sum so far\"\nlet a = 1;\nlet b = 2;\nlet total = a + b;\n```\n\n"
         "See [1] for the second line and [2] for the change.\n\n"
         "```ts diff source=app.ts#L10 marks=11\n const x = 1;\n-const y = 2;\n+const y = 3;\n```\n");
-  write(book / "diagram.md",
+  write_page(book / "diagram.md",
         "# Diagram\n\nSee <https://github.com/o/r/pull/12345678901234567890/files/with/a/very/long/path/that/runs/on> for it.\n\n"
         "```mermaid\nflowchart LR\n  %% legend node #fde8d7 #d9822b: Device\n  %% legend line #d9822b dotted: optional\n  A --> B\n```\n");
   const std::string id = server.open(book, "reading");
@@ -104,11 +104,11 @@ TEST(ReadingSettingsInTheBrowser, ADocumentReopensWhereTheReaderLeftIt) {
     long_page += "## Part " + std::to_string(part) + "\n\nThe text of part " + std::to_string(part) +
                  ", long enough to take a few lines in a narrow window, and then some more words.\n\n";
   }
-  write(book / "long.md", long_page);
-  write(book / "index.md", "# Home\n\nThe start.\n");
+  write_page(book / "long.md", long_page);
+  write_page(book / "index.md", "# Home\n\nThe start.\n");
   // A numbered page and its sub page ("3a" under "3").
-  write(book / "03-guide.md", "# Guide\n\nThe guide.\n");
-  write(book / "03a-child.md", "# Child\n\nA sub page.\n");
+  write_page(book / "03-guide.md", "# Guide\n\nThe guide.\n");
+  write_page(book / "03a-child.md", "# Child\n\nA sub page.\n");
   const std::string id = server.open(book, "place");
   auto seen = run_browser_script("reading_place.mjs", {server.url, id, book.string()});
   std::vector<StepSeen> cases = {
