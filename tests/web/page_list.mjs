@@ -133,8 +133,8 @@ try {
     await page.waitForURL("**/p/chore", { timeout: 30000 });
     await ready(page, "chore");
     await rpc(page, "page.archive", { document: book, page: "chore" });
-    await page.waitForSelector('#page[data-state="ready"][data-page^="archive/"][data-page$="/chore"]', { timeout: 30000 });
-    return { refused, shown: pathOf(page).split("/p/")[1].replace(/\/[^/]+\//, "/…/") };
+    await page.waitForSelector('#page[data-state="failed"][data-page="chore"]', { timeout: 30000 });
+    return { refused, shown: await page.textContent("#page .failure") };
   });
 } finally {
   await browser.close();

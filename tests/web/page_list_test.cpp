@@ -56,7 +56,7 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
        R"({"columns":[{"title":"No Status","count":"1","cards":["Four"]},{"title":"🔨 In progress","count":"2","cards":["One"],"more":"1 more"},)"
        R"({"title":"✅ Done","count":"1","cards":["Three"]},{"title":"📝 Draft","count":"0","empty":"No pages"}],)"
        R"("tones":{"🔨 In progress":"blue","✅ Done":"green","📝 Draft":"gray"},"owner":"ana","after_more":["One","Two"],"inside":[true,true,true]})"},
-      {"no_old_keys_asked", R"({"refused":[],"shown":"archive/…/chore"})"},
+      {"no_old_keys_asked", R"({"refused":[],"shown":"chore went to the archive"})"},
       {"property_removed", R"({"file":"# Plain\n\nNo properties yet.\n"})"},
   });
 }

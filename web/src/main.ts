@@ -322,20 +322,12 @@ async function refreshDocument(): Promise<void> {
         void screen.showPage(page);
       }
       // A page that was gone and is listed again (restored) is fetched once more; one
-      // still gone shows where it went.
+      // still shown that went to the archive says so (a folder's with Restore).
       if (gone && listsPage(document.book, key) && mine === turn) {
         current.gone.delete(key);
         void refreshDocument();
       } else if (gone && mine === turn && screen.currentPage === key) {
-        // The page shown went to the archive (under the moment's folder): it is shown
-        // there, the latest of its copies.
-        const archived = (document.book.archived ?? [])
-          .map((entry) => entry.id)
-          .filter((id) => id.startsWith("archive/") && id.endsWith(`/${key}`))
-          .sort()
-          .at(-1);
-        if (archived !== undefined) go(pathOf({ kind: "document", document: current.id, page: archived }), true);
-        else screen.showFailure(`${key} is no page of this book any more`, key);
+        screen.showFailure(`${key} went to the archive`, key);
       }
     }
     window.scrollTo(0, scroll);
