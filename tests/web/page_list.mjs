@@ -121,6 +121,21 @@ try {
     await page.waitForSelector('.page-properties .property[data-name="Status"]', { state: "detached", timeout: 30000 });
     return { file: plain() };
   });
+  await seen.step("lists", async () => {
+    await page.goto(`${url}/d/${book}/p/lists`);
+    await ready(page, "lists");
+    const views = page.locator("#page .view-block");
+    await views.first().waitFor({ timeout: 30000 });
+    const grouped = views.nth(0);
+    const groups = await grouped.locator(".view-group h4").allTextContents();
+    const ticked = await grouped.locator(".view-line:has(.view-tick:checked)").evaluateAll((nodes) => nodes.map((node) => node.dataset.page));
+    const hiddenDone = await views.nth(1).locator(".view-line").evaluateAll((nodes) => nodes.map((node) => node.dataset.page).sort());
+    const heads = await views.nth(2).locator("th").allTextContents();
+    await grouped.locator('.view-line[data-page="work/two"] .view-tick').check();
+    await until(() => readFileSync(`${folder}/work/two.md`, "utf8").includes("Done"), "the tick written");
+    const tickedFile = readFileSync(`${folder}/work/two.md`, "utf8").split("\n")[1];
+    return { groups, ticked, hidden_done: hiddenDone, heads, ticked_file: tickedFile };
+  });
   // A page renamed and archived while it is shown is never asked for by its old key.
   await seen.step("no_old_keys_asked", async () => {
     const refused = [];

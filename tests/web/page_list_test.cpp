@@ -36,6 +36,9 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   put_file(book / "work" / "two.md", "---\nStatus: 🔨 In progress\n---\n# Two\n");
   put_file(book / "work" / "three.md", "---\nStatus: ✅ Done\n---\n# Three\n");
   put_file(book / "work" / "four.md", "# Four\n");
+  put_file(book / "lists.md", "# Lists\n\n```view\nfrom: folder work\nlayout: list\ngroup: Status\n```\n\n"
+                              "```view\nfrom: folder work\nlayout: list\nhide_done: true\n```\n\n"
+                              "```view\nfrom: folder work\nlayout: table\nshow: [Status, Owner]\n```\n");
   const std::string id = server.open(book, "list");
   auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string(), book.string()});
   const std::string rows =
@@ -56,6 +59,9 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
        R"({"columns":[{"title":"No Status","count":"1","cards":["Four"]},{"title":"🔨 In progress","count":"2","cards":["One"],"more":"1 more"},)"
        R"({"title":"✅ Done","count":"1","cards":["Three"]},{"title":"📝 Draft","count":"0","empty":"No pages"}],)"
        R"("tones":{"🔨 In progress":"blue","✅ Done":"green","📝 Draft":"gray"},"owner":"ana","after_more":["One","Two"],"inside":[true,true,true]})"},
+      {"lists",
+       R"({"groups":["No Status","🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],"ticked":["work/three"],"hidden_done":["work/four","work/one","work/two"],)"
+       R"("heads":["Title","Status","Owner"],"ticked_file":"Status: ✅ Done"})"},
       {"no_old_keys_asked", R"({"refused":[],"shown":"chore went to the archive"})"},
       {"property_removed", R"({"file":"# Plain\n\nNo properties yet.\n"})"},
   });

@@ -9,7 +9,8 @@ import { el } from "../dom";
 import { httpCardNode } from "../requests/http_card";
 import { setGuardedHtml } from "../pictures";
 import { drawBoard } from "./view_board";
-import type { ViewData, ViewRow } from "./view_board";
+import { drawList, drawTable } from "./view_list";
+import type { ViewData } from "./view_board";
 
 interface EmbedData {
   error?: string;
@@ -119,63 +120,14 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
 }
 
 
-function valueText(value: unknown): string {
-  if (Array.isArray(value)) return value.map(valueText).join(", ");
-  if (value === null || value === undefined) return "";
-  return typeof value === "string" ? value : JSON.stringify(value);
-}
-
-function propertyOf(row: ViewRow, name: string): string {
-  const lower = name.toLowerCase();
-  return valueText(row.properties?.find((property) => property.name.toLowerCase() === lower)?.value);
-}
-
-function rowLink(row: ViewRow, document: string): HTMLElement {
-  return el("a", { class: "view-page", href: pathOf({ kind: "document", document, page: row.id }) }, row.title);
-}
-
-// The rows by the group property's value, in the order the values first come.
-function grouped(rows: ViewRow[], group: string): Map<string, ViewRow[]> {
-  const groups = new Map<string, ViewRow[]>();
-  for (const row of rows) {
-    const value = propertyOf(row, group);
-    groups.set(value, [...(groups.get(value) ?? []), row]);
-  }
-  return groups;
-}
-
 export function viewBlockNode(node: HTMLElement, plugin: PluginRender, document: string): void {
   const data = (plugin.data ?? {}) as ViewData;
-  const rows = data.rows ?? [];
   const layout = data.view?.layout ?? "table";
-  const group = data.view?.group ?? undefined;
   node.classList.add("view-block");
   node.dataset["layout"] = layout;
   if (layout === "board") {
     node.appendChild(drawBoard(data, document));
     return;
   }
-  if (layout === "list" && group !== undefined) {
-    const groups = grouped(rows, group);
-    const parts = Array.from(groups, ([value, members]) =>
-      el(
-        "section",
-        { class: "view-group", "data-value": value },
-        el("h4", {}, value === "" ? "—" : value),
-        el("ul", {}, ...members.map((row) => el("li", { class: "view-card" }, rowLink(row, document)))),
-      ),
-    );
-    node.appendChild(el("div", { class: "view-list" }, ...parts));
-    return;
-  }
-  if (layout === "list") {
-    node.appendChild(el("ul", { class: "view-list" }, ...rows.map((row) => el("li", {}, rowLink(row, document)))));
-    return;
-  }
-  const columns = data.view?.show ?? [];
-  const head = el("tr", {}, el("th", {}, "Page"), ...columns.map((name) => el("th", {}, name)));
-  const body = rows.map((row) =>
-    el("tr", {}, el("td", {}, rowLink(row, document)), ...columns.map((name) => el("td", {}, propertyOf(row, name)))),
-  );
-  node.appendChild(el("table", { class: "view-table" }, el("thead", {}, head), el("tbody", {}, ...body)));
+  node.appendChild(layout === "list" ? drawList(data, document) : drawTable(data, document));
 }
