@@ -198,7 +198,14 @@ std::vector<std::string> reload_changed_documents(ServerState& state, const std:
 std::vector<std::string> reload_changed_documents(ServerState& state,
                                                   const std::vector<std::filesystem::path>& changed) {
   std::vector<std::filesystem::path> paths;
-  for (const auto& path : changed) paths.push_back(normalize_changed_path(path));
+  for (const auto& path : changed) {
+    paths.push_back(normalize_changed_path(path));
+    // A link made in the book resolves to what it leads to outside it: the path it has
+    // in the book counts as well.
+    std::error_code error;
+    auto spelled = std::filesystem::absolute(path, error).lexically_normal();
+    if (!error && spelled != paths.back()) paths.push_back(std::move(spelled));
+  }
   auto book_holds_any = [&](const std::filesystem::path& book_path, const std::vector<std::filesystem::path>& outside) {
     return std::any_of(paths.begin(), paths.end(), [&](const std::filesystem::path& path) {
       return std::find(outside.begin(), outside.end(), path) != outside.end() || book_contains_path(book_path, path);

@@ -2,7 +2,8 @@
 // through symbolic links: a folder linked in from outside, a page linked in, a write
 // through each link and an edit of each target outside the book. The running server
 // finds the new words and no longer the old as soon as the write is done, and the
-// page list and blocks follow as before.
+// page list and blocks follow as before; a link made in the book reloads it as a
+// folder made in it does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,8 +51,13 @@ TEST(LinkedPagesSearch, FindsTheWordsOfPagesReachedThroughLinksOnceWritten) {
   EXPECT_EQ(pages_found(server, "quokka"), Pages{});
   EXPECT_EQ(pages_found(server, "wombat"), Pages{});
 
+  const auto since = server.call("status", nullptr).at("cursor").to_number<std::uint64_t>();
   stdfs::create_directory_symlink(outside / "shelf", server.book() / "shelf");
   EXPECT_EQ(pages_found(server, "quokka"), Pages{"shelf/shelf"});
+  // The pages are told the book changed, as for a folder made in it.
+  const json::value told = server.call(
+      "events.wait", json::object{{"since", since}, {"kinds", json::array{"document_changed"}}, {"timeout_ms", 20000}});
+  EXPECT_FALSE(told.at("events").as_array().empty());
   stdfs::create_symlink(outside / "lone.md", server.book() / "lone.md");
   EXPECT_EQ(pages_found(server, "wombat"), Pages{"lone"});
   const Pages listed = page_list(server);
