@@ -54,28 +54,17 @@ std::optional<Repository> repository_of(const stdfs::path& file) {
   return std::nullopt;
 }
 
-std::optional<std::string> packed_ref(const stdfs::path& common, std::string_view name) {
-  const auto packed = fs::read_regular_file(common / "packed-refs");
-  if (!packed) return std::nullopt;
-  for (auto line : text::split_lines(*packed)) {
+using Table = std::unordered_map<std::string, std::string>;  // a name, and the object it names
+
+// The refs of a packed-refs file.
+std::optional<Table> read_packed_refs(std::string_view text) {
+  Table refs;
+  for (auto line : text::split_lines(text)) {
     const auto space = line.find(' ');
     if (space == std::string_view::npos || line.starts_with('#') || line.starts_with('^')) continue;
-    if (text::trim(line.substr(space + 1)) == name) return std::string(line.substr(0, space));
+    refs.try_emplace(std::string(text::trim(line.substr(space + 1))), std::string(line.substr(0, space)));
   }
-  return std::nullopt;
-}
-
-std::string head_commit(const Repository& repository) {
-  auto head = small_file(repository.gitdir / "HEAD");
-  if (!head) return {};
-  std::string_view text = text::trim(*head);
-  if (!text.starts_with("ref:")) return std::string(text);
-  const std::string name(text::trim(text.substr(4)));
-  for (const auto& folder : {repository.gitdir, repository.common}) {
-    if (auto loose = small_file(folder / name)) return std::string(text::trim(*loose));
-  }
-  if (auto packed = packed_ref(repository.common, name)) return *packed;
-  return "ref: " + name;
+  return refs;
 }
 
 std::uint32_t big_endian(std::string_view bytes, std::size_t at) {
@@ -95,17 +84,15 @@ std::string hex(std::string_view bytes) {
 }
 
 
-using IndexEntries = std::unordered_map<std::string, std::string>;  // path -> object, the first stage kept
-
 // The entries of an index file (versions 2 to 4, 20-byte object ids); none when it
 // does not read as one.
-std::optional<IndexEntries> read_index(std::string_view bytes) {
+std::optional<Table> read_index(std::string_view bytes) {
   constexpr std::size_t id_size = 20;
   if (bytes.size() < 12 || bytes.substr(0, 4) != "DIRC") return std::nullopt;
   const std::uint32_t version = big_endian(bytes, 4);
   const std::uint32_t count = big_endian(bytes, 8);
   if (version < 2 || version > 4) return std::nullopt;
-  IndexEntries entries;
+  Table entries;  // the first stage of each path
   std::string path;
   std::size_t at = 12;
   for (std::uint32_t n = 0; n < count; ++n) {
@@ -143,23 +130,45 @@ std::optional<IndexEntries> read_index(std::string_view bytes) {
 
 }  // namespace
 
-std::string WorkTreeStamps::staged_object(const std::filesystem::path& gitdir, const std::string& relative) {
-  const stdfs::path index = gitdir / "index";
+const WorkTreeStamps::Table* WorkTreeStamps::table_of(const std::filesystem::path& file,
+                                                      std::optional<Table> (*read)(std::string_view), bool& missing) {
   struct stat info {};
-  if (::stat(index.c_str(), &info) != 0) return {};  // no index yet: nothing staged
+  missing = ::stat(file.c_str(), &info) != 0;
+  if (missing) return nullptr;
   const std::int64_t modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-  std::lock_guard guard(lock_);
-  KnownIndex& entry = indexes_[gitdir];
-  if (!entry.read || entry.size != static_cast<std::uint64_t>(info.st_size) || entry.modified != modified ||
-      entry.inode != info.st_ino) {
-    const auto bytes = fs::read_regular_file(index);
-    auto entries = bytes ? read_index(*bytes) : std::nullopt;
-    entry = {static_cast<std::uint64_t>(info.st_size), modified, static_cast<std::uint64_t>(info.st_ino), true,
-             entries.has_value(), entries ? std::move(*entries) : IndexEntries{}};
+  KeptTable& kept = kept_[file];
+  if (!kept.read || kept.size != static_cast<std::uint64_t>(info.st_size) || kept.modified != modified ||
+      kept.inode != info.st_ino) {
+    const auto bytes = fs::read_regular_file(file);
+    kept = {static_cast<std::uint64_t>(info.st_size), modified, static_cast<std::uint64_t>(info.st_ino), true,
+            bytes ? read(*bytes) : std::nullopt};
   }
-  if (!entry.readable) return "?";
-  auto found = entry.entries.find(relative);
-  return found == entry.entries.end() ? std::string() : found->second;
+  return kept.table ? &*kept.table : nullptr;
+}
+
+std::string WorkTreeStamps::head_commit(const std::filesystem::path& gitdir, const std::filesystem::path& common) {
+  auto head = small_file(gitdir / "HEAD");
+  if (!head) return {};
+  std::string_view text = text::trim(*head);
+  if (!text.starts_with("ref:")) return std::string(text);
+  const std::string name(text::trim(text.substr(4)));
+  for (const auto& folder : {gitdir, common}) {
+    if (auto loose = small_file(folder / name)) return std::string(text::trim(*loose));
+  }
+  bool missing = false;
+  if (const Table* packed = table_of(common / "packed-refs", read_packed_refs, missing)) {
+    if (auto found = packed->find(name); found != packed->end()) return found->second;
+  }
+  return "ref: " + name;
+}
+
+std::string WorkTreeStamps::staged_object(const std::filesystem::path& gitdir, const std::string& relative) {
+  bool missing = false;
+  const Table* index = table_of(gitdir / "index", read_index, missing);
+  if (missing) return {};  // no index yet: nothing staged
+  if (!index) return "?";
+  auto found = index->find(relative);
+  return found == index->end() ? std::string() : found->second;
 }
 
 std::optional<WorkTreeStamp> WorkTreeStamps::of(const std::filesystem::path& file) {
@@ -167,7 +176,9 @@ std::optional<WorkTreeStamp> WorkTreeStamps::of(const std::filesystem::path& fil
   if (!repository) return std::nullopt;
   const auto relative = file.lexically_relative(repository->top);
   if (relative.empty() || *relative.begin() == "..") return std::nullopt;
-  return WorkTreeStamp{head_commit(*repository), staged_object(repository->gitdir, relative.generic_string())};
+  std::lock_guard guard(lock_);
+  return WorkTreeStamp{head_commit(repository->gitdir, repository->common),
+                       staged_object(repository->gitdir, relative.generic_string())};
 }
 
 }  // namespace zenip::git

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace zenip::git {
@@ -33,19 +34,23 @@ class WorkTreeStamps {
   std::optional<WorkTreeStamp> of(const std::filesystem::path& file);
 
  private:
-  using IndexEntries = std::unordered_map<std::string, std::string>;  // path -> object
-  struct KnownIndex {
+  using Table = std::unordered_map<std::string, std::string>;  // a name, and the object it names
+  // A file of the repository read into a table, kept while its size, time and inode hold.
+  struct KeptTable {
     std::uint64_t size = 0;
     std::int64_t modified = 0;
     std::uint64_t inode = 0;
     bool read = false;
-    bool readable = false;
-    IndexEntries entries;
+    std::optional<Table> table;  // none when it did not read
   };
+  // Under lock_.
+  const Table* table_of(const std::filesystem::path& file, std::optional<Table> (*read)(std::string_view),
+                        bool& missing);
+  std::string head_commit(const std::filesystem::path& gitdir, const std::filesystem::path& common);
   std::string staged_object(const std::filesystem::path& gitdir, const std::string& relative);
 
   std::mutex lock_;
-  std::map<std::filesystem::path, KnownIndex> indexes_;  // by the repository's git folder
+  std::map<std::filesystem::path, KeptTable> kept_;  // the indexes and packed refs read, by path
 };
 
 }  // namespace zenip::git
