@@ -98,6 +98,42 @@ bool book_uses_changed_path(const book::Book& book, const std::filesystem::path&
   return below != used.end() && components_below(*below, changed).has_value();
 }
 
+bool is_link(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(path, error);
+}
+
+// What the book reads through symbolic links in its folder, outside it: the target of
+// a linked folder with what lies below it, and the folder of a linked page's target.
+// Changes there are made where no watch of the book's folder sees them.
+std::vector<WatchedPath> link_targets(const book::Book& book) {
+  std::vector<WatchedPath> targets;
+  auto add = [&](const std::filesystem::path& link, bool folder) {
+    std::error_code error;
+    auto target = std::filesystem::canonical(link, error);
+    // A target inside the book is watched with its folder already.
+    if (error || components_below(target, book.dir)) return;
+    targets.push_back(folder ? WatchedPath{std::move(target), true} : WatchedPath{target.parent_path(), false});
+  };
+  for (const auto& folder : book.used_folders) {
+    if (folder != book.dir && components_below(folder, book.dir) && is_link(folder)) add(folder, true);
+  }
+  for (const auto& page : book.outline.pages) {
+    if (components_below(page.path, book.dir) && is_link(page.path)) add(page.path, false);
+  }
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  return targets;
+}
+
+// Whether a changed path lies where the book reads through a link.
+bool under_link_target(const std::vector<WatchedPath>& targets, const std::filesystem::path& changed) {
+  return std::any_of(targets.begin(), targets.end(), [&](const WatchedPath& target) {
+    if (!target.recursive) return changed.parent_path() == target.path || changed == target.path;
+    return components_below(changed, target.path).has_value();
+  });
+}
+
 bool is_resource_file(const std::vector<std::filesystem::path>& resources, const std::filesystem::path& file) {
   return std::any_of(resources.begin(), resources.end(), [&](const std::filesystem::path& resource) {
     if (resource == file) return true;
@@ -129,6 +165,9 @@ std::vector<WatchedPath> watched_paths(ServerState& state) {
         }
       }
       paths.push_back({document.path, true});
+      if (auto book = state.books.peek(document.path)) {
+        for (auto& target : link_targets(*book)) paths.push_back(std::move(target));
+      }
     } else if (document.path.has_parent_path()) {
       paths.push_back({document.path.parent_path(), false});
     }
@@ -218,8 +257,10 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
     if (!before || !is_folder(book_path)) return book_holds_any(book_path, outside_files(state, book_path));
     const auto outside = outside_files_of(*before);
     const auto plugins = book_plugin_folders(book_path);
+    const auto linked = link_targets(*before);
     return std::any_of(paths.begin(), paths.end(), [&](const std::filesystem::path& path) {
       if (std::find(outside.begin(), outside.end(), path) != outside.end()) return true;
+      if (under_link_target(linked, path)) return true;
       for (const auto& folder : plugins) {
         if (components_below(path, folder)) return true;
       }

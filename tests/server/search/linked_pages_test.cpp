@@ -3,7 +3,8 @@
 // through each link and an edit of each target outside the book. The running server
 // finds the new words and no longer the old as soon as the write is done, and the
 // page list and blocks follow as before; a link made in the book reloads it as a
-// folder made in it does.
+// folder made in it does, and the watcher follows the links' targets, so the pages are
+// told of every one of these writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,7 +80,13 @@ TEST(LinkedPagesSearch, FindsTheWordsOfPagesReachedThroughLinksOnceWritten) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
+    const auto before = server.call("status", nullptr).at("cursor").to_number<std::uint64_t>();
     write_text(step.file, "# " + step.page + "\n\nThe " + step.new_word + " is here now.\n");
+    // The watcher follows the link's target too: the pages are told.
+    const json::value changed = server.call("events.wait", json::object{{"since", before},
+                                                                         {"kinds", json::array{"document_changed"}},
+                                                                         {"timeout_ms", 20000}});
+    EXPECT_FALSE(changed.at("events").as_array().empty());
     EXPECT_EQ(pages_found(server, step.new_word), Pages{step.page});
     EXPECT_EQ(pages_found(server, step.old_word), Pages{});
     EXPECT_TRUE(page_holds(server, step.page, step.new_word));
