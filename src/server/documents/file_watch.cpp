@@ -6,6 +6,7 @@
 
 #include "book/book_cache.hpp"
 #include "book/linked_pages.hpp"
+#include "core/fs.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
 #include "plugin/page_walk.hpp"
@@ -103,16 +104,23 @@ bool is_link(const std::filesystem::path& path) {
   return std::filesystem::is_symlink(path, error);
 }
 
+// At most this many targets of links are watched for one book.
+constexpr std::size_t max_link_targets = 256;
+
 // What the book reads through symbolic links in its folder, outside it: the target of
 // a linked folder with what lies below it, and the folder of a linked page's target.
 // Changes there are made where no watch of the book's folder sees them.
 std::vector<WatchedPath> link_targets(const book::Book& book) {
   std::vector<WatchedPath> targets;
+  // /proc and /sys lead everywhere through their links, and are never watched.
+  if (fs::on_system_view(book.dir)) return targets;
   auto add = [&](const std::filesystem::path& link, bool folder) {
     std::error_code error;
     auto target = std::filesystem::canonical(link, error);
-    // A target inside the book is watched with its folder already.
-    if (error || components_below(target, book.dir)) return;
+    // A target inside the book is watched with its folder already; one that holds the
+    // book (a link back up) would watch far more than the book reads.
+    if (error || components_below(target, book.dir) || components_below(book.dir, target)) return;
+    if (targets.size() >= max_link_targets) return;
     targets.push_back(folder ? WatchedPath{std::move(target), true} : WatchedPath{target.parent_path(), false});
   };
   for (const auto& folder : book.used_folders) {
