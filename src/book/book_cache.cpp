@@ -321,7 +321,11 @@ std::shared_ptr<const Book> BookCache::load(const std::filesystem::path& root, c
     auto found = books_.find(key);
     if (found != books_.end()) {
       CachedBook& cached = found->second;
-      if (cached.tree_fingerprint == tree && cached.plugin_generation == generation &&
+      // A change the watcher reported since the stamps were taken may have left them as
+      // they were (a write of the same size within one tick of the file clock): the book
+      // is loaded again then, reusing what did not change.
+      const bool reported = catch_up_ && cached.changes_at_stamps != word.changes;
+      if (!reported && cached.tree_fingerprint == tree && cached.plugin_generation == generation &&
           stamped_files_fingerprint(*cached.book) == cached.files_fingerprint) {
         note_stamps(cached, word, !tree_sink.link_seen());
         forget_paths(cached, seen, paths_seen);

@@ -15,7 +15,9 @@
 // lookup the watcher is asked to hand in what the system has queued (`catch_up`), so a
 // change written before the lookup is seen by it as the stamps would see it. Any
 // reported change, a missed one (a full queue) or a new watch set makes the next lookup
-// of the roots it concerns take the stamps again, as without a watcher.
+// of the roots it concerns take the stamps again, as without a watcher; a root with a
+// reported change is loaded again even when its stamps came out the same (a write of
+// the same size within one tick of the file clock changes no stamp).
 //
 // A reload reuses the renderings of the previous load for pages whose files did not
 // change, which gives the same book as a full load. While the watcher covered the book

@@ -23,13 +23,12 @@ ArgDef inputs_option() { return Arg::option("inputs").long_name("input").value_n
 CommandDef build_integration() {
   ArgDef check_inputs = inputs_option();
   check_inputs.help = "A value for a step of the setup, `site=example.atlassian.net`";
-  CommandDef integration = family(
-      "integration",
-      "Hooks that bring an agent's permission requests and questions into the pages; herdr; outside services",
+  return family(
+      "integration", "Hooks and plugins that tell zenip when an agent starts a subagent",
       {
           command("install",
-                  "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder, which "
-                  "bring permission requests and questions into the pages. Shows what it changes first and asks",
+                  "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder. Shows "
+                  "what it changes first and asks",
                   {
                       agent_arg(),
                       Arg::option("path").kind(ValueKind::Path).help(
@@ -61,15 +60,6 @@ CommandDef build_integration() {
                   }),
           command("disable", "Turn it off, and take out what zenip wrote for it", {integration_id_arg()}),
       });
-  integration.long_about =
-      "Hooks and plugins in the agent tools, herdr, and the integrations with outside services.\n"
-      "\n"
-      "The hooks (`zenip integration install claude`, or the plugin: `install opencode`) bring an\n"
-      "agent's permission requests and its questions into the human's pages, where the human\n"
-      "decides and answers them, and tell zenip when the agent starts a subagent. Without them\n"
-      "those wait in the agent's terminal. The herdr integration (`zenip integration enable\n"
-      "herdr`) types the human's messages into the attached agents' panes.";
-  return integration;
 }
 
 IntegrationCommand parse_integration_command(Matches& matches) {

@@ -73,7 +73,7 @@ OwnedFd create_temporary(const std::filesystem::path& target, unsigned mode, std
                          int& error_number) {
   for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
     temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
-    OwnedFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    OwnedFd fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd) return fd;
     error_number = errno;
     if (error_number != EEXIST) break;
@@ -95,17 +95,33 @@ int write_trickling(int fd, std::string_view bytes) noexcept {
   return 0;
 }
 
+// Gives an unnamed file the writer's temporary name: 0, or the error number of the
+// last attempt. `temporary` names the file (or the last name tried).
+int name_unnamed(int fd, const std::filesystem::path& target, std::filesystem::path& temporary) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int error_number = EEXIST;
+  for (int attempt = 0; attempt < temporary_attempts && error_number == EEXIST; ++attempt) {
+    temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
+    error_number = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  }
+  return error_number;
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
 // The rename reaches the disk only with its folder. A folder that cannot be opened
 // or flushed (some file systems refuse) leaves the rename as the system keeps it.
 void flush_folder_of(const std::filesystem::path& file) {
-  std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  OwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  OwnedFd fd(::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd) ::fsync(fd.get());
 }
 
 // Renames the temporary file over the target, or, keeping what is there, only where
 // the target's name is free. False with errno set.
-bool put_in_place(const std::filesystem::path& temporary, const std::filesystem::path& target, bool keep_existing) {
+bool rename_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                       bool keep_existing) {
   if (!keep_existing) return ::rename(temporary.c_str(), target.c_str()) == 0;
   int error_number = rename_no_replace(temporary, target);
   errno = error_number;
@@ -263,33 +279,107 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target, std
 
 std::uint64_t temporaries_taken() { return temporary_counter.load(); }
 
-std::optional<ReplaceFailure> replace_file(const std::filesystem::path& target, std::string_view bytes,
-                                           const ReplaceOptions& options) {
+FileReplacement::FileReplacement() : failure_(ReplaceFailure{ReplaceFailure::Step::writing, EBADF, {}}), placed_(true) {}
+
+FileReplacement::FileReplacement(const std::filesystem::path& target, ReplaceOptions options, bool unnamed)
+    : target_(target), options_(options) {
   ReplaceFailure failure;
   if (int injected = fault_for_path(target)) {
     failure.error_number = injected;
     failure.temporary = temporary_sibling(target, temporary_counter.fetch_add(1));
-    return failure;
+    failure_ = failure;
+    return;
   }
-  OwnedFd fd = create_temporary(target, options.mode, failure.temporary, failure.error_number);
-  if (!fd) return failure;
-  int error_number = 0;
+  if (unnamed) fd_.reset(::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, options.mode));
+  // File systems without unnamed files get a named temporary.
+  if (!fd_) fd_ = create_temporary(target, options.mode, temporary_, failure.error_number);
+  failure.temporary = temporary_;
+  if (!fd_) {
+    failure_ = failure;
+    return;
+  }
   // A umask may have narrowed the mode; the bytes follow only once the rights are set.
-  if (options.exact_mode && ::fchmod(fd.get(), options.mode) != 0) error_number = errno;
-  if (error_number == 0) error_number = options.trickle ? write_trickling(fd.get(), bytes) : write_all(fd.get(), bytes);
-  if (error_number == 0 && options.flush && ::fsync(fd.get()) != 0) error_number = errno;
-  if (int closed = fd.close(); error_number == 0) error_number = closed;
-  if (error_number == 0 && !put_in_place(failure.temporary, target, options.keep_existing)) {
+  if (options.exact_mode && ::fchmod(fd_.get(), options.mode) != 0) {
+    failure.error_number = errno;
+    failure_ = failure;
+    remove_temporary();
+  }
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      options_(other.options_),
+      fd_(std::move(other.fd_)),
+      temporary_(std::move(other.temporary_)),
+      failure_(std::move(other.failure_)),
+      placed_(other.placed_) {
+  other.temporary_.clear();
+  other.placed_ = true;
+}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this == &other) return *this;
+  if (!placed_) remove_temporary();
+  target_ = std::move(other.target_);
+  options_ = other.options_;
+  fd_ = std::move(other.fd_);
+  temporary_ = std::move(other.temporary_);
+  failure_ = std::move(other.failure_);
+  placed_ = other.placed_;
+  other.temporary_.clear();
+  other.placed_ = true;
+  return *this;
+}
+
+FileReplacement::~FileReplacement() {
+  if (!placed_) remove_temporary();
+}
+
+void FileReplacement::remove_temporary() noexcept {
+  fd_.reset();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+std::optional<ReplaceFailure> FileReplacement::put_in_place(After after) { return put_in_place(target_, after); }
+
+std::optional<ReplaceFailure> FileReplacement::put_in_place(const std::filesystem::path& target, After after) {
+  if (failure_) return failure_;
+  if (placed_) return ReplaceFailure{ReplaceFailure::Step::replacing, EBADF, {}};
+  placed_ = true;
+  ReplaceFailure failure;
+  int error_number = 0;
+  if (options_.flush && ::fsync(fd_.get()) != 0) error_number = errno;
+  if (error_number == 0 && temporary_.empty()) error_number = name_unnamed(fd_.get(), target, temporary_);
+  failure.temporary = temporary_;
+  if (after == After::close) {
+    if (int closed = fd_.close(); error_number == 0) error_number = closed;
+  }
+  if (error_number == 0 && !rename_into_place(temporary_, target, options_.keep_existing)) {
     failure.step = ReplaceFailure::Step::replacing;
     error_number = errno;
   }
-  if (error_number != 0 || options.keep_existing) ::unlink(failure.temporary.c_str());
+  if (error_number != 0 || options_.keep_existing) {
+    if (error_number != 0) fd_.reset();
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  }
+  temporary_.clear();
   if (error_number != 0) {
     failure.error_number = error_number;
+    failure_ = failure;
     return failure;
   }
-  if (options.flush) flush_folder_of(target);
+  if (options_.flush) flush_folder_of(target);
   return std::nullopt;
+}
+
+std::optional<ReplaceFailure> replace_file(const std::filesystem::path& target, std::string_view bytes,
+                                           const ReplaceOptions& options) {
+  FileReplacement file(target, options);
+  if (file.failure()) return file.failure();
+  const int error_number = options.trickle ? write_trickling(file.fd(), bytes) : write_all(file.fd(), bytes);
+  if (error_number != 0) return ReplaceFailure{ReplaceFailure::Step::writing, error_number, file.temporary()};
+  return file.put_in_place();
 }
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {

@@ -9,7 +9,9 @@
 //   (nothing else outside the socket and process code retries EINTR);
 // - `replace_file`, the one atomic replace: the bytes go to a temporary sibling whose
 //   name no other writer uses, created with O_CREAT|O_EXCL|O_NOFOLLOW so a file or
-//   link planted at that name is never opened, then renamed over the target.
+//   link planted at that name is never opened, then renamed over the target;
+//   `FileReplacement` is the same replace for writers that write their file piece by
+//   piece, or go on writing it once it is in place.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -96,6 +98,52 @@ struct ReplaceFailure {
 // temporary file and is returned; the target is then unchanged.
 std::optional<ReplaceFailure> replace_file(const std::filesystem::path& target, std::string_view bytes,
                                            const ReplaceOptions& options = {});
+
+// The atomic replace of `replace_file` for a writer that streams its bytes: the
+// temporary file is made as replace_file makes it (read-write), written through
+// `fd()`, and put in place by `put_in_place`; dropped before that, it is removed.
+// With `unnamed`, the file has no name until it is put in place (an unnamed file of
+// the folder, where the file system has them), so a crash leaves nothing behind.
+class FileReplacement {
+ public:
+  // What becomes of the descriptor once the file is in place.
+  enum class After { close, keep_open };
+
+  // No file: putting it in place fails.
+  FileReplacement();
+  // The temporary file for `target`; `failure()` tells when it could not be made.
+  explicit FileReplacement(const std::filesystem::path& target, ReplaceOptions options = {}, bool unnamed = false);
+  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement& operator=(FileReplacement&& other) noexcept;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  const std::optional<ReplaceFailure>& failure() const { return failure_; }
+  int fd() const { return fd_.get(); }
+  // The temporary file's name; empty while it has none.
+  const std::filesystem::path& temporary() const { return temporary_; }
+
+  // Flushes the file (when the options say so), closes it unless kept open, and puts
+  // it in place of `target`, which must lie in the folder of the target it was made
+  // for (the first, when none is given). A failure removes the temporary file and is
+  // returned; the target is then unchanged. Once only.
+  std::optional<ReplaceFailure> put_in_place(After after = After::close);
+  std::optional<ReplaceFailure> put_in_place(const std::filesystem::path& target, After after = After::close);
+
+  // The descriptor kept open by `put_in_place`, now of the file in place.
+  OwnedFd take_fd() { return std::move(fd_); }
+
+ private:
+  void remove_temporary() noexcept;
+
+  std::filesystem::path target_;
+  ReplaceOptions options_;
+  OwnedFd fd_;
+  std::filesystem::path temporary_;  // empty while the file has no name
+  std::optional<ReplaceFailure> failure_;
+  bool placed_ = false;
+};
 
 // replace_file, flushed, failing with "writing <path>: <system text>". `mode` sets the
 // new file's permission bits exactly (0600 for files with secrets).

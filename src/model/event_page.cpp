@@ -88,6 +88,7 @@ const Struct& describe(Tag<EditConflict>) {
       field<&E::conflicts>("conflicts"),
       field<&E::restored>("restored", defaulted),
       field<&E::agent_kept>("agent_kept", defaulted, omit_false),
+      field<&E::not_merged_back>("not_merged_back", omit_absent),
   });
   return s;
 }

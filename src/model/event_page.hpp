@@ -97,6 +97,10 @@ struct EditConflict {
   std::vector<merge::Conflict> conflicts;  // `ours` the human's lines, `theirs` the other side's
   bool restored = false;    // the server wrote the human's edits back, merged with the agent's
   bool agent_kept = false;  // the agent's text of conflicting lines stays in the file
+  // Why the server did not put its own earlier writes back into the file (the file came
+  // from a checkout or another branch); `conflicts` then lists those writes' lines as
+  // `ours` beside the file's as `theirs`.
+  std::optional<std::string> not_merged_back = std::nullopt;
   bool operator==(const EditConflict&) const = default;
 };
 const record::Struct& describe(record::Tag<EditConflict>);

@@ -152,26 +152,21 @@ void RunLog::drop_older_half() {
                                              (front_ ? front_->offset_shift(note_size_) : 0));
   const std::string note = dropped_front_note(dropped, limit_) + "\n";
 
-  std::filesystem::path fresh = path_;
-  fresh += ".dropping";
-  ::unlink(fresh.c_str());
-  fs::OwnedFd out(::open(fresh.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!out) return;
-  bool copied = fs::write_all(out.get(), note) == 0;
+  fs::FileReplacement fresh(path_, {.mode = 0644, .exact_mode = false, .flush = false});
+  if (fresh.failure()) return;
+  bool copied = fs::write_all(fresh.fd(), note) == 0;
   std::vector<char> buffer(copy_chunk);
   for (std::uint64_t at = *start; copied && at < size_;) {
     ssize_t got = fs::read_some_at(fd_.get(), buffer.data(), std::min<std::uint64_t>(buffer.size(), size_ - at), at);
-    copied = got > 0 && fs::write_all(out.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))) == 0;
+    copied = got > 0 && fs::write_all(fresh.fd(), std::string_view(buffer.data(), static_cast<std::size_t>(got))) == 0;
     if (copied) at += static_cast<std::uint64_t>(got);
   }
-  if (!copied || ::rename(fresh.c_str(), path_.c_str()) != 0) {
-    ::unlink(fresh.c_str());
-    return;
-  }
+  // The log goes on in the new file, so its descriptor stays open.
+  if (!copied || fresh.put_in_place(fs::FileReplacement::After::keep_open)) return;
   size_ = note.size() + (size_ - *start);
   front_ = dropped;
   note_size_ = note.size();
-  fd_ = std::move(out);
+  fd_ = fresh.take_fd();
   stopped_ = false;
 }
 

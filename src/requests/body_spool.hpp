@@ -26,10 +26,10 @@ class BodySpool {
   // An empty file in `folder`, readable by its owner only.
   static BodySpool open(const std::filesystem::path& folder);
 
-  BodySpool(BodySpool&& other) noexcept;
+  BodySpool(BodySpool&& other) noexcept = default;
   BodySpool& operator=(BodySpool&& other) noexcept;
   BodySpool(const BodySpool&) = delete;
-  ~BodySpool();
+  ~BodySpool() = default;
 
   // Appends; the first failure is remembered and fails keep_as.
   void write(std::string_view bytes);
@@ -42,9 +42,8 @@ class BodySpool {
  private:
   BodySpool() = default;
 
-  fs::OwnedFd fd_;
-  std::unique_ptr<SpoolWriter> writer_;  // after fd_: it stops before the file closes
-  std::filesystem::path named_;  // the temporary's name, when the system gave no unnamed file
+  fs::FileReplacement file_;
+  std::unique_ptr<SpoolWriter> writer_;  // after file_: it stops before the file closes
   std::uint64_t size_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -657,6 +658,39 @@ TEST(BookCacheFollowing, WhatTheWatcherDoesNotCoverIsStamped) {
   EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), first.get());
   cache.note_changed(b.dir / "outside/page.md");
   EXPECT_NE(cache.load(b.root, cache_inputs()).get(), first.get());
+}
+
+}  // namespace
+}  // namespace zenip::book
+
+namespace zenip::book {
+namespace {
+
+// A write of the same size within one tick of the file clock leaves every stamp as it
+// was (made so here by setting the time back): a change the watcher reported loads the
+// book again all the same, also where the stamps are all the cache has (a book that
+// reads a folder through a link).
+TEST(BookCacheFollowing, AReportedChangeThatLeftTheStampsAsTheyWereIsLoaded) {
+  PlainBook b;
+  write_text(b.dir / "elsewhere/far.md", "# Far\n");
+  std::filesystem::create_directory_symlink(b.dir / "elsewhere", b.root / "far");
+  BookCache cache;
+  cache.follow_watcher([] {}, {{b.root, true}});
+  const auto file = b.root / "guide/setup.md";
+  auto first = cache.load(b.root, cache_inputs());
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  write_text(file, "# Setin\n");  // the size of "# Setup\n"
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(cache.load(b.root, cache_inputs()).get(), first.get()) << "no change reported: the stamps hold";
+  cache.note_changed(file);
+  auto second = cache.load(b.root, cache_inputs());
+  ASSERT_NE(second.get(), first.get());
+  const auto& pages = second->outline.pages;
+  auto setup = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.id == "guide/setup"; });
+  ASSERT_NE(setup, pages.end());
+  EXPECT_EQ(setup->title, "Setin");
 }
 
 }  // namespace

@@ -115,48 +115,77 @@ TEST(BinaryHelpMore, ReplyHelpHidesAt) {
   EXPECT_FALSE(contains(resolve.stdout_text, "--at"));
 }
 
-TEST(BinaryHelpMore, IntegrationInstallHelp) {
-  process::Result help = run_zenip({"integration", "install", "claude", "--help"});
-  ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
-  const std::string& out = help.stdout_text;
-  for (const char* text : {
-           "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder, which bring "
-           "permission requests and questions into the pages. Shows what it changes first and asks",
-           "Usage: zenip integration install [OPTIONS] <AGENT>",
-           "claude",
-           "opencode",
-           "--path <PATH>",
-           "The settings file or plugin folder, when not the default",
-           "--dry-run",
-           "Only show what it would change",
-           "-y, --yes",
-           "Change it without asking. Without a terminal to ask in, nothing is changed unless this is given",
-       }) {
-    EXPECT_TRUE(contains(out, text)) << text << "\n" << out;
-  }
-}
-
-// What the hooks and herdr bring is told where an agent looks first.
-TEST(BinaryHelpMore, IntegrationAndAttachSayWhatHooksAndHerdrBring) {
+// The integration family's help, word for word, and its line in the root listing.
+TEST(BinaryHelpMore, IntegrationHelpTexts) {
+  const std::string options =
+      "Options:\n"
+      "      --json  Machine readable output, also for the commands that print a summary\n"
+      "  -h, --help  Print help\n";
+  const std::string family =
+      "Hooks and plugins that tell zenip when an agent starts a subagent\n"
+      "\n"
+      "Usage: zenip integration [OPTIONS] <COMMAND>\n"
+      "\n"
+      "Commands:\n"
+      "  install    Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder. Shows "
+      "what it changes first and asks\n"
+      "  uninstall  Take them out again\n"
+      "  list       Every integration and agent: on or off, and ready\n"
+      "  detect     The coding agents and herdr on this computer, with where each lies, its version, whether it is "
+      "signed in and whether zenip is connected to it. Asks only the programs, nothing goes off this computer\n"
+      "  check      Run the checks of an integration's setup, in order, up to the first that fails: github, gitlab, "
+      "jira, confluence, linear, slack, figma, jev, superwhisper, claude-hooks, opencode, herdr, editors, or an agent: "
+      "agent-claude, agent-codex, agent-opencode\n"
+      "  enable     Run the checks and turn it on when all pass. One that sends anything off this computer waits for "
+      "the human's permission\n"
+      "  disable    Turn it off, and take out what zenip wrote for it\n"
+      "\n" +
+      options;
+  const std::string install =
+      "Write the hooks into Claude Code's settings, or the plugin into opencode's plugin folder. Shows what it "
+      "changes first and asks\n"
+      "\n"
+      "Usage: zenip integration install [OPTIONS] <AGENT>\n"
+      "\n"
+      "Arguments:\n"
+      "  <AGENT>  [possible values: claude, opencode]\n"
+      "\n"
+      "Options:\n"
+      "      --path <PATH>  The settings file or plugin folder, when not the default\n"
+      "      --dry-run      Only show what it would change\n"
+      "  -y, --yes          Change it without asking. Without a terminal to ask in, nothing is changed unless this "
+      "is given\n"
+      "      --json         Machine readable output, also for the commands that print a summary\n"
+      "  -h, --help         Print help\n";
   struct Case {
     std::vector<std::string> args;
-    std::vector<std::string> texts;
+    std::string out;
   };
-  const std::vector<Case> cases{
-      {{"--help"}, {"Hooks that bring an agent's permission requests and questions into the pages"}},
-      {{"integration", "--help"},
-       {"The hooks (`zenip integration install claude`, or the plugin: `install opencode`) bring an\n"
-        "agent's permission requests and its questions into the human's pages",
-        "The herdr integration (`zenip integration enable\nherdr`) types the human's messages"}},
-      {{"attach", "--help"},
-       {"so the herdr integration must be on\n(`zenip integration enable herdr`)",
-        "Your permission requests and questions reach the human's pages only through your\n"
-        "tool's hooks: `zenip integration install claude`"}},
+  const Case cases[] = {
+      {{"integration", "--help"}, family},
+      {{"integration", "-h"}, family},
+      {{"integration", "install", "--help"}, install},
+      {{"integration", "install", "claude", "--help"}, install},
   };
   for (const auto& c : cases) {
     process::Result help = run_zenip(c.args);
     ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
-    for (const auto& text : c.texts) EXPECT_TRUE(contains(help.stdout_text, text)) << text << "\n" << help.stdout_text;
+    EXPECT_EQ(help.stdout_text, c.out);
+  }
+  process::Result root = run_zenip({"--help"});
+  EXPECT_TRUE(contains(root.stdout_text,
+                       "\n  integration    Hooks and plugins that tell zenip when an agent starts a subagent\n"))
+      << root.stdout_text;
+}
+
+// What the hooks and herdr bring is told where an agent looks first: when it attaches.
+TEST(BinaryHelpMore, AttachSaysWhatHooksAndHerdrBring) {
+  process::Result help = run_zenip({"attach", "--help"});
+  ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
+  for (const char* text : {"so the herdr integration must be on\n(`zenip integration enable herdr`)",
+                           "Your permission requests and questions reach the human's pages only through your\n"
+                           "tool's hooks: `zenip integration install claude`"}) {
+    EXPECT_TRUE(contains(help.stdout_text, text)) << text << "\n" << help.stdout_text;
   }
 }
 

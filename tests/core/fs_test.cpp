@@ -128,6 +128,46 @@ TEST_F(FsTest, KeepingExistingFilesRefusesATakenName) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1) << "no temporary stays";
 }
 
+TEST_F(FsTest, AFileWrittenInPiecesReplacesTheTargetOnlyWhenPutInPlace) {
+  const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(root_), {}); };
+  for (const bool unnamed : {false, true}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    const auto target = root_ / "run.log";
+    write_file_atomic(target, "old");
+    {
+      FileReplacement dropped(target, {}, unnamed);
+      ASSERT_FALSE(dropped.failure());
+      ASSERT_EQ(write_all(dropped.fd(), "never"), 0);
+    }
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(entries(), 1) << "a dropped replacement leaves no temporary";
+
+    // Kept open, the descriptor writes on into the file in place.
+    FileReplacement fresh(target, {.mode = 0600}, unnamed);
+    ASSERT_EQ(write_all(fresh.fd(), "first "), 0);
+    EXPECT_EQ(read_file(target), "old");
+    ASSERT_FALSE(fresh.put_in_place(FileReplacement::After::keep_open));
+    OwnedFd kept = fresh.take_fd();
+    ASSERT_EQ(write_all(kept.get(), "then more"), 0);
+    EXPECT_EQ(read_file(target), "first then more");
+    EXPECT_EQ(entries(), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Put in place under another name of the folder, replacing what has it.
+    FileReplacement body(root_ / "body", {.flush = false}, unnamed);
+    ASSERT_EQ(write_all(body.fd(), "a body"), 0);
+    ASSERT_FALSE(body.put_in_place(target));
+    EXPECT_EQ(read_file(target), "a body");
+    EXPECT_EQ(entries(), 1);
+    EXPECT_TRUE(body.put_in_place(target)) << "once only";
+  }
+  FileReplacement none;
+  ASSERT_TRUE(none.put_in_place(root_ / "x"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "x"));
+}
+
 TEST_F(FsTest, ModeIsExactOrLeftToTheUmask) {
   const mode_t old = ::umask(027);
   write_file_atomic(root_ / "exact", "x", 0644);

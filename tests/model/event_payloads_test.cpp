@@ -111,10 +111,11 @@ TEST(EventPayloads, PageFolderAndDiagramKinds) {
                                 .required = {"path"}, .array_required = {"path"},
                                 .nullable = {"page", "diagram"}});
   check_payload<EditConflict>({.name = "EditConflict",
-                               .keys = {"page", "diagram", "path", "conflicts", "restored", "agent_kept"},
+                               .keys = {"page", "diagram", "path", "conflicts", "restored", "agent_kept",
+                                        "not_merged_back"},
                                .required = {"path", "conflicts"},
                                .array_required = {"path", "conflicts"},
-                               .nullable = {"page", "diagram"}});
+                               .nullable = {"page", "diagram", "not_merged_back"}});
 }
 
 TEST(EventPayloads, AgentQueueWatchProgressAndRunnerKinds) {

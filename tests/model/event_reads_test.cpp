@@ -155,7 +155,7 @@ TEST(EventPayloadReads, PageFolderAndDiagramKinds) {
       {R"({"path":"/a.md","conflicts":null})", "invalid type: null, expected a sequence"},
       {R"({"path":"/a.md","conflicts":[],"restored":null})", "invalid type: null, expected a boolean"},
       {R"({"path":"/a.md","conflicts":[],"agent_kept":null})", "invalid type: null, expected a boolean"},
-      {R"(["i",null,"/a.md"])", "invalid length 3, expected struct variant EventPayload::EditConflict with 6 elements"},
+      {R"(["i",null,"/a.md"])", "invalid length 3, expected struct variant EventPayload::EditConflict with 7 elements"},
       {R"(["i",null,"/a.md",[]])", wrote(R"({"page":"i","path":"/a.md","conflicts":[],"restored":false})")},
   });
 }

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/error.hpp"
-#include "merge/merge.hpp"
+#include "merge/file_merge.hpp"
 #include "model/event_page.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/own_writes.hpp"
@@ -27,18 +27,6 @@ std::string without_trailing_space(std::string_view text) {
   return std::string(text);
 }
 
-// Every bare line feed of `text` made CRLF; line feeds that already follow a carriage
-// return stay as they are.
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) out.push_back('\r');
-    out.push_back(text[at]);
-  }
-  return out;
-}
-
 std::string merged_file_text(std::string_view on_disk, std::string_view before, std::string_view text,
                              std::vector<merge::Conflict>& conflicts) {
   if (on_disk == before) return std::string(text);
@@ -46,7 +34,7 @@ std::string merged_file_text(std::string_view on_disk, std::string_view before, 
     if (blank_text(text) || text == on_disk) return std::string(on_disk);
     return fmt::format("{}\n\n{}", without_trailing_space(on_disk), text);
   }
-  auto merged = merge::merge_texts(before, text, on_disk, false);
+  auto merged = merge::merge_file_texts(before, text, on_disk, false);
   for (auto& conflict : merged.conflicts) conflicts.push_back(std::move(conflict));
   return std::move(merged.text);
 }
@@ -60,7 +48,8 @@ MergedWrite write_book_file_merged(ServerState& state, const std::filesystem::pa
   auto on_disk = read_utf8_file(file);
   if (!on_disk) throw Error(fmt::format("cannot read {}", file.string()));
   std::string result = merged_file_text(*on_disk, before, text, conflicts);
-  if (options.follow_file_line_ends && on_disk->find("\r\n") != std::string::npos) result = with_crlf(result);
+  if (options.follow_file_line_ends && on_disk->find("\r\n") != std::string::npos)
+    result = merge::with_crlf_line_ends(result);
   if (options.check) options.check(result);
   if (result != *on_disk) write_atomically(file, result);
   if (options.record) record_own_write(state.own_writes, file, *on_disk, result);

@@ -38,8 +38,9 @@ struct MergedWriteOptions {
 };
 
 // Writes `text` over a book file the caller read as `before`. When the file now holds
-// something else, `text` is merged into it (where both changed the same lines, `text`
-// wins and the clash is appended to `conflicts`); when `before` was blank and the
+// something else, `text` is merged into it (`merge_file_texts`: line ends made alike,
+// the file's kept; where both changed the same lines, `text` wins and the clash is
+// appended to `conflicts`); when `before` was blank and the
 // file is not, the file is kept when `text` is blank or equal to it, else the file's
 // text with trailing white space cut, a blank line and `text` is written. Nothing is
 // written when the result equals the file; the write is recorded as the server's own

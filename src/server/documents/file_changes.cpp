@@ -83,10 +83,10 @@ std::vector<ChangedFileRecord> documents_of_changed_file(ServerState& state, con
 
 void commit_watcher_changes(ServerState& state, const std::vector<ChangedFileRecord>& records,
                             const stdfs::path& changed, const std::vector<merge::Conflict>& conflicts, bool restored,
-                            bool agent_kept) {
+                            bool agent_kept, const std::optional<std::string>& not_merged_back) {
   commit_state_events(state, [&](Store&, ChangeList& changes) {
     for (const auto& record : records) {
-      model::EditConflict event{record.page, record.diagram, changed, conflicts, restored, agent_kept};
+      model::EditConflict event{record.page, record.diagram, changed, conflicts, restored, agent_kept, not_merged_back};
       changes.push(record.session_id, record.document_id, std::move(event));
     }
   });

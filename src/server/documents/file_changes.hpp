@@ -41,9 +41,10 @@ struct ChangedFileRecord {
 std::vector<ChangedFileRecord> documents_of_changed_file(ServerState& state, const std::filesystem::path& changed);
 
 // One `edit_conflict` per record, all in one commit; the store is saved even when
-// there is none.
+// there is none. `not_merged_back`: why the server's own writes were not put back.
 void commit_watcher_changes(ServerState& state, const std::vector<ChangedFileRecord>& records,
                             const std::filesystem::path& changed, const std::vector<merge::Conflict>& conflicts,
-                            bool restored, bool agent_kept);
+                            bool restored, bool agent_kept,
+                            const std::optional<std::string>& not_merged_back = std::nullopt);
 
 }  // namespace zenip::server

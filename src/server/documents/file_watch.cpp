@@ -6,6 +6,7 @@
 
 #include "book/book_cache.hpp"
 #include "book/linked_pages.hpp"
+#include "core/fs.hpp"
 #include "format/format.hpp"
 #include "model/event.hpp"
 #include "plugin/page_walk.hpp"
@@ -98,6 +99,49 @@ bool book_uses_changed_path(const book::Book& book, const std::filesystem::path&
   return below != used.end() && components_below(*below, changed).has_value();
 }
 
+bool is_link(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(path, error);
+}
+
+// At most this many targets of links are watched for one book.
+constexpr std::size_t max_link_targets = 256;
+
+// What the book reads through symbolic links in its folder, outside it: the target of
+// a linked folder with what lies below it, and the folder of a linked page's target.
+// Changes there are made where no watch of the book's folder sees them.
+std::vector<WatchedPath> link_targets(const book::Book& book) {
+  std::vector<WatchedPath> targets;
+  // /proc and /sys lead everywhere through their links, and are never watched.
+  if (fs::on_system_view(book.dir)) return targets;
+  auto add = [&](const std::filesystem::path& link, bool folder) {
+    std::error_code error;
+    auto target = std::filesystem::canonical(link, error);
+    // A target inside the book is watched with its folder already; one that holds the
+    // book (a link back up) would watch far more than the book reads.
+    if (error || components_below(target, book.dir) || components_below(book.dir, target)) return;
+    if (targets.size() >= max_link_targets) return;
+    targets.push_back(folder ? WatchedPath{std::move(target), true} : WatchedPath{target.parent_path(), false});
+  };
+  for (const auto& folder : book.used_folders) {
+    if (folder != book.dir && components_below(folder, book.dir) && is_link(folder)) add(folder, true);
+  }
+  for (const auto& page : book.outline.pages) {
+    if (components_below(page.path, book.dir) && is_link(page.path)) add(page.path, false);
+  }
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  return targets;
+}
+
+// Whether a changed path lies where the book reads through a link.
+bool under_link_target(const std::vector<WatchedPath>& targets, const std::filesystem::path& changed) {
+  return std::any_of(targets.begin(), targets.end(), [&](const WatchedPath& target) {
+    if (!target.recursive) return changed.parent_path() == target.path || changed == target.path;
+    return components_below(changed, target.path).has_value();
+  });
+}
+
 bool is_resource_file(const std::vector<std::filesystem::path>& resources, const std::filesystem::path& file) {
   return std::any_of(resources.begin(), resources.end(), [&](const std::filesystem::path& resource) {
     if (resource == file) return true;
@@ -129,6 +173,9 @@ std::vector<WatchedPath> watched_paths(ServerState& state) {
         }
       }
       paths.push_back({document.path, true});
+      if (auto book = state.books.peek(document.path)) {
+        for (auto& target : link_targets(*book)) paths.push_back(std::move(target));
+      }
     } else if (document.path.has_parent_path()) {
       paths.push_back({document.path.parent_path(), false});
     }
@@ -198,7 +245,14 @@ std::vector<std::string> reload_changed_documents(ServerState& state, const std:
 std::vector<std::string> reload_changed_documents(ServerState& state,
                                                   const std::vector<std::filesystem::path>& changed) {
   std::vector<std::filesystem::path> paths;
-  for (const auto& path : changed) paths.push_back(normalize_changed_path(path));
+  for (const auto& path : changed) {
+    paths.push_back(normalize_changed_path(path));
+    // A link made in the book resolves to what it leads to outside it: the path it has
+    // in the book counts as well.
+    std::error_code error;
+    auto spelled = std::filesystem::absolute(path, error).lexically_normal();
+    if (!error && spelled != paths.back()) paths.push_back(std::move(spelled));
+  }
   auto book_holds_any = [&](const std::filesystem::path& book_path, const std::vector<std::filesystem::path>& outside) {
     return std::any_of(paths.begin(), paths.end(), [&](const std::filesystem::path& path) {
       return std::find(outside.begin(), outside.end(), path) != outside.end() || book_contains_path(book_path, path);
@@ -211,8 +265,10 @@ std::vector<std::string> reload_changed_documents(ServerState& state,
     if (!before || !is_folder(book_path)) return book_holds_any(book_path, outside_files(state, book_path));
     const auto outside = outside_files_of(*before);
     const auto plugins = book_plugin_folders(book_path);
+    const auto linked = link_targets(*before);
     return std::any_of(paths.begin(), paths.end(), [&](const std::filesystem::path& path) {
       if (std::find(outside.begin(), outside.end(), path) != outside.end()) return true;
+      if (under_link_target(linked, path)) return true;
       for (const auto& folder : plugins) {
         if (components_below(path, folder)) return true;
       }

@@ -21,7 +21,8 @@ struct WatchedPath {
 };
 
 // The folders of the open documents: a book folder with its subtree (and the folders
-// of the files it shows from outside it), else the document's parent folder alone.
+// of the files it shows from outside it, and what it reads through links to outside
+// it, as last loaded), else the document's parent folder alone.
 std::vector<WatchedPath> watched_paths(ServerState& state);
 // The resource files the open books name outside their own folders, book by book.
 std::vector<std::filesystem::path> outside_resource_files(ServerState& state);

@@ -159,8 +159,10 @@ void move_pages_with_links(ServerState& state, const book::Book& book, const std
     fs::create_dirs(move.to.parent_path());
     const auto old_key = own_file_key(move.from);
     with_context("moving " + move.from.string() + " to " + move.to.string(), [&] {
-      stdfs::rename(move.from, move.to, error);
-      if (error) throw Error(error.message());
+      // Never over a file that came meanwhile.
+      const int failed = fs::rename_no_replace(move.from, move.to);
+      if (failed == EEXIST) throw Error(fmt::format("{} exists already", move.to.string()));
+      if (failed != 0) throw Error::from_errno(failed);
     });
     record_own_file_change(state.own_writes, old_key, move.to);
     moved_to.emplace(move.from.lexically_normal(), move.to);

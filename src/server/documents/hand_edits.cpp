@@ -60,9 +60,48 @@ std::size_t closest_base(const std::vector<std::string>& versions, std::string_v
   return best;
 }
 
+// The regions where `wanted` differs from `text`, `wanted`'s lines as `ours`.
+std::vector<merge::Conflict> differing_regions(std::string_view wanted, std::string_view text) {
+  const auto ours = merge::split_lines(wanted);
+  const auto theirs = merge::split_lines(text);
+  const merge::Alignment alignment = merge::match_lines(ours, theirs);
+  std::vector<merge::Conflict> regions;
+  merge::Conflict open;
+  auto close = [&] {
+    if (!open.ours.empty() || !open.theirs.empty()) regions.push_back(std::move(open));
+    open = {};
+  };
+  std::size_t next = 0;  // the next line of `text` not yet placed
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    if (!alignment[i]) {
+      open.ours += ours[i];
+      continue;
+    }
+    for (; next < *alignment[i]; ++next) open.theirs += theirs[next];
+    close();
+    next = *alignment[i] + 1;
+  }
+  for (; next < theirs.size(); ++next) open.theirs += theirs[next];
+  close();
+  return regions;
+}
+
+// Why the server's writes do not go back into a file whose work tree moved on since.
+std::string moved_work_tree(const std::optional<git::WorkTreeStamp>& then,
+                            const std::optional<git::WorkTreeStamp>& now) {
+  if (then && now && then->head != now->head)
+    return "the repository's HEAD moved since zenip wrote the file (a checkout, a switch of branch or a commit): "
+           "its earlier writes were not put back";
+  if (then && now)
+    return "the repository's index changed for the file since zenip wrote it (a checkout or a reset of the file): "
+           "its earlier writes were not put back";
+  return "the file's repository is not the one zenip wrote it in: its earlier writes were not put back";
+}
+
 struct MergedBack {
   std::vector<merge::Conflict> conflicts;
   bool written = false;
+  std::optional<std::string> not_merged_back;
 };
 
 // The steps under the own-writes lock; none when nothing is to be announced.
@@ -80,19 +119,32 @@ std::optional<MergedBack> merge_back(ServerState& state, const std::filesystem::
   if (!text) return std::nullopt;
   if (*text == entry.last || (is_blank_text(*text) && !is_blank_text(entry.last)) || entry.texts.empty()) return std::nullopt;
 
+  // The file as a checkout or a switch of branch left it is the other tree's text: the
+  // server's writes, made in the tree it left, stay out of it.
+  auto work_tree = state.own_writes.work_trees.of(key);
+  const bool same_tree = work_tree == entry.work_tree;
   const std::size_t base = closest_base(entry.texts, *text);
   if (base + 1 == entry.texts.size()) {
     // The human edited the server's latest text: nothing was lost.
     entry.texts = {*text};
     entry.last = *text;
+    entry.work_tree = std::move(work_tree);
     return std::nullopt;
   }
   auto merged = merge::merge_texts(entry.texts[base], entry.texts.back(), *text, true);
+  if (!same_tree) {
+    std::string why = moved_work_tree(entry.work_tree, work_tree);
+    entry.texts = {*text};
+    entry.last = *text;
+    entry.work_tree = std::move(work_tree);
+    if (merged.text == *text) return std::nullopt;
+    return MergedBack{differing_regions(merged.text, *text), false, std::move(why)};
+  }
   if (merged.text == *text) {
     entry.texts = {*text};
     entry.last = *text;
     if (merged.conflicts.empty()) return std::nullopt;
-    return MergedBack{std::move(merged.conflicts), false};
+    return MergedBack{std::move(merged.conflicts), false, std::nullopt};
   }
   try {
     write_atomically(key, merged.text);
@@ -102,7 +154,7 @@ std::optional<MergedBack> merge_back(ServerState& state, const std::filesystem::
   }
   entry.texts.push_back(merged.text);
   entry.last = std::move(merged.text);
-  return MergedBack{std::move(merged.conflicts), true};
+  return MergedBack{std::move(merged.conflicts), true, std::nullopt};
 }
 
 }  // namespace
@@ -121,9 +173,9 @@ void restore_human_edits(ServerState& state, const std::filesystem::path& path) 
   const auto key = own_file_key(path);
   auto outcome = merge_back(state, key);
   if (!outcome) return;
-  const bool had_conflicts = !outcome->conflicts.empty();
+  const bool had_conflicts = !outcome->conflicts.empty() && !outcome->not_merged_back;
   commit_watcher_changes(state, documents_of_changed_file(state, key), key, outcome->conflicts, outcome->written,
-                         had_conflicts);
+                         had_conflicts, outcome->not_merged_back);
 }
 
 }  // namespace zenip::server

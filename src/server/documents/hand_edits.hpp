@@ -6,6 +6,9 @@
 // (own_writes.hpp): when the file now holds a text that started from an older version,
 // the human's edits are merged into the server's newest text, the result is written
 // back, and every open document that shows the file is told with `edit_conflict`.
+// Only within one git work tree state: a file a checkout or a switch of branch changed
+// since the server's write keeps the other tree's text, and its `edit_conflict` says
+// what was not put back and why.
 #include <cstddef>
 #include <filesystem>
 #include <string_view>

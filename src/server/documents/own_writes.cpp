@@ -12,15 +12,18 @@ bool own_write_is_stale(const OwnFileChange& entry, OwnWriteClock::time_point no
 
 void record_own_write(OwnWrites& table, const std::filesystem::path& path, std::string_view before,
                       std::string_view written, OwnWriteClock::time_point now) {
-  auto [found, added] = table.entries.try_emplace(own_file_key(path));
+  const auto key = own_file_key(path);
+  auto work_tree = table.work_trees.of(key);
+  auto [found, added] = table.entries.try_emplace(key);
   OwnFileChange& entry = found->second;
   if (added) {
     entry.texts = {std::string(before)};
     entry.last = std::string(before);
     entry.at = now;
-  } else if (own_write_is_stale(entry, now)) {
+  } else if (own_write_is_stale(entry, now) || entry.work_tree != work_tree) {
     entry.texts = {std::string(before)};
   }
+  entry.work_tree = std::move(work_tree);
   if (entry.texts.empty() || entry.texts.back() != written) entry.texts.emplace_back(written);
   if (entry.texts.size() > own_write_chain_limit) entry.texts.erase(entry.texts.begin() + 1);
   entry.last = std::string(written);
@@ -36,7 +39,10 @@ void record_own_file_change(OwnWrites& table, const std::filesystem::path& old_p
   if (found == table.entries.end()) return;
   OwnFileChange entry = std::move(found->second);
   table.entries.erase(found);
-  if (new_key) table.entries.insert_or_assign(*new_key, std::move(entry));
+  if (!new_key) return;
+  // The server moved it: its work tree state is the new path's.
+  entry.work_tree = table.work_trees.of(*new_key);
+  table.entries.insert_or_assign(*new_key, std::move(entry));
 }
 
 void record_own_folder_move(OwnWrites& table, const std::filesystem::path& old_key,
@@ -52,7 +58,10 @@ void record_own_folder_move(OwnWrites& table, const std::filesystem::path& old_k
     moved.emplace_back(new_key / rest, std::move(it->second));
     it = table.entries.erase(it);
   }
-  for (auto& [key, entry] : moved) table.entries.insert_or_assign(key, std::move(entry));
+  for (auto& [key, entry] : moved) {
+    entry.work_tree = table.work_trees.of(key);
+    table.entries.insert_or_assign(key, std::move(entry));
+  }
 }
 
 }  // namespace zenip::server

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "git/work_tree_stamp.hpp"
+
 namespace zenip::server {
 
 using OwnWriteClock = std::chrono::steady_clock;
@@ -32,11 +34,15 @@ struct OwnFileChange {
   std::vector<std::string> texts;
   std::string last;  // the text the server wrote or accepted last
   OwnWriteClock::time_point at;
+  // The file's git work tree at the last write (HEAD, the object staged for the file):
+  // the server's writes are merged back only into a file of the same tree.
+  std::optional<git::WorkTreeStamp> work_tree;
 };
 
 struct OwnWrites {
   std::mutex lock;
   std::map<std::filesystem::path, OwnFileChange> entries;  // by file key; guarded by `lock`
+  git::WorkTreeStamps work_trees;
 };
 
 // The key of a file in the table: absolute and canonical when the file exists, else
@@ -48,7 +54,9 @@ std::filesystem::path own_file_key(const std::filesystem::path& path);
 bool own_write_is_stale(const OwnFileChange& entry, OwnWriteClock::time_point now);
 
 // Records that the server wrote `written` over `before` (also when the file already
-// held it and nothing was written). The caller holds `table.lock`. Never fails.
+// held it and nothing was written), with the file's work tree; a chain begun in
+// another work tree state (before a checkout, on another branch) starts anew. The
+// caller holds `table.lock`. Never fails.
 void record_own_write(OwnWrites& table, const std::filesystem::path& path, std::string_view before,
                       std::string_view written, OwnWriteClock::time_point now = OwnWriteClock::now());
 

@@ -2,7 +2,7 @@
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
-#include "merge/merge.hpp"
+#include "merge/file_merge.hpp"
 #include "requests/environments.hpp"
 #include "requests/private_values.hpp"
 #include "requests/send.hpp"
@@ -132,7 +132,7 @@ model::HttpWriteResult handle_http_write(ServerState& state, const model::HttpWr
   const std::string disk = fs::read_file(path);
   std::string text = params.source;
   if (disk != params.base) {
-    auto merged = merge::merge_texts(params.base, params.source, disk, false);
+    auto merged = merge::merge_file_texts(params.base, params.source, disk, false);
     // Keeping one side of a conflict would lose the other's edit: nothing is written.
     if (!merged.conflicts.empty()) throw Error("the file changed on disk in the lines you edited; reload it");
     text = std::move(merged.text);

@@ -119,6 +119,10 @@ void edit_conflict_lines(const model::EditConflict& e, std::vector<std::string>&
     word = "diagram";
   }
   const std::string path = e.path.string();
+  if (e.not_merged_back) {
+    lines.push_back(fmt::format("- {} ({}) changed on disk, and {}.", target, path, *e.not_merged_back));
+    return;
+  }
   const char* theirs_label = "  theirs, kept: ";
   const char* yours_label = "  yours, dropped: ";
   std::string closing = "  Read the " + word + " again before your next edit and build on the human's version.";

@@ -8,6 +8,7 @@
 #include "book/book_cache.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "merge/file_merge.hpp"
 #include "model/event.hpp"
 #include "server/documents/book_file_writes.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -23,18 +24,6 @@ namespace {
 std::string with_final_feed(std::string_view text) {
   std::string out(text);
   if (!out.empty() && out.back() != '\n') out.push_back('\n');
-  return out;
-}
-
-// Every line end made "\r\n".
-std::string crlf_throughout(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-    if (text[at] == '\n') out.push_back('\r');
-    out.push_back(text[at]);
-  }
   return out;
 }
 
@@ -63,7 +52,7 @@ struct MergedBlock {
 
 MergedBlock merged_block_text(std::string_view current, std::string_view base, std::string_view source) {
   if (current == base) return {with_final_feed(source), {}};
-  auto merged = merge::merge_texts(with_final_feed(base), with_final_feed(source), current, false);
+  auto merged = merge::merge_file_texts(with_final_feed(base), with_final_feed(source), current, false);
   return {with_final_feed(merged.text), std::move(merged.conflicts)};
 }
 
@@ -94,7 +83,7 @@ BlockWrite rewrite_page_block(ServerState& state, const model::Document& documen
   for (std::size_t at = first; at < last; ++at) current.append(lines[at]);
   MergedBlock merged = merged_block_text(current, base, source);
   if (check) check(merged.text);
-  if (before->find("\r\n") != std::string::npos) merged.text = crlf_throughout(merged.text);
+  if (before->find("\r\n") != std::string::npos) merged.text = merge::with_crlf_line_ends(merged.text);
 
   std::string page_text;
   page_text.reserve(before->size() + merged.text.size());

@@ -22,6 +22,10 @@
 #include "search/folded_texts.hpp"
 #include "search/index.hpp"
 
+namespace zenip::book {
+struct Book;
+}
+
 namespace zenip::server::search {
 
 // One message of a conversation as a hit names it: its reply id (empty for the first
@@ -72,9 +76,17 @@ struct ConversationListing {
   std::vector<ConversationRef> conversations;
 };
 
+// A book document's index and the loaded book it was built from: a book the cache
+// loaded anew (a page reached through a link changed, which no watcher tells of and
+// no revision counts) has its index built again.
+struct BookIndex {
+  std::shared_ptr<const zenip::search::SearchIndex> index;
+  std::weak_ptr<const book::Book> book;
+};
+
 struct SearchCache {
   std::mutex index_mutex;
-  std::map<std::string, std::shared_ptr<const zenip::search::SearchIndex>> indexes;  // by document id
+  std::map<std::string, BookIndex> indexes;  // by document id
   std::mutex texts_mutex;
   std::unordered_map<std::string, std::shared_ptr<const ConversationTexts>> texts;  // by comment id
   // The texts the last pass took, in the order it took them: conversations mostly keep

@@ -24,14 +24,13 @@ bool index_is_current(const SearchIndex& index, const model::Document& document)
 }
 
 std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::Document& document,
-                                               const SearchIndex* previous) {
-  auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
+                                               const book::Book& book, const SearchIndex* previous) {
   auto index = std::make_shared<SearchIndex>();
   index->revision = document.revision;
   index->built = std::chrono::steady_clock::now();
   // Unchanged pages (same id and content hash) keep their entries; only the others are
   // rendered, together, each into its own slot, so the order stays the book's.
-  const auto& pages = book->outline.pages;
+  const auto& pages = book.outline.pages;
   index->pages.resize(pages.size());
   std::vector<std::size_t> slots;
   std::vector<const model::PageEntry*> fresh;
@@ -44,14 +43,19 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
       fresh.push_back(&pages[i]);
     }
   }
-  render_pages(*book, fresh, document.id, state.formats, [&](std::size_t i, model::PageView view) {
+  render_pages(book, fresh, document.id, state.formats, [&](std::size_t i, model::PageView view) {
     index->pages[slots[i]] = std::make_shared<const zenip::search::PageEntry>(zenip::search::build_page_entry(view));
   });
-  index->glossary_entries = zenip::search::glossary_entries_for(previous, book->outline.glossary);
+  index->glossary_entries = zenip::search::glossary_entries_for(previous, book.outline.glossary);
   index->glossary_terms = previous && index->glossary_entries == previous->glossary_entries
                               ? previous->glossary_terms
-                              : std::make_shared<const std::vector<model::GlossaryTerm>>(book->outline.glossary);
+                              : std::make_shared<const std::vector<model::GlossaryTerm>>(book.outline.glossary);
   return index;
+}
+
+// Whether the weak pointer was made from that book.
+bool built_from(const std::weak_ptr<const book::Book>& built, const std::shared_ptr<const book::Book>& book) {
+  return !built.owner_before(book) && !book.owner_before(built);
 }
 
 }  // namespace
@@ -59,13 +63,16 @@ std::shared_ptr<const SearchIndex> build_index(ServerState& state, const model::
 std::shared_ptr<const SearchIndex> search_index_for(ServerState& state, const model::Document& document) {
   std::lock_guard lock(state.search.index_mutex);
   auto found = state.search.indexes.find(document.id);
-  std::shared_ptr<const SearchIndex> previous = found == state.search.indexes.end() ? nullptr : found->second;
-  if (previous && index_is_current(*previous, document)) return previous;
+  std::shared_ptr<const SearchIndex> previous = found == state.search.indexes.end() ? nullptr : found->second.index;
   std::error_code error;
   if (!std::filesystem::exists(document.path, error) || error) return previous;  // its folder is gone
   try {
-    auto index = build_index(state, document, previous.get());
-    state.search.indexes[document.id] = index;
+    // The cache answers from the watcher's word where it can, and takes the stamps of
+    // what no watcher follows (pages reached through links) at each lookup.
+    auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
+    if (previous && index_is_current(*previous, document) && built_from(found->second.book, book)) return previous;
+    auto index = build_index(state, document, *book, previous.get());
+    state.search.indexes[document.id] = {index, book};
     return index;
   } catch (const Error& failure) {
     log::warn("search", "the book {} could not be indexed: {}", document.path.string(), failure.message());

@@ -1,7 +1,9 @@
 #pragma once
 // The search index of each book document, built from its rendered pages and kept in
 // the server state's search cache (search_cache.hpp) until the document's revision
-// changes; an index of a closed document is also rebuilt once it is a minute old.
+// changes or the book cache loads the book anew (a page reached through a link changed:
+// the cache stamps what no watcher follows); an index of a closed document is also
+// rebuilt once it is a minute old.
 #include <memory>
 #include <vector>
 

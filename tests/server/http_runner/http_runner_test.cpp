@@ -267,6 +267,25 @@ TEST_F(HttpRunner, WritingMergesOrRefusesAConflict) {
   EXPECT_EQ(zenip::testing::read_text(book / "api.http"), theirs);
 }
 
+TEST_F(HttpRunner, WritingIntoACrlfFileMergesTheLinesAsTheEditorHoldsThem) {
+  // The editor holds the file with "\n" line ends; the file on disk has "\r\n" and an
+  // edit made since in another line.
+  const std::string base = zenip::testing::read_text(book / "api.http");
+  std::string crlf;
+  for (char c : base) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  crlf.replace(crlf.find("### Never"), 9, "### Never sent");
+  zenip::testing::write_text(book / "api.http", crlf);
+  auto ours = base;
+  ours.replace(ours.find("### Who am I"), 12, "### Who");
+  auto merged = handle_http_write(*driver.state, {"d1", "api.http", base, ours});
+  const std::string file = zenip::testing::read_text(book / "api.http");
+  EXPECT_EQ(merged.source, file);
+  EXPECT_NE(file.find("### Who\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("### Never sent"), std::string::npos) << file;
+  for (std::size_t at = file.find('\n'); at != std::string::npos; at = file.find('\n', at + 1))
+    ASSERT_EQ(file[at - 1], '\r') << file;
+}
+
 TEST_F(HttpRunner, ConcurrentGlobalSetsBothSurviveAndSecretsAreBlanked) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {

@@ -1,7 +1,10 @@
 // Random page steps and outside writes on a small book whose cache follows a real file
 // watcher: after every step the book the server holds (answered from the watcher's word
 // where it can) is the book a cold load of the folder gives: the same pages, links,
-// order, outline and glossary, and the same search matches.
+// order, outline and glossary, and the same search matches, both those of the held
+// book and those of the server's own search index. The book is a git repository with
+// two branches checked out in turn, and reads a folder and a page linked in from
+// outside it, written through the links and at their targets.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,10 +14,12 @@
 
 #include "book/book_cache.hpp"
 #include "book/book_load.hpp"
+#include "core/process.hpp"
 #include "search/index.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/pages/pages.hpp"
 #include "server/saving/saving.hpp"
+#include "server/search/search_index.hpp"
 #include "server/watch/inotify_watcher.hpp"
 #include "page_fixture.hpp"
 
@@ -34,6 +39,14 @@ std::string pick(std::mt19937& random, const std::vector<std::string>& options) 
   return options[random() % options.size()];
 }
 
+void git(const stdfs::path& folder, std::vector<std::string> arguments) {
+  process::Command command;
+  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  auto result = process::run(command);
+  ASSERT_TRUE(result.success()) << result.stderr_text;
+}
+
 class FollowFuzz : public PageFixture {
  protected:
   void SetUp() override {
@@ -42,6 +55,19 @@ class FollowFuzz : public PageFixture {
     write_text(book() / "guide/start.md", "# Start\n\n## Steps {#steps}\n\nalpha beta\n");
     write_text(book() / "notes/a.md", "---\nstatus: open\n---\n# Note A\n\n[back](../index.md#home)\n");
     write_text(book() / "glossary.md", "# Glossary\n\n## Term\n\nA word we use.\n");
+    // Two branches that differ in a page's text and in which pages there are.
+    git(book(), {"init", "-q", "-b", "main"});
+    git(book(), {"add", "-A"});
+    git(book(), {"commit", "-q", "-m", "main"});
+    git(book(), {"checkout", "-q", "-b", "other"});
+    write_text(book() / "guide/start.md", "# Start elsewhere\n\ngamma delta on the other branch\n");
+    write_text(book() / "notes/b.md", "# Note B\n\nsetup [home](../index.md)\n");
+    git(book(), {"add", "-A"});
+    git(book(), {"commit", "-q", "-m", "other"});
+    git(book(), {"checkout", "-q", "main"});
+    // A folder and a page outside the book, linked in now and then.
+    write_text(outside() / "shelf/shelf.md", "# Shelf\n\nbeta on the shelf\n");
+    write_text(outside() / "lone.md", "# Lone\n\ndelta alone\n");
     open_book();
     watcher_ = std::make_unique<watch::InotifyWatcher>([this](const watch::FileChange& change) {
       if (change.overflow) {
@@ -56,6 +82,33 @@ class FollowFuzz : public PageFixture {
   void TearDown() override {
     state_->books.stop_following();
     watcher_.reset();
+  }
+
+  stdfs::path outside() const { return dir_ / "outside"; }
+
+  // A page text for a file reached through a link. The cache stamps what no watcher
+  // follows by size and time, which a write of the same size within one tick of the
+  // clock leaves alike: each such write has a size of its own.
+  std::string linked_text(std::mt19937& random) {
+    std::string text = random_text(random);
+    text.resize(std::max<std::size_t>(text.size(), 2048) + ++linked_writes_, ' ');
+    return text + "\n";
+  }
+
+  // Links the target in at `link`, or takes the link away when it is there.
+  static std::string toggle_link(const stdfs::path& target, const stdfs::path& link) {
+    std::error_code error;
+    if (stdfs::is_symlink(link, error)) {
+      stdfs::remove(link, error);
+      return "unlink " + link.filename().string();
+    }
+    if (stdfs::exists(link, error)) return "no room for the link " + link.filename().string();
+    if (stdfs::is_directory(target, error)) {
+      stdfs::create_directory_symlink(target, link, error);
+    } else {
+      stdfs::create_symlink(target, link, error);
+    }
+    return "link " + link.filename().string();
   }
 
   std::shared_ptr<const book::Book> held() {
@@ -89,7 +142,7 @@ class FollowFuzz : public PageFixture {
   std::string step(std::mt19937& random) {
     const auto page = random_page(random);
     const std::string folder = pick(random, folders);
-    switch (random() % 16) {
+    switch (random() % 21) {
       case 0: {
         auto made = handle_page_create(*state_, {document_, std::nullopt, folder.empty() ? std::nullopt : std::optional(folder)});
         created_.push_back(made.page);
@@ -170,6 +223,29 @@ class FollowFuzz : public PageFixture {
         else created_.push_back(made.page);
         return "create (and maybe undo) " + made.page;
       }
+      case 15:
+        return toggle_link(outside() / "shelf", book() / "shelf");
+      case 16:
+        return toggle_link(outside() / "lone.md", book() / "lone.md");
+      case 17: {
+        // Through the link when it is there (a new page or an edit), else at the target.
+        const auto name = pick(random, {"shelf", "more", pick(random, words)}) + ".md";
+        const bool linked = stdfs::is_symlink(book() / "shelf");
+        write_text((linked ? book() : outside()) / "shelf" / name, linked_text(random));
+        return (linked ? "write through the folder link: " : "write at the folder's target: ") + name;
+      }
+      case 18: {
+        const bool page = random() % 2 == 0;
+        const auto target = page ? outside() / "lone.md" : outside() / "shelf" / (pick(random, {"shelf", "more"}) + ".md");
+        write_text(target, linked_text(random));
+        return "edit of the target " + target.filename().string();
+      }
+      case 19: {
+        // A switch of branch over whatever the steps left in the work tree.
+        on_other_ = !on_other_;
+        git(book(), {"checkout", "-q", "-f", on_other_ ? "other" : "main"});
+        return std::string("checkout of ") + (on_other_ ? "other" : "main");
+      }
       default: {
         const auto fresh_folder = "new" + std::to_string(random() % 3) + "/";
         write_text(book() / fresh_folder / (pick(random, words) + ".md"), random_text(random));
@@ -186,17 +262,36 @@ class FollowFuzz : public PageFixture {
     std::vector<zenip::search::PageEntry> entries(pages.size());
     render_pages(book, pages, document_, state_->formats,
                  [&](std::size_t i, model::PageView view) { entries[i] = zenip::search::build_page_entry(view); });
+    std::vector<const zenip::search::PageEntry*> listed;
+    for (const auto& entry : entries) listed.push_back(&entry);
+    return matches_of(listed, zenip::search::build_glossary_entries(book.outline.glossary));
+  }
+
+  // The same from the index the server's `search` reads.
+  std::string server_search_results() {
+    model::Document document;
+    for (const auto& open : state_->lock_store()->documents) {
+      if (open.id == document_) document = open;
+    }
+    const auto index = server::search::search_index_for(*state_, document);
+    std::vector<const zenip::search::PageEntry*> listed;
+    for (const auto& entry : index->pages) listed.push_back(entry.get());
+    return matches_of(listed, index->glossary());
+  }
+
+  static std::string matches_of(const std::vector<const zenip::search::PageEntry*>& entries,
+                                const std::vector<zenip::search::GlossaryEntry>& glossary) {
     std::ostringstream out;
     for (const auto& word : words) {
       const std::vector<std::string> terms = {word};
       out << word << ":";
-      for (const auto& entry : entries) {
-        auto match = zenip::search::page_match(entry, terms);
-        if (match.matched) out << " " << entry.id << "=" << match.score << (match.best ? "@" + match.best->key : "");
+      for (const auto* entry : entries) {
+        auto match = zenip::search::page_match(*entry, terms);
+        if (match.matched) out << " " << entry->id << "=" << match.score << (match.best ? "@" + match.best->key : "");
       }
       out << "\n";
     }
-    for (const auto& term : zenip::search::build_glossary_entries(book.outline.glossary)) out << term.term << "#" << term.anchor << "\n";
+    for (const auto& term : glossary) out << term.term << "#" << term.anchor << "\n";
     return out.str();
   }
 
@@ -209,6 +304,8 @@ class FollowFuzz : public PageFixture {
 
   std::unique_ptr<watch::InotifyWatcher> watcher_;
   std::vector<std::string> created_;
+  std::size_t linked_writes_ = 0;
+  bool on_other_ = false;
 };
 
 TEST_F(FollowFuzz, TheHeldBookIsAlwaysTheBookOfAColdLoad) {
@@ -230,7 +327,9 @@ TEST_F(FollowFuzz, TheHeldBookIsAlwaysTheBookOfAColdLoad) {
     ASSERT_TRUE(*now == cold) << "after step " << steps << ": " << what << "\nheld:\n"
                               << pages_of(*now) << "cold:\n" << pages_of(cold);
     if (steps % 8 == 0) {
-      ASSERT_EQ(search_results(*now), search_results(cold)) << "after step " << steps << ": " << what;
+      const std::string expected = search_results(cold);
+      ASSERT_EQ(search_results(*now), expected) << "after step " << steps << ": " << what;
+      ASSERT_EQ(server_search_results(), expected) << "after step " << steps << ": " << what;
     }
   }
   EXPECT_GT(steps, 20);

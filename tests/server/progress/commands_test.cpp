@@ -188,6 +188,8 @@ TEST_F(ProgressCommands, ARunLogPastItsLimitKeepsItsNewestOutput) {
   const std::string text = read_text(log);
   EXPECT_TRUE(text.starts_with("[zenip] the first ")) << text.substr(0, 200);
   EXPECT_TRUE(text.ends_with("\n999999\n1000000\n"));
+  for (const auto& entry : std::filesystem::directory_iterator(log.parent_path()))
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << "a replaced log left " << entry.path();
   auto tail = run({"progress", "log", "r4", "--tail", "1"});
   EXPECT_EQ(tail.exit_code, 0) << tail.stderr_text;
   EXPECT_TRUE(holds(tail.stdout_text, "\"from\": 1000000")) << tail.stdout_text;

@@ -176,6 +176,22 @@ TEST(PushText, ConflictsAndExcerptsAreCut) {
   EXPECT_EQ(lines[7], "      | \u2026 3 more lines");
 }
 
+// A file a checkout changed after the server wrote it: the agent reads why nothing of
+// the server's was put back, and no merge's sides.
+TEST(PushText, AnEditNotMergedBackSaysWhy) {
+  model::EditConflict kept_out;
+  kept_out.page = "intro";
+  kept_out.path = "book/intro.md";
+  kept_out.conflicts.push_back({"[A](docs/a.md)\n", "[A](a.md)\n"});
+  kept_out.not_merged_back = "the repository's HEAD moved since zenip wrote the file";
+  const std::string text = write_push_text("w", 1, {PushEntry{event_of(kept_out), {}, {}}}, PushTeam{}, false);
+  EXPECT_NE(text.find("page intro (book/intro.md) changed on disk, and the repository's HEAD moved since zenip "
+                      "wrote the file."),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("theirs"), std::string::npos) << text;
+}
+
 TEST(PushText, SqueezeCountsCharacters) {
   EXPECT_EQ(squeeze_text("  a \t b\n\nc  "), "a b c");
   const std::string long_text(150, 'x');
