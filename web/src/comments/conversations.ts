@@ -18,10 +18,11 @@ import { drawMarks, markOf } from "./marks";
 import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
-import type { Spot, Thread } from "./threads";
+import type { PageTitle, Spot, Thread } from "./threads";
 import {
   ThreadList,
   isUnread,
+  isWholeBook,
   loadConversations,
   markSeen,
   ordered,
@@ -63,6 +64,16 @@ class Conversations {
   private readonly toggle: HTMLButtonElement;
   private readonly newSlot = el("div", { class: "zc-new" });
   private readonly threadSlot = el("div", { class: "zc-threads" });
+  // The conversations about the whole book, listed apart from the page's own.
+  private readonly bookSlot = el("div", { class: "zc-threads zc-book-threads" });
+  private readonly bookSection = el(
+    "section",
+    { class: "zc-book", "aria-label": "Conversations about the whole book", hidden: "" },
+    el("h3", { class: "zc-book-head" }, "Whole book"),
+    this.bookSlot,
+  );
+  // The book's pages, by id and title, as the last answer named them.
+  private pages: PageTitle[] = [];
   private readonly selectionButton: HTMLButtonElement;
   private newAfterLoad = false;
   private readonly choosers = new WeakMap<Element, () => Spot | undefined>();
@@ -85,6 +96,7 @@ class Conversations {
       el("p", { class: "zc-panel-none" }, "No conversation on this page yet. Select text, or press + beside a block, to start one."),
       this.newSlot,
       this.threadSlot,
+      this.bookSection,
     );
     this.toggle = el("button", { type: "button", class: "ui-button zc-toggle", "aria-controls": "conversations", hidden: "" });
     this.toggle.addEventListener("click", () => this.setPanel(this.panel.hidden));
@@ -108,7 +120,9 @@ class Conversations {
       this.followed = new Followed((event) => this.applyThreadEvent(list, event));
       this.views.clear();
       this.threadSlot.replaceChildren();
+      this.bookSlot.replaceChildren();
       this.statuses = undefined;
+      this.pages = [];
       this.loading = Promise.all([this.load(list), loadUnreadDotMode(), loadSuggestionsSetting()]).then(
         () => undefined,
         () => undefined,
@@ -170,6 +184,7 @@ class Conversations {
           if (this.list !== list) return;
           list.replaceAll(answer.threads);
           this.statuses = answer.statuses;
+          this.pages = answer.pages;
         },
         () => {
           if (this.list !== list) return;
@@ -252,8 +267,17 @@ class Conversations {
 
   private pageThreads(): Thread[] {
     const shown = this.shown;
-    if (shown === undefined || this.list === undefined) return [];
-    const threads = ordered(this.list.threads.values()).filter((thread) => pagesOf(thread).has(shown.view.id));
+    return shown === undefined ? [] : this.threadsWhere((thread) => pagesOf(thread).has(shown.view.id));
+  }
+
+  // Threads about the whole book show on every page of it.
+  private bookThreads(): Thread[] {
+    return this.shown === undefined ? [] : this.threadsWhere(isWholeBook);
+  }
+
+  private threadsWhere(keep: (thread: Thread) => boolean): Thread[] {
+    if (this.list === undefined) return [];
+    const threads = ordered(this.list.threads.values()).filter(keep);
     const statuses = this.statuses;
     if (statuses === undefined) return threads;
     // Open threads by status group, those that need the human first; the sort keeps the
@@ -276,27 +300,14 @@ class Conversations {
   }
 
   private drawPanel(): void {
-    const threads = this.pageThreads();
+    const pageThreads = this.pageThreads();
+    const bookThreads = this.bookThreads();
+    const threads = [...pageThreads, ...bookThreads];
     const keep = new Set(threads.map((thread) => thread.id));
     for (const id of this.views.keys()) if (!keep.has(id)) this.views.delete(id);
-    const nodes = threads.map((thread) => {
-      let view = this.views.get(thread.id);
-      if (view === undefined) {
-        view = new ThreadView(thread, {
-          toggled: (t, open) => this.threadToggled(t, open),
-          changed: (t) => this.changed(t),
-          openThread: (document, thread) => this.goToThread({ document, thread }),
-        });
-        this.views.set(thread.id, view);
-      } else view.update(thread);
-      view.setStatus(this.statuses?.get(thread.id));
-      return view.root;
-    });
-    // Moving a node that holds the focus would lose it: only reorder when needed.
-    const current = Array.from(this.threadSlot.children);
-    if (current.length !== nodes.length || current.some((node, at) => node !== nodes[at])) {
-      this.threadSlot.replaceChildren(...nodes);
-    }
+    placeNodes(this.threadSlot, pageThreads.map((thread) => this.viewOf(thread)));
+    placeNodes(this.bookSlot, bookThreads.map((thread) => this.viewOf(thread)));
+    this.bookSection.hidden = bookThreads.length === 0;
     const open = threads.filter((thread) => thread.status === "open").length;
     const unread = threads.filter(isUnread).length;
     this.toggle.hidden = threads.length === 0 && this.panel.hidden;
@@ -306,6 +317,21 @@ class Conversations {
       (unread > 0 ? `Conversations ${open} · ${unread} unread` : `Conversations ${open}`) + (groups === "" ? "" : ` · ${groups}`);
     this.toggle.classList.toggle("zc-unread", unread > 0);
     reportAttention(this.needingTheHuman());
+  }
+
+  private viewOf(thread: Thread): HTMLElement {
+    let view = this.views.get(thread.id);
+    if (view === undefined) {
+      view = new ThreadView(thread, {
+        toggled: (t, open) => this.threadToggled(t, open),
+        changed: (t) => this.changed(t),
+        openThread: (document, thread) => this.goToThread({ document, thread }),
+        pages: () => this.pages,
+      });
+      this.views.set(thread.id, view);
+    } else view.update(thread);
+    view.setStatus(this.statuses?.get(thread.id));
+    return view.root;
   }
 
   // The open threads of the document that need the human: those the server groups as
@@ -320,7 +346,8 @@ class Conversations {
   // A panel with no conversation and none being started is narrow: it only says how
   // to begin one, and leaves the page its room.
   private markEmpty(): void {
-    const empty = this.threadSlot.childElementCount === 0 && this.newSlot.childElementCount === 0;
+    const empty =
+      this.threadSlot.childElementCount === 0 && this.bookSlot.childElementCount === 0 && this.newSlot.childElementCount === 0;
     this.panel.dataset["empty"] = String(empty);
     document.body.classList.toggle("zc-panel-empty", empty);
   }
@@ -597,6 +624,13 @@ export function threadAddressOf(path: string): ThreadAddress | undefined {
   } catch {
     return undefined;
   }
+}
+
+// Moving a node that holds the focus would lose it: a slot is only refilled when its
+// threads or their order changed.
+function placeNodes(slot: HTMLElement, nodes: HTMLElement[]): void {
+  const current = Array.from(slot.children);
+  if (current.length !== nodes.length || current.some((node, at) => node !== nodes[at])) slot.replaceChildren(...nodes);
 }
 
 function firstPageOf(thread: Thread): string | undefined {

@@ -6,7 +6,8 @@ import { el } from "../dom";
 import { Composer } from "./composer";
 import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
-import type { Asked, Message, Thread } from "./threads";
+import type { Asked, Message, PageTitle, Thread } from "./threads";
+import { contextLine } from "./thread_context";
 import { deliverHeld, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { showsUnreadDot } from "./unread_dot";
 import { peekPanel } from "../peek/panel";
@@ -27,6 +28,8 @@ export interface ThreadActions {
   changed(thread: Thread): void;
   // Shows a thread, as its address would (a queue block's link in a message).
   openThread(document: string, thread: string): void;
+  // The book's pages, for what the thread is about.
+  pages(): readonly PageTitle[];
 }
 
 export function authorName(message: Message): string {
@@ -53,6 +56,8 @@ export class ThreadView {
   private readonly heading: HTMLButtonElement;
   private readonly messages = el("ol", { class: "zc-messages" });
   private readonly tools = el("div", { class: "zc-tools" });
+  // What the thread is about, above its messages while it is open.
+  private readonly about = el("div", { class: "zc-about" });
   private readonly status = el("p", { class: "zc-status", role: "status" });
   // Where the conversation stands, under its heading; empty while statuses are off.
   private readonly standing = el("div", { class: "zc-standing" });
@@ -63,7 +68,7 @@ export class ThreadView {
   private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
   // What each part was last drawn from.
-  private readonly drawn = { heading: "", messages: "", tools: "" };
+  private readonly drawn = { heading: "", messages: "", tools: "", about: "" };
 
   constructor(
     thread: Thread,
@@ -72,7 +77,7 @@ export class ThreadView {
     this.thread = thread;
     this.heading = el("button", { type: "button", class: "ui-button zc-heading", "aria-expanded": "false" });
     this.heading.addEventListener("click", () => this.setOpen(!this.isOpen));
-    this.body = el("div", { class: "zc-thread-body", hidden: "" }, this.messages, this.status, this.tools);
+    this.body = el("div", { class: "zc-thread-body", hidden: "" }, this.about, this.messages, this.status, this.tools);
     // The agent's permission requests of this thread show also while it is closed.
     this.root = el(
       "section",
@@ -325,6 +330,7 @@ export class ThreadView {
 
   private drawTools(): void {
     const thread = this.thread;
+    this.drawAbout();
     const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true]);
     // Tools that would come out the same stay, so a press on one is not lost to a redraw.
     if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve") !== null) return;
@@ -335,6 +341,14 @@ export class ThreadView {
     title.addEventListener("click", () => this.editTitle(title));
     this.tools.replaceChildren(title, resolve);
     if (this.statusShown) this.tools.append(this.checkInsSwitch());
+  }
+
+  private drawAbout(): void {
+    const pages = this.actions.pages();
+    const about = JSON.stringify([this.thread.context ?? [], pages]);
+    if (about === this.drawn.about) return;
+    this.drawn.about = about;
+    this.about.replaceChildren(contextLine(this.thread, { pages: () => pages, run: (change) => this.run(change) }));
   }
 
   // "No check-ins": the server stops asking the agent about this quiet thread.

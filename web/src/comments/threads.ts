@@ -134,17 +134,27 @@ export interface Conversations {
   threads: Thread[];
   statuses: Statuses | undefined;
   cursor: number;
+  // The book's pages, by id and title: what a thread's context names.
+  pages: PageTitle[];
+}
+
+export interface PageTitle {
+  id: string;
+  title: string;
 }
 
 export async function loadConversations(document: string): Promise<Conversations> {
-  const view = await call<{ comments: Thread[]; statuses?: Record<string, ConversationStatus>; cursor: number }>(
-    "document.get",
-    { target: document },
-  );
+  const view = await call<{
+    comments: Thread[];
+    statuses?: Record<string, ConversationStatus>;
+    cursor: number;
+    book?: { pages: PageTitle[] };
+  }>("document.get", { target: document });
   return {
     threads: view.comments.filter((thread) => thread.status !== "pending"),
     statuses: view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses)),
     cursor: view.cursor,
+    pages: (view.book?.pages ?? []).map((page) => ({ id: page.id, title: page.title })),
   };
 }
 
@@ -185,6 +195,10 @@ export const setResolved = (thread: string, resolved: boolean): Promise<Thread> 
 export const deliverHeld = (thread: string): Promise<{ comment: Thread; delivered: number }> =>
   call("comment.deliver", { comment: thread });
 
+// Takes pages into the thread's context or out of it; an empty context is the whole book.
+export const changeContext = (thread: string, add: string[], remove: string[]): Promise<Thread> =>
+  call("comment.context", { comment: thread, add, remove });
+
 export const markSeen = (threads: string[]): Promise<unknown> => call("comment.seen", { comments: threads });
 
 // The number the human and the agents name a thread by: c12 is 12.
@@ -209,6 +223,11 @@ export function pagesOf(thread: Thread): Set<string> {
   for (const entry of thread.context ?? []) if (entry.page !== undefined) pages.add(entry.page);
   for (const ref of thread.refs ?? []) if (ref.page !== undefined) pages.add(ref.page);
   return pages;
+}
+
+// A thread about the whole book: its context names no page and no diagram.
+export function isWholeBook(thread: Thread): boolean {
+  return (thread.context ?? []).length === 0 && pagesOf(thread).size === 0;
 }
 
 // Open threads first, then resolved ones; each group oldest first, as the store keeps them.
