@@ -21,6 +21,7 @@ import { forgetDrawings } from "./diagrams";
 import { byId, el } from "./dom";
 import { floatDock } from "./float_dock";
 import { forgetCursors } from "./follow";
+import { setListeners } from "./comments/listeners";
 import { documentEventKinds, isKind, sessionEventKinds } from "./event_kinds";
 import { reviewsEvent } from "./reviews/review_view";
 import { installKeys } from "./keys";
@@ -676,6 +677,7 @@ function onEvent(event: ServerEvent): void {
 new Channel({
   onHello(hello, reconnected) {
     if (hello.cursor < highestSeq) forgetCursors();
+    setListeners(hello.status["listeners"]);
     highestSeq = hello.cursor;
     setConnection("connected");
     if (reconnected) refreshAll();

@@ -35,6 +35,7 @@ import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_do
 import type { Statuses } from "./statuses";
 import { groupRank, groupSummary } from "./statuses";
 import { reportAttention } from "../desktop/attention";
+import { setListeners } from "./listeners";
 
 interface ShownPage {
   document: string;
@@ -80,6 +81,8 @@ class Conversations {
   // A thread asked for by its address, opened once its document's threads are known.
   private wanted: ThreadAddress | undefined;
   private scrollPending: string | undefined;
+  // A block to bring into view once its page is drawn.
+  private blockPending: { page: string; block: string } | undefined;
   // How many times a thread was opened: a conversation being started opens itself when
   // the server answers only if the human opened none meanwhile.
   private openings = 0;
@@ -154,12 +157,22 @@ class Conversations {
         const pending = this.scrollPending;
         this.scrollPending = undefined;
         if (pending !== undefined) markOf(shown.article, pending)?.scrollIntoView({ block: "center" });
+        const block = this.blockPending;
+        if (block?.page === view.id) {
+          this.blockPending = undefined;
+          blockNode(article, block.block)?.scrollIntoView({ block: "center" });
+        }
       });
     });
   }
 
   onEvent(event: ServerEvent): void {
     if (sessionFactsEvent(event)) this.redrawPanel();
+    if (event.kind === "listeners_changed") {
+      setListeners(event["count"]);
+      this.redrawPanel();
+      return;
+    }
     const list = this.list;
     if (list === undefined) return;
     if (event.kind === "statuses_changed") {
@@ -232,6 +245,21 @@ class Conversations {
     } else if (document.querySelector('#page[data-state="loading"]') !== null) {
       this.newAfterLoad = true;
     }
+  }
+
+  // ---- places of the shown document
+
+  // Shows a block of a page of the shown document: at once on the page shown, else once
+  // the page it is on is drawn.
+  showBlock(page: string, block: string): void {
+    const shown = this.shown;
+    if (shown === undefined) return;
+    if (shown.view.id === page) {
+      blockNode(shown.article, block)?.scrollIntoView({ block: "center" });
+      return;
+    }
+    this.blockPending = { page, block };
+    navigate(`/d/${encodeURIComponent(shown.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`);
   }
 
   // ---- threads by address
@@ -327,6 +355,7 @@ class Conversations {
         changed: (t) => this.changed(t),
         openThread: (document, thread) => this.goToThread({ document, thread }),
         pages: () => this.pages,
+        showBlock: (page, block) => this.showBlock(page, block),
       });
       this.views.set(thread.id, view);
     } else view.update(thread);
@@ -624,6 +653,10 @@ export function threadAddressOf(path: string): ThreadAddress | undefined {
   } catch {
     return undefined;
   }
+}
+
+function blockNode(article: HTMLElement, key: string): HTMLElement | undefined {
+  return Array.from(article.querySelectorAll<HTMLElement>("[data-block]")).find((node) => node.dataset["block"] === key);
 }
 
 // Moving a node that holds the focus would lose it: a slot is only refilled when its

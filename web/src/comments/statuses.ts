@@ -6,6 +6,8 @@
 // with the threads (threads.ts), so both stand at one cursor; none while the flag is
 // off, and then no status line shows.
 import { el } from "../dom";
+import { button as makeButton } from "../controls";
+import { listeners } from "./listeners";
 
 export type StatusGroup = "needs" | "quiet" | "working" | "waiting" | "open";
 
@@ -18,7 +20,15 @@ export interface ConversationStatus {
   news?: boolean;
   warning?: boolean;
   activity?: string;
+  announced?: { name: string; by: string };
+  due?: { kind: string; n?: number; to: string; prompt: string };
+  button?: StatusButton;
 }
+
+// The one action a status line offers: show a block, or set a page's property.
+export type StatusButton =
+  | { kind: "open"; label: string; page: string; block: string }
+  | { kind: "set"; label: string; page: string; name: string; value: string };
 
 export type Statuses = Map<string, ConversationStatus>;
 
@@ -53,15 +63,52 @@ export function countsSummary(counts: Partial<Record<string, number>>): string {
     .join(" · ");
 }
 
-// The line under a thread: a warning mark when it needs the human's attention; none
-// for a status without text.
-export function statusLine(status: ConversationStatus | undefined): HTMLElement | null {
+// What a conversation no pushed agent takes says while an agent follows along with
+// `zenip wait`: it sees the message there.
+const followingText = "An agent waiting with zenip wait follows along";
+
+// The line under a thread: its label as a badge, a warning mark when it needs the
+// human's attention, the sentence, the delegate being started, the next check due, and
+// the one action it offers. None for a status without text.
+export function statusLine(status: ConversationStatus | undefined, press?: (button: StatusButton) => Promise<void>): HTMLElement | null {
   if (status === undefined || status.text === "") return null;
-  const line = el("p", { class: "zc-status-line", "data-group": status.group, "data-state": status.state });
+  const following = status.activity === "unattended" && listeners() > 0;
+  const line = el("p", { class: "zc-status-line", "data-group": following ? "working" : status.group, "data-state": status.state });
+  if (following) line.dataset["following"] = "true";
   if (status.warning === true) {
     line.classList.add("zc-warning");
     line.append(el("span", { class: "zc-warning-mark", "aria-label": "warning" }, "⚠ "));
   }
-  line.append(status.text);
-  return line;
+  line.append(following ? followingText : status.text);
+  const parts: HTMLElement[] = [];
+  if (status.label !== undefined && status.label !== "" && !following) {
+    parts.push(el("span", { class: "zc-status-label", "data-group": status.group }, status.label));
+  }
+  parts.push(line);
+  const extra = announcedText(status) ?? dueText(status);
+  if (extra !== undefined) parts.push(el("p", { class: "zc-status-extra", title: status.due?.prompt ?? "" }, extra));
+  if (status.button !== undefined && press !== undefined) parts.push(statusButton(status.button, press));
+  return el("div", { class: "zc-status-row" + (following ? " zc-following" : "") }, ...parts);
+}
+
+function announcedText(status: ConversationStatus): string | undefined {
+  const announced = status.announced;
+  if (announced === undefined) return undefined;
+  return status.activity === "unstarted" ? `${announced.name} not started` : `${announced.by} starting ${announced.name}`;
+}
+
+function dueText(status: ConversationStatus): string | undefined {
+  const due = status.due;
+  if (due === undefined) return undefined;
+  const what = due.kind === "check_in" ? `check-in ${due.n ?? 1} of 3` : due.kind === "nudge" ? `nudge ${due.n ?? 1} of 2` : "the end of its wait";
+  return `Next: ${what} to ${due.to === "" ? "the agent" : due.to}`;
+}
+
+function statusButton(action: StatusButton, press: (button: StatusButton) => Promise<void>): HTMLElement {
+  const node = makeButton(action.label, { class: "zc-status-button", "data-kind": action.kind }, "primary");
+  node.addEventListener("click", () => {
+    node.disabled = true;
+    void press(action).finally(() => (node.disabled = false));
+  });
+  return node;
 }

@@ -12,7 +12,10 @@ import { deliverHeld, editMessage, isUnread, replyTo, retitle, setCheckIns, setR
 import { showsUnreadDot } from "./unread_dot";
 import { peekPanel } from "../peek/panel";
 import type { ConversationStatus } from "./statuses";
+import type { StatusButton } from "./statuses";
 import { statusLine } from "./statuses";
+import { listeners } from "./listeners";
+import { call } from "../api";
 import { permissionSlot } from "../permissions/index";
 import { messageQuestionsBlocks } from "../questions/blocks";
 import { messageLiveBlocks } from "./message_blocks";
@@ -30,6 +33,8 @@ export interface ThreadActions {
   openThread(document: string, thread: string): void;
   // The book's pages, for what the thread is about.
   pages(): readonly PageTitle[];
+  // Shows a block of a page of the thread's document.
+  showBlock(page: string, block: string): void;
 }
 
 export function authorName(message: Message): string {
@@ -68,7 +73,7 @@ export class ThreadView {
   private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
   // What each part was last drawn from.
-  private readonly drawn = { heading: "", messages: "", tools: "", about: "" };
+  private readonly drawn = { heading: "", messages: "", tools: "", about: "", status: "" };
 
   constructor(
     thread: Thread,
@@ -144,12 +149,33 @@ export class ThreadView {
 
   // The thread's status line; none hides it (statuses off, or nothing to say).
   setStatus(status: ConversationStatus | undefined): void {
-    const line = statusLine(status);
     this.statusShown = status !== undefined;
     this.root.dataset["group"] = status?.group ?? "";
-    if (line === null) this.standing.replaceChildren();
-    else this.standing.replaceChildren(line);
+    // Drawn again only when it changed: a button replaced under the pointer loses its click.
+    const drawn = JSON.stringify([status ?? null, listeners()]);
+    if (drawn !== this.drawn.status) {
+      this.drawn.status = drawn;
+      const line = statusLine(status, (action) => this.press(action));
+      if (line === null) this.standing.replaceChildren();
+      else this.standing.replaceChildren(line);
+    }
     if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
+  }
+
+  // The status line's action: the block the agent waits on shown, or the property it
+  // waits for set as the human would set it above the page.
+  private async press(action: StatusButton): Promise<void> {
+    if (action.kind === "open") {
+      this.actions.showBlock(action.page, action.block);
+      return;
+    }
+    this.status.textContent = "";
+    try {
+      const params = { document: this.thread.document_id, page: action.page, name: action.name, value: action.value, author: "user" };
+      await call("page.property", params);
+    } catch (error) {
+      this.status.textContent = failureOf(error);
+    }
   }
 
   private drawMessages(): void {
