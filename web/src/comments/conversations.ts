@@ -31,7 +31,8 @@ import {
 } from "./threads";
 import { ThreadView } from "./thread_view";
 import { loadSuggestionsSetting } from "./suggestions";
-import { followSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
+import { followSession, followedSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
+import { SessionSwitches } from "./session_switches";
 import type { Statuses } from "./statuses";
 import { groupRank, groupSummary } from "./statuses";
 import { reportAttention } from "../desktop/attention";
@@ -64,6 +65,7 @@ class Conversations {
   private readonly panel: HTMLElement;
   private readonly toggle: HTMLButtonElement;
   private readonly newSlot = el("div", { class: "zc-new" });
+  private readonly switches = new SessionSwitches();
   private readonly threadSlot = el("div", { class: "zc-threads" });
   // The conversations about the whole book, listed apart from the page's own.
   private readonly bookSlot = el("div", { class: "zc-threads zc-book-threads" });
@@ -96,6 +98,7 @@ class Conversations {
       "aside",
       { class: "zc-panel", id: "conversations", "aria-label": "Conversations", hidden: "" },
       el("header", { class: "zc-panel-head" }, el("h2", {}, "Conversations"), close),
+      this.switches.root,
       el("p", { class: "zc-panel-none" }, "No conversation on this page yet. Select text, or press + beside a block, to start one."),
       this.newSlot,
       this.threadSlot,
@@ -168,6 +171,7 @@ class Conversations {
 
   onEvent(event: ServerEvent): void {
     if (sessionFactsEvent(event)) this.redrawPanel();
+    if (event.kind === "session_updated") this.switches.draw(followedSession());
     if (event.kind === "listeners_changed") {
       setListeners(event["count"]);
       this.redrawPanel();
@@ -177,6 +181,11 @@ class Conversations {
     if (list === undefined) return;
     if (event.kind === "statuses_changed") {
       if (event.document_id === list.document) void this.load(list);
+      return;
+    }
+    // A hand back (the human's Send) counts the messages before it as delivered.
+    if (event.kind === "review_submitted") {
+      void this.load(list);
       return;
     }
     if (!threadEventKinds.has(event.kind)) return;
@@ -229,6 +238,7 @@ class Conversations {
 
   // The panel drawn again from the threads it holds, as when the dots' rules changed.
   redrawPanel(): void {
+    this.switches.draw(followedSession());
     if (this.list !== undefined) this.drawPanel();
   }
 

@@ -8,7 +8,7 @@ import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Asked, Message, PageTitle, Thread } from "./threads";
 import { contextLine } from "./thread_context";
-import { deliverHeld, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
+import { deliverHeld, setAutoResolve, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { showsUnreadDot } from "./unread_dot";
 import { peekPanel } from "../peek/panel";
 import type { ConversationStatus } from "./statuses";
@@ -357,7 +357,7 @@ export class ThreadView {
   private drawTools(): void {
     const thread = this.thread;
     this.drawAbout();
-    const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true]);
+    const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true, thread.auto_resolve === true]);
     // Tools that would come out the same stay, so a press on one is not lost to a redraw.
     if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve") !== null) return;
     this.drawn.tools = tools;
@@ -365,7 +365,7 @@ export class ThreadView {
     resolve.addEventListener("click", () => void this.run(() => setResolved(thread.id, thread.status !== "resolved")));
     const title = el("button", { type: "button", class: "ui-button zc-title" }, "Title");
     title.addEventListener("click", () => this.editTitle(title));
-    this.tools.replaceChildren(title, resolve);
+    this.tools.replaceChildren(title, resolve, this.autoResolveSwitch());
     if (this.statusShown) this.tools.append(this.checkInsSwitch());
   }
 
@@ -375,6 +375,14 @@ export class ThreadView {
     if (about === this.drawn.about) return;
     this.drawn.about = about;
     this.about.replaceChildren(contextLine(this.thread, { pages: () => pages, run: (change) => this.run(change) }));
+  }
+
+  // "Agent may resolve": the agent resolves this conversation itself once its task is done.
+  private autoResolveSwitch(): HTMLElement {
+    const box = el("input", { type: "checkbox", class: "ui-check zc-thread-auto-resolve" });
+    box.checked = this.thread.auto_resolve === true;
+    box.addEventListener("change", () => void this.run(() => setAutoResolve(this.thread.id, box.checked)));
+    return el("label", { class: "zc-check-ins" }, box, " Agent may resolve");
   }
 
   // "No check-ins": the server stops asking the agent about this quiet thread.

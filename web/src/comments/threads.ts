@@ -115,6 +115,7 @@ export interface Thread extends Message {
   replies: Message[];
   asked?: Asked[];
   no_check_ins?: boolean;
+  auto_resolve?: boolean;
 }
 
 // A place the human chose in the page: where the anchor lies and, for the composer,
@@ -187,6 +188,9 @@ export const retitle = (thread: string, title: string): Promise<Thread> =>
 
 export const setCheckIns = (thread: string, on: boolean): Promise<Thread> =>
   call("comment.check_ins", { target: thread, on });
+
+export const setAutoResolve = (thread: string, on: boolean): Promise<Thread> =>
+  call("comment.auto_resolve", { target: thread, on });
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
   call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });

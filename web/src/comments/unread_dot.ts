@@ -30,6 +30,9 @@ interface Run {
 
 // What of a session the dot depends on.
 export interface SessionFacts {
+  id?: string;
+  auto_send?: boolean;
+  auto_resolve?: boolean;
   collaborators?: Collaborator[];
   queues?: { entries: { thread?: string }[] }[];
   progress?: Run[];
@@ -77,6 +80,11 @@ export async function followSession(session: string | undefined): Promise<void> 
   } catch {
     // An unknown session leaves the dot deciding without agents.
   }
+}
+
+// The followed session as last heard of; none while no session is followed or known.
+export function followedSession(): SessionFacts | undefined {
+  return facts;
 }
 
 // Takes the followed session's new facts from its event; true when they changed.
