@@ -56,9 +56,9 @@ TEST(DictationInTheBrowser, CleanUpLearnAndTheSettings) {
   const std::vector<StepSeen> cases = {
       {"clean_up_and_undo", R"({"offered":"Clean up","undone":"we use kuba and jason today"})"},
       {"cleaned_and_learned",
-       R"({"cleaned":"We use Kuba and Jason today.","notice":"Dictation learned: Jason → JSON",)"
+       R"({"cleaned":"We use Kuba and Jason today.","notice":"Learned from your edit: Jason → JSON",)"
        R"("question":"Always write Cuba for Kuba? Take Never"})"},
-      {"question_taken", R"({"questions":0,"notice":"Dictation learned: Jason → JSON, Kuba → Cuba"})"},
+      {"question_taken", R"({"questions":0,"notice":"Learned from your edit: Jason → JSON, Kuba → Cuba"})"},
       {"rule_book", R"({"before":["teh → the Always","colou?r → colour Pattern","Jason → JSON Always","Kuba → Cuba Where meant"],)"
                     R"("after":["colou?r → colour Pattern","Jason → JSON Always","Kuba → Cuba Where meant"]})"},
       {"dictionary", R"({"added":["Superwhisper added"],"renamed":["SuperWhisper added"],"deleted":[]})"},

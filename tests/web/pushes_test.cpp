@@ -49,8 +49,8 @@ TEST(PushesInTheBrowser, MessagesRepliesChipsAndHeldReplies) {
                  R"j("rules_end":true})j"},
       {"agent_reply_live", R"j("Looked at it, the intro is fixed")j"},
       {"chips", R"j({"waiting":"waiting on a dialog","warning":"push failed: the pane is busy"})j"},
-      {"held_back", R"j({"notice":"held back after agents went back and forth",)j"
-                    R"j("released":"held back after agents went back and forth, delivered anyway",)j"
+      {"held_back", R"j({"notice":"not delivered: agents went back and forth, waiting for you",)j"
+                    R"j("released":"delivered by you",)j"
                     R"j("pane":"w1:p2","both":true})j"},
   });
 }

@@ -146,7 +146,7 @@ export function ruleNotes(
   const box = el("div", { class: "zc-rules" });
   for (const notice of notices) {
     const pairs = (notice.rules ?? []).map((rule) => `${rule.heard} → ${rule.correct}`).join(", ");
-    const text = notice.kind === "learned" ? `Dictation learned: ${pairs}` : `Dictation will not replace: ${pairs}`;
+    const text = notice.kind === "learned" ? `Learned from your edit: ${pairs}` : `Not learned, kept as Do not replace: ${pairs}`;
     box.append(el("p", { class: "zc-rule-notice", "data-kind": notice.kind }, text));
   }
   for (const question of questions) {

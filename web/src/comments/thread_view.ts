@@ -8,6 +8,7 @@ import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Asked, Message, PageTitle, Thread } from "./threads";
 import { contextLine } from "./thread_context";
+import { byTime, noticeNode, noticeParts } from "./notices";
 import { deliverHeld, setAutoResolve, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { showsUnreadDot } from "./unread_dot";
 import { peekPanel } from "../peek/panel";
@@ -182,7 +183,9 @@ export class ThreadView {
     const thread = this.thread;
     this.drawn.messages = JSON.stringify(thread);
     this.messages.replaceChildren(
-      ...[thread, ...thread.replies].map((message) => this.messageNode(message)),
+      ...byTime(thread).map((entry) =>
+        "message" in entry ? this.messageNode(entry.message) : noticeNode(entry.notice, thread, (done) => this.deliver(done)),
+      ),
       ...(thread.asked ?? []).map((asked) => this.askedNotice(asked)),
     );
   }
@@ -265,12 +268,17 @@ export class ThreadView {
       this.attachmentList(message),
       fileReferences(message),
     );
-    if (message.waiting !== undefined) item.append(el("p", { class: "zc-waiting" }, `waits for ${message.waiting}`));
+    if (message.waiting !== undefined) {
+      item.append(el("p", { class: "zc-waiting" }, `${authorName(message)} waits for ${message.waiting}`));
+    }
     for (const condition of message.until ?? []) {
       if (condition.met !== undefined) item.append(el("p", { class: "zc-notice zc-met" }, `It happened: ${condition.met}`));
     }
-    const held = this.heldNotice(message);
-    if (held !== null) item.append(held);
+    for (const notice of this.thread.notices ?? []) {
+      if (notice.kind === "forwarded" && notice.message === message.id) {
+        item.append(el("p", { class: "zc-notice", "data-kind": "forwarded" }, ...noticeParts(notice)));
+      }
+    }
     const rules = ruleNotes(this.thread, message.id, () => undefined);
     if (rules !== null) item.append(rules);
     if (own) {
@@ -281,20 +289,9 @@ export class ThreadView {
     return item;
   }
 
-  // Under a reply the server held back: the notice, and while it is held the human's
-  // way to let it through; once delivered, that it was.
-  private heldNotice(message: Message): HTMLElement | null {
-    const notices = (this.thread.notices ?? []).filter((n) => n.kind === "withheld" && n.message === message.id);
-    if (notices.length === 0) return null;
-    if (notices.every((n) => n.released !== undefined)) {
-      return el("p", { class: "zc-held zc-released" }, "held back after agents went back and forth, delivered anyway");
-    }
-    const deliver = el("button", { type: "button", class: "ui-button zc-deliver" }, "Deliver anyway");
-    deliver.addEventListener("click", () => {
-      deliver.disabled = true;
-      void this.run(async () => (await deliverHeld(this.thread.id)).comment).finally(() => (deliver.disabled = false));
-    });
-    return el("p", { class: "zc-held" }, "held back after agents went back and forth ", deliver);
+  // Lets the held replies through; the thread's answer draws the notices again.
+  private deliver(done: () => void): void {
+    void this.run(async () => (await deliverHeld(this.thread.id)).comment).finally(done);
   }
 
   private attachmentList(message: Message): HTMLElement | null {

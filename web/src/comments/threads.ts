@@ -4,8 +4,9 @@
 import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
-import type { Replacement, RuleQuestion } from "./dictation";
+import type { RuleQuestion } from "./dictation";
 import type { ConversationStatus, Statuses } from "./statuses";
+import type { Notice } from "./notices";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
@@ -90,16 +91,6 @@ export interface Asked {
   n?: number;
   at: string;
   to: string;
-}
-
-// A note the server keeps in a thread; `withheld` names an agent's reply it held back
-// after agents went back and forth, `released` once the human delivered it anyway.
-export interface Notice {
-  kind: string;
-  agent: string;
-  message?: string;
-  released?: string;
-  rules?: Replacement[];
 }
 
 export interface Thread extends Message {

@@ -1,0 +1,190 @@
+// The lines the server posts into a conversation about its agents (joined, left,
+// forwarded, redirected, held back, a permission decided, fixes learned, settings
+// switched, a turn stopped, a switch failed), each as one line in the thread's words,
+// and where each stands: between the messages by its time, or under the message it
+// is about (learned, not learned, forwarded).
+import { el } from "../dom";
+import { button } from "../controls";
+import type { PermissionRequest } from "../permissions/requests";
+import type { Replacement } from "./dictation";
+import type { Message, Thread } from "./threads";
+
+export interface Change {
+  setting?: string;
+  from?: string;
+  to?: string;
+  pending?: boolean;
+  restarted?: string;
+  by?: string;
+  reason?: string;
+}
+
+export interface Notice {
+  kind: string;
+  agent: string;
+  to?: string;
+  message?: string;
+  permission?: PermissionRequest;
+  released?: string;
+  rules?: Replacement[];
+  change?: Change;
+  at?: string;
+}
+
+// The notices shown under their message rather than by their time.
+export function underItsMessage(notice: Notice, thread: Thread): boolean {
+  if (notice.kind !== "learned" && notice.kind !== "not_learned" && notice.kind !== "forwarded") return false;
+  return notice.message !== undefined && messagesOf(thread).some((message) => message.id === notice.message);
+}
+
+function messagesOf(thread: Thread): Message[] {
+  return [thread, ...thread.replies];
+}
+
+const permissionModes: Record<string, string> = {
+  supervised: "Supervised",
+  edits: "Auto-accept edits",
+  auto: "Auto",
+  plan: "Plan",
+  full: "Full access",
+};
+
+// A setting's value by its label: a model by its short name, an effort with the word
+// effort, a permission mode by its label.
+function valueLabel(setting: string | undefined, value: string): string {
+  if (setting === "effort") return `${value} effort`;
+  if (setting === "permission") return permissionModes[value] ?? value;
+  return value.slice(value.lastIndexOf("/") + 1);
+}
+
+function pairs(rules: Replacement[] | undefined): string {
+  return (rules ?? []).map((rule) => `${rule.heard} → ${rule.correct}`).join(", ");
+}
+
+function tool(request: PermissionRequest): HTMLElement {
+  return el("code", {}, request.summary === undefined || request.summary === "" ? request.tool : `${request.tool} ${request.summary}`);
+}
+
+function timeText(stamp: string): string {
+  const date = new Date(stamp);
+  return Number.isNaN(date.getTime()) ? stamp : date.toLocaleString();
+}
+
+function permissionParts(notice: Notice): (string | Node)[] {
+  const request = notice.permission;
+  if (request === undefined) return [`${notice.agent} asked for a permission`];
+  const decision = request.decision;
+  const agent = request.collaborator === "" ? notice.agent : request.collaborator;
+  if (decision === undefined) return [agent, " asked to use ", tool(request)];
+  const when = [" · ", timeText(decision.at)];
+  switch (decision.by) {
+    case "human": {
+      const allowed = decision.behavior === "allow";
+      const detail = allowed
+        ? decision.label === undefined ? "" : ` · ${decision.label}`
+        : decision.message !== undefined && decision.message !== "" ? `: ${decision.message}` : decision.label === undefined ? "" : ` · ${decision.label}`;
+      return [allowed ? "You allowed " : "You denied ", `${agent} `, tool(request), detail, ...when];
+    }
+    case "terminal":
+      return [decision.behavior === "allow" ? "Allowed in the terminal: " : "Denied in the terminal: ", `${agent} `, tool(request), ...when];
+    case "expired":
+      return ["Nobody decided, ", agent, " was denied ", tool(request), ...when];
+    case "withdrawn":
+      return [agent, " stopped waiting on ", tool(request), ...when];
+  }
+}
+
+function switchedText(notice: Notice): string {
+  const change = notice.change ?? {};
+  const setting = change.setting ?? "model";
+  const value = valueLabel(setting, change.to ?? "");
+  if (change.pending === true) return `${notice.agent} ${setting === "model" ? "switches" : "changes"} to ${value} after this turn`;
+  const who = change.by ?? "You";
+  const restarted = change.restarted === undefined ? "" : `, restarted with ${change.restarted}`;
+  if (setting === "model") {
+    const from = change.from === undefined ? "" : ` from ${valueLabel(setting, change.from)}`;
+    return `${who} switched ${notice.agent}${from} to ${value}${restarted}`;
+  }
+  return `${who} set ${notice.agent} to ${value}${restarted}`;
+}
+
+// The line's words; `withheld` is drawn by heldLine, which may carry a button.
+export function noticeParts(notice: Notice): (string | Node)[] {
+  switch (notice.kind) {
+    case "joined":
+      return [`${notice.agent} joined the session`];
+    case "left":
+      return [`${notice.agent} left the session`];
+    case "forwarded":
+      return [`${notice.agent} forwarded this to ${notice.to ?? ""}`];
+    case "redirected":
+      return [`${notice.agent} has left, this went to ${notice.to ?? ""}`];
+    case "withheld":
+      return [notice.released === undefined ? "not delivered: agents went back and forth, waiting for you" : "delivered by you"];
+    case "permission":
+      return permissionParts(notice);
+    case "learned":
+      return [`Learned from your edit: ${pairs(notice.rules)}`];
+    case "not_learned":
+      return [`Not learned, kept as Do not replace: ${pairs(notice.rules)}`];
+    case "switched":
+      return [switchedText(notice)];
+    case "stopped":
+      return [`${notice.change?.by ?? "You"} stopped ${notice.agent}`];
+    case "not_switched": {
+      const change = notice.change ?? {};
+      const reason = change.reason === undefined || change.reason === "" ? "" : `: ${change.reason}`;
+      return [`Could not switch ${notice.agent} to ${valueLabel(change.setting ?? "model", change.to ?? "")}${reason}`];
+    }
+    default:
+      return [`${notice.agent}: ${notice.kind}`];
+  }
+}
+
+// A held reply counts while it is newer than the human's last message in the thread.
+function stillHeld(notice: Notice, thread: Thread): boolean {
+  if (notice.released !== undefined) return false;
+  const messages = messagesOf(thread);
+  const held = messages.findIndex((message) => message.id === notice.message);
+  const lastHuman = messages.map((message) => message.author).lastIndexOf("user");
+  return held > lastHuman;
+}
+
+export function noticeNode(notice: Notice, thread: Thread, deliver: (done: () => void) => void): HTMLElement {
+  const item = el("li", { class: "zc-notice", "data-kind": notice.kind }, ...noticeParts(notice));
+  if (notice.kind === "withheld") {
+    item.classList.add("zc-held");
+    if (notice.released !== undefined) item.classList.add("zc-released");
+    if (stillHeld(notice, thread)) {
+      const press = button("Deliver anyway", { class: "zc-deliver" });
+      press.addEventListener("click", () => {
+        press.disabled = true;
+        deliver(() => (press.disabled = false));
+      });
+      item.append(" ", press);
+    }
+  }
+  if (notice.at !== undefined) item.title = timeText(notice.at);
+  return item;
+}
+
+// The messages with the notices that stand by their time among them, in time order
+// (a notice after the messages written at its moment).
+export function byTime(thread: Thread): ({ message: Message } | { notice: Notice })[] {
+  const entries: ({ message: Message; at: number } | { notice: Notice; at: number })[] = messagesOf(thread).map((message) => ({
+    message,
+    at: timeOf(message.created_at),
+  }));
+  for (const notice of thread.notices ?? []) {
+    if (underItsMessage(notice, thread)) continue;
+    entries.push({ notice, at: timeOf(notice.at) });
+  }
+  // A stable sort keeps the messages in their order and each notice after what came first.
+  return entries.sort((a, b) => a.at - b.at);
+}
+
+// A time that does not read stands last.
+function timeOf(stamp: string | undefined): number {
+  const at = stamp === undefined ? Number.NaN : Date.parse(stamp);
+  return Number.isNaN(at) ? Number.POSITIVE_INFINITY : at;
+}
