@@ -104,8 +104,13 @@ try {
       agent: await page.textContent(`${waiting} .zp-agent`),
       tool: await page.textContent(`${waiting} .zp-tool`),
       summary: await page.textContent(`${waiting} .zp-summary`),
-      command: await page.textContent(`${waiting} pre.zp-command code`),
-      buttons: await page.$$eval(`${waiting} .zp-option`, (nodes) => nodes.map((node) => node.textContent)),
+      reason: await page.textContent(`${waiting} .zp-reason`),
+      fields: await page.$$eval(`${waiting} .zp-fields dd`, (nodes) => nodes.map((node) => node.textContent)),
+      buttons: await page.$$eval(`${waiting} .zp-options .zp-option`, (nodes) => nodes.map((node) => node.textContent)),
+      main: await page.$$eval(`${waiting} .zp-option.zp-main`, (nodes) => nodes.map((node) => node.textContent)),
+      rules: await page.$$eval(`${waiting} .zp-rule`, (nodes) =>
+        nodes.map((node) => Array.from(node.children).map((part) => part.textContent)),
+      ),
       in_thread: await page.textContent(`${inThread} .zp-tool`),
       heading: await page.textContent("#waiting-for-you h2"),
     };
@@ -161,6 +166,52 @@ try {
     const done = await asked;
     return { ...shown, code: done.code, error: JSON.parse(done.err).error };
   });
+
+  // The card at each width, where the human sees it (the waiting list, or in its thread
+  // while the conversations panel covers a narrow window): it fits the window, its
+  // reason and fields show (the path is the summary: once), and the decision stays on it.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`card_at_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      const hook = spawn(zenip, ["hook", "permission-request"], { env: agentEnv });
+      const asked = new Promise((done) => hook.on("close", done));
+      hook.stdin.end(
+        JSON.stringify({
+          session_id: "cc-1",
+          hook_event_name: "PermissionRequest",
+          tool_name: "Write",
+          tool_input: { file_path: `/tmp/notes-${width}.md`, content: "x".repeat(300), description: "Write the notes down" },
+        }),
+      );
+      try {
+        const open = '.zp-request[data-state="open"]:visible';
+        const shownCard = await page.waitForSelector(open, { timeout: 30000 });
+        const box = await shownCard.evaluate((node) => node.getBoundingClientRect().toJSON());
+        const shown = {
+          fits: box.left >= 0 && box.right <= width + 0.5,
+          reason: await shownCard.$eval(".zp-reason", (node) => node.textContent),
+          fields: await shownCard.$$eval(".zp-fields dt", (nodes) => nodes.map((node) => node.textContent)),
+          main: await shownCard.$eval(".zp-main", (node) => node.textContent),
+          message_field: (await shownCard.$$(".zp-deny-message")).length,
+        };
+        const id = await shownCard.getAttribute("data-request");
+        await (await shownCard.$(".zp-main")).click();
+        const answered = await Promise.race([asked, new Promise((done) => setTimeout(() => done(undefined), 30000))]);
+        if (answered === undefined) throw new Error("the hook got no answer");
+        const card = `.zp-request[data-request="${id}"][data-state="decided"]:visible`;
+        await page.waitForSelector(card, { timeout: 30000 });
+        const decided = await page.textContent(`${card} .zp-decided`);
+        const listed = `#waiting-for-you .zp-request[data-request="${id}"] .zp-dismiss`;
+        if (await page.isVisible(listed)) {
+          await page.click(listed);
+          await page.waitForSelector(listed, { state: "detached", timeout: 30000 });
+        }
+        return { ...shown, decided };
+      } finally {
+        hook.kill();
+      }
+    });
+  }
 
   await seen.step("reload_shows_decided", async () => {
     await other.reload();

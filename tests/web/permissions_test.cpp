@@ -43,8 +43,10 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
 
   auto seen = run_browser_script("permissions.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
   const std::vector<StepSeen> cases = {
-      {"request_shown", R"j({"agent":"lead","tool":"Bash","summary":"npm test","command":"npm test",)j"
-                        R"j("buttons":["Allow once","Always allow Bash(npm test:*) in this project","Deny"],)j"
+      // The command is the summary: shown once. The rule's option stands apart with its rule and place.
+      {"request_shown", R"j({"agent":"lead","tool":"Bash","summary":"npm test","reason":"Run the tests","fields":[],)j"
+                        R"j("buttons":["Allow once","Deny"],"main":["Allow once"],)j"
+                        R"j("rules":[["Always allow Bash(npm test:*) in this project","Bash(npm test:*)","in this project"]],)j"
                         R"j("in_thread":"Bash","heading":"Waiting for you (1)"})j"},
       {"allow_once", R"j({"printed":"{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",)j"
                      R"j(\"decision\":{\"behavior\":\"allow\"}}}\n","code":0,"stderr":"",)j"
@@ -54,7 +56,11 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
       {"consent_looks_the_same", R"j({"tool":"zenip config set","summary":"github.enabled = true, sends to GitHub",)j"
                                  R"j("buttons":["Allow","Deny"],"code":1,"error":{"code":"permission_denied",)j"
                                  R"j("message":"the human did not allow github.enabled = true"}})j"},
-      {"reload_shows_decided", R"j(["Allowed by you (Allow once)","Denied by you (Deny)","Denied by you (Deny)"])j"},
+      {"card_at_1400", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)"})j"},
+      {"card_at_900", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)"})j"},
+      {"card_at_390", R"j({"fits":true,"reason":"Write the notes down","fields":["content"],"main":"Allow once","message_field":1,"decided":"Allowed by you (Allow once)"})j"},
+      {"reload_shows_decided", R"j(["Allowed by you (Allow once)","Denied by you (Deny)","Denied by you (Deny)",)j"
+                               R"j("Allowed by you (Allow once)","Allowed by you (Allow once)","Allowed by you (Allow once)"])j"},
   };
   expect_steps(seen, cases);
 }

@@ -7,6 +7,7 @@
 import "./permissions.css";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { button } from "../controls";
 import { floatDock, foldingHeading } from "../float_dock";
 import { permissionEventKinds } from "../event_kinds";
 import type { PermissionRequest } from "./requests";
@@ -21,6 +22,9 @@ class Permissions {
   // The session's requests this page knows: the open ones and those decided lately.
   private readonly requests = new Map<string, PermissionRequest>();
   private readonly slots = new Map<string, HTMLElement>();
+  // Requests decided on this page: the waiting list keeps saying how until the human
+  // has read it (OK).
+  private readonly decidedHere = new Set<string>();
   private followed = this.follow();
   // Whether this page may decide: false once the server asks the app's key of
   // decisions and this page has none (a browser beside the app).
@@ -40,6 +44,7 @@ class Permissions {
     if (session === this.session) return;
     this.session = session;
     this.requests.clear();
+    this.decidedHere.clear();
     this.followed = this.follow();
     this.redraw();
     this.reload();
@@ -113,6 +118,7 @@ class Permissions {
   private readonly cardActions: CardActions = {
     decided: (request: PermissionRequest): void => {
       this.requests.set(request.id, request);
+      this.decidedHere.add(request.id);
       this.redraw();
     },
     // The server refused the decision to this page: the cards say where to decide.
@@ -139,14 +145,27 @@ class Permissions {
 
   private redraw(): void {
     const open = [...this.requests.values()].filter((request) => request.decision === undefined);
+    const decided = [...this.requests.values()].filter((request) => request.decision !== undefined && this.decidedHere.has(request.id));
     const count = open.length + this.more.length;
-    this.waiting.hidden = count === 0;
+    this.waiting.hidden = count === 0 && decided.length === 0;
     this.waiting.replaceChildren(
       this.heading(count),
       ...open.map((request) => drawRequest(request, this.decides, this.cardActions)),
+      ...decided.map((request) => this.decidedCard(request)),
       ...this.more,
     );
     for (const [thread, slot] of this.slots) this.drawSlot(thread, slot);
+  }
+
+  private decidedCard(request: PermissionRequest): HTMLElement {
+    const card = drawRequest(request, this.decides, this.cardActions);
+    const read = button("OK", { class: "zp-dismiss", "aria-label": "Close this decided request" }, "quiet");
+    read.addEventListener("click", () => {
+      this.decidedHere.delete(request.id);
+      this.redraw();
+    });
+    card.append(read);
+    return card;
   }
 
   private drawSlot(thread: string, slot: HTMLElement): void {

@@ -33,9 +33,48 @@ function elsewhere(): HTMLElement {
   return el("p", { class: "zp-elsewhere", role: "note" }, "Decide this in the zenip app: only the app may answer agents.");
 }
 
+// The input's `description` is the reason; its other entries are fields, a command in
+// a code block; one that only says the summary again is left out.
+function reasonAndFields(request: PermissionRequest): HTMLElement[] {
+  const input = request.input;
+  if (typeof input !== "object" || input === null || Array.isArray(input)) {
+    if (input === null || input === undefined) return [];
+    const { code, command } = inputText(request);
+    return [el("pre", { class: command ? "zp-input zp-command" : "zp-input" }, el("code", {}, code))];
+  }
+  const entries = Object.entries(input as Record<string, unknown>);
+  const parts: HTMLElement[] = [];
+  const description = entries.find(([key]) => key === "description")?.[1];
+  if (typeof description === "string" && description !== "") parts.push(el("p", { class: "zp-reason" }, description));
+  const fields = entries.filter(([key, value]) => key !== "description" && !(typeof value === "string" && value === request.summary));
+  if (fields.length === 0) return parts;
+  parts.push(
+    el(
+      "dl",
+      { class: "zp-fields" },
+      ...fields.flatMap(([key, value]) => {
+        const text = typeof value === "string" ? value : JSON.stringify(value, null, 2);
+        const shown = key === "command" ? el("pre", { class: "zp-input zp-command" }, el("code", {}, text)) : el("code", {}, text);
+        return [el("dt", {}, key), el("dd", { "data-field": key }, shown)];
+      }),
+    ),
+  );
+  return parts;
+}
+
+// A rule or place option: its button with what it keeps and where.
+function ruleRow(option: PermissionOption, decide: (option: PermissionOption) => void): HTMLElement {
+  return el(
+    "li",
+    { class: "zp-rule" },
+    optionButton(option, decide),
+    option.rule === undefined ? null : el("code", { class: "zp-rule-text" }, option.rule),
+    option.place === undefined ? null : el("span", { class: "zp-place" }, option.place),
+  );
+}
+
 // `decides`: whether this page may decide; else the card says where the human can.
 export function drawRequest(request: PermissionRequest, decides: boolean, actions: CardActions): HTMLElement {
-  const { code, command } = inputText(request);
   const card = el(
     "section",
     { class: "zp-request", "data-request": request.id, "data-state": request.decision === undefined ? "open" : "decided" },
@@ -45,9 +84,10 @@ export function drawRequest(request: PermissionRequest, decides: boolean, action
       el("span", { class: "zp-agent" }, request.collaborator),
       " asks to use ",
       el("code", { class: "zp-tool" }, request.tool),
+      request.summary === undefined ? null : " ",
+      request.summary === undefined ? null : el("code", { class: "zp-summary" }, request.summary),
     ),
-    request.summary === undefined ? null : el("p", { class: "zp-summary" }, request.summary),
-    el("pre", { class: command ? "zp-input zp-command" : "zp-input" }, el("code", {}, code)),
+    ...reasonAndFields(request),
   );
   if (request.decision !== undefined) {
     card.append(el("p", { class: "zp-decided", role: "status" }, decisionText(request.decision)));
@@ -58,26 +98,43 @@ export function drawRequest(request: PermissionRequest, decides: boolean, action
     card.append(elsewhere());
     return card;
   }
-  const message = el("input", {
-    type: "text",
-    class: "ui-field zp-deny-message",
-    placeholder: "A message with a denial (optional)",
-    "aria-label": "Message for the agent when you deny",
-  });
+  const options = request.options ?? [];
+  const denies = options.some((option) => option.behavior === "deny");
+  const message = denies
+    ? el("input", {
+        type: "text",
+        class: "ui-field zp-deny-message",
+        placeholder: "A message with a denial (optional)",
+        "aria-label": "Message for the agent when you deny",
+      })
+    : null;
   const status = el("p", { class: "zp-status", role: "status" });
   const buttons = el("div", { class: "zp-options" });
+  const rules = el("ul", { class: "zp-rules" });
   const decide = (option: PermissionOption): void => {
-    for (const button of buttons.querySelectorAll("button")) button.disabled = true;
-    decideRequest(request.id, option.id, option.behavior === "deny" ? message.value : undefined).then((answer) => actions.decided(answer), (error: unknown) => {
+    for (const button of card.querySelectorAll<HTMLButtonElement>(".zp-option")) button.disabled = true;
+    decideRequest(request.id, option.id, option.behavior === "deny" ? message?.value : undefined).then((answer) => actions.decided(answer), (error: unknown) => {
       if (error instanceof MethodError && error.message === appOnlyRefusal) {
         actions.refused();
         return;
       }
       status.textContent = failureOf(error);
-      for (const button of buttons.querySelectorAll("button")) button.disabled = false;
+      for (const button of card.querySelectorAll<HTMLButtonElement>(".zp-option")) button.disabled = false;
     });
   };
-  for (const option of request.options ?? []) buttons.append(optionButton(option, decide));
-  card.append(buttons, message, status);
+  const plain = options.filter((option) => option.rule === undefined && option.place === undefined);
+  plain.forEach((option, at) => {
+    const node = optionButton(option, decide);
+    // The first plain option is the main button, unless it denies.
+    if (at === 0 && option.behavior !== "deny") node.classList.add("ui-primary", "zp-main");
+    buttons.append(node);
+  });
+  for (const option of options) if (option.rule !== undefined || option.place !== undefined) rules.append(ruleRow(option, decide));
+  card.append(buttons);
+  if (message !== null) card.append(message);
+  card.append(status);
+  if (rules.childElementCount > 0) {
+    card.append(el("section", { class: "zp-rule-options" }, el("h4", {}, "From now on"), rules));
+  }
   return card;
 }
