@@ -84,7 +84,7 @@ class Conversations {
   private wanted: ThreadAddress | undefined;
   private scrollPending: string | undefined;
   // A block to bring into view once its page is drawn.
-  private blockPending: { page: string; block: string } | undefined;
+  private placePending: Place | undefined;
   // How many times a thread was opened: a conversation being started opens itself when
   // the server answers only if the human opened none meanwhile.
   private openings = 0;
@@ -160,10 +160,10 @@ class Conversations {
         const pending = this.scrollPending;
         this.scrollPending = undefined;
         if (pending !== undefined) markOf(shown.article, pending)?.scrollIntoView({ block: "center" });
-        const block = this.blockPending;
-        if (block?.page === view.id) {
-          this.blockPending = undefined;
-          blockNode(article, block.block)?.scrollIntoView({ block: "center" });
+        const place = this.placePending;
+        if (place?.page === view.id) {
+          this.placePending = undefined;
+          placeNode(shown, place)?.scrollIntoView({ block: "center" });
         }
       });
     });
@@ -259,16 +259,17 @@ class Conversations {
 
   // ---- places of the shown document
 
-  // Shows a block of a page of the shown document: at once on the page shown, else once
-  // the page it is on is drawn.
-  showBlock(page: string, block: string): void {
+  // Shows a place of a page of the shown document (a block, or the block that draws a
+  // diagram): at once on the page shown, else once the page it is on is drawn.
+  showPlace(page: string, block: string | undefined, diagram?: string): void {
     const shown = this.shown;
     if (shown === undefined) return;
+    const place = { page, block, diagram };
     if (shown.view.id === page) {
-      blockNode(shown.article, block)?.scrollIntoView({ block: "center" });
+      placeNode(shown, place)?.scrollIntoView({ block: "center" });
       return;
     }
-    this.blockPending = { page, block };
+    this.placePending = place;
     navigate(`/d/${encodeURIComponent(shown.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`);
   }
 
@@ -365,7 +366,7 @@ class Conversations {
         changed: (t) => this.changed(t),
         openThread: (document, thread) => this.goToThread({ document, thread }),
         pages: () => this.pages,
-        showBlock: (page, block) => this.showBlock(page, block),
+        showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
       });
       this.views.set(thread.id, view);
     } else view.update(thread);
@@ -665,8 +666,17 @@ export function threadAddressOf(path: string): ThreadAddress | undefined {
   }
 }
 
-function blockNode(article: HTMLElement, key: string): HTMLElement | undefined {
-  return Array.from(article.querySelectorAll<HTMLElement>("[data-block]")).find((node) => node.dataset["block"] === key);
+interface Place {
+  page: string;
+  block: string | undefined;
+  diagram: string | undefined;
+}
+
+// The block of the place in the page shown: the one named, or the one drawing the diagram.
+function placeNode(shown: ShownPage, place: Place): HTMLElement | undefined {
+  const key = place.block ?? (place.diagram === undefined ? undefined : shown.diagrams.get(place.diagram));
+  if (key === undefined) return undefined;
+  return Array.from(shown.article.querySelectorAll<HTMLElement>("[data-block]")).find((node) => node.dataset["block"] === key);
 }
 
 // Moving a node that holds the focus would lose it: a slot is only refilled when its

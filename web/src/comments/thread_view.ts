@@ -11,7 +11,7 @@ import { contextLine } from "./thread_context";
 import { byTime, noticeNode, noticeParts } from "./notices";
 import { deliverHeld, setAutoResolve, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { showsUnreadDot } from "./unread_dot";
-import { peekPanel } from "../peek/panel";
+import { referenceChips } from "./reference_chips";
 import type { ConversationStatus } from "./statuses";
 import type { StatusButton } from "./statuses";
 import { statusLine } from "./statuses";
@@ -34,8 +34,9 @@ export interface ThreadActions {
   openThread(document: string, thread: string): void;
   // The book's pages, for what the thread is about.
   pages(): readonly PageTitle[];
-  // Shows a block of a page of the thread's document.
-  showBlock(page: string, block: string): void;
+  // Shows a place of a page of the thread's document: a block, or the block that
+  // draws a diagram.
+  showPlace(page: string, block: string | undefined, diagram?: string): void;
 }
 
 export function authorName(message: Message): string {
@@ -167,7 +168,7 @@ export class ThreadView {
   // waits for set as the human would set it above the page.
   private async press(action: StatusButton): Promise<void> {
     if (action.kind === "open") {
-      this.actions.showBlock(action.page, action.block);
+      this.actions.showPlace(action.page, action.block);
       return;
     }
     this.status.textContent = "";
@@ -266,7 +267,10 @@ export class ThreadView {
       live,
       questions,
       this.attachmentList(message),
-      fileReferences(message),
+      referenceChips(message, {
+        pages: () => this.actions.pages(),
+        showPlace: (page, block, diagram) => this.actions.showPlace(page, block, diagram),
+      }),
     );
     if (message.waiting !== undefined) {
       item.append(el("p", { class: "zc-waiting" }, `${authorName(message)} waits for ${message.waiting}`));
@@ -417,23 +421,4 @@ export class ThreadView {
       this.status.textContent = failureOf(error);
     }
   }
-}
-
-// The files a message points at, each opening the peek beside the conversation.
-function fileReferences(message: Message): HTMLElement | null {
-  const refs = (message.refs ?? []).flatMap((ref) => (ref.file === undefined ? [] : [{ ref, file: ref.file }]));
-  if (refs.length === 0) return null;
-  return el(
-    "div",
-    { class: "zc-file-refs" },
-    ...refs.map(({ ref, file }) => {
-      const anchor = ref.anchor as { start_line?: unknown };
-      const line = typeof anchor.start_line === "number" && anchor.start_line > 0 ? anchor.start_line : undefined;
-      const name = file.path.slice(file.path.lastIndexOf("/") + 1);
-      const chip = el("button", { type: "button", class: "ui-button zc-file-ref", "data-path": file.path },
-        line === undefined ? name : `${name}:${line}`);
-      chip.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, line));
-      return chip;
-    }),
-  );
 }
