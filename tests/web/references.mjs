@@ -53,7 +53,7 @@ try {
     const page = await context.newPage();
     await page.goto(`${url}/d/${book}/c/c1`);
     await ready(page, "index");
-    const chips = ".zc-thread[data-thread='c1'] .zc-refs .zc-ref";
+    const chips = ".zc-thread[data-thread='c1'] .zc-message[data-author='agent'] .zc-refs .zc-ref";
     await seen.step(`chips_${width}`, async () => {
       await page.waitForSelector(chips, { timeout: 30000 });
       return page.$$eval(chips, (nodes) => nodes.map((chip) => chip.textContent));
@@ -69,6 +69,22 @@ try {
       await ready(page, "index");
       await inView(page, block);
       return new URL(page.url()).pathname.endsWith("/p/index");
+    });
+    // `pick` from the reply field: the next click on a block of the page names it.
+    await seen.step(`picked_${width}`, async () => {
+      const thread = ".zc-thread[data-thread='c1']";
+      await page.click(`${thread} .zc-pick`);
+      await page.waitForSelector("body.zc-picking", { state: "attached", timeout: 30000 });
+      const target = await page.waitForSelector(`article.page [data-block="${block}"]`, { timeout: 30000 });
+      await target.scrollIntoViewIfNeeded();
+      await target.click();
+      await page.waitForSelector(`${thread} .zc-picked-place`, { timeout: 30000 });
+      const chip = await page.textContent(`${thread} .zc-picked-place`);
+      await page.fill(`${thread} .zc-composer textarea`, `Picked at ${width}`);
+      await page.click(`${thread} .zc-composer .zc-send`);
+      await page.waitForSelector(`${thread} .zc-picked-place`, { state: "detached", timeout: 30000 });
+      const sent = (await rpc(page, "comment.list", { document: book }))[0].replies.at(-1);
+      return { chip, body: sent.body, refs: sent.refs.map((ref) => [ref.page, ref.anchor.type, ref.anchor.block === block]) };
     });
     await context.close();
   }

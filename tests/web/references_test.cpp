@@ -1,5 +1,6 @@
-// A message's references as chips that go to their place, in a real browser against a
-// real `zenip server run`, at the three widths the pages are made for.
+// A message's references as chips that go to their place, and a place picked for the
+// reply, in a real browser against a real `zenip server run`, at the three widths the
+// pages are made for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,8 @@ TEST(ReferencesInTheBrowser, ChipsGoToTheirPlaces) {
     expected.push_back({"chips_" + width, R"j(["[1] Welcome · a block","[2] Setup","[3] Diagrams · node Stop"])j"});
     expected.push_back({"diagram_chip_" + width, "true"});
     expected.push_back({"block_chip_" + width, "true"});
+    expected.push_back({"picked_" + width, R"j({"chip":"Welcome · this paragraph×","body":"Picked at )j" + width +
+                                               R"j(","refs":[["index","block",true]]})j"});
   }
   expect_steps(seen, expected);
 }

@@ -5,7 +5,7 @@
 import { el } from "../dom";
 import { DictationHelper } from "./dictation";
 import type { DictationPlace } from "./dictation";
-import type { Attachment } from "./threads";
+import type { Anchor, Attachment } from "./threads";
 import { upload } from "./upload";
 
 export interface ComposerOptions {
@@ -13,14 +13,27 @@ export interface ComposerOptions {
   send: string;
   body: string;
   onInput(body: string): void;
-  onSend(body: string, attachments: string[]): Promise<void>;
+  // `places`: the places picked for the message, as references the server numbers.
+  onSend(body: string, attachments: string[], places: PickedPlace[]): Promise<void>;
   onCancel?: () => void;
+  // Points at a place of the page for the message (`pick`).
+  onPick?: () => void;
   // Where a dictated paste goes, for its clean-up: the document beside the field and
   // the conversation (none for a new one).
   dictation?: () => DictationPlace;
 }
 
+// A place picked for the message being written (`pick`): sent as one reference.
+export interface PickedPlace {
+  page: string;
+  diagram?: string;
+  anchor: Anchor;
+  label: string;
+}
+
 export class Composer {
+  private readonly places: PickedPlace[] = [];
+  private readonly placeChips = el("ul", { class: "zc-picked" });
   readonly root: HTMLElement;
   readonly field: HTMLTextAreaElement;
   private readonly chips = el("ul", { class: "zc-attachments" });
@@ -58,14 +71,34 @@ export class Composer {
     attachButton.addEventListener("click", () => picker.click());
     this.sendButton = el("button", { type: "button", class: "ui-button zc-send" }, options.send);
     this.sendButton.addEventListener("click", () => void this.send());
-    const buttons = el("div", { class: "zc-buttons" }, attachButton, picker, this.sendButton);
+    const buttons = el("div", { class: "zc-buttons" }, attachButton, picker);
+    if (options.onPick !== undefined) {
+      const pickButton = el("button", { type: "button", class: "ui-button zc-pick", title: "Then click a block or a diagram node of the page" }, "Pick a place");
+      pickButton.addEventListener("click", () => options.onPick?.());
+      buttons.append(pickButton);
+    }
+    buttons.append(this.sendButton);
     if (options.onCancel !== undefined) {
       const cancel = el("button", { type: "button", class: "ui-button zc-cancel" }, "Cancel");
       cancel.addEventListener("click", () => options.onCancel?.());
       buttons.append(cancel);
     }
     this.dictation = options.dictation === undefined ? undefined : new DictationHelper(this.field, options.dictation);
-    this.root = el("div", { class: "zc-composer" }, this.field, this.dictation?.bar ?? null, this.chips, this.status, buttons);
+    this.root = el("div", { class: "zc-composer" }, this.field, this.dictation?.bar ?? null, this.placeChips, this.chips, this.status, buttons);
+  }
+
+  // Takes a picked place into the message, shown as a chip the human can take out.
+  addPlace(place: PickedPlace): void {
+    this.places.push(place);
+    const remove = el("button", { type: "button", class: "ui-button zc-remove", "aria-label": `Take out ${place.label}` }, "×");
+    const chip = el("li", { class: "zc-picked-place" }, place.label, remove);
+    remove.addEventListener("click", () => {
+      const at = this.places.indexOf(place);
+      if (at >= 0) this.places.splice(at, 1);
+      chip.remove();
+    });
+    this.placeChips.append(chip);
+    this.field.focus();
   }
 
   focus(): void {
@@ -138,10 +171,13 @@ export class Composer {
       await this.options.onSend(
         body,
         this.attached.map((attachment) => attachment.id),
+        [...this.places],
       );
       this.field.value = "";
       this.attached.length = 0;
       this.chips.replaceChildren();
+      this.places.length = 0;
+      this.placeChips.replaceChildren();
     } catch (error) {
       this.status.textContent = error instanceof Error ? error.message : String(error);
     } finally {

@@ -273,6 +273,62 @@ class Conversations {
     navigate(`/d/${encodeURIComponent(shown.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`);
   }
 
+  // ---- picking a place (`pick`)
+
+  // Selected words are taken at once; else the next click on a block of the page or a
+  // node of a diagram is the place (Escape gives up). It goes to the open thread's
+  // reply, or begins a new conversation on it.
+  pickPlace(): void {
+    const words = wordsOfSelection(window.getSelection());
+    const chosen = words === undefined ? undefined : this.spotHere(words.anchor, `“${words.anchor.quote ?? ""}”`);
+    if (chosen !== undefined) {
+      this.takePicked(chosen);
+      return;
+    }
+    if (this.shown === undefined) return;
+    document.body.classList.add("zc-picking");
+    const stop = (): void => {
+      document.body.classList.remove("zc-picking");
+      document.removeEventListener("click", onClick, true);
+      document.removeEventListener("keydown", onKey, true);
+    };
+    const onKey = (event: KeyboardEvent): void => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      stop();
+    };
+    const onClick = (event: MouseEvent): void => {
+      const target = event.target instanceof Element ? event.target : null;
+      const spot = target === null ? undefined : this.spotAt(target);
+      if (spot === undefined) return;
+      event.preventDefault();
+      event.stopPropagation();
+      stop();
+      this.takePicked(spot);
+    };
+    document.addEventListener("click", onClick, true);
+    document.addEventListener("keydown", onKey, true);
+  }
+
+  private spotAt(target: Element): Spot | undefined {
+    const node = target.closest(".zc-choosable");
+    if (node !== null) return this.choosers.get(node)?.();
+    const block = target.closest<HTMLElement>("article.page .page-content > [data-block]");
+    if (block === null) return undefined;
+    const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
+    return this.spotHere({ type: "block", block: block.dataset["block"] ?? "" }, `this ${kind}`);
+  }
+
+  private takePicked(spot: Spot): void {
+    const open = Array.from(this.views.values()).find((view) => view.isOpen);
+    if (open === undefined) {
+      this.openNew(spot, "", true);
+      return;
+    }
+    const title = this.pages.find((page) => page.id === spot.page)?.title ?? spot.page;
+    open.addPlace({ page: spot.page, anchor: spot.anchor, label: `${title} · ${spot.label}`, ...(spot.diagram === undefined ? {} : { diagram: spot.diagram }) });
+  }
+
   // ---- threads by address
 
   // `shownNext`: the reading pages are about to show the document by themselves.
@@ -722,6 +778,11 @@ export function startConversations(): Conversations {
 
 export function conversationsPageShown(document: string, view: PageView, article: HTMLElement, drawn: Promise<void>): void {
   conversations?.pageShown(document, view, article, drawn);
+}
+
+// Points at a place for the open reply or for a new conversation (see pickPlace).
+export function pickForReply(): void {
+  conversations?.pickPlace();
 }
 
 // Shows a thread of a document, as its address "/d/<document>/c/<thread>" would.

@@ -4,6 +4,8 @@
 // update from the server redraws the messages only, so the reply being typed stays.
 import { el } from "../dom";
 import { Composer } from "./composer";
+import type { PickedPlace } from "./composer";
+import { pick } from "./pick";
 import { ruleNotes } from "./dictation";
 import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Asked, Message, PageTitle, Thread } from "./threads";
@@ -121,6 +123,11 @@ export class ThreadView {
     this.ensureComposer().focus();
   }
 
+  // A place picked for the reply being written.
+  addPlace(place: PickedPlace): void {
+    this.ensureComposer().addPlace(place);
+  }
+
   // Every event of the document updates every thread of the panel, so each part is drawn
   // again only when what it shows changed: a part replaced between the press and the
   // release of a button under the pointer swallows the click.
@@ -215,14 +222,15 @@ export class ThreadView {
       send: "Send reply",
       body: loadReplyDraft(id),
       onInput: (body) => saveReplyDraft(id, body),
-      onSend: async (body, attachments) => {
-        const answer = await replyTo(id, body, attachments);
+      onSend: async (body, attachments, places) => {
+        const answer = await replyTo(id, body, attachments, places);
         saveReplyDraft(id, "");
         const sent = answer.replies[answer.replies.length - 1];
         if (sent !== undefined) this.composer?.dictation?.sent(body, id, sent.id);
         this.actions.changed(answer);
       },
       dictation: () => ({ document: this.thread.document_id, conversation: id }),
+      onPick: () => pick(),
     });
     this.body.append(this.suggestions, this.composer.root);
     return this.composer;

@@ -168,8 +168,15 @@ export function startThread(
   return call<Thread>("comment.add", params);
 }
 
-export const replyTo = (thread: string, body: string, attachments: string[]): Promise<Thread> =>
-  call("comment.reply", { comment: thread, body, author: "user", attachments });
+// `places`: picked places, each sent as a reference the server numbers.
+export const replyTo = (thread: string, body: string, attachments: string[], places: Spot[] = []): Promise<Thread> =>
+  call("comment.reply", {
+    comment: thread,
+    body,
+    author: "user",
+    attachments,
+    refs: places.map((place) => ({ page: place.page, ...(place.diagram === undefined ? {} : { diagram: place.diagram }), anchor: place.anchor })),
+  });
 
 export const editMessage = (thread: string, reply: string | undefined, body: string): Promise<Thread> =>
   call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" });
