@@ -10,6 +10,10 @@ import { queueBlockNode } from "../queues/queue_block";
 import { httpCardNode } from "../requests/http_card";
 import { figmaBlockNode } from "../views/figma_block";
 import { embedBlockNode, viewBlockNode } from "../views/live_blocks";
+import { mountProgressBlocks } from "../views/progress_block";
+import { pullBlockNode } from "../github/pull_card";
+import { pluginBlockNode } from "../plugins/plugin_block";
+import { builtinKinds } from "../views/page";
 
 interface MessageBlock {
   index: number;
@@ -43,8 +47,20 @@ function drawBlock(node: HTMLElement, block: MessageBlock, place: MessageBlockPl
     // Sent from the message: its exchanges are kept under the thread, message and block.
     const at = { document: place.document, page: "", thread: place.thread, message: place.message, block: String(block.index) };
     httpCardNode(node, plugin, at);
+  } else if (plugin.plugin === "progress") {
+    // Drawn and kept live as a page's progress block is.
+    const runs = el("div", { class: "block block-progress", "data-progress": block.source });
+    node.appendChild(runs);
+    mountProgressBlocks(node, place.document);
+  } else if (plugin.plugin === "github") {
+    pullBlockNode(node, plugin, place.document, "", place.openThread);
+  } else if (!builtinKinds.has(plugin.plugin)) {
+    const later: (() => Promise<void>)[] = [];
+    pluginBlockNode(node, plugin, { id: "", document_id: place.document }, `${place.message}/${block.index}`, later);
+    for (const task of later) void task();
+    return;
   } else node.appendChild(el("pre", { class: "zc-block-source" }, block.source));
-  if (plugin.error !== undefined && plugin.plugin !== "queue" && plugin.plugin !== "http") {
+  if (plugin.error !== undefined && plugin.plugin !== "queue" && plugin.plugin !== "http" && plugin.plugin !== "github") {
     node.appendChild(el("div", { class: "zc-block-error", role: "note" }, plugin.error));
   }
 }

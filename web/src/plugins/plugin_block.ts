@@ -93,7 +93,7 @@ function failure(plugin: PluginRender, message: string): HTMLElement {
   );
 }
 
-async function keepStyleInside(node: HTMLElement, plugin: PluginRender, page: PageView, key: string): Promise<void> {
+async function keepStyleInside(node: HTMLElement, plugin: PluginRender, page: PluginPage, key: string): Promise<void> {
   const url = (await styleUrls(page.document_id)).get(plugin.plugin);
   if (url === undefined) return;
   const response = await fetch(url);
@@ -115,7 +115,7 @@ async function mountBrowserHalf(
   node: HTMLElement,
   plugin: PluginRender,
   url: string,
-  page: PageView,
+  page: PluginPage,
   key: string,
 ): Promise<void> {
   try {
@@ -127,7 +127,10 @@ async function mountBrowserHalf(
 }
 
 // Fills `node` with the plugin block; work that waits (the module, the style) goes to `later`.
-export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: PageView, key: string, later: (() => Promise<void>)[]): void {
+// Where a plugin block stands: the page of a book, or a message (no page: "").
+export type PluginPage = Pick<PageView, "id" | "document_id">;
+
+export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: PluginPage, key: string, later: (() => Promise<void>)[]): void {
   node.dataset["plugin"] = plugin.plugin;
   if (plugin.trust !== undefined) {
     node.append(trustOffer(plugin, plugin.trust));

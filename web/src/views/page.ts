@@ -69,7 +69,7 @@ export function figureSlug(path: string): string {
 
 // The block kinds the pages or the server draw themselves; every other plugin block is
 // a plugin's own.
-const builtinKinds = new Set(["mermaid", "figma", "github", "http", "questions", "view", "setup", "queue", "progress", "embed", "glossary"]);
+export const builtinKinds = new Set(["mermaid", "figma", "github", "http", "questions", "view", "setup", "queue", "progress", "embed", "glossary"]);
 
 function blockNode(
   block: Block,
