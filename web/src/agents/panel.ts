@@ -23,11 +23,46 @@ interface Collaborator {
   task?: string;
   context_left?: number;
   left_at?: string;
-  channel?: { failures: number; last_error?: string };
+  channel?: { target?: string; failures: number; last_error?: string };
+  agent?: Identity;
 }
 
-// What herdr says the agent does, in the human's words.
-const stateWords: Record<string, string> = { asking: "waiting on a dialog" };
+// Who an agent is and where it runs, as it told the server.
+type Identity = Partial<Record<"label" | "kind" | "version" | "model" | "effort" | "name" | "cwd" | "repo" | "branch" | "workspace" | "tab" | "pane" | "terminal", string>>;
+
+// What herdr says the agent does, in the human's words; a state nobody reported is "unknown".
+const stateWords: Record<string, string> = { asking: "waiting on a dialog", blocked: "waiting on a dialog" };
+
+function stateWord(state: string | undefined): string {
+  return state === undefined || state === "" ? "unknown" : stateWords[state] ?? state;
+}
+
+// The identity shown when the human hovers over the agent.
+function identityText(agent: Identity | undefined): string {
+  if (agent === undefined) return "";
+  const tool = [agent.label ?? agent.kind, agent.version].filter((part) => part !== undefined).join(" ");
+  const model = [agent.model, agent.effort === undefined ? undefined : `${agent.effort} effort`].filter((part) => part !== undefined).join(", ");
+  const where = [agent.terminal, agent.workspace, agent.tab, agent.pane === undefined ? undefined : `pane ${agent.pane}`]
+    .filter((part) => part !== undefined)
+    .join(" · ");
+  const work = [agent.cwd, agent.repo === undefined ? undefined : `${agent.repo}${agent.branch === undefined ? "" : ` (${agent.branch})`}`]
+    .filter((part) => part !== undefined)
+    .join(" · ");
+  return [tool, model, where, work].filter((line) => line !== "").join("\n");
+}
+
+// The session's notifier: how pushes reach its lead.
+interface NotifierFacts {
+  delivered?: number;
+  failures?: number;
+  last_error?: string;
+}
+
+function notifierText(notifier: NotifierFacts | undefined): string {
+  if (notifier === undefined) return "";
+  if ((notifier.failures ?? 0) > 0 && notifier.last_error !== undefined) return `Delivery failing: ${notifier.last_error}`;
+  return `Agent attached (${notifier.delivered ?? 0})`;
+}
 
 interface Activity {
   document_id: string;
@@ -42,6 +77,7 @@ interface AgentList {
 }
 
 interface SessionAnswer {
+  notifier?: NotifierFacts;
   activities?: Activity[];
   documents?: { id: string; title: string }[];
 }
@@ -91,6 +127,11 @@ function pageMarks(list: Collaborator[], activities: Activity[]): ActivityMark[]
 export class AgentPanel {
   readonly root = el("aside", { class: "agent-panel", "aria-label": "Agents", hidden: "" });
   private readonly tree = el("ul", { class: "agent-tree" });
+  private readonly notifier = el("p", { class: "agent-notifier", role: "status" });
+  // The states herdr reported live (`agent_status`), by pane; "" for the agent that
+  // gets the session's pushes.
+  private readonly live = new Map<string, string>();
+  private last: { list: Collaborator[]; answer: SessionAnswer } | undefined;
   private readonly screen = el("section", { class: "agent-screen", hidden: "" });
   private session: string | undefined;
   private screenOf: string | undefined;
@@ -99,21 +140,41 @@ export class AgentPanel {
   private readonly heading = foldingHeading(this.root, "agents", "Agents");
 
   constructor() {
-    this.root.append(this.heading, this.tree, drawStartForm(() => this.session), this.screen);
+    this.root.append(this.heading, this.notifier, this.tree, drawStartForm(() => this.session), this.screen);
   }
 
   // Shows the agents of that session (none: the panel hides).
   show(session: string | undefined): void {
     if (session === this.session) return;
     this.session = session;
+    this.live.clear();
     this.closeScreen();
     void this.draw();
   }
 
   onEvent(event: ServerEvent): void {
     if (isKind(event, "session_updated") && event.session_id !== undefined && event.session_id === this.session) {
+      // The stored states are as new as any heard live before.
+      this.live.clear();
       void this.draw();
     }
+    if (event.kind === "agent_status" && event.session_id !== undefined && event.session_id === this.session) {
+      const status = event["status"];
+      const pane = event["pane"];
+      if (typeof status !== "string") return;
+      this.live.set(typeof pane === "string" ? pane : "", status);
+      if (this.last !== undefined) this.drawTree(this.last.list, this.last.answer);
+    }
+  }
+
+  // The live state of an agent when herdr reported one for its pane (or, for the lead,
+  // for the session's pushes), else its stored state.
+  private stateOf(agent: Collaborator): string | undefined {
+    const pane = agent.agent?.pane ?? agent.channel?.target;
+    const live = pane === undefined ? undefined : this.live.get(pane);
+    if (live !== undefined) return live;
+    if (agent.role === "lead" && this.live.has("")) return this.live.get("");
+    return agent.state;
   }
 
   private async draw(): Promise<void> {
@@ -137,7 +198,21 @@ export class AgentPanel {
     }
   }
 
+  // Brings the agent's terminal pane to the front (`session.reveal`); a failure shows on its row.
+  private async reveal(name: string, row: HTMLElement): Promise<void> {
+    const session = this.session;
+    if (session === undefined) return;
+    try {
+      await call("session.reveal", { target: session, name });
+    } catch (error) {
+      row.append(el("span", { class: "agent-warning", role: "status" }, error instanceof MethodError ? error.message : String(error)));
+    }
+  }
+
   private drawTree(list: Collaborator[], answer: SessionAnswer): void {
+    this.last = { list, answer };
+    this.notifier.textContent = notifierText(answer.notifier);
+    this.notifier.hidden = this.notifier.textContent === "";
     const titles = new Map((answer.documents ?? []).map((document) => [document.id, document.title]));
     const depth = depths(list);
     const rows = list.map((agent) => {
@@ -156,9 +231,15 @@ export class AgentPanel {
         name,
         el("span", { class: "agent-role" }, agent.role),
       );
-      if (!left && agent.state !== undefined) {
-        row.append(el("span", { class: "agent-state", "data-state": agent.state }, stateWords[agent.state] ?? agent.state));
+      if (!left) {
+        const state = this.stateOf(agent);
+        row.append(el("span", { class: "agent-state", "data-state": state ?? "unknown" }, stateWord(state)));
+        const reveal = el("button", { type: "button", class: "ui-button ui-quiet agent-reveal", "aria-label": `Bring ${agent.name}'s terminal to the front` }, "Terminal");
+        reveal.addEventListener("click", () => void this.reveal(agent.name, row));
+        row.append(reveal);
       }
+      const identity = identityText(agent.agent);
+      if (identity !== "") row.title = identity;
       if (left) row.append(el("span", { class: "agent-state" }, "left"));
       if (agent.task !== undefined) row.append(el("span", { class: "agent-task" }, agent.task));
       if (!left && agent.context_left !== undefined) {

@@ -1,0 +1,50 @@
+// The agents' side in a browser against a running zenip server with the stand-in
+// herdr, at 1400, 900 and 390 px: the session's notifier line, an agent's identity on
+// hover, and its state following herdr live (working, waiting on a dialog, done, idle).
+// Usage: node agent_states.mjs <web folder> <server url> <book id> <herdr scenario folder>
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready } from "./browser.mjs";
+
+const [webFolder, url, book, scenario] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const row = '.agent-panel .agent[data-name="claude"]';
+const stateIs = (page, text) =>
+  page.waitForFunction(([row, text]) => document.querySelector(`${row} .agent-state`)?.textContent === text, [row, text], {
+    timeout: 30000,
+  });
+
+try {
+  for (const width of [1400, 900, 390]) {
+    const context = await browser.newContext({ viewport: { width, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(`${url}/d/${book}/p/index`);
+    await ready(page, "index");
+    await page.waitForSelector(".agent-panel:not([hidden])", { timeout: 30000 });
+    // Narrow windows show the box folded to its badge: the human unfolds it.
+    if ((await page.getAttribute(".agent-panel", "data-folded")) !== null) await page.click(".agent-panel .float-heading button");
+    await seen.step(`panel_${width}`, async () => {
+      await page.waitForSelector(row, { timeout: 30000 });
+      const box = await page.$eval(".agent-panel", (node) => node.getBoundingClientRect().toJSON());
+      return {
+        notifier: await page.textContent(".agent-notifier"),
+        hover: (await page.getAttribute(row, "title"))?.includes("pane w1:p1") === true,
+        fits: box.left >= 0 && box.right <= width + 0.5,
+      };
+    });
+    await seen.step(`live_${width}`, async () => {
+      const shown = [];
+      for (const [status, word] of [["working", "working"], ["blocked", "waiting on a dialog"], ["done", "done"], ["idle", "idle"]]) {
+        writeFileSync(join(scenario, "w1:p1.status"), status);
+        await stateIs(page, word);
+        shown.push(word);
+      }
+      return shown;
+    });
+    await context.close();
+  }
+} finally {
+  await browser.close();
+}
+seen.print();

@@ -1,0 +1,53 @@
+// The agents' side in a real browser against a real `zenip server run` with the
+// stand-in herdr as the attached agent's terminal: the notifier line, the identity on
+// hover and the state following herdr live, at the three widths the pages are made for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/process.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(AgentStatesInTheBrowser, NotifierIdentityAndLiveState) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::TempDir scratch;
+  const auto scenario = scratch.path() / "scenario";
+  std::filesystem::create_directories(scenario);
+  std::ofstream(scenario / "w1:p1.status") << "idle";
+  WebServer server({{"HERDR_SCENARIO", scenario.string()}, {"HERDR_LOG", (scratch.path() / "herdr.log").string()}});
+  std::ofstream(server.home() / "config.toml")
+      << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-pane/herdr\"\n";
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "fixture");
+
+  process::Command attach;
+  attach.argv = {ZENIP_BINARY, "attach", "--session", "fixture", "--name", "claude"};
+  attach.env["ZENIP_HOME"] = server.home().string();
+  attach.env["ZENIP_URL"] = std::nullopt;
+  attach.env["HERDR_ENV"] = "1";
+  attach.env["HERDR_PANE_ID"] = "w1:p1";
+  attach.env["HERDR_SCENARIO"] = scenario.string();
+  attach.env["CLAUDE_CODE_SESSION_ID"] = "s-1";
+  attach.timeout = std::chrono::seconds(30);
+  auto attached = process::run(attach);
+  ASSERT_TRUE(attached.success()) << attached.stderr_text << attached.stdout_text;
+
+  auto seen = run_browser_script("agent_states.mjs", {server.url, book, scenario.string()});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"panel_" + width, R"j({"notifier":"Agent attached (0)","hover":true,"fits":true})j"});
+    expected.push_back({"live_" + width, R"j(["working","waiting on a dialog","done","idle"])j"});
+  }
+  expect_steps(seen, expected);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
