@@ -56,6 +56,16 @@ export class Composer {
         options.onCancel();
       }
     });
+    // Files dropped on the box are attached as pasted ones are.
+    this.field.addEventListener("dragover", (event) => {
+      if (event.dataTransfer?.types.includes("Files") === true) event.preventDefault();
+    });
+    this.field.addEventListener("drop", (event) => {
+      const files = Array.from(event.dataTransfer?.files ?? []);
+      if (files.length === 0) return;
+      event.preventDefault();
+      for (const file of files) void this.attach(file);
+    });
     this.field.addEventListener("paste", (event) => {
       const files = Array.from(event.clipboardData?.files ?? []);
       if (files.length === 0) return;

@@ -314,14 +314,19 @@ export class ThreadView {
       { class: "zc-message-attachments" },
       ...attachments.map((attachment) => {
         const address = `/api/attachments/${encodeURIComponent(attachment.id)}`;
-        const picture = attachment.mime.startsWith("image/")
+        const shown = attachment.mime.startsWith("image/")
           ? el("img", { class: "zc-picture", src: address, alt: attachment.name })
-          : null;
+          : attachment.mime.startsWith("video/")
+            ? el("video", { class: "zc-video", src: address, controls: "", preload: "metadata" })
+            : attachment.mime.startsWith("audio/")
+              ? el("audio", { class: "zc-audio", src: address, controls: "", preload: "metadata" })
+              : null;
         return el(
           "li",
           { "data-attachment": attachment.id },
-          picture,
+          shown,
           el("a", { href: address, target: "_blank", rel: "noopener" }, attachment.name),
+          el("span", { class: "zc-size" }, ` ${sizeText(attachment.size)}`),
         );
       }),
     );
@@ -429,4 +434,11 @@ export class ThreadView {
       this.status.textContent = failureOf(error);
     }
   }
+}
+
+// A file's size as people read it: 78 B, 12 KB, 3.4 MB.
+export function sizeText(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
 }
