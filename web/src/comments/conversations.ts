@@ -29,7 +29,7 @@ import {
   pagesOf,
   startThread,
 } from "./threads";
-import { ThreadView } from "./thread_view";
+import { ThreadView, threadName } from "./thread_view";
 import { loadSuggestionsSetting } from "./suggestions";
 import { followSession, followedSession, loadUnreadDotMode, sessionFactsEvent } from "./unread_dot";
 import { SessionSwitches } from "./session_switches";
@@ -77,6 +77,7 @@ class Conversations {
   );
   // The book's pages, by id and title, as the last answer named them.
   private pages: PageTitle[] = [];
+  private favorites: string[] = [];
   private readonly selectionButton: HTMLButtonElement;
   private newAfterLoad = false;
   private readonly choosers = new WeakMap<Element, () => Spot | undefined>();
@@ -183,6 +184,15 @@ class Conversations {
       if (event.document_id === list.document) void this.load(list);
       return;
     }
+    // The document's favourites (a thread's star) come with the document.
+    if (event.kind === "document_changed" && event.document_id === list.document) {
+      const favorites = (event["document"] as { favorites?: string[] } | undefined)?.favorites;
+      if (favorites !== undefined) {
+        this.favorites = favorites;
+        this.drawPanel();
+      }
+      return;
+    }
     // A hand back (the human's Send) counts the messages before it as delivered.
     if (event.kind === "review_submitted") {
       void this.load(list);
@@ -207,6 +217,7 @@ class Conversations {
           list.replaceAll(answer.threads);
           this.statuses = answer.statuses;
           this.pages = answer.pages;
+          this.favorites = answer.favorites;
         },
         () => {
           if (this.list !== list) return;
@@ -271,6 +282,11 @@ class Conversations {
     }
     this.placePending = place;
     navigate(`/d/${encodeURIComponent(shown.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`);
+  }
+
+  nameOf(id: string): string | undefined {
+    const thread = this.list?.threads.get(id);
+    return thread === undefined ? undefined : threadName(thread);
   }
 
   // ---- picking a place (`pick`)
@@ -422,6 +438,7 @@ class Conversations {
         changed: (t) => this.changed(t),
         openThread: (document, thread) => this.goToThread({ document, thread }),
         pages: () => this.pages,
+        isFavorite: (id) => this.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
       });
       this.views.set(thread.id, view);
@@ -778,6 +795,11 @@ export function startConversations(): Conversations {
 
 export function conversationsPageShown(document: string, view: PageView, article: HTMLElement, drawn: Promise<void>): void {
   conversations?.pageShown(document, view, article, drawn);
+}
+
+// A thread's name for the lists outside the panel (Favorites), when the shown document holds it.
+export function conversationName(id: string): string | undefined {
+  return conversations?.nameOf(id);
 }
 
 // Points at a place for the open reply or for a new conversation (see pickPlace).

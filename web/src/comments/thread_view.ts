@@ -11,7 +11,7 @@ import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Asked, Message, PageTitle, Thread } from "./threads";
 import { contextLine } from "./thread_context";
 import { byTime, noticeNode, noticeParts } from "./notices";
-import { deliverHeld, setAutoResolve, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
+import { deliverHeld, setAutoResolve, setFavorite, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { showsUnreadDot } from "./unread_dot";
 import { referenceChips } from "./reference_chips";
 import type { ConversationStatus } from "./statuses";
@@ -36,6 +36,8 @@ export interface ThreadActions {
   openThread(document: string, thread: string): void;
   // The book's pages, for what the thread is about.
   pages(): readonly PageTitle[];
+  // Whether the thread stands under the document's Favorites.
+  isFavorite(thread: string): boolean;
   // Shows a place of a page of the thread's document: a block, or the block that
   // draws a diagram.
   showPlace(page: string, block: string | undefined, diagram?: string): void;
@@ -371,7 +373,8 @@ export class ThreadView {
   private drawTools(): void {
     const thread = this.thread;
     this.drawAbout();
-    const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true, thread.auto_resolve === true]);
+    const favorite = this.actions.isFavorite(thread.id);
+    const tools = JSON.stringify([thread.status, this.statusShown, thread.no_check_ins === true, thread.auto_resolve === true, favorite]);
     // Tools that would come out the same stay, so a press on one is not lost to a redraw.
     if (tools === this.drawn.tools && this.tools.querySelector(".zc-resolve") !== null) return;
     this.drawn.tools = tools;
@@ -379,7 +382,9 @@ export class ThreadView {
     resolve.addEventListener("click", () => void this.run(() => setResolved(thread.id, thread.status !== "resolved")));
     const title = el("button", { type: "button", class: "ui-button zc-title" }, "Title");
     title.addEventListener("click", () => this.editTitle(title));
-    this.tools.replaceChildren(title, resolve, this.autoResolveSwitch());
+    const star = el("button", { type: "button", class: "ui-button zc-favorite", "aria-pressed": String(favorite) }, favorite ? "★ Favorite" : "☆ Favorite");
+    star.addEventListener("click", () => void this.run(() => setFavorite(thread.id, !favorite)));
+    this.tools.replaceChildren(title, resolve, star, this.autoResolveSwitch());
     if (this.statusShown) this.tools.append(this.checkInsSwitch());
   }
 

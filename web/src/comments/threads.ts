@@ -128,6 +128,8 @@ export interface Conversations {
   cursor: number;
   // The book's pages, by id and title: what a thread's context names.
   pages: PageTitle[];
+  // The document's favourites: page keys, and "#" with a thread's id.
+  favorites: string[];
 }
 
 export interface PageTitle {
@@ -141,12 +143,14 @@ export async function loadConversations(document: string): Promise<Conversations
     statuses?: Record<string, ConversationStatus>;
     cursor: number;
     book?: { pages: PageTitle[] };
+    favorites?: string[];
   }>("document.get", { target: document });
   return {
     threads: view.comments.filter((thread) => thread.status !== "pending"),
     statuses: view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses)),
     cursor: view.cursor,
     pages: (view.book?.pages ?? []).map((page) => ({ id: page.id, title: page.title })),
+    favorites: view.favorites ?? [],
   };
 }
 
@@ -189,6 +193,9 @@ export const setCheckIns = (thread: string, on: boolean): Promise<Thread> =>
 
 export const setAutoResolve = (thread: string, on: boolean): Promise<Thread> =>
   call("comment.auto_resolve", { target: thread, on });
+
+export const setFavorite = (thread: string, favorite: boolean): Promise<Thread> =>
+  call("comment.favorite", { comment: thread, favorite });
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
   call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });

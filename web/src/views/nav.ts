@@ -3,6 +3,7 @@
 // keys move through the visible entries; left and right fold and unfold a folder.
 import type { Book, BookPage, BookSection } from "../api";
 import { el } from "../dom";
+import { conversationName } from "../comments/conversations";
 import {
   archiveFolder,
   deleteArchivedFolder,
@@ -229,13 +230,21 @@ function favoriteFolderRow(book: Book, href: PageHref, entry: string, title: str
   return first === undefined ? el("span", attributes, title) : el("a", { ...attributes, href: href(first.id) }, title);
 }
 
-// The pinned pages and folders on top, in the human's order; a drag among them orders them.
+// A favourite conversation's row: its name, leading to its address.
+function favoriteThreadRow(document: string, thread: string): HTMLElement {
+  const name = conversationName(thread) ?? `Conversation ${thread.replace(/^c/, "")}`;
+  const href = `/d/${encodeURIComponent(document)}/c/${encodeURIComponent(thread)}`;
+  return el("li", { class: "nav-favorite" }, el("a", { class: "nav-page nav-favorite-thread", href, "data-favorite-row": `#${thread}` }, name));
+}
+
+// The pinned pages, folders and conversations on top, in the human's order; a drag among them orders them.
 function favoritesGroup(book: Book, href: PageHref, current: string, host: StepHost): HTMLElement | null {
   const titles = new Map(book.pages.map((page) => [page.id, page.title]));
   const folders = new Map(book.sections.map((section) => [`${section.id}/`, section.title]));
-  const pinned = host.favorites().filter((key) => titles.has(key) || folders.has(key));
+  const pinned = host.favorites().filter((key) => titles.has(key) || folders.has(key) || key.startsWith("#"));
   if (pinned.length === 0) return null;
   const items = pinned.map((key) => {
+    if (key.startsWith("#")) return favoriteThreadRow(host.document, key.slice(1));
     const folder = folders.get(key);
     const link =
       folder === undefined

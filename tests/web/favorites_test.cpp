@@ -1,0 +1,32 @@
+// A favourite conversation under Favorites in the page list, in a real browser against
+// a real `zenip server run`, at the three widths the pages are made for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+TEST(FavoritesInTheBrowser, AStarredConversationStandsUnderFavorites) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "fixture");
+
+  auto seen = run_browser_script("favorites.mjs", {server.url, book});
+  std::vector<StepSeen> expected;
+  for (const std::string width : {"1400", "900", "390"}) {
+    expected.push_back({"starred_" + width, R"j({"row":"Keep this one at )j" + width + R"j(","button":"★ Favorite"})j"});
+    expected.push_back({"opened_from_favorites_" + width, "true"});
+  }
+  expect_steps(seen, expected);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
