@@ -37,6 +37,7 @@ import type { Statuses } from "./statuses";
 import { groupRank, groupSummary } from "./statuses";
 import { reportAttention } from "../desktop/attention";
 import { setListeners } from "./listeners";
+import { setPanelView, viewChoices } from "./panel_views";
 
 interface ShownPage {
   document: string;
@@ -111,6 +112,8 @@ class Conversations {
     // Keeps the selection while the button is pressed.
     this.selectionButton.addEventListener("mousedown", (event) => event.preventDefault());
     this.selectionButton.addEventListener("click", () => this.commentOnSelection());
+    this.panel.querySelector(".zc-panel-head")?.after(viewChoices(this.panel));
+    setPanelView(this.panel, "sidebar");
     document.body.append(this.panel);
     selectionBar().append(this.selectionButton);
     floatDock().append(this.toggle);

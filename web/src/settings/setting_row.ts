@@ -128,6 +128,7 @@ function controlFor(spec: SettingControl, id: string, label: string, say: (text:
       inputmode: "numeric",
       min: spec.min === undefined ? undefined : String(spec.min),
       max: spec.max === undefined ? undefined : String(spec.max),
+      step: spec.step === undefined ? undefined : String(spec.step),
     });
     const node = el("span", { class: "setting-number" }, input, spec.unit === "" ? null : el("span", { class: "setting-unit" }, spec.unit));
     return { node, input, show: (value) => (input.value = shownValue(value)), read: () => (input.value.trim() === "" ? input.value : Number(input.value)) };

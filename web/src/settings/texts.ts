@@ -7,7 +7,7 @@ import { catalogueEntry } from "../shortcuts/catalogue";
 export type SettingControl =
   | { kind: "switch" }
   | { kind: "choice"; choices: Record<string, string> }
-  | { kind: "number"; unit: string; min?: number; max?: number }
+  | { kind: "number"; unit: string; min?: number; max?: number; step?: number }
   | { kind: "text"; placeholder?: string; mono?: boolean }
   | { kind: "list"; placeholder?: string }
   | { kind: "keys"; action: string }
@@ -48,7 +48,7 @@ export const settingTexts: Record<string, SettingText> = {
   "conversations.auto_send": { label: "Send to the agents at once", description: "New sessions pass your conversations to their agents as you write them; each session can switch it.", control: onOff },
   "conversations.auto_resolve": { label: "Agents resolve what they answered", description: "New sessions let their agents resolve a conversation once they have answered it; each session can switch it.", control: onOff },
   "conversations.suggestions": { label: "Suggested replies", description: "The short answers an agent offers show above the reply box.", control: onOff },
-  "conversations.floating_opacity": { label: "Floating conversation opacity", description: "How solid the floating conversation stays while the mouse is elsewhere.", control: { kind: "number", unit: "%", min: 10, max: 100 } },
+  "conversations.floating_opacity": { label: "Floating conversation opacity", description: "How solid the floating conversation stays while the mouse is elsewhere.", control: { kind: "number", unit: "%", min: 10, max: 100, step: 5 } },
   "conversations.unread_dot": { label: "Unread dot", description: "When the dot on a conversation with news shows.", control: { kind: "choice", choices: { always: "Always", "when-agents-done": "When the agents are done", never: "Never" } } },
   "conversations.check_ins": { label: "Check-ins", description: "An agent that rests without an answer is asked where it stands.", control: onOff },
   "conversations.check_in_minutes": { label: "Check-in times", description: "After how many minutes of quiet the three check-ins come, separated by spaces.", control: text("3 10 30") },
