@@ -14,10 +14,12 @@ export interface ComposerOptions {
   body: string;
   onInput(body: string): void;
   // `places`: the places picked for the message, as references the server numbers.
-  onSend(body: string, attachments: string[], places: PickedPlace[]): Promise<void>;
+  onSend(body: string, attachments: string[], places: PickedPlace[], to: string[]): Promise<void>;
   onCancel?: () => void;
   // Points at a place of the page for the message (`pick`).
   onPick?: () => void;
+  // The session's agents present now, by name: the human picks whom the message goes to.
+  agents?: () => string[];
   // Where a dictated paste goes, for its clean-up: the document beside the field and
   // the conversation (none for a new one).
   dictation?: () => DictationPlace;
@@ -33,6 +35,8 @@ export interface PickedPlace {
 
 export class Composer {
   private readonly places: PickedPlace[] = [];
+  // Whom the message goes to; none chosen: the server's own choice (the lead).
+  private readonly addressees = el("fieldset", { class: "zc-to", hidden: "" });
   private readonly placeChips = el("ul", { class: "zc-picked" });
   readonly root: HTMLElement;
   readonly field: HTMLTextAreaElement;
@@ -94,7 +98,27 @@ export class Composer {
       buttons.append(cancel);
     }
     this.dictation = options.dictation === undefined ? undefined : new DictationHelper(this.field, options.dictation);
-    this.root = el("div", { class: "zc-composer" }, this.field, this.dictation?.bar ?? null, this.placeChips, this.chips, this.status, buttons);
+    this.root = el("div", { class: "zc-composer" }, this.addressees, this.field, this.dictation?.bar ?? null, this.placeChips, this.chips, this.status, buttons);
+    this.drawAddressees();
+  }
+
+  // The agents to choose from, drawn again when they change; a choice made stays.
+  drawAddressees(): void {
+    const names = this.options.agents?.() ?? [];
+    const chosen = new Set(this.chosenAgents());
+    this.addressees.hidden = names.length < 2;
+    this.addressees.replaceChildren(
+      el("legend", {}, "To"),
+      ...names.map((name) => {
+        const box = el("input", { type: "checkbox", class: "ui-check zc-to-agent", value: name });
+        box.checked = chosen.has(name);
+        return el("label", { class: "zc-to-choice" }, box, ` ${name}`);
+      }),
+    );
+  }
+
+  private chosenAgents(): string[] {
+    return Array.from(this.addressees.querySelectorAll<HTMLInputElement>(".zc-to-agent:checked")).map((box) => box.value);
   }
 
   // Takes a picked place into the message, shown as a chip the human can take out.
@@ -182,6 +206,7 @@ export class Composer {
         body,
         this.attached.map((attachment) => attachment.id),
         [...this.places],
+        this.chosenAgents(),
       );
       this.field.value = "";
       this.attached.length = 0;

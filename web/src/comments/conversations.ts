@@ -175,7 +175,10 @@ class Conversations {
 
   onEvent(event: ServerEvent): void {
     if (sessionFactsEvent(event)) this.redrawPanel();
-    if (event.kind === "session_updated") this.switches.draw(followedSession());
+    if (event.kind === "session_updated") {
+      this.switches.draw(followedSession());
+      for (const view of this.views.values()) view.agentsChanged();
+    }
     if (event.kind === "listeners_changed") {
       setListeners(event["count"]);
       this.redrawPanel();
@@ -253,6 +256,7 @@ class Conversations {
   // The panel drawn again from the threads it holds, as when the dots' rules changed.
   redrawPanel(): void {
     this.switches.draw(followedSession());
+    for (const view of this.views.values()) view.agentsChanged();
     if (this.list !== undefined) this.drawPanel();
   }
 

@@ -12,7 +12,7 @@ import type { Asked, Message, PageTitle, Thread } from "./threads";
 import { contextLine } from "./thread_context";
 import { byTime, noticeNode, noticeParts } from "./notices";
 import { deliverHeld, setAutoResolve, setFavorite, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
-import { showsUnreadDot } from "./unread_dot";
+import { followedSession, showsUnreadDot } from "./unread_dot";
 import { referenceChips } from "./reference_chips";
 import type { ConversationStatus } from "./statuses";
 import type { StatusButton } from "./statuses";
@@ -125,6 +125,11 @@ export class ThreadView {
     this.ensureComposer().focus();
   }
 
+  // The session's agents changed: the reply's choice of addressees follows.
+  agentsChanged(): void {
+    this.composer?.drawAddressees();
+  }
+
   // A place picked for the reply being written.
   addPlace(place: PickedPlace): void {
     this.ensureComposer().addPlace(place);
@@ -224,8 +229,8 @@ export class ThreadView {
       send: "Send reply",
       body: loadReplyDraft(id),
       onInput: (body) => saveReplyDraft(id, body),
-      onSend: async (body, attachments, places) => {
-        const answer = await replyTo(id, body, attachments, places);
+      onSend: async (body, attachments, places, to) => {
+        const answer = await replyTo(id, body, attachments, places, to);
         saveReplyDraft(id, "");
         const sent = answer.replies[answer.replies.length - 1];
         if (sent !== undefined) this.composer?.dictation?.sent(body, id, sent.id);
@@ -233,6 +238,7 @@ export class ThreadView {
       },
       dictation: () => ({ document: this.thread.document_id, conversation: id }),
       onPick: () => pick(),
+      agents: () => presentAgents(),
     });
     this.body.append(this.suggestions, this.composer.root);
     return this.composer;
@@ -446,4 +452,9 @@ export function sizeText(bytes: number): string {
   if (bytes < 1024) return `${bytes} B`;
   if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
   return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+}
+
+// The agents of the followed session that have not left, by name.
+function presentAgents(): string[] {
+  return (followedSession()?.collaborators ?? []).filter((agent) => agent.left_at === undefined).map((agent) => agent.name);
 }

@@ -173,12 +173,13 @@ export function startThread(
 }
 
 // `places`: picked places, each sent as a reference the server numbers.
-export const replyTo = (thread: string, body: string, attachments: string[], places: Spot[] = []): Promise<Thread> =>
+export const replyTo = (thread: string, body: string, attachments: string[], places: Spot[] = [], to: string[] = []): Promise<Thread> =>
   call("comment.reply", {
     comment: thread,
     body,
     author: "user",
     attachments,
+    to,
     refs: places.map((place) => ({ page: place.page, ...(place.diagram === undefined ? {} : { diagram: place.diagram }), anchor: place.anchor })),
   });
 

@@ -1,0 +1,72 @@
+// Picking the agents a reply goes to, in a browser against a running zenip server, at
+// 1400, 900 and 390 px: with two agents in the session the reply box offers both under
+// "To", and the reply goes to the one the human ticked.
+// The agents are written into the store while the server is stopped.
+// Usage: node addressees.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+
+const [webFolder, url, book, zenip, home] = process.argv.slice(2);
+const seen = new Observations();
+const env = { ...process.env, ZENIP_HOME: home };
+delete env.ZENIP_URL;
+const call = async (method, params) => {
+  const response = await fetch(`${url}/api/rpc`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ method, params }),
+  });
+  return (await response.json()).result;
+};
+await call("comment.add", { document: book, body: "Who takes this?", page: "index", author: "user" });
+execFileSync(zenip, ["server", "stop"], { env });
+await until(() => !existsSync(join(home, "runtime.json")), "the stopped server's runtime file gone");
+const path = join(home, "state.json");
+const store = JSON.parse(readFileSync(path, "utf8"));
+store.sessions[0].collaborators = [
+  { name: "lead", role: "lead", agent: { pane: "w1:p7" }, color: "#CA8A04", joined_at: "2026-12-17T09:00:00Z" },
+  { name: "tester", role: "delegate", parent: "lead", agent: { pane: "w1:p8" }, color: "#2563EB", joined_at: "2026-12-17T09:01:00Z" },
+];
+writeFileSync(path, JSON.stringify(store));
+spawn(zenip, ["server", "run", "--port", new URL(url).port], { env, detached: true, stdio: "ignore" }).unref();
+await until(() => existsSync(join(home, "runtime.json")), "the new server's runtime file");
+for (const deadline = Date.now() + 30000; ; ) {
+  try {
+    if ((await call("status", {})) !== undefined) break;
+  } catch (error) {
+    if (Date.now() > deadline) throw error;
+  }
+  await new Promise((done) => setTimeout(done, 20));
+}
+
+const browser = await launch(webFolder);
+try {
+  for (const width of [1400, 900, 390]) {
+    const context = await browser.newContext({ viewport: { width, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(`${url}/d/${book}/c/c1`);
+    await ready(page, "index");
+    const box = ".zc-thread[data-thread='c1'].zc-open .zc-composer";
+    await seen.step(`to_${width}`, async () => {
+      await page.waitForSelector(`${box} .zc-to:not([hidden])`, { timeout: 30000 });
+      const offered = await page.$$eval(`${box} .zc-to-agent`, (nodes) => nodes.map((node) => node.value));
+      await page.check(`${box} .zc-to-agent[value="tester"]`);
+      await page.fill(`${box} textarea`, `For the tester at ${width}`);
+      await page.click(`${box} .zc-send`);
+      await page.waitForFunction(
+        (text) => Array.from(document.querySelectorAll(".zc-thread[data-thread='c1'] .zc-text")).some((node) => node.textContent === text),
+        `For the tester at ${width}`,
+        { timeout: 30000 },
+      );
+      const sent = (await rpc(page, "comment.list", { document: book }))[0].replies.at(-1);
+      const shown = await page.$eval(`${box} .zc-to`, (node) => node.getBoundingClientRect().toJSON());
+      return { offered, to: sent.to, fits: shown.right <= width + 0.5 };
+    });
+    await context.close();
+  }
+} finally {
+  await browser.close();
+}
+seen.print();
