@@ -396,6 +396,7 @@ struct OwnText {
   // The file its text's front matter shows, taken when the text is read: the rest of the
   // facts of a text read are made by the load's second round, beside its rendering.
   std::optional<std::string> linked_file;
+  std::uint64_t text_hash = 0;  // of `text`, taken beside the reads of its neighbours
   std::string link_text;  // the shown text this load rendered, when it holds a link mark
   // The facts this load made of its text, while their link targets and order are still
   // to be read (finish_facts, in the load's round beside its serial steps).
@@ -407,9 +408,10 @@ struct OwnText {
 };
 
 // The facts of a text that its page's rendering and outline entry need, given the file
-// its front matter shows (`linked_file`, markdown::front_matter_file of the text): the
-// link targets and order are left to finish_facts.
-OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::string> linked_file) {
+// its front matter shows (`linked_file`, markdown::front_matter_file of the text) and
+// the text's hash (text::fnv1a64): the link targets and order are left to finish_facts.
+OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::string> linked_file,
+                  std::uint64_t text_hash) {
   OwnFacts facts;
   if (!text) {
     facts.text_hash = text::fnv1a64("");
@@ -424,7 +426,7 @@ OwnFacts facts_of(const std::optional<std::string>& text, std::optional<std::str
   if (facts.linked_file) {
     if (auto block = markdown::front_matter_block(*text)) facts.front_matter = markdown::front_matter_fields(*block);
   }
-  facts.text_hash = text::fnv1a64(*text);
+  facts.text_hash = text_hash;
   facts.hash = text::hex16(facts.text_hash);
   facts.empty = page_is_empty(*text);
   return facts;
@@ -439,7 +441,8 @@ void finish_facts(OwnFacts& facts, const std::string& text, const std::filesyste
 // All the facts of a text at once, for a page an update reads.
 std::shared_ptr<const OwnFacts> whole_facts_of(const std::optional<std::string>& text,
                                                const std::filesystem::path& folder) {
-  auto facts = std::make_shared<OwnFacts>(facts_of(text, text ? markdown::front_matter_file(*text) : std::nullopt));
+  auto facts = std::make_shared<OwnFacts>(facts_of(text, text ? markdown::front_matter_file(*text) : std::nullopt,
+                                                   text ? text::fnv1a64(*text) : 0));
   if (text) finish_facts(*facts, *text, folder);
   return facts;
 }
@@ -982,16 +985,20 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
   prepared.reused.assign(count, 0);
   prepared.pages.resize(count);
   prepared.entries.resize(count);
+  // On one thread no other core can finish the texts' facts beside the serial steps that
+  // follow this round: they are finished here, while the page's text is in the cache.
+  const bool one_thread = threads_for(count) == 1;
   parallel_for(count, threads_for(count), [&](std::size_t i) {
     auto& own = own_[i];
     if (own.read && !own.facts) {
-      auto facts = std::make_shared<OwnFacts>(facts_of(own.text, own.linked_file));
+      auto facts = std::make_shared<OwnFacts>(facts_of(own.text, own.linked_file, own.text_hash));
       if (own.text) own.unfinished = facts.get();
       own.facts = std::move(facts);
     }
     auto& rendering = prepared.renderings[i];
     prepared.reused[i] = reuse(i, prepared.memos[i], rendering) ? 1 : 0;
     if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
+    if (one_thread) finish_own_facts(i, *rendering);
     const LinkedPage* linked = linked_page(i);
     const markdown::FrontMatter& front_matter = front_matter_of(i, *rendering, linked);
     Page& page = prepared.pages[i];
@@ -2043,11 +2050,28 @@ LoadedBook BookLoader::load() {
                             std::nullopt});
 
   // Each page file's id, and its facts: the earlier load's while its mark holds, else
-  // read from its text. A mark the walk left out is taken first, before any read.
+  // read from its text. A mark the walk left out is taken first, before any read. The
+  // texts read are hashed four at a time, while they are in the cache.
   ids_.resize(page_files_.size());
-  parallel_for(own_.size(), threads_for(own_.size()), [&](std::size_t i) {
-    ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
-    read_own_text(i);
+  constexpr std::size_t read_together = 4;
+  const std::size_t groups = (own_.size() + read_together - 1) / read_together;
+  parallel_for(groups, threads_for(own_.size()), [&](std::size_t group) {
+    const std::size_t first = group * read_together;
+    const std::size_t end = std::min(first + read_together, own_.size());
+    std::array<std::string_view, read_together> texts;
+    std::array<std::size_t, read_together> of;
+    std::size_t read = 0;
+    for (std::size_t i = first; i < end; ++i) {
+      ids_[i] = render::page_path_of_file(page_files_[i], book_.dir);
+      read_own_text(i);
+      if (own_[i].read && own_[i].text) {
+        texts[read] = *own_[i].text;
+        of[read++] = i;
+      }
+    }
+    std::array<std::uint64_t, read_together> hashes;
+    text::fnv1a64_each(std::span(texts.data(), read), std::span(hashes.data(), read));
+    for (std::size_t k = 0; k < read; ++k) own_[of[k]].text_hash = hashes[k];
   });
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;

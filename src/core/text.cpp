@@ -137,6 +137,37 @@ std::uint64_t fnv1a64_continue(std::uint64_t hash, std::string_view bytes) {
 
 std::string fnv1a64_hex(std::string_view bytes) { return hex16(fnv1a64(bytes)); }
 
+namespace {
+
+// Four texts' hashes over the length they share, then each one's rest.
+void fnv1a64_four(const std::string_view* texts, std::uint64_t* hashes) {
+  constexpr std::uint64_t prime = 0x100000001b3ULL;
+  const std::size_t shared = std::min({texts[0].size(), texts[1].size(), texts[2].size(), texts[3].size()});
+  const auto* a = reinterpret_cast<const unsigned char*>(texts[0].data());
+  const auto* b = reinterpret_cast<const unsigned char*>(texts[1].data());
+  const auto* c = reinterpret_cast<const unsigned char*>(texts[2].data());
+  const auto* d = reinterpret_cast<const unsigned char*>(texts[3].data());
+  std::uint64_t ha = fnv1a64_basis, hb = fnv1a64_basis, hc = fnv1a64_basis, hd = fnv1a64_basis;
+  for (std::size_t i = 0; i < shared; ++i) {
+    ha = (ha ^ a[i]) * prime;
+    hb = (hb ^ b[i]) * prime;
+    hc = (hc ^ c[i]) * prime;
+    hd = (hd ^ d[i]) * prime;
+  }
+  hashes[0] = fnv1a64_continue(ha, texts[0].substr(shared));
+  hashes[1] = fnv1a64_continue(hb, texts[1].substr(shared));
+  hashes[2] = fnv1a64_continue(hc, texts[2].substr(shared));
+  hashes[3] = fnv1a64_continue(hd, texts[3].substr(shared));
+}
+
+}  // namespace
+
+void fnv1a64_each(std::span<const std::string_view> texts, std::span<std::uint64_t> hashes) {
+  std::size_t at = 0;
+  for (; at + 4 <= texts.size(); at += 4) fnv1a64_four(texts.data() + at, hashes.data() + at);
+  for (; at < texts.size(); ++at) hashes[at] = fnv1a64(texts[at]);
+}
+
 std::string hex16(std::uint64_t value) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string out(16, '0');

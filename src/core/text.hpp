@@ -2,6 +2,7 @@
 // Small text helpers every area uses: UTF-8 checks and hashing.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ std::uint32_t fnv1a32(std::string_view bytes);
 std::uint64_t fnv1a64(std::string_view bytes);
 // FNV-1a 64 as 16 lower-case hexadecimal digits.
 std::string fnv1a64_hex(std::string_view bytes);
+// FNV-1a 64 of each text, `hashes[i]` of `texts[i]` (the spans of equal size). One
+// text's hash is a chain of multiplications each waiting for the one before; the
+// chains of four texts side by side take about the time of one.
+void fnv1a64_each(std::span<const std::string_view> texts, std::span<std::uint64_t> hashes);
 // A 64-bit number as 16 lower-case hexadecimal digits, leading zeros kept.
 std::string hex16(std::uint64_t value);
 

@@ -58,6 +58,21 @@ TEST(Fnv1a, KnownValues) {
   EXPECT_EQ(fnv1a64_hex("foobar"), "85944171f73967e8");
 }
 
+// Texts hashed side by side give each its own hash, whatever their lengths and count
+// (four at a time, then the rest one by one).
+TEST(Fnv1a, EachTextAsAlone) {
+  const std::string long_text(1000, 'x');
+  const std::vector<std::string_view> texts = {"foobar", "", "a", long_text, "\xff\xfe z", "foo", long_text.substr(3), "b"};
+  for (std::size_t count = 0; count <= texts.size(); ++count) {
+    std::vector<std::uint64_t> hashes(count, 0);
+    fnv1a64_each(std::span(texts.data(), count), hashes);
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(hashes[i], fnv1a64(texts[i])) << count << " texts, text " << i;
+  }
+  std::uint64_t foobar = 0;
+  fnv1a64_each(std::span(texts.data(), 1), std::span(&foobar, 1));
+  EXPECT_EQ(hex16(foobar), "85944171f73967e8");
+}
+
 TEST(Trim, UnicodeWhiteSpace) {
   EXPECT_EQ(trim("\xE3\x80\x80 x y\t\xC2\xA0"), "x y");
   EXPECT_EQ(trim("   "), "");
