@@ -86,6 +86,15 @@ try {
       const sent = (await rpc(page, "comment.list", { document: book }))[0].replies.at(-1);
       return { chip, body: sent.body, refs: sent.refs.map((ref) => [ref.page, ref.anchor.type, ref.anchor.block === block]) };
     });
+    // The same picking from the keyboard: `pick`'s default key, and Escape gives up.
+    await seen.step(`pick_key_${width}`, async () => {
+      await page.evaluate(() => document.activeElement?.blur());
+      await page.keyboard.press("Shift+Meta+KeyC");
+      await page.waitForSelector("body.zc-picking", { state: "attached", timeout: 30000 });
+      await page.keyboard.press("Escape");
+      await page.waitForSelector("body.zc-picking", { state: "detached", timeout: 30000 });
+      return true;
+    });
     await context.close();
   }
 } finally {

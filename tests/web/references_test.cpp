@@ -30,6 +30,7 @@ TEST(ReferencesInTheBrowser, ChipsGoToTheirPlaces) {
     expected.push_back({"block_chip_" + width, "true"});
     expected.push_back({"picked_" + width, R"j({"chip":"Welcome · this paragraph×","body":"Picked at )j" + width +
                                                R"j(","refs":[["index","block",true]]})j"});
+    expected.push_back({"pick_key_" + width, "true"});
   }
   expect_steps(seen, expected);
 }

@@ -55,10 +55,12 @@ import { focusViewsOn, loadShortcuts } from "./shortcuts/bindings";
 import { focusSwitch, focusViewsShown } from "./shortcuts/focus_views";
 import { runAction } from "./shortcuts/run_action";
 import { openWelcome } from "./tour/welcome";
+import { startStorageWarning } from "./storage_warning";
 
 const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
 view.before(sessionHead);
+const storageWarning = startStorageWarning(sessionHead);
 const tabSlot = byId("tabs");
 const connection = byId("connection");
 
@@ -680,6 +682,7 @@ new Channel({
     setListeners(hello.status["listeners"]);
     highestSeq = hello.cursor;
     setConnection("connected");
+    storageWarning.check();
     if (reconnected) refreshAll();
   },
   onEvent,

@@ -10,7 +10,7 @@ import { focusViewsOn } from "./bindings";
 import type { ShortcutAction } from "./catalogue";
 import { setFocusView } from "./focus_views";
 import { toggleUi } from "./hide_ui";
-import { pickKey } from "./pick_action";
+import { pick } from "../comments/pick";
 
 export interface ShortcutHost {
   // The book shown now, when one is.
@@ -36,7 +36,8 @@ export function runAction(action: ShortcutAction, host: ShortcutHost): boolean {
   const screen = host.screen();
   switch (action) {
     case "pick":
-      return pickKey();
+      pick();
+      return true;
     case "reopen_tab":
       return host.reopenTab();
     case "review_next":
