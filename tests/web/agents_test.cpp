@@ -45,9 +45,7 @@ TEST(AgentsInTheBrowser, TheTreeItsChangesAndThePaneText) {
   WebServer server;
   std::ofstream(server.home() / "config.toml")
       << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-panes/herdr\"\n";
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "fixture");
   // A lead that is retired by a second lead, which starts a delegate with a subagent.
   zenip_in_pane(server, "w1:p7", {"attach", "--session", "fixture", "--name", "first"});

@@ -17,9 +17,7 @@ TEST(FoldersInTheBrowser, MakeRenameMoveArchiveRestoreDelete) {
   zenip::testing::TempDir home;
   zenip::testing::ScopedEnv home_env("HOME", home.path().string());
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "folders");
 
   auto seen = run_browser_script("folders.mjs", {server.url, book, book_folder.string()});

@@ -24,9 +24,7 @@ TEST(HttpBlocksInTheBrowser, CardsShowPartsAndFindingsInPagesEmbedsAndMessages) 
   target.route("/ping", [](const TargetRequest&) { return TargetReply{200, {{"Content-Type", "text/plain"}}, "pong"}; });
   target.route("/pong", [](const TargetRequest&) { return TargetReply{201, {{"Content-Type", "text/plain"}}, "ok"}; });
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   std::ofstream(book_folder / "calls.md") << "# Calls\n\n## Requests\n\n```http\n### Ping it\n# @name ping\nGET "
                                           << target.url("/ping")
                                           << "\n\n### Odd one\nFETCH http://example.test/x\n\n"

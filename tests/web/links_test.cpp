@@ -17,9 +17,7 @@ TEST(LinksInTheBrowser, AMessagesPullRequestLinkOpensItsCard) {
   zenip::testing::ScopedEnv only("ZENIP_PATH_ONLY", "1");
   WebServer server;
   std::ofstream(server.home() / "config.toml") << "migrated = 1\n[github]\nenabled = true\n";
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "fixture");
   auto seen = run_browser_script("links.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
   expect_steps(seen, {

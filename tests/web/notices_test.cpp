@@ -15,9 +15,7 @@ namespace {
 TEST(NoticesInTheBrowser, EveryKindByItsTimeInItsWords) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "fixture");
 
   auto seen = run_browser_script("notices.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});

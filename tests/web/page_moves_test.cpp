@@ -20,9 +20,7 @@ TEST(PageMovesInTheBrowser, DragUndoRenameFavourites) {
   zenip::testing::TempDir home;
   zenip::testing::ScopedEnv home_env("HOME", home.path().string());
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   zenip::testing::write_text(book_folder / "guide" / "step.md", "---\nparent: setup.md\n---\n# Step\n");
   const std::string book = server.open(book_folder, "moves");
 

@@ -21,9 +21,7 @@ TEST(PagesInTheBrowser, MakeArchiveDeleteUndoRestore) {
   zenip::testing::ScopedEnv home_env("HOME", home.path().string());
   zenip::testing::ScopedEnv data_env("XDG_DATA_HOME", nullptr);
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   zenip::testing::write_text(book_folder / "templates" / "meeting.md", "## Agenda\n\nAgenda for {{title}}\n");
   const std::string book = server.open(book_folder, "pages");
 

@@ -16,9 +16,7 @@ namespace {
 TEST(ProgressInTheBrowser, ABlockFollowsARunAndStopsIt) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   std::ofstream(book_folder / "runs.md") << "# Runs\n\n```progress\nid: e2e\n```\n";
   const std::string book = server.open(book_folder, "fixture");
 

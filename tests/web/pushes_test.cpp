@@ -24,9 +24,7 @@ TEST(PushesInTheBrowser, MessagesRepliesChipsAndHeldReplies) {
   WebServer server;
   std::ofstream(server.home() / "config.toml")
       << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-pane/herdr\"\n";
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "fixture");
   for (const auto& [pane, extra] : {std::pair{"w1:p1", std::vector<std::string>{"--name", "lead"}},
                                     std::pair{"w1:p2", std::vector<std::string>{"--parent", "lead", "--name", "docs"}}}) {

@@ -30,9 +30,7 @@ void attach_in_pane(const WebServer& server, const std::string& pane, std::vecto
 TEST(QueuesInTheBrowser, TheBlockFollowsTheQueue) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   std::ofstream(book_folder / "queues.md") << "# Queues\n\n```queue\nname: merge\nmark: @@b\n```\n\n"
                                               "```queue\nmark: a\n```\n";
   const std::string book = server.open(book_folder, "fixture");

@@ -20,9 +20,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
   WebServer server;
   // The page list shows the plan progress of pages (off unless asked for).
   std::ofstream(server.home() / "config.toml") << "[appearance]\npage_progress = true\n";
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "fixture");
   const std::string diagram = server.open(book_folder / "flow.mmd", "fixture");
   // A session with newer activity is listed first.

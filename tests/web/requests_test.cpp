@@ -27,9 +27,7 @@ TEST(RequestsInTheBrowser, TheCardSendsRunsAndFollowsAgents) {
   target.route("/me", [](const TargetRequest&) { return TargetReply{200, {{"Content-Type", "text/plain"}}, "ada"}; });
   target.route("/gone", [](const TargetRequest&) { return TargetReply{404, {}, "no"}; });
   WebServer server;
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   std::ofstream(book_folder / "http-client.env.json") << R"({"dev": {"base": ")" << target.url("") << R"("}})";
   std::ofstream(book_folder / "http-client.private.env.json") << R"({"dev": {"key": "secret-key"}})";
   std::ofstream(book_folder / "requests.md")

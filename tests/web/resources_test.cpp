@@ -17,9 +17,7 @@ TEST(ResourcesInTheBrowser, ListedViewedSavedAndAConflictKeepsYourText) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   std::ofstream(server.home() / "config.toml") << "[flags]\nresource_edit = true\n";
-  auto book_folder = server.folder("book");
-  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
-                        std::filesystem::copy_options::recursive);
+  auto book_folder = server.fixture_book();
   std::ofstream(book_folder / "run.log") << "step 1 passed\nstep 2 failed\n";
   std::ofstream(book_folder / "notes.cfg") << "level = 1\n";
   std::ofstream(book_folder / "zenip.toml")

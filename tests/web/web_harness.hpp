@@ -102,6 +102,14 @@ class WebServer {
 
   const std::filesystem::path& home() const { return home_.path(); }
   std::filesystem::path folder(const std::string& name) const { return work_ / name; }
+  // A copy of the pages' fixture book (tests/fixtures/web/book) in the folder "book",
+  // for a test to open and change as it likes.
+  std::filesystem::path fixture_book() const {
+    auto book = folder("book");
+    std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book,
+                          std::filesystem::copy_options::recursive);
+    return book;
+  }
 
   // Opens a book folder or a diagram file in a session with `zenip open` (leaving the
   // tabs alone: the test's browser goes to the document itself); answers its id.
