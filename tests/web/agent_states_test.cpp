@@ -26,16 +26,7 @@ TEST(AgentStatesInTheBrowser, NotifierIdentityAndLiveState) {
   auto book_folder = server.fixture_book();
   const std::string book = server.open(book_folder, "fixture");
 
-  process::Command attach;
-  attach.argv = {ZENIP_BINARY, "attach", "--session", "fixture", "--name", "claude"};
-  attach.env["ZENIP_HOME"] = server.home().string();
-  attach.env["ZENIP_URL"] = std::nullopt;
-  attach.env["HERDR_ENV"] = "1";
-  attach.env["HERDR_PANE_ID"] = "w1:p1";
-  attach.env["HERDR_SCENARIO"] = scenario.string();
-  attach.env["CLAUDE_CODE_SESSION_ID"] = "s-1";
-  attach.timeout = std::chrono::seconds(30);
-  auto attached = process::run(attach);
+  auto attached = attach_with_scenario(server, scenario, "claude");
   ASSERT_TRUE(attached.success()) << attached.stderr_text << attached.stdout_text;
 
   auto seen = run_browser_script("agent_states.mjs", {server.url, book, scenario.string()});

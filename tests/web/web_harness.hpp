@@ -133,6 +133,22 @@ class WebServer {
   zenip::testing::TempDir work_;
 };
 
+// Attaches an agent `name` to session "fixture" from herdr pane `pane`, as the agent's
+// tool would from inside it, with the stand-in herdr playing `scenario`.
+inline process::Result attach_with_scenario(const WebServer& server, const std::filesystem::path& scenario,
+                                            const std::string& name, const std::string& pane = "w1:p1") {
+  process::Command attach;
+  attach.argv = {ZENIP_BINARY, "attach", "--session", "fixture", "--name", name};
+  attach.env["ZENIP_HOME"] = server.home().string();
+  attach.env["ZENIP_URL"] = std::nullopt;
+  attach.env["HERDR_ENV"] = "1";
+  attach.env["HERDR_PANE_ID"] = pane;
+  attach.env["HERDR_SCENARIO"] = scenario.string();
+  attach.env["CLAUDE_CODE_SESSION_ID"] = "s-1";
+  attach.timeout = std::chrono::seconds(30);
+  return process::run(attach);
+}
+
 // Runs a script of this folder with the arguments given; answers its JSON output.
 inline json::value run_browser_script(const std::string& script, const std::vector<std::string>& arguments) {
   process::Command command;
