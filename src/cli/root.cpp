@@ -40,16 +40,8 @@ CommandDef with_about(CommandDef cmd, std::string text) {
 }
 
 CommandDef build_attach() {
-  CommandDef attach = with_about(augment_attach_args(command("attach", "")),
-                                 "Be pushed what the human does, instead of waiting for it");
-  attach.long_about =
-      "Be pushed what the human does, instead of waiting for it.\n"
-      "\n"
-      "The pushes are typed into your herdr pane, so the herdr integration must be on\n"
-      "(`zenip integration enable herdr`); while it is off they wait, and attach says so.\n"
-      "Your permission requests and questions reach the human's pages only through your\n"
-      "tool's hooks: `zenip integration install claude` (or `opencode`).";
-  return attach;
+  return with_about(augment_attach_args(command("attach", "")),
+                    "Be pushed what the human does, instead of waiting for it");
 }
 
 CommandDef build_agent() {

@@ -178,15 +178,13 @@ TEST(BinaryHelpMore, IntegrationHelpTexts) {
       << root.stdout_text;
 }
 
-// What the hooks and herdr bring is told where an agent looks first: when it attaches.
-TEST(BinaryHelpMore, AttachSaysWhatHooksAndHerdrBring) {
+// attach has its about and no long about: what the hooks and herdr bring is told by
+// attach itself when it runs (its hints), not by its help.
+TEST(BinaryHelpMore, AttachHelpIsItsAboutAlone) {
   process::Result help = run_zenip({"attach", "--help"});
   ASSERT_EQ(help.exit_code, 0) << help.stderr_text;
-  for (const char* text : {"so the herdr integration must be on\n(`zenip integration enable herdr`)",
-                           "Your permission requests and questions reach the human's pages only through your\n"
-                           "tool's hooks: `zenip integration install claude`"}) {
-    EXPECT_TRUE(contains(help.stdout_text, text)) << text << "\n" << help.stdout_text;
-  }
+  EXPECT_TRUE(help.stdout_text.starts_with("Be pushed what the human does, instead of waiting for it\n\nUsage: zenip attach"))
+      << help.stdout_text;
 }
 
 TEST(BinaryHelpMore, ProgressRunUsageNamesTheSeparator) {
