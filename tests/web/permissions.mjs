@@ -184,7 +184,8 @@ try {
         }),
       );
       try {
-        const open = '.zp-request[data-state="open"]:visible';
+        // This width's own request: one decided just before may still be drawn open.
+        const open = `.zp-request[data-state="open"]:visible:has-text("notes-${width}.md")`;
         const shownCard = await page.waitForSelector(open, { timeout: 30000 });
         const box = await shownCard.evaluate((node) => node.getBoundingClientRect().toJSON());
         const shown = {
@@ -195,7 +196,8 @@ try {
           message_field: (await shownCard.$$(".zp-deny-message")).length,
         };
         const id = await shownCard.getAttribute("data-request");
-        await (await shownCard.$(".zp-main")).click();
+        // Found again at the click: the waiting list may draw the card anew meanwhile.
+        await page.click(`.zp-request[data-request="${id}"][data-state="open"]:visible .zp-main`);
         const answered = await Promise.race([asked, new Promise((done) => setTimeout(() => done(undefined), 30000))]);
         if (answered === undefined) throw new Error("the hook got no answer");
         const card = `.zp-request[data-request="${id}"][data-state="decided"]:visible`;
