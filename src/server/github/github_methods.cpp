@@ -22,6 +22,7 @@
 #include "server/github/pending_comments.hpp"
 #include "server/github/pull_cache.hpp"
 #include "server/github/work_folders.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
@@ -58,7 +59,8 @@ async::Task<std::variant<model::PullStatus, std::string>> fetch_outcome(Call& ca
                                                                         std::vector<stdfs::path> folders) {
   std::optional<std::string> failure;
   try {
-    co_return co_await fetch_pull_request(*call.runtime, max_age, std::move(pull), std::move(folders));
+    co_return co_await fetch_pull_request(call.state->features().pull_cards, *call.runtime, max_age, std::move(pull),
+                                          std::move(folders));
   } catch (const Error& error) {
     failure = error.message();
   }

@@ -12,6 +12,7 @@
 #include "server/async/runtime.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
@@ -92,11 +93,11 @@ ShowResult answer(std::string tab, bool shown, std::string raised, std::optional
 }
 
 async::Task<ShowResult> confirmed_in_browser(ServerState& state, std::uint64_t tab) {
-  auto holder = state.tabs.tab_holder(tab);
+  auto holder = state.features().tabs.tab_holder(tab);
   if (!holder) {
     // No browser is identified on this platform; that result is remembered too.
     holder = tabs::UnidentifiedBrowser{};
-    state.tabs.set_tab_holder(tab, *holder);
+    state.features().tabs.set_tab_holder(tab, *holder);
   }
   if (const auto* known = std::get_if<tabs::KnownBrowser>(&*holder)) {
     co_return answer("reused", true, "none", known->name, "raising a browser window is only implemented on macOS");
@@ -109,7 +110,7 @@ async::Task<ShowResult> confirmed_in_browser(ServerState& state, std::uint64_t t
 async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runtime, std::string document_id,
                                        bool front, bool launch) {
   const std::string address = state.server_url() + "/d/" + document_id;
-  tabs::ShowOutcome outcome = state.tabs.show_in_tab(document_id, front, launch);
+  tabs::ShowOutcome outcome = state.features().tabs.show_in_tab(document_id, front, launch);
   if (std::holds_alternative<tabs::ShowFound>(outcome)) co_return answer("reused", false, "none");
   if (auto* sent = std::get_if<tabs::ShowSent>(&outcome)) {
     const std::uint64_t tab = sent->tab;
@@ -117,7 +118,7 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
     if (!confirmed) {
       co_return answer("reused", false, "none", std::nullopt, "the tab did not confirm that it switched to the document");
     }
-    if (!state.tabs.tab_is_app(tab)) co_return co_await confirmed_in_browser(state, tab);
+    if (!state.features().tabs.tab_is_app(tab)) co_return co_await confirmed_in_browser(state, tab);
     auto failure = co_await ask_app_to_show(runtime, std::nullopt);
     if (!failure) co_return answer("reused", true, "tab", "zenip app");
     co_return answer("reused", true, "none", "zenip app", *failure);
@@ -137,7 +138,7 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
       launch_failure = error.message();
     }
     if (launched == Launch::launched) co_return answer("opened", true, "tab", "zenip app");
-    state.tabs.clear_pending_start();
+    state.features().tabs.clear_pending_start();
     std::string reason = launch_failure             ? *launch_failure
                          : launched == Launch::off ? std::string("desktop actions are off")
                                                    : std::string("no zenip app is installed, get it from ") +

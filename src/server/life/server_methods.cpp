@@ -5,6 +5,7 @@
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/features.hpp"
 #include "server/life/status.hpp"
 #include "server/state/server_state.hpp"
 
@@ -30,7 +31,7 @@ json::value ui_url(Call& call) {
 // own terminal.
 std::string written_status(ServerState& state) {
   std::string text = write_result_text(handle_status(state));
-  if (auto hook = state.unmatched_hooks.last(); hook && text.ends_with('}')) {
+  if (auto hook = state.features().unmatched_hooks.last(); hook && text.ends_with('}')) {
     text.pop_back();
     text += ",\"unmatched_hook\":";
     record::write_compact(text, *hook);

@@ -61,7 +61,7 @@ json::value kinds(api::Call& call) {
 
 async::Task<json::value> unfurl(api::Call& call) {
   auto params = api::read_params<model::UnfurlParams>(call.params);
-  auto& lookups = link_lookups();
+  auto& lookups = link_lookups(*call.state);
   if (params.fresh) lookups.forget(params.url);
   // One read of config.toml serves the kind and its switch.
   auto config = settings::load_config_or_default();

@@ -25,6 +25,7 @@
 #include "server/pushes/push_state.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/clock.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/waits/check_ins.hpp"
 #include "server/waits/met_conditions.hpp"
@@ -108,7 +109,7 @@ void ask_herdr_about_panes(ServerState& state, NotifierTicks& ticks) {
 }
 
 void release_held_pushes(ServerState& state) {
-  auto released = state.held_pushes.take([&](const std::string& session_id, const std::string& name) {
+  auto released = state.features().held_pushes.take([&](const std::string& session_id, const std::string& name) {
     auto agent = session_agent_by_name(state, session_id, name);
     return !agent || agent->left_at || !pushes::waits_on_dialog(*agent);
   });

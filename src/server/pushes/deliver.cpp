@@ -13,6 +13,7 @@
 #include "server/pushes/push_text.hpp"
 #include "server/pushes/recipients.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "skill/skill.hpp"
 
@@ -53,7 +54,7 @@ bool waits_on_dialog(const model::Collaborator& agent) {
 void hold_back_push(ServerState& state, std::string_view session_id, std::string_view name,
                     std::vector<PushEntry> entries) {
   log::info(deliver_target, "holding {} events for {}, it waits on a dialog", entries.size(), name);
-  state.held_pushes.append(std::string(session_id), std::string(name), std::move(entries));
+  state.features().held_pushes.append(std::string(session_id), std::string(name), std::move(entries));
 }
 
 SkillNotice skill_changed_notice(const model::Notifier& channel,

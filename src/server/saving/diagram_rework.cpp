@@ -17,6 +17,7 @@
 #include "server/saving/saving.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::saving {
@@ -31,9 +32,9 @@ constexpr std::size_t shown_diff_lines = 120;
 // The text the file had before the server's first write of the current stretch of
 // its writes; the current text when the server has not written it lately.
 std::string agents_last_version(ServerState& state, const std::filesystem::path& key, const std::string& current) {
-  std::lock_guard writing(state.own_writes.lock);
-  const auto found = state.own_writes.entries.find(key);
-  if (found == state.own_writes.entries.end() || found->second.texts.empty()) return current;
+  std::lock_guard writing(state.features().own_writes.lock);
+  const auto found = state.features().own_writes.entries.find(key);
+  if (found == state.features().own_writes.entries.end() || found->second.texts.empty()) return current;
   if (own_write_is_stale(found->second, OwnWriteClock::now())) return current;
   return found->second.texts.front();
 }

@@ -73,7 +73,7 @@ std::optional<model::PropertyKind> declared_kind(ServerState& state, std::string
 
 json::value handle_page_property(ServerState& state, const model::PagePropertyParams& params) {
   const std::string name = checked_property_name(params.name);
-  std::lock_guard moving(page_tree_lock());
+  std::lock_guard moving(page_tree_lock(state));
   const model::Document document = book_document(state, params.document);
   auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   const book::Page* page = pages::find_page_by_key(book->outline.pages, params.page);

@@ -7,6 +7,7 @@
 #include "server/conversations/thread_store.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/waits/conversation_status.hpp"
 #include "server/waits/status_cache.hpp"
@@ -100,11 +101,7 @@ bool LastStatuses::empty() {
   return snapshots_.empty();
 }
 
-LastStatuses& last_statuses_of(ServerState&) {
-  // One server state lives in a process; its memory of statuses lives as long.
-  static LastStatuses statuses;
-  return statuses;
-}
+LastStatuses& last_statuses_of(ServerState& state) { return state.features().last_statuses; }
 
 void check_in_on_quiet_threads(ServerState& state) {
   const time::Timestamp now = server_now();

@@ -388,7 +388,7 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
       }
       try {
         if (!book_files_pages_by_property(*state_, id)) continue;
-        std::lock_guard moving(page_tree_lock());
+        std::lock_guard moving(page_tree_lock(*state_));
         file_pages_by_property(*state_, id);
       } catch (const Error& error) {
         log::warn(watcher_target, "cannot file the pages of {}: {}", id, error.message());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/documents/own_writes.hpp"
+#include "server/features.hpp"
 #include "server/saving/page_edits.hpp"
 #include "server/saving/saving.hpp"
 #include "server/state/lookups.hpp"
@@ -15,8 +16,8 @@ namespace {
 class PageEdits : public SavingFixture {
  protected:
   bool recorded_as_own(const stdfs::path& file) {
-    std::lock_guard lock(server_.state->own_writes.lock);
-    return server_.state->own_writes.entries.contains(own_file_key(file));
+    std::lock_guard lock(server_.state->features().own_writes.lock);
+    return server_.state->features().own_writes.entries.contains(own_file_key(file));
   }
   model::Document document() { return *find_document_copy(*server_.state, document_); }
 };
