@@ -250,24 +250,14 @@ std::optional<std::filesystem::path> app_cli_path() {
   return std::nullopt;
 }
 
-void run_applescript(std::string_view script, const std::vector<std::string>& args) {
+void run_applescript(std::string_view script, const std::vector<std::string>&) {
   if (desktop_disabled()) {
     open_desktop_log("administrator: " + std::string(script));
     throw Error("desktop actions are off");
   }
-  process::Command command;
-  command.argv = {"osascript", "-e", "on run argv", "-e", std::string(script), "-e", "end run"};
-  command.argv.insert(command.argv.end(), args.begin(), args.end());
-  process::Result result;
-  try {
-    result = process::run(command);
-  } catch (const Error& error) {
-    throw Error(error.message());
-  }
-  if (result.exit_code != 0) {
-    std::string output = text::from_utf8_lossy(result.stderr_text);
-    throw Error(std::string(text::trim(output)));
-  }
+  // Linux has no script runner: the step fails as a missing program does, and nothing
+  // runs with administrator rights.
+  throw Error("osascript: command not found");
 }
 
 }  // namespace zenip::app

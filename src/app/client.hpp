@@ -60,8 +60,9 @@ bool app_binary_in_bundle(const std::filesystem::path& path);
 // bundle, else the one the running app names. Never fails.
 std::optional<std::filesystem::path> app_cli_path();
 
-// Runs a script with administrator rights through osascript; fails with "desktop
-// actions are off", the start failure, or the script's trimmed error output.
+// Runs a desktop script with administrator rights. Linux has no script runner: fails
+// with "desktop actions are off" when those are off, else as a missing program does
+// ("osascript: command not found"), running nothing.
 void run_applescript(std::string_view script, const std::vector<std::string>& args);
 
 }  // namespace zenip::app
