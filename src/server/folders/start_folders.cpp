@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/process.hpp"
@@ -183,8 +183,8 @@ std::optional<std::string> choose_start_folder() {
     if (fixed->empty()) return std::nullopt;
     return fixed;
   }
-  if (app::desktop_disabled()) {
-    app::open_desktop_log("choose folder");
+  if (app_client::desktop_disabled()) {
+    app_client::open_desktop_log("choose folder");
     throw Error("desktop actions are off");
   }
   // The desktop's own chooser first, where the session's bus offers the portal.

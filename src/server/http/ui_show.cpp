@@ -5,7 +5,7 @@
 #include <functional>
 #include <variant>
 
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "model/document_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
@@ -43,12 +43,12 @@ using ui_detail::Launch;
 // Starts zenip_app beside this program (with the home it needs). Once it runs, its
 // first page connects as a tab and the registry hands it the document noted as pending.
 Launch launch_desktop_app() {
-  switch (app::launch_app()) {
-    case app::LaunchOutcome::off:
+  switch (app_client::launch_app()) {
+    case app_client::LaunchOutcome::off:
       return Launch::off;
-    case app::LaunchOutcome::failed:
+    case app_client::LaunchOutcome::failed:
       return Launch::not_installed;
-    case app::LaunchOutcome::started:
+    case app_client::LaunchOutcome::started:
       break;
   }
   return Launch::launched;
@@ -65,7 +65,7 @@ std::function<void()> app_channel_work(std::optional<std::string> address, std::
       } else {
         message["raise"] = true;
       }
-      app::app_request(message);
+      app_client::app_request(message);
     } catch (const Error& error) {
       failure = error.message();
     }
@@ -73,8 +73,8 @@ std::function<void()> app_channel_work(std::optional<std::string> address, std::
 }
 
 async::Task<std::optional<std::string>> ask_app_to_show(async::Runtime& runtime, std::optional<std::string> address) {
-  if (app::desktop_disabled()) {
-    if (!address) app::open_desktop_log("raise app");
+  if (app_client::desktop_disabled()) {
+    if (!address) app_client::open_desktop_log("raise app");
     co_return std::string("desktop actions are off");
   }
   std::optional<std::string> failure;
