@@ -4,6 +4,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "core/log.hpp"
@@ -16,14 +17,32 @@
 
 namespace zenip::server::api {
 
-void MethodTable::add(std::string name, Handler handler) { rows_[std::move(name)] = Row{std::move(handler), {}, {}}; }
-
-void MethodTable::add_now(std::string name, ImmediateHandler handler) {
-  rows_[std::move(name)] = Row{{}, std::move(handler), {}};
+void MethodTable::add_row(const methods::Method& method, Row row) {
+  if (!methods::in_catalogue(method)) {
+    throw std::logic_error("the method `" + std::string(method.name) + "` is not in the catalogue");
+  }
+  if (!rows_.emplace(std::string(method.name), std::move(row)).second) {
+    throw std::logic_error("the method `" + std::string(method.name) + "` has two rows");
+  }
 }
 
-void MethodTable::add_written(std::string name, WrittenHandler handler) {
-  rows_[std::move(name)] = Row{{}, {}, std::move(handler)};
+void MethodTable::add(const methods::Method& method, Handler handler) {
+  add_row(method, Row{std::move(handler), {}, {}});
+}
+
+void MethodTable::add_now(const methods::Method& method, ImmediateHandler handler) {
+  add_row(method, Row{{}, std::move(handler), {}});
+}
+
+void MethodTable::add_written(const methods::Method& method, WrittenHandler handler) {
+  add_row(method, Row{{}, {}, std::move(handler)});
+}
+
+std::vector<std::string_view> MethodTable::names() const {
+  std::vector<std::string_view> out;
+  out.reserve(rows_.size());
+  for (const auto& [name, row] : rows_) out.push_back(name);
+  return out;
 }
 
 const MethodTable::Row* MethodTable::find(std::string_view name) const {

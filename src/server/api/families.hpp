@@ -1,7 +1,8 @@
 #pragma once
-// The method families of the table; each is one file that adds its rows
-// (dispatch.hpp says how). A new family adds its function here and one line to
-// method_table() in dispatch.cpp.
+// The method families of the table; each is one file that adds its rows against the
+// catalogue's entries (model/methods.hpp; dispatch.hpp says how). A new family adds its
+// entries to the catalogue, its function here and one line to method_table() in
+// dispatch.cpp.
 namespace zenip::server::api {
 
 class MethodTable;

@@ -83,10 +83,10 @@ async::Task<json::value> agent_products(Call& call) {
 }  // namespace
 
 void add_agent_control_methods(MethodTable& table) {
-  table.add("agent.control", agent_control);
-  table.add("agent.controls", agent_controls);
-  table.add("agent.start", agent_start);
-  table.add("agent.products", agent_products);
+  table.add(methods::agent_control, agent_control);
+  table.add(methods::agent_controls, agent_controls);
+  table.add(methods::agent_start, agent_start);
+  table.add(methods::agent_products, agent_products);
 }
 
 }  // namespace zenip::server::api

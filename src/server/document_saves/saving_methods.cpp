@@ -70,16 +70,16 @@ async::Task<json::value> page_property(Call& call) {
 }  // namespace
 
 void add_saving_methods(MethodTable& table) {
-  table.add("page.save", saving_method<model::PageSaveParams>(&document_saves::handle_page_save, &document_saves::write_save_result));
-  table.add("block.update",
+  table.add(methods::page_save, saving_method<model::PageSaveParams>(&document_saves::handle_page_save, &document_saves::write_save_result));
+  table.add(methods::block_update,
             saving_method<model::BlockUpdateParams>(&document_saves::handle_block_update, &document_saves::write_save_result));
-  table.add("task.check", task_check);
-  table.add("page.property", page_property);
-  table.add("diagram.save",
+  table.add(methods::task_check, task_check);
+  table.add(methods::page_property, page_property);
+  table.add(methods::diagram_save,
             saving_method<model::DiagramSaveParams>(&document_saves::handle_diagram_save, &document_saves::write_save_result));
-  table.add("diagram.rework", pool_method<model::DiagramReworkParams>(FailureCode::invalid_request,
+  table.add(methods::diagram_rework, pool_method<model::DiagramReworkParams>(FailureCode::invalid_request,
                                                                       &document_saves::handle_diagram_rework));
-  table.add("page.image_copy", saving_method<model::PageImageCopyParams>(&document_saves::handle_page_image_copy,
+  table.add(methods::page_image_copy, saving_method<model::PageImageCopyParams>(&document_saves::handle_page_image_copy,
                                                                          &document_saves::write_placed_picture));
 }
 

@@ -106,13 +106,13 @@ Handler closing_method(bool close) {
 }  // namespace
 
 void add_document_methods(MethodTable& table) {
-  table.add("document.open", document_open);
-  table.add("document.get", document_get);
-  table.add("document.list", document_list);
-  table.add("document.close", closing_method(true));
-  table.add("document.reopen", closing_method(false));
-  table.add("document.folds", document_folds);
-  table.add("document.reading", document_reading);
+  table.add(methods::document_open, document_open);
+  table.add(methods::document_get, document_get);
+  table.add(methods::document_list, document_list);
+  table.add(methods::document_close, closing_method(true));
+  table.add(methods::document_reopen, closing_method(false));
+  table.add(methods::document_folds, document_folds);
+  table.add(methods::document_reading, document_reading);
 }
 
 }  // namespace zenip::server::api

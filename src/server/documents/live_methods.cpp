@@ -47,10 +47,10 @@ async::Task<json::value> message_render(Call& call) {
 }  // namespace
 
 void add_live_methods(MethodTable& table) {
-  table.add("embed.fill", embed_fill);
-  table.add("embed.target", embed_target);
-  table.add("message.blocks", message_blocks);
-  table.add("message.render", message_render);
+  table.add(methods::embed_fill, embed_fill);
+  table.add(methods::embed_target, embed_target);
+  table.add(methods::message_blocks, message_blocks);
+  table.add(methods::message_render, message_render);
 }
 
 }  // namespace zenip::server::api

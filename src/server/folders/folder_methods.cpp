@@ -15,8 +15,8 @@ namespace {
 
 // One row: `Params` read, `handler` called on the pool, its result written.
 template <class Params, auto handler>
-void add_folder_row(MethodTable& table, std::string_view name) {
-  table.add(std::string(name), [](Call& call) -> async::Task<json::value> {
+void add_folder_row(MethodTable& table, const methods::Method& method) {
+  table.add(method, [](Call& call) -> async::Task<json::value> {
     auto params = read_params<Params>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request,
@@ -28,17 +28,17 @@ void add_folder_row(MethodTable& table, std::string_view name) {
 
 void add_folder_methods(MethodTable& table) {
   using namespace model;
-  add_folder_row<FolderCreateParams, folders::handle_folder_create>(table, "folder.create");
-  add_folder_row<FolderTitleParams, folders::handle_folder_title>(table, "folder.title");
-  add_folder_row<FolderTargetParams, folders::handle_folder_facts>(table, "folder.facts");
-  add_folder_row<FolderMoveParams, folders::handle_folder_move>(table, "folder.move");
-  add_folder_row<FolderUndoParams, folders::handle_folder_undo>(table, "folder.undo");
-  add_folder_row<FolderTargetParams, folders::handle_folder_archive>(table, "folder.archive");
-  add_folder_row<FolderTargetParams, folders::handle_folder_restore>(table, "folder.restore");
-  add_folder_row<FolderTargetParams, folders::handle_folder_delete>(table, "folder.delete");
-  add_folder_row<FolderTargetParams, folders::handle_folder_delete_archived>(table, "folder.delete_archived");
-  add_folder_row<FolderNameParams, folders::handle_folder_rename_dir>(table, "folder.rename_dir");
-  add_folder_row<FolderFavoriteParams, folders::handle_folder_favorite>(table, "folder.favorite");
+  add_folder_row<FolderCreateParams, folders::handle_folder_create>(table, methods::folder_create);
+  add_folder_row<FolderTitleParams, folders::handle_folder_title>(table, methods::folder_title);
+  add_folder_row<FolderTargetParams, folders::handle_folder_facts>(table, methods::folder_facts);
+  add_folder_row<FolderMoveParams, folders::handle_folder_move>(table, methods::folder_move);
+  add_folder_row<FolderUndoParams, folders::handle_folder_undo>(table, methods::folder_undo);
+  add_folder_row<FolderTargetParams, folders::handle_folder_archive>(table, methods::folder_archive);
+  add_folder_row<FolderTargetParams, folders::handle_folder_restore>(table, methods::folder_restore);
+  add_folder_row<FolderTargetParams, folders::handle_folder_delete>(table, methods::folder_delete);
+  add_folder_row<FolderTargetParams, folders::handle_folder_delete_archived>(table, methods::folder_delete_archived);
+  add_folder_row<FolderNameParams, folders::handle_folder_rename_dir>(table, methods::folder_rename_dir);
+  add_folder_row<FolderFavoriteParams, folders::handle_folder_favorite>(table, methods::folder_favorite);
 }
 
 }  // namespace zenip::server::api

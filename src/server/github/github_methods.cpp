@@ -167,14 +167,14 @@ json::value github_preview(ServerState& state, const model::PullParams& params) 
 }  // namespace
 
 void add_github_methods(MethodTable& table) {
-  table.add("github.pull", github_pull);
-  table.add("github.head", github_head);
-  table.add("github.ask", github_ask);
-  table.add("review.github_draft", pending_review_method("review.github_draft needs the message", github_draft));
-  table.add("review.github_comment",
+  table.add(methods::github_pull, github_pull);
+  table.add(methods::github_head, github_head);
+  table.add(methods::github_ask, github_ask);
+  table.add(methods::review_github_draft, pending_review_method("review.github_draft needs the message", github_draft));
+  table.add(methods::review_github_comment,
             pending_review_method("review.github_comment needs the place", github_comment, true));
-  table.add("review.github_remove", pending_review_method("review.github_remove needs the message", github_remove));
-  table.add("review.github_preview", pending_review_method("", github_preview));
+  table.add(methods::review_github_remove, pending_review_method("review.github_remove needs the message", github_remove));
+  table.add(methods::review_github_preview, pending_review_method("", github_preview));
 }
 
 }  // namespace zenip::server::api

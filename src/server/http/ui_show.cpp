@@ -162,6 +162,6 @@ async::Task<json::value> ui_show_method(api::Call& call) {
 
 }  // namespace
 
-void add_ui_methods(api::MethodTable& table) { table.add("ui.show", ui_show_method); }
+void add_ui_methods(api::MethodTable& table) { table.add(methods::ui_show, ui_show_method); }
 
 }  // namespace zenip::server::http

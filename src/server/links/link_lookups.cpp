@@ -10,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "links/link_kind.hpp"
+#include "model/methods.hpp"
 #include "server/async/runtime.hpp"
 #include "server/async/signal.hpp"
 #include "server/features.hpp"
@@ -176,8 +177,8 @@ async::Task<std::optional<model::UnfurlResult>> LinkLookups::wait(std::shared_pt
 LinkLookups& link_lookups(ServerState& state) { return state.features().link_lookups; }
 
 void forget_links_after(ServerState& state, std::string_view method, const json::value& params) {
-  bool forget = method == "integration.disable" || method == "transition.finish";
-  if (method == "integration.enable") {
+  bool forget = method == methods::integration_disable.name || method == methods::transition_finish.name;
+  if (method == methods::integration_enable.name) {
     const json::value* id = nullptr;
     if (const auto* object = params.if_object()) id = object->if_contains("id");
     if (const auto* array = params.if_array(); array && !array->empty()) id = &array->front();

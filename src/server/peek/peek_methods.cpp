@@ -18,8 +18,8 @@ namespace {
 // temporary inside co_await twice, which is harmless for a closure that fits the
 // function wrapper's own storage.
 template <class Params, auto Handler>
-void add_peek_method(MethodTable& table, std::string name) {
-  table.add(std::move(name), [](Call& call) -> async::Task<json::value> {
+void add_peek_method(MethodTable& table, const methods::Method& method) {
+  table.add(method, [](Call& call) -> async::Task<json::value> {
     auto params = read_params<Params>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request,
@@ -30,11 +30,11 @@ void add_peek_method(MethodTable& table, std::string name) {
 }  // namespace
 
 void add_peek_methods(MethodTable& table) {
-  add_peek_method<model::PeekBrowseParams, peek::handle_peek_browse>(table, "peek.browse");
-  add_peek_method<model::PeekFileParams, peek::handle_peek_file>(table, "peek.file");
-  add_peek_method<model::PeekBranchesParams, peek::handle_peek_branches>(table, "peek.branches");
-  add_peek_method<model::PeekSwitchParams, peek::handle_peek_switch>(table, "peek.switch");
-  add_peek_method<model::PeekLinkParams, peek::handle_peek_link>(table, "peek.link");
+  add_peek_method<model::PeekBrowseParams, peek::handle_peek_browse>(table, methods::peek_browse);
+  add_peek_method<model::PeekFileParams, peek::handle_peek_file>(table, methods::peek_file);
+  add_peek_method<model::PeekBranchesParams, peek::handle_peek_branches>(table, methods::peek_branches);
+  add_peek_method<model::PeekSwitchParams, peek::handle_peek_switch>(table, methods::peek_switch);
+  add_peek_method<model::PeekLinkParams, peek::handle_peek_link>(table, methods::peek_link);
 }
 
 }  // namespace zenip::server::api

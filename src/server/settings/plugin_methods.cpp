@@ -53,9 +53,9 @@ async::Task<json::value> plugin_preview(Call& call) {
 }  // namespace
 
 void add_plugin_methods(MethodTable& table) {
-  table.add("plugins.trust", plugins_trust);
-  table.add("plugin.list", plugin_list);
-  table.add("plugin.preview", plugin_preview);
+  table.add(methods::plugins_trust, plugins_trust);
+  table.add(methods::plugin_list, plugin_list);
+  table.add(methods::plugin_preview, plugin_preview);
 }
 
 }  // namespace zenip::server::api
