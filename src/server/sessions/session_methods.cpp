@@ -9,6 +9,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/herdr/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "server/sessions/sessions.hpp"
@@ -30,13 +31,6 @@ Handler agent_reach_method(Reach reach) {
       return reach(*state, session_id, params.name);
     });
   };
-}
-
-async::Task<json::value> session_create(Call& call) {
-  auto params = read_params<model::SessionCreateParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return write_result(handle_session_create(*state, params)); });
 }
 
 async::Task<json::value> session_get(Call& call) {
@@ -69,7 +63,7 @@ Handler setting_method(Change change) {
 }  // namespace
 
 void add_session_methods(MethodTable& table) {
-  table.add(methods::session_create, session_create);
+  table.add(methods::session_create, pool_record<model::SessionCreateParams, handle_session_create>());
   table.add(methods::session_get, session_get);
   table.add(methods::session_list, session_list);
   table.add(methods::session_brief, setting_method<model::BriefParams>([](ServerState& state, const model::BriefParams& p) {
