@@ -9,8 +9,8 @@
 
 #include "server/control/agent_control.hpp"
 #include "server/control/catalog.hpp"
-#include "server/sessions/sessions.hpp"
 #include "server/features.hpp"
+#include "server/sessions/sessions.hpp"
 #include "server/state/server_state.hpp"
 
 namespace {

@@ -30,9 +30,9 @@
 #include "format/format.hpp"
 #include "search/fold.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/search/run_search.hpp"
 #include "server/search/search_index.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace {

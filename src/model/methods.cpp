@@ -1,8 +1,7 @@
 #include "model/methods.hpp"
 
-#include <algorithm>
 #include <array>
-#include <vector>
+#include <unordered_map>
 
 namespace zenip::methods {
 
@@ -220,15 +219,14 @@ constexpr std::array every = {
 std::span<const Method* const> all_methods() { return every; }
 
 const Method* find_method(std::string_view name) {
-  // Sorted by name once: the transports ask for every request.
-  static const std::vector<const Method*> by_name = [] {
-    std::vector<const Method*> sorted(every.begin(), every.end());
-    std::sort(sorted.begin(), sorted.end(), [](const Method* a, const Method* b) { return a->name < b->name; });
-    return sorted;
+  // Hashed once: the transports ask for every request.
+  static const std::unordered_map<std::string_view, const Method*> by_name = [] {
+    std::unordered_map<std::string_view, const Method*> table;
+    for (const Method* method : every) table.emplace(method->name, method);
+    return table;
   }();
-  auto found = std::lower_bound(by_name.begin(), by_name.end(), name,
-                                [](const Method* method, std::string_view key) { return method->name < key; });
-  return found != by_name.end() && (*found)->name == name ? *found : nullptr;
+  auto found = by_name.find(name);
+  return found == by_name.end() ? nullptr : found->second;
 }
 
 bool in_catalogue(const Method& method) {

@@ -37,6 +37,7 @@
 #include "server/search/search_cache.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/waits/check_ins.hpp"
+#include "server/waits/status_cache.hpp"
 #include "server/watches/checked_books.hpp"
 #include "server/watches/recent_writes.hpp"
 
@@ -73,7 +74,8 @@ class Features {
   // own lock, taken before the state lock.
   pushes::HeldPushes waiting_for_herdr;
   // The search indexes of the books and the folded texts of the conversations
-  // (search/search_cache.hpp); two locks of its own, taken after the state lock.
+  // (search/search_cache.hpp): the conversation text lock, taken while the state lock
+  // is held; the index lock, never held with the state lock.
   search::SearchCache search;
   // The HTTP request runner's store under http_dir (requests/runner_store.hpp): its
   // three locks of its own, none held with the state lock.
@@ -89,8 +91,11 @@ class Features {
   std::mutex pages_migration_lock;
   // The versions of settled resource files (documents/resource_versions.hpp).
   VersionTable resource_versions;
-  // The documents' statuses of the last check-in pass (waits/check_ins.hpp).
+  // The documents' statuses of the last check-in pass (waits/check_ins.hpp), and the
+  // conversations' statuses kept between passes (waits/status_cache.hpp), under the
+  // state lock.
   LastStatuses last_statuses;
+  StatusCache status_cache;
   // The pull request cards fetched through gh (github/pull_cache.hpp), and the
   // comments on their way to GitHub (github/pending_comments.hpp).
   PullCache pull_cards;

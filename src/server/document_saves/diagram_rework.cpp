@@ -15,9 +15,9 @@
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/document_saves/saving.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::document_saves {

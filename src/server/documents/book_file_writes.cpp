@@ -7,11 +7,11 @@
 #include "core/error.hpp"
 #include "merge/file_merge.hpp"
 #include "model/event_page.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/saver.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

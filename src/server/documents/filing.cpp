@@ -15,10 +15,10 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/saver.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

@@ -12,8 +12,8 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/state/saver.hpp"
 #include "server/features.hpp"
+#include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

@@ -21,13 +21,13 @@
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/state/lookups.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/saver.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

@@ -13,8 +13,8 @@
 #include "core/fs.hpp"
 #include "server/documents/desktop_files.hpp"
 #include "server/documents/resource_versions.hpp"
-#include "server/state/lookups.hpp"
 #include "server/features.hpp"
+#include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "settings/settings.hpp"
 

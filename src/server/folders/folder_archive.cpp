@@ -22,6 +22,7 @@
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/folders/folder_moves.hpp"
 #include "server/folders/folder_undo.hpp"
 #include "server/folders/folders.hpp"
@@ -31,7 +32,6 @@
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/saver.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "settings/edit.hpp"
 

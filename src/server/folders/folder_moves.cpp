@@ -17,12 +17,12 @@
 #include "server/documents/book_places.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/features.hpp"
 #include "server/folders/folders.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/saver.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::folders {

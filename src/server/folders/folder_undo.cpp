@@ -15,6 +15,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/folders/folder_moves.hpp"
 #include "server/state/saver.hpp"
 #include "core/trash.hpp"
@@ -22,7 +23,6 @@
 #include "server/pages/page_moves.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/state/commit.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::folders {

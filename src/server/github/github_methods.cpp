@@ -19,10 +19,10 @@
 #include "server/conversations/thread_changes.hpp"
 #include "model/review_params.hpp"
 #include "server/api/blocking_call.hpp"
+#include "server/features.hpp"
 #include "server/github/pending_comments.hpp"
 #include "server/github/pull_cache.hpp"
 #include "server/github/work_folders.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {

@@ -24,12 +24,12 @@
 #include "review/cache.hpp"
 #include "server/conversations/message_references.hpp"
 #include "server/conversations/reply.hpp"
+#include "server/features.hpp"
 #include "server/github/github_reviews.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

@@ -11,10 +11,10 @@
 #include "requests/http_client.hpp"
 #include "requests/transfer.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/http/file_response.hpp"
 #include "server/http_runner/http_place.hpp"
 #include "server/http_runner/http_runner.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {

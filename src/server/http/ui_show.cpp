@@ -10,9 +10,9 @@
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {

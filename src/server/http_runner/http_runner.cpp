@@ -6,11 +6,11 @@
 #include "requests/environments.hpp"
 #include "requests/private_values.hpp"
 #include "requests/send.hpp"
+#include "server/features.hpp"
 #include "server/http_runner/http_place.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/saver.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

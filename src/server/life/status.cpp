@@ -10,10 +10,10 @@
 #include "client/socket_path.hpp"
 #include "core/build_info.hpp"
 #include "server/app_key.hpp"
+#include "server/features.hpp"
 #include "server/persist/journal_file.hpp"
 #include "server/state/journal.hpp"
 #include "server/state/lookups.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {

@@ -19,11 +19,11 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/pages_migration.hpp"
+#include "server/features.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/pages.hpp"
 #include "server/pages/sub_pages.hpp"
 #include "server/state/commit.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

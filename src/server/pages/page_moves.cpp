@@ -22,8 +22,8 @@
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/state/commit.hpp"
 #include "server/features.hpp"
+#include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {

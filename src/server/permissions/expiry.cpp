@@ -1,11 +1,11 @@
 #include "server/permissions/expiry.hpp"
 
 #include "core/error.hpp"
+#include "server/features.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::permissions {

@@ -9,10 +9,10 @@
 #include "core/text.hpp"
 #include "integrations/tool_summary.hpp"
 #include "model/notice.hpp"
+#include "server/features.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/events.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/persist/ids.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "server/features.hpp"
 #include "server/github/github_push_lines.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/done_here_line.hpp"
@@ -11,7 +12,6 @@
 #include "server/reviews/review_push_lines.hpp"
 #include "server/sessions/collaborators.hpp"
 #include "server/state/lookups.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "settings/settings.hpp"
 

@@ -2,9 +2,9 @@
 
 #include "agent/herdr_availability.hpp"
 #include "core/log.hpp"
+#include "server/features.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/push_state.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pushes {

@@ -10,11 +10,11 @@
 #include "search/fold.hpp"
 #include "search/match.hpp"
 #include "search/snippet.hpp"
+#include "server/features.hpp"
 #include "server/search/search_cache.hpp"
 #include "server/search/search_index.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/lookups.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::search {

@@ -27,10 +27,10 @@
 #include "server/api/human_only.hpp"
 #include "server/api/rpc.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/socket/accept_failures.hpp"
 #include "server/socket/peer.hpp"
 #include "server/socket/socket_file.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::socket {

@@ -10,7 +10,6 @@
 #include "server/persist/journal_file.hpp"
 #include "server/persist/load.hpp"
 #include "server/state/journal.hpp"
-#include "server/waits/status_cache.hpp"
 
 namespace zenip::server {
 
@@ -48,7 +47,6 @@ ServerState::ServerState(std::filesystem::path path, Store store)
       reviews(std::make_shared<review::ReviewCache>()),
       plugins(installed_plugins(state_path)),
       plugin_host(beside_home(state_path, "logs"), beside_home(state_path, "plugins")),
-      status_cache(std::make_unique<StatusCache>()),
       store_(std::move(store)),
       features_(make_features(*this)) {}
 

@@ -57,8 +57,6 @@ class ReviewCache;
 
 namespace zenip::server {
 
-class StatusCache;
-
 // What the features keep for the life of the server (server/features.hpp).
 class Features;
 struct FeaturesDeleter {
@@ -139,9 +137,6 @@ class ServerState {
   std::atomic<std::uint64_t> commits{0};
   // What every commit changed, for the readers that follow it (under the state lock).
   StoreChanges store_changes;
-  // The conversations' statuses kept between passes (server/waits/status_cache.hpp),
-  // under the state lock.
-  const std::unique_ptr<StatusCache> status_cache;
   // What the journal's replay at load added to state.json, and what it kept aside.
   persist::Replay journal_replay;
 

@@ -5,9 +5,9 @@
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
 #include "server/conversations/thread_store.hpp"
+#include "server/features.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/waits/conversation_status.hpp"
 #include "server/waits/status_cache.hpp"
@@ -130,7 +130,7 @@ std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, 
     auto found = threads.find(document.id);
     const auto& own = found == threads.end() ? none : found->second;
     documents.push_back({document.id, document.session_id,
-                         state.status_cache->document_statuses(*store, state.store_changes, document, own, settings,
+                         state.features().status_cache.document_statuses(*store, state.store_changes, document, own, settings,
                                                                now)});
   }
   return documents;

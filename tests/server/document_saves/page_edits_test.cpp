@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "server/documents/own_writes.hpp"
-#include "server/features.hpp"
 #include "server/document_saves/page_edits.hpp"
 #include "server/document_saves/saving.hpp"
+#include "server/features.hpp"
 #include "server/state/lookups.hpp"
 #include "saving_fixture.hpp"
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <variant>
 
+#include "server/features.hpp"
 #include "server/http/file_response.hpp"
 #include "server/http/guard.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/http/router.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 

@@ -8,9 +8,9 @@
 #include <chrono>
 
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/tabs/tabs.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 

@@ -17,10 +17,10 @@
 #include "core/record.hpp"
 #include "model/event_comment.hpp"
 #include "server/conversations/thread_store.hpp"
+#include "server/features.hpp"
 #include "server/search/run_search.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
-#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::testing {
