@@ -8,8 +8,10 @@
 //   table.add(methods::session_title, handler);     // src/server/sessions
 //   request.method = methods::session_title.name;   // src/cli
 //
-// A new method adds one entry here, in its family's block, and one to all_methods
-// (methods.cpp); its name is then on the wire exactly as written.
+// A new method adds one entry here, in its family's block, and its line to all_methods
+// (methods.cpp), which the dispatcher checks a row against: an entry left out there is
+// refused its row, and the dispatcher's test names it. Its name is then on the wire
+// exactly as written.
 #include <span>
 #include <string_view>
 
