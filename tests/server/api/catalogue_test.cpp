@@ -27,11 +27,23 @@ std::vector<std::string> catalogue_names() {
   return sorted(std::move(names));
 }
 
+// The names of `from` that `in` lacks, one a line.
+std::string missing(const std::vector<std::string>& from, const std::vector<std::string>& in) {
+  std::string out;
+  for (const auto& name : from) {
+    if (!std::binary_search(in.begin(), in.end(), name)) out += name + "\n";
+  }
+  return out;
+}
+
 TEST(Catalogue, TheDispatcherHasARowForEveryEntryAndNoOther) {
   std::vector<std::string> rows;
   for (auto name : method_table().names()) rows.emplace_back(name);
-  EXPECT_EQ(sorted(rows), catalogue_names());
-  EXPECT_EQ(method_table().size(), methods::all_methods().size());
+  rows = sorted(std::move(rows));
+  const auto entries = catalogue_names();
+  EXPECT_EQ(missing(entries, rows), "") << "entries without a row in the dispatcher";
+  EXPECT_EQ(missing(rows, entries), "") << "rows without an entry in the catalogue";
+  EXPECT_EQ(rows, entries);
 }
 
 TEST(Catalogue, NamesAndIdentifiersAreUnique) {
