@@ -9,6 +9,7 @@
 
 #include "server/control/agent_control.hpp"
 #include "server/control/catalog.hpp"
+#include "server/features.hpp"
 #include "server/sessions/sessions.hpp"
 #include "server/state/server_state.hpp"
 
@@ -52,8 +53,9 @@ std::shared_ptr<server::ServerState> session_of_agents() {
 
 server::ServerState& state() {
   static auto shared = [] {
-    server::control::refresh_catalog();  // cached from here on
-    return session_of_agents();
+    auto made = session_of_agents();
+    server::control::refresh_catalog(made->features().agent_catalog);  // cached from here on
+    return made;
   }();
   return *shared;
 }

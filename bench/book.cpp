@@ -23,7 +23,7 @@
 #include "book/book_load.hpp"
 #include "format/format.hpp"
 #include "render/view_block.hpp"
-#include "server/watch/inotify_watcher.hpp"
+#include "server/file_watcher/inotify_watcher.hpp"
 #include "render/view_reader.hpp"
 #include "support/bench_book.hpp"
 #include "support/cmark_reference.hpp"
@@ -108,7 +108,7 @@ BENCHMARK(BM_book_cache_hit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // file's metadata, only the watcher whether anything was queued.
 struct FollowedCache {
   explicit FollowedCache(const fs::path& root)
-      : watcher([this](const zenip::server::watch::FileChange& change) {
+      : watcher([this](const zenip::server::file_watcher::FileChange& change) {
           if (change.overflow) {
             cache.note_missed();
           } else {
@@ -120,7 +120,7 @@ struct FollowedCache {
   }
   ~FollowedCache() { cache.stop_following(); }
   zenip::book::BookCache cache;
-  zenip::server::watch::InotifyWatcher watcher;
+  zenip::server::file_watcher::InotifyWatcher watcher;
 };
 
 void BM_book_cache_hit_followed(benchmark::State& state) {

@@ -24,7 +24,7 @@
 #include "server/documents/documents.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/state/server_state.hpp"
-#include "server/watch/document_watcher.hpp"
+#include "server/file_watcher/document_watcher.hpp"
 #include "support/bench_book.hpp"
 
 namespace {
@@ -94,7 +94,7 @@ BENCHMARK(BM_document_get)->Unit(benchmark::kMillisecond);
 void BM_watch_write_to_event(benchmark::State& run) {
   auto state = new_state("watch");
   server::async::Runtime runtime(2, 2);
-  server::watch::start_document_watcher(state, runtime);
+  server::file_watcher::start_document_watcher(state, runtime);
   auto view = server::handle_document_open(*state, open_params());
   const fs::path page = view.book->pages.front().path;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the watch set applied

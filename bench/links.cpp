@@ -44,7 +44,7 @@ struct Front {
     listener->serve(server::http::build_router(state, runtime));
     network.resolve = [](const std::string&) { return std::vector{*links::read_ip_address("127.0.0.1")}; };
     network.allow = [this](const links::IpAddress&, std::uint16_t port) { return port == pages.port(); };
-    server::links::link_lookups().context.network = &network;
+    server::links::link_lookups(*state).context.network = &network;
   }
   ~Front() {
     listener->stop();

@@ -16,7 +16,7 @@
 #include "model/page_params.hpp"
 #include "server/async/runtime.hpp"
 #include "server/documents/documents.hpp"
-#include "server/saving/saving.hpp"
+#include "server/document_saves/saving.hpp"
 #include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
 
@@ -81,7 +81,7 @@ void BM_page_save_after_agent_edit(benchmark::State& run) {
     run.PauseTiming();
     zenip::fs::write_file_atomic(b.file, b.agent);
     run.ResumeTiming();
-    benchmark::DoNotOptimize(server::saving::handle_page_save(*b.state, {b.document, "plan", b.base, b.human, {}}));
+    benchmark::DoNotOptimize(server::document_saves::handle_page_save(*b.state, {b.document, "plan", b.base, b.human, {}}));
   }
 }
 
@@ -93,7 +93,7 @@ void BM_page_save_unchanged(benchmark::State& run) {
     // Each save sends the file's text with one byte changed back: a write every time.
     std::string next = text;
     next[2] = next[2] == 'P' ? 'Q' : 'P';
-    benchmark::DoNotOptimize(server::saving::handle_page_save(*b.state, {b.document, "plan", text, next, {}}));
+    benchmark::DoNotOptimize(server::document_saves::handle_page_save(*b.state, {b.document, "plan", text, next, {}}));
     text = std::move(next);
   }
 }

@@ -30,6 +30,7 @@
 #include "format/format.hpp"
 #include "search/fold.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/search/run_search.hpp"
 #include "server/search/search_index.hpp"
 #include "server/state/server_state.hpp"
@@ -192,8 +193,8 @@ void BM_index_build(benchmark::State& run) {
   auto& b = bench();
   for (auto _ : run) {
     {
-      std::lock_guard lock(b.state->search.index_mutex);
-      b.state->search.indexes.clear();
+      std::lock_guard lock(b.state->features().search.index_mutex);
+      b.state->features().search.indexes.clear();
     }
     benchmark::DoNotOptimize(server::search::search_index_for(*b.state, bench_document()));
   }

@@ -5,14 +5,14 @@
 #include <filesystem>
 
 #include "book/book_cache.hpp"
-#include "server/watch/inotify_watcher.hpp"
+#include "server/file_watcher/inotify_watcher.hpp"
 
 namespace zenip::bench {
 
 class FollowedBooks {
  public:
   FollowedBooks(book::BookCache& cache, const std::filesystem::path& root)
-      : cache_(cache), watcher_([this](const server::watch::FileChange& change) {
+      : cache_(cache), watcher_([this](const server::file_watcher::FileChange& change) {
           if (change.overflow) {
             cache_.note_missed();
           } else {
@@ -28,7 +28,7 @@ class FollowedBooks {
 
  private:
   book::BookCache& cache_;
-  server::watch::InotifyWatcher watcher_;
+  server::file_watcher::InotifyWatcher watcher_;
 };
 
 }  // namespace zenip::bench

@@ -9,6 +9,7 @@
 #include "core/record.hpp"
 #include "model/agent_params.hpp"
 #include "model/control_params.hpp"
+#include "model/methods.hpp"
 #include "model/permission_params.hpp"
 
 namespace zenip::cli {
@@ -167,13 +168,13 @@ json::value control_params(const AgentCommand& command) {
 }  // namespace
 
 std::string_view agent_method(const AgentCommand& command) {
-  if (std::holds_alternative<agent::Add>(command)) return "agent.add";
-  if (std::holds_alternative<agent::List>(command)) return "agent.list";
-  if (std::holds_alternative<agent::Remove>(command)) return "agent.remove";
-  if (std::holds_alternative<agent::Forward>(command)) return "agent.forward";
-  if (std::holds_alternative<agent::Permissions>(command)) return "permission.list";
-  if (std::holds_alternative<agent::Controls>(command)) return "agent.controls";
-  return "agent.control";
+  if (std::holds_alternative<agent::Add>(command)) return methods::agent_add.name;
+  if (std::holds_alternative<agent::List>(command)) return methods::agent_list.name;
+  if (std::holds_alternative<agent::Remove>(command)) return methods::agent_remove.name;
+  if (std::holds_alternative<agent::Forward>(command)) return methods::agent_forward.name;
+  if (std::holds_alternative<agent::Permissions>(command)) return methods::permission_list.name;
+  if (std::holds_alternative<agent::Controls>(command)) return methods::agent_controls.name;
+  return methods::agent_control.name;
 }
 
 json::value agent_params(const AgentCommand& command) {

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/agent_params.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 
@@ -77,7 +78,7 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
                                     .parent = args.parent,
                                     .thread = args.thread,
                                     .task = args.task};
-  send_and_print(connection, "session.attach", record::to_value(params));
+  send_and_print(connection, methods::session_attach.name, record::to_value(params));
   // After the answer: the attach holds, these say what still keeps the human away.
   std::fflush(stdout);
   for (const std::string& hint : hints) std::fwrite(hint.data(), 1, hint.size(), stderr);

@@ -2,6 +2,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
+#include "model/methods.hpp"
 #include "model/server_params.hpp"
 
 namespace zenip::cli {
@@ -32,9 +33,9 @@ ClockArgs parse_clock_args(Matches& m) {
 
 namespace zenip::cli::arms {
 void run_clock(client::ServerConnection& connection, const ClockArgs& args) {
-  if (!args.command) return send_and_print(connection, "clock.show", nullptr);
+  if (!args.command) return send_and_print(connection, methods::clock_show.name, nullptr);
   const auto& advance = std::get<clocks::Advance>(*args.command);
-  send_and_print(connection, "clock.advance", record::to_value(model::ClockAdvanceParams{advance.duration}));
+  send_and_print(connection, methods::clock_advance.name, record::to_value(model::ClockAdvanceParams{advance.duration}));
 }
 
 }  // namespace zenip::cli::arms

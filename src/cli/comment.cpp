@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/comment_params.hpp"
+#include "model/methods.hpp"
 #include "model/question_params.hpp"
 
 namespace zenip::cli {
@@ -194,16 +195,16 @@ void print_answer_warnings(const json::value& answer) {
 }
 
 std::string_view comment_method(const CommentCommand& command) {
-  return std::visit(Overload{[](const comment::List&) { return "comment.list"; },
-                            [](const comment::Add&) { return "comment.add"; },
-                            [](const comment::Reply&) { return "comment.reply"; },
-                            [](const comment::Edit&) { return "comment.edit"; },
-                            [](const comment::Title&) { return "comment.title"; },
-                            [](const comment::Favorite&) { return "comment.favorite"; },
-                            [](const comment::Context&) { return "comment.context"; },
-                            [](const comment::Resolve&) { return "comment.resolve"; },
-                            [](const comment::Reopen&) { return "comment.reopen"; },
-                            [](const comment::QuestionsCommand&) { return "questions.close"; }},
+  return std::visit(Overload{[](const comment::List&) { return methods::comment_list.name; },
+                            [](const comment::Add&) { return methods::comment_add.name; },
+                            [](const comment::Reply&) { return methods::comment_reply.name; },
+                            [](const comment::Edit&) { return methods::comment_edit.name; },
+                            [](const comment::Title&) { return methods::comment_title.name; },
+                            [](const comment::Favorite&) { return methods::comment_favorite.name; },
+                            [](const comment::Context&) { return methods::comment_context.name; },
+                            [](const comment::Resolve&) { return methods::comment_resolve.name; },
+                            [](const comment::Reopen&) { return methods::comment_reopen.name; },
+                            [](const comment::QuestionsCommand&) { return methods::questions_close.name; }},
                     command);
 }
 

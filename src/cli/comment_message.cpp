@@ -13,6 +13,7 @@
 #include "core/record.hpp"
 #include "model/attachment.hpp"
 #include "model/comment_params.hpp"
+#include "model/methods.hpp"
 #include "model/reference.hpp"
 
 namespace zenip::cli {
@@ -378,7 +379,7 @@ std::vector<std::string> upload_attachments(client::ServerConnection& connection
   std::vector<std::string> ids;
   for (const auto& path : paths) {
     json::value answer =
-        client::send_request(connection, "attachment.add", record::to_value(model::AttachParams{absolute_text(path)}));
+        client::send_request(connection, methods::attachment_add.name, record::to_value(model::AttachParams{absolute_text(path)}));
     const json::object* object = answer.if_object();
     const json::value* id = object != nullptr ? object->if_contains("id") : nullptr;
     if (id != nullptr && id->is_string()) ids.emplace_back(id->get_string());
@@ -431,7 +432,7 @@ json::value send_comment_add(client::ServerConnection& connection, const comment
   params.diagram = add.diagram;
   params.anchor = *anchor.anchor;
   put_message_fields(params, anchor, add);
-  return client::send_request(connection, "comment.add", record_members(comment_add_keys, params));
+  return client::send_request(connection, methods::comment_add.name, record_members(comment_add_keys, params));
 }
 
 json::value send_comment_reply(client::ServerConnection& connection, const comment::Reply& reply) {
@@ -458,7 +459,7 @@ json::value send_comment_reply(client::ServerConnection& connection, const comme
   params.anchor = anchor.anchor;
   params.at = reply.at;
   put_message_fields(params, anchor, reply);
-  return client::send_request(connection, "comment.reply", record_members(comment_reply_keys, params));
+  return client::send_request(connection, methods::comment_reply.name, record_members(comment_reply_keys, params));
 }
 
 void annotate_reply_answer(json::value& answer, const comment::Reply& reply) {

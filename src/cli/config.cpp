@@ -4,6 +4,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
+#include "model/methods.hpp"
 #include "model/settings_params.hpp"
 
 namespace zenip::cli {
@@ -61,11 +62,11 @@ json::value config_value(const std::vector<std::string>& words) {
 }  // namespace
 
 std::string_view config_method(const ConfigCommand& command) {
-  return std::visit(Overload{[](const config::List&) { return "config.list"; },
-                             [](const config::Get&) { return "config.get"; },
-                             [](const config::Set&) { return "config.set"; },
-                             [](const config::Unset&) { return "config.unset"; },
-                             [](const config::Agents&) { return "config.agents"; }},
+  return std::visit(Overload{[](const config::List&) { return methods::config_list.name; },
+                             [](const config::Get&) { return methods::config_get.name; },
+                             [](const config::Set&) { return methods::config_set.name; },
+                             [](const config::Unset&) { return methods::config_unset.name; },
+                             [](const config::Agents&) { return methods::config_agents.name; }},
                     command);
 }
 

@@ -3,6 +3,7 @@
 #include "cli/families.hpp"
 #include "core/record.hpp"
 #include "model/agent_params.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 
@@ -26,7 +27,7 @@ Detach parse_detach(Matches& m) {
 namespace zenip::cli::arms {
 void run_detach(client::ServerConnection& connection, const Detach& args) {
   model::DetachParams params{.target = args.session, .name = args.name, .agent = detected_caller()};
-  send_and_print(connection, "session.detach", record::to_value(params));
+  send_and_print(connection, methods::session_detach.name, record::to_value(params));
 }
 
 }  // namespace zenip::cli::arms

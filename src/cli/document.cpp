@@ -8,6 +8,7 @@
 #include "cli/validate.hpp"
 #include "core/record.hpp"
 #include "model/document_params.hpp"
+#include "model/methods.hpp"
 #include "model/server_params.hpp"
 
 namespace zenip::cli {
@@ -48,11 +49,11 @@ DocumentCommand parse_document_command(Matches& matches) {
 
 namespace zenip::cli::arms {
 std::string_view document_method(const DocumentCommand& command) {
-  return std::visit(Overload{[](const document::List&) { return "document.list"; },
-                             [](const document::Show&) { return "document.get"; },
-                             [](const document::Validate&) { return "document.get"; },
-                             [](const document::Source&) { return "document.get"; },
-                             [](const document::Close&) { return "document.close"; }},
+  return std::visit(Overload{[](const document::List&) { return methods::document_list.name; },
+                             [](const document::Show&) { return methods::document_get.name; },
+                             [](const document::Validate&) { return methods::document_get.name; },
+                             [](const document::Source&) { return methods::document_get.name; },
+                             [](const document::Close&) { return methods::document_close.name; }},
                     command);
 }
 

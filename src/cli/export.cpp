@@ -9,6 +9,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/comment_params.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 
@@ -55,7 +56,7 @@ json::value export_params(const ExportArgs& args) {
 }
 
 void run_export(client::ServerConnection& connection, const ExportArgs& args) {
-  json::value answer = client::send_request(connection, "comment.export", export_params(args));
+  json::value answer = client::send_request(connection, methods::comment_export.name, export_params(args));
   const json::object* object = answer.if_object();
   std::string markdown = object != nullptr ? text_of(object->if_contains("markdown")) : "";
   if (!args.out) {

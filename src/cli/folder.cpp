@@ -4,6 +4,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -109,30 +110,30 @@ std::pair<std::string, json::object> folder_request(const FolderCommand& command
   return std::visit(
       FolderOverload{
           [](const folder::Create& c) {
-            return std::pair{std::string("folder.create"),
+            return std::pair{std::string(methods::folder_create.name),
                              json::object{{"document", c.document}, {"title", c.title}, {"parent", text_or_null(c.parent)}}};
           },
           [](const folder::Rename& c) {
             if (c.name.has_value() == c.title.has_value())
               throw Error("give the folder a new name on disk or a new --title, one of them");
             if (c.title)
-              return std::pair{std::string("folder.title"),
+              return std::pair{std::string(methods::folder_title.name),
                                json::object{{"document", c.document}, {"folder", c.folder}, {"title", *c.title}}};
-            return std::pair{std::string("folder.rename_dir"),
+            return std::pair{std::string(methods::folder_rename_dir.name),
                              json::object{{"document", c.document}, {"folder", c.folder}, {"name", *c.name}}};
           },
           [](const folder::Move& c) {
-            return std::pair{std::string("folder.move"),
+            return std::pair{std::string(methods::folder_move.name),
                              json::object{{"document", c.document}, {"folder", c.folder}, {"into", without_slashes(c.to)}}};
           },
           [](const folder::Archive& c) {
-            return std::pair{std::string("folder.archive"), json::object{{"document", c.document}, {"folder", c.folder}}};
+            return std::pair{std::string(methods::folder_archive.name), json::object{{"document", c.document}, {"folder", c.folder}}};
           },
           [](const folder::Restore& c) {
-            return std::pair{std::string("folder.restore"), json::object{{"document", c.document}, {"folder", c.folder}}};
+            return std::pair{std::string(methods::folder_restore.name), json::object{{"document", c.document}, {"folder", c.folder}}};
           },
           [](const folder::Favorite& c) {
-            return std::pair{std::string("folder.favorite"),
+            return std::pair{std::string(methods::folder_favorite.name),
                              json::object{{"document", c.document}, {"folder", c.folder}, {"favorite", !c.off}}};
           }},
       command);

@@ -7,6 +7,7 @@
 #include "cli/families.hpp"
 #include "core/record.hpp"
 #include "model/http_params.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -130,11 +131,11 @@ namespace arms {
 void run_http(client::ServerConnection& connection, const HttpCommand& command) {
   std::visit(Overload{
                  [&](const http::Send& send) {
-                   send_and_print(connection, "http.cli", cli_params("send", send.target, send.env, &send));
+                   send_and_print(connection, methods::http_cli.name, cli_params("send", send.target, send.env, &send));
                  },
-                 [&](const http::Run& run) { send_and_print(connection, "http.cli", cli_params("run", run.target, run.env)); },
+                 [&](const http::Run& run) { send_and_print(connection, methods::http_cli.name, cli_params("run", run.target, run.env)); },
                  [&](const http::Last& last) {
-                   send_and_print(connection, "http.cli", cli_params("last", last.target, std::nullopt));
+                   send_and_print(connection, methods::http_cli.name, cli_params("last", last.target, std::nullopt));
                  },
              },
              command);

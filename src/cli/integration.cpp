@@ -9,6 +9,7 @@
 #include "cli/families.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
+#include "model/methods.hpp"
 #include "model/settings_params.hpp"
 
 namespace zenip::cli {
@@ -123,10 +124,10 @@ std::map<std::string, std::string> input_map(const std::vector<std::string>& val
 
 std::string_view integration_method(const IntegrationCommand& command) {
   return std::visit(Overload{
-                        [](const integration::List&) { return std::string_view("integration.list"); },
-                        [](const integration::Check&) { return std::string_view("integration.check"); },
-                        [](const integration::Enable&) { return std::string_view("integration.enable"); },
-                        [](const integration::Disable&) { return std::string_view("integration.disable"); },
+                        [](const integration::List&) { return (methods::integration_list.name); },
+                        [](const integration::Check&) { return (methods::integration_check.name); },
+                        [](const integration::Enable&) { return (methods::integration_enable.name); },
+                        [](const integration::Disable&) { return (methods::integration_disable.name); },
                         [](const auto&) -> std::string_view {
                           throw Error("this integration command runs without a server");
                         },

@@ -10,6 +10,7 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "model/document_params.hpp"
+#include "model/methods.hpp"
 #include "settings/settings.hpp"
 
 namespace zenip::cli {
@@ -116,7 +117,7 @@ void run_open(client::ServerConnection& connection, const OpenArgs& args) {
                                    .format = args.format,
                                    .kind = args.kind,
                                    .scaffold = args.scaffold};
-  json::value opened = client::send_request(connection, "document.open", record::to_value(params));
+  json::value opened = client::send_request(connection, methods::document_open.name, record::to_value(params));
   json::object* answer = opened.if_object();
   // The answer is the document view, whose `id` names the document to show (an answer
   // naming it `document` is taken too).
@@ -125,7 +126,7 @@ void run_open(client::ServerConnection& connection, const OpenArgs& args) {
   if (!args.no_open && document != nullptr && document->is_string()) {
     model::UiShowParams show{
         .document = std::string(document->get_string()), .front = !args.background, .launch = launch_allowed()};
-    json::value shown = client::send_request(connection, "ui.show", record::to_value(show));
+    json::value shown = client::send_request(connection, methods::ui_show.name, record::to_value(show));
     if (const json::object* shown_object = shown.if_object()) report_missing_app(*shown_object, *answer);
     (*answer)["browser"] = std::move(shown);
   }

@@ -13,6 +13,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/document_params.hpp"
+#include "model/methods.hpp"
 #include "model/page_params.hpp"
 
 namespace zenip::cli {
@@ -198,13 +199,13 @@ void erase_in_each(json::value* list, std::initializer_list<std::string_view> ke
 }  // namespace
 
 std::string_view page_method(const PageCommand& command) {
-  return std::visit(PageOverload{[](const page::List&) { return "document.get"; },
-                                 [](const page::Show&) { return "page.get"; },
-                                 [](const page::Set&) { return "page.property"; },
-                                 [](const page::Unset&) { return "page.property"; },
-                                 [](const page::Link&) { return "page.link"; },
-                                 [](const page::Unlink&) { return "page.unlink"; },
-                                 [](const page::Move&) { return "page.move"; }},
+  return std::visit(PageOverload{[](const page::List&) { return methods::document_get.name; },
+                                 [](const page::Show&) { return methods::page_get.name; },
+                                 [](const page::Set&) { return methods::page_property.name; },
+                                 [](const page::Unset&) { return methods::page_property.name; },
+                                 [](const page::Link&) { return methods::page_link.name; },
+                                 [](const page::Unlink&) { return methods::page_unlink.name; },
+                                 [](const page::Move&) { return methods::page_move.name; }},
                     command);
 }
 

@@ -6,6 +6,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
+#include "model/methods.hpp"
 #include "model/settings_params.hpp"
 #include "plugin/scaffold.hpp"
 
@@ -59,7 +60,7 @@ void run_plugin_new(const plugin::New& created) {
 }
 
 void run_plugin(client::ServerConnection& connection, const PluginCommand& command) {
-  if (const auto* list = std::get_if<plugin::List>(&command)) send_and_print(connection, "plugin.list", plugin_list_params(*list));
+  if (const auto* list = std::get_if<plugin::List>(&command)) send_and_print(connection, methods::plugin_list.name, plugin_list_params(*list));
 }
 
 }  // namespace arms

@@ -12,6 +12,7 @@
 #include "client/absolute.hpp"
 #include "core/record.hpp"
 #include "model/decoded.hpp"
+#include "model/methods.hpp"
 #include "model/progress_params.hpp"
 
 namespace zenip::cli::arms {
@@ -102,12 +103,12 @@ void run_progress_follow(const ProgressCommand& command) {
 }
 
 std::string_view progress_method(const ProgressCommand& command) {
-  if (std::holds_alternative<progress::Start>(command)) return "progress.start";
-  if (std::holds_alternative<progress::Step>(command)) return "progress.step";
+  if (std::holds_alternative<progress::Start>(command)) return methods::progress_start.name;
+  if (std::holds_alternative<progress::Step>(command)) return methods::progress_step.name;
   if (std::holds_alternative<progress::Done>(command) || std::holds_alternative<progress::Fail>(command)) {
-    return "progress.end";
+    return methods::progress_end.name;
   }
-  return "progress.show";
+  return methods::progress_show.name;
 }
 
 json::value progress_params(const ProgressCommand& command) {

@@ -17,6 +17,7 @@
 #include "core/record.hpp"
 #include "core/text.hpp"
 #include "model/decoded.hpp"
+#include "model/methods.hpp"
 #include "model/progress.hpp"
 #include "model/progress_params.hpp"
 #include "progress/output_reader.hpp"
@@ -160,7 +161,7 @@ class RunClient {
     }
     json::value answer;
     try {
-      answer = reporter_.send_with_timeout("progress.start", start_params());
+      answer = reporter_.send_with_timeout(methods::progress_start.name, start_params());
     } catch (const Error& failure) {
       note("the run is not shown, " + failure.message() + "; the command runs anyway");
       return;
@@ -367,7 +368,7 @@ class RunClient {
     lines_.clear();
     json::value answer;
     try {
-      answer = reporter_.send_with_timeout("progress.update", update_params(taken, printed_));
+      answer = reporter_.send_with_timeout(methods::progress_update.name, update_params(taken, printed_));
     } catch (const Error& failure) {
       if (!failure.body()) {
         note("lost the server (" + failure.message() +
@@ -425,12 +426,12 @@ class RunClient {
     const Clock::time_point loss = lost_since_.value_or(last_update_);
     if (lost_since_) resend_kept();
     try {
-      reporter_.send_retrying("progress.update", update_params(lines_, true), loss);
+      reporter_.send_retrying(methods::progress_update.name, update_params(lines_, true), loss);
     } catch (const Error&) {
       // a last update that cannot be delivered is dropped without a word
     }
     try {
-      reporter_.send_retrying("progress.end", end_params(state), loss);
+      reporter_.send_retrying(methods::progress_end.name, end_params(state), loss);
     } catch (const Error& failure) {
       note("could not end the run, " + failure.message());
     }

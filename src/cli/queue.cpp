@@ -4,6 +4,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
+#include "model/methods.hpp"
 #include "model/queue_params.hpp"
 
 namespace zenip::cli {
@@ -70,7 +71,7 @@ QueueCommand parse_queue_command(Matches& matches) {
 namespace zenip::cli::arms {
 
 std::string_view queue_method(const QueueCommand& command) {
-  return std::holds_alternative<queue::Show>(command) ? "queue.show" : "queue.move";
+  return std::holds_alternative<queue::Show>(command) ? methods::queue_show.name : methods::queue_move.name;
 }
 
 json::value queue_params(const QueueCommand& command) {

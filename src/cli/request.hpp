@@ -8,7 +8,7 @@ namespace zenip::cli {
 
 struct Request {
   std::string id;      // a decimal number as text
-  std::string method;  // such as "attachment.add"
+  std::string method;  // a method of the catalogue (model/methods.hpp)
   json::value params;
 };
 

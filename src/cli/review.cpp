@@ -3,6 +3,7 @@
 #include "cli/families.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 
@@ -87,7 +88,7 @@ std::string review_repo_text(const std::optional<std::filesystem::path>& repo) {
 }  // namespace
 
 std::string_view review_method(const ReviewCommand& command) {
-  return std::holds_alternative<review::Open>(command) ? "review.open" : "review.show";
+  return std::holds_alternative<review::Open>(command) ? methods::review_open.name : methods::review_show.name;
 }
 
 json::value review_params(const ReviewCommand& command) {

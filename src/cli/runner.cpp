@@ -12,6 +12,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "core/time.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -86,7 +87,7 @@ void stop_server() {
     write_stdout("{\"stopping\":false,\"running\":false}\n");
     return;
   }
-  print_json(client::send_request(*connection, "server.stop", nullptr));
+  print_json(client::send_request(*connection, methods::server_stop.name, nullptr));
 }
 
 void run_arm(client::ServerConnection& connection, const Command& command, bool as_json) {
@@ -110,7 +111,7 @@ void run_arm(client::ServerConnection& connection, const Command& command, bool 
         } else if constexpr (std::is_same_v<T, Status>) {
           print_status(client::status_answer(connection), as_json);
         } else if constexpr (std::is_same_v<T, Formats>) {
-          arms::send_and_print(connection, "formats.list", nullptr);
+          arms::send_and_print(connection, methods::formats_list.name, nullptr);
         } else if constexpr (std::is_same_v<T, ClockArgs>) {
           arms::run_clock(connection, args);
         } else if constexpr (std::is_same_v<T, CommentCommand>) {

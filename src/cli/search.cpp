@@ -4,6 +4,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "client/connection.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 
@@ -60,7 +61,7 @@ void compact_search_answer(json::value& answer) {
 }
 
 void run_search(client::ServerConnection& connection, const Search& args) {
-  json::value answer = client::send_request(connection, "search", search_params(args));
+  json::value answer = client::send_request(connection, methods::search.name, search_params(args));
   compact_search_answer(answer);
   print_json(answer);
 }

@@ -4,6 +4,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "core/record.hpp"
+#include "model/methods.hpp"
 #include "model/server_params.hpp"
 #include "model/session_params.hpp"
 
@@ -66,12 +67,12 @@ SessionCommand parse_session_command(Matches& matches) {
 
 namespace zenip::cli::arms {
 std::string_view session_method(const SessionCommand& command) {
-  return std::visit(Overload{[](const session::List&) { return "session.list"; },
-                             [](const session::Create&) { return "session.create"; },
-                             [](const session::Show&) { return "session.get"; },
-                             [](const session::Brief&) { return "session.brief"; },
-                             [](const session::Title&) { return "session.title"; },
-                             [](const session::Close&) { return "session.close"; }},
+  return std::visit(Overload{[](const session::List&) { return methods::session_list.name; },
+                             [](const session::Create&) { return methods::session_create.name; },
+                             [](const session::Show&) { return methods::session_get.name; },
+                             [](const session::Brief&) { return methods::session_brief.name; },
+                             [](const session::Title&) { return methods::session_title.name; },
+                             [](const session::Close&) { return methods::session_close.name; }},
                     command);
 }
 

@@ -12,6 +12,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/document_params.hpp"
+#include "model/methods.hpp"
 #include "model/page_params.hpp"
 
 namespace zenip::cli {
@@ -93,7 +94,7 @@ json::value ticked(client::ServerConnection& connection, const std::string& docu
       model::TaskCheckParams{.document = document_text(document), .page = page, .keys = keys, .done = done,
                              .author = model::Author::agent},
       model::PageWriterParams{.current = false, .caller = ::zenip::agent::caller_identity()});
-  json::value answer = client::send_request(connection, "task.check", params);
+  json::value answer = client::send_request(connection, methods::task_check.name, params);
   if (auto* object = answer.if_object()) {
     object->stable_erase("progress");
     object->stable_erase("checklists");
@@ -111,10 +112,10 @@ void run_task(client::ServerConnection& connection, const TaskCommand& command) 
                                                         .page = list->page,
                                                         .layers = false,
                                                         .archived = false});
-      return print_json(page_task_state(client::send_request(connection, "page.get", params)));
+      return print_json(page_task_state(client::send_request(connection, methods::page_get.name, params)));
     }
     auto params = record::to_value(model::DocumentGetParams{.target = document_text(list->document), .known = {}});
-    return print_json(book_progress(client::send_request(connection, "document.get", params), list->document));
+    return print_json(book_progress(client::send_request(connection, methods::document_get.name, params), list->document));
   }
   if (const auto* check = std::get_if<task::Check>(&command))
     return print_json(ticked(connection, check->document, check->page, check->keys, true));

@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
+#include "model/methods.hpp"
 #include "model/server_params.hpp"
 #include "settings/settings.hpp"
 
@@ -68,7 +69,7 @@ std::string answer_url(const json::value& answer) {
 }
 
 void run_ui(client::ServerConnection& connection, const UiArgs& args) {
-  json::value answer = client::send_request(connection, "ui.url", ui_params(args));
+  json::value answer = client::send_request(connection, methods::ui_url.name, ui_params(args));
   if (!args.print) open_url(answer_url(answer));
   print_json(answer);
 }

@@ -8,6 +8,7 @@
 #include "core/record.hpp"
 #include "format/validate.hpp"
 #include "model/document_params.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 namespace {
@@ -24,7 +25,7 @@ book::Validation validate_target(const std::filesystem::path& path, const std::o
                                  client::ServerConnection* connection) {
   if (connection == nullptr) return format::validate_path(format::diagram_formats(), path, format);
   model::ValidateParams params{.path = arms::absolute_text(path), .format = format};
-  json::value answer = client::send_request(*connection, "diagram.validate", record::to_value(params));
+  json::value answer = client::send_request(*connection, methods::diagram_validate.name, record::to_value(params));
   return book::read_validation(answer);
 }
 

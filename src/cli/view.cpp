@@ -3,6 +3,7 @@
 #include "cli/families.hpp"
 #include "cli/print.hpp"
 #include "core/error.hpp"
+#include "model/methods.hpp"
 #include "render/view_rows.hpp"
 
 namespace zenip::cli {
@@ -62,7 +63,7 @@ json::value views_of(const json::value& answer, const std::optional<std::string>
 void run_view(client::ServerConnection& connection, const ViewCommand& command) {
   const auto& show = std::get<view::Show>(command);
   json::value answer =
-      client::send_request(connection, "page.get", json::object{{"document", show.document}, {"page", show.page}});
+      client::send_request(connection, methods::page_get.name, json::object{{"document", show.document}, {"page", show.page}});
   print_json(views_of(answer, show.block));
 }
 

@@ -2,6 +2,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "model/event.hpp"
+#include "model/methods.hpp"
 #include "model/server_params.hpp"
 
 namespace zenip::cli {
@@ -54,7 +55,7 @@ json::object wait_params(const WaitArgs& args) {
 }
 
 void run_wait(client::ServerConnection& connection, const WaitArgs& args) {
-  send_and_print(connection, "events.wait", wait_params(args));
+  send_and_print(connection, methods::events_wait.name, wait_params(args));
 }
 
 }  // namespace zenip::cli::arms

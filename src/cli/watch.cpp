@@ -7,6 +7,7 @@
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/decoded.hpp"
+#include "model/methods.hpp"
 #include "model/watch_params.hpp"
 
 namespace zenip::cli {
@@ -72,8 +73,8 @@ WatchArgs parse_watch_args(Matches& m) {
 namespace zenip::cli::arms {
 
 std::string_view watch_method(const WatchArgs& args) {
-  if (!args.command) return "watch.add";
-  return std::holds_alternative<watch::List>(*args.command) ? "watch.list" : "watch.remove";
+  if (!args.command) return methods::watch_add.name;
+  return std::holds_alternative<watch::List>(*args.command) ? methods::watch_list.name : methods::watch_remove.name;
 }
 
 json::value watch_params(const WatchArgs& args) {

@@ -3,6 +3,7 @@
 #include "cli/families.hpp"
 #include "core/record.hpp"
 #include "model/agent_params.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::cli {
 
@@ -54,7 +55,7 @@ json::value working_params(const WorkingArgs& args) {
 }
 
 void run_working(client::ServerConnection& connection, const WorkingArgs& args) {
-  send_and_print(connection, "session.activity", working_params(args));
+  send_and_print(connection, methods::session_activity.name, working_params(args));
 }
 
 }  // namespace zenip::cli::arms

@@ -19,6 +19,7 @@
 #include "core/fd_io.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "model/methods.hpp"
 
 namespace zenip::client {
 namespace {
@@ -176,6 +177,8 @@ json::value send_request(ServerConnection& connection, std::string_view method, 
 
 model::StatusResult fetch_status(ServerConnection& connection) { return model::decode_status(status_answer(connection)); }
 
-json::value status_answer(ServerConnection& connection) { return send_request(connection, "status", nullptr); }
+json::value status_answer(ServerConnection& connection) {
+  return send_request(connection, methods::status.name, nullptr);
+}
 
 }  // namespace zenip::client

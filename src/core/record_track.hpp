@@ -5,7 +5,7 @@
 //
 // The stored state needs it: a store written by a newer version may hold a
 // value this version cannot read, and the loader removes exactly that value and
-// reads again (server/store/newer.hpp). Request bodies use it to say which key
+// reads again (server/persist/newer.hpp). Request bodies use it to say which key
 // was wrong.
 //
 // ---- What a record table does for it

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "core/error.hpp"
 
 namespace zenip::integrations {
@@ -35,7 +35,7 @@ LinkOutcome make_link_as_administrator(const std::filesystem::path& place, const
       "do shell script \"mkdir -p \" & quoted form of (item 1 of argv) & \" && ln -sfn \" & "
       "quoted form of (item 2 of argv) & \" \" & quoted form of (item 3 of argv) with administrator privileges";
   try {
-    app::run_applescript(script, {parent, program.string(), place.string()});
+    app_client::run_applescript(script, {parent, program.string(), place.string()});
     return link::Linked{place};
   } catch (const Error& error) {
     return link::Denied{error.message()};
@@ -60,14 +60,14 @@ std::string link_outcome_message(const LinkOutcome& outcome) {
   return "";
 }
 
-LinkOutcome install_command_link() { return install_command_link_to(app::app_cli_path()); }
+LinkOutcome install_command_link() { return install_command_link_to(app_client::app_cli_path()); }
 
 LinkOutcome install_command_link_to(const std::optional<std::filesystem::path>& app_program) {
   if (!app_program) return link::NoApp{};
   const std::filesystem::path place = command_link_path();
   if (auto target = read_link(place)) {
     if (*target == *app_program) return link::Linked{place};
-    if (!app::app_binary_in_bundle(*target)) return link::Taken{place};
+    if (!app_client::app_binary_in_bundle(*target)) return link::Taken{place};
   } else {
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(place, error))) return link::Taken{place};
@@ -78,7 +78,7 @@ LinkOutcome install_command_link_to(const std::optional<std::filesystem::path>& 
 
 bool command_link_installed() {
   auto target = read_link(command_link_path());
-  return target && app::app_binary_in_bundle(*target);
+  return target && app_client::app_binary_in_bundle(*target);
 }
 
 }  // namespace zenip::integrations

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "integrations/command_link.hpp"
@@ -121,7 +121,7 @@ CheckResult hooks_write(std::string_view id, std::string_view step, const CheckI
 CheckResult plan(std::string_view, std::string_view step, const CheckInputs&) { return step_ok(step, "shown"); }
 
 CheckResult command_app(std::string_view, std::string_view step, const CheckInputs&) {
-  auto program = app::app_cli_path();
+  auto program = app_client::app_cli_path();
   if (!program) return step_failed(step, "notapp", integrations::link_outcome_message(integrations::link::NoApp{}));
   return step_ok(step, program->string());
 }

@@ -90,5 +90,20 @@ TEST_F(CommandLink, DeniedWhenNeitherWayWorks) {
   EXPECT_EQ(link_outcome_message(outcome), "the link was not made: desktop actions are off");
 }
 
+// With desktop actions on, the privileged step is still refused: Linux has no script
+// runner, so nothing runs with administrator rights, even a program of that name.
+TEST_F(CommandLink, NoScriptRunsWithAdministratorRights) {
+  zenip::testing::write_text(dir() / "bin", "not a folder");
+  const auto runner = dir() / "fakes" / "osascript";
+  zenip::testing::write_text(runner, "#!/bin/sh\necho ran >> \"$0.log\"\n");
+  std::filesystem::permissions(runner, std::filesystem::perms::owner_all);
+  ScopedEnv desktop("ZENIP_NO_DESKTOP", "");
+  ScopedEnv path("PATH", (dir() / "fakes").string() + ":" + std::getenv("PATH"));
+  LinkOutcome outcome = install_command_link_to(app_program);
+  ASSERT_TRUE(std::holds_alternative<link::Denied>(outcome));
+  EXPECT_EQ(link_outcome_message(outcome), "the link was not made: osascript: command not found");
+  EXPECT_FALSE(std::filesystem::exists(dir() / "fakes" / "osascript.log"));
+}
+
 }  // namespace
 }  // namespace zenip::integrations

@@ -13,7 +13,7 @@ namespace {
 TEST(AppPagesInTheBrowser, UpdateAndStartPages) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
-  auto seen = run_browser_script("app_pages.mjs", {server.url, std::string(ZENIP_FIXTURES_DIR) + "/../../app/frontend/index.html"});
+  auto seen = run_browser_script("app_pages.mjs", {server.url, std::string(ZENIP_FIXTURES_DIR) + "/../../app_shell/frontend/index.html"});
   const std::vector<StepSeen> cases = {
       {"outside_the_app", R"("zenip runs outside its app, there is nothing to update here.")"},
       {"an_offered_update_installs",

@@ -128,14 +128,14 @@ async::Task<json::value> agent_unanswered(Call& call) {
 }  // namespace
 
 void add_agent_methods(MethodTable& table) {
-  table.add("agent.add", agent_add);
-  table.add("agent.list", agent_list);
-  table.add("agent.remove", agent_remove);
-  table.add("agent.assign", agent_assign);
-  table.add("agent.forward", agent_forward);
-  table.add("agent.screen", agent_screen_method);
-  table.add("agent.hook", agent_hook_method);
-  table.add("agent.unanswered", agent_unanswered);
+  table.add(methods::agent_add, agent_add);
+  table.add(methods::agent_list, agent_list);
+  table.add(methods::agent_remove, agent_remove);
+  table.add(methods::agent_assign, agent_assign);
+  table.add(methods::agent_forward, agent_forward);
+  table.add(methods::agent_screen, agent_screen_method);
+  table.add(methods::agent_hook, agent_hook_method);
+  table.add(methods::agent_unanswered, agent_unanswered);
 }
 
 }  // namespace zenip::server::api

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/log.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/state/clock.hpp"
 
@@ -41,7 +42,7 @@ void note_unmatched_hook(ServerState& state, std::string_view event, const model
       "from inside the agent tool, ties its hooks to a session",
       about, caller_words(caller));
   log::warn(hooks_log_target, "{}", reason);
-  state.unmatched_hooks.note({std::string(event), server_now(), std::move(reason)});
+  state.features().unmatched_hooks.note({std::string(event), server_now(), std::move(reason)});
 }
 
 }  // namespace zenip::server

@@ -4,6 +4,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "core/log.hpp"
@@ -16,14 +17,32 @@
 
 namespace zenip::server::api {
 
-void MethodTable::add(std::string name, Handler handler) { rows_[std::move(name)] = Row{std::move(handler), {}, {}}; }
-
-void MethodTable::add_now(std::string name, ImmediateHandler handler) {
-  rows_[std::move(name)] = Row{{}, std::move(handler), {}};
+void MethodTable::add_row(const methods::Method& method, Row row) {
+  if (!methods::in_catalogue(method)) {
+    throw std::logic_error("the method `" + std::string(method.name) + "` is not in the catalogue");
+  }
+  if (!rows_.emplace(std::string(method.name), std::move(row)).second) {
+    throw std::logic_error("the method `" + std::string(method.name) + "` has two rows");
+  }
 }
 
-void MethodTable::add_written(std::string name, WrittenHandler handler) {
-  rows_[std::move(name)] = Row{{}, {}, std::move(handler)};
+void MethodTable::add(const methods::Method& method, Handler handler) {
+  add_row(method, Row{std::move(handler), {}, {}});
+}
+
+void MethodTable::add_now(const methods::Method& method, ImmediateHandler handler) {
+  add_row(method, Row{{}, std::move(handler), {}});
+}
+
+void MethodTable::add_written(const methods::Method& method, WrittenHandler handler) {
+  add_row(method, Row{{}, {}, std::move(handler)});
+}
+
+std::vector<std::string_view> MethodTable::names() const {
+  std::vector<std::string_view> out;
+  out.reserve(rows_.size());
+  for (const auto& [name, row] : rows_) out.push_back(name);
+  return out;
 }
 
 const MethodTable::Row* MethodTable::find(std::string_view name) const {
@@ -103,7 +122,7 @@ async::Task<DispatchResult> dispatch_method(Call call) {
       const std::uint64_t commits_after = call.state->commits.load(std::memory_order_acquire);
       if (commits_after > commits_before) wait_for = commits_after;
     }
-    links::forget_links_after(call.method, call.params);
+    links::forget_links_after(*call.state, call.method, call.params);
     // A request that committed answers once its commit is on disk: what the caller is
     // told was taken survives a crash; when it cannot be written, the answer says so.
     // (A commit of another request in the meantime costs at most the same group's wait.)

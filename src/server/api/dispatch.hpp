@@ -16,11 +16,13 @@
 //   - a name that is not in the table answers `unknown_method` "unknown method `x`"
 //     without looking at the params; names are matched byte for byte.
 //
-// Contract for a method family: one file, one function that adds its rows,
+// Contract for a method family: one file, one function that adds its rows, each against
+// the method's entry in the catalogue (model/methods.hpp), which declares every method
+// once; a row for anything else, or a second row for one method, is refused:
 //   void add_clock_methods(MethodTable& table) {
-//     table.add_now("clock.show", [](Call& call) { ... return json::value; });
-//     table.add("events.wait", [](Call& call) -> async::Task<json::value> { ... });
-//     table.add_written("status", [](Call& call) { return write_result_text(...); });
+//     table.add_now(methods::clock_show, [](Call& call) { ... return json::value; });
+//     table.add(methods::events_wait, [](Call& call) -> async::Task<json::value> { ... });
+//     table.add_written(methods::status, [](Call& call) { return write_result_text(...); });
 //   }
 // named in families.hpp and called once from method_table() (dispatch.cpp). A
 // handler reads its record with read_params<T>(call.params) (answer.hpp), which
@@ -36,7 +38,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <vector>
+
 #include "core/json.hpp"
+#include "model/methods.hpp"
 #include "server/api/rpc.hpp"
 #include "server/async/signal.hpp"
 #include "server/async/task.hpp"
@@ -82,12 +87,14 @@ using WrittenHandler = std::function<std::string(Call&)>;
 class MethodTable {
  public:
   // A method that may wait; its coroutine runs on the request's task.
-  void add(std::string name, Handler handler);
+  void add(const methods::Method& method, Handler handler);
   // A method that answers at once, without waiting: called on the request's task
   // directly, with no coroutine of its own.
-  void add_now(std::string name, ImmediateHandler handler);
+  void add_now(const methods::Method& method, ImmediateHandler handler);
   // The same for a method that writes its result straight to text.
-  void add_written(std::string name, WrittenHandler handler);
+  void add_written(const methods::Method& method, WrittenHandler handler);
+  // Each fails (std::logic_error, naming the method) for a method that is not an entry
+  // of the catalogue or has a row already.
 
   // One method's handler: exactly one of the three is set.
   struct Row {
@@ -97,8 +104,12 @@ class MethodTable {
   };
   const Row* find(std::string_view name) const;
   std::size_t size() const { return rows_.size(); }
+  // The names of the rows, in no order.
+  std::vector<std::string_view> names() const;
 
  private:
+  void add_row(const methods::Method& method, Row row);
+
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }

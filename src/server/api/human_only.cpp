@@ -1,9 +1,9 @@
 #include "server/api/human_only.hpp"
 
-#include <array>
 #include <optional>
 
 #include "model/control_params.hpp"
+#include "model/methods.hpp"
 #include "model/settings_params.hpp"
 #include "server/api/answer.hpp"
 
@@ -24,35 +24,41 @@ bool gives_full_access(const std::optional<std::string>& permission) { return pe
 
 bool names_plugin_setting(std::string_view key) { return key == "plugins.book" || key == "plugins.trusted"; }
 
-}  // namespace
-
-bool is_human_only_method(std::string_view method, const json::value& params) {
-  // progress.stop records "the human" as who stopped the run.
-  static constexpr std::array<std::string_view, 5> always = {"plugins.trust", "permission.decide",
-                                                             "github_extension.pair", "github_extension.unpair",
-                                                             "progress.stop"};
-  for (auto name : always) {
-    if (method == name) return true;
-  }
-  if (method == "agent.control") {
+// The rules of the methods whose calls decide on the human's behalf for some values
+// only (Caller::human_when in the catalogue).
+bool human_for_values(const methods::Method& method, const json::value& params) {
+  if (&method == &methods::agent_control) {
     auto record = typed_params<model::ControlParams>(params);
     return record && gives_full_access(record->permission);
   }
-  if (method == "agent.start") {
+  if (&method == &methods::agent_start) {
     auto record = typed_params<model::AgentStartParams>(params);
     return record && gives_full_access(record->permission);
   }
-  if (method == "config.set" || method == "config.unset" || method == "settings.set" || method == "settings.unset") {
-    auto record = typed_params<model::SetParams>(params);
-    return record && names_plugin_setting(record->key);
+  // config.set, config.unset, settings.set, settings.unset.
+  auto record = typed_params<model::SetParams>(params);
+  return record && names_plugin_setting(record->key);
+}
+
+}  // namespace
+
+bool is_human_only_method(std::string_view method, const json::value& params) {
+  const methods::Method* entry = methods::find_method(method);
+  if (entry == nullptr) return false;
+  switch (entry->caller) {
+    case methods::Caller::anyone:
+      return false;
+    case methods::Caller::human:
+      return true;
+    case methods::Caller::human_when:
+      return human_for_values(*entry, params);
   }
   return false;
 }
 
 bool refused_on_socket(std::string_view method) {
-  // settings.git_check stores the program every later git run starts.
-  return method == "settings.set" || method == "settings.unset" || method == "settings.integration.enable" ||
-         method == "settings.git_check";
+  const methods::Method* entry = methods::find_method(method);
+  return entry != nullptr && entry->pages_only;
 }
 
 }  // namespace zenip::server::api

@@ -1,5 +1,5 @@
 #pragma once
-// The handler of a method that is nothing but one operation on the blocking pool, so a
+// The handlers of methods that are nothing but one operation on the blocking pool, so a
 // family registers such a method in one line. The method files include it; they hold
 // the coroutine machinery already.
 #include <boost/asio/awaitable.hpp>
@@ -19,6 +19,22 @@ Handler pool_method(FailureCode code, Operation operation) {
     auto params = read_params<Params>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, code, [&]() -> json::value { return operation(*state, params); });
+  };
+}
+
+// The handler of a method that reads `Params`, runs `handler(state, params)` on the
+// blocking pool and answers the result record it returns, written; a failure answers
+// `code`. A row in one line:
+//   table.add(methods::folder_create, pool_record<model::FolderCreateParams, handle_folder_create>());
+// The closure handed to the pool holds two references only: GCC 12 destroys a
+// temporary inside co_await twice, which is harmless for a closure that fits the
+// function wrapper's own storage.
+template <class Params, auto handler, FailureCode code = FailureCode::invalid_request>
+Handler pool_record() {
+  return [](Call& call) -> async::Task<json::value> {
+    auto params = read_params<Params>(call.params);
+    auto state = call.state;
+    co_return co_await answer_on_pool(call, code, [&] { return write_result(handler(*state, params)); });
   };
 }
 

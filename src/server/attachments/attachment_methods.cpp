@@ -28,6 +28,6 @@ async::Task<json::value> attachment_add(Call& call) {
 
 }  // namespace
 
-void add_attachment_methods(MethodTable& table) { table.add("attachment.add", attachment_add); }
+void add_attachment_methods(MethodTable& table) { table.add(methods::attachment_add, attachment_add); }
 
 }  // namespace zenip::server::api

@@ -11,6 +11,8 @@
 #include "server/control/catalog.hpp"
 #include "server/control/observed_settings.hpp"
 #include "server/control/pane_switch.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::control {
 namespace {
@@ -83,7 +85,8 @@ json::value set_agent(ServerState& state, const std::string& session_id, const m
   const std::optional<std::string> thread = params.thread ? params.thread : agent.thread;
   if (agent_is_busy(agent)) {
     // The switch waits for the end of its turn.
-    const model::Settings current = observed_agent_settings(agent).value_or(agent.control.settings);
+    const model::Settings current =
+        observed_agent_settings(state.features().agent_catalog, agent).value_or(agent.control.settings);
     auto changes = list_setting_changes(requested, current, true, std::nullopt, by);
     record_pending_agent_settings(state, session_id, agent.name, model::Pending{requested, by, thread}, changes);
     return json::object{{"name", agent.name}, {"outcome", "pending"}};
@@ -118,7 +121,8 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
   } catch (const Error&) {
     return;  // gone meanwhile: nothing to report
   }
-  const model::Settings current = observed_agent_settings(*agent).value_or(agent->control.settings);
+  const model::Settings current =
+      observed_agent_settings(state.features().agent_catalog, *agent).value_or(agent->control.settings);
   SwitchOutcome outcome = switch_agent_setting(state, session_id, *agent, requested, current);
   if (outcome.failure) {
     if (!thread) return;
@@ -140,7 +144,7 @@ json::value agent_controls(ServerState& state, const std::string& session_id, co
   const AgentTool tool = agent_tool_of(agent);
   model::Settings settings = agent.control.settings;
   if (tool == AgentTool::claude) {
-    if (auto seen = observed_agent_settings(agent)) {
+    if (auto seen = observed_agent_settings(state.features().agent_catalog, agent)) {
       update_agent_record(state, session_id, agent.name, *seen, false);
       settings = *seen;
     }
@@ -155,7 +159,7 @@ json::value agent_controls(ServerState& state, const std::string& session_id, co
   }
   if (tool == AgentTool::opencode) {
     efforts.push_back(product_option("default"));
-    for (const auto& model : cached_opencode_models()) {
+    for (const auto& model : cached_opencode_models(state.features().agent_catalog)) {
       models.push_back({model.id, model.name});
       if (model.id != settings.model) continue;
       for (const auto& variant : model.variants) efforts.push_back(product_option(variant));

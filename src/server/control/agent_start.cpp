@@ -10,6 +10,8 @@
 #include "server/control/agent_control.hpp"
 #include "server/control/capabilities.hpp"
 #include "server/control/catalog.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 #include "server/state/lookups.hpp"
 
 namespace zenip::server::control {
@@ -67,8 +69,8 @@ std::string start_agent(ServerState& state, const std::string& session_id, const
   if (!lead_pane) throw Error("the lead runs in no herdr pane");
   const std::string workspace = lead_pane->substr(0, lead_pane->find(':'));
   if (!lead.agent.cwd) throw Error("zenip does not know the lead's folder");
-  ensure_catalog_loaded();
-  const auto products = catalog_products().products;
+  ensure_catalog_loaded(state.features().agent_catalog);
+  const auto products = catalog_products(state.features().agent_catalog).products;
   if (std::none_of(products.begin(), products.end(), [&](const Product& p) { return p.id == params.product; })) {
     throw Error(params.product + " is not installed here, or zenip cannot start it");
   }

@@ -15,25 +15,13 @@
 #include "core/text.hpp"
 #include "integrations/find_program.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::control {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct CatalogState {
-  std::shared_mutex lock;  // held only to copy or to replace all three
-  std::vector<Product> products;
-  std::vector<OpencodeModel> opencode_models;
-  std::optional<Clock::time_point> refreshed_at;
-  std::mutex refresh_lock;  // one refresh at a time
-};
-
-CatalogState& catalog() {
-  static CatalogState state;
-  return state;
-}
+using Clock = CatalogState::Clock;
 
 std::vector<ProductOption> options(std::initializer_list<std::pair<const char*, const char*>> rows) {
   std::vector<ProductOption> out;
@@ -93,7 +81,7 @@ OpencodeModel model_from_block(std::string id, const std::string& block) {
 
 async::Task<void> catalog_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
   using namespace boost::asio::experimental::awaitable_operators;
-  std::function<void()> refresh = [] { refresh_catalog(); };
+  std::function<void()> refresh = [&catalog = state->features().agent_catalog] { refresh_catalog(catalog); };
   for (;;) {
     auto refreshing = runtime.run_blocking(refresh);
     co_await std::move(refreshing);
@@ -190,8 +178,7 @@ std::vector<OpencodeModel> parse_opencode_models(std::string_view output) {
   return models;
 }
 
-void refresh_catalog() {
-  CatalogState& state = catalog();
+void refresh_catalog(CatalogState& state) {
   const Clock::time_point started = Clock::now();
   std::lock_guard refreshing(state.refresh_lock);
   {
@@ -208,24 +195,23 @@ void refresh_catalog() {
   state.refreshed_at = Clock::now();
 }
 
-void ensure_catalog_loaded() {
+void ensure_catalog_loaded(CatalogState& state) {
   {
-    std::shared_lock read(catalog().lock);
-    if (catalog().refreshed_at) return;
+    std::shared_lock read(state.lock);
+    if (state.refreshed_at) return;
   }
-  refresh_catalog();
+  refresh_catalog(state);
 }
 
-CatalogAnswer catalog_products() {
-  CatalogState& state = catalog();
+CatalogAnswer catalog_products(CatalogState& state) {
   std::shared_lock read(state.lock);
   if (!state.refreshed_at) return {agent_catalog(installed_agent_kinds(), {}), false, true};
   return {state.products, true, Clock::now() - *state.refreshed_at >= catalog_period};
 }
 
-std::vector<OpencodeModel> cached_opencode_models() {
-  std::shared_lock read(catalog().lock);
-  return catalog().opencode_models;
+std::vector<OpencodeModel> cached_opencode_models(CatalogState& state) {
+  std::shared_lock read(state.lock);
+  return state.opencode_models;
 }
 
 json::value options_json(const std::vector<ProductOption>& options) {

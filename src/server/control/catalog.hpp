@@ -8,6 +8,9 @@
 // time; one that waited while another completed does nothing.
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +58,20 @@ std::vector<std::string> installed_agent_kinds();
 // The blocks of `opencode models --verbose`: an id line, then its JSON object.
 std::vector<OpencodeModel> parse_opencode_models(std::string_view output);
 
+// The catalog as last gathered: one per server (its Features).
+struct CatalogState {
+  using Clock = std::chrono::steady_clock;
+  std::shared_mutex lock;  // held only to copy or to replace all three
+  std::vector<Product> products;
+  std::vector<OpencodeModel> opencode_models;
+  std::optional<Clock::time_point> refreshed_at;
+  std::mutex refresh_lock;  // one refresh at a time
+};
+
 // One refresh (blocking).
-void refresh_catalog();
+void refresh_catalog(CatalogState& catalog);
 // Refreshes once when the catalog was never loaded (blocking).
-void ensure_catalog_loaded();
+void ensure_catalog_loaded(CatalogState& catalog);
 
 struct CatalogAnswer {
   std::vector<Product> products;
@@ -66,8 +79,8 @@ struct CatalogAnswer {
   bool wants_refresh = false;  // never gathered, or the last gathering is ten minutes old
 };
 // What is known now, without waiting; the caller starts a refresh when it is wanted.
-CatalogAnswer catalog_products();
-std::vector<OpencodeModel> cached_opencode_models();
+CatalogAnswer catalog_products(CatalogState& catalog);
+std::vector<OpencodeModel> cached_opencode_models(CatalogState& catalog);
 
 json::value products_json(const std::vector<Product>& products, bool ready);
 json::value options_json(const std::vector<ProductOption>& options);

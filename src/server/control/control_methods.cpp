@@ -12,6 +12,8 @@
 #include "server/async/runtime.hpp"
 #include "server/control/agent_control.hpp"
 #include "server/control/catalog.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 #include "server/sessions/sessions.hpp"
 
 namespace zenip::server::api {
@@ -55,9 +57,9 @@ async::Task<json::value> agent_start(Call& call) {
   });
 }
 
-async::Task<void> refresh_in_background(async::Runtime* runtime) {
+async::Task<void> refresh_in_background(std::shared_ptr<ServerState> state, async::Runtime* runtime) {
   // Named: a temporary inside the co_await would be destroyed twice by GCC 12.
-  std::function<void()> refresh = [] { control::refresh_catalog(); };
+  std::function<void()> refresh = [state] { control::refresh_catalog(state->features().agent_catalog); };
   auto refreshing = runtime->run_blocking(refresh);
   co_await std::move(refreshing);
 }
@@ -65,15 +67,15 @@ async::Task<void> refresh_in_background(async::Runtime* runtime) {
 async::Task<json::value> agent_products(Call& call) {
   auto params = read_params<model::ProductsParams>(call.params);
   if (params.wait) {
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request, []() -> json::value {
-      control::ensure_catalog_loaded();
-      return control::products_json(control::catalog_products().products, true);
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [state = call.state]() -> json::value {
+      control::ensure_catalog_loaded(state->features().agent_catalog);
+      return control::products_json(control::catalog_products(state->features().agent_catalog).products, true);
     });
   }
-  control::CatalogAnswer answer = control::catalog_products();
+  control::CatalogAnswer answer = control::catalog_products(call.state->features().agent_catalog);
   if (answer.wants_refresh) {
     // Gathered in the background; this answer does not wait for it.
-    call.runtime->spawn(refresh_in_background(call.runtime), "an agent catalog refresh");
+    call.runtime->spawn(refresh_in_background(call.state, call.runtime), "an agent catalog refresh");
   }
   co_return control::products_json(answer.products, answer.ready);
 }
@@ -81,10 +83,10 @@ async::Task<json::value> agent_products(Call& call) {
 }  // namespace
 
 void add_agent_control_methods(MethodTable& table) {
-  table.add("agent.control", agent_control);
-  table.add("agent.controls", agent_controls);
-  table.add("agent.start", agent_start);
-  table.add("agent.products", agent_products);
+  table.add(methods::agent_control, agent_control);
+  table.add(methods::agent_controls, agent_controls);
+  table.add(methods::agent_start, agent_start);
+  table.add(methods::agent_products, agent_products);
 }
 
 }  // namespace zenip::server::api

@@ -11,14 +11,14 @@ namespace zenip::server::control {
 namespace {
 
 // What OpenCode's status line shows, against the catalog's models.
-std::optional<model::Settings> opencode_settings(const model::Collaborator& agent) {
+std::optional<model::Settings> opencode_settings(CatalogState& catalog, const model::Collaborator& agent) {
   if (agent.role == model::Role::subagent || !agent.channel) return std::nullopt;
   const auto pane = agent_pane(agent);
   auto screen = pane ? agent::read_agent_pane_text(*pane) : std::nullopt;
   if (!screen) return std::nullopt;
   std::vector<std::string> ids, names;
   std::vector<std::vector<std::string>> variants;
-  for (const auto& model : cached_opencode_models()) {
+  for (const auto& model : cached_opencode_models(catalog)) {
     ids.push_back(model.id);
     names.push_back(model.name);
     variants.push_back(model.variants);
@@ -30,8 +30,8 @@ std::optional<model::Settings> opencode_settings(const model::Collaborator& agen
 
 }  // namespace
 
-std::optional<model::Settings> observed_agent_settings(const model::Collaborator& agent) {
-  if (agent_tool_of(agent) == AgentTool::opencode) return opencode_settings(agent);
+std::optional<model::Settings> observed_agent_settings(CatalogState& catalog, const model::Collaborator& agent) {
+  if (agent_tool_of(agent) == AgentTool::opencode) return opencode_settings(catalog, agent);
   if (agent_tool_of(agent) != AgentTool::claude || !agent.agent.session) return std::nullopt;
   auto transcript = agent::find_claude_transcript(*agent.agent.session);
   if (!transcript) return std::nullopt;

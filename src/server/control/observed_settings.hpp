@@ -9,7 +9,9 @@
 
 namespace zenip::server::control {
 
+struct CatalogState;
+
 // Nothing when nothing is seen (another tool, no transcript, nothing stored either).
-std::optional<model::Settings> observed_agent_settings(const model::Collaborator& agent);
+std::optional<model::Settings> observed_agent_settings(CatalogState& catalog, const model::Collaborator& agent);
 
 }  // namespace zenip::server::control

@@ -18,6 +18,8 @@
 #include "server/control/capabilities.hpp"
 #include "server/control/catalog.hpp"
 #include "server/control/screen_readers.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::control {
 namespace {
@@ -66,9 +68,9 @@ std::string read_or_fail(const std::string& pane) {
 
 std::string read_or_empty(const std::string& pane) { return agent::read_agent_pane_text(pane).value_or(""); }
 
-void switch_opencode(const std::string& pane, const model::Settings& requested) {
-  ensure_catalog_loaded();
-  const auto models = cached_opencode_models();
+void switch_opencode(CatalogState& catalog, const std::string& pane, const model::Settings& requested) {
+  ensure_catalog_loaded(catalog);
+  const auto models = cached_opencode_models(catalog);
   if (requested.model) {
     auto model = std::find_if(models.begin(), models.end(), [&](const OpencodeModel& m) { return m.id == *requested.model; });
     if (model == models.end()) throw Error("opencode does not offer `" + *requested.model + "`");
@@ -388,7 +390,7 @@ SwitchOutcome switch_agent_setting(ServerState& state, const std::string& sessio
     auto held = agent::lock_pane(*pane);
     switch (agent_tool_of(agent)) {
       case AgentTool::opencode:
-        switch_opencode(*pane, requested);
+        switch_opencode(state.features().agent_catalog, *pane, requested);
         return {};
       case AgentTool::claude:
         return switch_claude(state, session_id, agent, *pane, requested, current);

@@ -130,38 +130,38 @@ Handler resolving_method(bool resolve) {
 
 void add_comment_methods(MethodTable& table) {
   using enum FailureCode;
-  table.add("comment.add", comment_method<model::CommentAddParams>(invalid_request, add_answer));
-  table.add("comment.reply", comment_method<model::CommentReplyParams>(invalid_request, reply_answer));
-  table.add("comment.edit", comment_method<model::CommentEditParams>(invalid_request, edit_answer));
-  table.add("message.block_update",
+  table.add(methods::comment_add, comment_method<model::CommentAddParams>(invalid_request, add_answer));
+  table.add(methods::comment_reply, comment_method<model::CommentReplyParams>(invalid_request, reply_answer));
+  table.add(methods::comment_edit, comment_method<model::CommentEditParams>(invalid_request, edit_answer));
+  table.add(methods::message_block_update,
             comment_method<model::MessageBlockUpdateParams>(invalid_request, [](ServerState& s, const auto& p) {
               return json::value(json::object{{"source", handle_message_block_update(s, p)}});
             }));
-  table.add("comment.list", comment_method<model::CommentListParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_list, comment_method<model::CommentListParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_list(s, p));
             }));
-  table.add("comment.seen", comment_method<model::CommentSeenParams>(not_found, seen_answer));
-  table.add("comment.title", comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_seen, comment_method<model::CommentSeenParams>(not_found, seen_answer));
+  table.add(methods::comment_title, comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_title(s, p.target, p.title));
             }));
-  table.add("comment.resolve", resolving_method(true));
-  table.add("comment.reopen", resolving_method(false));
-  table.add("comment.discard", comment_method<model::DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_resolve, resolving_method(true));
+  table.add(methods::comment_reopen, resolving_method(false));
+  table.add(methods::comment_discard, comment_method<model::DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_discard(s, p.comment));
             }));
-  table.add("comment.export", comment_method<model::ExportParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_export, comment_method<model::ExportParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_export(s, p));
             }));
-  table.add("comment.favorite", comment_method<model::FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_favorite, comment_method<model::FavoriteParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_favorite(s, p.comment, p.favorite));
             }));
-  table.add("comment.context", comment_method<model::CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_context, comment_method<model::CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_context(s, p));
             }));
-  table.add("comment.check_ins", comment_method<CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_check_ins, comment_method<CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_check_ins(s, p.target, p.on));
             }));
-  table.add("comment.auto_resolve", comment_method<AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_auto_resolve, comment_method<AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_auto_resolve(s, p.target, p.on));
             }));
 }

@@ -164,9 +164,9 @@ async::Task<json::value> dictionary_method(Call& call) {
     if (!book) throw api_error_text("not_found", params.document + " is no open book");
     auto dictionary = dict::dictionary_of_book(book->folder);
     if (!dictionary) throw api_error("internal", "no zenip home");
-    if (method == "dictionary.add") dict::add_dictionary_term(*dictionary, params.term);
-    if (method == "dictionary.edit") dict::edit_dictionary_term(*dictionary, params.from, params.to);
-    if (method == "dictionary.delete") dict::delete_dictionary_term(*dictionary, params.term);
+    if (method == methods::dictionary_add.name) dict::add_dictionary_term(*dictionary, params.term);
+    if (method == methods::dictionary_edit.name) dict::edit_dictionary_term(*dictionary, params.from, params.to);
+    if (method == methods::dictionary_delete.name) dict::delete_dictionary_term(*dictionary, params.term);
     md::DictionaryAnswer listing{book->title, dict::dictionary_word_file(*dictionary).string(), {}};
     for (auto& term : dict::list_dictionary_terms(*dictionary)) listing.terms.push_back({std::move(term.term), term.added});
     return write_result(listing);
@@ -177,14 +177,15 @@ async::Task<json::value> dictionary_method(Call& call) {
 }  // namespace
 
 void add_dictation_methods(MethodTable& table) {
-  table.add("dictation.clean", dictation_clean);
-  table.add("dictation.detect", dictation_detect);
-  table.add("dictation.learn", dictation_learn);
-  table.add("dictation.decide", dictation_decide);
-  table.add_now("dictation.rules", dictation_rules);
-  table.add("dictation.rules.delete", dictation_rules_delete);
-  for (const char* name : {"dictionary.list", "dictionary.add", "dictionary.edit", "dictionary.delete"}) {
-    table.add(name, dictionary_method);
+  table.add(methods::dictation_clean, dictation_clean);
+  table.add(methods::dictation_detect, dictation_detect);
+  table.add(methods::dictation_learn, dictation_learn);
+  table.add(methods::dictation_decide, dictation_decide);
+  table.add_now(methods::dictation_rules, dictation_rules);
+  table.add(methods::dictation_rules_delete, dictation_rules_delete);
+  for (const auto* method :
+       {&methods::dictionary_list, &methods::dictionary_add, &methods::dictionary_edit, &methods::dictionary_delete}) {
+    table.add(*method, dictionary_method);
   }
   server::dictation::add_transition_methods(table);
 }

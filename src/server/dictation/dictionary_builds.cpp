@@ -14,41 +14,33 @@
 #include "dictation/dictionary_build.hpp"
 #include "server/async/runtime.hpp"
 #include "server/dictation/open_books.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::dictation {
+
 namespace {
-
 constexpr std::string_view builds_target = "zenip::server::dictionary";
+}  // namespace
 
-// The one worker of the process: jobs run in the order queued, each to its end.
-class BuildQueue {
- public:
-  void push(std::function<void()> job) {
-    std::lock_guard hold(lock_);
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-    jobs_.push_back(std::move(job));
-    wake_.notify_one();
-  }
-  ~BuildQueue() {
-    {
-      std::lock_guard hold(lock_);
-      stopping_ = true;
-      wake_.notify_one();
-    }
-    if (worker_.joinable()) worker_.detach();  // a build in progress ends with the process
-  }
+// What the queue and its worker share: the worker holds it too, so a worker still
+// running a build when its server goes reads nothing freed.
+struct BuildQueue::Line {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> jobs;
+  bool started = false;
+  bool stopping = false;
 
- private:
-  void run() {
+  static void run(const std::shared_ptr<Line>& line) {
     for (;;) {
       std::function<void()> job;
       {
-        std::unique_lock hold(lock_);
-        wake_.wait(hold, [&] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
+        std::unique_lock hold(line->lock);
+        line->wake.wait(hold, [&] { return line->stopping || !line->jobs.empty(); });
+        if (line->stopping) return;
+        job = std::move(line->jobs.front());
+        line->jobs.pop_front();
       }
       try {
         job();
@@ -57,25 +49,38 @@ class BuildQueue {
       }
     }
   }
-
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  std::thread worker_;
-  bool stopping_ = false;
 };
 
-BuildQueue& build_queue() {
-  static BuildQueue* queue = new BuildQueue();  // lives to the process's end
-  return *queue;
+BuildQueue::BuildQueue() : line_(std::make_shared<Line>()) {}
+
+BuildQueue::~BuildQueue() {
+  std::deque<std::function<void()>> dropped;
+  std::lock_guard hold(line_->lock);
+  line_->stopping = true;
+  dropped.swap(line_->jobs);
+  line_->wake.notify_one();
 }
+
+void BuildQueue::push(std::function<void()> job) {
+  std::lock_guard hold(line_->lock);
+  if (!line_->started) {
+    // Detached: a build in progress when the server goes ends on its own (or with the
+    // process); the worker then finds the queue stopped.
+    std::thread([line = line_] { Line::run(line); }).detach();
+    line_->started = true;
+  }
+  line_->jobs.push_back(std::move(job));
+  line_->wake.notify_one();
+}
+
+namespace {
 
 zenip::dictation::BookToIndex to_build(BookToIndex book) {
   return {std::move(book.root), std::move(book.files), std::move(book.terms)};
 }
 
 void queue_open_books(const std::shared_ptr<ServerState>& state) {
-  build_queue().push([state] {
+  state->features().dictionary_builds.push([state] {
     if (!zenip::dictation::index_agent_choice()) return;  // no agent: nothing to read
     for (auto& book : open_books_for_dictation(*state)) zenip::dictation::build_dictionary(to_build(std::move(book)));
   });
@@ -107,7 +112,7 @@ void start_dictionary_builds(const std::shared_ptr<ServerState>& state, async::R
 
 void dictionary_page_changed(const std::shared_ptr<ServerState>& state, const std::filesystem::path& changed) {
   if (changed.extension().native() != ".md") return;
-  build_queue().push([state, changed] {
+  state->features().dictionary_builds.push([state, changed] {
     if (!zenip::dictation::index_agent_choice()) return;
     for (auto& book : books_of_changed_markdown(*state, changed)) {
       zenip::dictation::build_dictionary({std::move(book.folder), {changed}, std::move(book.terms)});

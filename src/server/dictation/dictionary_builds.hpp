@@ -4,6 +4,7 @@
 // open book that holds it. Builds run one after another on a thread of their own,
 // never on a request; a build without an indexing agent ends at once.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace zenip::server {
@@ -14,6 +15,21 @@ class Runtime;
 }  // namespace zenip::server
 
 namespace zenip::server::dictation {
+
+// The dictionary builds of one server (its Features): one worker thread, started by
+// the first job; jobs run in the order queued, each to its end.
+class BuildQueue {
+ public:
+  BuildQueue();
+  ~BuildQueue();
+  BuildQueue(const BuildQueue&) = delete;
+  BuildQueue& operator=(const BuildQueue&) = delete;
+  void push(std::function<void()> job);
+
+ private:
+  struct Line;
+  std::shared_ptr<Line> line_;
+};
 
 // Queues the build of every open book, and again after every `document_opened`.
 void start_dictionary_builds(const std::shared_ptr<ServerState>& state, async::Runtime& runtime);

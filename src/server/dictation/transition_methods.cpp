@@ -40,8 +40,8 @@ async::Task<json::value> transition_finish(api::Call& call) {
 }  // namespace
 
 void add_transition_methods(api::MethodTable& table) {
-  table.add("transition.status", transition_status);
-  table.add("transition.finish", transition_finish);
+  table.add(methods::transition_status, transition_status);
+  table.add(methods::transition_finish, transition_finish);
 }
 
 }  // namespace zenip::server::dictation

@@ -7,6 +7,7 @@
 #include "core/error.hpp"
 #include "merge/file_merge.hpp"
 #include "model/event_page.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
@@ -44,7 +45,7 @@ std::string merged_file_text(std::string_view on_disk, std::string_view before, 
 MergedWrite write_book_file_merged(ServerState& state, const std::filesystem::path& file, std::string_view before,
                                    std::string_view text, std::vector<merge::Conflict> conflicts,
                                    MergedWriteOptions options) {
-  std::lock_guard writing(state.own_writes.lock);
+  std::lock_guard writing(state.features().own_writes.lock);
   auto on_disk = read_utf8_file(file);
   if (!on_disk) throw Error(fmt::format("cannot read {}", file.string()));
   std::string result = merged_file_text(*on_disk, before, text, conflicts);
@@ -52,7 +53,7 @@ MergedWrite write_book_file_merged(ServerState& state, const std::filesystem::pa
     result = merge::with_crlf_line_ends(result);
   if (options.check) options.check(result);
   if (result != *on_disk) write_atomically(file, result);
-  if (options.record) record_own_write(state.own_writes, file, *on_disk, result);
+  if (options.record) record_own_write(state.features().own_writes, file, *on_disk, result);
   return {std::move(result), std::move(conflicts)};
 }
 

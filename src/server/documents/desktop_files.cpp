@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "core/error.hpp"
 #include "core/process.hpp"
 
@@ -25,16 +25,16 @@ void start_xdg_open(const std::filesystem::path& target) {
 }  // namespace
 
 void open_on_desktop(const std::filesystem::path& file) {
-  if (app::desktop_disabled()) {
-    app::open_desktop_log("open " + file.string());
+  if (app_client::desktop_disabled()) {
+    app_client::open_desktop_log("open " + file.string());
     return;
   }
   with_context("cannot open " + file.string(), [&] { start_xdg_open(file); });
 }
 
 void reveal_on_desktop(const std::filesystem::path& file) {
-  if (app::desktop_disabled()) {
-    app::open_desktop_log("reveal " + file.string());
+  if (app_client::desktop_disabled()) {
+    app_client::open_desktop_log("reveal " + file.string());
     return;
   }
   // The file manager has no "select this file" through xdg-open: its folder is shown.

@@ -40,6 +40,6 @@ async::Task<json::value> diagram_validate(Call& call) {
 
 }  // namespace
 
-void add_diagram_methods(MethodTable& table) { table.add("diagram.validate", diagram_validate); }
+void add_diagram_methods(MethodTable& table) { table.add(methods::diagram_validate, diagram_validate); }
 
 }  // namespace zenip::server::api

@@ -10,6 +10,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/documents/documents.hpp"
 #include "server/state/server_state.hpp"
 
@@ -63,13 +64,6 @@ async::Task<json::value> document_reading(Call& call) {
   });
 }
 
-async::Task<json::value> document_open(Call& call) {
-  auto params = read_params<model::DocumentOpenParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return write_result(handle_document_open(*state, params)); });
-}
-
 async::Task<json::value> document_get(Call& call) {
   auto params = read_params<model::DocumentGetParams>(call.params);
   auto state = call.state;
@@ -79,13 +73,6 @@ async::Task<json::value> document_get(Call& call) {
     if (params.known && comments && comments->is_array()) elide_known_entries(comments->as_array(), *params.known, {});
     return view;
   });
-}
-
-async::Task<json::value> document_list(Call& call) {
-  auto params = read_params<model::DocumentListParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::not_found,
-                                    [&] { return write_result(handle_document_list(*state, params)); });
 }
 
 Handler closing_method(bool close) {
@@ -106,13 +93,13 @@ Handler closing_method(bool close) {
 }  // namespace
 
 void add_document_methods(MethodTable& table) {
-  table.add("document.open", document_open);
-  table.add("document.get", document_get);
-  table.add("document.list", document_list);
-  table.add("document.close", closing_method(true));
-  table.add("document.reopen", closing_method(false));
-  table.add("document.folds", document_folds);
-  table.add("document.reading", document_reading);
+  table.add(methods::document_open, pool_record<model::DocumentOpenParams, handle_document_open>());
+  table.add(methods::document_get, document_get);
+  table.add(methods::document_list, pool_record<model::DocumentListParams, handle_document_list, FailureCode::not_found>());
+  table.add(methods::document_close, closing_method(true));
+  table.add(methods::document_reopen, closing_method(false));
+  table.add(methods::document_folds, document_folds);
+  table.add(methods::document_reading, document_reading);
 }
 
 }  // namespace zenip::server::api

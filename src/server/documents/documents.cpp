@@ -19,6 +19,7 @@
 #include "model/session_params.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/documents/pages_migration.hpp"
+#include "server/features.hpp"
 #include "server/sessions/sessions.hpp"
 #include "server/sessions/unread_dot.hpp"
 #include "server/state/clock.hpp"
@@ -190,7 +191,7 @@ model::DocumentView document_view(ServerState& state, std::string_view target, b
       if (thread.document_id == document.id) threads.push_back(&thread);
     }
     if (status_settings) {
-      view.statuses = state.status_cache->document_statuses(*store, state.store_changes, document, threads,
+      view.statuses = state.features().status_cache.document_statuses(*store, state.store_changes, document, threads,
                                                               *status_settings, server_now());
     }
     for (const model::Comment* thread : threads) {

@@ -15,6 +15,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/saver.hpp"
@@ -139,13 +140,13 @@ std::vector<FilingMove> filing_moves(const book::Book& book) {
 // Rewrites one page file's links for the moves, recorded as the server's own write.
 void rewrite_moved_links(ServerState& state, const stdfs::path& file, const stdfs::path& old_dir,
                          const book::MovedFiles& moved) {
-  std::lock_guard writing(state.own_writes.lock);
+  std::lock_guard writing(state.features().own_writes.lock);
   auto text = read_utf8_file(file);
   if (!text) return;
   auto rewritten = book::rewrite_links_for_move(*text, old_dir, file.parent_path(), moved);
   if (rewritten.changed == 0 || rewritten.text == *text) return;
   write_atomically(file, rewritten.text);
-  record_own_write(state.own_writes, file, *text, rewritten.text);
+  record_own_write(state.features().own_writes, file, *text, rewritten.text);
 }
 
 // Moves the page files, then rewrites the links to them in every page of the book and
@@ -164,7 +165,7 @@ void move_pages_with_links(ServerState& state, const book::Book& book, const std
       if (failed == EEXIST) throw Error(fmt::format("{} exists already", move.to.string()));
       if (failed != 0) throw Error::from_errno(failed);
     });
-    record_own_file_change(state.own_writes, old_key, move.to);
+    record_own_file_change(state.features().own_writes, old_key, move.to);
     moved_to.emplace(move.from.lexically_normal(), move.to);
   }
   const book::MovedFiles moved = [&](const stdfs::path& path) -> std::optional<stdfs::path> {
@@ -187,10 +188,7 @@ bool book_files_pages_by_property(ServerState& state, std::string_view target) {
   return !file_into_properties(document->path).empty();
 }
 
-std::mutex& page_tree_lock() {
-  static std::mutex lock;
-  return lock;
-}
+std::mutex& page_tree_lock(ServerState& state) { return state.features().page_tree_lock; }
 
 std::vector<PageFiling> file_pages_by_property(ServerState& state, std::string_view target) {
   if (!book_files_pages_by_property(state, target)) return {};

@@ -29,9 +29,9 @@ struct PageFiling {
 // Whether the document's book declares a property that files pages into folders.
 bool book_files_pages_by_property(ServerState& state, std::string_view target);
 
-// The one lock of the process around moves of page files (filing, and the page moves
+// The one lock of the server around moves of page files (filing, and the page moves
 // of the API): two never run at once. Take it before the state lock.
-std::mutex& page_tree_lock();
+std::mutex& page_tree_lock(ServerState& state);
 
 // Moves every page of the book whose filing property places it in another folder,
 // rewriting the links to and in the moved pages, and announces each move as

@@ -12,6 +12,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
 
@@ -106,8 +107,8 @@ struct MergedBack {
 
 // The steps under the own-writes lock; none when nothing is to be announced.
 std::optional<MergedBack> merge_back(ServerState& state, const std::filesystem::path& key) {
-  std::lock_guard writing(state.own_writes.lock);
-  auto& entries = state.own_writes.entries;
+  std::lock_guard writing(state.features().own_writes.lock);
+  auto& entries = state.features().own_writes.entries;
   auto found = entries.find(key);
   if (found == entries.end()) return std::nullopt;
   OwnFileChange& entry = found->second;
@@ -121,7 +122,7 @@ std::optional<MergedBack> merge_back(ServerState& state, const std::filesystem::
 
   // The file as a checkout or a switch of branch left it is the other tree's text: the
   // server's writes, made in the tree it left, stay out of it.
-  auto work_tree = state.own_writes.work_trees.of(key);
+  auto work_tree = state.features().own_writes.work_trees.of(key);
   const bool same_tree = work_tree == entry.work_tree;
   const std::size_t base = closest_base(entry.texts, *text);
   if (base + 1 == entry.texts.size()) {

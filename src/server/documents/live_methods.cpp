@@ -8,19 +8,13 @@
 #include "model/embed_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/documents/embed_fill.hpp"
 #include "server/documents/message_blocks.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
 namespace {
-
-async::Task<json::value> embed_fill(Call& call) {
-  auto params = read_params<model::EmbedFillParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return write_result(handle_embed_fill(*state, params)); });
-}
 
 async::Task<json::value> embed_target(Call& call) {
   auto params = read_params<model::EmbedTargetParams>(call.params);
@@ -47,10 +41,10 @@ async::Task<json::value> message_render(Call& call) {
 }  // namespace
 
 void add_live_methods(MethodTable& table) {
-  table.add("embed.fill", embed_fill);
-  table.add("embed.target", embed_target);
-  table.add("message.blocks", message_blocks);
-  table.add("message.render", message_render);
+  table.add(methods::embed_fill, pool_record<model::EmbedFillParams, handle_embed_fill>());
+  table.add(methods::embed_target, embed_target);
+  table.add(methods::message_blocks, message_blocks);
+  table.add(methods::message_render, message_render);
 }
 
 }  // namespace zenip::server::api

@@ -32,6 +32,6 @@ async::Task<json::value> page_get(Call& call) {
 
 }  // namespace
 
-void add_page_read_methods(MethodTable& table) { table.add("page.get", page_get); }
+void add_page_read_methods(MethodTable& table) { table.add(methods::page_get, page_get); }
 
 }  // namespace zenip::server::api

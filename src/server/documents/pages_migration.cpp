@@ -21,6 +21,7 @@
 #include "core/text.hpp"
 #include "model/event.hpp"
 #include "render/page_paths.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
@@ -35,11 +36,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 constexpr std::string_view migration_target = "zenip::server::state";
-
-std::mutex& migration_lock() {
-  static std::mutex lock;
-  return lock;
-}
 
 struct PageMove {
   std::string previous;
@@ -185,7 +181,7 @@ std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState
   auto first = read_book_file(book_file);
   if (!first || !pages_table_of_book_file(*first)) return {};
 
-  std::lock_guard migrating(migration_lock());
+  std::lock_guard migrating(state.features().pages_migration_lock);
   auto text = read_book_file(book_file);
   if (!text) return {};
   auto config = pages_table_of_book_file(*text);
@@ -243,9 +239,9 @@ std::vector<std::pair<std::string, std::string>> migrate_pages_table(ServerState
   }
   {
     // The server's own write: an editor's save of the older text gets merged back.
-    std::lock_guard writing(state.own_writes.lock);
+    std::lock_guard writing(state.features().own_writes.lock);
     write_atomically(book_file, working);
-    record_own_write(state.own_writes, book_file, *text, working);
+    record_own_write(state.features().own_writes, book_file, *text, working);
   }
 
   std::map<std::string, std::string> renamed;

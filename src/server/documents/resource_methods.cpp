@@ -25,16 +25,16 @@ Handler resource_method(Fn answer) {
 }  // namespace
 
 void add_resource_methods(MethodTable& table) {
-  table.add("resource.open", resource_method<model::ResourceTargetParams>([](ServerState& state, const auto& params) {
+  table.add(methods::resource_open, resource_method<model::ResourceTargetParams>([](ServerState& state, const auto& params) {
               return json::value(json::object{{"file", handle_resource_open(state, params).string()}});
             }));
-  table.add("resource.text", resource_method<model::ResourceTargetParams>([](ServerState& state, const auto& params) {
+  table.add(methods::resource_text, resource_method<model::ResourceTargetParams>([](ServerState& state, const auto& params) {
               return write_result(handle_resource_text(state, params));
             }));
-  table.add("resource.write", resource_method<model::ResourceWriteParams>([](ServerState& state, const auto& params) {
+  table.add(methods::resource_write, resource_method<model::ResourceWriteParams>([](ServerState& state, const auto& params) {
               return write_result(handle_resource_write(state, params));
             }));
-  table.add("resource.edit", resource_method<model::ResourceEditParams>([](ServerState& state, const auto& params) {
+  table.add(methods::resource_edit, resource_method<model::ResourceEditParams>([](ServerState& state, const auto& params) {
               handle_resource_edit(state, params);
               return json::value(json::object());
             }));

@@ -13,58 +13,26 @@
 #include "core/text.hpp"
 
 namespace zenip::server {
+
+std::optional<std::string> VersionTable::find(const std::string& path, const FileState& state) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(path);
+  if (it == entries_.end() || !(it->second.state == state)) return std::nullopt;
+  return it->second.version;
+}
+
+void VersionTable::keep(const std::string& path, const FileState& state, const std::string& version) {
+  std::lock_guard lock(mutex_);
+  if (entries_.size() >= kept_files) entries_.clear();
+  entries_[path] = {state, version};
+}
+
 namespace {
 
 namespace stdfs = std::filesystem;
 
-// What identifies one state of a file's bytes (see the header for why it suffices).
-struct FileState {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-  bool operator==(const FileState& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
-
 FileState state_of(const struct stat& info) {
   return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-}
-
-struct Remembered {
-  FileState state;
-  std::string version;
-};
-
-// The versions of settled files, by path; a few hundred resources at most are shown,
-// so the table is simply emptied when it grows past that.
-class VersionTable {
- public:
-  std::optional<std::string> find(const std::string& path, const FileState& state) {
-    std::lock_guard lock(mutex_);
-    auto it = entries_.find(path);
-    if (it == entries_.end() || !(it->second.state == state)) return std::nullopt;
-    return it->second.version;
-  }
-  void keep(const std::string& path, const FileState& state, const std::string& version) {
-    std::lock_guard lock(mutex_);
-    if (entries_.size() >= kept_files) entries_.clear();
-    entries_[path] = {state, version};
-  }
-
- private:
-  static constexpr std::size_t kept_files = 512;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Remembered> entries_;
-};
-
-VersionTable& versions() {
-  static VersionTable table;
-  return table;
 }
 
 bool settled(const FileState& state, std::chrono::system_clock::time_point now) {
@@ -86,11 +54,11 @@ struct stat stat_of(int fd, const stdfs::path& file) {
 
 }  // namespace
 
-VersionedText read_versioned_text(const stdfs::path& file, std::size_t limit) {
-  return read_versioned_text(file, limit, std::chrono::system_clock::now());
+VersionedText read_versioned_text(VersionTable& versions, const stdfs::path& file, std::size_t limit) {
+  return read_versioned_text(versions, file, limit, std::chrono::system_clock::now());
 }
 
-VersionedText read_versioned_text(const stdfs::path& file, std::size_t limit,
+VersionedText read_versioned_text(VersionTable& versions, const stdfs::path& file, std::size_t limit,
                                   std::chrono::system_clock::time_point now) {
   fs::OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) fail_reading(file, errno);
@@ -109,13 +77,13 @@ VersionedText read_versioned_text(const stdfs::path& file, std::size_t limit,
   const bool rememberable = unchanged && settled(state, now);
   const std::string key = file.string();
   if (rememberable) {
-    if (auto version = versions().find(key, state)) {
+    if (auto version = versions.find(key, state)) {
       out.version = std::move(*version);
       return out;
     }
   }
   out.version = book::text_version(out.text);
-  if (rememberable) versions().keep(key, state, out.version);
+  if (rememberable) versions.keep(key, state, out.version);
   return out;
 }
 

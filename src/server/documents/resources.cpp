@@ -13,6 +13,7 @@
 #include "core/fs.hpp"
 #include "server/documents/desktop_files.hpp"
 #include "server/documents/resource_versions.hpp"
+#include "server/features.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 #include "settings/settings.hpp"
@@ -92,7 +93,7 @@ std::filesystem::path handle_resource_open(ServerState& state, const model::Reso
 model::ResourceText handle_resource_text(ServerState& state, const model::ResourceTargetParams& params) {
   const FoundResource resource = lookup_book_resource(state, params.document, params.index);
   require_text_resource(resource);
-  auto shown = read_versioned_text(resource.file, shown_text_limit);
+  auto shown = read_versioned_text(state.features().resource_versions, resource.file, shown_text_limit);
   return {std::move(shown.text), std::move(shown.version), may_edit(resource, settings::flag_enabled(resource_edit_flag)),
           false};
 }
@@ -104,7 +105,7 @@ model::ResourceText handle_resource_write(ServerState& state, const model::Resou
   if (!may_edit(resource, flag_on)) {
     throw Error("the resource is read only, `edit = true` in zenip.toml lets it be changed");
   }
-  auto current = read_versioned_text(resource.file, shown_text_limit);
+  auto current = read_versioned_text(state.features().resource_versions, resource.file, shown_text_limit);
   if (current.version != params.version) return {std::move(current.text), std::move(current.version), true, true};
   if (params.text != current.text) write_keeping_permissions(resource.file, params.text);
   return {params.text, book::text_version(params.text), true, false};

@@ -13,7 +13,7 @@
 namespace zenip::server::api {
 
 void add_editor_methods(MethodTable& table) {
-  table.add("editor.info", [](Call& call) -> async::Task<json::value> {
+  table.add(methods::editor_info, [](Call& call) -> async::Task<json::value> {
     // Only references in the closure: GCC 12 destroys a temporary inside co_await twice.
     const json::value& raw = call.params;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
@@ -22,7 +22,7 @@ void add_editor_methods(MethodTable& table) {
       return ide::to_json(editors::handle_editor_info(params));
     });
   });
-  table.add("editor.open", [](Call& call) -> async::Task<json::value> {
+  table.add(methods::editor_open, [](Call& call) -> async::Task<json::value> {
     auto state = call.state;
     const json::value& raw = call.params;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {

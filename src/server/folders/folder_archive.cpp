@@ -22,6 +22,7 @@
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/folders/folder_moves.hpp"
 #include "server/folders/folder_undo.hpp"
 #include "server/folders/folders.hpp"
@@ -97,7 +98,7 @@ model::FolderResult handle_folder_archive(ServerState& state, const model::Folde
   const auto to = book::archive_file_name(root, book::archive_stamp(server_now().seconds)) / folder.id;
   MovedFolder moved;
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     moved = move_folder_with_pages(state, document, *book, from, to, folder.id);
   }
   std::vector<std::string> keys;
@@ -106,7 +107,7 @@ model::FolderResult handle_folder_archive(ServerState& state, const model::Folde
     changes.push(document.session_id, document.id, model::FolderArchived{folder.id, to, keys});
   });
   auto result = folder_result(folder_key_of(to, root), folder.title, moved.moves.size(), moved.threads);
-  result.undo = keep_move_undo(document.id, Archived{document.id, to, from});
+  result.undo = keep_move_undo(state, document.id, Archived{document.id, to, from});
   if (moved.failure) std::rethrow_exception(moved.failure);
   return result;
 }
@@ -134,7 +135,7 @@ model::FolderResult handle_folder_delete(ServerState& state, const model::Folder
   move_folder_favorites(state, document.id, folder.id, std::nullopt);
   auto result = folder_result(folder.id, folder.title, 0, 0);
   const FileRecord record{path, writes ? after : before.value_or(""), before};
-  result.undo = keep_move_undo(document.id, Deleted{document.id, trashed, dir, record});
+  result.undo = keep_move_undo(state, document.id, Deleted{document.id, trashed, dir, record});
   return result;
 }
 
@@ -153,7 +154,7 @@ model::FolderResult handle_folder_restore(ServerState& state, const model::Folde
   MovedFolder moved;
   const auto new_key = folder_key_of(to, root);
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     moved = move_folder_with_pages(state, document, *book, from, to, std::nullopt);
     if (!moved.failure && to.lexically_normal() != former.lexically_normal()) {
       try {
@@ -195,12 +196,12 @@ model::FolderResult handle_folder_delete_archived(ServerState& state, const mode
       book::prune_archive_folders(marker, root);
     }
   }
-  for (const auto& key : own_keys) record_own_file_change(state.own_writes, key, std::nullopt);
+  for (const auto& key : own_keys) record_own_file_change(state.features().own_writes, key, std::nullopt);
   std::vector<std::string> keys;
   for (const auto* page : pages) keys.push_back(page->id);
   auto threads = pages::take_threads_on_pages(state, document.id, keys);
   auto result = folder_result(archived.id, archived.title, pages.size(), threads.size());
-  result.undo = pages::record_page_undo(document.id, std::move(trashed), std::move(threads));
+  result.undo = pages::record_page_undo(state, document.id, std::move(trashed), std::move(threads));
   return result;
 }
 

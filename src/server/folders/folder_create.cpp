@@ -109,7 +109,8 @@ model::FolderResult handle_folder_create(ServerState& state, const model::Folder
   }
   commit_folder_create(state, document, key, directory, title);
   model::FolderResult result = unchanged(key, title);
-  result.undo = keep_move_undo(document.id, Created{document.id, directory, FileRecord{toml.path, text, toml.text}});
+  result.undo =
+      keep_move_undo(state, document.id, Created{document.id, directory, FileRecord{toml.path, text, toml.text}});
   return result;
 }
 
@@ -123,7 +124,7 @@ model::FolderResult handle_folder_title(ServerState& state, const model::FolderT
       pages::write_book_sections(toml.text.value_or(""), folder.id, "title", settings::toml_quote(title));
   write_atomically(toml.path, text);
   model::FolderResult result = unchanged(folder.id, title);
-  result.undo = keep_move_undo(document.id, Retitled{FileRecord{toml.path, text, toml.text}});
+  result.undo = keep_move_undo(state, document.id, Retitled{FileRecord{toml.path, text, toml.text}});
   return result;
 }
 

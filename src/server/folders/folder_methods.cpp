@@ -4,41 +4,27 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "model/folder_params.hpp"
-#include "server/api/blocking_call.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/api/families.hpp"
 #include "server/folders/folder_undo.hpp"
 #include "server/folders/folders.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
-namespace {
-
-// One row: `Params` read, `handler` called on the pool, its result written.
-template <class Params, auto handler>
-void add_folder_row(MethodTable& table, std::string_view name) {
-  table.add(std::string(name), [](Call& call) -> async::Task<json::value> {
-    auto params = read_params<Params>(call.params);
-    auto state = call.state;
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                      [&] { return write_result(handler(*state, params)); });
-  });
-}
-
-}  // namespace
 
 void add_folder_methods(MethodTable& table) {
   using namespace model;
-  add_folder_row<FolderCreateParams, folders::handle_folder_create>(table, "folder.create");
-  add_folder_row<FolderTitleParams, folders::handle_folder_title>(table, "folder.title");
-  add_folder_row<FolderTargetParams, folders::handle_folder_facts>(table, "folder.facts");
-  add_folder_row<FolderMoveParams, folders::handle_folder_move>(table, "folder.move");
-  add_folder_row<FolderUndoParams, folders::handle_folder_undo>(table, "folder.undo");
-  add_folder_row<FolderTargetParams, folders::handle_folder_archive>(table, "folder.archive");
-  add_folder_row<FolderTargetParams, folders::handle_folder_restore>(table, "folder.restore");
-  add_folder_row<FolderTargetParams, folders::handle_folder_delete>(table, "folder.delete");
-  add_folder_row<FolderTargetParams, folders::handle_folder_delete_archived>(table, "folder.delete_archived");
-  add_folder_row<FolderNameParams, folders::handle_folder_rename_dir>(table, "folder.rename_dir");
-  add_folder_row<FolderFavoriteParams, folders::handle_folder_favorite>(table, "folder.favorite");
+  table.add(methods::folder_create, pool_record<FolderCreateParams, folders::handle_folder_create>());
+  table.add(methods::folder_title, pool_record<FolderTitleParams, folders::handle_folder_title>());
+  table.add(methods::folder_facts, pool_record<FolderTargetParams, folders::handle_folder_facts>());
+  table.add(methods::folder_move, pool_record<FolderMoveParams, folders::handle_folder_move>());
+  table.add(methods::folder_undo, pool_record<FolderUndoParams, folders::handle_folder_undo>());
+  table.add(methods::folder_archive, pool_record<FolderTargetParams, folders::handle_folder_archive>());
+  table.add(methods::folder_restore, pool_record<FolderTargetParams, folders::handle_folder_restore>());
+  table.add(methods::folder_delete, pool_record<FolderTargetParams, folders::handle_folder_delete>());
+  table.add(methods::folder_delete_archived, pool_record<FolderTargetParams, folders::handle_folder_delete_archived>());
+  table.add(methods::folder_rename_dir, pool_record<FolderNameParams, folders::handle_folder_rename_dir>());
+  table.add(methods::folder_favorite, pool_record<FolderFavoriteParams, folders::handle_folder_favorite>());
 }
 
 }  // namespace zenip::server::api

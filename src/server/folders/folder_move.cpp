@@ -100,7 +100,7 @@ DirectoryMove move_directory(ServerState& state, const model::Document& document
                              const std::function<void()>& after_relocate) {
   DirectoryMove moved;
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     moved.relocated = relocate_folder(state, document, book, old_dir, new_dir);
   }
   if (!moved.relocated.failure && after_relocate) {
@@ -111,7 +111,7 @@ DirectoryMove move_directory(ServerState& state, const model::Document& document
     }
   }
   commit_folder_move(state, document, book, old_dir, new_dir, moved.relocated.moves);
-  moved.token = keep_move_undo(document.id, Moved{document.id, old_dir, new_dir, order});
+  moved.token = keep_move_undo(state, document.id, Moved{document.id, old_dir, new_dir, order});
   if (moved.relocated.failure) std::rethrow_exception(moved.relocated.failure);
   return moved;
 }

@@ -17,6 +17,7 @@
 #include "server/documents/book_places.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/features.hpp"
 #include "server/folders/folders.hpp"
 #include "server/pages/page_moves.hpp"
 #include "server/pages/sub_pages.hpp"
@@ -55,7 +56,7 @@ void after_move(std::exception_ptr& failure, Step&& step) {
 // The server's own-writes table follows the files of a moved folder; the folder's key
 // is taken before the move, while it can still be resolved.
 void follow_own_writes(ServerState& state, const stdfs::path& old_key, const stdfs::path& new_dir) {
-  record_own_folder_move(state.own_writes, old_key, own_file_key(new_dir));
+  record_own_folder_move(state.features().own_writes, old_key, own_file_key(new_dir));
 }
 
 void write_marker(const stdfs::path& stamp, const std::string& marker) {

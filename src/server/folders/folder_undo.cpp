@@ -15,6 +15,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/folders/folder_moves.hpp"
 #include "server/state/saver.hpp"
 #include "core/trash.hpp"
@@ -59,9 +60,8 @@ std::optional<std::string> scalar_of(const markdown::FrontMatterEntry* entry) {
   return std::string();
 }
 
-std::string step_token(std::string_view document_id, std::int64_t micros) {
-  static std::atomic<std::uint64_t> counter{0};
-  return fmt::format("{}-folder-{}-{}", document_id, micros, counter++);
+std::string step_token(ServerState& state, std::string_view document_id, std::int64_t micros) {
+  return fmt::format("{}-folder-{}-{}", document_id, micros, state.features().folder_steps++);
 }
 
 std::string page_folder_key_of(const stdfs::path& file, const stdfs::path& root) {
@@ -96,7 +96,7 @@ model::FolderResult undo_pages_moved(ServerState& state, const model::Document& 
                                      const PagesMoved& step) {
   if (step.moves.empty()) throw Error("nothing moved");
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     pages::move_pages_with_links(state, document, book, step.moves, true);
     const auto& file = step.moves.front().to;
     const std::string text = pages::read_page_text(file);
@@ -111,7 +111,7 @@ model::FolderResult undo_page_filed(ServerState& state, const model::Document& d
                                     const PageFiled& step) {
   if (step.moves.empty()) throw Error("nothing moved");
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     pages::move_pages_with_links(state, document, book, step.moves, true);
     const auto& file = step.moves.front().to;
     const std::string text = pages::read_page_text(file);
@@ -169,7 +169,7 @@ model::FolderResult undo_moved(ServerState& state, const model::Document& docume
   const auto& root = book.outline.root;
   Relocated relocated;
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     relocated = relocate_folder(state, document, book, step.new_directory, step.old_directory);
   }
   if (step.order && !relocated.failure) {
@@ -199,7 +199,7 @@ model::FolderResult undo_archived(ServerState& state, const model::Document& doc
                                   const Archived& step) {
   MovedFolder moved;
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     moved = move_folder_with_pages(state, document, book, step.archived, step.directory, std::nullopt);
   }
   if (moved.failure) std::rethrow_exception(moved.failure);
@@ -217,14 +217,12 @@ model::FolderResult undo_deleted(const book::Book& book, const Deleted& step) {
 
 }  // namespace
 
-pages::UndoTable<UndoStep>& folder_undos() {
-  static pages::UndoTable<UndoStep> table;
-  return table;
-}
+pages::UndoTable<UndoStep>& folder_undos(ServerState& state) { return state.features().folder_undos; }
 
-std::string keep_move_undo(std::string_view document_id, UndoStep step) {
+std::string keep_move_undo(ServerState& state, std::string_view document_id, UndoStep step) {
   const std::string id(document_id);
-  return folder_undos().insert([&](std::int64_t micros) { return step_token(id, micros); }, std::move(step));
+  return folder_undos(state).insert([&](std::int64_t micros) { return step_token(state, id, micros); },
+                                    std::move(step));
 }
 
 std::vector<PageFileMove> reverse_file_moves(const std::vector<PageFileMove>& moves) {
@@ -234,7 +232,7 @@ std::vector<PageFileMove> reverse_file_moves(const std::vector<PageFileMove>& mo
 }
 
 model::FolderResult handle_folder_undo(ServerState& state, const model::FolderUndoParams& params) {
-  auto step = folder_undos().take(params.token);
+  auto step = folder_undos(state).take(params.token);
   if (!step) throw Error("that step can no longer be undone");
   if (const auto* retitled = std::get_if<Retitled>(&*step)) {
     revert_file_change(retitled->book_file);

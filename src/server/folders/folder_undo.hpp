@@ -84,11 +84,11 @@ struct Deleted {
 
 using UndoStep = std::variant<PagesMoved, PageFiled, Created, Retitled, Moved, Archived, Deleted>;
 
-// The process's table of steps.
-pages::UndoTable<UndoStep>& folder_undos();
+// The server's table of steps (a member of its Features).
+pages::UndoTable<UndoStep>& folder_undos(ServerState& state);
 
 // Keeps the step and gives its token.
-std::string keep_move_undo(std::string_view document_id, UndoStep step);
+std::string keep_move_undo(ServerState& state, std::string_view document_id, UndoStep step);
 
 // The moves turned round, in the same order.
 std::vector<pages::PageFileMove> reverse_file_moves(const std::vector<pages::PageFileMove>& moves);

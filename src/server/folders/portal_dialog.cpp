@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <optional>
 #endif
@@ -147,8 +146,9 @@ PortalChoice choose_folder_with_portal(std::string_view prompt) {
   g_dbus_connection_set_exit_on_close(bus, FALSE);
   PortalChoice choice;
   if (portal_offered(bus)) {
-    static std::atomic<unsigned> requests{0};
-    const std::string token = "zenip" + std::to_string(++requests);
+    // The request's path holds the name of this connection, which is new for every
+    // dialog: one token serves them all.
+    const std::string token = "zenip1";
     std::string path = request_path(bus, token);
     Answer answer;
     // Listening before asking: the answer may come before the call's reply.

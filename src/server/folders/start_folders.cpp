@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/process.hpp"
@@ -110,16 +110,11 @@ std::vector<FolderCandidate> project_candidates() {
 
 constexpr const char* dialog_prompt = "Open a folder of markdown pages in zenip";
 
-// The system's folder dialog: on macOS AppleScript's chooser, on Linux zenity's (GTK)
-// chooser. Either prints the chosen folder and exits with 0; a dismissed dialog exits
-// otherwise.
+// The folder dialog after the portal: zenity's (GTK) chooser, which prints the chosen
+// folder and exits with 0; a dismissed dialog exits otherwise.
 process::Command folder_dialog() {
   process::Command dialog;
-#if defined(__APPLE__)
-  dialog.argv = {"osascript", "-e", std::string("POSIX path of (choose folder with prompt \"") + dialog_prompt + "\")"};
-#else
   dialog.argv = {"zenity", "--file-selection", "--directory", std::string("--title=") + dialog_prompt};
-#endif
   return dialog;
 }
 
@@ -188,17 +183,15 @@ std::optional<std::string> choose_start_folder() {
     if (fixed->empty()) return std::nullopt;
     return fixed;
   }
-  if (app::desktop_disabled()) {
-    app::open_desktop_log("choose folder");
+  if (app_client::desktop_disabled()) {
+    app_client::open_desktop_log("choose folder");
     throw Error("desktop actions are off");
   }
-#if !defined(__APPLE__)
   // The desktop's own chooser first, where the session's bus offers the portal.
   if (auto portal = choose_folder_with_portal(dialog_prompt); portal.outcome != PortalChoice::Outcome::absent) {
     if (portal.outcome == PortalChoice::Outcome::cancelled) return std::nullopt;
     return trailing_slashes_removed(std::move(portal.folder));
   }
-#endif
   const process::Command dialog = folder_dialog();
   process::Result result;
   try {

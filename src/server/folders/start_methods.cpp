@@ -51,9 +51,9 @@ async::Task<json::value> start_choose(Call& call) {
 }  // namespace
 
 void add_start_methods(MethodTable& table) {
-  table.add("start.places", start_places);
-  table.add("start.create", start_create);
-  table.add("start.choose", start_choose);
+  table.add(methods::start_places, start_places);
+  table.add(methods::start_create, start_create);
+  table.add(methods::start_choose, start_choose);
 }
 
 }  // namespace zenip::server::api

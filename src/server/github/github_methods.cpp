@@ -19,6 +19,7 @@
 #include "server/conversations/thread_changes.hpp"
 #include "model/review_params.hpp"
 #include "server/api/blocking_call.hpp"
+#include "server/features.hpp"
 #include "server/github/pending_comments.hpp"
 #include "server/github/pull_cache.hpp"
 #include "server/github/work_folders.hpp"
@@ -58,7 +59,8 @@ async::Task<std::variant<model::PullStatus, std::string>> fetch_outcome(Call& ca
                                                                         std::vector<stdfs::path> folders) {
   std::optional<std::string> failure;
   try {
-    co_return co_await fetch_pull_request(*call.runtime, max_age, std::move(pull), std::move(folders));
+    co_return co_await fetch_pull_request(call.state->features().pull_cards, *call.runtime, max_age, std::move(pull),
+                                          std::move(folders));
   } catch (const Error& error) {
     failure = error.message();
   }
@@ -165,14 +167,14 @@ json::value github_preview(ServerState& state, const model::PullParams& params) 
 }  // namespace
 
 void add_github_methods(MethodTable& table) {
-  table.add("github.pull", github_pull);
-  table.add("github.head", github_head);
-  table.add("github.ask", github_ask);
-  table.add("review.github_draft", pending_review_method("review.github_draft needs the message", github_draft));
-  table.add("review.github_comment",
+  table.add(methods::github_pull, github_pull);
+  table.add(methods::github_head, github_head);
+  table.add(methods::github_ask, github_ask);
+  table.add(methods::review_github_draft, pending_review_method("review.github_draft needs the message", github_draft));
+  table.add(methods::review_github_comment,
             pending_review_method("review.github_comment needs the place", github_comment, true));
-  table.add("review.github_remove", pending_review_method("review.github_remove needs the message", github_remove));
-  table.add("review.github_preview", pending_review_method("", github_preview));
+  table.add(methods::review_github_remove, pending_review_method("review.github_remove needs the message", github_remove));
+  table.add(methods::review_github_preview, pending_review_method("", github_preview));
 }
 
 }  // namespace zenip::server::api

@@ -24,6 +24,7 @@
 #include "review/cache.hpp"
 #include "server/conversations/message_references.hpp"
 #include "server/conversations/reply.hpp"
+#include "server/features.hpp"
 #include "server/github/github_reviews.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/clock.hpp"
@@ -36,48 +37,34 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// The (thread, message) pairs being sent right now: a second request for the same
-// message waits for no GitHub call; it is refused as a duplicate.
-struct InFlight {
-  std::mutex mutex;
-  std::set<std::pair<std::string, std::string>> pairs;
-};
-
-InFlight& in_flight() {
-  static InFlight set;
-  return set;
-}
-
 class InFlightHold {
  public:
-  InFlightHold(std::string thread, std::string message) : key_(std::move(thread), std::move(message)) {}
+  InFlightHold(PendingComments& pending, std::string thread, std::string message)
+      : pending_(pending), key_(std::move(thread), std::move(message)) {}
   bool take() {
-    auto& set = in_flight();
-    std::lock_guard lock(set.mutex);
-    taken_ = set.pairs.insert(key_).second;
+    std::lock_guard lock(pending_.sending_mutex);
+    taken_ = pending_.sending.insert(key_).second;
     return taken_;
   }
   ~InFlightHold() {
     if (!taken_) return;
-    auto& set = in_flight();
-    std::lock_guard lock(set.mutex);
-    set.pairs.erase(key_);
+    std::lock_guard lock(pending_.sending_mutex);
+    pending_.sending.erase(key_);
   }
   InFlightHold(const InFlightHold&) = delete;
   InFlightHold& operator=(const InFlightHold&) = delete;
 
  private:
+  PendingComments& pending_;
   std::pair<std::string, std::string> key_;
   bool taken_ = false;
 };
 
 // One comment at a time per pull request: two at once would both find no pending
 // review and both start one.
-std::shared_ptr<std::mutex> pull_request_lock(const github::PullRef& pull) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, std::uint64_t>, std::shared_ptr<std::mutex>> locks;
-  std::lock_guard lock(mutex);
-  auto& found = locks[{pull.repo, pull.number}];
+std::shared_ptr<std::mutex> pull_request_lock(PendingComments& pending, const github::PullRef& pull) {
+  std::lock_guard lock(pending.pulls_mutex);
+  auto& found = pending.pulls[{pull.repo, pull.number}];
   if (!found) found = std::make_shared<std::mutex>();
   return found;
 }
@@ -230,7 +217,7 @@ model::GithubDraft github_comment_place(ServerState& state, const OpenPullReview
     throw Error("the comment is on no lines of the review");
   }
   const auto& markdown = comment.markdown.markdown;
-  const auto lock = pull_request_lock(open.pull);
+  const auto lock = pull_request_lock(state.features().pending_comments, open.pull);
   std::lock_guard sending(*lock);
   github::PostedComment posted;
   if (thread) {
@@ -377,7 +364,7 @@ model::GithubDraft handle_review_github_draft(ServerState& state, const model::P
   const auto& references = message_references(thread, message);
   const auto* chosen = first_on_lines(references);
   if (!chosen) throw Error(message + " is on no lines of the review");
-  InFlightHold hold(thread.id, message);
+  InFlightHold hold(state.features().pending_comments, thread.id, message);
   const bool stored = [&] {
     auto store = state.lock_store();
     return std::any_of(store->github_drafts.begin(), store->github_drafts.end(),

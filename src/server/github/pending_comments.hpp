@@ -7,7 +7,13 @@
 //
 // Each runs gh and git: call them on the blocking pool. The state lock is held only to
 // find, copy and commit.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -18,6 +24,18 @@
 #include "server/documents/review_pages.hpp"
 
 namespace zenip::server {
+
+// What the comments on their way to GitHub hold, one per server (its Features): the
+// (thread, message) pairs being sent right now (a second request for the same message
+// waits for no GitHub call; it is refused as a duplicate), and one lock per pull
+// request, held while a comment is sent (two at once would both find no pending review
+// and both start one).
+struct PendingComments {
+  std::mutex sending_mutex;
+  std::set<std::pair<std::string, std::string>> sending;
+  std::mutex pulls_mutex;
+  std::map<std::pair<std::string, std::uint64_t>, std::shared_ptr<std::mutex>> pulls;
+};
 
 class ServerState;
 

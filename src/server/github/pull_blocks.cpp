@@ -5,6 +5,8 @@
 
 #include "core/text.hpp"
 #include "github/refresh.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 #include "server/github/pull_cache.hpp"
 #include "server/github/work_folders.hpp"
 
@@ -65,7 +67,10 @@ std::optional<github::PullRef> pull_ref_of_block(std::string_view text,
 void fill_message_pull_block(ServerState& state, model::PluginRender& plugin, const std::string& document_id) {
   auto pull = pull_ref_of_block(plugin.source, {});
   std::optional<model::PullStatus> status;
-  if (pull) status = cached_pull_status(github::github_refresh_interval(), *pull, known_work_folders(state, document_id));
+  if (pull) {
+    status = cached_pull_status(state.features().pull_cards, github::github_refresh_interval(), *pull,
+                                known_work_folders(state, document_id));
+  }
   plugin.data = pull_block_data(pull, status);
 }
 
@@ -87,14 +92,15 @@ void fill_pull_request_blocks(ServerState& state, model::PageView& page) {
     if (!block.plugin || block.plugin->plugin != "github") continue;
     auto pull = pull_ref_of_block(block.plugin->source, property_values);
     std::optional<model::PullStatus> status;
-    if (pull) status = cached_pull_status(max_age(), *pull, folders_once());
+    if (pull) status = cached_pull_status(state.features().pull_cards, max_age(), *pull, folders_once());
     block.plugin->data = pull_block_data(pull, status);
   }
   auto references = pull_request_references(page.entry.properties);
   if (references.empty()) return;
   page.pulls.clear();
   for (auto& reference : references) {
-    auto card = pull_block_data(reference.pull, cached_pull_status(max_age(), reference.pull, folders_once()));
+    auto card = pull_block_data(
+        reference.pull, cached_pull_status(state.features().pull_cards, max_age(), reference.pull, folders_once()));
     auto& object = card.as_object();
     object["property"] = reference.property;
     object["value"] = reference.value;

@@ -23,15 +23,13 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace zenip::server {
-namespace {
 
-namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using PullClock = std::chrono::steady_clock;
 
 struct PullCacheEntry {
   github::PullCard card;
   std::optional<std::string> local_head;
-  Clock::time_point fetched_at;
+  PullClock::time_point fetched_at;
 };
 
 // One pull request's slot. `turn` holds one pending wake while the slot is free (an
@@ -50,6 +48,11 @@ struct PullSlot {
   }
 };
 
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = PullClock;
+
 // Gives the slot back when the fetch ends, also when its caller goes away.
 class SlotHold {
  public:
@@ -65,18 +68,7 @@ class SlotHold {
   std::shared_ptr<PullSlot> slot_;
 };
 
-struct PullCache {
-  std::mutex mutex;
-  std::map<std::pair<std::string, std::uint64_t>, std::shared_ptr<PullSlot>> slots;
-};
-
-PullCache& pull_cache() {
-  static PullCache cache;
-  return cache;
-}
-
-std::shared_ptr<PullSlot> pull_cache_slot(const std::string& repo, std::uint64_t number) {
-  auto& cache = pull_cache();
+std::shared_ptr<PullSlot> pull_cache_slot(PullCache& cache, const std::string& repo, std::uint64_t number) {
   std::lock_guard lock(cache.mutex);
   auto& slot = cache.slots[{repo, number}];
   if (!slot) slot = std::make_shared<PullSlot>();
@@ -104,10 +96,11 @@ github::PullCard fetch_card(const github::PullRef& pull) {
 
 // The coroutine itself lives here, beside the types its frame holds: a frame of a
 // function with external linkage may not hold types of this anonymous namespace.
-async::Task<model::PullStatus> fetch_through_cache(async::Runtime& runtime, std::chrono::milliseconds max_age,
-                                                   github::PullRef pull, std::vector<stdfs::path> folders) {
+async::Task<model::PullStatus> fetch_through_cache(PullCache& cache, async::Runtime& runtime,
+                                                   std::chrono::milliseconds max_age, github::PullRef pull,
+                                                   std::vector<stdfs::path> folders) {
   if (!github::pull_requests_on()) throw Error(std::string(github::github_off_text));
-  auto slot = pull_cache_slot(pull.repo, pull.number);
+  auto slot = pull_cache_slot(cache, pull.repo, pull.number);
   co_await slot->turn.wait();
   SlotHold hold(slot);
   const auto kept = slot->copy();
@@ -145,14 +138,16 @@ async::Task<model::PullStatus> fetch_through_cache(async::Runtime& runtime, std:
 
 }  // namespace
 
-async::Task<model::PullStatus> fetch_pull_request(async::Runtime& runtime, std::chrono::milliseconds max_age,
-                                                  github::PullRef pull, std::vector<stdfs::path> folders) {
-  return fetch_through_cache(runtime, max_age, std::move(pull), std::move(folders));
+async::Task<model::PullStatus> fetch_pull_request(PullCache& cache, async::Runtime& runtime,
+                                                  std::chrono::milliseconds max_age, github::PullRef pull,
+                                                  std::vector<std::filesystem::path> folders) {
+  return fetch_through_cache(cache, runtime, max_age, std::move(pull), std::move(folders));
 }
 
-std::optional<model::PullStatus> cached_pull_status(std::chrono::milliseconds max_age, const github::PullRef& pull,
-                                                    const std::vector<stdfs::path>& folders) {
-  auto slot = pull_cache_slot(pull.repo, pull.number);
+std::optional<model::PullStatus> cached_pull_status(PullCache& cache, std::chrono::milliseconds max_age,
+                                                    const github::PullRef& pull,
+                                                    const std::vector<std::filesystem::path>& folders) {
+  auto slot = pull_cache_slot(cache, pull.repo, pull.number);
   if (slot->busy.load()) return std::nullopt;
   std::optional<model::PullStatus> status;
   {
@@ -179,10 +174,9 @@ json::value pull_block_data(const std::optional<github::PullRef>& pull,
   return data;
 }
 
-void forget_pull_cards() {
-  auto& cache = pull_cache();
-  std::lock_guard lock(cache.mutex);
-  cache.slots.clear();
+void PullCache::forget_all() {
+  std::lock_guard lock(mutex);
+  slots.clear();
 }
 
 }  // namespace zenip::server

@@ -6,17 +6,10 @@
 
 #include "agent/animation_assets.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
-namespace {
-
-// Read once per server run: one server runs in a process.
-agent::AnimationAssetCache& animation_cache() {
-  static agent::AnimationAssetCache cache;
-  return cache;
-}
-
-}  // namespace
 
 async::Task<HttpResponse> serve_agent_asset(RouteCall call) {
   const std::string agent_name = call.param("agent");
@@ -24,7 +17,9 @@ async::Task<HttpResponse> serve_agent_asset(RouteCall call) {
   std::optional<std::string> asset;
   // Named, not built inside the co_await: GCC 12 destroys such a temporary twice, and
   // a lambda kept in the coroutine's frame gives the frame a type without linkage.
-  std::function<void()> read = [&] { asset = animation_cache().read(agent_name, stem); };
+  // The files are read once per server (its Features).
+  auto& cache = call.state->features().animation_assets;
+  std::function<void()> read = [&] { asset = cache.read(agent_name, stem); };
   try {
     co_await call.runtime->run_blocking(std::move(read));
   } catch (...) {

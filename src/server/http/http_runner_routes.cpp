@@ -11,6 +11,7 @@
 #include "requests/http_client.hpp"
 #include "requests/transfer.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/http/file_response.hpp"
 #include "server/http_runner/http_place.hpp"
 #include "server/http_runner/http_runner.hpp"
@@ -68,7 +69,7 @@ RemotePart fetch_part(ServerState& state, const std::string& document, const std
   try {
     auto pair = thread ? std::optional(std::make_pair(*thread, std::string())) : std::nullopt;
     const auto files = http_place_files(state, {document, "", std::nullopt, pair, std::nullopt});
-    kept = state.http_store.find_stream_request(files.place.root, id);
+    kept = state.features().http_store.find_stream_request(files.place.root, id);
   } catch (const Error&) {
   }
   if (!kept) {
@@ -91,7 +92,8 @@ RemotePart fetch_part(ServerState& state, const std::string& document, const std
     return part.body.size() <= largest_range_part;
   };
   callbacks.size_text = [&] { return std::to_string(part.body.size()) + " B"; };
-  auto wire = state.http_store.stream_client().exchange({kept->method, kept->url, kept->headers, kept->body}, callbacks);
+  auto wire = state.features().http_store.stream_client().exchange({kept->method, kept->url, kept->headers, kept->body},
+                                                                   callbacks);
   if (wire.failure) part.failure = wire.failure;
   return part;
 }

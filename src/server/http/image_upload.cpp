@@ -10,7 +10,7 @@
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "server/async/runtime.hpp"
-#include "server/saving/saving.hpp"
+#include "server/document_saves/saving.hpp"
 
 namespace zenip::server::http {
 
@@ -86,8 +86,8 @@ async::Task<HttpResponse> serve_image_upload(RouteCall call) {
   auto state = call.state;
   std::function<void()> work = [&] {
     try {
-      stored = saving::write_placed_picture(
-          saving::page_folder_for_image(*state, document, query.page, query.name, media_type, call.request.body));
+      stored = document_saves::write_placed_picture(
+          document_saves::page_folder_for_image(*state, document, query.page, query.name, media_type, call.request.body));
     } catch (const Error& error) {
       failure = error.message();
     }

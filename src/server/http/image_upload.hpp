@@ -2,7 +2,7 @@
 // The picture route of the pages: POST /api/images/{document}?page=<key>&name=<file
 // name>, the body the picture's bytes (at most 64 MiB), `Content-Type` its media type.
 // The picture goes into the `images` folder beside the page's file under a clean name
-// that no file holds yet (server/saving/saving.hpp, place_page_picture).
+// that no file holds yet (server/document_saves/saving.hpp, place_page_picture).
 //
 // Answers: 200 {"result": {"src", "path", "size", "warning"?}}; 400 {"error": {"code":
 // "image", "message"}} when storing fails; 400 (plain text, before the body is read)

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/record.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "server/life/status.hpp"
 #include "server/peek/message_peeks.hpp"
@@ -35,24 +36,19 @@ std::optional<bool> presence_flag(const json::object& message, std::string_view 
 
 }  // namespace
 
-namespace detail {
-
-// Every page gets the same event: the text is made by the first connection that sends
-// it and reused by the others (one event is kept, held so its address is not reused).
-std::string shared_event_message(const std::shared_ptr<const model::Event>& event) {
-  static std::mutex mutex;
-  static std::shared_ptr<const model::Event> last;
-  static std::shared_ptr<const std::string> last_text;
+std::string LastEventText::text_of(const std::shared_ptr<const model::Event>& event) {
   {
-    std::lock_guard lock(mutex);
-    if (last == event) return *last_text;
+    std::lock_guard lock(mutex_);
+    if (last_ == event) return *last_text_;
   }
   auto text = std::make_shared<const std::string>(event_message(*event));
-  std::lock_guard lock(mutex);
-  last = event;
-  last_text = text;
+  std::lock_guard lock(mutex_);
+  last_ = event;
+  last_text_ = text;
   return *text;
 }
+
+namespace detail {
 
 // One send at a time on the socket: a channel holding one token.
 class SendTurn {
@@ -114,8 +110,8 @@ class PageConnection {
   asio::awaitable<void> from_events() {
     for (;;) {
       auto got = async::Broadcast<model::Event>::Receiver::convert(co_await async::receiver_wait(events_.core()));
-      std::string text =
-          got.value ? shared_event_message(got.value) : lagged_message(got.lagged, current_cursor(*state_));
+      std::string text = got.value ? state_->features().last_event_text.text_of(got.value)
+                                   : lagged_message(got.lagged, current_cursor(*state_));
       if (!co_await turn_.send(*socket_, std::move(text))) co_return;
     }
   }
@@ -173,12 +169,12 @@ void handle_page_message(ServerState& state, std::uint64_t tab, std::string_view
   if (kind == "shown") {
     auto request = message.find("request");
     if (request == message.end()) return;
-    if (auto number = whole_number(request->value())) state.tabs.confirm_shown(*number);
+    if (auto number = whole_number(request->value())) state.features().tabs.confirm_shown(*number);
   } else if (kind == "presence") {
     auto focused = presence_flag(message, "focused");
     auto visible = presence_flag(message, "visible");
     if (!focused || !visible) return;
-    state.tabs.set_presence(tab, *focused, *visible);
+    state.features().tabs.set_presence(tab, *focused, *visible);
   }
 }
 
@@ -213,7 +209,7 @@ std::string lagged_message(std::uint64_t missed, std::uint64_t cursor) {
 
 async::Task<void> serve_events_websocket(std::shared_ptr<ServerState> state, std::optional<Peer> peer, bool is_app,
                                          std::shared_ptr<PageSocket> socket) {
-  auto registered = state->tabs.register_tab(std::move(peer), is_app);
+  auto registered = state->features().tabs.register_tab(std::move(peer), is_app);
   const std::uint64_t tab = registered.id;
   auto receiver = state->events.subscribe();
   // The cursor is read after subscribing, so no event after it is missed.
@@ -224,7 +220,7 @@ async::Task<void> serve_events_websocket(std::shared_ptr<ServerState> state, std
     co_await connection.run();
   }
   socket->close();
-  state->tabs.remove_tab(tab);
+  state->features().tabs.remove_tab(tab);
 }
 
 }  // namespace zenip::server::http

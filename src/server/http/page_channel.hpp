@@ -9,6 +9,7 @@
 // Each message is one text frame holding one compact JSON object.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,19 @@ HttpResponse handle_ws_upgrade(const HttpRequest& request);
 // A text frame from the page with tab id `tab`: "shown" confirms a show request,
 // "presence" stores the flags; anything else is ignored.
 void handle_page_message(ServerState& state, std::uint64_t tab, std::string_view text);
+
+// Every page gets the same event: the text is made by the first connection that sends
+// it and reused by the others (one event is kept, held so its address is not reused).
+// One per server (its Features); its own lock.
+class LastEventText {
+ public:
+  std::string text_of(const std::shared_ptr<const model::Event>& event);
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<const model::Event> last_;
+  std::shared_ptr<const std::string> last_text_;
+};
 
 std::string hello_message(ServerState& state);
 std::string event_message(const model::Event& event);

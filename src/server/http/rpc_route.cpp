@@ -7,6 +7,7 @@
 #include "server/api/dispatch.hpp"
 #include "server/api/human_only.hpp"
 #include "server/app_key.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::http {
@@ -84,12 +85,12 @@ async::Task<HttpResponse> handle_rpc_post(RouteCall call) {
     }
   }
 
-  if (api::is_human_only_method(rpc.method, rpc.params) && app_key_needed(call.state->desktop_app_key)) {
+  if (api::is_human_only_method(rpc.method, rpc.params) && app_key_needed(call.state->features().desktop_app_key)) {
     auto given = request.text_header("x-zenip-app-key");
     std::string_view refusal;
     if (!given) {
       refusal = "only the human decides this, in the zenip app";
-    } else if (!key_matches(*given, call.state->desktop_app_key.key)) {
+    } else if (!key_matches(*given, call.state->features().desktop_app_key.key)) {
       refusal = "the zenip app's key is out of date, the server restarted";
     }
     if (!refusal.empty()) {

@@ -5,11 +5,12 @@
 #include <functional>
 #include <variant>
 
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "model/document_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -42,12 +43,12 @@ using ui_detail::Launch;
 // Starts zenip_app beside this program (with the home it needs). Once it runs, its
 // first page connects as a tab and the registry hands it the document noted as pending.
 Launch launch_desktop_app() {
-  switch (app::launch_app()) {
-    case app::LaunchOutcome::off:
+  switch (app_client::launch_app()) {
+    case app_client::LaunchOutcome::off:
       return Launch::off;
-    case app::LaunchOutcome::failed:
+    case app_client::LaunchOutcome::failed:
       return Launch::not_installed;
-    case app::LaunchOutcome::started:
+    case app_client::LaunchOutcome::started:
       break;
   }
   return Launch::launched;
@@ -64,7 +65,7 @@ std::function<void()> app_channel_work(std::optional<std::string> address, std::
       } else {
         message["raise"] = true;
       }
-      app::app_request(message);
+      app_client::app_request(message);
     } catch (const Error& error) {
       failure = error.message();
     }
@@ -72,8 +73,8 @@ std::function<void()> app_channel_work(std::optional<std::string> address, std::
 }
 
 async::Task<std::optional<std::string>> ask_app_to_show(async::Runtime& runtime, std::optional<std::string> address) {
-  if (app::desktop_disabled()) {
-    if (!address) app::open_desktop_log("raise app");
+  if (app_client::desktop_disabled()) {
+    if (!address) app_client::open_desktop_log("raise app");
     co_return std::string("desktop actions are off");
   }
   std::optional<std::string> failure;
@@ -92,11 +93,11 @@ ShowResult answer(std::string tab, bool shown, std::string raised, std::optional
 }
 
 async::Task<ShowResult> confirmed_in_browser(ServerState& state, std::uint64_t tab) {
-  auto holder = state.tabs.tab_holder(tab);
+  auto holder = state.features().tabs.tab_holder(tab);
   if (!holder) {
     // No browser is identified on this platform; that result is remembered too.
     holder = tabs::UnidentifiedBrowser{};
-    state.tabs.set_tab_holder(tab, *holder);
+    state.features().tabs.set_tab_holder(tab, *holder);
   }
   if (const auto* known = std::get_if<tabs::KnownBrowser>(&*holder)) {
     co_return answer("reused", true, "none", known->name, "raising a browser window is only implemented on macOS");
@@ -109,7 +110,7 @@ async::Task<ShowResult> confirmed_in_browser(ServerState& state, std::uint64_t t
 async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runtime, std::string document_id,
                                        bool front, bool launch) {
   const std::string address = state.server_url() + "/d/" + document_id;
-  tabs::ShowOutcome outcome = state.tabs.show_in_tab(document_id, front, launch);
+  tabs::ShowOutcome outcome = state.features().tabs.show_in_tab(document_id, front, launch);
   if (std::holds_alternative<tabs::ShowFound>(outcome)) co_return answer("reused", false, "none");
   if (auto* sent = std::get_if<tabs::ShowSent>(&outcome)) {
     const std::uint64_t tab = sent->tab;
@@ -117,7 +118,7 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
     if (!confirmed) {
       co_return answer("reused", false, "none", std::nullopt, "the tab did not confirm that it switched to the document");
     }
-    if (!state.tabs.tab_is_app(tab)) co_return co_await confirmed_in_browser(state, tab);
+    if (!state.features().tabs.tab_is_app(tab)) co_return co_await confirmed_in_browser(state, tab);
     auto failure = co_await ask_app_to_show(runtime, std::nullopt);
     if (!failure) co_return answer("reused", true, "tab", "zenip app");
     co_return answer("reused", true, "none", "zenip app", *failure);
@@ -137,7 +138,7 @@ async::Task<ShowResult> handle_ui_show(ServerState& state, async::Runtime& runti
       launch_failure = error.message();
     }
     if (launched == Launch::launched) co_return answer("opened", true, "tab", "zenip app");
-    state.tabs.clear_pending_start();
+    state.features().tabs.clear_pending_start();
     std::string reason = launch_failure             ? *launch_failure
                          : launched == Launch::off ? std::string("desktop actions are off")
                                                    : std::string("no zenip app is installed, get it from ") +
@@ -161,6 +162,6 @@ async::Task<json::value> ui_show_method(api::Call& call) {
 
 }  // namespace
 
-void add_ui_methods(api::MethodTable& table) { table.add("ui.show", ui_show_method); }
+void add_ui_methods(api::MethodTable& table) { table.add(methods::ui_show, ui_show_method); }
 
 }  // namespace zenip::server::http

@@ -6,6 +6,7 @@
 #include "requests/environments.hpp"
 #include "requests/private_values.hpp"
 #include "requests/send.hpp"
+#include "server/features.hpp"
 #include "server/http_runner/http_place.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -44,7 +45,7 @@ requests::SendHooks hooks_for(ServerState& state, const HttpPlaceFiles& files, c
 
 model::http::Exchange send_one(ServerState& state, const HttpPlaceFiles& files, requests::SendOrder order) {
   const auto hooks = hooks_for(state, files, order.request);
-  return requests::send_http_request(state.http_store, files.place, order, hooks);
+  return requests::send_http_request(state.features().http_store, files.place, order, hooks);
 }
 
 }  // namespace
@@ -82,18 +83,18 @@ model::HttpRunResult handle_http_run(ServerState& state, const model::HttpRunPar
 
 requests::PlaceHistory handle_http_history(ServerState& state, const model::HttpPlaceParams& params) {
   const auto files = resolve(state, params);
-  return state.http_store.history(files.place.root, files.place.place);
+  return state.features().http_store.history(files.place.root, files.place.place);
 }
 
 requests::Globals handle_http_globals(ServerState& state, const model::HttpPlaceParams& params) {
   const auto files = resolve(state, params);
-  return masked_globals(state.http_store.globals(files.place.root), files);
+  return masked_globals(state.features().http_store.globals(files.place.root), files);
 }
 
 requests::Globals handle_http_global_set(ServerState& state, const model::HttpGlobalSetParams& params) {
   const auto files = resolve_book(state, params.document);
   // One hold of the store's lock from the read to the save: two sets at once both stay.
-  auto globals = state.http_store.update_globals(files.place.root, [&](requests::Globals& globals) {
+  auto globals = state.features().http_store.update_globals(files.place.root, [&](requests::Globals& globals) {
     if (params.value) globals[params.name] = *params.value;
     else globals.erase(params.name);
   });
@@ -102,13 +103,13 @@ requests::Globals handle_http_global_set(ServerState& state, const model::HttpGl
 
 requests::CookieList handle_http_cookies(ServerState& state, const model::HttpPlaceParams& params) {
   const auto files = resolve(state, params);
-  return state.http_store.cookies(files.place.root);
+  return state.features().http_store.cookies(files.place.root);
 }
 
 requests::CookieList handle_http_cookies_delete(ServerState& state, const model::HttpCookieDeleteParams& params) {
   const auto files = resolve_book(state, params.document);
-  state.http_store.delete_cookies(files.place.root, params.key);
-  return state.http_store.cookies(files.place.root);
+  state.features().http_store.delete_cookies(files.place.root, params.key);
+  return state.features().http_store.cookies(files.place.root);
 }
 
 model::HttpEnvListing handle_http_env(ServerState& state, const model::HttpPlaceParams& params) {
@@ -146,7 +147,7 @@ std::optional<std::filesystem::path> http_body_file(ServerState& state, const st
   try {
     auto pair = thread ? std::optional(std::make_pair(*thread, std::string())) : std::nullopt;
     const auto files = http_place_files(state, {document, "", std::nullopt, pair, std::nullopt});
-    return state.http_store.body_file(files.place.root, id);
+    return state.features().http_store.body_file(files.place.root, id);
   } catch (const Error&) {
     return std::nullopt;
   }

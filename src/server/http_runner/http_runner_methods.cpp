@@ -41,16 +41,16 @@ Handler on_pool() {
 }  // namespace
 
 void add_http_runner_methods(MethodTable& table) {
-  table.add("http.send", on_pool<model::HttpSendParams, handle_http_send>());
-  table.add("http.run", on_pool<model::HttpRunParams, handle_http_run>());
-  table.add("http.cli", on_pool<model::HttpCliParams, handle_http_cli>());
-  table.add("http.history", on_pool<model::HttpPlaceParams, handle_http_history>());
-  table.add("http.globals", on_pool<model::HttpPlaceParams, handle_http_globals>());
-  table.add("http.global_set", on_pool<model::HttpGlobalSetParams, handle_http_global_set>());
-  table.add("http.cookies", on_pool<model::HttpPlaceParams, handle_http_cookies>());
-  table.add("http.cookies_delete", on_pool<model::HttpCookieDeleteParams, handle_http_cookies_delete>());
-  table.add("http.env", on_pool<model::HttpPlaceParams, handle_http_env>());
-  table.add("http.write", on_pool<model::HttpWriteParams, handle_http_write>());
+  table.add(methods::http_send, on_pool<model::HttpSendParams, handle_http_send>());
+  table.add(methods::http_run, on_pool<model::HttpRunParams, handle_http_run>());
+  table.add(methods::http_cli, on_pool<model::HttpCliParams, handle_http_cli>());
+  table.add(methods::http_history, on_pool<model::HttpPlaceParams, handle_http_history>());
+  table.add(methods::http_globals, on_pool<model::HttpPlaceParams, handle_http_globals>());
+  table.add(methods::http_global_set, on_pool<model::HttpGlobalSetParams, handle_http_global_set>());
+  table.add(methods::http_cookies, on_pool<model::HttpPlaceParams, handle_http_cookies>());
+  table.add(methods::http_cookies_delete, on_pool<model::HttpCookieDeleteParams, handle_http_cookies_delete>());
+  table.add(methods::http_env, on_pool<model::HttpPlaceParams, handle_http_env>());
+  table.add(methods::http_write, on_pool<model::HttpWriteParams, handle_http_write>());
 }
 
 }  // namespace zenip::server::api

@@ -26,8 +26,8 @@ json::value advance(Call& call) {
 }  // namespace
 
 void add_clock_methods(MethodTable& table) {
-  table.add_now("clock.show", [](Call&) { return clock_answer(server_now()); });
-  table.add_now("clock.advance", advance);
+  table.add_now(methods::clock_show, [](Call&) { return clock_answer(server_now()); });
+  table.add_now(methods::clock_advance, advance);
 }
 
 }  // namespace zenip::server::api

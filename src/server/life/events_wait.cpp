@@ -108,6 +108,6 @@ async::Task<json::value> wait_for_events(Call& call) {
 
 }  // namespace
 
-void add_events_methods(MethodTable& table) { table.add("events.wait", wait_for_events); }
+void add_events_methods(MethodTable& table) { table.add(methods::events_wait, wait_for_events); }
 
 }  // namespace zenip::server::api

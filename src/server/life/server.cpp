@@ -1,4 +1,4 @@
-#include "server/watch/document_watcher.hpp"
+#include "server/file_watcher/document_watcher.hpp"
 #include "server/life/server.hpp"
 
 #include <fcntl.h>
@@ -245,7 +245,7 @@ void run_server(const RunOptions& options) {
   notify::start_notifier(state, runtime);
   control::start_catalog_task(state, runtime);
   pushes::start_push_delivery(state, runtime);
-  watch::start_document_watcher(state, runtime);
+  file_watcher::start_document_watcher(state, runtime);
   dictation::start_dictionary_builds(state, runtime);
   start_review_watcher(state);
   start_watch_timers(state, runtime);

@@ -5,6 +5,7 @@
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/features.hpp"
 #include "server/life/status.hpp"
 #include "server/state/server_state.hpp"
 
@@ -30,7 +31,7 @@ json::value ui_url(Call& call) {
 // own terminal.
 std::string written_status(ServerState& state) {
   std::string text = write_result_text(handle_status(state));
-  if (auto hook = state.unmatched_hooks.last(); hook && text.ends_with('}')) {
+  if (auto hook = state.features().unmatched_hooks.last(); hook && text.ends_with('}')) {
     text.pop_back();
     text += ",\"unmatched_hook\":";
     record::write_compact(text, *hook);
@@ -44,13 +45,13 @@ std::string written_status(ServerState& state) {
 
 void add_server_methods(MethodTable& table) {
   // Written straight to text: pages and tools ask for the status more than for anything else.
-  table.add_written("status", [](Call& call) { return written_status(*call.state); });
-  table.add_now("server.stop", [](Call& call) {
+  table.add_written(methods::status, [](Call& call) { return written_status(*call.state); });
+  table.add_now(methods::server_stop, [](Call& call) {
     handle_server_stop(*call.state);
     return json::value(json::object{{"stopping", true}});
   });
-  table.add_now("formats.list", [](Call&) { return format::formats_list(format::diagram_formats()); });
-  table.add_now("ui.url", ui_url);
+  table.add_now(methods::formats_list, [](Call&) { return format::formats_list(format::diagram_formats()); });
+  table.add_now(methods::ui_url, ui_url);
 }
 
 }  // namespace zenip::server::api

@@ -10,6 +10,7 @@
 #include "client/socket_path.hpp"
 #include "core/build_info.hpp"
 #include "server/app_key.hpp"
+#include "server/features.hpp"
 #include "server/persist/journal_file.hpp"
 #include "server/state/journal.hpp"
 #include "server/state/lookups.hpp"
@@ -91,7 +92,7 @@ StatusResult handle_status(ServerState& state) {
     status.listeners = static_cast<std::uint64_t>(std::max<std::int64_t>(state.listeners.load(), 0));
   }
   status.started_at = state.started_at;
-  status.app_key_required = app_key_needed(state.desktop_app_key);
+  status.app_key_required = app_key_needed(state.features().desktop_app_key);
   return status;
 }
 

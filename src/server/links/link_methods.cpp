@@ -61,7 +61,7 @@ json::value kinds(api::Call& call) {
 
 async::Task<json::value> unfurl(api::Call& call) {
   auto params = api::read_params<model::UnfurlParams>(call.params);
-  auto& lookups = link_lookups();
+  auto& lookups = link_lookups(*call.state);
   if (params.fresh) lookups.forget(params.url);
   // One read of config.toml serves the kind and its switch.
   auto config = settings::load_config_or_default();
@@ -120,11 +120,11 @@ json::value status(api::Call&) {
 }  // namespace
 
 void add_link_methods(api::MethodTable& table) {
-  table.add("link.unfurl", unfurl);
-  table.add_now("link.kinds", kinds);
-  table.add_now("github_extension.pair", pair);
-  table.add_now("github_extension.unpair", unpair);
-  table.add_now("github_extension.status", status);
+  table.add(methods::link_unfurl, unfurl);
+  table.add_now(methods::link_kinds, kinds);
+  table.add_now(methods::github_extension_pair, pair);
+  table.add_now(methods::github_extension_unpair, unpair);
+  table.add_now(methods::github_extension_status, status);
 }
 
 }  // namespace zenip::server::links

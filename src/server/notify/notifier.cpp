@@ -14,6 +14,7 @@
 #include "server/agents/agent_settings.hpp"
 #include "server/async/runtime.hpp"
 #include "server/control/agent_control.hpp"
+#include "server/features.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/notify/pane_status.hpp"
 #include "server/notify/context_left.hpp"
@@ -108,7 +109,7 @@ void ask_herdr_about_panes(ServerState& state, NotifierTicks& ticks) {
 }
 
 void release_held_pushes(ServerState& state) {
-  auto released = state.held_pushes.take([&](const std::string& session_id, const std::string& name) {
+  auto released = state.features().held_pushes.take([&](const std::string& session_id, const std::string& name) {
     auto agent = session_agent_by_name(state, session_id, name);
     return !agent || agent->left_at || !pushes::waits_on_dialog(*agent);
   });

@@ -85,7 +85,7 @@ std::optional<model::PageResult> trash_bare_page(ServerState& state, const model
   model::PageResult result;
   result.page = page.id;
   result.title = page.title;
-  result.undo = record_page_undo(document.id, {TrashedFile{trashed, page.path}}, {});
+  result.undo = record_page_undo(state, document.id, {TrashedFile{trashed, page.path}}, {});
   result.deleted = true;
   return result;
 }

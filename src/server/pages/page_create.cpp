@@ -15,6 +15,7 @@
 #include "server/documents/book_places.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {
@@ -69,7 +70,7 @@ model::PageResult handle_page_create(ServerState& state, const model::PageCreate
   real_place_in_book(book->outline.root, made.folder);
   // The exclusive create takes the name, so two creations at once get two files.
   const auto path = book::create_page_file(made.folder, made.stem, made.text);
-  record_own_file_change(state.own_writes, path, std::nullopt);
+  record_own_file_change(state.features().own_writes, path, std::nullopt);
   book::remove_gitkeep_files(book->outline.root, path);
   model::PageResult result;
   result.page = render::page_path_of_file(path, book->outline.root);

@@ -88,12 +88,12 @@ model::PageResult handle_page_delete(ServerState& state, const model::PageTarget
   result.title = page->title;
   result.threads = removed.size();
   result.sub_pages = sub_pages.size();
-  result.undo = record_page_undo(document.id, std::move(moves), std::move(removed));
+  result.undo = record_page_undo(state, document.id, std::move(moves), std::move(removed));
   return result;
 }
 
 model::PageResult handle_page_undelete(ServerState& state, const model::PageUndoParams& params) {
-  auto record = page_undos().take(params.token);
+  auto record = page_undos(state).take(params.token);
   if (!record) throw Error("that delete can no longer be undone");
   const std::size_t threads = record->threads.size();
   const std::string page = first_page_of(record->threads);

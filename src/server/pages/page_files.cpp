@@ -15,6 +15,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {
@@ -63,7 +64,7 @@ std::string read_template_text(const stdfs::path& root, std::string_view name) {
 stdfs::path trash_page_file(ServerState& state, const stdfs::path& root, const stdfs::path& file) {
   const auto key = own_file_key(file);
   const auto trashed = fs::move_to_trash(file);
-  record_own_file_change(state.own_writes, key, std::nullopt);
+  record_own_file_change(state.features().own_writes, key, std::nullopt);
   book::prune_archive_folders(file, root);
   return trashed;
 }
@@ -99,7 +100,7 @@ MovedPages move_page_files(ServerState& state, const model::Document& document, 
     for (const auto& move : moves) {
       const auto key = own_file_key(move.from);
       fs::move_path(move.from, move.to);
-      record_own_file_change(state.own_writes, key, move.to);
+      record_own_file_change(state.features().own_writes, key, move.to);
       book::prune_archive_folders(move.from, root);
       moved.keys[render::page_path_of_file(move.from, root)] = render::page_path_of_file(move.to, root);
     }

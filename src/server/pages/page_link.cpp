@@ -19,6 +19,7 @@
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/pages_migration.hpp"
+#include "server/features.hpp"
 #include "server/pages/page_files.hpp"
 #include "server/pages/pages.hpp"
 #include "server/pages/sub_pages.hpp"
@@ -128,7 +129,7 @@ model::PageLinkResult make_linked_page(ServerState& state, const model::Document
   // Created exclusively: a name taken meanwhile moves on to the next free one.
   const stdfs::path path = book::create_page_file(folder, linked_page_stem(file),
                                                   new_linked_page_text(relative, params, parent));
-  record_own_file_change(state.own_writes, path, std::nullopt);
+  record_own_file_change(state.features().own_writes, path, std::nullopt);
   const std::string key = render::page_path_of_file(path, root);
   std::string title;
   if (auto fresh = document_with_book(state, document.id).second) {

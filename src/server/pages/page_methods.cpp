@@ -29,26 +29,26 @@ json::value page_reveal(ServerState& state, const model::PageTargetParams& param
 }  // namespace
 
 void add_page_methods(MethodTable& table) {
-  table.add("page.create", page_method(&pages::handle_page_create));
-  table.add("page.create_undo", page_method(&pages::handle_page_create_undo));
-  table.add("page.template", page_method(&pages::handle_page_template));
-  table.add("page.subpage", page_method(&pages::handle_page_subpage));
-  table.add("page.subpage_undo", page_method(&pages::handle_page_subpage_undo));
-  table.add("page.browse", page_method(&pages::handle_page_browse));
-  table.add("page.archive", page_method(&pages::handle_page_archive));
-  table.add("page.restore", page_method(&pages::handle_page_restore));
-  table.add("page.delete", page_method(&pages::handle_page_delete));
-  table.add("page.undelete", page_method(&pages::handle_page_undelete));
-  table.add("page.facts", page_method(&pages::handle_page_facts));
-  table.add("page.move", page_method(&pages::handle_page_move));
-  table.add("page.title", page_method(&pages::handle_page_title));
-  table.add("page.rename_file", page_method(&pages::handle_page_rename_file));
-  table.add("page.favorite", page_method(&pages::handle_page_favorite));
-  table.add("favorites.order", page_method(&pages::handle_favorites_order));
-  table.add("section.move", page_method(&pages::handle_section_move));
-  table.add("page.link", page_method(&pages::handle_page_link));
-  table.add("page.unlink", page_method(&pages::handle_page_unlink));
-  table.add("page.reveal", pool_method<model::PageTargetParams>(FailureCode::invalid_request, &page_reveal));
+  table.add(methods::page_create, page_method(&pages::handle_page_create));
+  table.add(methods::page_create_undo, page_method(&pages::handle_page_create_undo));
+  table.add(methods::page_template, page_method(&pages::handle_page_template));
+  table.add(methods::page_subpage, page_method(&pages::handle_page_subpage));
+  table.add(methods::page_subpage_undo, page_method(&pages::handle_page_subpage_undo));
+  table.add(methods::page_browse, page_method(&pages::handle_page_browse));
+  table.add(methods::page_archive, page_method(&pages::handle_page_archive));
+  table.add(methods::page_restore, page_method(&pages::handle_page_restore));
+  table.add(methods::page_delete, page_method(&pages::handle_page_delete));
+  table.add(methods::page_undelete, page_method(&pages::handle_page_undelete));
+  table.add(methods::page_facts, page_method(&pages::handle_page_facts));
+  table.add(methods::page_move, page_method(&pages::handle_page_move));
+  table.add(methods::page_title, page_method(&pages::handle_page_title));
+  table.add(methods::page_rename_file, page_method(&pages::handle_page_rename_file));
+  table.add(methods::page_favorite, page_method(&pages::handle_page_favorite));
+  table.add(methods::favorites_order, page_method(&pages::handle_favorites_order));
+  table.add(methods::section_move, page_method(&pages::handle_section_move));
+  table.add(methods::page_link, page_method(&pages::handle_page_link));
+  table.add(methods::page_unlink, page_method(&pages::handle_page_unlink));
+  table.add(methods::page_reveal, pool_method<model::PageTargetParams>(FailureCode::invalid_request, &page_reveal));
 }
 
 }  // namespace zenip::server::api

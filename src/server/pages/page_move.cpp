@@ -193,7 +193,7 @@ std::optional<model::PropertyValue> previous_value(const book::Page& page, std::
 model::PageResult move_page_in_tree(ServerState& state, const model::Document& document, const book::Page& page,
                                     const Folder& target, const FillRule& rule) {
   std::set<std::string> keys{page.id};
-  std::lock_guard moving(page_tree_lock());
+  std::lock_guard moving(page_tree_lock(state));
   auto [now_document, book] = document_with_book(state, document.id);
   const auto* current = find_page_by_key(book->outline.pages, page.id);
   if (current == nullptr) no_page(page.id);
@@ -222,7 +222,8 @@ model::PageResult move_page_in_tree(ServerState& state, const model::Document& d
   result.page = key;
   result.title = page.title;
   result.undo = folders::keep_move_undo(
-      document.id, folders::PageFiled{document.id, std::move(back), rule.property, previous_value(page, rule.property)});
+      state, document.id,
+      folders::PageFiled{document.id, std::move(back), rule.property, previous_value(page, rule.property)});
   result.filed = fmt::format("{}: {}", rule.property, rule.value);
   return result;
 }
@@ -268,7 +269,7 @@ model::PageResult change_folder(ServerState& state, const model::Document& docum
   const std::string text_before = read_utf8_file(page.path).value_or(std::string());
   LinkMoveCounts counts;
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(state));
     counts = move_pages_with_links(state, document, book, moves, true);
   }
   const auto key = render::page_path_of_file(moves.front().to, root);
@@ -280,8 +281,8 @@ model::PageResult change_folder(ServerState& state, const model::Document& docum
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(insert_position(items, params)), PageItem{key, moved->path});
   write_page_order(state, now_book->outline.root, items, parent_change(key, target_dir, target.parent));
   commit_page_move(state, moves, book, document, target.folder ? *target.folder : "the top of the book");
-  result.undo =
-      folders::keep_move_undo(document.id, folders::PagesMoved{document.id, folders::reverse_file_moves(moves), text_before});
+  result.undo = folders::keep_move_undo(
+      state, document.id, folders::PagesMoved{document.id, folders::reverse_file_moves(moves), text_before});
   result.page = key;
   result.title = page.title;
   result.links = counts.links;

@@ -22,6 +22,7 @@
 #include "server/documents/filing.hpp"
 #include "server/documents/own_writes.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 
@@ -66,7 +67,7 @@ void move_files(ServerState& state, const stdfs::path& root, const std::vector<P
   for (const auto& move : moves) {
     const auto key = own_file_key(move.from);
     fs::move_path(move.from, move.to);
-    record_own_file_change(state.own_writes, key, move.to);
+    record_own_file_change(state.features().own_writes, key, move.to);
     moved.emplace(move.from.lexically_normal(), move.to);
     book::prune_archive_folders(move.from, root);
     book::remove_gitkeep_files(root, move.to);

@@ -22,6 +22,7 @@
 #include "server/state/commit.hpp"
 #include "server/documents/file_changes.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::pages {
@@ -123,7 +124,7 @@ model::PageResult handle_page_subpage(ServerState& state, const model::PageSubpa
   text = book::set_page_title_in_source(text, title);
   text = subpage_body(params, *parent, made, std::move(text));
   const auto file = book::create_page_file(made.folder, made.stem, text);
-  record_own_file_change(state.own_writes, file, std::nullopt);
+  record_own_file_change(state.features().own_writes, file, std::nullopt);
   book::remove_gitkeep_files(root, file);
   const std::string key = render::page_path_of_file(file, root);
   commit_state_events(state, [&](Store&, ChangeList& changes) {

@@ -5,8 +5,8 @@
 // in memory only, each under a lock of its own that is held just to purge, insert or
 // take a record, never with the state lock and never over file work.
 //
-//   auto token = page_undos().insert(page_undo_token(document_id), std::move(record));
-//   if (auto record = page_undos().take(token)) ...   // none: unknown, used or too old
+//   auto token = page_undos(state).insert(page_undo_token(document_id), std::move(record));
+//   if (auto record = page_undos(state).take(token)) ...   // none: unknown, used or too old
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "model/comment.hpp"
+
+namespace zenip::server {
+class ServerState;
+}
 
 namespace zenip::server::pages {
 
@@ -123,14 +127,14 @@ struct PageUndo {
   std::vector<model::Comment> threads;
 };
 
-// The process's table of page deletes.
-UndoTable<PageUndo>& page_undos();
+// The server's table of page deletes (a member of its Features).
+UndoTable<PageUndo>& page_undos(ServerState& state);
 
 // "<document id>-<microseconds>".
 TokenMaker page_undo_token(std::string document_id);
 
 // Keeps a page delete's record and gives its token.
-std::string record_page_undo(std::string_view document_id, std::vector<TrashedFile> moves,
+std::string record_page_undo(ServerState& state, std::string_view document_id, std::vector<TrashedFile> moves,
                              std::vector<model::Comment> threads);
 
 }  // namespace zenip::server::pages

@@ -1,25 +1,13 @@
 #include "server/peek/code_roots.hpp"
 
-#include <mutex>
-#include <set>
-
 #include "model/reference.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::peek {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-struct OpenedRepositories {
-  std::mutex mutex;
-  std::set<stdfs::path> tops;
-};
-
-OpenedRepositories& opened_repositories() {
-  static OpenedRepositories registry;
-  return registry;
-}
 
 const model::FileRef* file_ref_with_root(const std::vector<model::Reference>& refs, const stdfs::path& folder) {
   for (const auto& ref : refs) {
@@ -47,8 +35,8 @@ project::Project code_root_of_folder(const stdfs::path& folder) {
 
 }  // namespace
 
-void remember_opened_repository(const stdfs::path& top) {
-  auto& registry = opened_repositories();
+void remember_opened_repository(ServerState& state, const stdfs::path& top) {
+  auto& registry = state.features().opened_repositories;
   std::lock_guard lock(registry.mutex);
   registry.tops.insert(top);
 }
@@ -59,7 +47,7 @@ std::optional<project::Project> code_root_of(ServerState& state, const stdfs::pa
     if (stdfs::is_directory(ref->root, error)) return project::Project{ref->root, ref->kind};
     return project::project_root_of(project::load_project(), ref->path);
   }
-  auto& registry = opened_repositories();
+  auto& registry = state.features().opened_repositories;
   std::lock_guard lock(registry.mutex);
   if (registry.tops.contains(folder)) return code_root_of_folder(folder);
   return std::nullopt;

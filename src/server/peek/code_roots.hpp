@@ -3,7 +3,9 @@
 // roots that messages' file references name, and the repositories the human opened
 // through branch links (kept in memory for the server's life, under a lock of its own).
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "project/project.hpp"
 
@@ -13,8 +15,14 @@ class ServerState;
 
 namespace zenip::server::peek {
 
+// The repositories opened through links: one set per server (its Features).
+struct OpenedRepositories {
+  std::mutex mutex;
+  std::set<std::filesystem::path> tops;
+};
+
 // Adds a repository's top folder to the repositories opened through links.
-void remember_opened_repository(const std::filesystem::path& top);
+void remember_opened_repository(ServerState& state, const std::filesystem::path& top);
 
 // The code root a folder is known as: the first file reference (in store order, first
 // messages before their replies) whose root is the folder, with its kind (when that root

@@ -150,7 +150,7 @@ model::LinkPeek handle_peek_link(ServerState& state, const model::PeekLinkParams
   answer.branch = match->branch;
   answer.path = match->rest;
   if (params.open) {
-    remember_opened_repository(*top);
+    remember_opened_repository(state, *top);
     model::PeekSwitchParams to{*top, std::nullopt, match->branch};
     if (!match->rest.empty()) to.path = *top / match->rest;
     answer.file = handle_peek_switch(state, to);

@@ -6,35 +6,19 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "model/peek.hpp"
-#include "server/api/blocking_call.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/api/families.hpp"
 #include "server/peek/peek_handlers.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::api {
-namespace {
-
-// The closure handed to the pool holds two references only: GCC 12 destroys a
-// temporary inside co_await twice, which is harmless for a closure that fits the
-// function wrapper's own storage.
-template <class Params, auto Handler>
-void add_peek_method(MethodTable& table, std::string name) {
-  table.add(std::move(name), [](Call& call) -> async::Task<json::value> {
-    auto params = read_params<Params>(call.params);
-    auto state = call.state;
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                      [&] { return write_result(Handler(*state, params)); });
-  });
-}
-
-}  // namespace
 
 void add_peek_methods(MethodTable& table) {
-  add_peek_method<model::PeekBrowseParams, peek::handle_peek_browse>(table, "peek.browse");
-  add_peek_method<model::PeekFileParams, peek::handle_peek_file>(table, "peek.file");
-  add_peek_method<model::PeekBranchesParams, peek::handle_peek_branches>(table, "peek.branches");
-  add_peek_method<model::PeekSwitchParams, peek::handle_peek_switch>(table, "peek.switch");
-  add_peek_method<model::PeekLinkParams, peek::handle_peek_link>(table, "peek.link");
+  table.add(methods::peek_browse, pool_record<model::PeekBrowseParams, peek::handle_peek_browse>());
+  table.add(methods::peek_file, pool_record<model::PeekFileParams, peek::handle_peek_file>());
+  table.add(methods::peek_branches, pool_record<model::PeekBranchesParams, peek::handle_peek_branches>());
+  table.add(methods::peek_switch, pool_record<model::PeekSwitchParams, peek::handle_peek_switch>());
+  table.add(methods::peek_link, pool_record<model::PeekLinkParams, peek::handle_peek_link>());
 }
 
 }  // namespace zenip::server::api

@@ -1,6 +1,7 @@
 #include "server/permissions/expiry.hpp"
 
 #include "core/error.hpp"
+#include "server/features.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/permissions/watches.hpp"
 #include "server/state/clock.hpp"
@@ -29,7 +30,7 @@ bool decided_long_ago(const model::PermissionRequest& request, time::Timestamp n
 }
 
 bool unwatched(ServerState& state, const std::string& id, time::Timestamp now, std::chrono::milliseconds delay) {
-  auto watch = state.permission_watches.find(id);
+  auto watch = state.features().permission_watches.find(id);
   if (watch && watch->watchers > 0) return false;
   const time::Timestamp since = watch ? watch->since : state.started_at;
   return nanos_between(since, now) >= static_cast<wide_nanos>(delay.count()) * 1'000'000;
@@ -55,7 +56,7 @@ void remove_old_decisions(ServerState& state, time::Timestamp now) {
   commit_state_events(state, [&](Store& store, ChangeList&) {
     for (auto& session : store.sessions) prune_decided_permission_requests(session.permissions, now);
   });
-  state.permission_watches.prune(
+  state.features().permission_watches.prune(
       [&](const std::string& id) { return permission_request_by_id(state, id).has_value(); });
 }
 

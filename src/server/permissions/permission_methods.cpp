@@ -89,10 +89,10 @@ async::Task<json::value> permission_withdraw(Call& call) {
 }  // namespace
 
 void add_permission_methods(MethodTable& table) {
-  table.add("permission.ask", permission_ask);
-  table.add("permission.list", permission_list);
-  table.add("permission.decide", permission_decide);
-  table.add("permission.withdraw", permission_withdraw);
+  table.add(methods::permission_ask, permission_ask);
+  table.add(methods::permission_list, permission_list);
+  table.add(methods::permission_decide, permission_decide);
+  table.add(methods::permission_withdraw, permission_withdraw);
 }
 
 }  // namespace zenip::server::api

@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "integrations/tool_summary.hpp"
 #include "model/notice.hpp"
+#include "server/features.hpp"
 #include "server/sessions/calling_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/events.hpp"
@@ -117,7 +118,7 @@ std::optional<FiledRequest> handle_permission_ask(ServerState& state, const Prep
   if (!session_id) return std::nullopt;
   // Watches lock first, then the state lock: the wait is counted before the request
   // can be seen by the expiry step.
-  auto watching = state.permission_watches.lock();
+  auto watching = state.features().permission_watches.lock();
   const time::Timestamp now = server_now();
   return commit_state_events(state, [&](Store& store, ChangeList& changes) -> std::optional<FiledRequest> {
     model::Session* session = session_by_id(store, *session_id);
@@ -125,7 +126,7 @@ std::optional<FiledRequest> handle_permission_ask(ServerState& state, const Prep
     if (ask.key) {
       for (const auto& earlier : session->permissions) {
         if (earlier.key == ask.key) {
-          return FiledRequest{earlier, state.permission_watches.watch_locked(earlier.id, now)};
+          return FiledRequest{earlier, state.features().permission_watches.watch_locked(earlier.id, now)};
         }
       }
     }
@@ -139,7 +140,7 @@ std::optional<FiledRequest> handle_permission_ask(ServerState& state, const Prep
     refresh_session_agents(*session, store.comments, now, changes);
     queue_session_event(changes, *session);
     changes.push(session->id, std::nullopt, model::PermissionRequested{request});
-    WatchRegistration watch = state.permission_watches.watch_locked(request.id, now);
+    WatchRegistration watch = state.features().permission_watches.watch_locked(request.id, now);
     return FiledRequest{std::move(request), std::move(watch)};
   });
 }

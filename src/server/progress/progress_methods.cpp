@@ -73,13 +73,13 @@ async::Task<json::value> progress_stop(Call& call) {
 }  // namespace
 
 void add_progress_methods(MethodTable& table) {
-  table.add("progress.start", who_method<model::Start>(FailureCode::invalid_request, started_answer));
-  table.add("progress.step", who_method<model::StepParams>(FailureCode::invalid_request, stepped_answer));
-  table.add("progress.end", who_method<model::End>(FailureCode::invalid_request, ended_answer));
-  table.add("progress.show", who_method<model::ProgressShowParams>(FailureCode::not_found, shown_answer));
-  table.add("progress.update", progress_update);
-  table.add("progress.log", progress_log);
-  table.add("progress.stop", progress_stop);
+  table.add(methods::progress_start, who_method<model::Start>(FailureCode::invalid_request, started_answer));
+  table.add(methods::progress_step, who_method<model::StepParams>(FailureCode::invalid_request, stepped_answer));
+  table.add(methods::progress_end, who_method<model::End>(FailureCode::invalid_request, ended_answer));
+  table.add(methods::progress_show, who_method<model::ProgressShowParams>(FailureCode::not_found, shown_answer));
+  table.add(methods::progress_update, progress_update);
+  table.add(methods::progress_log, progress_log);
+  table.add(methods::progress_stop, progress_stop);
 }
 
 }  // namespace zenip::server::api

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "progress/silent_run.hpp"
+#include "server/features.hpp"
+#include "server/state/server_state.hpp"
 #include "server/progress/progress_runs.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -89,8 +91,7 @@ namespace zenip::server {
 
 void progress_sweep(ServerState& state) {
   // The clean-up on the first tick and then once a day (43,200 ticks of 2 seconds).
-  static std::atomic<std::uint64_t> ticks{0};
-  if (ticks.fetch_add(1) % 43'200 == 0) clean_progress_logs();
+  if (state.features().progress_sweeps.fetch_add(1) % 43'200 == 0) clean_progress_logs();
   check_silent_runs(state);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "server/features.hpp"
 #include "server/github/github_push_lines.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/done_here_line.hpp"
@@ -121,7 +122,7 @@ std::vector<std::string> thread_extra_lines(ServerState& state, const model::Eve
                                             const std::optional<std::string>& thread) {
   const auto refs = human_message_refs(event.payload);
   if (!thread || !refs) return {};
-  std::vector<std::string> lines = state.http_store.take_notes(*thread);
+  std::vector<std::string> lines = state.features().http_store.take_notes(*thread);
   for (auto& line : github_review_push_lines(*state.reviews, *refs)) lines.push_back(std::move(line));
   return lines;
 }

@@ -7,6 +7,7 @@
 #include "agent/herdr_run.hpp"
 #include "core/log.hpp"
 #include "server/agents/agent_register.hpp"
+#include "server/features.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/pushes/herdr_waits.hpp"
 #include "server/pushes/push_state.hpp"
@@ -53,7 +54,7 @@ bool waits_on_dialog(const model::Collaborator& agent) {
 void hold_back_push(ServerState& state, std::string_view session_id, std::string_view name,
                     std::vector<PushEntry> entries) {
   log::info(deliver_target, "holding {} events for {}, it waits on a dialog", entries.size(), name);
-  state.held_pushes.append(std::string(session_id), std::string(name), std::move(entries));
+  state.features().held_pushes.append(std::string(session_id), std::string(name), std::move(entries));
 }
 
 SkillNotice skill_changed_notice(const model::Notifier& channel,

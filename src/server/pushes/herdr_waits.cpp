@@ -2,6 +2,7 @@
 
 #include "agent/herdr_availability.hpp"
 #include "core/log.hpp"
+#include "server/features.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/state/server_state.hpp"
@@ -14,7 +15,7 @@ constexpr std::string_view waits_target = "zenip::pushes";
 using AgentKey = std::pair<std::string, std::string>;
 
 std::vector<PushEntry> take_list(ServerState& state, const AgentKey& key) {
-  auto taken = state.waiting_for_herdr.take([&](const std::string& session_id, const std::string& name) {
+  auto taken = state.features().waiting_for_herdr.take([&](const std::string& session_id, const std::string& name) {
     return session_id == key.first && name == key.second;
   });
   return taken.empty() ? std::vector<PushEntry>{} : std::move(taken.front().entries);
@@ -25,7 +26,7 @@ std::vector<PushEntry> take_list(ServerState& state, const AgentKey& key) {
 void wait_for_herdr(ServerState& state, std::string_view session_id, std::string_view name,
                     std::vector<PushEntry> entries, const std::string& reason) {
   log::info(waits_target, "keeping {} events for {} until herdr can be run ({})", entries.size(), name, reason);
-  state.waiting_for_herdr.append(std::string(session_id), std::string(name), std::move(entries));
+  state.features().waiting_for_herdr.append(std::string(session_id), std::string(name), std::move(entries));
   note_push_waits(state, session_id, name, reason);
 }
 
@@ -35,7 +36,7 @@ std::vector<PushEntry> take_waiting_for_herdr(ServerState& state, std::string_vi
 }
 
 void send_what_waited_for_herdr(ServerState& state) {
-  const std::vector<AgentKey> keys = state.waiting_for_herdr.keys();
+  const std::vector<AgentKey> keys = state.features().waiting_for_herdr.keys();
   if (keys.empty()) return;
   std::vector<AgentKey> present;
   for (const auto& key : keys) {

@@ -48,6 +48,6 @@ async::Task<json::value> comment_deliver(Call& call) {
 
 }  // namespace
 
-void add_push_methods(MethodTable& table) { table.add("comment.deliver", comment_deliver); }
+void add_push_methods(MethodTable& table) { table.add(methods::comment_deliver, comment_deliver); }
 
 }  // namespace zenip::server::api

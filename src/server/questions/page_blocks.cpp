@@ -1,6 +1,6 @@
 #include "server/questions/page_blocks.hpp"
 
-#include "server/saving/saving.hpp"
+#include "server/document_saves/saving.hpp"
 
 #include <fmt/format.h>
 
@@ -124,7 +124,7 @@ std::optional<std::string> page_questions_block_text(const model::PageView& view
 
 WrittenBlock write_block_into_page(ServerState& state, const model::Document& document, std::string_view page,
                                    std::string_view block_key, std::string_view base, std::string_view text) {
-  auto written = saving::rewrite_page_block(state, document, page, block_key, base, text, false, nullptr);
+  auto written = document_saves::rewrite_page_block(state, document, page, block_key, base, text, false, nullptr);
   return {std::move(written.text), std::move(written.conflicts), std::move(written.file)};
 }
 

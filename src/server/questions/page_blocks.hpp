@@ -43,7 +43,7 @@ struct WrittenBlock {
 // saved as the server's own write. Fails "page `p` has no block `k`", "block `k` is
 // not where the page says", "block `k` is not a fenced block at the start of its
 // lines; edit it in the page", "cannot read <path>". The one block writer of the
-// pages (saving::rewrite_page_block): clashes of a merge with a write that lands while
+// pages (document_saves::rewrite_page_block): clashes of a merge with a write that lands while
 // it works count too.
 WrittenBlock write_block_into_page(ServerState& state, const model::Document& document, std::string_view page,
                                    std::string_view block_key, std::string_view base, std::string_view text);

@@ -84,14 +84,14 @@ json::value questions_draft(ServerState& state, const model::QuestionsDraftParam
 }  // namespace
 
 void add_question_methods(MethodTable& table) {
-  table.add("questions.answer", questions_method<model::QuestionsAnswerParams>(handle_questions_answer));
-  table.add("questions.dismiss", questions_method<model::QuestionsDismissParams>(questions_dismiss));
-  table.add("questions.draft", questions_method<model::QuestionsDraftParams>(questions_draft));
-  table.add("questions.close", questions_method<model::QuestionsCloseParams>(questions_close));
-  table.add("questions.send", questions_method<model::QuestionsSendParams>(handle_questions_send));
-  table.add("questions.open", questions_method<model::QuestionsOpenParams>(questions_open));
-  table.add("questions.place", questions_method<model::PlaceParams>(questions_place));
-  table.add("questions.read", questions_read());
+  table.add(methods::questions_answer, questions_method<model::QuestionsAnswerParams>(handle_questions_answer));
+  table.add(methods::questions_dismiss, questions_method<model::QuestionsDismissParams>(questions_dismiss));
+  table.add(methods::questions_draft, questions_method<model::QuestionsDraftParams>(questions_draft));
+  table.add(methods::questions_close, questions_method<model::QuestionsCloseParams>(questions_close));
+  table.add(methods::questions_send, questions_method<model::QuestionsSendParams>(handle_questions_send));
+  table.add(methods::questions_open, questions_method<model::QuestionsOpenParams>(questions_open));
+  table.add(methods::questions_place, questions_method<model::PlaceParams>(questions_place));
+  table.add(methods::questions_read, questions_read());
 }
 
 }  // namespace zenip::server::api

@@ -34,8 +34,8 @@ json::value queue_show(Call& call) {
 }  // namespace
 
 void add_queue_methods(MethodTable& table) {
-  table.add_now("queue.move", queue_move);
-  table.add_now("queue.show", queue_show);
+  table.add_now(methods::queue_move, queue_move);
+  table.add_now(methods::queue_show, queue_show);
 }
 
 }  // namespace zenip::server::api

@@ -79,14 +79,14 @@ async::Task<json::value> review_submit(Call& call) {
 }  // namespace
 
 void add_review_methods(MethodTable& table) {
-  table.add("review.submit", review_submit);
-  table.add("review.submit_page", review_method<model::SubmitParams>(review_submit_page));
-  table.add("review.open", review_method<model::ReviewParams>(review_open));
-  table.add("review.show", review_method<model::ReviewParams>(review_show));
-  table.add("review.diff", review_method<model::ReviewFileParams>(review_diff));
-  table.add("review.text", review_method<model::ReviewFileParams>(review_text));
-  table.add("review.read", review_method<model::PullParams>(review_read));
-  table.add("review.done", review_method<model::PullParams>(review_done));
+  table.add(methods::review_submit, review_submit);
+  table.add(methods::review_submit_page, review_method<model::SubmitParams>(review_submit_page));
+  table.add(methods::review_open, review_method<model::ReviewParams>(review_open));
+  table.add(methods::review_show, review_method<model::ReviewParams>(review_show));
+  table.add(methods::review_diff, review_method<model::ReviewFileParams>(review_diff));
+  table.add(methods::review_text, review_method<model::ReviewFileParams>(review_text));
+  table.add(methods::review_read, review_method<model::PullParams>(review_read));
+  table.add(methods::review_done, review_method<model::PullParams>(review_done));
 }
 
 }  // namespace zenip::server::api

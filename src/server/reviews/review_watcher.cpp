@@ -16,7 +16,7 @@
 #include "review/open_review.hpp"
 #include "server/reviews/reviews.hpp"
 #include "server/state/server_state.hpp"
-#include "server/watch/inotify_watcher.hpp"
+#include "server/file_watcher/inotify_watcher.hpp"
 
 namespace zenip::server {
 
@@ -53,7 +53,7 @@ struct ReviewWatch {
   std::shared_ptr<review::ReviewCache> cache;
   PathQueue queue;
   std::mutex watcher_lock;
-  std::unique_ptr<watch::InotifyWatcher> watcher;
+  std::unique_ptr<file_watcher::InotifyWatcher> watcher;
   std::map<std::filesystem::path, bool> watched;
 };
 
@@ -179,7 +179,7 @@ void start_review_watcher(const std::shared_ptr<ServerState>& state) {
   watch->cache = state->reviews;
   try {
     ReviewWatch* raw = watch.get();
-    watch->watcher = std::make_unique<watch::InotifyWatcher>([raw](const watch::FileChange& change) {
+    watch->watcher = std::make_unique<file_watcher::InotifyWatcher>([raw](const file_watcher::FileChange& change) {
       if (!change.overflow) raw->queue.push(change.path);
     });
   } catch (const Error&) {

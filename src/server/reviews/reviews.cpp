@@ -9,7 +9,7 @@
 #include "review/cache.hpp"
 #include "model/page_params.hpp"
 #include "server/documents/page_rendering.hpp"
-#include "server/saving/saving.hpp"
+#include "server/document_saves/saving.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -193,7 +193,7 @@ void write_review_property(ServerState& state, std::string_view document_id, std
   params.name = std::string(name);
   if (value) params.value = model::PropertyValue(*value);
   params.author = model::Author::user;
-  saving::handle_page_property(state, params);
+  document_saves::handle_page_property(state, params);
 }
 
 void notify_review_changed(ServerState& state, std::string_view document_id, std::string_view page) {

@@ -10,6 +10,7 @@
 #include "search/fold.hpp"
 #include "search/match.hpp"
 #include "search/snippet.hpp"
+#include "server/features.hpp"
 #include "server/search/search_cache.hpp"
 #include "server/search/search_index.hpp"
 #include "server/state/clock.hpp"
@@ -130,8 +131,9 @@ bool listing_is_current(const ConversationListing& listing, const ServerState& s
 // The conversations to search, taken again only when the store changed since the last
 // query. Under the state lock.
 std::shared_ptr<const ConversationListing> conversation_listing(ServerState& state, const Store& store) {
-  if (state.search.listing && listing_is_current(*state.search.listing, state, store)) return state.search.listing;
-  ConversationTextsPass texts_of(state.search);
+  auto& search = state.features().search;
+  if (search.listing && listing_is_current(*search.listing, state, store)) return search.listing;
+  ConversationTextsPass texts_of(search);
   auto listing = std::make_shared<ConversationListing>();
   listing->version = state.store_changes.version();
   listing->comments = store.comments.data();
@@ -143,7 +145,7 @@ std::shared_ptr<const ConversationListing> conversation_listing(ServerState& sta
     listing->conversations.push_back({texts_of(comment), comment.document_id, first_context_page(comment),
                                       comment.status == model::CommentStatus::open, comment.updated_at});
   }
-  state.search.listing = listing;
+  search.listing = listing;
   return listing;
 }
 

@@ -9,6 +9,7 @@
 #include "core/log.hpp"
 #include "server/async/runtime.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server::search {
@@ -61,9 +62,10 @@ bool built_from(const std::weak_ptr<const book::Book>& built, const std::shared_
 }  // namespace
 
 std::shared_ptr<const SearchIndex> search_index_for(ServerState& state, const model::Document& document) {
-  std::lock_guard lock(state.search.index_mutex);
-  auto found = state.search.indexes.find(document.id);
-  std::shared_ptr<const SearchIndex> previous = found == state.search.indexes.end() ? nullptr : found->second.index;
+  std::lock_guard lock(state.features().search.index_mutex);
+  auto found = state.features().search.indexes.find(document.id);
+  std::shared_ptr<const SearchIndex> previous =
+      found == state.features().search.indexes.end() ? nullptr : found->second.index;
   std::error_code error;
   if (!std::filesystem::exists(document.path, error) || error) return previous;  // its folder is gone
   try {
@@ -72,7 +74,7 @@ std::shared_ptr<const SearchIndex> search_index_for(ServerState& state, const mo
     auto book = book::load_book_cached(state.books, document.path, server_book_inputs(state));
     if (previous && index_is_current(*previous, document) && built_from(found->second.book, book)) return previous;
     auto index = build_index(state, document, *book, previous.get());
-    state.search.indexes[document.id] = {index, book};
+    state.features().search.indexes[document.id] = {index, book};
     return index;
   } catch (const Error& failure) {
     log::warn("search", "the book {} could not be indexed: {}", document.path.string(), failure.message());

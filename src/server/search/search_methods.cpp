@@ -11,7 +11,7 @@
 namespace zenip::server::api {
 
 void add_search_methods(MethodTable& table) {
-  table.add("search", [](Call& call) -> async::Task<json::value> {
+  table.add(methods::search, [](Call& call) -> async::Task<json::value> {
     auto params = read_params<model::SearchParams>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request,

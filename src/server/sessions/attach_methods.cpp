@@ -49,9 +49,9 @@ async::Task<json::value> session_activity_method(Call& call) {
 }  // namespace
 
 void add_session_agent_methods(MethodTable& table) {
-  table.add("session.attach", session_attach);
-  table.add("session.detach", session_detach);
-  table.add("session.activity", session_activity_method);
+  table.add(methods::session_attach, session_attach);
+  table.add(methods::session_detach, session_detach);
+  table.add(methods::session_activity, session_activity_method);
 }
 
 }  // namespace zenip::server::api

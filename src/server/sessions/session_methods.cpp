@@ -9,6 +9,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/herdr/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
 #include "server/sessions/sessions.hpp"
@@ -30,13 +31,6 @@ Handler agent_reach_method(Reach reach) {
       return reach(*state, session_id, params.name);
     });
   };
-}
-
-async::Task<json::value> session_create(Call& call) {
-  auto params = read_params<model::SessionCreateParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return write_result(handle_session_create(*state, params)); });
 }
 
 async::Task<json::value> session_get(Call& call) {
@@ -69,24 +63,24 @@ Handler setting_method(Change change) {
 }  // namespace
 
 void add_session_methods(MethodTable& table) {
-  table.add("session.create", session_create);
-  table.add("session.get", session_get);
-  table.add("session.list", session_list);
-  table.add("session.brief", setting_method<model::BriefParams>([](ServerState& state, const model::BriefParams& p) {
+  table.add(methods::session_create, pool_record<model::SessionCreateParams, handle_session_create>());
+  table.add(methods::session_get, session_get);
+  table.add(methods::session_list, session_list);
+  table.add(methods::session_brief, setting_method<model::BriefParams>([](ServerState& state, const model::BriefParams& p) {
               return handle_session_brief(state, p.target, p.brief);
             }));
-  table.add("session.title", setting_method<model::TitleParams>([](ServerState& state, const model::TitleParams& p) {
+  table.add(methods::session_title, setting_method<model::TitleParams>([](ServerState& state, const model::TitleParams& p) {
               return handle_session_title(state, p.target, p.title);
             }));
-  table.add("session.auto_send", setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
+  table.add(methods::session_auto_send, setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_send(state, p.target, p.on);
             }));
-  table.add("session.auto_resolve", setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
+  table.add(methods::session_auto_resolve, setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
-  table.add("session.probe", agent_reach_method<model::ProbeParams>(herdr::probe_answer));
-  table.add("session.reveal", agent_reach_method<model::RevealParams>(reveal_agent));
-  table.add("session.close", setting_method<model::TargetParams>([](ServerState& state, const model::TargetParams& p) {
+  table.add(methods::session_probe, agent_reach_method<model::ProbeParams>(herdr::probe_answer));
+  table.add(methods::session_reveal, agent_reach_method<model::RevealParams>(reveal_agent));
+  table.add(methods::session_close, setting_method<model::TargetParams>([](ServerState& state, const model::TargetParams& p) {
               return handle_session_close(state, p.target);
             }));
 }

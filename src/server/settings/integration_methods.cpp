@@ -119,13 +119,13 @@ async::Task<json::value> integration_check(Call& call) {
 }  // namespace
 
 void add_integration_methods(MethodTable& table) {
-  table.add("integration.list", integration_list);
-  table.add("integration.detect", integration_detect);
-  table.add("integration.check", integration_check);
-  table.add("integration.enable", checked_enable);
-  table.add("settings.integration.enable", integration_on_pool<model::EnableParams>(apply_enable));
-  table.add("integration.disable", integration_on_pool<model::DisableParams>(apply_disable));
-  table.add("settings.integration.disable", integration_on_pool<model::DisableParams>(apply_disable));
+  table.add(methods::integration_list, integration_list);
+  table.add(methods::integration_detect, integration_detect);
+  table.add(methods::integration_check, integration_check);
+  table.add(methods::integration_enable, checked_enable);
+  table.add(methods::settings_integration_enable, integration_on_pool<model::EnableParams>(apply_enable));
+  table.add(methods::integration_disable, integration_on_pool<model::DisableParams>(apply_disable));
+  table.add(methods::settings_integration_disable, integration_on_pool<model::DisableParams>(apply_disable));
 }
 
 }  // namespace zenip::server::api

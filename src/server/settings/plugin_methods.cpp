@@ -10,6 +10,7 @@
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/plugins/plugin_list.hpp"
 #include "server/plugins/plugin_preview.hpp"
 #include "server/settings/settings_events.hpp"
@@ -43,19 +44,12 @@ async::Task<json::value> plugin_list(Call& call) {
                                     [&] { return handle_plugin_list(*state, params.document); });
 }
 
-async::Task<json::value> plugin_preview(Call& call) {
-  auto params = read_params<model::PluginPreviewParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::not_found,
-                                    [&] { return write_result(render_plugin_preview(*state, params)); });
-}
-
 }  // namespace
 
 void add_plugin_methods(MethodTable& table) {
-  table.add("plugins.trust", plugins_trust);
-  table.add("plugin.list", plugin_list);
-  table.add("plugin.preview", plugin_preview);
+  table.add(methods::plugins_trust, plugins_trust);
+  table.add(methods::plugin_list, plugin_list);
+  table.add(methods::plugin_preview, pool_record<model::PluginPreviewParams, render_plugin_preview, FailureCode::not_found>());
 }
 
 }  // namespace zenip::server::api

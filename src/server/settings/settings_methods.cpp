@@ -175,12 +175,13 @@ async::Task<json::value> settings_git_check(Call& call) {
 }  // namespace
 
 void add_settings_methods(MethodTable& table) {
-  table.add("config.get", config_get);
-  table.add("config.list", config_list);
-  table.add("config.agents", config_agents);
-  table.add("settings.git_check", settings_git_check);
-  for (const char* name : {"config.set", "config.unset", "settings.set", "settings.unset"}) {
-    table.add(name, change_method());
+  table.add(methods::config_get, config_get);
+  table.add(methods::config_list, config_list);
+  table.add(methods::config_agents, config_agents);
+  table.add(methods::settings_git_check, settings_git_check);
+  for (const auto* method :
+       {&methods::config_set, &methods::config_unset, &methods::settings_set, &methods::settings_unset}) {
+    table.add(*method, change_method());
   }
 }
 

@@ -27,6 +27,7 @@
 #include "server/api/human_only.hpp"
 #include "server/api/rpc.hpp"
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/socket/accept_failures.hpp"
 #include "server/socket/peer.hpp"
 #include "server/socket/socket_file.hpp"
@@ -253,8 +254,9 @@ asio::awaitable<void> handle_socket_request(std::expected<api::Request, ErrorBod
     if (api::is_human_only_method(request.method, request.params) || api::refused_on_socket(request.method)) {
       answer = forbidden("only the human decides this, in the zenip app");
     } else if (request.method == "app.key") {
-      answer = from_desktop_app ? api::DispatchResult(json::object{{"key", hand_out_app_key(state->desktop_app_key)}})
-                                : forbidden("only the zenip app gets the key");
+      answer = from_desktop_app
+                   ? api::DispatchResult(json::object{{"key", hand_out_app_key(state->features().desktop_app_key)}})
+                   : forbidden("only the zenip app gets the key");
     } else {
       // A named call: GCC 12 mishandles a braced temporary inside a co_await expression.
       api::Call call;

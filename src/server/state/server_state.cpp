@@ -10,7 +10,6 @@
 #include "server/persist/journal_file.hpp"
 #include "server/persist/load.hpp"
 #include "server/state/journal.hpp"
-#include "server/waits/status_cache.hpp"
 
 namespace zenip::server {
 
@@ -45,12 +44,11 @@ ServerState::ServerState(std::filesystem::path path, Store store)
       attachments_dir(beside_store(state_path, "attachments")),
       http_dir(beside_store(state_path, "http")),
       started_at(server_now()),
-      desktop_app_key(new_app_key(home_of(state_path))),
       reviews(std::make_shared<review::ReviewCache>()),
       plugins(installed_plugins(state_path)),
       plugin_host(beside_home(state_path, "logs"), beside_home(state_path, "plugins")),
-      status_cache(std::make_unique<StatusCache>()),
-      store_(std::move(store)) {}
+      store_(std::move(store)),
+      features_(make_features(*this)) {}
 
 ServerState::~ServerState() {
   journal_.store(nullptr);

@@ -14,25 +14,21 @@
 //   the two URLs       their own read-write lock
 //   shutdown           `server.stop` wakes every waiter of it
 //   listeners          callers of `events.wait` now waiting
-//   tabs               the pages connected over /api/ws; its own lock
-//   own_writes         the own-writes lock; never held with the state lock
-//   permission_watches the watches lock; taken before the state lock, never while it is held
-//   recent_writes      its own lock; never held with the state lock
-//   held_pushes        its own lock; taken before the state lock, never while it is held
-//   waiting_for_herdr  its own lock; taken before the state lock, never while it is held
+//   features           each feature's part its own locks, said in server/features.hpp
 //   reviews            the review cache's own locks; never held with the state lock
-//   search             the conversation text lock, taken while the state lock is held;
-//                      the index lock, never held with the state lock
 //   plugins            the plugin registry's own two locks (plugin/registry.hpp)
 //   plugin_host        its slots and cache mutexes and one lock per plugin (plugin/host.hpp);
 //                      never held with the state lock
 //   journal_marks      the state lock
 //   journal            its own locks (state/journal.hpp); its file lock before the state lock
 // Lock order: save_lock before the journal's file lock before the state lock; the state lock before the URL lock;
-// the watches lock before the state lock; the held-pushes lock before the state lock.
+// the features' locks as server/features.hpp says (the permission watches and the held
+// pushes before the state lock, the search cache's after it).
 //
-// A subsystem that keeps state for the life of the server adds one member here and one
-// line to new_server_state (server_state.cpp).
+// The core holds the store and its lock, the events, the journal, the clock's start and
+// the shared caches below the features (books, plugins, reviews). What a feature keeps
+// for the life of the server is a member of Features (server/features.hpp), reached
+// through features(): the core includes no feature's header.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -49,21 +45,11 @@
 #include "model/event.hpp"
 #include "plugin/host.hpp"
 #include "plugin/registry.hpp"
-#include "server/agents/unmatched_hooks.hpp"
-#include "server/app_key.hpp"
 #include "server/async/broadcast.hpp"
 #include "server/async/signal.hpp"
-#include "server/pushes/held_pushes.hpp"
-#include "server/search/search_cache.hpp"
-#include "server/documents/own_writes.hpp"
-#include "server/permissions/watches.hpp"
 #include "server/persist/journal_file.hpp"
 #include "server/state/store.hpp"
 #include "server/state/store_changes.hpp"
-#include "server/tabs/tabs.hpp"
-#include "server/watches/checked_books.hpp"
-#include "server/watches/recent_writes.hpp"
-#include "requests/runner_store.hpp"
 
 namespace zenip::review {
 class ReviewCache;
@@ -71,7 +57,13 @@ class ReviewCache;
 
 namespace zenip::server {
 
-class StatusCache;
+// What the features keep for the life of the server (server/features.hpp).
+class Features;
+struct FeaturesDeleter {
+  void operator()(Features* features) const noexcept;
+};
+// Made by the state's constructor (features.cpp).
+std::unique_ptr<Features, FeaturesDeleter> make_features(const class ServerState& state);
 
 class Journal;
 
@@ -109,7 +101,6 @@ class ServerState {
   const std::filesystem::path attachments_dir;  // "attachments" beside it
   const std::filesystem::path http_dir;         // "http" beside it
   const time::Timestamp started_at;
-  const AppKey desktop_app_key;
 
   async::Broadcast<model::Event> events{event_channel_capacity};
   std::atomic<bool> dirty{false};
@@ -122,39 +113,14 @@ class ServerState {
   Store save_copy;
   async::WakeSignal shutdown;
   std::atomic<std::int64_t> listeners{0};
-  tabs::Tabs tabs;
   // The diagram formats documents and books are read with, and the one cache of loaded
   // books (its own lock; books load on the blocking pool, never under the state lock).
   const format::FormatRegistry formats = format::diagram_formats();
   book::BookCache books;
-  // The server's recent writes of book files (own_writes.hpp); its own lock, never
-  // held together with the state lock.
-  OwnWrites own_writes;
-  // How many calls wait for each permission request (permissions/watches.hpp).
-  permissions::PermissionWatches permission_watches;
-  // The last agent tool hook tied to no attached agent, for `status`; its own lock.
-  UnmatchedHooks unmatched_hooks;
-  // The files written lately and by whom (watches/recent_writes.hpp): who changed a
-  // watched file.
-  RecentWrites recent_writes;
-  // What the last watch check of each book compared against (watches/checked_books.hpp).
-  CheckedBooks checked_books;
-  // Pushes held while their agent waits on a dialog (pushes/held_pushes.hpp); its own
-  // lock, taken before the state lock.
-  pushes::HeldPushes held_pushes;
-  // Pushes that wait for herdr to be on and installed (pushes/herdr_waits.hpp); its
-  // own lock, taken before the state lock.
-  pushes::HeldPushes waiting_for_herdr;
   // What review computations found (review/cache.hpp): computed reviews, their shared
   // history, the line cache and the review watcher's wake-up; its own locks, never
   // held with the state lock.
   const std::shared_ptr<review::ReviewCache> reviews;
-  // The search indexes of the books and the folded texts of the conversations
-  // (search/search_cache.hpp); two locks of its own, taken after the state lock.
-  search::SearchCache search;
-  // The HTTP request runner's store under http_dir (requests/runner_store.hpp): its
-  // three locks of its own, none held with the state lock.
-  requests::HttpStore http_store{http_dir};
   // The plugins installed in the home folder's `plugins` folder and those the loaded
   // books brought; and the host that runs their server halves (logs in `logs`).
   const std::shared_ptr<plugin::PluginRegistry> plugins;
@@ -171,9 +137,6 @@ class ServerState {
   std::atomic<std::uint64_t> commits{0};
   // What every commit changed, for the readers that follow it (under the state lock).
   StoreChanges store_changes;
-  // The conversations' statuses kept between passes (server/waits/status_cache.hpp),
-  // under the state lock.
-  const std::unique_ptr<StatusCache> status_cache;
   // What the journal's replay at load added to state.json, and what it kept aside.
   persist::Replay journal_replay;
 
@@ -194,6 +157,9 @@ class ServerState {
   // without copying the URLs under their lock at every request.
   std::uint64_t urls_version() const { return urls_version_.load(std::memory_order_acquire); }
 
+  // The features' parts (server/features.hpp); made with the state, gone with it.
+  Features& features() const { return *features_; }
+
   // The journal's writer, once the store saver runs (start_store_saver); none before.
   Journal* journal() const { return journal_.load(std::memory_order_acquire); }
   void start_journal();
@@ -207,6 +173,7 @@ class ServerState {
   std::string local_url_;
   std::atomic<std::uint64_t> urls_version_{0};
   std::string status_socket_;  // under url_mutex_
+  const std::unique_ptr<Features, FeaturesDeleter> features_;
   // Last, so that the writer, which reads the store, stops before anything else goes.
   std::unique_ptr<Journal> journal_owner_;
   std::atomic<Journal*> journal_{nullptr};

@@ -7,7 +7,7 @@
 // carry a conversation are logged with it reduced (model::logged_copy), while the copy
 // broadcast at the same time keeps it whole.
 //
-// The file `state.json` (server/store/) is written from this record and read back into
+// The file `state.json` (server/persist/) is written from this record and read back into
 // it. A default-built Store is the empty store a fresh server starts with: all three
 // layout marks set and `old_links` at zero.
 #include <cstddef>

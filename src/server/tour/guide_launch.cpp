@@ -7,7 +7,7 @@
 
 #include "agent/herdr_run.hpp"
 #include "agent/sandbox_env.hpp"
-#include "app/client.hpp"
+#include "app_client/client.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/process.hpp"
@@ -137,8 +137,8 @@ void start_in_terminal(const AgentLaunch& launch) {
   if (auto failure = fs::replace_file(script, terminal_script(launch, env.plain), options)) {
     throw Error("writing " + script.string(), Error::from_errno(failure->error_number));
   }
-  if (app::desktop_disabled()) {
-    app::open_desktop_log("open " + launch.name + " " + script.string());
+  if (app_client::desktop_disabled()) {
+    app_client::open_desktop_log("open " + launch.name + " " + script.string());
     return;
   }
   open_terminal(script, env.secret);

@@ -99,10 +99,10 @@ async::Task<json::value> document_start_agent(Call& call) {
 }  // namespace
 
 void add_tour_methods(MethodTable& table) {
-  table.add("tour.open", tour_open);
-  table.add("tour.reset", tour_reset);
-  table.add("tour.guide", tour_guide);
-  table.add("document.start_agent", document_start_agent);
+  table.add(methods::tour_open, tour_open);
+  table.add(methods::tour_reset, tour_reset);
+  table.add(methods::tour_guide, tour_guide);
+  table.add(methods::document_start_agent, document_start_agent);
 }
 
 }  // namespace zenip::server::api

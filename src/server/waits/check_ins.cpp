@@ -5,6 +5,7 @@
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
 #include "server/conversations/thread_store.hpp"
+#include "server/features.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
@@ -100,11 +101,7 @@ bool LastStatuses::empty() {
   return snapshots_.empty();
 }
 
-LastStatuses& last_statuses_of(ServerState&) {
-  // One server state lives in a process; its memory of statuses lives as long.
-  static LastStatuses statuses;
-  return statuses;
-}
+LastStatuses& last_statuses_of(ServerState& state) { return state.features().last_statuses; }
 
 void check_in_on_quiet_threads(ServerState& state) {
   const time::Timestamp now = server_now();
@@ -133,7 +130,7 @@ std::vector<LastStatuses::Candidate> open_document_statuses(ServerState& state, 
     auto found = threads.find(document.id);
     const auto& own = found == threads.end() ? none : found->second;
     documents.push_back({document.id, document.session_id,
-                         state.status_cache->document_statuses(*store, state.store_changes, document, own, settings,
+                         state.features().status_cache.document_statuses(*store, state.store_changes, document, own, settings,
                                                                now)});
   }
   return documents;

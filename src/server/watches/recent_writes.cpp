@@ -1,6 +1,7 @@
 #include "server/watches/recent_writes.hpp"
 
 #include "core/fnv.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 
 namespace zenip::server {
@@ -47,14 +48,14 @@ void rehash_watched_file(ServerState& state, const std::filesystem::path& path,
   std::filesystem::path kept = recent_write_path(path);
   auto hash = fs::fnv1a64_of_regular_file(kept);
   if (!hash) return;
-  state.recent_writes.add({std::move(kept), writer, std::chrono::steady_clock::now(), *hash});
+  state.features().recent_writes.add({std::move(kept), writer, std::chrono::steady_clock::now(), *hash});
 }
 
 FileWriter file_content_writer(ServerState& state, const std::filesystem::path& path) {
   std::filesystem::path kept = recent_write_path(path);
   auto hash = fs::fnv1a64_of_regular_file(kept);
   if (!hash) return {};
-  return state.recent_writes.writer_of(kept, *hash);
+  return state.features().recent_writes.writer_of(kept, *hash);
 }
 
 }  // namespace zenip::server

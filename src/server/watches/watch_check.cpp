@@ -13,6 +13,7 @@
 #include "model/event.hpp"
 #include "server/conversations/thread_store.hpp"
 #include "server/documents/page_rendering.hpp"
+#include "server/features.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/events.hpp"
@@ -92,7 +93,7 @@ std::vector<WatchChange> changed_watches(ServerState& state, const model::Docume
     checked.emplace();
     checked->pages = page_prints(*book, watched_pages(watches));
     for (const auto& watch : watches) checked->watches.insert(watch.id);
-    skip = watches_to_skip(state.checked_books.last(document.id), checked->pages, watches);
+    skip = watches_to_skip(state.features().checked_books.last(document.id), checked->pages, watches);
   }
   PageRenders* renders = pages ? &*pages : nullptr;
   std::vector<WatchChange> changes;
@@ -161,7 +162,7 @@ void check_watches(ServerState& state, std::string_view document_id) {
   auto found = changed_watches(state, *document, watches, checked);
   // Every watch compared now holds what this book shows once the commit below is made.
   auto remember = [&] {
-    if (checked) state.checked_books.remember(document->id, std::move(*checked));
+    if (checked) state.features().checked_books.remember(document->id, std::move(*checked));
   };
   if (found.empty()) return remember();
   commit_state_events(state, [&](Store& store, ChangeList& changes) {

@@ -52,9 +52,9 @@ json::value watch_remove(Call& call) {
 }  // namespace
 
 void add_watch_methods(MethodTable& table) {
-  table.add("watch.add", watch_add);
-  table.add("watch.list", watch_list);
-  table.add_now("watch.remove", watch_remove);
+  table.add(methods::watch_add, watch_add);
+  table.add(methods::watch_list, watch_list);
+  table.add_now(methods::watch_remove, watch_remove);
 }
 
 }  // namespace zenip::server::api

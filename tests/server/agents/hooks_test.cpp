@@ -10,6 +10,7 @@
 #include "server/agents/agent_hooks.hpp"
 #include "server/agents/agent_register.hpp"
 #include "server/agents/roster_fixture.hpp"
+#include "server/features.hpp"
 #include "server/watches/recent_writes.hpp"
 
 namespace zenip::server::testing {
@@ -121,7 +122,7 @@ TEST_F(Hooks, WrittenFilesAreRecordedForAgentsOnly) {
   const auto file = driver.home() / "page.md";
   std::ofstream(file) << "# Page\n";
   EXPECT_TRUE(hook("file-written", R"({"tool_input":{"notebook_path":")" + file.string() + R"("}})"));
-  auto writes = driver.state->recent_writes.copy();
+  auto writes = driver.state->features().recent_writes.copy();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].path, file);
   EXPECT_EQ(writes[0].writer, (AgentWriter{"s1", "agent"}));
@@ -132,7 +133,7 @@ TEST_F(Hooks, WrittenFilesAreRecordedForAgentsOnly) {
 TEST_F(Hooks, AFifoOrADeviceCannotHoldTheReport) {
   const auto fifo = driver.home() / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::size_t before = driver.state->recent_writes.copy().size();
+  const std::size_t before = driver.state->features().recent_writes.copy().size();
   auto done = std::async(std::launch::async, [&] {
     bool a = hook("tool-used", R"({"tool_input":{"file_path":")" + fifo.string() + R"("}})");
     bool b = hook("file-written", R"({"tool_input":{"file_path":"/dev/zero"}})");
@@ -140,7 +141,7 @@ TEST_F(Hooks, AFifoOrADeviceCannotHoldTheReport) {
   });
   ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the report hangs";
   EXPECT_TRUE(done.get());  // handled, nothing recorded
-  EXPECT_EQ(driver.state->recent_writes.copy().size(), before);
+  EXPECT_EQ(driver.state->features().recent_writes.copy().size(), before);
 }
 
 }  // namespace

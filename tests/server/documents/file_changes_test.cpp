@@ -16,6 +16,7 @@
 #include "server/documents/file_watch.hpp"
 #include "server/documents/hand_edits.hpp"
 #include "server/documents/own_writes.hpp"
+#include "server/features.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
 
@@ -47,19 +48,19 @@ class FileChanges : public ::testing::Test {
   }
   // What the server wrote into a file, recorded as its own write.
   void server_writes(const stdfs::path& file, const std::string& text) {
-    std::lock_guard writing(state_->own_writes.lock);
+    std::lock_guard writing(state_->features().own_writes.lock);
     const std::string before = stdfs::exists(file) ? read_text(file) : std::string();
     write_text(file, text);
-    record_own_write(state_->own_writes, file, before, text);
+    record_own_write(state_->features().own_writes, file, before, text);
   }
   OwnFileChange entry(const stdfs::path& file) {
-    std::lock_guard reading(state_->own_writes.lock);
-    auto found = state_->own_writes.entries.find(own_file_key(file));
-    return found == state_->own_writes.entries.end() ? OwnFileChange{} : found->second;
+    std::lock_guard reading(state_->features().own_writes.lock);
+    auto found = state_->features().own_writes.entries.find(own_file_key(file));
+    return found == state_->features().own_writes.entries.end() ? OwnFileChange{} : found->second;
   }
   bool has_entry(const stdfs::path& file) {
-    std::lock_guard reading(state_->own_writes.lock);
-    return state_->own_writes.entries.contains(own_file_key(file));
+    std::lock_guard reading(state_->features().own_writes.lock);
+    return state_->features().own_writes.entries.contains(own_file_key(file));
   }
   template <class Payload>
   std::vector<Payload> logged() {
@@ -157,8 +158,8 @@ TEST_F(FileChanges, AnEditorsOlderTextIsMergedWithTheServersWrite) {
     SCOPED_TRACE(c.name);
     const auto page = book() / "plan.md";
     {
-      std::lock_guard clearing(state_->own_writes.lock);
-      state_->own_writes.entries.clear();
+      std::lock_guard clearing(state_->features().own_writes.lock);
+      state_->features().own_writes.entries.clear();
     }
     write_text(page, c.before);
     server_writes(page, c.written);
@@ -184,8 +185,8 @@ TEST_F(FileChanges, AChangeLongAfterTheServersWriteDropsItsEntry) {
   write_text(page, "old\n");
   server_writes(page, "new\n");
   {
-    std::lock_guard aging(state_->own_writes.lock);
-    state_->own_writes.entries.begin()->second.at -= std::chrono::minutes(31);
+    std::lock_guard aging(state_->features().own_writes.lock);
+    state_->features().own_writes.entries.begin()->second.at -= std::chrono::minutes(31);
   }
   write_text(page, "old\nand more\n");
   restore_human_edits(*state_, page);
@@ -330,7 +331,7 @@ TEST_F(FileChanges, PagesAreFiledIntoTheFoldersTheirPropertyNames) {
 
   std::vector<PageFiling> filed;
   {
-    std::lock_guard moving(page_tree_lock());
+    std::lock_guard moving(page_tree_lock(*state_));
     filed = file_pages_by_property(*state_, id);
   }
   ASSERT_EQ(filed.size(), 2u);
@@ -352,7 +353,7 @@ TEST_F(FileChanges, PagesAreFiledIntoTheFoldersTheirPropertyNames) {
   EXPECT_EQ(renamed[1].page, "done/b");
 
   // Filed once, the pages are in place: nothing more to do.
-  std::lock_guard moving(page_tree_lock());
+  std::lock_guard moving(page_tree_lock(*state_));
   EXPECT_TRUE(file_pages_by_property(*state_, id).empty());
 }
 
@@ -361,7 +362,7 @@ TEST_F(FileChanges, ABookWithoutFilingPropertiesFilesNothing) {
   const std::string id = open_book();
   EXPECT_FALSE(book_files_pages_by_property(*state_, id));
   EXPECT_FALSE(book_files_pages_by_property(*state_, "d99"));
-  std::lock_guard moving(page_tree_lock());
+  std::lock_guard moving(page_tree_lock(*state_));
   EXPECT_TRUE(file_pages_by_property(*state_, id).empty());
 }
 

@@ -22,8 +22,9 @@ using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
 std::string failure_of(const std::filesystem::path& file, std::size_t limit) {
+  VersionTable versions;
   try {
-    read_versioned_text(file, limit);
+    read_versioned_text(versions, file, limit);
   } catch (const Error& error) {
     return error.what();
   }
@@ -56,10 +57,11 @@ TEST(ResourceVersions, AVersionIsTheHashOfTheBytesHandedOut) {
       {"same size, same mtime, new bytes", "FIRST LINE\n", later},
       {"the old bytes back", "first line\n", later},
   };
+  VersionTable versions;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     if (zenip::testing::read_text(file) != step.text) rewrite_keeping_times(file, step.text);
-    const auto read = read_versioned_text(file, 1024, step.now);
+    const auto read = read_versioned_text(versions, file, 1024, step.now);
     EXPECT_EQ(read.text, step.text);
     EXPECT_EQ(read.version, book::text_version(step.text));
   }
@@ -70,7 +72,8 @@ TEST(ResourceVersions, Refusals) {
   write_text(dir.path() / "big.txt", std::string(65, 'x'));
   write_text(dir.path() / "latin1.txt", "caf\xe9\n");
   EXPECT_EQ(failure_of(dir.path() / "big.txt", 64), (dir.path() / "big.txt").string() + " is larger than zenip shows");
-  EXPECT_EQ(read_versioned_text(dir.path() / "big.txt", 65).text.size(), 65u);
+  VersionTable versions;
+  EXPECT_EQ(read_versioned_text(versions, dir.path() / "big.txt", 65).text.size(), 65u);
   EXPECT_EQ(failure_of(dir.path() / "latin1.txt", 64), (dir.path() / "latin1.txt").string() + " is no UTF-8 text");
   EXPECT_EQ(failure_of(dir.path() / "gone.txt", 64),
             "reading " + (dir.path() / "gone.txt").string() + ": No such file or directory");

@@ -20,7 +20,7 @@ namespace stdfs = std::filesystem;
 
 class FolderFixture : public PageFixture {
  protected:
-  void TearDown() override { folder_undos().set_clock(pages::UndoClock::now); }
+  void TearDown() override { folder_undos(*state_).set_clock(pages::UndoClock::now); }
 
   model::FolderResult create(const std::string& title, std::optional<std::string> parent = std::nullopt) {
     return handle_folder_create(*state_, {document_, std::move(parent), title});

@@ -130,15 +130,9 @@ std::string choice_or_error(const std::function<std::optional<std::string>()>& c
   }
 }
 
-// The system's folder dialog: AppleScript's chooser on macOS, zenity's on Linux.
-#if defined(__APPLE__)
-constexpr const char* dialog_program = "osascript";
-const std::vector<std::string> dialog_arguments = {"-e",
-                                                   "POSIX path of (choose folder with prompt \"Open a folder of markdown pages in zenip\")"};
-#else
+// The folder dialog after the portal: zenity's chooser.
 constexpr const char* dialog_program = "zenity";
 const std::vector<std::string> dialog_arguments = {"--file-selection", "--directory", "--title=Open a folder of markdown pages in zenip"};
-#endif
 
 TEST(ChooseStartFolder, TheDialogsAnswersAndFailures) {
   TempDir dir;

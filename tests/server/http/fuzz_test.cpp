@@ -6,6 +6,7 @@
 #include <random>
 #include <variant>
 
+#include "server/features.hpp"
 #include "server/http/file_response.hpp"
 #include "server/http/guard.hpp"
 #include "server/http/page_channel.hpp"
@@ -46,7 +47,7 @@ TEST(FrontDoorFuzz, RoutesGuardRangesAndPageMessages) {
   zenip::testing::TempDir home;
   zenip::testing::ScopedEnv env("ZENIP_HOME", home.path().string());
   auto state = new_server_state(home / "state.json");
-  auto tab = state->tabs.register_tab(std::nullopt, false);
+  auto tab = state->features().tabs.register_tab(std::nullopt, false);
 
   const std::vector<std::string> paths = {"/api/file/d3/a/b.png", "/api/resource/d3/0/x", "/api/rpc", "/"};
   const std::vector<std::string> ranges = {"bytes=0-99", "bytes=-10", "bytes= 3 - 7", "bytes=5-"};

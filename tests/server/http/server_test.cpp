@@ -17,6 +17,7 @@
 #include "support/front_server.hpp"
 #include "model/event.hpp"
 #include "server/app_key.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 
 namespace zenip::server::http::testing {
@@ -106,7 +107,7 @@ TEST(FrontDoorRpc, HumanOnlyMethodsNeedTheKeyOnceHandedOut) {
   };
   EXPECT_FALSE(reported());
 
-  hand_out_app_key(server.state->desktop_app_key);
+  hand_out_app_key(server.state->features().desktop_app_key);
   EXPECT_TRUE(reported());
   auto without = rpc(server, decide);
   EXPECT_EQ(without.status, 403u);
@@ -120,7 +121,7 @@ TEST(FrontDoorRpc, HumanOnlyMethodsNeedTheKeyOnceHandedOut) {
   EXPECT_EQ(json::parse(rpc(server, decide, not_text).body).at("error").at("message").as_string(),
             "only the human decides this, in the zenip app");
   Headers right = json_body;
-  right.emplace_back("x-zenip-app-key", server.state->desktop_app_key.key);
+  right.emplace_back("x-zenip-app-key", server.state->features().desktop_app_key.key);
   EXPECT_NE(code_of(rpc(server, decide, right)), "forbidden");
   // Other methods never look at the key.
   EXPECT_EQ(rpc(server, R"({"method":"status"})").status, 200u);
@@ -456,22 +457,22 @@ TEST(FrontDoorPages, ShowIsAnsweredAndPresenceReachesTheState) {
   FrontServer server;
   PageClient page(server.port(), {{"user-agent", "Mozilla/5.0 AppleWebKit zenip-app/0.7.1"}});
   read_json(page);
-  ASSERT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 1; }));
-  auto outcome = server.state->tabs.show_in_tab("d7", true, true);
+  ASSERT_TRUE(eventually([&] { return server.state->features().tabs.tab_count() == 1; }));
+  auto outcome = server.state->features().tabs.show_in_tab("d7", true, true);
   ASSERT_TRUE(std::holds_alternative<tabs::ShowSent>(outcome));  // the page is the app's: a start is not needed
   auto show = read_json(page);
   EXPECT_EQ(json::to_compact(show), R"({"type":"show","document_id":"d7","request":1})");
   page.send("not json");
   page.send(R"({"type":"shown","request":1})");
-  ASSERT_TRUE(eventually([&] { return server.state->tabs.waiting_requests() == 0; }));
+  ASSERT_TRUE(eventually([&] { return server.state->features().tabs.waiting_requests() == 0; }));
   page.send(R"({"type":"presence","focused":true,"visible":true})");
   const auto tab = std::get<tabs::ShowSent>(outcome).tab;
-  EXPECT_TRUE(eventually([&] { return server.state->tabs.presence(tab) == std::pair(true, true); }));
+  EXPECT_TRUE(eventually([&] { return server.state->features().tabs.presence(tab) == std::pair(true, true); }));
 }
 
 TEST(FrontDoorPages, APendingDocumentFollowsTheHello) {
   FrontServer server;
-  EXPECT_TRUE(std::holds_alternative<tabs::ShowStartOne>(server.state->tabs.show_in_tab("d2", true, true)));
+  EXPECT_TRUE(std::holds_alternative<tabs::ShowStartOne>(server.state->features().tabs.show_in_tab("d2", true, true)));
   PageClient page(server.port());
   EXPECT_EQ(read_json(page).at("type").as_string(), "hello");
   EXPECT_EQ(json::to_compact(read_json(page)), R"({"type":"show","document_id":"d2"})");
@@ -482,9 +483,9 @@ TEST(FrontDoorPages, TheTabGoesWithItsConnection) {
   {
     PageClient page(server.port());
     read_json(page);
-    ASSERT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 1; }));
+    ASSERT_TRUE(eventually([&] { return server.state->features().tabs.tab_count() == 1; }));
   }
-  EXPECT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 0; }));
+  EXPECT_TRUE(eventually([&] { return server.state->features().tabs.tab_count() == 0; }));
 }
 
 class ShowDocument : public ::testing::Test {
@@ -517,7 +518,7 @@ TEST_F(ShowDocument, WithoutTabsAnswersWhy) {
             R"({"result":{"tab":"none","shown":false,"raised":"none","reason":"desktop actions are off"}})");
   EXPECT_NE(zenip::testing::read_text(server.home() / "desktop.log").find("launch app"), std::string::npos);
   // The failed start was forgotten, the document stays pending for the next tab.
-  EXPECT_EQ(server.state->tabs.pending_document(), "d1");
+  EXPECT_EQ(server.state->features().tabs.pending_document(), "d1");
   auto unknown = rpc(server, R"({"method":"ui.show","params":{"document":"d9"}})");
   EXPECT_EQ(unknown.status, 404u);
   EXPECT_EQ(json::parse(unknown.body).at("error").at("code").as_string(), "not_found");
@@ -526,7 +527,7 @@ TEST_F(ShowDocument, WithoutTabsAnswersWhy) {
 TEST_F(ShowDocument, SwitchesAnOpenTab) {
   PageClient page(server.port());
   read_json(page);
-  ASSERT_TRUE(eventually([&] { return server.state->tabs.tab_count() == 1; }));
+  ASSERT_TRUE(eventually([&] { return server.state->features().tabs.tab_count() == 1; }));
   EXPECT_EQ(json::to_compact(show(R"({"document":"d1","front":false})")),
             R"({"result":{"tab":"reused","shown":false,"raised":"none"}})");
   auto answer = std::async(std::launch::async, [&] { return show(R"({"document":"d1","launch":false})"); });

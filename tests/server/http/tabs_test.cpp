@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "server/async/runtime.hpp"
+#include "server/features.hpp"
 #include "server/http/page_channel.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/state/server_state.hpp"
@@ -173,30 +174,30 @@ class PageMessages : public ::testing::Test {
 };
 
 TEST_F(PageMessages, ShownConfirmsOnlyAWholeNumber) {
-  auto tab = state->tabs.register_tab(std::nullopt, false);
-  auto outcome = state->tabs.show_in_tab("d1", true, false);
+  auto tab = state->features().tabs.register_tab(std::nullopt, false);
+  auto outcome = state->features().tabs.show_in_tab("d1", true, false);
   auto& sent = std::get<ShowSent>(outcome);
   for (const char* ignored : {R"({"type":"shown","request":"1"})", R"({"type":"shown"})",
                               R"({"type":"shown","request":-1})", R"({"type":"shown","request":1.5})",
                               R"({"type":"Shown","request":1})", "not json", "[1]", R"({"type":7})"}) {
     handle_page_message(*state, tab.id, ignored);
-    EXPECT_EQ(state->tabs.waiting_requests(), 1u) << ignored;
+    EXPECT_EQ(state->features().tabs.waiting_requests(), 1u) << ignored;
   }
   handle_page_message(*state, tab.id, R"({"type":"shown","request":1})");
-  EXPECT_EQ(state->tabs.waiting_requests(), 0u);
+  EXPECT_EQ(state->features().tabs.waiting_requests(), 0u);
   (void)sent;
 }
 
 TEST_F(PageMessages, PresenceReplacesBothFlags) {
-  auto tab = state->tabs.register_tab(std::nullopt, false);
+  auto tab = state->features().tabs.register_tab(std::nullopt, false);
   handle_page_message(*state, tab.id, R"({"type":"presence","focused":true,"visible":true})");
-  EXPECT_EQ(state->tabs.presence(tab.id), std::pair(true, true));
+  EXPECT_EQ(state->features().tabs.presence(tab.id), std::pair(true, true));
   handle_page_message(*state, tab.id, R"({"type":"presence","focused":1})");
-  EXPECT_EQ(state->tabs.presence(tab.id), std::pair(true, true));
+  EXPECT_EQ(state->features().tabs.presence(tab.id), std::pair(true, true));
   handle_page_message(*state, tab.id, R"({"type":"presence","focused":true})");
-  EXPECT_EQ(state->tabs.presence(tab.id), std::pair(true, false));
+  EXPECT_EQ(state->features().tabs.presence(tab.id), std::pair(true, false));
   handle_page_message(*state, tab.id, R"({"type":"presence"})");
-  EXPECT_EQ(state->tabs.presence(tab.id), std::pair(false, false));
+  EXPECT_EQ(state->features().tabs.presence(tab.id), std::pair(false, false));
 }
 
 TEST(Upgrade, HandshakeChecksAndTheAppsUserAgent) {

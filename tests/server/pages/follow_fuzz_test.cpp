@@ -18,9 +18,9 @@
 #include "search/index.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/pages/pages.hpp"
-#include "server/saving/saving.hpp"
+#include "server/document_saves/saving.hpp"
 #include "server/search/search_index.hpp"
-#include "server/watch/inotify_watcher.hpp"
+#include "server/file_watcher/inotify_watcher.hpp"
 #include "page_fixture.hpp"
 
 namespace zenip::server::pages::testing {
@@ -69,7 +69,7 @@ class FollowFuzz : public PageFixture {
     write_text(outside() / "shelf/shelf.md", "# Shelf\n\nbeta on the shelf\n");
     write_text(outside() / "lone.md", "# Lone\n\ndelta alone\n");
     open_book();
-    watcher_ = std::make_unique<watch::InotifyWatcher>([this](const watch::FileChange& change) {
+    watcher_ = std::make_unique<file_watcher::InotifyWatcher>([this](const file_watcher::FileChange& change) {
       if (change.overflow) {
         state_->books.note_missed();
       } else {
@@ -164,7 +164,7 @@ class FollowFuzz : public PageFixture {
         return "restore " + archived;
       }
       case 4:
-        saving::handle_page_property(*state_, {document_, page, "status", model::PropertyValue(pick(random, words)), model::Author::agent});
+        document_saves::handle_page_property(*state_, {document_, page, "status", model::PropertyValue(pick(random, words)), model::Author::agent});
         return "property of " + page;
       case 5: {
         model::PageMoveParams move{document_, page, std::nullopt, std::nullopt, std::nullopt, folder.empty() ? "/" : folder};
@@ -207,7 +207,7 @@ class FollowFuzz : public PageFixture {
         // takes in place.
         const auto file = book() / (page + ".md");
         if (!stdfs::is_regular_file(file)) return "nothing to save";
-        saving::handle_page_save(*state_, {document_, page, read_text(file), random_text(random), {}});
+        document_saves::handle_page_save(*state_, {document_, page, read_text(file), random_text(random), {}});
         return "save of " + page;
       }
       case 13: {
@@ -302,7 +302,7 @@ class FollowFuzz : public PageFixture {
     return out;
   }
 
-  std::unique_ptr<watch::InotifyWatcher> watcher_;
+  std::unique_ptr<file_watcher::InotifyWatcher> watcher_;
   std::vector<std::string> created_;
   std::size_t linked_writes_ = 0;
   bool on_other_ = false;

@@ -4,6 +4,7 @@
 
 #include "core/error.hpp"
 #include "integrations/tool_summary.hpp"
+#include "server/features.hpp"
 #include "server/permissions/expiry.hpp"
 #include "server/permissions/requests.hpp"
 #include "server/state/clock.hpp"
@@ -97,7 +98,7 @@ TEST_F(PermissionsTest, FilesARequestForTheCallerThatExpiresADayLater) {
   EXPECT_EQ(session().permissions.size(), 1u);
   EXPECT_TRUE(driver.received().empty());
   // The wait is counted from the filing step on: two waits now.
-  EXPECT_EQ(driver.state->permission_watches.find("p1")->watchers, 2u);
+  EXPECT_EQ(driver.state->features().permission_watches.find("p1")->watchers, 2u);
 }
 
 TEST_F(PermissionsTest, AStrangerOrAClosedSessionFilesNothing) {
@@ -231,7 +232,7 @@ TEST_F(PermissionsTest, DecidedRequestsGoTenMinutesAfterTheirDecision) {
   expire_permission_requests(*driver.state);
   EXPECT_FALSE(permission_request_by_id(*driver.state, "p1"));
   EXPECT_TRUE(driver.received().empty());
-  EXPECT_EQ(driver.state->permission_watches.size(), 0u);
+  EXPECT_EQ(driver.state->features().permission_watches.size(), 0u);
   // Ids are not reused.
   EXPECT_EQ(ask(bash_ask("w1:p7")).request.id, "p2");
 }

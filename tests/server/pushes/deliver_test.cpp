@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "server/features.hpp"
 #include "server/herdr/herdr_run.hpp"
 #include "server/notify/notifier.hpp"
 #include "server/pushes/compose.hpp"
@@ -125,7 +126,7 @@ TEST_F(Deliver, ABlockedAgentsPushWaitsForTheFirstIdleTick) {
   auto outcome = pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
   EXPECT_EQ(outcome.end, PushEnd::held_back);
   EXPECT_EQ(channel().failures, 0u);
-  EXPECT_EQ(driver.state->held_pushes.count("s1", "agent"), 1u);
+  EXPECT_EQ(driver.state->features().held_pushes.count("s1", "agent"), 1u);
 
   drop_scenario_file("w1:p1.prompt-error");
   status("w1:p1", "blocked");
@@ -133,12 +134,12 @@ TEST_F(Deliver, ABlockedAgentsPushWaitsForTheFirstIdleTick) {
   notify::notifier_tick(*driver.state, ticks);
   EXPECT_EQ(named(session(), "agent")->agent.status, "blocked");
   EXPECT_EQ(named(session(), "agent")->state, model::AgentState::asking);
-  EXPECT_EQ(driver.state->held_pushes.count("s1", "agent"), 1u);  // still waits on its dialog
+  EXPECT_EQ(driver.state->features().held_pushes.count("s1", "agent"), 1u);  // still waits on its dialog
   EXPECT_EQ(prompts().size(), 1u);  // the one herdr refused
 
   status("w1:p1", "idle");
   notify::notifier_tick(*driver.state, ticks);
-  EXPECT_EQ(driver.state->held_pushes.count("s1", "agent"), 0u);
+  EXPECT_EQ(driver.state->features().held_pushes.count("s1", "agent"), 0u);
   ASSERT_EQ(prompts().size(), 2u);
   EXPECT_EQ(prompts()[1], prompts()[0]);
   EXPECT_EQ(pane_text("w1:p1"), prompts()[1] + "\n---\n");
@@ -268,10 +269,10 @@ TEST_F(Deliver, WhatWaitedForAnAgentThatLeftIsDropped) {
   attach("w1:p1");
   zenip::testing::write_text(driver.home() / "config.toml", "[herdr]\nenabled = false\n");
   pushes::deliver_push(*driver.state, "agent", "s1", {human_message()});
-  EXPECT_EQ(driver.state->waiting_for_herdr.count("s1", "agent"), 1u);
+  EXPECT_EQ(driver.state->features().waiting_for_herdr.count("s1", "agent"), 1u);
   pushes::remove_agent_of_gone_pane(*driver.state, "s1", "w1:p1");
   pushes::send_what_waited_for_herdr(*driver.state);
-  EXPECT_EQ(driver.state->waiting_for_herdr.count("s1", "agent"), 0u);
+  EXPECT_EQ(driver.state->features().waiting_for_herdr.count("s1", "agent"), 0u);
   EXPECT_TRUE(herdr_calls().empty());
 }
 

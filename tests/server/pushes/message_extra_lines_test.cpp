@@ -8,6 +8,7 @@
 #include "core/record.hpp"
 #include "model/github_thread.hpp"
 #include "review/cache.hpp"
+#include "server/features.hpp"
 #include "server/pushes/compose.hpp"
 #include "server/pushes/deliver.hpp"
 #include "server/pushes/push_fixture.hpp"
@@ -54,9 +55,9 @@ TEST_F(HttpNotes, TheHumansNextMessageCarriesTheThreadsNotesOnceToEveryAgentItRe
   delegate.parent = "agent";
   delegate.name = "helper";
   attach("w1:p2", delegate);
-  driver.state->http_store.queue_note("c1", sent_note);
-  driver.state->http_store.queue_note("c1", "  the second note");
-  driver.state->http_store.queue_note("c2", "  another thread's note");
+  driver.state->features().http_store.queue_note("c1", sent_note);
+  driver.state->features().http_store.queue_note("c1", "  the second note");
+  driver.state->features().http_store.queue_note("c2", "  another thread's note");
 
   auto groups = pushes::route_push(*driver.state, session(), {reply_event(thread("c1"), model::Author::user, {"agent", "helper"})},
                                    std::nullopt);
@@ -68,7 +69,8 @@ TEST_F(HttpNotes, TheHumansNextMessageCarriesTheThreadsNotesOnceToEveryAgentItRe
   // Told once: the next message has none, and the other thread keeps its own.
   groups = pushes::route_push(*driver.state, session(), {reply_event(thread("c1"), model::Author::user)}, std::nullopt);
   EXPECT_EQ(shapes(groups), (Shape{{"agent", {"message"}}}));
-  EXPECT_EQ(driver.state->http_store.take_notes("c2"), (std::vector<std::string>{"  another thread's note"}));
+  EXPECT_EQ(driver.state->features().http_store.take_notes("c2"),
+            (std::vector<std::string>{"  another thread's note"}));
 }
 
 TEST_F(HttpNotes, WhoWroteTheMessageAndWhomItReachesDecide) {
@@ -87,8 +89,8 @@ TEST_F(HttpNotes, WhoWroteTheMessageAndWhomItReachesDecide) {
       {"a reply that reaches nobody", reply_event(thread("c1"), model::Author::user, {"ghost"}), {}, {}},
   };
   for (auto& c : cases) {
-    (void)driver.state->http_store.take_notes("c1");
-    driver.state->http_store.queue_note("c1", sent_note);
+    (void)driver.state->features().http_store.take_notes("c1");
+    driver.state->features().http_store.queue_note("c1", sent_note);
     auto groups = pushes::route_push(*driver.state, session(), {c.event}, std::nullopt);
     if (c.groups_lines.empty()) {
       EXPECT_TRUE(groups.empty()) << c.name;
@@ -96,13 +98,13 @@ TEST_F(HttpNotes, WhoWroteTheMessageAndWhomItReachesDecide) {
       ASSERT_EQ(groups.size(), 1u) << c.name;
       EXPECT_EQ(shapes(groups)[0].second, c.groups_lines) << c.name;
     }
-    EXPECT_EQ(driver.state->http_store.take_notes("c1"), c.left) << c.name;
+    EXPECT_EQ(driver.state->features().http_store.take_notes("c1"), c.left) << c.name;
   }
 }
 
 TEST_F(HttpNotes, ThePaneGetsTheNoteAfterTheMessage) {
   attach("w1:p1");
-  driver.state->http_store.queue_note("c1", sent_note);
+  driver.state->features().http_store.queue_note("c1", sent_note);
   pushes::compose_push(*driver.state, "s1", {human_message(7).event}, std::nullopt);
   auto texts = prompts();
   ASSERT_EQ(texts.size(), 1u);
@@ -121,7 +123,7 @@ TEST_F(HttpNotes, TheHumansMessageCarriesTheNotesThenTheGithubThreadsOnItsLines)
   attach("w1:p1");
   const std::filesystem::path root = driver.home() / "repo";
   driver.state->reviews->store_github_threads(root, {record::to_value(github_thread("a.js", 3, 4, "Why?"))});
-  driver.state->http_store.queue_note("c1", sent_note);
+  driver.state->features().http_store.queue_note("c1", sent_note);
   model::Comment thread = this->thread("c1");
   thread.refs.push_back(file_reference(1, root, "a.js", lines(4, 4, std::nullopt)));
   model::Event event = reply_event(thread, model::Author::user);

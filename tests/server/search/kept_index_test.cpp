@@ -17,6 +17,7 @@
 #include "core/record.hpp"
 #include "model/event_comment.hpp"
 #include "server/conversations/thread_store.hpp"
+#include "server/features.hpp"
 #include "server/search/run_search.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -87,14 +88,14 @@ class KeptIndex : public ::testing::Test {
   }
   void forget_everything() {
     {
-      std::lock_guard lock(state_->search.index_mutex);
-      state_->search.indexes.clear();
+      std::lock_guard lock(state_->features().search.index_mutex);
+      state_->features().search.indexes.clear();
     }
     auto store = state_->lock_store();
-    std::lock_guard lock(state_->search.texts_mutex);
-    state_->search.texts.clear();
-    state_->search.last_pass.clear();
-    state_->search.listing.reset();
+    std::lock_guard lock(state_->features().search.texts_mutex);
+    state_->features().search.texts.clear();
+    state_->features().search.last_pass.clear();
+    state_->features().search.listing.reset();
   }
 
   stdfs::path root_;

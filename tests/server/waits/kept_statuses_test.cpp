@@ -17,6 +17,7 @@
 #include "model/event_comment.hpp"
 #include "model/event_session.hpp"
 #include "server/conversations/thread_store.hpp"
+#include "server/features.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "server/waits/check_ins.hpp"
@@ -145,7 +146,7 @@ class KeptStatuses : public ::testing::Test {
     const auto threads = server::threads_by_document(*store);
     for (const auto& document : store->documents) {
       const auto& own = threads.at(document.id);
-      const auto kept = state_->status_cache->document_statuses(*store, state_->store_changes, document, own,
+      const auto kept = state_->features().status_cache.document_statuses(*store, state_->store_changes, document, own,
                                                                 settings_, now);
       const auto fresh = server::document_thread_statuses(*store, document, own, settings_, now);
       EXPECT_EQ(*kept, fresh) << after << ", document " << document.id;
@@ -240,7 +241,7 @@ TEST_F(KeptStatuses, AnUnchangedDocumentKeepsItsSnapshot) {
     auto store = state_->lock_store();
     const auto threads = server::threads_by_document(*store);
     const auto& document = store->documents.front();
-    return state_->status_cache->document_statuses(*store, state_->store_changes, document,
+    return state_->features().status_cache.document_statuses(*store, state_->store_changes, document,
                                                    threads.at(document.id), settings_, now);
   };
   const auto first = take(start);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "server/agents/agent_page_writes.hpp"
+#include "server/features.hpp"
 #include "server/watches/watch_fixture.hpp"
 #include "server/watches/watch_targets.hpp"
 
@@ -89,12 +90,12 @@ TEST_F(WatchFixture, WhoMadeTheChange) {
 TEST_F(WatchFixture, AWriteOlderThanTenMinutesTellsNobody) {
   add(target("plan", "steps/1"));
   human_writes("plan.md", edited_plan);
-  driver.state->recent_writes.age(std::chrono::seconds(601));
+  driver.state->features().recent_writes.age(std::chrono::seconds(601));
   rehash_watched_file(*driver.state, book() / "docs/guide.md", std::nullopt);  // a later write drops the old one
   auto fired = check();
   ASSERT_EQ(fired.size(), 1u);
   EXPECT_FALSE(fired[0].by);
-  EXPECT_EQ(driver.state->recent_writes.copy().size(), 1u);
+  EXPECT_EQ(driver.state->features().recent_writes.copy().size(), 1u);
 }
 
 TEST_F(WatchFixture, AOnceWatchFiresOnceAndEnds) {

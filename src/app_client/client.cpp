@@ -1,0 +1,263 @@
+#include "app_client/client.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "client/socket_file.hpp"
+#include "client/socket_path.hpp"
+#include "core/error.hpp"
+#include "core/fd_io.hpp"
+#include "core/fs.hpp"
+#include "core/process.hpp"
+#include "core/text.hpp"
+#include "settings/home.hpp"
+#include "settings/settings.hpp"
+
+namespace zenip::app_client {
+namespace {
+
+void send_all(int fd, std::string_view bytes) {
+  if (int error = fs::send_all(fd, bytes)) throw Error::from_errno(error);
+}
+
+int connect_socket_file(const std::filesystem::path& path) {
+  auto [port, token] = client::read_socket_file(path);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw Error::from_errno(errno);
+  fs::OwnedFd guard(fd);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw Error::from_errno(errno);
+  send_all(fd, token + "\n");
+  return guard.release();
+}
+
+void set_timeouts(int fd) {
+  timeval limit{5, 0};
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+    throw Error::from_errno(errno);
+  }
+}
+
+std::string read_line(int fd) {
+  std::string line;
+  char buffer[8192];
+  while (true) {
+    ssize_t got = fs::read_some(fd, buffer, sizeof buffer);
+    if (got < 0) throw Error::from_errno(errno);
+    if (got == 0) break;
+    line.append(buffer, static_cast<std::size_t>(got));
+    if (line.find('\n') != std::string::npos) break;
+  }
+  line = line.substr(0, line.find('\n'));
+  if (!text::is_valid_utf8(line)) throw Error("stream did not contain valid UTF-8");
+  return line;
+}
+
+bool extension_is_app(const std::filesystem::path& folder) {
+  std::string name = folder.filename().string();
+  std::size_t dot = name.rfind('.');
+  if (name == ".." || dot == std::string::npos || dot == 0) return false;
+  return name.substr(dot + 1) == "app";
+}
+
+}  // namespace
+
+// The same resolving `config get` shows, so both agree on what ZENIP_NO_DESKTOP=0 means.
+bool desktop_disabled() { return !settings::switch_on("developer.desktop"); }
+
+void open_desktop_log(std::string_view line) {
+  try {
+    std::filesystem::path home = settings::home_folder();
+    std::error_code error;
+    std::filesystem::create_directories(home, error);
+    std::ofstream log(home / "desktop.log", std::ios::app | std::ios::binary);
+    log << line << '\n';
+  } catch (...) {
+  }
+}
+
+std::filesystem::path app_socket_path() { return client::app_socket_path(); }
+
+json::object app_request(const json::object& message) {
+  std::filesystem::path socket_path = app_socket_path();
+  int fd = -1;
+  try {
+    fd = connect_socket_file(socket_path);
+  } catch (const Error&) {
+    throw Error("the zenip app does not run");
+  }
+  fs::OwnedFd socket(fd);
+  set_timeouts(fd);
+  try {
+    send_all(fd, json::to_compact(message) + "\n");
+  } catch (const Error& error) {
+    throw Error("writing to the app: " + error.message());
+  }
+  std::string line;
+  try {
+    line = read_line(fd);
+  } catch (const Error& error) {
+    throw Error("reading the app's answer: " + error.message());
+  }
+  json::value answer;
+  try {
+    answer = json::parse(line);
+  } catch (const Error&) {
+    throw Error("the app gave no answer");
+  }
+  const auto* object = answer.if_object();
+  if (object != nullptr) {
+    const auto* ok = object->if_contains("ok");
+    if (ok != nullptr && ok->is_bool() && ok->get_bool()) return *object;
+    const auto* error = object->if_contains("error");
+    if (error != nullptr && error->is_string()) throw Error(std::string(error->get_string()));
+  }
+  throw Error("the app refused");
+}
+
+void app_open(std::string_view target) { app_request(json::object{{"open", target}}); }
+
+void app_raise() { app_request(json::object{{"raise", true}}); }
+
+std::vector<std::pair<std::string, std::string>> sandbox_env() {
+  std::filesystem::path home;
+  try {
+    home = settings::home_folder();
+  } catch (const Error&) {
+    return {};
+  }
+  const char* user_home = std::getenv("HOME");
+  if (user_home == nullptr) return {};
+  if (home.lexically_normal() == (std::filesystem::path(user_home) / ".config" / "zenip").lexically_normal()) return {};
+  std::vector<std::pair<std::string, std::string>> pairs{{"ZENIP_HOME", home.string()}};
+  for (const char* name : {"ZENIP_SANDBOX", "CLAUDE_CODE_OAUTH_TOKEN", "ZENIP_PORT", "ZENIP_KEYCHAIN_PREFIX",
+                           "ZENIP_COMMAND_LINK", "ZENIP_LAUNCH_AGENTS_DIR", "CLAUDE_CONFIG_DIR", "CODEX_HOME",
+                           "XDG_CONFIG_HOME", "GH_CONFIG_DIR"}) {
+    if (const char* value = std::getenv(name)) pairs.emplace_back(name, value);
+  }
+  return pairs;
+}
+
+LaunchOutcome launch_app() {
+  if (desktop_disabled()) {
+    open_desktop_log("launch app");
+    return LaunchOutcome::off;
+  }
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  if (error) return LaunchOutcome::failed;
+  std::filesystem::path app = self.parent_path() / "zenip_app";
+  if (::access(app.c_str(), X_OK) != 0) return LaunchOutcome::failed;
+  process::Command command;
+  command.argv = {app.string()};
+  // The app is a program of the human's session: its environment (the display) is
+  // ours; a home other than the default one travels with it.
+  for (auto& [name, value] : sandbox_env()) command.env[name] = value;
+  try {
+    int pid = process::spawn_detached(command);
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  } catch (const Error&) {
+    return LaunchOutcome::failed;
+  }
+  return LaunchOutcome::started;
+}
+
+bool should_open_browser() { return settings::switch_on("server.open_browser"); }
+
+std::string missing_app_reason() {
+  return "no zenip app is installed, get it from https://zenip.dev/download";
+}
+
+void print_app_missing_hint(std::string_view reason, std::string_view url) {
+  if (reason != missing_app_reason()) return;
+  std::string line = "zenip: " + std::string(reason) + ". The page is at " + std::string(url) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void open_in_app(std::string_view url) {
+  if (url.empty() || !should_open_browser()) return;
+  if (desktop_disabled()) {
+    open_desktop_log("open " + std::string(url));
+    return;
+  }
+  try {
+    app_open(url);
+    return;
+  } catch (const Error&) {
+  }
+  switch (launch_app()) {
+    case LaunchOutcome::off:
+      return print_app_missing_hint("desktop actions are off", url);
+    case LaunchOutcome::failed:
+      return print_app_missing_hint(missing_app_reason(), url);
+    case LaunchOutcome::started:
+      break;
+  }
+  std::size_t scheme = url.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+  std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos || slash + 1 == rest.size()) return;
+  auto started = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
+    try {
+      app_open(url);
+      return;
+    } catch (const Error&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+}
+
+bool app_binary_in_bundle(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> parts(path.begin(), path.end());
+  if (parts.size() < 4) return false;
+  std::size_t n = parts.size();
+  return parts[n - 1] == "zenip" && parts[n - 2] == "MacOS" && parts[n - 3] == "Contents" &&
+         extension_is_app(parts[n - 4]);
+}
+
+std::optional<std::filesystem::path> app_cli_path() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  if (app_binary_in_bundle(self)) return self;
+  try {
+    json::object answer = app_request(json::object{{"info", true}});
+    const auto* cli = answer.if_contains("cli");
+    if (cli != nullptr && cli->is_string()) {
+      std::filesystem::path path(std::string(cli->get_string()));
+      if (app_binary_in_bundle(path)) return path;
+    }
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
+void run_applescript(std::string_view script, const std::vector<std::string>&) {
+  if (desktop_disabled()) {
+    open_desktop_log("administrator: " + std::string(script));
+    throw Error("desktop actions are off");
+  }
+  // Linux has no script runner: the step fails as a missing program does, and nothing
+  // runs with administrator rights.
+  throw Error("osascript: command not found");
+}
+
+}  // namespace zenip::app_client

@@ -1,0 +1,68 @@
+#pragma once
+// zenip's side of the desktop app: the app's channel (one JSON request per
+// connection), the console program inside the app's bundle, privileged scripts, and
+// the one switch that turns every desktop action off.
+//
+// Only what the command link needs is here so far.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace zenip::app_client {
+
+// ZENIP_NO_DESKTOP set to anything but "" or "0", or `developer.desktop` false in
+// config.toml (settings::switch_on, the rule `config get` follows too).
+bool desktop_disabled();
+// Appends one line to desktop.log in the home folder; never fails.
+void open_desktop_log(std::string_view line);
+
+// app.sock in the home folder, or zenip-app-<fnv1a64 of the home>.sock in the
+// private socket folder when that path is longer than 96 bytes (client::app_socket_path).
+std::filesystem::path app_socket_path();
+
+// Sends `message` to the running app and gives its answer object. Fails with "the
+// zenip app does not run", "writing to the app: ...", "reading the app's answer: ...",
+// "the app gave no answer", the app's `error` text, or "the app refused".
+json::object app_request(const json::object& message);
+
+// `open` with the page address (or path), `raise` with true; the failure as app_request's.
+void app_open(std::string_view target);
+void app_raise();
+
+// What programs started for the human get to see the same home: ZENIP_HOME first, then
+// each of the variables zenip passes on that is present. Empty with the default home.
+std::vector<std::pair<std::string, std::string>> sandbox_env();
+
+enum class LaunchOutcome { off, failed, started };
+// Starts zenip_app beside this program, detached, with sandbox_env. Off (and a line in
+// desktop.log) while desktop actions are off; failed when there is no app or it cannot
+// be started.
+LaunchOutcome launch_app();
+
+// Whether pages are shown at all (ZENIP_NO_BROWSER, `server.open_browser`).
+bool should_open_browser();
+// Shows the page in the app: asks the running app, else launches it and asks again for
+// up to 15 s (only for an address with a path); tells the human when no app exists.
+void open_in_app(std::string_view url);
+// "zenip: <reason>. The page is at <url>" on stderr, only for the missing-app reason.
+void print_app_missing_hint(std::string_view reason, std::string_view url);
+// The missing-app reason: "no zenip app is installed, get it from <address>".
+std::string missing_app_reason();
+
+// A path ending in <name>.app/Contents/MacOS/zenip.
+bool app_binary_in_bundle(const std::filesystem::path& path);
+// The console program of the desktop app: this program when it lies in an app
+// bundle, else the one the running app names. Never fails.
+std::optional<std::filesystem::path> app_cli_path();
+
+// Runs a desktop script with administrator rights. Linux has no script runner: fails
+// with "desktop actions are off" when those are off, else as a missing program does
+// ("osascript: command not found"), running nothing.
+void run_applescript(std::string_view script, const std::vector<std::string>& args);
+
+}  // namespace zenip::app_client

@@ -1,0 +1,25 @@
+#include "server/features.hpp"
+
+#include "server/state/server_state.hpp"
+
+namespace zenip::server {
+
+namespace {
+
+std::optional<std::filesystem::path> home_of(const std::filesystem::path& state_path) {
+  if (!state_path.has_parent_path()) return std::nullopt;
+  return state_path.parent_path();
+}
+
+}  // namespace
+
+Features::Features(const ServerState& state)
+    : desktop_app_key(new_app_key(home_of(state.state_path))), http_store(state.http_dir) {}
+
+void FeaturesDeleter::operator()(Features* features) const noexcept { delete features; }
+
+std::unique_ptr<Features, FeaturesDeleter> make_features(const ServerState& state) {
+  return std::unique_ptr<Features, FeaturesDeleter>(new Features(state));
+}
+
+}  // namespace zenip::server

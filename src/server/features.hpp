@@ -1,0 +1,121 @@
+#pragma once
+// Features: what the server's features keep for the life of a server, one member each,
+// made with the state (new_server_state) and reached through it:
+//
+//   state.features().held_pushes.hold(...);
+//
+// The state core (state/server_state.hpp) knows this class by name only, so the core
+// builds without any feature and a feature's parts change without touching it; two
+// servers in one process (the tests run several) share none of this. What guards what
+// is said beside each member; none of these locks is held with the state lock unless
+// its member says so.
+//
+// A feature that keeps state for the life of the server adds one member here (and, when
+// it is built from the home folder, one line to the constructor in features.cpp).
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+
+#include "agent/animation_assets.hpp"
+#include "requests/runner_store.hpp"
+#include "server/agents/unmatched_hooks.hpp"
+#include "server/app_key.hpp"
+#include "server/control/catalog.hpp"
+#include "server/dictation/dictionary_builds.hpp"
+#include "server/documents/own_writes.hpp"
+#include "server/documents/resource_versions.hpp"
+#include "server/folders/folder_undo.hpp"
+#include "server/github/pending_comments.hpp"
+#include "server/github/pull_cache.hpp"
+#include "server/http/page_channel.hpp"
+#include "server/links/link_lookups.hpp"
+#include "server/pages/undo_tables.hpp"
+#include "server/peek/code_roots.hpp"
+#include "server/permissions/watches.hpp"
+#include "server/pushes/held_pushes.hpp"
+#include "server/search/search_cache.hpp"
+#include "server/tabs/tabs.hpp"
+#include "server/waits/check_ins.hpp"
+#include "server/waits/status_cache.hpp"
+#include "server/watches/checked_books.hpp"
+#include "server/watches/recent_writes.hpp"
+
+namespace zenip::server {
+
+class ServerState;
+
+class Features {
+ public:
+  // Reads the state's paths only (its home folder, http_dir).
+  explicit Features(const ServerState& state);
+
+  // The key the desktop app proves itself with (app_key.hpp).
+  const AppKey desktop_app_key;
+  // The pages connected over /api/ws (tabs/tabs.hpp); its own lock.
+  tabs::Tabs tabs;
+  // The server's recent writes of book files (own_writes.hpp); its own lock, never
+  // held together with the state lock.
+  OwnWrites own_writes;
+  // How many calls wait for each permission request (permissions/watches.hpp); its
+  // lock is taken before the state lock, never while it is held.
+  permissions::PermissionWatches permission_watches;
+  // The last agent tool hook tied to no attached agent, for `status`; its own lock.
+  UnmatchedHooks unmatched_hooks;
+  // The files written lately and by whom (watches/recent_writes.hpp): who changed a
+  // watched file; its own lock, never held with the state lock.
+  RecentWrites recent_writes;
+  // What the last watch check of each book compared against (watches/checked_books.hpp).
+  CheckedBooks checked_books;
+  // Pushes held while their agent waits on a dialog (pushes/held_pushes.hpp); its own
+  // lock, taken before the state lock.
+  pushes::HeldPushes held_pushes;
+  // Pushes that wait for herdr to be on and installed (pushes/herdr_waits.hpp); its
+  // own lock, taken before the state lock.
+  pushes::HeldPushes waiting_for_herdr;
+  // The search indexes of the books and the folded texts of the conversations
+  // (search/search_cache.hpp): the conversation text lock, taken while the state lock
+  // is held; the index lock, never held with the state lock.
+  search::SearchCache search;
+  // The HTTP request runner's store under http_dir (requests/runner_store.hpp): its
+  // three locks of its own, none held with the state lock.
+  requests::HttpStore http_store;
+  // The records page deletes and folder steps are taken back by (pages/undo_tables.hpp);
+  // each table its own lock. `folder_steps` numbers the folder steps' tokens.
+  pages::UndoTable<pages::PageUndo> page_undos;
+  pages::UndoTable<folders::UndoStep> folder_undos;
+  std::atomic<std::uint64_t> folder_steps{0};
+  // One page tree changed at a time by filing and by the pages' migration
+  // (documents/filing.cpp, documents/pages_migration.cpp).
+  std::mutex page_tree_lock;
+  std::mutex pages_migration_lock;
+  // The versions of settled resource files (documents/resource_versions.hpp).
+  VersionTable resource_versions;
+  // The documents' statuses of the last check-in pass (waits/check_ins.hpp), and the
+  // conversations' statuses kept between passes (waits/status_cache.hpp), under the
+  // state lock.
+  LastStatuses last_statuses;
+  StatusCache status_cache;
+  // The pull request cards fetched through gh (github/pull_cache.hpp), and the
+  // comments on their way to GitHub (github/pending_comments.hpp).
+  PullCache pull_cards;
+  PendingComments pending_comments;
+  // Link previews kept and looked up (links/link_lookups.hpp).
+  links::LinkLookups link_lookups;
+  // The repositories the human opened through branch links (peek/code_roots.hpp).
+  peek::OpenedRepositories opened_repositories;
+  // The agents, their models and modes as last read (control/catalog.hpp).
+  control::CatalogState agent_catalog;
+  // The dictionary builds, one at a time on a thread of their own
+  // (dictation/dictionary_builds.hpp).
+  dictation::BuildQueue dictionary_builds;
+  // The last event written for the pages, shared by every page's socket
+  // (http/page_channel.hpp).
+  http::LastEventText last_event_text;
+  // The agents' animation files, read once (agent/animation_assets.hpp).
+  agent::AnimationAssetCache animation_assets;
+  // The progress sweeps run, for the daily clean-up of old logs (progress/progress_watchdog.cpp).
+  std::atomic<std::uint64_t> progress_sweeps{0};
+};
+
+}  // namespace zenip::server

@@ -1,0 +1,214 @@
+#include "server/file_watcher/inotify_watcher.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/log.hpp"
+#include "plugin/page_walk.hpp"
+
+namespace zenip::server::file_watcher {
+
+namespace {
+
+constexpr std::string_view watch_target = "zenip::server::watcher";
+constexpr std::uint32_t watch_mask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
+
+std::string watch_limit() {
+  std::ifstream in("/proc/sys/fs/inotify/max_user_watches");
+  std::string limit;
+  if (!(in >> limit)) limit = "unknown";
+  return limit;
+}
+
+bool is_hidden(const std::filesystem::path& name) {
+  auto text = name.filename().native();
+  return !text.empty() && text[0] == '.';
+}
+
+}  // namespace
+
+InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback)) {
+  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0) throw Error::from_errno(errno).context("starting the file watcher");
+  if (::pipe2(wake_, O_CLOEXEC) != 0) {
+    int code = errno;
+    ::close(fd_);
+    throw Error::from_errno(code).context("starting the file watcher");
+  }
+  mounts_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  mounts_changed();  // from now on
+  thread_ = std::thread([this] { run(); });
+}
+
+InotifyWatcher::~InotifyWatcher() {
+  char byte = 1;
+  [[maybe_unused]] auto written = ::write(wake_[1], &byte, 1);
+  if (thread_.joinable()) thread_.join();
+  ::close(fd_);
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+  if (mounts_fd_ >= 0) ::close(mounts_fd_);
+}
+
+int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
+  int descriptor = ::inotify_add_watch(fd_, folder.c_str(), watch_mask);
+  if (descriptor < 0) {
+    if (errno == ENOSPC && !limit_logged_) {
+      limit_logged_ = true;
+      log::warn(watch_target,
+                "out of file watches at {}: the system allows {} (fs.inotify.max_user_watches); changes below it "
+                "are not seen",
+                folder.string(), watch_limit());
+    }
+    return -errno;
+  }
+  by_descriptor_[descriptor] = Watched{folder, root, recursive};
+  return descriptor;
+}
+
+bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
+  // A tree as large as / or /proc would take the user's every watch (shared by all of
+  // the user's programs) and a long while: one watch takes at most as many folders as
+  // one book walk enters.
+  if (tree_budget_ == 0 || fs::on_system_view(folder)) return false;
+  --tree_budget_;
+  if (add_one(folder, root, recursive) < 0) return false;
+  return !recursive || add_below(folder, root);
+}
+
+// Watches the folders below `folder`; true when every one of them is watched.
+bool InotifyWatcher::add_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
+  bool complete = true;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code kind_error;
+    if (!it->is_directory(kind_error) || it->is_symlink(kind_error) || is_hidden(it->path())) continue;
+    if (!add_tree(it->path(), root, true)) complete = false;
+  }
+  return complete && !error;
+}
+
+bool InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) {
+  // /proc and /sys change with every process and device, not by anyone's edit: a book
+  // of them is never reloaded for their churn.
+  if (fs::on_system_view(folder)) return false;
+  std::lock_guard guard(lock_);
+  int descriptor = add_one(folder, folder, recursive);
+  if (descriptor < 0) throw Error::from_errno(-descriptor);
+  if (!recursive) return true;
+  tree_budget_ = plugin::walk_folder_limit;
+  return add_below(folder, folder);
+}
+
+void InotifyWatcher::unwatch(const std::filesystem::path& folder) {
+  std::lock_guard guard(lock_);
+  remove_root(folder);
+}
+
+void InotifyWatcher::remove_root(const std::filesystem::path& root) {
+  for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
+    if (it->second.root == root) {
+      ::inotify_rm_watch(fd_, it->first);
+      it = by_descriptor_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void InotifyWatcher::handle_buffer(const char* data, std::size_t size) {
+  std::vector<FileChange> changes;
+  {
+    std::lock_guard guard(lock_);
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(data + at);
+      at += sizeof(inotify_event) + event->len;
+      if (event->mask & IN_Q_OVERFLOW) {
+        changes.push_back({{}, true});
+        continue;
+      }
+      auto found = by_descriptor_.find(event->wd);
+      if (found == by_descriptor_.end()) continue;
+      if (event->mask & IN_IGNORED) {
+        const Watched gone = found->second;
+        by_descriptor_.erase(found);
+        if (gone.folder == gone.root) changes.push_back({gone.folder, false, true});
+        continue;
+      }
+      const Watched watched = found->second;
+      std::filesystem::path path = watched.folder;
+      if (event->len > 0) path /= std::string(event->name);
+      // A folder that appears inside a recursive watch is watched too, with what it holds.
+      if (watched.recursive && (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
+          !is_hidden(path)) {
+        tree_budget_ = plugin::walk_folder_limit;
+        // What could not be watched below it goes unseen from now on.
+        if (!add_tree(path, watched.root, true)) changes.push_back({{}, true});
+      }
+      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) path = watched.folder;
+      changes.push_back({std::move(path), false});
+      // A watch follows its folder where it moves, and would tell of it under the old
+      // path: a watched folder moved away is not watched any more.
+      if ((event->mask & IN_MOVE_SELF) && watched.folder == watched.root) {
+        remove_root(watched.root);
+        changes.push_back({watched.folder, false, true});
+      }
+    }
+  }
+  for (const auto& change : changes) callback_(change);
+}
+
+// Reads the queue until it is empty and hands in what it held, under the read lock:
+// another reader waits until these changes reached the callback.
+void InotifyWatcher::read_queued(char* buffer, std::size_t size) {
+  std::lock_guard reading(read_lock_);
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n <= 0) break;
+    handle_buffer(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Whether the mount table changed since the last look (a look re-arms it).
+bool InotifyWatcher::mounts_changed() {
+  if (mounts_fd_ < 0) return false;
+  pollfd mounts{mounts_fd_, POLLPRI, 0};
+  return ::poll(&mounts, 1, 0) > 0 && (mounts.revents & (POLLPRI | POLLERR));
+}
+
+void InotifyWatcher::catch_up() {
+  alignas(inotify_event) char buffer[16 * 1024];
+  read_queued(buffer, sizeof(buffer));
+  bool remounted = false;
+  {
+    std::lock_guard reading(read_lock_);
+    remounted = mounts_changed();
+  }
+  if (remounted) callback_({{}, true});
+}
+
+void InotifyWatcher::run() {
+  alignas(inotify_event) char buffer[64 * 1024];
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+  for (;;) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    read_queued(buffer, sizeof(buffer));
+  }
+}
+
+}  // namespace zenip::server::file_watcher

@@ -1,0 +1,49 @@
+// What the features keep belongs to one server: two in one process share none of it,
+// and it goes with its server, also from a thread of its own.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+
+#include "server/features.hpp"
+#include "server/pages/undo_tables.hpp"
+#include "server/state/server_state.hpp"
+#include "support/eventually.hpp"
+#include "support/scoped.hpp"
+
+namespace zenip::server {
+namespace {
+
+TEST(Features, TwoServersInOneProcessShareNone) {
+  zenip::testing::TempDir home;
+  auto first = new_server_state(home / "one" / "state.json");
+  auto second = new_server_state(home / "two" / "state.json");
+
+  const std::string token = pages::record_page_undo(*first, "d1", {}, {});
+  EXPECT_FALSE(pages::page_undos(*second).take(token)) << "the other server's delete is not this one's to undo";
+  EXPECT_TRUE(pages::page_undos(*first).take(token));
+  EXPECT_NE(&first->features(), &second->features());
+}
+
+// A dictionary build that holds the last reference to its server: the server goes on
+// the build's own thread when the build ends, and nothing waits for that thread.
+TEST(Features, AServerCanGoOnItsDictionaryBuildsThread) {
+  zenip::testing::TempDir home;
+  auto state = new_server_state(home / "state.json");
+  std::weak_ptr<ServerState> watched = state;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> started;
+  state->features().dictionary_builds.push([state, released, &started] {
+    started.set_value();
+    released.wait();
+  });
+  started.get_future().wait();
+  state.reset();
+  EXPECT_FALSE(watched.expired()) << "the running build holds its server";
+  release.set_value();
+  EXPECT_TRUE(zenip::testing::eventually([&] { return watched.expired(); }));
+}
+
+}  // namespace
+}  // namespace zenip::server
