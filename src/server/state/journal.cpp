@@ -21,6 +21,13 @@ namespace zenip::server {
 
 namespace {
 
+// Raises `mark` to `commit` unless it is there already; other threads raise it too.
+void raise_to(std::atomic<std::uint64_t>& mark, std::uint64_t commit) {
+  std::uint64_t now = mark.load();
+  while (now < commit && !mark.compare_exchange_weak(now, commit)) {
+  }
+}
+
 constexpr std::string_view journal_target = "zenip::server::state";
 
 bool check_requested() {
@@ -424,14 +431,8 @@ void Journal::fail(std::uint64_t commit, const std::string& cause) {
     } else {
       append_trouble_->cause = cause;
     }
-    std::uint64_t now = failed_.load();
-    while (now < commit && !failed_.compare_exchange_weak(now, commit)) {
-    }
-    std::erase_if(waiters_, [&](auto& waiting) {
-      if (waiting.first > commit) return false;
-      if (auto waiter = waiting.second.lock()) woken.push_back(std::move(waiter));
-      return true;
-    });
+    raise_to(failed_, commit);
+    woken = take_waiters_up_to(commit);
   }
   durable_cv_.notify_all();
   for (auto& waiter : woken) waiter->wake();
@@ -467,20 +468,25 @@ std::optional<WriteTrouble> Journal::checkpoint_trouble() const {
 }
 
 void Journal::release(std::uint64_t commit) {
-  std::uint64_t now = durable_.load();
-  while (now < commit && !durable_.compare_exchange_weak(now, commit)) {
-  }
+  raise_to(durable_, commit);
   std::vector<std::shared_ptr<async::detail::Waiter>> woken;
   {
     std::lock_guard lock(waiters_mutex_);
-    std::erase_if(waiters_, [&](auto& waiting) {
-      if (waiting.first > commit) return false;
-      if (auto waiter = waiting.second.lock()) woken.push_back(std::move(waiter));
-      return true;
-    });
+    woken = take_waiters_up_to(commit);
   }
   durable_cv_.notify_all();
   for (auto& waiter : woken) waiter->wake();
+}
+
+// The waiters of commits up to `commit`, taken off the list; waiters_mutex_ is held.
+std::vector<std::shared_ptr<async::detail::Waiter>> Journal::take_waiters_up_to(std::uint64_t commit) {
+  std::vector<std::shared_ptr<async::detail::Waiter>> woken;
+  std::erase_if(waiters_, [&](auto& waiting) {
+    if (waiting.first > commit) return false;
+    if (auto waiter = waiting.second.lock()) woken.push_back(std::move(waiter));
+    return true;
+  });
+  return woken;
 }
 
 namespace {

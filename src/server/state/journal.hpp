@@ -146,6 +146,7 @@ class Journal {
   mutable std::mutex waiters_mutex_;
   std::condition_variable durable_cv_;
   std::vector<std::pair<std::uint64_t, std::weak_ptr<async::detail::Waiter>>> waiters_;
+  std::vector<std::shared_ptr<async::detail::Waiter>> take_waiters_up_to(std::uint64_t commit);
   std::optional<WriteTrouble> append_trouble_;      // under waiters_mutex_
   std::optional<WriteTrouble> checkpoint_trouble_;  // under waiters_mutex_
 
