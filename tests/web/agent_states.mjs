@@ -1,6 +1,7 @@
 // The agents' side in a browser against a running zenip server with the stand-in
 // herdr, at 1400, 900 and 390 px: the session's notifier line, an agent's identity on
-// hover, and its state following herdr live (working, waiting on a dialog, done, idle).
+// hover, its state following herdr live (working, waiting on a dialog, done, idle), and
+// its pane brought to the front from its row.
 // Usage: node agent_states.mjs <web folder> <server url> <book id> <herdr scenario folder>
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -42,6 +43,18 @@ try {
       }
       return shown;
     });
+    // The row's "Terminal" asks the server to focus the agent's pane; herdr's log shows it.
+    if (width === 1400) {
+      await seen.step("terminal", async () => {
+        const [response] = await Promise.all([
+          page.waitForResponse((answer) => answer.url().endsWith("/api/rpc") && answer.request().postData()?.includes('"session.reveal"'), {
+            timeout: 30000,
+          }),
+          page.click(`${row} .agent-reveal`),
+        ]);
+        return (await response.json()).result;
+      });
+    }
     await context.close();
   }
 } finally {

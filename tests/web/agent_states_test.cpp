@@ -1,6 +1,7 @@
 // The agents' side in a real browser against a real `zenip server run` with the
 // stand-in herdr as the attached agent's terminal: the notifier line, the identity on
-// hover and the state following herdr live, at the three widths the pages are made for.
+// hover and the state following herdr live, at the three widths the pages are made for,
+// and the row's "Terminal" focusing the agent's pane through herdr.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,8 +35,13 @@ TEST(AgentStatesInTheBrowser, NotifierIdentityAndLiveState) {
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"panel_" + width, R"j({"notifier":"Agent attached (0)","hover":true,"fits":true})j"});
     expected.push_back({"live_" + width, R"j(["working","waiting on a dialog","done","idle"])j"});
+    if (width == "1400") expected.push_back({"terminal", R"j({"focused":true,"terminal":null,"raised":false})j"});
   }
   expect_steps(seen, expected);
+  const std::string herdr_log = zenip::testing::read_text(scratch.path() / "herdr.log");
+  EXPECT_NE(herdr_log.find(R"(["agent", "focus", "w1:p1"])"), std::string::npos) << herdr_log;
+  // Without a desktop the raising of the terminal window is only noted.
+  EXPECT_NE(zenip::testing::read_text(server.home() / "desktop.log").find("raise terminal unknown\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "server/sessions/agent_panes.hpp"
 
-#include <cerrno>
-#include <system_error>
 #include <vector>
 
+#include "app_client/client.hpp"
 #include "model/session.hpp"
+#include "server/herdr/herdr_run.hpp"
+#include "server/pushes/push_state.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
 
@@ -25,15 +26,7 @@ const model::Collaborator* collaborator_named(const std::vector<model::Collabora
   return nullptr;
 }
 
-// Why the transport cannot be reached: its program is not there to start.
-std::string transport_start_failure() {
-  return std::string(transport_off_program) + " could not be started: " +
-         std::generic_category().message(ENOENT);
-}
-
-std::string reach_failure(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
-  return reaching_collaborator(state, session_id, name) ? transport_start_failure() : std::string(nobody_attached);
-}
+json::value reveal_failed(std::string error) { return json::object{{"focused", false}, {"error", std::move(error)}}; }
 
 }  // namespace
 
@@ -69,7 +62,22 @@ std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::strin
 }
 
 json::value reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
-  return json::object{{"focused", false}, {"error", reach_failure(state, session_id, name)}};
+  auto reached = reaching_collaborator(state, session_id, name);
+  if (!reached) return reveal_failed(std::string(nobody_attached));
+  const std::string pane = reached->channel.agent.pane.value_or(reached->channel.target);
+  const herdr::HerdrRun run = herdr::run_herdr_command({"agent", "focus", pane}, herdr::probe_time_limit);
+  if (run.end != herdr::RunEnd::answered) {
+    herdr::TransportFailure failure = herdr::run_failure(run, "could not focus the agent");
+    if (failure.gone) pushes::remove_agent_of_gone_pane(state, session_id, pane);
+    return reveal_failed(std::move(failure.message));
+  }
+  // The terminal window itself is raised by the desktop, which a server without one
+  // only notes in its log.
+  const std::optional<std::string>& terminal = reached->channel.agent.terminal;
+  if (app_client::desktop_disabled()) app_client::open_desktop_log("raise terminal " + terminal.value_or("unknown"));
+  json::value answer = json::object{{"focused", true}, {"terminal", nullptr}, {"raised", false}};
+  if (terminal) answer.as_object()["terminal"] = *terminal;
+  return answer;
 }
 
 }  // namespace zenip::server

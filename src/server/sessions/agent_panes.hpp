@@ -1,9 +1,8 @@
 #pragma once
 // Reaching an agent of a session through its terminal: which collaborator carries the
 // pushes to a named agent (a subagent is reached through the agent it works for), and
-// the answer of `session.reveal`. Focusing a pane is not driven by this build, so
-// every agent that is reached answers that its transport could not be started; an
-// agent nobody answers to is told as such. `session.probe` is herdr/agent_status.hpp.
+// the answer of `session.reveal`, which asks herdr to focus the agent's pane (an agent
+// nobody answers to is told as such). `session.probe` is herdr/agent_status.hpp.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +13,6 @@
 namespace zenip::server {
 
 class ServerState;
-
-// The program that would drive the agents' panes; it cannot be started.
-inline constexpr std::string_view transport_off_program = "zenip-herdr-is-off";
 
 struct ReachedAgent {
   std::string name;         // the collaborator whose channel reaches the agent
@@ -29,7 +25,9 @@ struct ReachedAgent {
 std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::string_view session_id,
                                                   const std::optional<std::string>& name);
 
-// {"focused": false, "error": ...} for the agent of that name.
+// Focuses the pane of the agent of that name (`agent focus`, 5 seconds at most):
+// {"focused": true, "terminal": ..., "raised": false}, or {"focused": false, "error": ...};
+// a pane herdr no longer knows retires its agents.
 json::value reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 
 }  // namespace zenip::server

@@ -1,5 +1,5 @@
 // What herdr's failures say, `session.probe`, passing a message on with
-// `agent.forward`, letting held-back replies through, and the context left of an agent.
+// `agent.forward`, focusing an agent's pane, letting held-back replies through, and the context left of an agent.
 #include <gtest/gtest.h>
 
 #include "core/json.hpp"
@@ -13,6 +13,7 @@
 #include "server/pushes/forward.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/pushes/push_fixture.hpp"
+#include "server/sessions/agent_panes.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -65,6 +66,27 @@ TEST_F(HerdrStatus, ASilentHerdrIsReportedAsSuch) {
   scenario_file("w1:p1.sleep", "25");
   EXPECT_EQ(herdr::probe_answer(*driver.state, "s1", std::nullopt).at("error"),
             "the transport did not answer in time");
+}
+
+TEST_F(HerdrStatus, RevealFocusesTheAgentsPane) {
+  zenip::testing::ScopedEnv no_desktop("ZENIP_NO_DESKTOP", "1");
+  attach("w1:p1");
+  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+            R"({"focused":true,"terminal":null,"raised":false})");
+  EXPECT_EQ(herdr_calls().back(), (std::vector<std::string>{"agent", "focus", "w1:p1"}));
+  EXPECT_NE(zenip::testing::read_text(driver.home() / "desktop.log").find("raise terminal unknown\n"), std::string::npos);
+
+  scenario_file("w1:p1.focus-error", "{\"error\":{\"code\":\"agent_blocked\",\"message\":\"a dialog is open\"}}\n");
+  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+            R"({"focused":false,"error":"a dialog is open"})");
+  EXPECT_NE(named(session(), "agent"), nullptr);
+  drop_scenario_file("w1:p1.focus-error");
+
+  // A pane herdr no longer knows retires its agent.
+  drop_scenario_file("w1:p1.status");
+  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+            R"({"focused":false,"error":"no pane w1:p1"})");
+  EXPECT_EQ(named(session(), "agent"), nullptr);
 }
 
 TEST_F(HerdrStatus, ForwardTypesTheLineAndSaysItWasDelivered) {

@@ -202,11 +202,15 @@ export class AgentPanel {
   private async reveal(name: string, row: HTMLElement): Promise<void> {
     const session = this.session;
     if (session === undefined) return;
+    let failure: string | undefined;
     try {
-      await call("session.reveal", { target: session, name });
+      // herdr's own failure (a gone pane, a silent transport) comes inside the answer.
+      const answer = await call<{ focused: boolean; error?: string }>("session.reveal", { target: session, name });
+      if (!answer.focused) failure = answer.error ?? "the pane could not be focused";
     } catch (error) {
-      row.append(el("span", { class: "agent-warning", role: "status" }, error instanceof MethodError ? error.message : String(error)));
+      failure = error instanceof MethodError ? error.message : String(error);
     }
+    if (failure !== undefined) row.append(el("span", { class: "agent-warning", role: "status" }, failure));
   }
 
   private drawTree(list: Collaborator[], answer: SessionAnswer): void {
