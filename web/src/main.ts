@@ -87,7 +87,7 @@ const tabs = new Tabs();
 const tabViews = startTabViews();
 const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
-const agents = new AgentPanel();
+const agents = new AgentPanel(() => (place.kind === "document" ? place.document : undefined));
 floatDock().append(agents.root);
 const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
 // The top bar's search button says that Ctrl+K searches, and opens the same box.
@@ -143,7 +143,7 @@ function drawTabs(): void {
     return;
   }
   tabSlot.replaceChildren(tabs.draw());
-  sessionHead.replaceChildren(...sessionHeadParts(tabs.session, () => go("/")));
+  sessionHead.replaceChildren(...sessionHeadParts(tabs.session, () => go("/"), () => agents.offerStart()));
   sessionHead.dataset["session"] = tabs.session.id;
   sessionHead.hidden = false;
 }

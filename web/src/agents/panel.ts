@@ -2,7 +2,8 @@
 // name, role, state, task, context left, a warning after a failed push, and what each
 // says it works on), those that
 // left greyed below; live on `session_updated`. A name opens the text its terminal
-// pane shows (`agent.screen`), which can be read again.
+// pane shows (`agent.screen`), which can be read again. A session without agents shows
+// the panel only when the human asks to start one.
 import { call, MethodError } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
@@ -138,15 +139,24 @@ export class AgentPanel {
   private drawing = 0;
   private readonly marks = new ActivityMarks();
   private readonly heading = foldingHeading(this.root, "agents", "Agents");
+  private readonly start = drawStartForm(() => ({
+    session: this.session,
+    document: this.document(),
+    first: this.tree.querySelector('.agent:not(.left)[data-role="lead"]') === null,
+  }));
+  // The human asked to start an agent: the panel stays even while it lists none.
+  private offered = false;
 
-  constructor() {
-    this.root.append(this.heading, this.notifier, this.tree, drawStartForm(() => this.session), this.screen);
+  // `document`: the document on screen, in which a first agent is started.
+  constructor(private readonly document: () => string | undefined) {
+    this.root.append(this.heading, this.notifier, this.tree, this.start.box, this.screen);
   }
 
   // Shows the agents of that session (none: the panel hides).
   show(session: string | undefined): void {
     if (session === this.session) return;
     this.session = session;
+    this.offered = false;
     this.live.clear();
     this.closeScreen();
     void this.draw();
@@ -263,8 +273,17 @@ export class AgentPanel {
     this.tree.replaceChildren(...rows);
     const badge = this.heading.querySelector("button");
     if (badge !== null) badge.textContent = `Agents (${list.filter((agent) => agent.left_at === undefined).length})`;
-    this.root.hidden = list.length === 0;
+    this.root.hidden = list.length === 0 && !this.offered;
     this.marks.set(pageMarks(list, answer.activities ?? []));
+  }
+
+  // Shows the panel unfolded with the form that starts an agent in the session on screen.
+  offerStart(): void {
+    if (this.session === undefined) return;
+    this.offered = true;
+    this.root.hidden = false;
+    if (this.root.dataset["folded"] !== undefined) this.heading.querySelector("button")?.click();
+    this.start.open();
   }
 
   private closeScreen(): void {

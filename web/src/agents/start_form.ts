@@ -1,7 +1,12 @@
-// "Start an agent": a Claude Code or OpenCode agent beside the session's lead, in a
-// new herdr tab, as the lead's delegate. The products come from `agent.products`
-// ("loading" until the catalog is gathered); full access is left to the zenip app.
+// "Start an agent". While the session has a lead: a Claude Code or OpenCode agent
+// beside it, in a new herdr tab, as its delegate (`agent.start`); the products come
+// from `agent.products` ("loading" until the catalog is gathered) and full access is
+// left to the zenip app. While it has none: the session's first agent, started in the
+// project of the document on screen (`document.start_agent`), which attaches itself.
+// A first message opens a new conversation for the agent; an agent that is there at
+// once is given it as its thread (`agent.assign`).
 import { call, MethodError } from "../api";
+import { button, textArea } from "../controls";
 import { el } from "../dom";
 
 interface Option {
@@ -22,6 +27,26 @@ interface Products {
   ready: boolean;
 }
 
+interface StartedAgent {
+  agent: string;
+  place: "herdr" | "terminal";
+  pane?: string;
+  herdr?: string;
+}
+
+export interface StartPlace {
+  session: string | undefined;
+  document: string | undefined;
+  first: boolean; // the session has no lead yet
+}
+
+// The agent tools a first agent can be: those the server starts for a document.
+const firstKinds: Product[] = [
+  { id: "claude", label: "Claude Code", models: [], efforts: [], permissions: [] },
+  { id: "opencode", label: "opencode", models: [], efforts: [], permissions: [] },
+  { id: "codex", label: "Codex", models: [], efforts: [], permissions: [] },
+];
+
 function choices(setting: string, options: Option[]): HTMLLabelElement {
   const select = el("select", { class: "ui-select agent-start-choice", "data-setting": setting, "aria-label": setting });
   select.append(el("option", { value: "" }, "default"));
@@ -36,57 +61,113 @@ function choices(setting: string, options: Option[]): HTMLLabelElement {
   return el("label", { class: "agent-setting" }, setting, select);
 }
 
-export function drawStartForm(session: () => string | undefined): HTMLElement {
+function failure(error: unknown): string {
+  return error instanceof MethodError ? error.message : String(error);
+}
+
+function startedText(label: string, started: StartedAgent): string {
+  if (started.place === "herdr") return `${label} started in herdr pane ${started.pane ?? ""}`.trimEnd();
+  return `${label} started in a terminal window: ${started.herdr ?? "herdr is not there"}`;
+}
+
+// A new conversation about the document with the human's first message for the agent.
+async function openThread(document: string, body: string, to: string[]): Promise<string> {
+  const thread = await call<{ id: string }>("comment.add", { document, body, author: "user", to });
+  return thread.id;
+}
+
+export interface StartForm {
+  box: HTMLElement;
+  open(): void;
+}
+
+export function drawStartForm(where: () => StartPlace): StartForm {
   const form = el("form", { class: "agent-start", hidden: "" });
-  const open = el("button", { type: "button", class: "ui-button agent-start-open" }, "Start an agent");
+  const open = button("Start an agent", { class: "agent-start-open" });
   const status = el("p", { class: "agent-start-status", role: "status" });
   const box = el("div", { class: "agent-start-box" }, open, form, status);
   let products: Product[] = [];
+  let first = false;
 
   const drawProduct = (product: Product | undefined): void => {
     const picker = el("select", { class: "ui-select agent-start-product", "aria-label": "product" });
     for (const each of products) picker.append(el("option", { value: each.id }, each.label));
     if (product !== undefined) picker.value = product.id;
     picker.addEventListener("change", () => drawProduct(products.find((each) => each.id === picker.value)));
-    const fields = product === undefined ? [] : [
+    const fields = product === undefined || first ? [] : [
       choices("model", product.models),
       choices("effort", product.efforts),
       ...(product.permissions.length > 0 ? [choices("permission", product.permissions)] : []),
     ];
-    form.replaceChildren(picker, ...fields, el("button", { type: "submit", class: "ui-button agent-start-go" }, "Start"));
+    const message = textArea({
+      class: "agent-start-message",
+      rows: "2",
+      placeholder: "First message (opens a new conversation)",
+      "aria-label": "First message",
+    });
+    form.replaceChildren(picker, ...fields, message, el("button", { type: "submit", class: "ui-button ui-primary agent-start-go" }, "Start"));
   };
 
   const load = async (): Promise<void> => {
-    status.textContent = "loading";
-    let answer = await call<Products>("agent.products", {});
-    if (!answer.ready) answer = await call<Products>("agent.products", { wait: true });
-    products = answer.products;
-    status.textContent = products.length === 0 ? "No agent tool zenip can start is installed here." : "";
+    first = where().first;
+    form.dataset["first"] = String(first);
+    if (first) {
+      products = firstKinds;
+      status.textContent = "";
+    } else {
+      status.textContent = "loading";
+      let answer = await call<Products>("agent.products", {});
+      if (!answer.ready) answer = await call<Products>("agent.products", { wait: true });
+      products = answer.products;
+      status.textContent = products.length === 0 ? "No agent tool zenip can start is installed here." : "";
+    }
     drawProduct(products[0]);
     form.hidden = products.length === 0;
   };
 
-  open.addEventListener("click", () => {
+  const startFirst = async (document: string, kind: string, message: string): Promise<string> => {
+    const label = products.find((each) => each.id === kind)?.label ?? kind;
+    const started = await call<StartedAgent>("document.start_agent", { document, agent: kind });
+    if (message === "") return startedText(label, started);
+    const thread = await openThread(document, message, []);
+    return `${startedText(label, started)}; it reads ${thread} first`;
+  };
+
+  const startBeside = async (place: StartPlace, params: Record<string, string>, message: string): Promise<string> => {
+    const answer = await call<{ name: string }>("agent.start", params);
+    if (message === "" || place.document === undefined) return `${answer.name} started`;
+    const thread = await openThread(place.document, message, [answer.name]);
+    await call("agent.assign", { session: params["session"], name: answer.name, thread });
+    return `${answer.name} started, working on ${thread}`;
+  };
+
+  const opened = (): void => {
     void load().catch((error: unknown) => (status.textContent = String(error)));
-  });
+  };
+  open.addEventListener("click", opened);
   form.addEventListener("submit", (event) => {
     event.preventDefault();
-    const target = session();
+    const place = where();
     const product = form.querySelector<HTMLSelectElement>(".agent-start-product")?.value;
-    if (target === undefined || product === undefined) return;
-    const params: Record<string, string> = { session: target, product };
+    const message = form.querySelector<HTMLTextAreaElement>(".agent-start-message")?.value.trim() ?? "";
+    if (place.session === undefined || product === undefined) return;
+    const params: Record<string, string> = { session: place.session, product };
     for (const select of form.querySelectorAll<HTMLSelectElement>(".agent-start-choice")) {
       const setting = select.dataset["setting"];
       if (setting !== undefined && select.value !== "") params[setting] = select.value;
     }
     status.textContent = "starting…";
-    call<{ name: string }>("agent.start", params).then(
-      (answer) => {
-        status.textContent = `${answer.name} started`;
+    const starting =
+      first && place.document !== undefined
+        ? startFirst(place.document, product, message)
+        : startBeside(place, params, message);
+    starting.then(
+      (said) => {
+        status.textContent = said;
         form.hidden = true;
       },
-      (error: unknown) => (status.textContent = error instanceof MethodError ? error.message : String(error)),
+      (error: unknown) => (status.textContent = failure(error)),
     );
   });
-  return box;
+  return { box, open: opened };
 }

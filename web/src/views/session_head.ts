@@ -1,7 +1,8 @@
 // Above a session's documents: its brief (one or two sentences telling the human what
 // to look at), and the session's own steps: "Brief…" and "Title…" change them
 // (`session.brief`, `session.title`; an empty text clears either, and a tab without a
-// title follows its document), "Close session" closes it with its documents after
+// title follows its document), "Start an agent…" offers the form that starts one in the
+// session, "Close session" closes it with its documents after
 // asking (`session.close`). The session's record comes back through the channel.
 import { call } from "../api";
 import type { SessionRecord } from "../api";
@@ -37,7 +38,7 @@ async function askAndSet(session: SessionRecord, field: "brief" | "title"): Prom
 
 // What stands in the session's head: its brief and its steps. `closed`: what the page
 // does once the session is closed (it shows no document then).
-export function sessionHeadParts(session: SessionRecord, closed: () => void): HTMLElement[] {
+export function sessionHeadParts(session: SessionRecord, closed: () => void, startAgent: () => void): HTMLElement[] {
   const close = async (): Promise<void> => {
     if (!(await confirmStep(`Close the session ${session.name}? Its documents close with it.`, "Close session"))) return;
     if ((await attempt(() => call("session.close", { target: session.id }))) !== undefined) closed();
@@ -47,6 +48,7 @@ export function sessionHeadParts(session: SessionRecord, closed: () => void): HT
     { class: "session-steps" },
     stepButton("Brief…", "brief", () => void askAndSet(session, "brief")),
     stepButton("Title…", "title", () => void askAndSet(session, "title")),
+    stepButton("Start an agent…", "start-agent", startAgent),
     stepButton("Close session", "close", () => void close()),
   );
   const brief = briefOf(session);

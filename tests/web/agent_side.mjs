@@ -1,0 +1,63 @@
+// Agents started from the pages, in a browser against a running zenip server with the
+// stand-in herdr of tests/fakes/herdr-panes: an agent given a new conversation beside
+// the lead (1400 px), and a session's first agent started from the session's head while
+// the panel is hidden (390 px).
+// Usage: node agent_side.mjs <web folder> <server url> <book id> <empty book id>
+import { Observations, launch, rpc } from "./browser.mjs";
+
+const [webFolder, url, book, emptyBook] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+const wait = { timeout: 30000 };
+const present = { timeout: 30000, state: "attached" };
+const lead = '.agent[data-name="agent"]';
+// The panel lies inside the window, unfolded.
+const fits = (page) =>
+  page.evaluate(() => {
+    const box = document.querySelector(".agent-panel").getBoundingClientRect();
+    return box.left >= 0 && box.right <= window.innerWidth && box.width > 0;
+  });
+const unfold = async (page) => {
+  if ((await page.getAttribute(".agent-panel", "data-folded")) !== null) await page.click(".agent-panel .float-heading button");
+};
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  await page.goto(`${url}/d/${book}`);
+  await page.waitForSelector(`.agent-panel ${lead}`, present);
+  await unfold(page);
+
+  await seen.step("start_for_a_new_conversation", async () => {
+    await page.click(".agent-start-open");
+    await page.waitForSelector('.agent-start:not([hidden]) .agent-start-product option[value="claude"]', present);
+    await page.fill(".agent-start-message", "Check the steps of the setup page.");
+    await page.click(".agent-start-go");
+    await page.waitForFunction(() => document.querySelector(".agent-start-status").textContent.includes("working on"), null, wait);
+    const said = await page.textContent(".agent-start-status");
+    const thread = said.split(" ").at(-1);
+    const list = await rpc(page, "agent.list", { session: "fixture" });
+    const started = list.collaborators.find((one) => one.name === "claude-1");
+    return { said: said.replace(thread, "<thread>"), assigned: started?.thread === thread, fits: await fits(page) };
+  });
+
+  await seen.step("first_agent", async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 800 } });
+    const narrow = await context.newPage();
+    await narrow.goto(`${url}/d/${emptyBook}`);
+    await narrow.waitForSelector('#session-head [data-step="start-agent"]', wait);
+    const hidden = await narrow.$eval(".agent-panel", (node) => node.hidden);
+    await narrow.click('#session-head [data-step="start-agent"]');
+    await narrow.waitForSelector('.agent-start[data-first="true"]:not([hidden])', wait);
+    const kinds = await narrow.$$eval(".agent-start-product option", (nodes) => nodes.map((node) => node.textContent));
+    await narrow.fill(".agent-start-message", "Read the index first.");
+    await narrow.click(".agent-start-go");
+    await narrow.waitForFunction(() => document.querySelector(".agent-start-status").textContent.includes("started"), null, wait);
+    const said = await narrow.textContent(".agent-start-status");
+    const fit = await fits(narrow);
+    await context.close();
+    return { hidden, kinds, said: said.replace(/c\d+/, "<thread>"), fits: fit };
+  });
+} finally {
+  await browser.close();
+  seen.print();
+}

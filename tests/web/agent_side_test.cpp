@@ -1,0 +1,73 @@
+// Agents started from the pages, in a real browser against a real `zenip server run`
+// with the stand-in herdr of tests/fakes/herdr-panes: an agent started beside the lead
+// for a new conversation, and a session's first agent started from the session's head.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/process.hpp"
+#include "support/scoped.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+void attach_in_pane(const WebServer& server, const std::string& pane, std::vector<std::string> args) {
+  process::Command command;
+  command.argv = {ZENIP_BINARY, "attach", "--session", "fixture"};
+  command.argv.insert(command.argv.end(), args.begin(), args.end());
+  command.env["ZENIP_HOME"] = server.home().string();
+  command.env["HERDR_ENV"] = "1";
+  command.env["HERDR_PANE_ID"] = pane;
+  command.timeout = std::chrono::seconds(30);
+  auto result = process::run(command);
+  if (!result.success()) throw std::runtime_error("zenip attach failed: " + result.stderr_text + result.stdout_text);
+}
+
+TEST(AgentSideInTheBrowser, AgentsStartedFromThePages) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::TempDir scratch;
+  const auto scenario = scratch / "scenario";
+  std::filesystem::create_directories(scenario);
+  std::ofstream(scenario / "w1:p8.json") << R"({"result":{"agent":{"agent":"claude","agent_status":"idle"}}})";
+  std::ofstream(scenario / "w1:p8.screen") << "› ready\n";
+  std::ofstream(scenario / "tab-create.json") << R"({"result":{"root_pane":{"pane_id":"w1:p20"}}})";
+  std::ofstream(scenario / "w1:p20.json") << R"({"result":{"agent":{"agent":"claude","agent_status":"idle"}}})";
+  std::ofstream(scenario / "workspace-create.json") << R"({"result":{"workspace":{"root_pane":{"pane_id":"w9:p1"}}}})";
+  zenip::testing::ScopedEnv scenario_env("HERDR_SCENARIO", scenario.string());
+  zenip::testing::ScopedEnv log_env("HERDR_LOG", (scenario / "herdr.log").string());
+  // The agent tools "Start an agent" offers: the stand-ins.
+  zenip::testing::ScopedEnv tools_env("PATH", std::string(ZENIP_FAKES_DIR) + "/agent-tools:" + std::getenv("PATH"));
+  WebServer server;
+  std::ofstream(server.home() / "config.toml")
+      << "[herdr]\nenabled = true\npath = \"" << ZENIP_FAKES_DIR << "/herdr-panes/herdr\"\n";
+  auto book_folder = server.folder("book");
+  std::filesystem::copy(std::filesystem::path(ZENIP_FIXTURES_DIR) / "web" / "book", book_folder,
+                        std::filesystem::copy_options::recursive);
+  const std::string book = server.open(book_folder, "fixture");
+  auto empty_folder = server.folder("empty");
+  std::filesystem::create_directories(empty_folder);
+  std::ofstream(empty_folder / "index.md") << "# Empty\n\nNo agent yet.\n";
+  const std::string empty_book = server.open(empty_folder, "empty");
+  attach_in_pane(server, "w1:p8", {"--name", "agent", "--model", "opus-x"});
+
+  auto seen = run_browser_script("agent_side.mjs", {server.url, book, empty_book});
+  expect_steps(seen, {
+      {"start_for_a_new_conversation",
+       R"j({"said":"claude-1 started, working on <thread>","assigned":true,"fits":true})j"},
+      {"first_agent", R"j({"hidden":true,"kinds":["Claude Code","opencode","Codex"],)j"
+                      R"j("said":"Claude Code started in herdr pane w9:p1; it reads <thread> first","fits":true})j"},
+  });
+
+  const std::string herdr_log = zenip::testing::read_text(scenario / "herdr.log");
+  EXPECT_NE(herdr_log.find("workspace\tcreate\t"), std::string::npos) << herdr_log;
+  // The first agent was told which session to attach to.
+  const std::string prompts = zenip::testing::read_text(scenario / "w9:p1.prompts");
+  EXPECT_NE(prompts.find("zenip attach --session \"empty\""), std::string::npos) << prompts;
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
