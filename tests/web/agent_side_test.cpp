@@ -1,6 +1,8 @@
-// Agents started from the pages, in a real browser against a real `zenip server run`
-// with the stand-in herdr of tests/fakes/herdr-panes: an agent started beside the lead
-// for a new conversation, and a session's first agent started from the session's head.
+// Agents started from the pages and a switch's notice, in a real browser against a real
+// `zenip server run` with the stand-in herdr of tests/fakes/herdr-panes: a working
+// agent's own animation where the maker's app is not installed, an agent started
+// beside the lead for a new conversation, the notice shown before a switch is sent, and
+// a session's first agent started from the session's head.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +29,7 @@ void attach_in_pane(const WebServer& server, const std::string& pane, std::vecto
   if (!result.success()) throw std::runtime_error("zenip attach failed: " + result.stderr_text + result.stdout_text);
 }
 
-TEST(AgentSideInTheBrowser, AgentsStartedFromThePages) {
+TEST(AgentSideInTheBrowser, AgentsStartedFromThePagesAndASwitchsNotice) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   zenip::testing::TempDir scratch;
   const auto scenario = scratch / "scenario";
@@ -54,10 +56,14 @@ TEST(AgentSideInTheBrowser, AgentsStartedFromThePages) {
   const std::string empty_book = server.open(empty_folder, "empty");
   attach_in_pane(server, "w1:p8", {"--name", "agent", "--model", "opus-x"});
 
-  auto seen = run_browser_script("agent_side.mjs", {server.url, book, empty_book});
+  auto seen = run_browser_script("agent_side.mjs", {server.url, book, empty_book, scenario.string()});
   expect_steps(seen, {
+      {"animation", R"j({"source":"own","app":"absent","gone_when_idle":true})j"},
       {"start_for_a_new_conversation",
        R"j({"said":"claude-1 started, working on <thread>","assigned":true,"fits":true})j"},
+      {"notice_before_confirming",
+       R"j({"notice":"Restarts Claude Code with --permission-mode bypassPermissions. It then runs every command without asking.",)j"
+       R"j("sent_before":false,"after":{"hidden":true,"status":"","picked":""},"fits":true})j"},
       {"first_agent", R"j({"hidden":true,"kinds":["Claude Code","opencode","Codex"],)j"
                       R"j("said":"Claude Code started in herdr pane w9:p1; it reads <thread> first","fits":true})j"},
   });

@@ -1,8 +1,11 @@
 // An agent's controls, drawn from `agent.controls`: Stop, and pickers for its model,
 // effort and permission mode. What cannot work is disabled with its reason; a switch
-// asked while the agent works shows as pending until its turn ends. Full access is
-// given only in the zenip app, never from a browser page.
+// asked while the agent works shows as pending until its turn ends. A switch that
+// comes with a notice (a restart, say) shows it and waits for the human to confirm.
+// Full access is given only in the zenip app, never from a browser page.
 import { call, MethodError } from "../api";
+import { inApp } from "../app_bridge";
+import { button } from "../controls";
 import { el } from "../dom";
 
 interface Option {
@@ -51,8 +54,8 @@ function picker(
   for (const choice of choices) {
     const option = el("option", { value: choice.id }, choice.label);
     const capability = setting === "permission" ? controls.capabilities.permission[choice.id] : undefined;
-    const why = choice.id === "full" && setting === "permission" ? fullAccessWhy : capability?.why;
-    if (capability?.support === "no" || (setting === "permission" && choice.id === "full")) {
+    const why = choice.id === "full" && setting === "permission" && !inApp() ? fullAccessWhy : capability?.why;
+    if (capability?.support === "no" || (setting === "permission" && choice.id === "full" && !inApp())) {
       option.disabled = true;
       if (why !== undefined) option.title = why;
     }
@@ -100,15 +103,41 @@ export async function drawControls(session: string, name: string): Promise<HTMLE
   stop.addEventListener("click", () =>
     report(call("agent.control", { session, name, action: "stop" }), () => `${name} stopped`),
   );
-  const act = (setting: Setting, value: string): void =>
+  const notice = el("div", { class: "agent-notice", role: "alertdialog", hidden: "" });
+  const send = (setting: Setting, value: string): void =>
     report(call("agent.control", { session, name, action: "set", [setting]: value }), (answer) =>
       answer["outcome"] === "pending" ? `pending until ${name} ends its turn` : `${setting} switched`,
     );
+  const act = (setting: Setting, value: string): void => {
+    const capability = setting === "permission" ? controls.capabilities.permission[value] : controls.capabilities[setting];
+    if (capability?.support !== "restart" || capability.why === undefined) {
+      send(setting, value);
+      return;
+    }
+    const confirm = button("Confirm", { class: "agent-notice-confirm" }, "primary");
+    const cancel = button("Cancel", { class: "agent-notice-cancel" });
+    const close = (): void => {
+      notice.hidden = true;
+      notice.replaceChildren();
+    };
+    confirm.addEventListener("click", () => {
+      close();
+      send(setting, value);
+    });
+    cancel.addEventListener("click", () => {
+      close();
+      const select = box.querySelector<HTMLSelectElement>(`select[data-setting="${setting}"]`);
+      if (select !== null) select.value = controls.settings[setting] ?? "";
+    });
+    notice.replaceChildren(el("p", { class: "agent-notice-text" }, capability.why), el("div", { class: "agent-notice-buttons" }, confirm, cancel));
+    notice.hidden = false;
+  };
   box.append(
     el("div", { class: "agent-control-row" }, stop, controls.working ? el("span", { class: "agent-busy" }, "working") : null),
     picker("model", controls, controls.models, controls.capabilities.model, act),
     picker("effort", controls, controls.efforts, controls.capabilities.effort, act),
     picker("permission", controls, controls.permissions, undefined, act),
+    notice,
     status,
   );
   return box;

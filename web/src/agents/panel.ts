@@ -9,6 +9,7 @@ import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { foldingHeading } from "../float_dock";
 import { ActivityMarks } from "./activity_marks";
+import { agentAnimation } from "./animation";
 import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
@@ -248,6 +249,7 @@ export class AgentPanel {
       if (!left) {
         const state = this.stateOf(agent);
         row.append(el("span", { class: "agent-state", "data-state": state ?? "unknown" }, stateWord(state)));
+        if (state === "working") row.append(agentAnimation(agent.agent?.kind));
         const reveal = el("button", { type: "button", class: "ui-button ui-quiet agent-reveal", "aria-label": `Bring ${agent.name}'s terminal to the front` }, "Terminal");
         reveal.addEventListener("click", () => void this.reveal(agent.name, row));
         row.append(reveal);
