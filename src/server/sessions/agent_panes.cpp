@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "agent/herdr.hpp"
 #include "app_client/client.hpp"
 #include "model/session.hpp"
+#include "server/herdr/agent_status.hpp"
 #include "server/herdr/herdr_run.hpp"
+#include "server/herdr/terminal_app.hpp"
 #include "server/pushes/push_state.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
@@ -71,9 +74,15 @@ json::value reveal_agent(ServerState& state, std::string_view session_id, const 
     if (failure.gone) pushes::remove_agent_of_gone_pane(state, session_id, pane);
     return reveal_failed(std::move(failure.message));
   }
-  // The terminal window itself is raised by the desktop, which a server without one
-  // only notes in its log.
-  const std::optional<std::string>& terminal = reached->channel.agent.terminal;
+  // The terminal application herdr runs in is kept in the agent's identity; the window
+  // itself is raised by the desktop, which a server without one only notes in its log.
+  model::AgentIdentity identity = reached->channel.agent;
+  if (auto app = herdr::find_terminal_app(agent::herdr_command())) {
+    identity.terminal = app->terminal;
+    identity.terminal_bundle = app->terminal_bundle;
+    herdr::update_agent_identity(state, session_id, reached->name, identity);
+  }
+  const std::optional<std::string>& terminal = identity.terminal;
   if (app_client::desktop_disabled()) app_client::open_desktop_log("raise terminal " + terminal.value_or("unknown"));
   json::value answer = json::object{{"focused", true}, {"terminal", nullptr}, {"raised", false}};
   if (terminal) answer.as_object()["terminal"] = *terminal;

@@ -27,7 +27,8 @@ std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::strin
 
 // Focuses the pane of the agent of that name (`agent focus`, 5 seconds at most):
 // {"focused": true, "terminal": ..., "raised": false}, or {"focused": false, "error": ...};
-// a pane herdr no longer knows retires its agents.
+// a pane herdr no longer knows retires its agents. The terminal application found
+// around herdr is stored in the agent's identity.
 json::value reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 
 }  // namespace zenip::server

@@ -89,6 +89,23 @@ TEST_F(HerdrStatus, RevealFocusesTheAgentsPane) {
   EXPECT_EQ(named(session(), "agent"), nullptr);
 }
 
+// With a desktop, the terminal application around herdr (from `ps`) is kept in the
+// agent's identity and answered.
+TEST_F(HerdrStatus, RevealKeepsTheTerminalApplicationFound) {
+  zenip::testing::ScopedEnv desktop("ZENIP_NO_DESKTOP", nullptr);
+  const auto ps = scenario_dir() / "bin" / "ps";
+  zenip::testing::write_text(ps, "#!/bin/sh\nprintf '%s\\n' '1 0 ?? /sbin/launchd' "
+                                 "'10 1 ?? /Applications/My Term.app/Contents/MacOS/myterm' '11 10 ttys001 -zsh' "
+                                 "'12 11 ttys001 /opt/herdr/herdr'\n");
+  std::filesystem::permissions(ps, std::filesystem::perms::owner_all);
+  zenip::testing::ScopedEnv path("PATH", ps.parent_path().string() + ":" + std::getenv("PATH"));
+  attach("w1:p1");
+  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+            R"({"focused":true,"terminal":"My Term","raised":false})");
+  EXPECT_EQ(named(session(), "agent")->agent.terminal, "My Term");
+  EXPECT_EQ(named(session(), "agent")->agent.terminal_bundle, "/Applications/My Term.app");
+}
+
 TEST_F(HerdrStatus, ForwardTypesTheLineAndSaysItWasDelivered) {
   attach("w1:p1");
   commit_state_events(*driver.state, [&](Store& store, ChangeList&) {
