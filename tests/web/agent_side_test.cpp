@@ -8,26 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "core/process.hpp"
 #include "support/scoped.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
 namespace {
-
-void attach_in_pane(const WebServer& server, const std::string& pane, std::vector<std::string> args) {
-  process::Command command;
-  command.argv = {ZENIP_BINARY, "attach", "--session", "fixture"};
-  command.argv.insert(command.argv.end(), args.begin(), args.end());
-  command.env["ZENIP_HOME"] = server.home().string();
-  command.env["HERDR_ENV"] = "1";
-  command.env["HERDR_PANE_ID"] = pane;
-  command.timeout = std::chrono::seconds(30);
-  auto result = process::run(command);
-  if (!result.success()) throw std::runtime_error("zenip attach failed: " + result.stderr_text + result.stdout_text);
-}
 
 TEST(AgentSideInTheBrowser, AgentsStartedFromThePagesAndASwitchsNotice) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
@@ -54,7 +40,8 @@ TEST(AgentSideInTheBrowser, AgentsStartedFromThePagesAndASwitchsNotice) {
   std::filesystem::create_directories(empty_folder);
   std::ofstream(empty_folder / "index.md") << "# Empty\n\nNo agent yet.\n";
   const std::string empty_book = server.open(empty_folder, "empty");
-  attach_in_pane(server, "w1:p8", {"--name", "agent", "--model", "opus-x"});
+  auto attached = attach_with_scenario(server, scenario, "agent", "w1:p8");
+  ASSERT_TRUE(attached.success()) << attached.stderr_text << attached.stdout_text;
 
   auto seen = run_browser_script("agent_side.mjs", {server.url, book, empty_book, scenario.string()});
   expect_steps(seen, {
