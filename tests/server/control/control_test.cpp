@@ -30,9 +30,15 @@ void write(const fs::path& path, const std::string& text) { std::ofstream(path, 
 
 constexpr std::string_view empty_field = "─────\n❯ \n─────\n";
 
+// Empty for a process that ends while its file is read: the read then fails with
+// ESRCH, which the stream throws as an error.
 std::string proc_file(const fs::path& process, const char* name) {
-  std::ifstream in(process / name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    std::ifstream in(process / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 // Whether a process of this user runs with exactly these arguments and, when given,
