@@ -64,6 +64,20 @@ async function drawer(page, width, key) {
   await page.waitForSelector('.book-screen[data-drawer="open"]');
   await drawn(page);
   const currentInView = await rowInView(page, key);
+  // The drawer slides in: the wheel goes where the list stands once it has come to rest,
+  // not where it passed on the way (on a loaded machine the slide outlasts the script).
+  await named("the drawer did not come to rest", () =>
+    page.waitForFunction(
+      () =>
+        new Promise((done) => {
+          const box = () => JSON.stringify(document.querySelector(".nav-slot").getBoundingClientRect());
+          const first = box();
+          requestAnimationFrame(() => requestAnimationFrame(() => done(box() === first)));
+        }),
+      null,
+      { timeout: 30000 },
+    ),
+  );
   const before = await page.evaluate(() => ({ slot: document.querySelector(".nav-slot").scrollTop, window: scrollY }));
   const box = await page.locator(".nav-slot").boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
