@@ -84,7 +84,9 @@ try {
 
   await seen.step("reveal_logs_while_the_desktop_is_off", async () => {
     await page.click('.page-menu [data-step="Reveal"]');
-    await until(() => existsSync(join(home, "desktop.log")), "the desktop's log");
+    // The log is made before its line is written: wait for the line itself.
+    const log = join(home, "desktop.log");
+    await until(() => existsSync(log) && readFileSync(log, "utf8").trim() !== "", "the desktop's log line");
     return readFileSync(join(home, "desktop.log"), "utf8").trim().replace(/ .*\//, " …/");
   });
 
