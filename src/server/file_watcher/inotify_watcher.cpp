@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <vector>
@@ -45,7 +46,9 @@ InotifyWatcher::InotifyWatcher(Callback callback) : callback_(std::move(callback
     throw Error::from_errno(code).context("starting the file watcher");
   }
   mounts_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  mounts_wake_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   mounts_changed();  // from now on
+  mounts_ = read_mount_table();
   thread_ = std::thread([this] { run(); });
 }
 
@@ -57,6 +60,7 @@ InotifyWatcher::~InotifyWatcher() {
   ::close(wake_[0]);
   ::close(wake_[1]);
   if (mounts_fd_ >= 0) ::close(mounts_fd_);
+  if (mounts_wake_fd_ >= 0) ::close(mounts_wake_fd_);
 }
 
 int InotifyWatcher::add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive) {
@@ -186,28 +190,91 @@ bool InotifyWatcher::mounts_changed() {
   return ::poll(&mounts, 1, 0) > 0 && (mounts.revents & (POLLPRI | POLLERR));
 }
 
+// Hands in what the mount table's changes since the last look mean for the watches,
+// under the read lock as the queue is: a reader waits for a change another is handing
+// in, and a mount made before a change in the queue reaches the callback first.
+void InotifyWatcher::look_at_mounts() {
+  std::lock_guard reading(read_lock_);
+  if (!mounts_changed()) return;
+  auto table = read_mount_table();
+  std::vector<FileChange> changes;
+  if (!table || !mounts_) {
+    changes.push_back({{}, true});  // where it changed cannot be told
+  } else {
+    const auto points = changed_mount_points(*mounts_, *table);
+    std::lock_guard guard(lock_);
+    changes = mount_changes(points);
+  }
+  mounts_ = std::move(table);
+  for (const auto& change : changes) callback_(change);
+}
+
+std::vector<FileChange> InotifyWatcher::mount_changes(const std::vector<std::filesystem::path>& points) {
+  std::vector<Watched> roots;
+  for (const auto& [descriptor, watched] : by_descriptor_) {
+    if (watched.folder == watched.root) roots.push_back(watched);
+  }
+  std::vector<FileChange> changes;
+  for (const auto& root : roots) {
+    // The table names folders as the system resolves them.
+    std::error_code error;
+    auto real = std::filesystem::canonical(root.root, error);
+    if (error) real = root.root.lexically_normal();
+    for (const auto& point : points) {
+      // The root's path shows another folder now: its watch follows the one it had.
+      if (fs::path_starts_with(real, point)) {
+        remove_root(root.root);
+        changes.push_back({root.root, false});
+        changes.push_back({root.root, false, true});
+        break;
+      }
+      if (!fs::path_starts_with(point, real)) continue;
+      const auto rest = point.lexically_relative(real);
+      const bool seen = root.recursive ? std::none_of(rest.begin(), rest.end(), is_hidden) : point.parent_path() == real;
+      const auto folder = root.root / rest;
+      if (!seen || fs::on_system_view(folder)) continue;
+      changes.push_back({folder, false});
+      std::error_code kind_error;
+      if (root.recursive && std::filesystem::is_directory(folder, kind_error) && !watch_again_below(folder, root.root)) {
+        changes.push_back({{}, true});  // what could not be watched below it goes unseen
+      }
+    }
+  }
+  return changes;
+}
+
+// The folders of a recursive watch at and below `folder` are watched as the path shows
+// them now: those watched before lie on the file system mounted over, or on one gone.
+bool InotifyWatcher::watch_again_below(const std::filesystem::path& folder, const std::filesystem::path& root) {
+  for (auto it = by_descriptor_.begin(); it != by_descriptor_.end();) {
+    if (it->second.root == root && fs::path_starts_with(it->second.folder, folder)) {
+      ::inotify_rm_watch(fd_, it->first);
+      it = by_descriptor_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  tree_budget_ = plugin::walk_folder_limit;
+  return add_tree(folder, root, true);
+}
+
 void InotifyWatcher::catch_up() {
+  look_at_mounts();
   alignas(inotify_event) char buffer[16 * 1024];
   read_queued(buffer, sizeof(buffer));
-  bool remounted = false;
-  {
-    std::lock_guard reading(read_lock_);
-    remounted = mounts_changed();
-  }
-  if (remounted) callback_({{}, true});
 }
 
 void InotifyWatcher::run() {
   alignas(inotify_event) char buffer[64 * 1024];
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+  pollfd fds[3] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}, {mounts_wake_fd_, POLLPRI, 0}};
   for (;;) {
-    if (::poll(fds, 2, -1) < 0) {
+    if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    read_queued(buffer, sizeof(buffer));
+    if (fds[2].revents & (POLLPRI | POLLERR)) look_at_mounts();
+    if (fds[0].revents & POLLIN) read_queued(buffer, sizeof(buffer));
   }
 }
 

@@ -8,10 +8,16 @@
 // (creation, modification, removal, moves in and out). When the kernel's queue
 // overflows, changes were lost: the callback gets `overflow` instead, so the owner can
 // check everything again rather than miss a change silently; so it does when a folder
-// that appeared could not be watched, and when something was mounted or unmounted (a
-// file system mounted inside a watched folder is not watched by it). When a folder given
-// to `watch` itself goes away, its change is followed by one marked `lost`. Running out
-// of watches is logged once, with the system's limit named.
+// that appeared could not be watched. When a folder given to `watch` itself goes away,
+// its change is followed by one marked `lost`. Running out of watches is logged once,
+// with the system's limit named.
+//
+// A file system mounted or unmounted changes what a folder's path shows without any
+// notification of its watch, so the watcher follows the mount table too, and only
+// where it concerns a watch: a mount on a folder inside a recursive watch, or right in
+// a watched folder, is a change of that folder (a recursive watch then watches what it
+// shows now); one on or above a folder given to `watch` loses that watch. Mounts
+// elsewhere on the machine change nothing.
 //
 // `catch_up` hands in on the caller's thread what the system has queued so far, after
 // whatever the watcher's own thread is handing in: when it returns, every change made
@@ -25,7 +31,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <thread>
+#include <vector>
+
+#include "server/file_watcher/mount_table.hpp"
 
 namespace zenip::server::file_watcher {
 
@@ -67,6 +77,9 @@ class InotifyWatcher {
   bool add_below(const std::filesystem::path& folder, const std::filesystem::path& root);
   void read_queued(char* buffer, std::size_t size);
   bool mounts_changed();
+  void look_at_mounts();
+  std::vector<FileChange> mount_changes(const std::vector<std::filesystem::path>& points);  // with lock_ held
+  bool watch_again_below(const std::filesystem::path& folder, const std::filesystem::path& root);  // with lock_ held
   int add_one(const std::filesystem::path& folder, const std::filesystem::path& root, bool recursive);
   void run();
   void handle_buffer(const char* data, std::size_t size);
@@ -75,8 +88,13 @@ class InotifyWatcher {
   Callback callback_;
   int fd_ = -1;
   int wake_[2] = {-1, -1};
-  int mounts_fd_ = -1;    // /proc/self/mountinfo, which polls as changed after a mount
+  // /proc/self/mountinfo, which polls as changed after a mount: looked at under the
+  // read lock, and a second one opened for the thread's wait (each open file keeps its
+  // own "changed since my last look", and a look re-arms it).
+  int mounts_fd_ = -1;
+  int mounts_wake_fd_ = -1;
   std::mutex read_lock_;  // one reader of the queue at a time, held until it is handed in
+  std::optional<MountTable> mounts_;  // guarded by read_lock_: the table last looked at
   std::size_t tree_budget_ = 0;  // folders the recursive watch being added may still take
   std::mutex lock_;
   std::map<int, Watched> by_descriptor_;

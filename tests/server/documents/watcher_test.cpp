@@ -14,6 +14,7 @@
 #include "support/eventually.hpp"
 #include "support/server_harness.hpp"
 #include "support/scoped.hpp"
+#include "support/tmpfs_mount.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -305,6 +306,63 @@ TEST_F(Watcher, OpeningAnotherDocumentReloadsNoneAndAnEditReloadsOnlyItsOwn) {
   auto changed = next_change("d2", since);
   ASSERT_FALSE(changed.is_null());
   EXPECT_EQ(changed_documents(since, witnessed()), (std::vector<std::string>{"d2", "d4"}));
+}
+
+// A file system mounted and unmounted elsewhere on the machine (another program's
+// scratch disk) changes no file of the open documents: nothing reloads, though the
+// book is looked up meanwhile and every lookup hands in what the system told.
+TEST_F(Watcher, AMountElsewhereReloadsNothing) {
+  const auto witness = open_witness();
+  fs::create_directories(work() / "scratch");
+  const auto since = cursor_now();
+  TmpfsMount scratch(work() / "scratch");
+  if (!scratch.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  client_->call("document.get", json::object{{"target", "d1"}});
+  scratch.unmount();
+  client_->call("document.get", json::object{{"target", "d1"}});
+  EXPECT_EQ(changed_documents(since, witness_change(witness)), std::vector<std::string>{witness});
+}
+
+// A file system mounted on a folder of the book shows other files there: the book is
+// reloaded, a page written on it is followed as any other, and the unmount, which
+// takes that page away, reloads the book again.
+TEST_F(Watcher, AFileSystemMountedInTheBookIsFollowedAsPartOfIt) {
+  auto has_page = [&](std::string_view id) {
+    auto view = client_->call("document.get", json::object{{"target", "d1"}});
+    const auto& pages = view.at_pointer("/result/book/pages").as_array();
+    return std::any_of(pages.begin(), pages.end(), [&](const json::value& page) { return page.at("id").as_string() == id; });
+  };
+  auto seq = [](const json::value& event) { return event.at("seq").to_number<std::uint64_t>(); };
+  fs::create_directories(work() / "book" / "disk");
+  const auto made = next_change("d1", cursor_);
+  ASSERT_FALSE(made.is_null());
+  TmpfsMount disk(work() / "book" / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const auto mounted = next_change("d1", seq(made));
+  ASSERT_FALSE(mounted.is_null()) << "the mount was not seen";
+
+  save(work() / "book" / "disk" / "on-disk.md", "# On the disk\n");
+  const auto written = next_change("d1", seq(mounted));
+  ASSERT_FALSE(written.is_null()) << "a page written on the mounted disk was not seen";
+  EXPECT_TRUE(eventually([&] { return has_page("disk/on-disk"); }));
+
+  disk.unmount();
+  EXPECT_FALSE(next_change("d1", seq(written)).is_null()) << "the unmount was not seen";
+  EXPECT_TRUE(eventually([&] { return !has_page("disk/on-disk"); }));
+}
+
+// A file system mounted over a document's own folder hides its file: the document is
+// reloaded, and the folder the path shows now is watched in place of the hidden one.
+TEST_F(Watcher, AFileSystemMountedOverADocumentsFolderIsWatchedInstead) {
+  const auto witness = open_witness();
+  const auto since = cursor_now();
+  TmpfsMount disk(work() / "witness");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const auto hidden = next_change(witness, since);
+  ASSERT_FALSE(hidden.is_null()) << "the mount was not seen";
+  save(work() / "witness" / "witness.mmd", "flowchart TD\n  On --> Disk\n");
+  EXPECT_FALSE(next_change(witness, hidden.at("seq").to_number<std::uint64_t>()).is_null())
+      << "the file written on the mounted disk was not seen";
 }
 
 // A page whose property files it into a folder is moved there with the links to it;

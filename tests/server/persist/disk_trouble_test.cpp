@@ -6,7 +6,6 @@
 // skipped where the machine allows neither.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 
 #include <atomic>
 #include <cerrno>
@@ -24,27 +23,12 @@
 #include "support/eventually.hpp"
 #include "support/scoped.hpp"
 #include "support/server_harness.hpp"
+#include "support/tmpfs_mount.hpp"
 
 namespace zenip::testing {
 namespace {
 
 namespace fsys = std::filesystem;
-
-// A tmpfs of `size` over `folder` for the scope.
-class SmallDisk {
- public:
-  SmallDisk(const fsys::path& folder, const char* size) : folder_(folder) {
-    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fsys::path folder_;
-  bool mounted_ = false;
-};
 
 // Sets or clears the immutable flag of a folder; false where the system refuses.
 bool set_immutable(const fsys::path& folder, bool on) {
@@ -172,7 +156,7 @@ struct Committers {
 
 TEST(DiskTrouble, AFullDiskLosesNothingAnsweredAsDoneAndTheServerResumesWhenSpaceReturns) {
   TroubledHome home;
-  SmallDisk disk(home.home, "8m");
+  TmpfsMount disk(home.home, "8m");
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   home.start();
   home.open_book();
@@ -219,7 +203,7 @@ TEST(DiskTrouble, AFullDiskLosesNothingAnsweredAsDoneAndTheServerResumesWhenSpac
 
 TEST(DiskTrouble, AHomeThatCannotBeWrittenKeepsTheJournalGoingAndLosesNothing) {
   TroubledHome home;
-  SmallDisk disk(home.home, "64m");
+  TmpfsMount disk(home.home, "64m");
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   home.start();
   home.open_book();
