@@ -85,7 +85,11 @@ bool InotifyWatcher::add_tree(const std::filesystem::path& folder, const std::fi
   // one book walk enters.
   if (tree_budget_ == 0 || fs::on_system_view(folder)) return false;
   --tree_budget_;
-  if (add_one(folder, root, recursive) < 0) return false;
+  const int descriptor = add_one(folder, root, recursive);
+  // A folder removed (or made a file) before it was reached holds nothing to miss: its
+  // going is a change of the folder above it.
+  if (descriptor == -ENOENT || descriptor == -ENOTDIR) return true;
+  if (descriptor < 0) return false;
   return !recursive || add_below(folder, root);
 }
 
@@ -99,7 +103,8 @@ bool InotifyWatcher::add_below(const std::filesystem::path& folder, const std::f
     if (!it->is_directory(kind_error) || it->is_symlink(kind_error) || is_hidden(it->path())) continue;
     if (!add_tree(it->path(), root, true)) complete = false;
   }
-  return complete && !error;
+  const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+  return complete && (!error || gone);
 }
 
 bool InotifyWatcher::watch(const std::filesystem::path& folder, bool recursive) {

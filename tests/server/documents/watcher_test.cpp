@@ -308,6 +308,24 @@ TEST_F(Watcher, OpeningAnotherDocumentReloadsNoneAndAnEditReloadsOnlyItsOwn) {
   EXPECT_EQ(changed_documents(since, witnessed()), (std::vector<std::string>{"d2", "d4"}));
 }
 
+// A folder made in the book and removed at once (an editor's or a tool's scratch
+// folder) is gone before it can be watched: nothing was missed, and the documents it
+// does not belong to are not reloaded.
+TEST_F(Watcher, AFolderGoneBeforeItIsWatchedReloadsOnlyTheBook) {
+  save(work() / "diagrams" / "flow.mmd", "flowchart TD\n  A --> B\n");
+  auto other = client_->call("document.open", json::object{{"path", (work() / "diagrams" / "flow.mmd").string()}});
+  const std::string bystander(other.at_pointer("/result/id").as_string());
+  const auto witness = open_witness();
+  const auto since = cursor_now();
+  for (int i = 0; i < 200; ++i) {
+    fs::create_directories(work() / "book" / "scratch" / "deeper");
+    fs::remove_all(work() / "book" / "scratch");
+  }
+  const auto documents = changed_documents(since, witness_change(witness));
+  EXPECT_EQ(std::count(documents.begin(), documents.end(), bystander), 0) << ::testing::PrintToString(documents);
+  EXPECT_GE(std::count(documents.begin(), documents.end(), "d1"), 1) << ::testing::PrintToString(documents);
+}
+
 // A file system mounted and unmounted elsewhere on the machine (another program's
 // scratch disk) changes no file of the open documents: nothing reloads, though the
 // book is looked up meanwhile and every lookup hands in what the system told.
