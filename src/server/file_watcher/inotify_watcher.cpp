@@ -196,8 +196,8 @@ bool InotifyWatcher::mounts_changed() {
 }
 
 // Hands in what the mount table's changes since the last look mean for the watches,
-// under the read lock as the queue is: a reader waits for a change another is handing
-// in, and a mount made before a change in the queue reaches the callback first.
+// under the read lock as the queue is: a catch_up waits for a change the thread is
+// handing in, and one that finds the table changed first hands it in itself.
 void InotifyWatcher::look_at_mounts() {
   std::lock_guard reading(read_lock_);
   if (!mounts_changed()) return;

@@ -8,7 +8,7 @@
 // (creation, modification, removal, moves in and out). When the kernel's queue
 // overflows, changes were lost: the callback gets `overflow` instead, so the owner can
 // check everything again rather than miss a change silently; so it does when a folder
-// that appeared could not be watched. When a folder given to `watch` itself goes away,
+// that appeared could not be watched (one already gone again held nothing to miss). When a folder given to `watch` itself goes away,
 // its change is followed by one marked `lost`. Running out of watches is logged once,
 // with the system's limit named.
 //
