@@ -342,8 +342,8 @@ TEST_F(Watcher, AMountElsewhereReloadsNothing) {
 }
 
 // A file system mounted on a folder of the book shows other files there: the book is
-// reloaded, a page written on it is followed as any other, and the unmount, which
-// takes that page away, reloads the book again.
+// reloaded without the pages it hides, a page written on it is followed as any other,
+// and the unmount brings the hidden pages back.
 TEST_F(Watcher, AFileSystemMountedInTheBookIsFollowedAsPartOfIt) {
   auto has_page = [&](std::string_view id) {
     auto view = client_->call("document.get", json::object{{"target", "d1"}});
@@ -351,13 +351,15 @@ TEST_F(Watcher, AFileSystemMountedInTheBookIsFollowedAsPartOfIt) {
     return std::any_of(pages.begin(), pages.end(), [&](const json::value& page) { return page.at("id").as_string() == id; });
   };
   auto seq = [](const json::value& event) { return event.at("seq").to_number<std::uint64_t>(); };
-  fs::create_directories(work() / "book" / "disk");
-  const auto made = next_change("d1", cursor_);
-  ASSERT_FALSE(made.is_null());
+  const auto witness = open_witness();
+  save(work() / "book" / "disk" / "under.md", "# Under the disk\n");
+  const auto since = witness_change(witness);  // the page's folder is watched by now
+  ASSERT_TRUE(has_page("disk/under"));
   TmpfsMount disk(work() / "book" / "disk");
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
-  const auto mounted = next_change("d1", seq(made));
+  const auto mounted = next_change("d1", since);
   ASSERT_FALSE(mounted.is_null()) << "the mount was not seen";
+  EXPECT_TRUE(eventually([&] { return !has_page("disk/under"); }));
 
   save(work() / "book" / "disk" / "on-disk.md", "# On the disk\n");
   const auto written = next_change("d1", seq(mounted));
@@ -366,7 +368,7 @@ TEST_F(Watcher, AFileSystemMountedInTheBookIsFollowedAsPartOfIt) {
 
   disk.unmount();
   EXPECT_FALSE(next_change("d1", seq(written)).is_null()) << "the unmount was not seen";
-  EXPECT_TRUE(eventually([&] { return !has_page("disk/on-disk"); }));
+  EXPECT_TRUE(eventually([&] { return has_page("disk/under") && !has_page("disk/on-disk"); }));
 }
 
 // A file system mounted over a document's own folder hides its file: the document is
