@@ -90,29 +90,10 @@ std::vector<std::pair<std::string, std::string>> fence_attributes(std::string_vi
   std::size_t space = 0;
   while (space < info.size() && !is_info_space(info[space])) ++space;
   if (space >= info.size()) return pairs;
-  std::string_view rest = info.substr(space + 1);
-  while (true) {
-    std::size_t eq = rest.find('=');
-    if (eq == std::string_view::npos) break;
-    std::string_view key = text::trim(rest.substr(0, eq));
-    rest.remove_prefix(eq + 1);
-    std::string_view value;
-    if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
-      std::size_t close = rest.find(rest.front(), 1);
-      if (close == std::string_view::npos) {
-        value = rest.substr(1);
-        rest = {};
-      } else {
-        value = rest.substr(1, close - 1);
-        rest.remove_prefix(close + 1);
-      }
-    } else {
-      std::size_t end = 0;
-      while (end < rest.size() && !is_info_space(rest[end])) ++end;
-      value = rest.substr(0, end);
-      rest.remove_prefix(end);
-    }
-    if ((key == "title" || key == "source") && !value.empty()) pairs.emplace_back(key, value);
+  // The options are read as the code marks read them, so a bare word such as `diff`
+  // before `source=` stays a word of its own and never becomes part of a key.
+  for (auto& [key, value] : book::parse_fence_options(info.substr(space + 1)).options) {
+    if ((key == "title" || key == "source") && !value.empty()) pairs.emplace_back(std::move(key), std::move(value));
   }
   return pairs;
 }

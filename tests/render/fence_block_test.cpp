@@ -115,7 +115,12 @@ TEST(FenceBlock, AttributesKeepOnlyTitleAndSource) {
   for (const auto& c : std::vector<Case>{
            {"toml source=app/config.toml:11-14", {{"source", "app/config.toml:11-14"}}},
            {"toml source=x title=y", {{"source", "x"}, {"title", "y"}}},
-           {"toml diff source=x", {}},
+           {"toml diff source=x", {{"source", "x"}}},
+           {"kotlin diff source=app/F.kt#L79-L90 marks=83,87 title=Plan", {{"source", "app/F.kt#L79-L90"}, {"title", "Plan"}}},
+           {"toml diff", {}},
+           {"toml  source=x", {{"source", "x"}}},
+           {"toml note=\"3 a: b\" source=y", {{"source", "y"}}},
+           {"toml title='x=y' source=z", {{"title", "x=y"}, {"source", "z"}}},
            {"toml", {}},
            {"toml title=\"mit Raum\" source='a b'", {{"title", "mit Raum"}, {"source", "a b"}}},
            {"toml title=\"offen bis zum Ende", {{"title", "offen bis zum Ende"}}},
