@@ -7,6 +7,7 @@ import { call, nextQuestion } from "../api";
 import type { Block, Diagram, PageView, PropertyDeclaration, TaskItem } from "../api";
 import { el } from "../dom";
 import { openPageEditor } from "./page_editor";
+import { enableCanvasRenames } from "./diagram_canvas";
 import { offer, offeredValues, propertyAdder, removeButton } from "./property_table";
 
 function failureText(error: unknown): string {
@@ -209,6 +210,7 @@ function enableDiagrams(node: HTMLElement, page: PageView, changed: () => void):
     const button = el("button", { type: "button", class: "ui-button diagram-edit", "data-diagram": diagram.id }, "Edit diagram");
     button.addEventListener("click", () => openDiagramEditor(page, diagram, changed));
     holder.appendChild(button);
+    enableCanvasRenames(holder, page, diagram, changed);
   }
 }
 
