@@ -27,8 +27,11 @@ export interface ComposerOptions {
 
 // A place picked for the message being written (`pick`): sent as one reference.
 export interface PickedPlace {
+  // None ("") for a block of a message.
   page: string;
   diagram?: string;
+  // The picture a place in a picture lies on, for its marked copy.
+  picture?: string;
   anchor: Anchor;
   label: string;
 }

@@ -18,6 +18,7 @@ import { drawMarks, markOf } from "./marks";
 import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
+import { messageBlockAt } from "./message_places";
 import type { PageTitle, Spot, Thread } from "./threads";
 import {
   ThreadList,
@@ -82,6 +83,8 @@ class Conversations {
   private readonly selectionButton: HTMLButtonElement;
   private newAfterLoad = false;
   private readonly choosers = new WeakMap<Element, () => Spot | undefined>();
+  // Ends the picking of a place (`pick`) under way; none while nothing is picked.
+  private stopPicking: (() => void) | undefined;
   // A thread asked for by its address, opened once its document's threads are known.
   private wanted: ThreadAddress | undefined;
   private scrollPending: string | undefined;
@@ -298,9 +301,10 @@ class Conversations {
 
   // ---- picking a place (`pick`)
 
-  // Selected words are taken at once; else the next click on a block of the page or a
-  // node of a diagram is the place (Escape gives up). It goes to the open thread's
-  // reply, or begins a new conversation on it.
+  // Selected words are taken at once; else the next click on a block of the page, a
+  // place in a picture (or a frame dragged on it), a node of a diagram or a block of a
+  // message is the place (Escape gives up). It goes to the open thread's reply, or
+  // begins a new conversation on it.
   pickPlace(): void {
     const words = wordsOfSelection(window.getSelection());
     const chosen = words === undefined ? undefined : this.spotHere(words.anchor, `“${words.anchor.quote ?? ""}”`);
@@ -309,12 +313,15 @@ class Conversations {
       return;
     }
     if (this.shown === undefined) return;
+    this.stopPicking?.();
     document.body.classList.add("zc-picking");
     const stop = (): void => {
+      this.stopPicking = undefined;
       document.body.classList.remove("zc-picking");
       document.removeEventListener("click", onClick, true);
       document.removeEventListener("keydown", onKey, true);
     };
+    this.stopPicking = stop;
     const onKey = (event: KeyboardEvent): void => {
       if (event.key !== "Escape") return;
       event.preventDefault();
@@ -336,6 +343,8 @@ class Conversations {
   private spotAt(target: Element): Spot | undefined {
     const node = target.closest(".zc-choosable");
     if (node !== null) return this.choosers.get(node)?.();
+    const said = messageBlockAt(target);
+    if (said !== undefined) return said;
     const block = target.closest<HTMLElement>("article.page .page-content > [data-block]");
     if (block === null) return undefined;
     const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
@@ -345,11 +354,18 @@ class Conversations {
   private takePicked(spot: Spot): void {
     const open = Array.from(this.views.values()).find((view) => view.isOpen);
     if (open === undefined) {
-      this.openNew(spot, "", true);
+      this.openNew(spot.page === "" ? { ...spot, page: this.shown?.view.id ?? "" } : spot, "", true);
       return;
     }
-    const title = this.pages.find((page) => page.id === spot.page)?.title ?? spot.page;
-    open.addPlace({ page: spot.page, anchor: spot.anchor, label: `${title} · ${spot.label}`, ...(spot.diagram === undefined ? {} : { diagram: spot.diagram }) });
+    // A message's block names no page: its label says whose message it is.
+    const title = spot.page === "" ? undefined : (this.pages.find((page) => page.id === spot.page)?.title ?? spot.page);
+    open.addPlace({
+      page: spot.page,
+      anchor: spot.anchor,
+      label: title === undefined ? spot.label : `${title} · ${spot.label}`,
+      ...(spot.diagram === undefined ? {} : { diagram: spot.diagram }),
+      ...(spot.picture === undefined ? {} : { picture: spot.picture }),
+    });
   }
 
   // ---- threads by address
@@ -598,9 +614,17 @@ class Conversations {
       if (kind !== "image") continue;
       for (const image of block.querySelectorAll("img")) {
         framePicture(image, (region) => {
+          // While picking, the place in the picture goes where the pick goes.
+          const picking = this.stopPicking;
           const label = region.w === undefined ? "a point of the picture" : "a region of the picture";
           const spot = this.spotHere({ type: "block", block: key, regions: [region] }, label);
-          if (spot !== undefined) this.openNew({ ...spot, picture: image.src }, "", true);
+          if (spot === undefined) return;
+          if (picking === undefined) {
+            this.openNew({ ...spot, picture: image.src }, "", true);
+            return;
+          }
+          picking();
+          this.takePicked({ ...spot, picture: image.src });
         });
       }
     }
@@ -701,7 +725,9 @@ class Conversations {
     let pressed: { target: Element; x: number; y: number } | undefined;
     document.addEventListener("pointerdown", (event) => {
       const target = event.target instanceof Element ? event.target : null;
-      pressed = target?.closest("article.page .diagram svg") ? { target, x: event.clientX, y: event.clientY } : undefined;
+      // A diagram whose nodes are being renamed takes its clicks for that.
+      const onDiagram = target?.closest("article.page .diagram svg") && target.closest(".diagram-renaming") === null;
+      pressed = onDiagram === true && target !== null ? { target, x: event.clientX, y: event.clientY } : undefined;
     }, true);
     document.addEventListener("pointerup", (event) => {
       const start = pressed;

@@ -10,6 +10,9 @@ import { el } from "../dom";
 import { chipLinks, linkedText } from "../links/link_cards";
 import { dressCode, dressLinks } from "../views/block_dress";
 import { setGuardedHtml } from "../pictures";
+import type { MarkNumbers } from "../views/code_marks";
+import { linkNumbers } from "./number_links";
+import type { ConversationNumbers } from "./number_links";
 
 // A piece of the message: its HTML, or the place of its fenced block number `fence`.
 interface RenderedPiece {
@@ -74,7 +77,9 @@ function fencePlace(piece: RenderedPiece): HTMLElement {
   return place;
 }
 
-function drawPieces(pieces: RenderedPiece[]): HTMLElement[] {
+// The message's code marks take the numbers the conversation gives them: one counter
+// runs over all its code blocks, from the number of its first mark.
+function drawPieces(pieces: RenderedPiece[], marks: MarkNumbers): HTMLElement[] {
   const out: HTMLElement[] = [];
   // The pieces of Markdown between two fenced blocks, drawn as one.
   const block = { html: "" };
@@ -87,7 +92,7 @@ function drawPieces(pieces: RenderedPiece[]): HTMLElement[] {
     dressLinks(node);
     chipLinks(node);
     chipBareLinks(node);
-    dressCode(node);
+    dressCode(node, marks);
     out.push(node);
     block.html = "";
   };
@@ -124,11 +129,24 @@ function fillPlaces(text: HTMLElement, slots: MessageSlots): void {
   });
 }
 
-export function messageText(thread: string, message: { id: string; body: string }, slots: MessageSlots): HTMLElement {
+// The numbers a message's text writes: its first code mark's, and what each names in
+// the conversation.
+export interface MessageNumbers {
+  firstMark: number;
+  conversation: ConversationNumbers;
+}
+
+export function messageText(
+  thread: string,
+  message: { id: string; body: string },
+  slots: MessageSlots,
+  numbers?: MessageNumbers,
+): HTMLElement {
   const text = el("div", { class: "zc-text", "data-card-place": JSON.stringify([thread, message.id]) }, ...linkedText(message.body));
   renderedPieces(thread, message.id, message.body).then(
     (pieces) => {
-      text.replaceChildren(...drawPieces(pieces));
+      text.replaceChildren(...drawPieces(pieces, { next: numbers?.firstMark ?? 1 }));
+      if (numbers !== undefined) for (const part of text.querySelectorAll<HTMLElement>(".zc-markdown")) linkNumbers(part, numbers.conversation);
       text.dataset["rendered"] = "true";
       fillPlaces(text, slots);
       // The slots fill when their own answers come, before or after this one.

@@ -1,15 +1,19 @@
 // The places a message refers to, under its text: one chip per number `[n]`, named by
 // the page's title and what in it the place is (its words, a block, a diagram's node or
 // arrow), going to that place when pressed; a file opens in the peek beside the
-// conversation.
+// conversation, a message of a conversation is brought into view. Lines asked for as an
+// excerpt show as the lines themselves instead of a chip.
 import { el } from "../dom";
 import { peekPanel } from "../peek/panel";
+import { excerptLines, isExcerpt } from "./excerpt_lines";
 import type { Message, PageTitle, Reference } from "./threads";
 
 export interface ReferenceActions {
   pages(): readonly PageTitle[];
   // Shows the place: the block, or the block that draws the diagram, of a page.
   showPlace(page: string, block: string | undefined, diagram: string | undefined): void;
+  // Shows a message of a conversation: its first message, or the reply named.
+  showMessage(comment: string, reply: string | undefined): void;
 }
 
 function what(ref: Reference): string {
@@ -21,48 +25,80 @@ function what(ref: Reference): string {
   return "";
 }
 
-function fileChip(ref: Reference): HTMLElement | null {
+function fileLine(ref: Reference): number | undefined {
+  const line = ref.anchor.start_line;
+  return typeof line === "number" && line > 0 ? line : undefined;
+}
+
+// Goes to the place of one number's references, as its chip does.
+export function showReference(refs: readonly Reference[], actions: ReferenceActions): void {
+  const first = refs[0];
+  if (first === undefined) return;
+  if (first.file !== undefined) {
+    void peekPanel().openFile(first.file.root, first.file.path, fileLine(first));
+  } else if (first.anchor.type === "message" && first.anchor.comment !== undefined) {
+    actions.showMessage(first.anchor.comment, first.anchor.reply);
+  } else if (first.page !== undefined) {
+    actions.showPlace(first.page, first.anchor.block, first.diagram);
+  }
+}
+
+function fileChip(ref: Reference, actions: ReferenceActions): HTMLElement | null {
   const file = ref.file;
   if (file === undefined) return null;
-  const anchor = ref.anchor as { start_line?: unknown };
-  const line = typeof anchor.start_line === "number" && anchor.start_line > 0 ? anchor.start_line : undefined;
+  const line = fileLine(ref);
   const name = file.path.slice(file.path.lastIndexOf("/") + 1);
   const chip = el("button", { type: "button", class: "ui-button zc-file-ref", "data-path": file.path, "data-n": String(ref.n) },
     line === undefined ? name : `${name}:${line}`);
-  chip.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, line));
+  chip.addEventListener("click", () => showReference([ref], actions));
   return chip;
+}
+
+function labelOf(refs: Reference[], actions: ReferenceActions): string {
+  const first = refs[0] as Reference;
+  const parts = [...new Set(refs.map(what).filter((text) => text !== ""))];
+  if (first.anchor.type === "message") return [`Message by ${first.anchor.by ?? "someone"}`, ...parts].join(" · ");
+  const page = first.page ?? "";
+  const title = actions.pages().find((entry) => entry.id === page)?.title ?? page;
+  return [title, ...parts].join(" · ");
 }
 
 function placeChip(refs: Reference[], actions: ReferenceActions): HTMLElement {
   const first = refs[0] as Reference;
-  const page = first.page ?? "";
-  const title = actions.pages().find((entry) => entry.id === page)?.title ?? page;
-  const parts = [...new Set(refs.map(what).filter((text) => text !== ""))];
-  const label = [title, ...parts].join(" · ");
   const chip = el(
     "button",
-    { type: "button", class: "ui-button ui-quiet zc-ref", "data-n": String(first.n), "data-page": page },
+    { type: "button", class: "ui-button ui-quiet zc-ref", "data-n": String(first.n), "data-page": first.page ?? "" },
     el("span", { class: "zc-ref-n" }, `[${first.n}]`),
     " ",
-    label,
+    labelOf(refs, actions),
   );
-  chip.addEventListener("click", () => actions.showPlace(page, first.anchor.block, first.diagram));
+  chip.addEventListener("click", () => showReference(refs, actions));
   return chip;
 }
 
+// A message's references by their number, in the order they first stand.
+export function referencesByNumber(refs: readonly Reference[]): Map<number, Reference[]> {
+  const byNumber = new Map<number, Reference[]>();
+  for (const ref of refs) byNumber.set(ref.n, [...(byNumber.get(ref.n) ?? []), ref]);
+  return byNumber;
+}
+
 export function referenceChips(message: Message, actions: ReferenceActions): HTMLElement | null {
-  const refs = message.refs ?? [];
+  const refs = (message.refs ?? []).filter((ref) => !isExcerpt(ref));
   if (refs.length === 0) return null;
   const chips: HTMLElement[] = [];
-  const byNumber = new Map<number, Reference[]>();
+  const places = referencesByNumber(refs.filter((ref) => ref.file === undefined && (ref.page !== undefined || ref.anchor.type === "message")));
   for (const ref of refs) {
-    if (ref.file !== undefined) {
-      const chip = fileChip(ref);
-      if (chip !== null) chips.push(chip);
-    } else if (ref.page !== undefined) {
-      byNumber.set(ref.n, [...(byNumber.get(ref.n) ?? []), ref]);
-    }
+    if (ref.file === undefined) continue;
+    const chip = fileChip(ref, actions);
+    if (chip !== null) chips.push(chip);
   }
-  for (const group of byNumber.values()) chips.push(placeChip(group, actions));
+  for (const group of places.values()) chips.push(placeChip(group, actions));
   return chips.length === 0 ? null : el("div", { class: "zc-refs" }, ...chips);
+}
+
+// The lines a message shows as excerpts, each with the number its text gives it.
+export function referenceExcerpts(message: Message): HTMLElement | null {
+  const excerpts = (message.refs ?? []).filter(isExcerpt).map(excerptLines);
+  return excerpts.length === 0 ? null : el("div", { class: "zc-excerpts" }, ...excerpts);
 }

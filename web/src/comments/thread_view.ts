@@ -13,7 +13,10 @@ import { contextLine } from "./thread_context";
 import { byTime, noticeNode, noticeParts } from "./notices";
 import { deliverHeld, setAutoResolve, setFavorite, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { followedSession, showsUnreadDot } from "./unread_dot";
-import { referenceChips } from "./reference_chips";
+import { referenceChips, referenceExcerpts, referencesByNumber, showReference } from "./reference_chips";
+import type { ReferenceActions } from "./reference_chips";
+import { lightMarks } from "./number_links";
+import type { ConversationNumbers } from "./number_links";
 import type { ConversationStatus } from "./statuses";
 import type { StatusButton } from "./statuses";
 import { statusLine } from "./statuses";
@@ -89,6 +92,7 @@ export class ThreadView {
     this.heading = el("button", { type: "button", class: "ui-button zc-heading", "aria-expanded": "false" });
     this.heading.addEventListener("click", () => this.setOpen(!this.isOpen));
     this.body = el("div", { class: "zc-thread-body", hidden: "" }, this.about, this.messages, this.status, this.tools);
+    lightMarks(this.messages);
     // The agent's permission requests of this thread show also while it is closed.
     this.root = el(
       "section",
@@ -194,12 +198,48 @@ export class ThreadView {
     }
   }
 
+  private readonly referenceActions: ReferenceActions = {
+    pages: () => this.actions.pages(),
+    showPlace: (page, block, diagram) => this.actions.showPlace(page, block, diagram),
+    showMessage: (comment, reply) => this.showMessage(comment, reply),
+  };
+
+  // What the numbers of this conversation name: references and code marks of all its
+  // messages, numbered through the whole conversation.
+  private conversationNumbers(): ConversationNumbers {
+    const messages = [this.thread, ...this.thread.replies];
+    return {
+      references: referencesByNumber(messages.flatMap((message) => message.refs ?? [])),
+      marks: new Set(messages.flatMap((message) => (message.code_marks ?? []).map((mark) => mark.n))),
+      show: (refs) => showReference(refs, this.referenceActions),
+    };
+  }
+
+  // A message of a conversation brought into view and lit for a moment; one of another
+  // conversation opens that conversation first.
+  private showMessage(comment: string, reply: string | undefined): void {
+    const selector = `.zc-thread[data-thread="${CSS.escape(comment)}"] .zc-message[data-message="${CSS.escape(reply ?? comment)}"]`;
+    if (comment !== this.thread.id) this.actions.openThread(this.thread.document_id, comment);
+    const light = (frames: number): void => {
+      const node = document.querySelector<HTMLElement>(selector);
+      if (node === null || node.offsetParent === null) {
+        if (frames > 0) requestAnimationFrame(() => light(frames - 1));
+        return;
+      }
+      node.scrollIntoView({ block: "nearest" });
+      node.dataset["shown"] = "";
+      window.setTimeout(() => delete node.dataset["shown"], 1600);
+    };
+    light(120);
+  }
+
   private drawMessages(): void {
     const thread = this.thread;
     this.drawn.messages = JSON.stringify(thread);
+    const numbers = this.conversationNumbers();
     this.messages.replaceChildren(
       ...byTime(thread).map((entry) =>
-        "message" in entry ? this.messageNode(entry.message) : noticeNode(entry.notice, thread, (done) => this.deliver(done)),
+        "message" in entry ? this.messageNode(entry.message, numbers) : noticeNode(entry.notice, thread, (done) => this.deliver(done)),
       ),
       ...(thread.asked ?? []).map((asked) => this.askedNotice(asked)),
     );
@@ -251,7 +291,7 @@ export class ThreadView {
     });
   }
 
-  private messageNode(message: Message): HTMLElement {
+  private messageNode(message: Message, numbers: ConversationNumbers): HTMLElement {
     const own = message.author === "user";
     const live = messageLiveBlocks(message.body, {
       thread: this.thread.id,
@@ -267,7 +307,11 @@ export class ThreadView {
             changed: (thread) => this.actions.changed(thread as Thread),
           })
         : null;
-    const bodyNode = messageText(this.thread.id, message, { live, questions });
+    const firstMark = Math.min(...(message.code_marks ?? []).map((mark) => mark.n));
+    const bodyNode = messageText(this.thread.id, message, { live, questions }, {
+      firstMark: Number.isFinite(firstMark) ? firstMark : 1,
+      conversation: numbers,
+    });
     const item = el(
       "li",
       { class: "zc-message", "data-message": message.id, "data-author": message.author },
@@ -283,10 +327,8 @@ export class ThreadView {
       live,
       questions,
       this.attachmentList(message),
-      referenceChips(message, {
-        pages: () => this.actions.pages(),
-        showPlace: (page, block, diagram) => this.actions.showPlace(page, block, diagram),
-      }),
+      referenceChips(message, this.referenceActions),
+      referenceExcerpts(message),
     );
     if (message.waiting !== undefined) {
       item.append(el("p", { class: "zc-waiting" }, `${authorName(message)} waits for ${message.waiting}`));

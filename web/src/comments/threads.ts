@@ -7,6 +7,7 @@ import { isKind } from "../event_kinds";
 import type { RuleQuestion } from "./dictation";
 import type { ConversationStatus, Statuses } from "./statuses";
 import type { Notice } from "./notices";
+import { uploadMarkedCopy } from "./marked";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
@@ -23,6 +24,16 @@ export interface Anchor {
   label?: string;
   index?: number;
   part?: string;
+  // A file's lines (`source`): which, on which side of a change, and their text then.
+  start_line?: number;
+  end_line?: number;
+  side?: "old" | "new";
+  commit?: string;
+  excerpt?: string;
+  // A message (`message`): its conversation, the reply (none: the first message), who wrote it.
+  comment?: string;
+  reply?: string;
+  by?: string;
 }
 
 export interface Region {
@@ -53,6 +64,16 @@ export interface Reference {
   diagram?: string;
   anchor: Anchor;
   file?: FileReference;
+  // The lines show in the message as the diff shows them, instead of as a chip.
+  excerpt?: boolean;
+}
+
+// A numbered mark on a line of a code block of a message.
+export interface CodeMark {
+  n: number;
+  line: number;
+  block: number;
+  lang?: string;
 }
 
 export interface AgentIdentity {
@@ -69,6 +90,7 @@ export interface Message {
   edited_at?: string;
   attachments?: Attachment[];
   refs?: Reference[];
+  code_marks?: CodeMark[];
   agent?: AgentIdentity;
   collaborator?: string;
   working?: boolean;
@@ -172,16 +194,23 @@ export function startThread(
   return call<Thread>("comment.add", params);
 }
 
-// `places`: picked places, each sent as a reference the server numbers.
-export const replyTo = (thread: string, body: string, attachments: string[], places: Spot[] = [], to: string[] = []): Promise<Thread> =>
-  call("comment.reply", {
-    comment: thread,
-    body,
-    author: "user",
-    attachments,
-    to,
-    refs: places.map((place) => ({ page: place.page, ...(place.diagram === undefined ? {} : { diagram: place.diagram }), anchor: place.anchor })),
-  });
+// `places`: picked places, each sent as a reference the server numbers; a place in a
+// picture with the picture's marked copy, a block of a message without a page.
+export async function replyTo(thread: string, body: string, attachments: string[], places: Spot[] = [], to: string[] = []): Promise<Thread> {
+  const refs = await Promise.all(
+    places.map(async (place) => {
+      const regions = place.anchor.regions ?? [];
+      const marked = place.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(place.picture, regions)).id;
+      return {
+        ...(place.page === "" ? {} : { page: place.page }),
+        ...(place.diagram === undefined ? {} : { diagram: place.diagram }),
+        anchor: place.anchor,
+        ...(marked === undefined ? {} : { marked }),
+      };
+    }),
+  );
+  return call("comment.reply", { comment: thread, body, author: "user", attachments, to, refs });
+}
 
 export const editMessage = (thread: string, reply: string | undefined, body: string): Promise<Thread> =>
   call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" });
