@@ -14,7 +14,7 @@ const browser = await launch(webFolder);
 mkdirSync(shots, { recursive: true });
 const pageId = "reference/diagrams";
 
-const diagramOf = async (page) => (await rpc(page, "page.get", { document: book, page: pageId })).diagrams.find((d) => d.format === "mermaid");
+const diagramOf = async (page, id = pageId) => (await rpc(page, "page.get", { document: book, page: id })).diagrams.find((d) => d.format === "mermaid");
 
 try {
   const setup = await (await browser.newContext()).newPage();
@@ -22,16 +22,19 @@ try {
   await ready(setup, pageId);
   const first = await diagramOf(setup);
   await rpc(setup, "comment.add", { document: book, body: "Is this the end?", author: "user", page: pageId, diagram: first.id, anchor: { type: "node", key: "Stop" } });
+  const classes = await diagramOf(setup, "classes");
+  await rpc(setup, "comment.add", { document: book, body: "Who keeps orders?", author: "user", page: "classes", diagram: classes.id, anchor: { type: "node", key: "Order" } });
   await setup.context().close();
 
   let key = "Stop";
+  let className = "Order";
   for (const width of [1400, 900, 390]) {
     const context = await browser.newContext({ viewport: { width, height: 800 } });
     const page = await context.newPage();
     await page.goto(`${url}/d/${book}/p/${pageId}`);
     await ready(page, pageId);
     const diagram = await diagramOf(page);
-    const holder = `article.page [data-block="${diagram.block}"]`;
+    let holder = `article.page [data-block="${diagram.block}"]`;
     const rename = async (nodeKey, name) => {
       await page.click(`${holder} .diagram-rename`);
       const node = await page.waitForSelector(`${holder} .diagram svg g.node[id*="-${nodeKey}-"]`, { timeout: 30000 });
@@ -67,6 +70,20 @@ try {
       );
       await page.screenshot({ path: join(shots, `diagram-rename-${width}.png`) });
       return (await diagramOf(page)).source.includes(`Start["${label}"]`);
+    });
+    // A class of a class diagram: its name is its key, renamed in every line that names
+    // it, the member after the colon left as it was; the conversation on it follows.
+    await seen.step(`class_${width}`, async () => {
+      await page.goto(`${url}/d/${book}/p/classes`);
+      await ready(page, "classes");
+      holder = `article.page [data-block="${(await diagramOf(page, "classes")).block}"]`;
+      const name = `Purchase${width}`;
+      const drawn = await rename(className, name);
+      await page.waitForSelector(`${holder} .diagram svg g.node[id*="-${name}-"]`, { state: "attached", timeout: 30000 });
+      const source = (await diagramOf(page, "classes")).source;
+      const thread = (await rpc(page, "comment.list", { document: book })).find((c) => c.body === "Who keeps orders?");
+      className = name;
+      return { drawn, source, follows: thread.refs[0].anchor.key === name };
     });
     await context.close();
   }

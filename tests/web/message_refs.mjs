@@ -79,9 +79,9 @@ try {
       return numbers;
     });
     // `pick`, then a click on a paragraph of the agent's message: a reference to that
-    // message. Below 860 px the panel covers the window and steps aside while a place is
-    // picked, so the messages are not there to be picked.
-    if (width > 859) await seen.step(`pick_message_${width}`, async () => {
+    // message. Below 860 px the panel steps down to the lower part of the window while a
+    // place is picked, and its messages stay there to be picked.
+    await seen.step(`pick_message_${width}`, async () => {
       await page.click(`${thread} .zc-pick`);
       await page.waitForSelector("body.zc-picking", { state: "attached", timeout: 30000 });
       const paragraph = await page.waitForSelector(`${agentReply} .zc-markdown > p`, { timeout: 30000 });

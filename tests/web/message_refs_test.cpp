@@ -33,7 +33,7 @@ TEST(MessageReferencesInTheBrowser, NumbersAndPlacesOfAConversation) {
     expected.push_back({"excerpt_" + width,
                         R"j({"head":"[2] start.js:2-3","rows":[["2","const b = a + 1;"],["3","export { b };"]],"chip":false,"fits":true})j"});
     expected.push_back({"marks_" + width, R"j([["agent","3","2"],["user","4","1"]])j"});
-    if (width != "390") expected.push_back({"pick_message_" + width,
+    expected.push_back({"pick_message_" + width,
                         R"j({"chip":"Agent's message · “It starts at [1], the lines are [2].”×","anchor":["message","c1",true,"It starts at [1], the lines are [2].","an agent"],"page":null})j"});
     expected.push_back({"pick_picture_" + width,
                         R"j({"chip":"Photos · a point of the picture×","stillPicking":false,"page":"photos","near":true,"marked":"photo-marked.png"})j"});

@@ -6,7 +6,7 @@
 import { call } from "../api";
 import type { Diagram, PageView } from "../api";
 import { el } from "../dom";
-import { nodeKeyOf } from "../comments/places";
+import { diagramParts } from "../comments/diagram_parts";
 import { relabel, renameKey } from "./diagram_names";
 import "./diagram_canvas.css";
 
@@ -23,7 +23,7 @@ function failureText(error: unknown): string {
 const unsaved = new Map<string, Renamed[]>();
 
 function drawnName(node: Element): string {
-  return (node.querySelector(".nodeLabel") ?? node.querySelector("text") ?? node).textContent.replace(/\s+/g, " ").trim();
+  return (node.querySelector(".nodeLabel, text") ?? node).textContent.replace(/\s+/g, " ").trim();
 }
 
 // The new source for a node given a new name, and the rename it records, if any.
@@ -89,9 +89,12 @@ export function enableCanvasRenames(holder: HTMLElement, page: PageView, diagram
     const start = pressed;
     pressed = undefined;
     if (start === undefined || Math.hypot(event.clientX - start.x, event.clientY - start.y) >= 5) return;
-    const node = document.elementFromPoint(event.clientX, event.clientY)?.closest("g.node");
-    const key = node === null || node === undefined ? undefined : nodeKeyOf(node);
-    if (node !== null && node !== undefined && key !== undefined) open(node, key);
+    // The parts by the keys the server's diagram readers give them: flowchart nodes,
+    // classes, states and participants.
+    const hit = document.elementFromPoint(event.clientX, event.clientY);
+    const svg = hit?.closest(".diagram svg");
+    const part = svg === null || svg === undefined ? undefined : diagramParts(svg).nodes.find(({ shape }) => shape.contains(hit ?? null));
+    if (part !== undefined) open(part.shape, part.key);
   }, true);
   holder.append(button, status);
 }
