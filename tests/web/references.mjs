@@ -75,9 +75,11 @@ try {
       const thread = ".zc-thread[data-thread='c1']";
       await page.click(`${thread} .zc-pick`);
       await page.waitForSelector("body.zc-picking", { state: "attached", timeout: 30000 });
-      const target = await page.waitForSelector(`article.page [data-block="${block}"]`, { timeout: 30000 });
-      await target.scrollIntoViewIfNeeded();
-      await target.click();
+      // A locator, not a handle: on a loaded machine the page was seen drawn again after
+      // it came, and a handle then held the block drawn before.
+      const target = page.locator(`article.page [data-block="${block}"]`);
+      await target.scrollIntoViewIfNeeded({ timeout: 30000 });
+      await target.click({ timeout: 30000 });
       await page.waitForSelector(`${thread} .zc-picked-place`, { timeout: 30000 });
       const chip = await page.textContent(`${thread} .zc-picked-place`);
       await page.fill(`${thread} .zc-composer textarea`, `Picked at ${width}`);
