@@ -38,6 +38,7 @@ try {
     JSON.stringify([
       { n: 1, page: "index", anchor: { type: "block", block } },
       { n: 2, file, root: project, anchor: { type: "source", start_line: 2, end_line: 3 }, excerpt: true },
+      { n: 2, file, root: project, anchor: { type: "source", start_line: 1, end_line: 1, side: "old" }, excerpt: true },
     ]),
   );
   cli("comment", "reply", "c1", "It starts at [1], the lines are [2].\n\n```js marks=2\nlet x = 1;\nlet y = 2;\n```\n", "--refs", refs);
@@ -52,20 +53,23 @@ try {
     await ready(page, "photos");
     await page.waitForSelector(`${agentReply} .zc-text[data-rendered="true"]`, { timeout: 30000 });
 
-    // The lines asked for as an excerpt show as the diff draws them, numbered from 2.
+    // The lines asked for as excerpts show as the diff draws them: lines of the file as
+    // it stands read from it, numbered from 2, and a line before the change as removed.
     await seen.step(`excerpt_${width}`, async () => {
-      const excerpt = await page.waitForSelector(`${agentReply} .zc-excerpt[data-n="2"]`, { timeout: 30000 });
-      await excerpt.scrollIntoViewIfNeeded();
+      const excerpts = `${agentReply} .zc-excerpt[data-n="2"]`;
+      await page.waitForSelector(`${excerpts} .review-row-ctx`, { timeout: 30000 });
+      await page.locator(excerpts).first().scrollIntoViewIfNeeded();
       await page.screenshot({ path: join(shots, `message-refs-${width}.png`) });
-      return excerpt.evaluate((node) => ({
-        head: node.querySelector(".zc-excerpt-head")?.textContent,
-        rows: Array.from(node.querySelectorAll(".review-row")).map((row) => [
-          row.querySelector(".review-new")?.textContent,
-          row.querySelector(".review-text")?.textContent,
-        ]),
-        chip: node.closest(".zc-message")?.querySelector(".zc-file-ref") !== null,
-        fits: node.getBoundingClientRect().right <= (node.closest(".zc-thread")?.getBoundingClientRect().right ?? 0) + 1,
-      }));
+      return page.$$eval(excerpts, (nodes) =>
+        nodes.map((node) => ({
+          head: node.querySelector(".zc-excerpt-head")?.textContent,
+          rows: Array.from(node.querySelectorAll(".review-row")).map((row) =>
+            [".review-old", ".review-new", ".review-mark", ".review-text"].map((part) => row.querySelector(part)?.textContent),
+          ),
+          chip: node.closest(".zc-message")?.querySelector(".zc-file-ref") !== null,
+          fits: node.getBoundingClientRect().right <= (node.closest(".zc-thread")?.getBoundingClientRect().right ?? 0) + 1,
+        })),
+      );
     });
     // The marks take the conversation's numbers: 3 after the agent's two references,
     // 4 in the human's reply; the [3] in the reply lights the agent's mark.

@@ -31,7 +31,8 @@ TEST(MessageReferencesInTheBrowser, NumbersAndPlacesOfAConversation) {
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"excerpt_" + width,
-                        R"j({"head":"[2] start.js:2-3","rows":[["2","const b = a + 1;"],["3","export { b };"]],"chip":false,"fits":true})j"});
+                        R"j([{"head":"[2] start.js:2-3","rows":[["","2"," ","const b = a + 1;"],["","3"," ","export { b };"]],"chip":false,"fits":true},)j"
+                        R"j({"head":"[2] start.js:1 before the change","rows":[["1","","-","const a = 1;"]],"chip":false,"fits":true}])j"});
     expected.push_back({"marks_" + width, R"j([["agent","3","2"],["user","4","1"]])j"});
     expected.push_back({"pick_message_" + width,
                         R"j({"chip":"Agent's message · “It starts at [1], the lines are [2].”×","anchor":["message","c1",true,"It starts at [1], the lines are [2].","an agent"],"page":null})j"});

@@ -1,16 +1,25 @@
 // A message's reference to lines of a file that asks to be shown as an excerpt: the
 // lines themselves, numbered and coloured as a review's diff draws them, under a head
 // that names the file and its lines and opens them in the peek beside the conversation.
+// Lines on a side of a change or at a commit come with the text the server kept; lines
+// of the file as it stands are read from it.
+import { call } from "../api";
 import { el } from "../dom";
 import { grammarName, highlightCode } from "../highlight";
 import { peekPanel } from "../peek/panel";
+import type { FilePeek } from "../peek/panel";
 import type { Reference } from "./threads";
 import "../reviews/reviews.css";
 
-// The lines an excerpt shows: the text the server kept with the anchor when the
-// message was written.
 export function isExcerpt(ref: Reference): boolean {
-  return ref.excerpt === true && ref.file !== undefined && ref.anchor.type === "source" && typeof ref.anchor.excerpt === "string";
+  return ref.excerpt === true && ref.file !== undefined && ref.anchor.type === "source";
+}
+
+// The lines first to last of the file as it stands, for lines that kept no text.
+async function fileLines(root: string, path: string, first: number, last: number): Promise<string[]> {
+  const peek = await call<FilePeek>("peek.file", { root, path });
+  if (peek.text === undefined) throw new Error(`${path} shows no text`);
+  return peek.text.split("\n").slice(first - 1, last).map((line) => line.replace(/\r$/, ""));
 }
 
 function languageOf(path: string): string | undefined {
@@ -44,22 +53,24 @@ export function excerptLines(ref: Reference): HTMLElement {
   const last = anchor.end_line ?? first;
   const old = anchor.side === "old";
   const name = file.path.slice(file.path.lastIndexOf("/") + 1);
-  const lines = first === last ? `${first}` : `${first}-${last}`;
+  const range = first === last ? `${first}` : `${first}-${last}`;
   const head = el(
     "button",
     { type: "button", class: "ui-button ui-quiet zc-excerpt-head", "data-path": file.path },
     el("span", { class: "zc-ref-n" }, `[${ref.n}]`),
     " ",
-    `${name}:${lines}`,
+    `${name}:${range}`,
     anchor.side === undefined ? null : el("span", { class: "zc-excerpt-side" }, old ? " before the change" : " after the change"),
   );
   head.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, first));
   const language = languageOf(file.path);
-  const rows = (anchor.excerpt ?? "").split("\n").map((text, at) => lineRow(text, first + at, old, language));
-  return el(
-    "figure",
-    { class: "zc-excerpt", "data-n": String(ref.n), "data-path": file.path },
-    head,
-    el("div", { class: "review-hunk zc-excerpt-lines" }, ...rows),
-  );
+  const lines = el("div", { class: "review-hunk zc-excerpt-lines" });
+  const draw = (texts: string[]): void => lines.replaceChildren(...texts.map((text, at) => lineRow(text, first + at, old, language)));
+  if (anchor.excerpt !== undefined) draw(anchor.excerpt.split("\n"));
+  else {
+    fileLines(file.root, file.path, first, last).then(draw, (error: unknown) => {
+      lines.replaceChildren(el("p", { class: "zc-excerpt-failed" }, error instanceof Error ? error.message : String(error)));
+    });
+  }
+  return el("figure", { class: "zc-excerpt", "data-n": String(ref.n), "data-path": file.path }, head, lines);
 }
