@@ -71,6 +71,52 @@ try {
       await page.screenshot({ path: join(shots, `diagram-rename-${width}.png`) });
       return (await diagramOf(page)).source.includes(`Start["${label}"]`);
     });
+    // A save that fails (the connection lost) keeps the edit: Enter again sends it, with
+    // its rename once, and the conversation follows.
+    await seen.step(`retry_${width}`, async () => {
+      const name = `Rest${width}`;
+      const sent = [];
+      const onRequest = (request) => {
+        const body = request.url().endsWith("/api/rpc") ? request.postDataJSON() : undefined;
+        if (body?.method === "diagram.save") sent.push(body.params.renamed);
+      };
+      page.on("request", onRequest);
+      let refused = false;
+      await page.route("**/api/rpc", async (route) => {
+        if (!refused && route.request().postDataJSON()?.method === "diagram.save") {
+          refused = true;
+          await route.abort("connectionfailed");
+          return;
+        }
+        await route.fallback();
+      });
+      await page.click(`${holder} .diagram-rename`);
+      const node = page.locator(`${holder} .diagram svg g.node[id*="-${key}-"]`);
+      await node.scrollIntoViewIfNeeded({ timeout: 30000 });
+      const box = await node.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      const field = page.locator(`${holder} .diagram-rename-field`);
+      await field.fill(name);
+      await field.press("Enter");
+      await page.waitForFunction(
+        (holder) => {
+          const text = document.querySelector(`${holder} .diagram-rename-status`)?.textContent ?? "";
+          return text !== "" && text !== "Click a node to rename it";
+        },
+        holder,
+        { timeout: 30000 },
+      );
+      await page.screenshot({ path: join(shots, `diagram-rename-field-${width}.png`) });
+      await field.press("Enter");
+      await field.waitFor({ state: "detached", timeout: 30000 });
+      await page.waitForSelector(`${holder} .diagram svg g.node[id*="-${name}-"]`, { state: "attached", timeout: 30000 });
+      await page.unroute("**/api/rpc");
+      page.off("request", onRequest);
+      const thread = (await rpc(page, "comment.list", { document: book })).find((c) => c.id === "c1");
+      const renamed = sent.map((list) => list.map((entry) => `${entry.from}>${entry.to}`));
+      key = name;
+      return { renamed, follows: thread.refs[0].anchor.key === name };
+    });
     // A class of a class diagram: its name is its key, renamed in every line that names
     // it, the member after the colon left as it was; the conversation on it follows.
     await seen.step(`class_${width}`, async () => {

@@ -26,10 +26,12 @@ TEST(DiagramRenameInTheBrowser, NodesRenamedOnTheDrawnDiagram) {
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"key_" + width, R"j({"drawn":")j" + drawn + R"j(","source":true,"follows":true,"composer":false})j"});
     expected.push_back({"label_" + width, "true"});
+    const std::string rename = "Halt" + width + ">Rest" + width;
+    expected.push_back({"retry_" + width, R"j({"renamed":[[")j" + rename + R"j("],[")j" + rename + R"j("]],"follows":true})j"});
     const std::string name = "Purchase" + width;
     expected.push_back({"class_" + width, R"j({"drawn":")j" + drawn_class + R"j(","source":"classDiagram\n  class )j" + name +
                                               R"j(\n  )j" + name + R"j( : +items() Order\n  )j" + name + R"j( --> Item\n","follows":true})j"});
-    drawn = "Halt" + width;
+    drawn = "Rest" + width;
     drawn_class = name;
   }
   expect_steps(seen, expected);

@@ -1,8 +1,9 @@
 // Renaming a node on the drawn diagram: "Rename a node", then a click on a node opens a
 // field over it with its drawn name; Enter writes the diagram's source through the
 // server's save. A node named by its key is renamed wherever the source names it and
-// the rename travels with the save, so the conversations on the node follow it; the
-// renames of a save that failed go again, ahead of newer ones, with the next one.
+// the rename travels with the save, so the conversations on the node follow it. The
+// edits of a save that failed are kept: the next edit goes on from their text, and
+// their renames go again, ahead of newer ones, with the next save.
 import { call } from "../api";
 import type { Diagram, PageView } from "../api";
 import { el } from "../dom";
@@ -19,8 +20,20 @@ function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-// Renames not yet saved, by diagram.
-const unsaved = new Map<string, Renamed[]>();
+// The edits of a diagram not yet saved: the text they were made on, the text they made
+// and their renames in order. The next edit goes on from them.
+interface Unsaved {
+  base: string;
+  source: string;
+  renamed: Renamed[];
+}
+
+const unsaved = new Map<string, Unsaved>();
+
+// The key a node has now, after the renames not yet saved (its drawing still shows the old one).
+function keyNow(key: string, renamed: readonly Renamed[]): string {
+  return renamed.reduce((now, rename) => (rename.from === now ? rename.to : now), key);
+}
 
 function drawnName(node: Element): string {
   return (node.querySelector(".nodeLabel, text") ?? node).textContent.replace(/\s+/g, " ").trim();
@@ -28,6 +41,7 @@ function drawnName(node: Element): string {
 
 // The new source for a node given a new name, and the rename it records, if any.
 export function renamedSource(source: string, key: string, drawn: string, name: string): { source: string; renamed?: Renamed } {
+  if (key === name) return { source };
   if (drawn === key) return { source: renameKey(source, key, name), renamed: { from: key, to: name } };
   return { source: relabel(source, key, name) ?? source };
 }
@@ -45,16 +59,18 @@ export function enableCanvasRenames(holder: HTMLElement, page: PageView, diagram
   };
   button.addEventListener("click", () => setMode(!holder.classList.contains("diagram-renaming")));
   const save = async (key: string, drawn: string, name: string): Promise<void> => {
-    const made = renamedSource(diagram.source, key, drawn, name);
-    const renamed = [...(unsaved.get(which) ?? []), ...(made.renamed === undefined ? [] : [made.renamed])];
-    unsaved.set(which, renamed);
+    const before = unsaved.get(which) ?? { base: diagram.source, source: diagram.source, renamed: [] };
+    const now = keyNow(key, before.renamed);
+    const made = renamedSource(before.source, now, drawn === key ? now : drawn, name);
+    const edits: Unsaved = { ...before, source: made.source, renamed: [...before.renamed, ...(made.renamed === undefined ? [] : [made.renamed])] };
+    unsaved.set(which, edits);
     try {
-      await call("diagram.save", { ...target, base: diagram.source, source: made.source, renamed });
+      await call("diagram.save", { ...target, base: edits.base, source: edits.source, renamed: edits.renamed });
       unsaved.delete(which);
       setMode(false);
       changed();
     } catch (error) {
-      status.textContent = failureText(error);
+      status.textContent = `Not saved: ${failureText(error)}. Enter tries again`;
     }
   };
   const open = (node: Element, key: string): void => {
