@@ -22,6 +22,7 @@ export type EventKind =
   | "folder_created"
   | "folder_moved"
   | "diagram_edited"
+  | "edit_conflict"
   | "session_created"
   | "session_updated"
   | "session_closed"

@@ -56,11 +56,13 @@ import { focusSwitch, focusViewsShown } from "./shortcuts/focus_views";
 import { runAction } from "./shortcuts/run_action";
 import { openWelcome } from "./tour/welcome";
 import { startStorageWarning } from "./storage_warning";
+import { startEditNotices } from "./editing/edit_notices";
 
 const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
 view.before(sessionHead);
 const storageWarning = startStorageWarning(sessionHead);
+const editNotices = startEditNotices(sessionHead);
 const tabSlot = byId("tabs");
 const connection = byId("connection");
 
@@ -652,6 +654,7 @@ function onEvent(event: ServerEvent): void {
   queuesEvent(event);
   reviewsEvent(event);
   httpEvent(event);
+  editNotices.onEvent(event);
   if (isKind(event, "settings_changed")) {
     forgetLinkKinds();
     void loadShortcuts().then(() => focusViewsShown(open?.id ?? "", focusViewsOn()));

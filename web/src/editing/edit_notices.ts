@@ -1,0 +1,131 @@
+// What the server did with the human's edits when a file changed under them, said above
+// the page until the human dismisses it: an agent's write from an older version got the
+// human's edits put back (and where both changed the same lines, the agent's stayed), a
+// save met the agent's lines, or a file that a checkout or a switch of branch changed
+// kept none of zenip's earlier writes, with the lines that were not put back and why.
+import { button } from "../controls";
+import { el } from "../dom";
+import type { ServerEvent } from "../channel";
+import { isKind } from "../event_kinds";
+import type { Conflict } from "./merge";
+import "./edit_notices.css";
+
+export interface EditConflictEvent {
+  page?: string;
+  diagram?: string;
+  path: string;
+  conflicts: Conflict[];
+  restored: boolean;
+  agent_kept?: boolean;
+  not_merged_back?: string;
+}
+
+interface Said {
+  headline: string;
+  ours: string;
+  theirs: string;
+}
+
+function target(event: EditConflictEvent): string {
+  if (event.page !== undefined) return `the page ${event.page}`;
+  if (event.diagram !== undefined) return `the diagram ${event.diagram}`;
+  return "the file";
+}
+
+// The notice's words for the event; `ours` and `theirs` name the two sides of each place.
+export function editNoticeText(event: EditConflictEvent): Said {
+  const what = `${target(event)} (${event.path})`;
+  if (event.not_merged_back !== undefined) {
+    return {
+      headline: `${what} changed on disk, and ${event.not_merged_back}.`,
+      ours: "zenip's earlier write, not put back: ",
+      theirs: "In the file: ",
+    };
+  }
+  const older = `An agent wrote ${what} from a version older than your edits.`;
+  if (event.agent_kept === true) {
+    const fitted = event.restored ? "zenip put back those of your edits that fit into its version." : "None of your edits fit into its version.";
+    return {
+      headline: `${older} ${fitted} Where it rewrote lines you had edited, its text stays.`,
+      ours: "Yours, not in the file: ",
+      theirs: "The agent's, kept: ",
+    };
+  }
+  if (event.restored) return { headline: `${older} zenip put your edits back into it.`, ours: "Yours: ", theirs: "The agent's: " };
+  return {
+    headline: `Your edit of ${what} met the agent's changes to the same lines: yours are in the file.`,
+    ours: "Yours, kept: ",
+    theirs: "The agent's, replaced: ",
+  };
+}
+
+function isConflict(value: unknown): value is Conflict {
+  if (typeof value !== "object" || value === null) return false;
+  const record = value as Record<string, unknown>;
+  return typeof record["ours"] === "string" && typeof record["theirs"] === "string";
+}
+
+// The event's fields, when it is an edit_conflict whose shape the pages can read.
+export function readEditConflict(event: ServerEvent): EditConflictEvent | undefined {
+  if (!isKind(event, "edit_conflict") || typeof event["path"] !== "string") return undefined;
+  const read: EditConflictEvent = {
+    path: event["path"],
+    conflicts: Array.isArray(event["conflicts"]) ? event["conflicts"].filter(isConflict) : [],
+    restored: event["restored"] === true,
+    agent_kept: event["agent_kept"] === true,
+  };
+  for (const name of ["page", "diagram", "not_merged_back"] as const) {
+    const value = event[name];
+    if (typeof value === "string") read[name] = value;
+  }
+  return read;
+}
+
+function noticeNode(event: EditConflictEvent, seq: string): HTMLElement {
+  const said = editNoticeText(event);
+  const places = el(
+    "ul",
+    { class: "edit-notice-places" },
+    ...event.conflicts.map((conflict) =>
+      el(
+        "li",
+        { class: "edit-notice-place" },
+        el("div", { class: "edit-notice-ours" }, el("span", { class: "edit-notice-side" }, said.ours), el("pre", {}, conflict.ours)),
+        el("div", { class: "edit-notice-theirs" }, el("span", { class: "edit-notice-side" }, said.theirs), el("pre", {}, conflict.theirs)),
+      ),
+    ),
+  );
+  const kind = event.not_merged_back !== undefined ? "not-merged-back" : event.agent_kept === true ? "agent-kept" : event.restored ? "restored" : "clash";
+  const dismiss = button("Dismiss", { class: "edit-notice-dismiss" }, "quiet");
+  const node = el(
+    "section",
+    { class: "edit-notice", "data-kind": kind, "data-seq": seq, ...(event.page === undefined ? {} : { "data-page": event.page }) },
+    el("div", { class: "edit-notice-head" }, el("p", { class: "edit-notice-text" }, said.headline), dismiss),
+    ...(event.conflicts.length > 0 ? [places] : []),
+  );
+  dismiss.addEventListener("click", () => {
+    const strip = node.parentElement;
+    node.remove();
+    if (strip !== null && strip.childElementCount === 0) strip.hidden = true;
+  });
+  return node;
+}
+
+// The newest notices stay; older ones give way so the strip never hides the page.
+const kept = 4;
+
+export function startEditNotices(before: HTMLElement): { onEvent(event: ServerEvent): void } {
+  const strip = el("div", { id: "edit-notices", class: "edit-notices", role: "status", hidden: "" });
+  before.before(strip);
+  return {
+    onEvent(event) {
+      const read = readEditConflict(event);
+      if (read === undefined) return;
+      const seq = typeof event["seq"] === "number" ? String(event["seq"]) : "";
+      if (seq !== "" && strip.querySelector(`[data-seq="${CSS.escape(seq)}"]`) !== null) return;
+      strip.append(noticeNode(read, seq));
+      while (strip.childElementCount > kept) strip.firstElementChild?.remove();
+      strip.hidden = false;
+    },
+  };
+}
