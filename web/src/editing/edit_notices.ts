@@ -37,7 +37,7 @@ export function editNoticeText(event: EditConflictEvent): Said {
   const what = `${target(event)} (${event.path})`;
   if (event.not_merged_back !== undefined) {
     return {
-      headline: `${what} changed on disk, and ${event.not_merged_back}.`,
+      headline: `${what.charAt(0).toUpperCase()}${what.slice(1)} changed on disk, and ${event.not_merged_back}.`,
       ours: "zenip's earlier write, not put back: ",
       theirs: "In the file: ",
     };
@@ -112,7 +112,7 @@ function noticeNode(event: EditConflictEvent, seq: string): HTMLElement {
 }
 
 // The newest notices stay; older ones give way so the strip never hides the page.
-const kept = 4;
+const kept = 6;
 
 export function startEditNotices(before: HTMLElement): { onEvent(event: ServerEvent): void } {
   const strip = el("div", { id: "edit-notices", class: "edit-notices", role: "status", hidden: "" });
