@@ -17,7 +17,7 @@
 namespace zenip::web::testing {
 namespace {
 
-void git(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+void git_in(const std::filesystem::path& folder, std::vector<std::string> arguments) {
   process::Command command;
   command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
   command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
@@ -27,7 +27,7 @@ void git(const std::filesystem::path& folder, std::vector<std::string> arguments
 
 // A book in a repository whose branch `other` changes the pages that link to a; plan.md,
 // the page the human edits, stays out of the repository.
-void write_book(const std::filesystem::path& book) {
+void write_repository_book(const std::filesystem::path& book) {
   std::filesystem::create_directories(book / "docs");
   zenip::testing::write_text(book / "index.md", "# Home\n\nRead [A](a.md) first.\n\nThen the rest.\n");
   zenip::testing::write_text(book / "b.md", "# B\n\nAs [A](a.md) says.\n\nMore of B.\n");
@@ -35,21 +35,21 @@ void write_book(const std::filesystem::path& book) {
   zenip::testing::write_text(book / "docs" / "notes.md", "# Notes\n\nWhere a goes.\n");
   zenip::testing::write_text(book / "plan.md", "# Plan\n\nFirst line.\n\nSecond line.\n\nThird line.\n");
   zenip::testing::write_text(book / ".gitignore", "plan.md\nscratch.md\n");
-  git(book, {"init", "-q", "-b", "main"});
-  git(book, {"add", "-A"});
-  git(book, {"commit", "-q", "-m", "start"});
-  git(book, {"checkout", "-q", "-b", "other"});
+  git_in(book, {"init", "-q", "-b", "main"});
+  git_in(book, {"add", "-A"});
+  git_in(book, {"commit", "-q", "-m", "start"});
+  git_in(book, {"checkout", "-q", "-b", "other"});
   zenip::testing::write_text(book / "index.md", "# Home\n\nRead [A](a.md) first.\n\nThe other branch says more.\n");
   zenip::testing::write_text(book / "b.md", "# B\n\nAs [A](a.md) says.\n\nB on the other branch.\n");
-  git(book, {"commit", "-q", "-am", "other"});
-  git(book, {"checkout", "-q", "main"});
+  git_in(book, {"commit", "-q", "-am", "other"});
+  git_in(book, {"checkout", "-q", "main"});
 }
 
 TEST(EditNoticesInTheBrowser, ThePagesSayWhatHappenedToTheHumansEdits) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   WebServer server;
   const auto book_folder = server.folder("book");
-  write_book(book_folder);
+  write_repository_book(book_folder);
   const std::string book = server.open(book_folder, "notices");
   auto seen = run_browser_script("edit_notices.mjs", {server.url, book, book_folder.string(),
                                                       (build_folder() / "screenshots").string()});

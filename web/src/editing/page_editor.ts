@@ -10,6 +10,7 @@
 import { call, nextQuestion } from "../api";
 import type { PageView } from "../api";
 import { el } from "../dom";
+import { attachBlockMenu } from "./block_menu";
 import { pickEmbed } from "./embed_picker";
 import { mergeTexts } from "./merge";
 import type { Conflict } from "./merge";
@@ -181,6 +182,7 @@ export function openPageEditor(documentId: string, page: string, source: string,
   );
   const editor: OpenEditor = { document: documentId, page, base: source, asked, conflicts: [], root, text, status, list, onSaved };
   current = editor;
+  attachBlockMenu(editor);
   saveButton.addEventListener("click", () => void save(editor));
   closeButton.addEventListener("click", () => void close(editor));
   text.addEventListener("keydown", (event) => {
