@@ -15,6 +15,7 @@ import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
 import { drawMarks, markOf } from "./marks";
+import { pluginPartLabel } from "../plugins/plugin_block";
 import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
@@ -611,6 +612,13 @@ class Conversations {
           if (spot !== undefined) this.openNew(spot, "", true);
         });
       }
+      // A plugin's parts: a click on one, or the plugin's own `comment`, starts a
+      // conversation on that part.
+      block.addEventListener("zenip-plugin-comment", (event) => {
+        const part = (event as CustomEvent<{ part: string }>).detail.part;
+        const spot = this.spotHere({ type: "block", block: key, part }, `part ${pluginPartLabel(block, part)}`);
+        if (spot !== undefined) this.openNew(spot, "", true);
+      });
       if (kind !== "image") continue;
       for (const image of block.querySelectorAll("img")) {
         framePicture(image, (region) => {

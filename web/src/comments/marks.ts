@@ -4,6 +4,7 @@
 import { el } from "../dom";
 import { diagramParts, sameArrow } from "./diagram_parts";
 import { quoteOffset, wrapText } from "./places";
+import { pluginPartLabel } from "../plugins/plugin_block";
 import type { Anchor, Reference, Thread } from "./threads";
 import { isUnread, threadNumber } from "./threads";
 
@@ -16,7 +17,7 @@ export function clearMarks(article: HTMLElement): void {
     mark.replaceWith(...Array.from(mark.childNodes));
     parent.normalize();
   }
-  for (const node of article.querySelectorAll(".zc-region, .zc-block-badges, .zc-node-number")) node.remove();
+  for (const node of article.querySelectorAll(".zc-region, .zc-block-badges, .zc-node-number, .zc-part-badges, .zc-part-aside")) node.remove();
   for (const node of article.querySelectorAll(".zc-marked")) {
     node.classList.remove("zc-marked", "zc-unread");
     node.removeAttribute("data-threads");
@@ -60,6 +61,40 @@ function markLayer(block: HTMLElement, part: string, thread: Thread): boolean {
   markAttributes(badge, thread);
   layer.after(badge);
   addThreadTo(layer, thread);
+  return true;
+}
+
+// The thread of a part of a plugin's drawing: a badge on the part where the drawing shows
+// it, else a line beside the block naming the part, with the badge.
+function markPluginPart(block: HTMLElement, part: string, thread: Thread): boolean {
+  if (block.dataset["plugin"] === undefined) return false;
+  const drawn = Array.from(block.querySelectorAll<HTMLElement>(".plugin-host [data-zenip-part]")).find(
+    (node) => node.dataset["zenipPart"] === part,
+  );
+  const badge = el("span", { class: "zc-badge" });
+  markAttributes(badge, thread);
+  if (drawn !== undefined) {
+    let badges = drawn.querySelector<HTMLElement>(":scope > .zc-part-badges");
+    if (badges === null) {
+      badges = el("span", { class: "zc-part-badges" });
+      drawn.append(badges);
+    }
+    badges.append(badge);
+    addThreadTo(drawn, thread);
+    return true;
+  }
+  let aside = block.querySelector<HTMLElement>(":scope > .zc-part-aside");
+  if (aside === null) {
+    aside = el("ul", { class: "zc-part-aside", "aria-label": "Conversations on parts the drawing does not show" });
+    block.append(aside);
+  }
+  let row = Array.from(aside.children).find((item) => item.getAttribute("data-part") === part);
+  if (row === undefined) {
+    row = el("li", { class: "zc-part-missing", "data-part": part }, el("span", { class: "zc-part-label" }, pluginPartLabel(block, part)));
+    aside.append(row);
+  }
+  row.append(badge);
+  addThreadTo(block, thread);
   return true;
 }
 
@@ -161,6 +196,7 @@ function markReference(article: HTMLElement, diagrams: Map<string, string>, ref:
     if (blockAnchor.quote !== undefined && markWords(block, blockAnchor, thread)) return true;
     if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread)) return true;
     if (blockAnchor.part !== undefined && markLayer(block, blockAnchor.part, thread)) return true;
+    if (blockAnchor.part !== undefined && markPluginPart(block, blockAnchor.part, thread)) return true;
     blockBadge(block, thread);
     return true;
   }

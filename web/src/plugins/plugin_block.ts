@@ -106,21 +106,60 @@ function pluginApi(node: HTMLElement, key: string): PluginApi {
   return {
     comment: (part) =>
       node.dispatchEvent(new CustomEvent("zenip-plugin-comment", { bubbles: true, detail: { block: key, part } })),
-    number: () => undefined,
+    // A thread is numbered on the page by its id's digits (c12 is 12).
+    number: (comment) => (/^c\d+$/.test(comment) ? Number(comment.slice(1)) : undefined),
   };
+}
+
+// The labels of the parts each plugin block has, by the block's node: the place of a
+// conversation on a part is named by them, also where the drawing does not show it.
+const partLabels = new WeakMap<HTMLElement, Map<string, string>>();
+
+export function pluginPartLabel(block: HTMLElement, part: string): string {
+  return partLabels.get(block)?.get(part) ?? part;
+}
+
+// Everything carrying `data-zenip-part` in the drawing can be commented on: it takes the
+// keyboard and a click, whenever the plugin draws it (also after its own redraws).
+function partsClickable(host: HTMLElement, node: HTMLElement, api: PluginApi): void {
+  const mark = (): void => {
+    for (const part of host.querySelectorAll<HTMLElement>("[data-zenip-part]")) {
+      if (part.hasAttribute("tabindex")) continue;
+      part.setAttribute("tabindex", "0");
+      part.setAttribute("role", "button");
+      part.setAttribute("aria-label", `Comment on ${pluginPartLabel(node, part.dataset["zenipPart"] ?? "")}`);
+    }
+  };
+  const partOf = (target: EventTarget | null): HTMLElement | undefined => {
+    if (!(target instanceof Element) || target.closest("[data-thread]") !== null) return undefined;
+    const part = target.closest<HTMLElement>("[data-zenip-part]");
+    return part !== null && host.contains(part) ? part : undefined;
+  };
+  host.addEventListener("click", (event) => {
+    const part = partOf(event.target);
+    if (part !== undefined) api.comment(part.dataset["zenipPart"] ?? "");
+  });
+  host.addEventListener("keydown", (event) => {
+    const part = partOf(event.target);
+    if (event.key !== "Enter" || part === undefined || part !== event.target) return;
+    event.preventDefault();
+    api.comment(part.dataset["zenipPart"] ?? "");
+  });
+  mark();
+  new MutationObserver(mark).observe(host, { childList: true, subtree: true });
 }
 
 async function mountBrowserHalf(
   host: HTMLElement,
-  node: HTMLElement,
   plugin: PluginRender,
   url: string,
   page: PluginPage,
   key: string,
+  api: PluginApi,
 ): Promise<void> {
   try {
     const module = (await import(/* @vite-ignore */ url)) as BrowserHalf;
-    module.mount(host, { ...plugin, page: page.id, key }, pluginApi(node, key));
+    module.mount(host, { ...plugin, page: page.id, key }, api);
   } catch (error) {
     host.replaceChildren(failure(plugin, `the plugin \`${plugin.plugin}\` could not be drawn: ${(error as Error).message}`));
   }
@@ -143,11 +182,14 @@ export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: P
   const host = el("div", { class: "plugin-host" });
   if (plugin.html !== undefined) host.append(cleanPluginHtml(plugin.html));
   node.append(host);
+  partLabels.set(node, new Map((plugin.parts ?? []).map((part) => [part.key, part.label])));
+  const api = pluginApi(node, key);
+  partsClickable(host, node, api);
   for (const diagnostic of plugin.diagnostics ?? []) {
     const where = diagnostic.line === undefined ? "" : `line ${diagnostic.line}: `;
     node.append(el("p", { class: `plugin-diagnostic plugin-${diagnostic.severity}` }, where + diagnostic.message));
   }
   later.push(() => keepStyleInside(node, plugin, page, key).catch(() => undefined));
   const url = plugin.module;
-  if (url !== undefined) later.push(() => mountBrowserHalf(host, node, plugin, url, page, key));
+  if (url !== undefined) later.push(() => mountBrowserHalf(host, plugin, url, page, key, api));
 }
