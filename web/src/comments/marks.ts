@@ -67,8 +67,9 @@ function markLayer(block: HTMLElement, part: string, thread: Thread): boolean {
 // The thread of a part of a plugin's drawing: a badge on the part where the drawing shows
 // it, else a line beside the block naming the part, with the badge.
 function markPluginPart(block: HTMLElement, part: string, thread: Thread): boolean {
-  if (block.dataset["plugin"] === undefined) return false;
-  const drawn = Array.from(block.querySelectorAll<HTMLElement>(".plugin-host [data-zenip-part]")).find(
+  // Only a drawing with parts (a plugin's, a card of requests) names them.
+  if (block.dataset["plugin"] === undefined && block.querySelector("[data-zenip-part]") === null) return false;
+  const drawn = Array.from(block.querySelectorAll<HTMLElement>("[data-zenip-part]")).find(
     (node) => node.dataset["zenipPart"] === part,
   );
   const badge = el("span", { class: "zc-badge" });

@@ -5,7 +5,7 @@
 // the block. A block whose book is not trusted yet names the folder and offers to
 // trust it; a block that could not be drawn shows why, with its source.
 import { call } from "../api";
-import type { PageView, PluginRender } from "../api";
+import type { PageView, PluginPart, PluginRender } from "../api";
 import { el } from "../dom";
 import "./plugins.css";
 import { guardedFragment } from "../pictures";
@@ -115,6 +115,10 @@ function pluginApi(node: HTMLElement, key: string): PluginApi {
 // conversation on a part is named by them, also where the drawing does not show it.
 const partLabels = new WeakMap<HTMLElement, Map<string, string>>();
 
+export function setPluginPartLabels(block: HTMLElement, parts: PluginPart[]): void {
+  partLabels.set(block, new Map(parts.map((part) => [part.key, part.label])));
+}
+
 export function pluginPartLabel(block: HTMLElement, part: string): string {
   return partLabels.get(block)?.get(part) ?? part;
 }
@@ -182,7 +186,7 @@ export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: P
   const host = el("div", { class: "plugin-host" });
   if (plugin.html !== undefined) host.append(cleanPluginHtml(plugin.html));
   node.append(host);
-  partLabels.set(node, new Map((plugin.parts ?? []).map((part) => [part.key, part.label])));
+  setPluginPartLabels(node, plugin.parts ?? []);
   const api = pluginApi(node, key);
   partsClickable(host, node, api);
   for (const diagnostic of plugin.diagnostics ?? []) {

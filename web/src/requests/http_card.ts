@@ -6,6 +6,9 @@ import { call } from "../api";
 import type { PluginDiagnostic, PluginPart } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
+import { setPluginPartLabels } from "../plugins/plugin_block";
+import { requestFields, withRequest } from "./request_edit";
+import type { RequestFields } from "./request_edit";
 import "./http_card.css";
 
 export interface HttpPlugin {
@@ -349,16 +352,121 @@ async function loadEnvironments(card: Card, picker: HTMLSelectElement, hint: HTM
   show();
 }
 
-function requestRow(card: Card, request: RequestLine): HTMLElement {
+// The card's text written where it comes from: a `.http` file of the book through
+// `http.write`, a block of a page through `block.update`, each merged with what changed
+// on disk since the card was drawn. Requests in a message are edited in the message.
+function editable(place: Place): boolean {
+  return place.file !== undefined || (place.block !== undefined && place.thread === undefined);
+}
+
+async function writeSource(card: Card, source: string): Promise<string> {
+  const place = card.place;
+  if (place.file !== undefined) {
+    return (await call<{ source: string }>("http.write", { document: place.document, file: place.file, base: card.source, source })).source;
+  }
+  const params = { document: place.document, page: place.page, block: place.block, base: card.source, source };
+  return (await call<{ source: string }>("block.update", params)).source;
+}
+
+// The forms open on the cards, with what the human typed, by "<document> <place> <request>":
+// a card drawn again (its page changed on disk) opens them again as they were.
+const openForms = new Map<string, RequestFields>();
+
+function formKey(card: Card, request: string): string {
+  return `${card.place.document} ${card.name} ${request}`;
+}
+
+function fieldsForm(fields: RequestFields): { node: HTMLElement; read(): RequestFields } {
+  const methods = ["GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"];
+  if (!methods.includes(fields.method)) methods.push(fields.method);
+  const method = el("select", { class: "ui-select http-edit-method", "aria-label": "Method" }, ...methods.map((name) => el("option", { value: name }, name)));
+  method.value = fields.method;
+  const url = el("input", { type: "text", class: "ui-field http-edit-url", "aria-label": "URL", spellcheck: "false" });
+  url.value = fields.url;
+  const headers = el("textarea", { class: "ui-field http-edit-headers", "aria-label": "Headers, one Name: value a line", rows: "3", spellcheck: "false" });
+  headers.value = fields.headers;
+  const body = el("textarea", { class: "ui-field http-edit-body", "aria-label": "Body", rows: "4", spellcheck: "false" });
+  body.value = fields.body;
+  const node = el(
+    "div",
+    { class: "http-edit-fields" },
+    el("div", { class: "http-edit-line" }, method, url),
+    el("label", { class: "http-edit-label" }, "Headers", headers),
+    el("label", { class: "http-edit-label" }, "Body", body),
+  );
+  return { node, read: () => ({ ...fields, method: method.value, url: url.value, headers: headers.value, body: body.value }) };
+}
+
+function openEditor(card: Card, index: number, row: HTMLElement, typed?: RequestFields): void {
+  if (row.querySelector(".http-edit") !== null) return;
+  const fields = typed ?? requestFields(card.source, index);
+  if (fields === undefined) return;
+  const form = fieldsForm(fields);
+  const kept = formKey(card, row.dataset["request"] ?? "");
+  openForms.set(kept, fields);
+  form.node.addEventListener("input", () => openForms.set(kept, form.read()));
+  const save = el("button", { type: "button", class: "ui-button ui-primary http-edit-save" }, "Save");
+  const cancel = el("button", { type: "button", class: "ui-button http-edit-cancel" }, "Cancel");
+  const status = el("span", { class: "http-edit-status", role: "status" });
+  const editor = el("div", { class: "http-edit" }, form.node, el("div", { class: "http-edit-actions" }, save, cancel, status));
+  const done = (): void => {
+    openForms.delete(kept);
+    editor.remove();
+  };
+  cancel.addEventListener("click", done);
+  save.addEventListener("click", () => {
+    const source = withRequest(card.source, index, form.read());
+    if (source === card.source) {
+      done();
+      return;
+    }
+    save.disabled = true;
+    status.textContent = "Saving…";
+    writeSource(card, source).then(
+      (written) => {
+        card.source = written;
+        const line = requestFields(written, index);
+        const shown = row.querySelector(".http-request-head code");
+        if (line !== undefined && shown !== null) shown.textContent = `${line.method} ${line.url}`;
+        done();
+      },
+      (error: unknown) => {
+        save.disabled = false;
+        status.dataset["state"] = "failed";
+        status.textContent = error instanceof Error ? error.message : String(error);
+      },
+    );
+  });
+  row.querySelector(".http-request-head")?.after(editor);
+  if (typed === undefined) form.node.querySelector<HTMLElement>(".http-edit-url")?.focus();
+}
+
+function requestRow(card: Card, request: RequestLine, index: number): HTMLElement {
   const button = el("button", { class: "ui-button http-send" }, "Send");
   button.addEventListener("click", () => void send(card, request.key));
-  return el(
+  // A request is a part of the block a conversation can name.
+  const part = `req-${request.key}`;
+  const comment = el("button", { type: "button", class: "ui-button ui-quiet http-comment", "aria-label": `Comment on ${request.title}` }, "Comment");
+  comment.addEventListener("click", () =>
+    card.node.dispatchEvent(new CustomEvent("zenip-plugin-comment", { bubbles: true, detail: { block: card.place.block, part } })),
+  );
+  const head = el("div", { class: "http-request-head" }, el("span", { class: "http-title" }, request.title), el("code", {}, request.line));
+  const row = el(
     "div",
-    { class: "http-request", "data-request": request.key, id: `req-${request.key}` },
-    el("div", { class: "http-request-head" }, el("span", { class: "http-title" }, request.title), el("code", {}, request.line), button),
+    { class: "http-request", "data-request": request.key, "data-zenip-part": part, id: part },
+    head,
     el("div", { class: "http-progress" }),
     el("div", { class: "http-exchanges" }),
   );
+  if (editable(card.place)) {
+    const edit = el("button", { type: "button", class: "ui-button ui-quiet http-edit-open" }, "Edit");
+    edit.addEventListener("click", () => openEditor(card, index, row));
+    head.append(edit);
+    const typed = openForms.get(formKey(card, request.key));
+    if (typed !== undefined) openEditor(card, index, row, typed);
+  }
+  head.append(comment, button);
+  return row;
 }
 
 // Draws the card into `node` and asks for the kept exchanges, the jar and the environments.
@@ -381,6 +489,7 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
     exchanges: new Map(),
     env: "",
   };
+  setPluginPartLabels(node, card.requests.map((request) => ({ key: `req-${request.key}`, label: request.title })));
   const key = `${place.document} ${card.name}`;
   cards.set(key, [...(cards.get(key) ?? []).filter((c) => c.node.isConnected), card]);
   const picker = el("select", { class: "ui-select http-env" }, el("option", { value: "" }, "no environment"));
@@ -391,7 +500,7 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
   node.replaceChildren(
     el("div", { class: "http-card-head" }, picker, hint, run),
     ...(findings !== undefined ? [findings] : []),
-    ...card.requests.map((request) => requestRow(card, request)),
+    ...card.requests.map((request, index) => requestRow(card, request, index)),
     el("details", { class: "http-cookie-jar" }, el("summary", {}, "cookies"), el("ul", { class: "http-jar" })),
     el("details", { class: "http-globals" }, el("summary", {}, "globals"), el("ul", { class: "http-globals-list" })),
   );
