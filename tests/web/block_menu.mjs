@@ -4,7 +4,7 @@
 // Usage: node block_menu.mjs <web folder> <server url> <book id> <book folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, ready, screenshotBothThemes, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -45,7 +45,7 @@ try {
     await seen.step(`previewed_${width}`, async () => {
       await page.hover('.block-menu-entry[data-fence="cards"]');
       await page.waitForSelector('.block-menu-picture[data-state="drawn"] .cards-mounted .cards-card');
-      await page.screenshot({ path: join(shots, `block_menu-${width}.png`) });
+      await screenshotBothThemes(page, join(shots, `block_menu-${width}`));
       return page.$eval(".block-menu-side", (side) => ({
         usage: side.querySelector(".block-menu-usage").textContent,
         cards: Array.from(side.querySelectorAll("[data-zenip-part]")).map((card) => card.dataset.zenipPart),

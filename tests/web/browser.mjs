@@ -139,3 +139,21 @@ export const rpc = (page, method, params) =>
     },
     [method, params],
   );
+
+// A screenshot in the light and in the dark theme: `<path>.png` and `<path>-dark.png`,
+// each once the page has taken the scheme and its colours have settled; the page is
+// left light.
+export async function screenshotBothThemes(page, path) {
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    // Colours change through transitions: the picture is taken once they have ended.
+    await page.waitForFunction(
+      (wanted) =>
+        document.documentElement.dataset.theme === wanted &&
+        document.getAnimations().every((running) => !(running instanceof CSSTransition) || running.playState !== "running"),
+      scheme,
+    );
+    await page.screenshot({ path: `${path}${scheme === "dark" ? "-dark" : ""}.png` });
+  }
+  await page.emulateMedia({ colorScheme: "light" });
+}

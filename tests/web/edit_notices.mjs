@@ -5,7 +5,7 @@
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, ready, screenshotBothThemes, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -90,7 +90,7 @@ try {
   await everywhere("not_merged_back", async (page, width) => {
     const selector = notice("not-merged-back", "index");
     await page.waitForSelector(selector);
-    await page.screenshot({ path: join(shots, `edit_notices-${width}.png`) });
+    await screenshotBothThemes(page, join(shots, `edit_notices-${width}`));
     const [text] = await shown(page, selector);
     return { clean: git("status", "--porcelain") === "", shown: text, places: await places(page, selector) };
   });

@@ -5,7 +5,7 @@
 // Usage: node http_edit.mjs <web folder> <server url> <book id> <book folder> <target url> <screenshot folder>
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+import { Observations, launch, ready, screenshotBothThemes, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder, target, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -37,7 +37,7 @@ try {
       await page.fill(`${greet} .http-edit-url`, `${target}/echo-${width}`);
       await page.fill(`${greet} .http-edit-headers`, `Accept: text/plain\nX-Width: ${width}`);
       await page.fill(`${greet} .http-edit-body`, `{"width": ${width}}`);
-      if (width === 390) await page.screenshot({ path: join(shots, `http_edit-form-${width}.png`), fullPage: true });
+      if (width === 390) await screenshotBothThemes(page, join(shots, `http_edit-form-${width}`));
       await page.click(`${greet} .http-edit-save`);
       await until(() => read(`${key}.md`).includes("POST"), "the edited request in the page");
       return { fields, block: fence(read(`${key}.md`)) };
@@ -66,7 +66,7 @@ try {
       const thread = threads.find((candidate) => candidate.body === `Why POST at ${width}?`);
       if (width < 860) await page.click(".zc-close");
       await page.locator(greet).scrollIntoViewIfNeeded();
-      await page.screenshot({ path: join(shots, `http_edit-${width}.png`) });
+      await screenshotBothThemes(page, join(shots, `http_edit-${width}`));
       return {
         heading,
         part: thread.refs[0].anchor.part,
