@@ -68,6 +68,19 @@ try {
       }));
     });
 
+    await seen.step(`in_code_${width}`, async () => {
+      // A "/" on an empty line inside the fence begins a path: no menu.
+      await text.press("End");
+      await text.press("Enter");
+      await text.type("/");
+      // The menu opens from an answer already at hand: a frame and a task after the key, it would stand.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
+      const menu = (await page.$(".block-menu")) !== null;
+      await text.press("Backspace");
+      await text.press("Backspace");
+      return menu;
+    });
+
     await seen.step(`saved_${width}`, async () => {
       await text.press("Control+s");
       await page.waitForSelector('.page-editor-status[data-state="saved"]');

@@ -61,6 +61,7 @@ TEST(BlockMenuInTheBrowser, SlashOffersBlocksWithThePluginsPreviewAndInsertsTheC
     cases.push_back({"narrowed_" + w, R"j(["Cards"])j"});
     cases.push_back({"inserted_" + w,
                      R"j({"menu":false,"text":"# Cards\n\nThe parts.\n\n```cards\nengine: one task\nrenderer: draws\n```","caret_line":"engine: one task"})j"});
+    cases.push_back({"in_code_" + w, "false"});
     cases.push_back({"saved_" + w, R"j({"drawn":["engine","renderer"]})j"});
   }
   expect_steps(seen, cases);

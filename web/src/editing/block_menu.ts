@@ -90,6 +90,14 @@ export function pluginEntries(plugins: ListedPlugin[]): MenuEntry[] {
   return entries;
 }
 
+// Whether the line starting at `start` stands inside a fenced code block, where a "/"
+// begins a path, not a block.
+function insideFence(text: string, start: number): boolean {
+  let open = false;
+  for (const line of text.slice(0, start).split("\n")) if (/^\s*(```|~~~)/.test(line)) open = !open;
+  return open;
+}
+
 // The "/" line at the caret and the words typed after it; none when the caret is elsewhere.
 export function slashLine(text: string, caret: number): { start: number; end: number; filter: string } | undefined {
   const start = text.lastIndexOf("\n", caret - 1) + 1;
@@ -97,7 +105,7 @@ export function slashLine(text: string, caret: number): { start: number; end: nu
   const end = next === -1 ? text.length : next;
   if (caret !== end) return undefined;
   const typed = /^\/([\p{L}\p{N} _-]*)$/u.exec(text.slice(start, end));
-  if (typed === null) return undefined;
+  if (typed === null || insideFence(text, start)) return undefined;
   return { start, end, filter: (typed[1] ?? "").trim().toLowerCase() };
 }
 
