@@ -465,7 +465,9 @@ function requestRow(card: Card, request: RequestLine, index: number): HTMLElemen
     const typed = openForms.get(formKey(card, request.key));
     if (typed !== undefined) openEditor(card, index, row, typed);
   }
-  head.append(comment, button);
+  // Requests in a message are the message's to talk about; a page's are parts of its block.
+  if (card.place.thread === undefined) head.append(comment);
+  head.append(button);
   return row;
 }
 
