@@ -782,7 +782,8 @@ interface Place {
 function placeNode(shown: ShownPage, place: Place): HTMLElement | undefined {
   const key = place.block ?? (place.diagram === undefined ? undefined : shown.diagrams.get(place.diagram));
   if (key === undefined) return undefined;
-  return Array.from(shown.article.querySelectorAll<HTMLElement>("[data-block]")).find((node) => node.dataset["block"] === key);
+  const blocks = Array.from(shown.article.querySelectorAll<HTMLElement>("[data-block]"));
+  return blocks.find((node) => node.dataset["block"] === key) ?? blocks.find((node) => node.dataset["blockId"] === key);
 }
 
 // Moving a node that holds the focus would lose it: a slot is only refilled when its

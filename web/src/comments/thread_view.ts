@@ -20,6 +20,7 @@ import type { ConversationNumbers } from "./number_links";
 import type { ConversationStatus } from "./statuses";
 import type { StatusButton } from "./statuses";
 import { statusLine } from "./statuses";
+import { statusRun } from "./status_run";
 import { listeners } from "./listeners";
 import { call } from "../api";
 import { permissionSlot } from "../permissions/index";
@@ -175,7 +176,7 @@ export class ThreadView {
     const drawn = JSON.stringify([status ?? null, listeners()]);
     if (drawn !== this.drawn.status) {
       this.drawn.status = drawn;
-      const line = statusLine(status, (action) => this.press(action));
+      const line = statusLine(status, (action) => this.press(action), () => statusRun(this.thread.document_id, this.thread.id));
       if (line === null) this.standing.replaceChildren();
       else this.standing.replaceChildren(line);
     }

@@ -79,6 +79,8 @@ function blockNode(
   marks: MarkNumbers,
 ): HTMLElement {
   const node = el("div", { class: `block block-${block.kind}`, "data-block": block.key });
+  // A block's own id (a questions block's `id: plan`) names it too, as waits do.
+  if (block.id !== undefined) node.dataset["blockId"] = block.id;
   const plugin = block.plugin;
   if (plugin?.plugin === "questions" && plugin.lang === "questions" && plugin.data !== undefined && plugin.data !== null) {
     node.append(
