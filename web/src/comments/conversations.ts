@@ -15,6 +15,7 @@ import { Composer } from "./composer";
 import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
 import { drawMarks, markOf } from "./marks";
+import type { GonePlaces } from "./marks";
 import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
@@ -90,6 +91,8 @@ class Conversations {
   private scrollPending: string | undefined;
   // A block to bring into view once its page is drawn.
   private placePending: Place | undefined;
+  // What the page's threads were about where their places are gone from it.
+  private gone: GonePlaces = new Map();
   // How many times a thread was opened: a conversation being started opens itself when
   // the server answers only if the human opened none meanwhile.
   private openings = 0;
@@ -430,7 +433,8 @@ class Conversations {
   private drawMarks(): void {
     const shown = this.shown;
     if (shown === undefined) return;
-    drawMarks(shown.article, shown.view.id, shown.diagrams, this.pageThreads());
+    const texts = new Map(shown.view.blocks.map((block) => [block.key, block.text]));
+    this.gone = drawMarks(shown.article, shown.view.id, { diagrams: shown.diagrams, texts }, this.pageThreads());
   }
 
   private drawPanel(): void {
@@ -467,6 +471,7 @@ class Conversations {
       this.views.set(thread.id, view);
     } else view.update(thread);
     view.setStatus(this.statuses?.get(thread.id));
+    view.setGone(this.gone.get(thread.id) ?? []);
     return view.root;
   }
 

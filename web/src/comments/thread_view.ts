@@ -21,6 +21,7 @@ import type { ConversationStatus } from "./statuses";
 import type { StatusButton } from "./statuses";
 import { statusLine } from "./statuses";
 import { statusRun } from "./status_run";
+import { gonePlacesNode } from "./gone_places";
 import { listeners } from "./listeners";
 import { call } from "../api";
 import { permissionSlot } from "../permissions/index";
@@ -76,6 +77,8 @@ export class ThreadView {
   private readonly status = el("p", { class: "zc-status", role: "status" });
   // Where the conversation stands, under its heading; empty while statuses are off.
   private readonly standing = el("div", { class: "zc-standing" });
+  // What the thread was about where its place is gone from the page.
+  private readonly gonePlaces = el("div", { class: "zc-gone-slot" });
   private statusShown = false;
   private readonly body: HTMLElement;
   private composer: Composer | undefined;
@@ -83,7 +86,7 @@ export class ThreadView {
   private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
   // What each part was last drawn from.
-  private readonly drawn = { heading: "", messages: "", tools: "", about: "", status: "" };
+  private readonly drawn = { heading: "", messages: "", tools: "", about: "", status: "", gone: "[]" };
 
   constructor(
     thread: Thread,
@@ -99,6 +102,7 @@ export class ThreadView {
       "section",
       { class: "zc-thread", "data-thread": thread.id },
       this.heading,
+      this.gonePlaces,
       this.standing,
       permissionSlot(thread.id),
       this.body,
@@ -166,6 +170,15 @@ export class ThreadView {
     }
     this.drawSuggestions();
     if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
+  }
+
+  setGone(words: readonly string[]): void {
+    const drawn = JSON.stringify(words);
+    if (drawn === this.drawn.gone) return;
+    this.drawn.gone = drawn;
+    const node = gonePlacesNode(words);
+    if (node === null) this.gonePlaces.replaceChildren();
+    else this.gonePlaces.replaceChildren(node);
   }
 
   // The thread's status line; none hides it (statuses off, or nothing to say).
