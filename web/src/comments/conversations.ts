@@ -16,6 +16,8 @@ import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
 import { drawMarks, markOf } from "./marks";
 import type { GonePlaces } from "./marks";
+import { decorateMedia, playMoment } from "./media_moments";
+import type { Moment } from "./media_moments";
 import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
@@ -91,6 +93,8 @@ class Conversations {
   private scrollPending: string | undefined;
   // A block to bring into view once its page is drawn.
   private placePending: Place | undefined;
+  // A moment of a recording to play once its page is shown.
+  private momentPending: Moment | undefined;
   // What the page's threads were about where their places are gone from it.
   private gone: GonePlaces = new Map();
   // How many times a thread was opened: a conversation being started opens itself when
@@ -174,6 +178,11 @@ class Conversations {
         if (place?.page === view.id) {
           this.placePending = undefined;
           placeNode(shown, place)?.scrollIntoView({ block: "center" });
+        }
+        const moment = this.momentPending;
+        if (moment?.page === view.id) {
+          this.momentPending = undefined;
+          playMoment(shown.article, moment);
         }
       });
     });
@@ -295,6 +304,18 @@ class Conversations {
     }
     this.placePending = place;
     navigate(`/d/${encodeURIComponent(shown.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`);
+  }
+
+  // Plays a recording of the document from a moment, going to its page first.
+  playMoment(moment: Moment): void {
+    const shown = this.shown;
+    if (shown === undefined) return;
+    if (shown.view.id === moment.page) {
+      playMoment(shown.article, moment);
+      return;
+    }
+    this.momentPending = moment;
+    navigate(`/d/${encodeURIComponent(shown.document)}/p/${moment.page.split("/").map(encodeURIComponent).join("/")}`);
   }
 
   nameOf(id: string): string | undefined {
@@ -467,6 +488,7 @@ class Conversations {
         pages: () => this.pages,
         isFavorite: (id) => this.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
+        playMoment: (moment) => this.playMoment(moment),
       });
       this.views.set(thread.id, view);
     } else view.update(thread);
@@ -613,6 +635,12 @@ class Conversations {
         layer.addEventListener("click", () => {
           const part = layer.dataset["part"] ?? "";
           const spot = this.spotHere({ type: "block", block: key, part }, `layer ${layer.textContent}`);
+          if (spot !== undefined) this.openNew(spot, "", true);
+        });
+      }
+      if (kind === "audio" || kind === "video") {
+        decorateMedia(block, (start, label) => {
+          const spot = this.spotHere({ type: "block", block: key, time: { start } }, label);
           if (spot !== undefined) this.openNew(spot, "", true);
         });
       }
