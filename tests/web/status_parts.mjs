@@ -22,12 +22,19 @@ const textIs = (page, selector, text) =>
   page.waitForFunction(([selector, text]) => document.querySelector(selector)?.textContent === text, [selector, text], {
     timeout: 30000,
   });
-const startsWith = (page, selector, text) =>
-  page.waitForFunction(
-    ([selector, text]) => document.querySelector(selector)?.textContent?.startsWith(text) === true,
-    [selector, text],
-    { timeout: 30000 },
-  );
+// Waits for a text that begins so and answers it, read in the same look: the line may
+// move on right after.
+const startsWith = async (page, selector, text) =>
+  (
+    await page.waitForFunction(
+      ([selector, text]) => {
+        const shown = document.querySelector(selector)?.textContent;
+        return shown?.startsWith(text) === true ? shown : false;
+      },
+      [selector, text],
+      { timeout: 30000 },
+    )
+  ).jsonValue();
 const fits = async (page, selector, width) => {
   const box = await page.$eval(selector, (node) => node.getBoundingClientRect().toJSON());
   return box.left >= 0 && box.right <= width + 0.5;
@@ -56,7 +63,11 @@ try {
       const thread = await ask(page, `Run the tests at ${width}`, openPanel);
       cli("comment", "reply", thread, "Running them", "--working");
       const go = join(scratch, `go-${width}`);
-      const script = `echo '::progress 1/2 first'; while [ ! -f '${go}' ]; do sleep 0.05; done; echo '::progress 2/2 second'`;
+      const done = join(scratch, `done-${width}`);
+      // Each step stands until the test lets the run go on.
+      const script =
+        `echo '::progress 1/2 first'; while [ ! -f '${go}' ]; do sleep 0.05; done; echo '::progress 2/2 second'; ` +
+        `while [ ! -f '${done}' ]; do sleep 0.05; done`;
       const runner = spawn(zenip, ["progress", "run", `e2e${width}`, "--thread", thread, "--title", `End to end ${width}`, "--", "sh", "-c", script], {
         env,
         stdio: "ignore",
@@ -65,8 +76,9 @@ try {
       const ended = new Promise((done) => runner.on("close", done));
       const view = `.zc-thread[data-thread="${thread}"]`;
       const run = `${view} .zc-status-row .zc-status-run .progress-run`;
+      let first;
       try {
-        await startsWith(page, `${run} .progress-counts`, "1 passed");
+        first = await startsWith(page, `${run} .progress-counts`, "1 passed");
       } catch {
         const status = (await rpc(page, "document.get", { target: book })).statuses?.[thread];
         const row = await page.evaluate((selector) => document.querySelector(selector)?.outerHTML ?? "no row", `${view} .zc-status-row`);
@@ -78,12 +90,12 @@ try {
       const drawn = {
         line: await page.textContent(`${view} .zc-status-line`),
         title: await page.textContent(`${run} .progress-title`),
-        first: await page.textContent(`${run} .progress-counts`),
+        first,
         fits: await fits(page, run, width),
       };
       writeFileSync(go, "");
-      await startsWith(page, `${run} .progress-counts`, "2 passed");
-      const second = await page.textContent(`${run} .progress-counts`);
+      const second = await startsWith(page, `${run} .progress-counts`, "2 passed");
+      writeFileSync(done, "");
       await ended;
       // Once it ended the status is about the agent again, without a run.
       await page.waitForSelector(`${view} .zc-status-run`, { state: "detached", timeout: 30000 });

@@ -17,6 +17,7 @@ import { uploadMarkedCopy } from "./marked";
 import { drawMarks, markOf } from "./marks";
 import type { GonePlaces } from "./marks";
 import { decorateMedia, playMoment } from "./media_moments";
+import { runMovesStatus } from "./status_run";
 import type { Moment } from "./media_moments";
 import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
@@ -203,6 +204,10 @@ class Conversations {
     if (list === undefined) return;
     if (event.kind === "statuses_changed") {
       if (event.document_id === list.document) void this.load(list);
+      return;
+    }
+    if (runMovesStatus(event, this.statuses, list.threads)) {
+      void this.load(list);
       return;
     }
     // The document's favourites (a thread's star) come with the document.
