@@ -5,11 +5,13 @@
 // conversation's place is gone, and the thread (still listed) says what it was about
 // instead of marking the paragraph that now bears its key; the second's mark follows its
 // paragraph to where it went.
-// Usage: node gone_places.mjs <web folder> <server url> <book id> <page file>
-import { writeFileSync } from "node:fs";
+// Usage: node gone_places.mjs <web folder> <server url> <book id> <page file> <screenshot folder>
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { Observations, drawnAfterChange, eventCursor, launch, ready, rpc, traceChannel } from "./browser.mjs";
 
-const [webFolder, url, book, file] = process.argv.slice(2);
+const [webFolder, url, book, file, shots] = process.argv.slice(2);
+mkdirSync(shots, { recursive: true });
 const seen = new Observations();
 const browser = await launch(webFolder);
 const markedBlocks = (page, thread) =>
@@ -59,6 +61,7 @@ try {
       const gone = `.zc-thread[data-thread="${words}"] .zc-gone-place`;
       await shown.waitForSelector(gone, { timeout: 30000 });
       const box = await shown.$eval(`.zc-thread[data-thread="${words}"]`, (node) => node.getBoundingClientRect().toJSON());
+      await shown.screenshot({ path: join(shots, `gone-place-${width}.png`) });
       return {
         listed: await shown.$$eval(".zc-thread", (nodes) => nodes.map((node) => node.dataset.thread)),
         gone: await shown.textContent(gone),

@@ -23,7 +23,7 @@ TEST(GonePlacesInTheBrowser, AThreadWhoseBlockWentAwaySaysWhatItWasAbout) {
                              "The third paragraph moves down.\n");
   const std::string book = server.open(book_folder, "fixture");
 
-  auto seen = run_browser_script("gone_places.mjs", {server.url, book, file.string()});
+  auto seen = run_browser_script("gone_places.mjs", {server.url, book, file.string(), (build_folder() / "screenshots").string()});
   std::vector<StepSeen> expected = {
       {"before", R"j({"words":["The second paragraph goes away."],"whole":["The third paragraph moves down."]})j"}};
   for (const std::string width : {"1400", "900", "390"}) {

@@ -37,7 +37,8 @@ try {
       const stored = (await rpc(page, "document.get", { target: book })).comments.find((thread) => thread.body === `What is said at ${label}?`);
       await page.screenshot({ path: join(shots, `media-moment-${width}.png`) });
       const box = await page.$eval(".zc-thread .zc-moment", (node) => node.closest(".zc-thread").getBoundingClientRect().toJSON());
-      return { mentions_the_moment: heading.includes(label), anchor: stored?.refs?.[0]?.anchor, fits: box.left >= 0 && box.right <= width + 0.5 };
+      const chip = await page.textContent(".zc-thread.zc-open .zc-ref");
+      return { mentions_the_moment: heading.includes(label), anchor: stored?.refs?.[0]?.anchor, chip: chip?.includes(`the moment ${label}`), fits: box.left >= 0 && box.right <= width + 0.5 };
     });
 
     await seen.step(`played_${width}`, async () => {

@@ -50,7 +50,7 @@ TEST(MediaMomentsInTheBrowser, CommentAtAMomentAndPlayIt) {
   std::vector<StepSeen> expected;
   for (const auto& [width, start] : std::vector<std::pair<std::string, std::string>>{{"1400", "1.5"}, {"900", "2.3"}, {"390", "0.7"}}) {
     expected.push_back({"commented_" + width, R"j({"mentions_the_moment":true,"anchor":{"type":"block","block":"listen/2","time":{"start":)j" +
-                                                  start + R"j(}},"fits":true})j"});
+                                                  start + R"j(}},"chip":true,"fits":true})j"});
     expected.push_back({"played_" + width, R"j({"playing":true,"from_the_moment":true})j"});
   }
   expect_steps(seen, expected);
