@@ -61,10 +61,15 @@ std::string exec_program(const std::vector<std::string>& exec) {
   return file_name(*word);
 }
 
+// Whether a process of this name is the application: its program, or the server a
+// program of that name hands its windows to (GNOME Terminal's gnome-terminal-server);
+// either as Linux cuts the name.
 bool starts_program(const DesktopApp& app, std::string_view comm) {
   const std::string name = file_name(comm);
-  if (name == app.program) return true;
-  return name.size() == comm_length && app.program.starts_with(name);
+  for (const std::string& own : {app.program, app.program + "-server"}) {
+    if (name == own || (name.size() == comm_length && own.starts_with(name))) return true;
+  }
+  return false;
 }
 
 const DesktopApp* app_of(const std::vector<DesktopApp>& apps, std::string_view comm) {

@@ -44,6 +44,7 @@ struct Desktop {
     write_text(system / "vendor" / "long.desktop",
                "[Desktop Entry]\nName=Long Terminal\nExec=env GDK_BACKEND=x11 long-terminal-emulator\n");
     write_text(system / "other.desktop", "[Actions]\nName=Other\nExec=other\n");
+    write_text(system / "org.gnome.Terminal.desktop", "[Desktop Entry]\nName=Terminal\nExec=gnome-terminal --window\n");
   }
 };
 
@@ -62,6 +63,7 @@ TEST(TerminalApp, DesktopEntriesNameTheApplicationsTheyStart) {
   // The user's entry of one id hides the system's; terminal programs, hidden entries,
   // shell command lines and entries without a desktop group are no applications.
   EXPECT_EQ(shown, (std::vector<std::string>{"my-term=My Own Term@org.example.MyTerm.desktop",
+                                              "gnome-terminal=Terminal@org.gnome.Terminal.desktop",
                                               "long-terminal-emulator=Long Terminal@long.desktop"}));
 }
 
@@ -84,6 +86,11 @@ TEST(TerminalApp, WalksUpFromHerdrToTheFirstDesktopApplication) {
   ASSERT_TRUE(long_one);
   EXPECT_EQ(long_one->terminal, "Long Terminal");
   EXPECT_FALSE(terminal_app_in(parse_ps_output("1 0 ? systemd\n20 1 ? long-term\n21 20 pts/1 herdr\n"), "herdr", apps));
+  // GNOME Terminal's windows belong to its server process, whose name ps cuts.
+  auto gnome = terminal_app_in(parse_ps_output("1 0 ? systemd\n30 1 ? gnome-terminal-\n31 30 pts/2 bash\n32 31 pts/2 herdr\n"),
+                               "herdr", apps);
+  ASSERT_TRUE(gnome);
+  EXPECT_EQ(gnome->terminal, "Terminal");
   // Twelve parents are looked at, not a thirteenth.
   auto chain = [](int levels) {
     std::string text = "100 1 ? /usr/bin/my-term\n";
