@@ -191,6 +191,12 @@ std::optional<stdfs::path> find_linux_editor(const LinuxEditor& editor) {
   return std::nullopt;
 }
 
+std::vector<stdfs::path> application_folders() {
+  std::vector<stdfs::path> folders;
+  for (const auto& folder : data_folders()) folders.push_back(folder / "applications");
+  return folders;
+}
+
 bool is_desktop_entry(const stdfs::path& path) { return path.extension() == ".desktop" && is_file(path); }
 
 std::optional<DesktopEntry> read_desktop_entry(const stdfs::path& file) {
@@ -212,6 +218,9 @@ std::optional<DesktopEntry> read_desktop_entry(const stdfs::path& file) {
     if (!in_main_group) continue;
     if (line.starts_with("Exec=")) entry.exec = exec_words(line.substr(5));
     if (line.starts_with("Icon=")) entry.icon = std::string(text::trim_ascii(line.substr(5)));
+    if (line.starts_with("Name=")) entry.name = std::string(text::trim_ascii(line.substr(5)));
+    if (line.starts_with("Terminal=")) entry.terminal = text::trim_ascii(line.substr(9)) == "true";
+    if (line.starts_with("Hidden=")) entry.hidden = text::trim_ascii(line.substr(7)) == "true";
   }
   if (entry.exec.empty()) return std::nullopt;
   return entry;

@@ -37,11 +37,18 @@ std::optional<std::filesystem::path> find_linux_editor(const LinuxEditor& editor
 struct DesktopEntry {
   std::vector<std::string> exec;  // Exec= split into words, field codes (%f, %U, ...) dropped
   std::optional<std::string> icon;
+  std::string name;       // Name= as written, not one of its translations
+  bool terminal = false;  // Terminal=true: it runs inside a terminal, it is none itself
+  bool hidden = false;    // Hidden=true: the entry counts as deleted
 };
 // The `[Desktop Entry]` group of a `.desktop` file; nothing when it cannot be read or
 // has no Exec.
 std::optional<DesktopEntry> read_desktop_entry(const std::filesystem::path& file);
 bool is_desktop_entry(const std::filesystem::path& path);
+// The applications folders in the order an entry of one name is looked for: that of
+// XDG_DATA_HOME (else ~/.local/share), then those of XDG_DATA_DIRS (else /usr/local/share
+// and /usr/share).
+std::vector<std::filesystem::path> application_folders();
 
 // The program words that start an installed editor `app` (a program, or a desktop
 // entry's Exec); nothing when neither.

@@ -181,6 +181,8 @@ export interface Block {
   html?: string;
   text: string;
   diagram?: string;
+  // A video's poster frame, when the book has one beside it.
+  poster?: string;
   plugin?: PluginRender;
 }
 

@@ -94,16 +94,20 @@ TEST_F(HerdrStatus, RevealFocusesTheAgentsPane) {
 TEST_F(HerdrStatus, RevealKeepsTheTerminalApplicationFound) {
   zenip::testing::ScopedEnv desktop("ZENIP_NO_DESKTOP", nullptr);
   const auto ps = scenario_dir() / "bin" / "ps";
-  zenip::testing::write_text(ps, "#!/bin/sh\nprintf '%s\\n' '1 0 ?? /sbin/launchd' "
-                                 "'10 1 ?? /Applications/My Term.app/Contents/MacOS/myterm' '11 10 ttys001 -zsh' "
-                                 "'12 11 ttys001 /opt/herdr/herdr'\n");
+  zenip::testing::write_text(ps, "#!/bin/sh\nprintf '%s\\n' '1 0 ? systemd' '10 1 ? my-term' '11 10 pts/0 -bash' "
+                                 "'12 11 pts/0 herdr'\n");
   std::filesystem::permissions(ps, std::filesystem::perms::owner_all);
   zenip::testing::ScopedEnv path("PATH", ps.parent_path().string() + ":" + std::getenv("PATH"));
+  const auto data = scenario_dir() / "data";
+  const auto entry = data / "applications" / "org.example.MyTerm.desktop";
+  zenip::testing::write_text(entry, "[Desktop Entry]\nType=Application\nName=My Term\nExec=/usr/bin/my-term\n");
+  zenip::testing::ScopedEnv data_home("XDG_DATA_HOME", data.string());
+  zenip::testing::ScopedEnv data_dirs("XDG_DATA_DIRS", (scenario_dir() / "none").string());
   attach("w1:p1");
   EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
             R"({"focused":true,"terminal":"My Term","raised":false})");
   EXPECT_EQ(named(session(), "agent")->agent.terminal, "My Term");
-  EXPECT_EQ(named(session(), "agent")->agent.terminal_bundle, "/Applications/My Term.app");
+  EXPECT_EQ(named(session(), "agent")->agent.terminal_bundle, entry);
 }
 
 TEST_F(HerdrStatus, ForwardTypesTheLineAndSaysItWasDelivered) {

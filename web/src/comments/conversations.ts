@@ -16,6 +16,10 @@ import { loadNewDraft, saveNewDraft } from "./drafts";
 import { uploadMarkedCopy } from "./marked";
 import { drawMarks, markOf } from "./marks";
 import { pluginPartLabel } from "../plugins/plugin_block";
+import type { GonePlaces } from "./marks";
+import { decorateMedia, playMoment } from "./media_moments";
+import { runMovesStatus } from "./status_run";
+import type { Moment } from "./media_moments";
 import { framePicture } from "./picture_frame";
 import { arrowLabel, diagramParts } from "./diagram_parts";
 import { blockOf, wordsOfSelection } from "./places";
@@ -91,6 +95,10 @@ class Conversations {
   private scrollPending: string | undefined;
   // A block to bring into view once its page is drawn.
   private placePending: Place | undefined;
+  // A moment of a recording to play once its page is shown.
+  private momentPending: Moment | undefined;
+  // What the page's threads were about where their places are gone from it.
+  private gone: GonePlaces = new Map();
   // How many times a thread was opened: a conversation being started opens itself when
   // the server answers only if the human opened none meanwhile.
   private openings = 0;
@@ -173,6 +181,11 @@ class Conversations {
           this.placePending = undefined;
           placeNode(shown, place)?.scrollIntoView({ block: "center" });
         }
+        const moment = this.momentPending;
+        if (moment?.page === view.id) {
+          this.momentPending = undefined;
+          playMoment(shown.article, moment);
+        }
       });
     });
   }
@@ -192,6 +205,10 @@ class Conversations {
     if (list === undefined) return;
     if (event.kind === "statuses_changed") {
       if (event.document_id === list.document) void this.load(list);
+      return;
+    }
+    if (runMovesStatus(event, this.statuses, list.threads)) {
+      void this.load(list);
       return;
     }
     // The document's favourites (a thread's star) come with the document.
@@ -293,6 +310,18 @@ class Conversations {
     }
     this.placePending = place;
     navigate(`/d/${encodeURIComponent(shown.document)}/p/${page.split("/").map(encodeURIComponent).join("/")}`);
+  }
+
+  // Plays a recording of the document from a moment, going to its page first.
+  playMoment(moment: Moment): void {
+    const shown = this.shown;
+    if (shown === undefined) return;
+    if (shown.view.id === moment.page) {
+      playMoment(shown.article, moment);
+      return;
+    }
+    this.momentPending = moment;
+    navigate(`/d/${encodeURIComponent(shown.document)}/p/${moment.page.split("/").map(encodeURIComponent).join("/")}`);
   }
 
   nameOf(id: string): string | undefined {
@@ -431,7 +460,8 @@ class Conversations {
   private drawMarks(): void {
     const shown = this.shown;
     if (shown === undefined) return;
-    drawMarks(shown.article, shown.view.id, shown.diagrams, this.pageThreads());
+    const texts = new Map(shown.view.blocks.map((block) => [block.key, block.text]));
+    this.gone = drawMarks(shown.article, shown.view.id, { diagrams: shown.diagrams, texts }, this.pageThreads());
   }
 
   private drawPanel(): void {
@@ -464,10 +494,12 @@ class Conversations {
         pages: () => this.pages,
         isFavorite: (id) => this.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
+        playMoment: (moment) => this.playMoment(moment),
       });
       this.views.set(thread.id, view);
     } else view.update(thread);
     view.setStatus(this.statuses?.get(thread.id));
+    view.setGone(this.gone.get(thread.id) ?? []);
     return view.root;
   }
 
@@ -619,6 +651,12 @@ class Conversations {
         const spot = this.spotHere({ type: "block", block: key, part }, `part ${pluginPartLabel(block, part)}`);
         if (spot !== undefined) this.openNew(spot, "", true);
       });
+      if (kind === "audio" || kind === "video") {
+        decorateMedia(block, (start, label) => {
+          const spot = this.spotHere({ type: "block", block: key, time: { start } }, label);
+          if (spot !== undefined) this.openNew(spot, "", true);
+        });
+      }
       if (kind !== "image") continue;
       for (const image of block.querySelectorAll("img")) {
         framePicture(image, (region) => {
@@ -790,7 +828,8 @@ interface Place {
 function placeNode(shown: ShownPage, place: Place): HTMLElement | undefined {
   const key = place.block ?? (place.diagram === undefined ? undefined : shown.diagrams.get(place.diagram));
   if (key === undefined) return undefined;
-  return Array.from(shown.article.querySelectorAll<HTMLElement>("[data-block]")).find((node) => node.dataset["block"] === key);
+  const blocks = Array.from(shown.article.querySelectorAll<HTMLElement>("[data-block]"));
+  return blocks.find((node) => node.dataset["block"] === key) ?? blocks.find((node) => node.dataset["blockId"] === key);
 }
 
 // Moving a node that holds the focus would lose it: a slot is only refilled when its

@@ -5,6 +5,8 @@ import { el } from "../dom";
 import { diagramParts, sameArrow } from "./diagram_parts";
 import { quoteOffset, wrapText } from "./places";
 import { pluginPartLabel } from "../plugins/plugin_block";
+import { locateBlock } from "./gone_places";
+import type { BlockTexts } from "./gone_places";
 import type { Anchor, Reference, Thread } from "./threads";
 import { isUnread, threadNumber } from "./threads";
 
@@ -188,11 +190,24 @@ function diagramBlock(article: HTMLElement, diagrams: Map<string, string>, diagr
   return key === undefined ? null : blockNamed(article, key);
 }
 
-function markReference(article: HTMLElement, diagrams: Map<string, string>, ref: Reference, thread: Thread): boolean {
+// What a thread was about where its place is gone from the page, by thread.
+export type GonePlaces = Map<string, string[]>;
+
+interface PageParts {
+  diagrams: Map<string, string>;
+  texts: BlockTexts;
+}
+
+function markReference(article: HTMLElement, parts: PageParts, ref: Reference, thread: Thread, gone: GonePlaces): boolean {
+  const diagrams = parts.diagrams;
   const anchor = ref.anchor;
   if (anchor.type === "block") {
-    const block = blockNamed(article, anchor.block ?? "");
-    if (block === null) return false;
+    const located = locateBlock(article, ref, parts.texts);
+    if ("gone" in located) {
+      gone.set(thread.id, [...(gone.get(thread.id) ?? []), located.gone]);
+      return false;
+    }
+    const block = located.block;
     const blockAnchor = anchor;
     if (blockAnchor.quote !== undefined && markWords(block, blockAnchor, thread)) return true;
     if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread)) return true;
@@ -211,18 +226,21 @@ function markReference(article: HTMLElement, diagrams: Map<string, string>, ref:
   return false;
 }
 
-// Draws the marks of the open threads that point into this page. `diagrams` maps a
-// diagram's id to the key of the block that shows it.
-export function drawMarks(article: HTMLElement, page: string, diagrams: Map<string, string>, threads: Thread[]): void {
+// Draws the marks of the open threads that point into this page, and answers the places
+// of them that are gone. `parts.diagrams` maps a diagram's id to the key of the block
+// that shows it, `parts.texts` a block's key to its text.
+export function drawMarks(article: HTMLElement, page: string, parts: PageParts, threads: Thread[]): GonePlaces {
   const focused = focusedMark(article);
   clearMarks(article);
+  const gone: GonePlaces = new Map();
   for (const thread of threads) {
     if (thread.status !== "open") continue;
     for (const ref of thread.refs ?? []) {
-      if (ref.page === page) markReference(article, diagrams, ref, thread);
+      if (ref.page === page) markReference(article, parts, ref, thread, gone);
     }
   }
   if (focused !== undefined) refocus(article, focused);
+  return gone;
 }
 
 // A redraw replaces every mark. The mark the keyboard is on stays focused, so an event

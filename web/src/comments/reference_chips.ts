@@ -3,6 +3,7 @@
 // arrow), going to that place when pressed; a file opens in the peek beside the
 // conversation, a message of a conversation is brought into view. Lines asked for as an
 // excerpt show as the lines themselves instead of a chip.
+import { momentText } from "./media_moments";
 import { el } from "../dom";
 import { peekPanel } from "../peek/panel";
 import { excerptLines, isExcerpt } from "./excerpt_lines";
@@ -21,6 +22,7 @@ function what(ref: Reference): string {
   if (anchor.quote !== undefined && anchor.quote !== "") return `“${anchor.quote}”`;
   if (anchor.type === "node") return `node ${anchor.key ?? ""}`;
   if (anchor.type === "edge") return `arrow ${anchor.from ?? ""} → ${anchor.to ?? ""}`;
+  if (anchor.type === "block" && anchor.time !== undefined) return `the moment ${momentText(anchor.time.start)}`;
   if (anchor.type === "block") return (anchor.regions ?? []).length > 0 ? "a place in the picture" : "a block";
   return "";
 }

@@ -20,6 +20,7 @@ export interface ConversationStatus {
   news?: boolean;
   warning?: boolean;
   activity?: string;
+  runs?: boolean;
   announced?: { name: string; by: string };
   due?: { kind: string; n?: number; to: string; prompt: string };
   button?: StatusButton;
@@ -68,9 +69,14 @@ export function countsSummary(counts: Partial<Record<string, number>>): string {
 const followingText = "An agent waiting with zenip wait follows along";
 
 // The line under a thread: its label as a badge, a warning mark when it needs the
-// human's attention, the sentence, the delegate being started, the next check due, and
-// the one action it offers. None for a status without text.
-export function statusLine(status: ConversationStatus | undefined, press?: (button: StatusButton) => Promise<void>): HTMLElement | null {
+// human's attention, the sentence, the delegate being started, the next check due, the
+// one action it offers and, while the status is about runs, the first of them. None for a
+// status without text.
+export function statusLine(
+  status: ConversationStatus | undefined,
+  press?: (button: StatusButton) => Promise<void>,
+  run?: () => HTMLElement,
+): HTMLElement | null {
   if (status === undefined || status.text === "") return null;
   const following = status.activity === "unattended" && listeners() > 0;
   const line = el("p", { class: "zc-status-line", "data-group": following ? "working" : status.group, "data-state": status.state });
@@ -88,13 +94,16 @@ export function statusLine(status: ConversationStatus | undefined, press?: (butt
   const extra = announcedText(status) ?? dueText(status);
   if (extra !== undefined) parts.push(el("p", { class: "zc-status-extra", title: status.due?.prompt ?? "" }, extra));
   if (status.button !== undefined && press !== undefined) parts.push(statusButton(status.button, press));
+  if (status.runs === true && run !== undefined) parts.push(run());
   return el("div", { class: "zc-status-row" + (following ? " zc-following" : "") }, ...parts);
 }
 
 function announcedText(status: ConversationStatus): string | undefined {
   const announced = status.announced;
   if (announced === undefined) return undefined;
-  return status.activity === "unstarted" ? `${announced.name} not started` : `${announced.by} starting ${announced.name}`;
+  // Once its time to join has passed the status is about the delegate that never did.
+  const never = status.activity === "unjoined" || status.activity === "unstarted";
+  return never ? `${announced.name} not started` : `${announced.by} starting ${announced.name}`;
 }
 
 function dueText(status: ConversationStatus): string | undefined {

@@ -20,6 +20,10 @@ import type { ConversationNumbers } from "./number_links";
 import type { ConversationStatus } from "./statuses";
 import type { StatusButton } from "./statuses";
 import { statusLine } from "./statuses";
+import { statusRun } from "./status_run";
+import { gonePlacesNode } from "./gone_places";
+import { momentsNode, threadMoments } from "./media_moments";
+import type { Moment } from "./media_moments";
 import { listeners } from "./listeners";
 import { call } from "../api";
 import { permissionSlot } from "../permissions/index";
@@ -44,6 +48,8 @@ export interface ThreadActions {
   // Shows a place of a page of the thread's document: a block, or the block that
   // draws a diagram.
   showPlace(page: string, block: string | undefined, diagram?: string): void;
+  // Plays a page's recording from a moment a message points at.
+  playMoment(moment: Moment): void;
 }
 
 export function authorName(message: Message): string {
@@ -75,6 +81,10 @@ export class ThreadView {
   private readonly status = el("p", { class: "zc-status", role: "status" });
   // Where the conversation stands, under its heading; empty while statuses are off.
   private readonly standing = el("div", { class: "zc-standing" });
+  // What the thread was about where its place is gone from the page.
+  private readonly gonePlaces = el("div", { class: "zc-gone-slot" });
+  // The moments of recordings its messages point at.
+  private readonly moments = el("div", { class: "zc-moments-slot" });
   private statusShown = false;
   private readonly body: HTMLElement;
   private composer: Composer | undefined;
@@ -82,7 +92,7 @@ export class ThreadView {
   private readonly suggestions = el("div", { class: "zc-suggestions", hidden: "" });
   private thread: Thread;
   // What each part was last drawn from.
-  private readonly drawn = { heading: "", messages: "", tools: "", about: "", status: "" };
+  private readonly drawn = { heading: "", messages: "", tools: "", about: "", status: "", gone: "[]", moments: "[]" };
 
   constructor(
     thread: Thread,
@@ -98,6 +108,8 @@ export class ThreadView {
       "section",
       { class: "zc-thread", "data-thread": thread.id },
       this.heading,
+      this.moments,
+      this.gonePlaces,
       this.standing,
       permissionSlot(thread.id),
       this.body,
@@ -160,11 +172,31 @@ export class ThreadView {
     }
     // A message being edited or a title being written stays as it is; the messages are
     // drawn again when the edit ends.
+    this.drawMoments();
     if (JSON.stringify(thread) !== this.drawn.messages && this.messages.querySelector(".zc-edit-form") === null) {
       this.drawMessages();
     }
     this.drawSuggestions();
     if (this.isOpen && this.tools.querySelector(".zc-title-field") === null) this.drawTools();
+  }
+
+  private drawMoments(): void {
+    const moments = threadMoments(this.thread);
+    const drawn = JSON.stringify(moments);
+    if (drawn === this.drawn.moments) return;
+    this.drawn.moments = drawn;
+    const node = momentsNode(moments, (moment) => this.actions.playMoment(moment));
+    if (node === null) this.moments.replaceChildren();
+    else this.moments.replaceChildren(node);
+  }
+
+  setGone(words: readonly string[]): void {
+    const drawn = JSON.stringify(words);
+    if (drawn === this.drawn.gone) return;
+    this.drawn.gone = drawn;
+    const node = gonePlacesNode(words);
+    if (node === null) this.gonePlaces.replaceChildren();
+    else this.gonePlaces.replaceChildren(node);
   }
 
   // The thread's status line; none hides it (statuses off, or nothing to say).
@@ -175,7 +207,7 @@ export class ThreadView {
     const drawn = JSON.stringify([status ?? null, listeners()]);
     if (drawn !== this.drawn.status) {
       this.drawn.status = drawn;
-      const line = statusLine(status, (action) => this.press(action));
+      const line = statusLine(status, (action) => this.press(action), () => statusRun(this.thread.document_id, this.thread.id));
       if (line === null) this.standing.replaceChildren();
       else this.standing.replaceChildren(line);
     }

@@ -34,6 +34,8 @@ export interface Anchor {
   comment?: string;
   reply?: string;
   by?: string;
+  // A moment or stretch of a block's recording, in seconds.
+  time?: { start: number; end?: number };
 }
 
 export interface Region {
@@ -66,6 +68,8 @@ export interface Reference {
   file?: FileReference;
   // The lines show in the message as the diff shows them, instead of as a chip.
   excerpt?: boolean;
+  // The block the reference pointed into, as it stood when it was made.
+  position?: { block: string; line: number; text?: string };
 }
 
 // A numbered mark on a line of a code block of a message.

@@ -18,6 +18,8 @@ import type { LinesPlace } from "./github_comment_form";
 import { githubThreadOn, pendingReviewSection, placeGithubThreads } from "./pending_review";
 import { drawFileList, markKeptPlace, reviewShown } from "./review_places";
 import { submitBar } from "./submit_review";
+import { waitingComments, waitingSection } from "./waiting_comments";
+import type { Thread } from "../comments/threads";
 import type { Said } from "./submit_review";
 import "./reviews.css";
 
@@ -220,7 +222,7 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
     const thread = githubThreadOn(scope, { path: chosen.file.path, side: chosen.side, first: chosen.first, last: chosen.last });
     box.append(githubCommentForm({ document: state.document, page: state.page, reload: done }, place, text, thread));
   }
-  send.addEventListener("click", () => {
+  const post = (pending: boolean): void => {
     const body = text.value.trim();
     if (body === "") return;
     void call("comment.add", {
@@ -228,12 +230,20 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
       page: state.page,
       body,
       author: "user",
+      ...(pending ? { pending: true } : {}),
       ...place,
     }).then(() => {
       box.remove();
       return done();
     }, (error: unknown) => box.append(el("div", { class: "review-error", role: "alert" }, (error as Error).message)));
-  });
+  };
+  send.addEventListener("click", () => post(false));
+  // A branch review's comment may wait for the review instead, and go with Submit.
+  if (scope.pull === undefined) {
+    const later = el("button", { type: "button", class: "ui-button review-comment-later" }, "Add to review");
+    later.addEventListener("click", () => post(true));
+    send.after(later);
+  }
   after.after(box);
   if (typed === undefined) text.focus();
 }
@@ -375,8 +385,10 @@ async function load(state: Mounted): Promise<void> {
   // Says a newer drawing is on its way (the tests wait for the review to settle).
   state.slot.dataset["fetching"] = "true";
   let scope: Scope;
+  let waiting: Thread[] = [];
   try {
     scope = await call<Scope>("review.diff", { document: state.document, page: state.page });
+    if (scope.pull === undefined) waiting = await waitingComments(state);
   } catch (error) {
     if (ticket === state.fetches) {
       delete state.slot.dataset["fetching"];
@@ -402,7 +414,11 @@ async function load(state: Mounted): Promise<void> {
     remember: (said: Said) => remember(state, said),
   };
   // The verdict and summary come after the files: a review is read first, then finished.
-  if (scope.pull === undefined) state.slot.append(submitBar(at));
+  if (scope.pull === undefined) {
+    const list = waitingSection(waiting, at);
+    if (list !== null) state.slot.append(list);
+    state.slot.append(submitBar(at));
+  }
   const pending = pendingReviewSection(scope, at);
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.querySelector(":scope > .review-files"));
   placeGithubThreads(state.slot, scope);

@@ -6,6 +6,7 @@ import type { Block, Diagram, PageView, Property } from "../api";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { dressCode, dressLinks } from "./block_dress";
+import { mediaPlayers } from "./media_block";
 import { linkMarkReferences } from "./code_marks";
 import { diagramLegend } from "./diagram_legend";
 import type { MarkNumbers } from "./code_marks";
@@ -79,6 +80,8 @@ function blockNode(
   marks: MarkNumbers,
 ): HTMLElement {
   const node = el("div", { class: `block block-${block.kind}`, "data-block": block.key });
+  // A block's own id (a questions block's `id: plan`) names it too, as waits do.
+  if (block.id !== undefined) node.dataset["blockId"] = block.id;
   const plugin = block.plugin;
   if (plugin?.plugin === "questions" && plugin.lang === "questions" && plugin.data !== undefined && plugin.data !== null) {
     node.append(
@@ -145,6 +148,7 @@ function blockNode(
     dressLinks(node);
     chipLinks(node);
     if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node, marks);
+    if (block.kind === "audio" || block.kind === "video") mediaPlayers(node, block.kind, block.poster);
   }
   return node;
 }

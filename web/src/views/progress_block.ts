@@ -37,6 +37,7 @@ export interface ProgressRun {
   id: string;
   title: string;
   agent?: string;
+  thread?: string;
   state: string;
   started_at: string;
   updated_at: string;
@@ -262,7 +263,7 @@ const panels = new Set<RunPanel>();
 const sessionOf = new Map<string, Promise<string | undefined>>();
 
 // The session a document belongs to, asked once per document.
-function documentSession(documentId: string): Promise<string | undefined> {
+export function documentSession(documentId: string): Promise<string | undefined> {
   let found = sessionOf.get(documentId);
   if (found === undefined) {
     found = listSessions().then(

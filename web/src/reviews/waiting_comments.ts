@@ -1,0 +1,74 @@
+// The line comments of a branch review that wait for the review to be sent (added with
+// "Add to review"; the submit bar's Submit sends them into the review's conversation):
+// listed above the bar with their lines and text, each with "Discard", which takes it
+// back (`comment.discard`) before anything reaches the agent.
+import { call } from "../api";
+import { el } from "../dom";
+import { button, note, showNote } from "../controls";
+import { confirmStep } from "../views/page_steps";
+import type { Thread } from "../comments/threads";
+import "./waiting_comments.css";
+
+export interface WaitingAt {
+  document: string;
+  page: string;
+  reload: () => Promise<void>;
+}
+
+// The page's own pending comments, in the order they were written; asked before the
+// review is drawn, so a redraw never shows the list empty for a round trip.
+export async function waitingComments(at: { document: string; page: string }): Promise<Thread[]> {
+  const view = await call<{ comments: Thread[] }>("document.get", { target: at.document });
+  return view.comments.filter(
+    (thread) => thread.status === "pending" && (thread.context ?? []).some((entry) => entry.page === at.page),
+  );
+}
+
+function linesOf(thread: Thread): string {
+  const ref = thread.refs?.[0];
+  const anchor = ref?.anchor as { start_line?: number; end_line?: number } | undefined;
+  const file = ref?.file;
+  // The path within its project, as the diff names its files.
+  const path = file === undefined ? "" : file.path.startsWith(`${file.root}/`) ? file.path.slice(file.root.length + 1) : file.path;
+  if (anchor?.start_line === undefined) return path;
+  const lines = anchor.start_line === anchor.end_line ? `${anchor.start_line}` : `${anchor.start_line}-${anchor.end_line ?? anchor.start_line}`;
+  return path === "" ? `Lines ${lines}` : `${path}:${lines}`;
+}
+
+function waitingItem(thread: Thread, at: WaitingAt): HTMLElement {
+  const status = note({ class: "review-waiting-status" });
+  const discard = button("Discard", { class: "review-discard", title: "Take this comment back; the agent never sees it" });
+  discard.addEventListener("click", () => {
+    void confirmStep("Discard this comment? It has not been sent.", "Discard").then(async (yes) => {
+      if (!yes) return;
+      discard.disabled = true;
+      try {
+        await call("comment.discard", { comment: thread.id });
+        await at.reload();
+      } catch (error) {
+        discard.disabled = false;
+        showNote(status, (error as Error).message, false);
+      }
+    });
+  });
+  return el(
+    "li",
+    { class: "review-waiting-item", "data-comment": thread.id },
+    el("span", { class: "review-waiting-lines" }, linesOf(thread)),
+    el("p", { class: "review-waiting-body" }, thread.body),
+    el("span", { class: "review-waiting-line" }, "Your message waits for Send"),
+    discard,
+    status,
+  );
+}
+
+// The list; none while no comment waits.
+export function waitingSection(threads: Thread[], at: WaitingAt): HTMLElement | null {
+  if (threads.length === 0) return null;
+  return el(
+    "section",
+    { class: "review-waiting", "aria-label": "Comments waiting to be sent" },
+    el("h3", { class: "review-waiting-head" }, `Waiting to be sent (${threads.length})`),
+    el("ul", { class: "review-waiting-list" }, ...threads.map((thread) => waitingItem(thread, at))),
+  );
+}
