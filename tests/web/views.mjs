@@ -1,0 +1,273 @@
+// Views of pages as a reader uses them, at 1400, 900 and 390 px: a board with its
+// columns, dates, conversations and agent on the cards; "N more" opening every page of
+// the board beside the page; cards dragged to other columns and places; new pages made
+// in a column, a group and a table; the gear's settings; a table's sort and widths;
+// the filter field and the empty texts. Prints what each step saw. Usage:
+//   node views.mjs <web folder> <server url> <book id> <book folder> <today> <yesterday> <screenshot folder>
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+
+const [webFolder, url, book, folder, today, yesterday, shots] = process.argv.slice(2);
+const seen = new Observations();
+const file = (name) => (existsSync(join(folder, name)) ? readFileSync(join(folder, name), "utf8") : "");
+const lines = (name) => file(name).split("\n");
+const has = (name, ...wanted) => wanted.every((line) => lines(name).includes(line));
+const boardView = '.view-block[data-layout="board"]';
+const listView = '.view-block[data-layout="list"]';
+const column = (value) => `${boardView} .view-column[data-value="${value}"]`;
+const titles = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((node) => node.textContent));
+
+const browser = await launch(webFolder);
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, colorScheme: "light" });
+  const page = await context.newPage();
+  await page.goto(`${url}/d/${book}/p/board`);
+  await ready(page, "board");
+  await rpc(page, "comment.add", { document: book, body: "About Alpha", author: "user", page: "a" });
+  await rpc(page, "session.activity", { target: "fixture", document: book, page: "b", note: "writing Beta", agent: { pane: "w1:p8" } });
+  await page.waitForSelector(`${boardView} .view-threads[data-page="a"]:not([hidden])`, { timeout: 30000 });
+  await page.waitForSelector(`${boardView} .view-agent[data-page="b"]:not([hidden])`, { timeout: 30000 });
+
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`board_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      const result = await page.evaluate(
+        ([board, today, yesterday]) => {
+          const root = document.querySelector(board);
+          const columns = [...root.querySelectorAll(".view-column")].map((node) => {
+            const more = node.querySelector(".view-more")?.textContent;
+            return {
+              title: node.querySelector("h4").textContent,
+              count: node.querySelector(".view-count").textContent,
+              cards: [...node.querySelectorAll(".view-card .view-page")].map((card) => card.textContent),
+              ...(more === undefined ? {} : { more }),
+            };
+          });
+          const date = (id) => {
+            const chip = root.querySelector(`.view-card[data-page="${id}"] .view-date`);
+            const text = chip.textContent;
+            const overdue = chip.dataset.overdue === "true";
+            // A short date is neither "today" nor the date as the file writes it.
+            return text === "today" ? { text, overdue } : { overdue, short: text !== today && text !== yesterday && text.length <= 12 };
+          };
+          const threads = root.querySelector('.view-card[data-page="a"] .view-threads');
+          const frame = root.querySelector(".view-board");
+          const inside = frame.getBoundingClientRect().right <= document.documentElement.clientWidth && getComputedStyle(frame).overflowX === "auto";
+          return {
+            columns,
+            new_buttons: root.querySelectorAll(".view-column-head .view-new-page").length,
+            dates: { a: date("a"), b: date("b"), d: date("d"), e: date("e") },
+            threads: { text: threads.textContent, title: threads.title },
+            agent: root.querySelector('.view-card[data-page="b"] .view-agent').textContent,
+            inside,
+          };
+        },
+        [boardView, today, yesterday],
+      );
+      await page.screenshot({ path: join(shots, `views-board-${width}.png`) });
+      return result;
+    });
+  }
+
+  await seen.step("tones", async () => {
+    const colour = () => page.$eval(`${boardView} .view-card[data-page="a"] .view-date`, (chip) => getComputedStyle(chip).color);
+    const light = await colour();
+    await page.emulateMedia({ colorScheme: "dark" });
+    await page.waitForFunction(
+      ([selector, before]) => {
+        const chip = document.querySelector(selector);
+        return document.documentElement.dataset.theme === "dark" && chip !== null && getComputedStyle(chip).color !== before;
+      },
+      [`${boardView} .view-card[data-page="a"] .view-date`, light],
+      { timeout: 30000 },
+    );
+    const dark = await colour();
+    await page.setViewportSize({ width: 1400, height: 800 });
+    await page.screenshot({ path: join(shots, "views-board-1400-dark.png") });
+    await page.emulateMedia({ colorScheme: "light" });
+    return { light, dark };
+  });
+
+  for (const width of [1400, 390]) {
+    await seen.step(`more_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      await page.click(`${column("📝 Todo")} .view-more`);
+      await page.waitForSelector(".view-side .view-group", { timeout: 30000 });
+      const result = await page.evaluate(() => {
+        const side = document.querySelector(".view-side");
+        const box = side.getBoundingClientRect();
+        const todo = side.querySelector('.view-group[data-value="📝 Todo"]');
+        const todoBox = todo.getBoundingClientRect();
+        return {
+          open: true,
+          groups: [...side.querySelectorAll(".view-group h4")].map((node) => node.textContent),
+          todo: [...todo.querySelectorAll(".view-page")].map((node) => node.textContent),
+          inside: box.right <= document.documentElement.clientWidth && box.left >= 0 && todoBox.top >= 0 && todoBox.top < window.innerHeight,
+        };
+      });
+      await page.screenshot({ path: join(shots, `views-more-${width}.png`) });
+      await page.click(".view-side .view-side-close");
+      await page.waitForSelector(".view-side", { state: "detached", timeout: 30000 });
+      return { ...result, closed: true };
+    });
+  }
+
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await seen.step("moved_between", async () => {
+    await page.dragAndDrop(`${boardView} .view-card[data-page="d"]`, `${boardView} .view-card[data-page="b"]`, { targetPosition: { x: 20, y: 3 } });
+    await until(() => has("d.md", "Status: 📝 Todo", "Rank: 15"), "Delta's status and rank");
+    await page.waitForSelector(`${boardView} .view-card[data-page="d"][data-rank="15"]`, { timeout: 30000 });
+    return { file: lines("d.md").filter((line) => /^(Status|Rank):/.test(line)), todo: await titles(page, `${column("📝 Todo")} .view-page`) };
+  });
+  await page.setViewportSize({ width: 900, height: 900 });
+  await seen.step("moved_to_empty", async () => {
+    await page.dragAndDrop(`${boardView} .view-card[data-page="d"]`, `${column("🔨 Doing")}`);
+    await until(() => has("d.md", "Status: 🔨 Doing", "Rank: 10"), "Delta's status and rank");
+    await page.waitForSelector(`${column("🔨 Doing")} .view-card[data-page="d"][data-rank="10"]`, { timeout: 30000 });
+    return { file: lines("d.md").filter((line) => /^(Status|Rank):/.test(line)) };
+  });
+  await seen.step("moved_renumbered", async () => {
+    const target = await page.$(column(""));
+    const box = await target.boundingBox();
+    await page.dragAndDrop(`${boardView} .view-card[data-page="a"]`, column(""), { targetPosition: { x: 20, y: box.height - 4 } });
+    await until(() => has("a.md", "Rank: 20") && has("f.md", "Rank: 10") && !lines("a.md").some((line) => line.startsWith("Status:")), "the column numbered anew");
+    await page.waitForSelector(`${column("")} .view-card[data-page="a"][data-rank="20"]`, { timeout: 30000 });
+    await page.waitForSelector(`${column("")} .view-card[data-page="f"][data-rank="10"]`, { timeout: 30000 });
+    return {
+      phi: lines("f.md").find((line) => line.startsWith("Rank:")),
+      alpha: lines("a.md").filter((line) => /^(Status|Rank):/.test(line)),
+      column: await titles(page, `${column("")} .view-page`),
+    };
+  });
+
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await seen.step("new_in_column", async () => {
+    await page.click(`${column("🔨 Doing")} .view-new-page`);
+    await page.fill(`${column("🔨 Doing")} .view-new-title`, "Fresh");
+    await page.press(`${column("🔨 Doing")} .view-new-title`, "Enter");
+    await until(() => has("fresh.md", "Status: 🔨 Doing", "Rank: 20"), "the new page's status and rank");
+    await page.waitForSelector(`${column("🔨 Doing")} .view-card[data-page="fresh"][data-rank="20"]`, { timeout: 30000 });
+    return { file: lines("fresh.md").filter((line) => /^(# |## |Status:|Rank:)/.test(line)), shown: true };
+  });
+  await page.setViewportSize({ width: 900, height: 900 });
+  await seen.step("new_in_group", async () => {
+    const group = `${listView} .view-group[data-value="✅ Done"]`;
+    await page.click(`${group} .view-new`);
+    await page.fill(`${group} .view-new-title`, "Later");
+    await page.press(`${group} .view-new-title`, "Enter");
+    await until(() => has("later.md", "Status: ✅ Done", "Rank: 20"), "the new page's status and rank");
+    await page.waitForSelector(`${group} .view-line[data-page="later"][data-rank="20"]`, { timeout: 30000 });
+    return { file: lines("later.md").filter((line) => /^(# |## |Status:|Rank:)/.test(line)), shown: true };
+  });
+  await page.setViewportSize({ width: 390, height: 900 });
+  await seen.step("new_in_table", async () => {
+    await page.goto(`${url}/d/${book}/p/table`);
+    await ready(page, "table");
+    await page.click(".view-block .view-new");
+    await page.fill(".view-block .view-new-title", "Extra");
+    await page.press(".view-block .view-new-title", "Enter");
+    await until(() => lines("table.md").includes("from: [a.md, d.md, e.md, extra.md]"), "the new file in the list");
+    await page.waitForSelector('.view-table tr[data-page="extra"]', { timeout: 30000 });
+    await page.screenshot({ path: join(shots, "views-table-390.png") });
+    return { from: lines("table.md").find((line) => line.startsWith("from:")), shown: true };
+  });
+
+  await seen.step("settings", async () => {
+    await page.goto(`${url}/d/${book}/p/board`);
+    await ready(page, "board");
+    await page.click(`${boardView} .view-gear`);
+    await page.fill(`${boardView} .view-limit`, "1");
+    await page.press(`${boardView} .view-limit`, "Enter");
+    await until(() => lines("board.md").includes("limit: 1"), "the limit written");
+    await page.waitForFunction((todo) => document.querySelectorAll(`${todo} .view-card`).length === 1, column("📝 Todo"), { timeout: 30000 });
+    const more = await page.textContent(`${column("📝 Todo")} .view-more`);
+    await page.screenshot({ path: join(shots, "views-settings-390.png") });
+    await page.uncheck(`${boardView} .view-settings input[value="threads"]`);
+    await until(() => lines("board.md").includes("card: [progress, agent]"), "the card's parts written");
+    await page.waitForSelector(`${boardView} .view-threads`, { state: "detached", timeout: 30000 });
+    await page.click(`${listView} .view-gear`);
+    await page.check(`${listView} .view-settings input[aria-label="Hide done pages"]`);
+    await until(() => lines("board.md").includes("hide_done: true"), "hide_done written");
+    await page.waitForSelector(`${listView} .view-line[data-page="e"]`, { state: "detached", timeout: 30000 });
+    return { limit: "limit: 1", more, card: "card: [progress, agent]", threads_gone: true, hide_done: "hide_done: true" };
+  });
+
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await seen.step("table_sort", async () => {
+    await page.goto(`${url}/d/${book}/p/table`);
+    await ready(page, "table");
+    const sortLine = () => lines("table.md").find((line) => line.startsWith("sort:"));
+    await page.click('.view-table th[data-column="Due"]');
+    await until(() => sortLine() === "sort: Due", "the sort written");
+    await page.waitForSelector('.view-table th[data-column="Due"][data-sort="ascending"]', { timeout: 30000 });
+    const arrow = (await page.textContent('.view-table th[data-column="Due"]')).trim();
+    const first = sortLine();
+    await page.click('.view-table th[data-column="Due"]');
+    await until(() => sortLine() === "sort: -Due", "the descending sort written");
+    await page.waitForSelector('.view-table th[data-column="Due"][data-sort="descending"]', { timeout: 30000 });
+    const second = sortLine();
+    await page.click('.view-table th[data-column="Due"]');
+    await until(() => sortLine() === "sort: rank", "the sort back to rank");
+    await page.waitForSelector('.view-table th[data-column="Due"]:not([data-sort])', { timeout: 30000 });
+    return { first, arrow, second, third: sortLine() };
+  });
+  await page.setViewportSize({ width: 900, height: 900 });
+  await seen.step("table_widths", async () => {
+    const widths = await page.$$eval(".view-table thead th", (heads) => heads.map((head) => Math.round(head.getBoundingClientRect().width)));
+    const grip = await page.$('.view-table th[data-column="Title"] .view-resize');
+    const box = await grip.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 50, box.y + box.height / 2, { steps: 4 });
+    await page.mouse.move(box.x + box.width / 2 + 100, box.y + box.height / 2, { steps: 4 });
+    await page.mouse.up();
+    const written = () => {
+      const all = lines("table.md");
+      const at = all.indexOf("widths:");
+      return at < 0 ? [] : all.slice(at, at + 4);
+    };
+    // Every column's width, the dragged one 100 px wider (none narrower than 60 px).
+    const expected = ["widths:", `  Title: ${widths[0] + 100}`, `  Status: ${Math.max(60, widths[1])}`, `  Due: ${Math.max(60, widths[2])}`];
+    await until(() => JSON.stringify(written()) === JSON.stringify(expected), `the widths ${expected.join(" ")} written`);
+    // The page drawn again from the block holds the column at that width.
+    await page.waitForFunction(
+      (width) => document.querySelector('.view-table th[data-column="Title"]')?.style.width === `${width}px`,
+      widths[0] + 100,
+      { timeout: 30000 },
+    );
+    const drawn = await page.$eval('.view-table th[data-column="Title"]', (head) => head.getBoundingClientRect().width);
+    // A column never narrows below 60 pixels.
+    const dueGrip = await (await page.$('.view-table th[data-column="Status"] .view-resize')).boundingBox();
+    await page.mouse.move(dueGrip.x + 3, dueGrip.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(dueGrip.x - 400, dueGrip.y + 5, { steps: 4 });
+    await page.mouse.up();
+    await until(() => lines("table.md").includes("  Status: 60"), "the narrowest width written");
+    await page.click(".view-block .view-gear");
+    await page.check('.view-block .view-settings input[aria-label="Wrap cells"]');
+    await until(() => lines("table.md").includes("wrap: true"), "wrap written");
+    await page.waitForSelector('.view-table[data-wrap="true"]', { timeout: 30000 });
+    const wrapped = await page.$eval(".view-table td", (cell) => getComputedStyle(cell).whiteSpace);
+    await page.screenshot({ path: join(shots, "views-table-900.png") });
+    return { grown: "as dragged", drawn: Math.abs(drawn - widths[0] - 100) <= 3, narrowest: "  Status: 60", wrap: "wrap: true", wrapped };
+  });
+
+  await seen.step("empty_texts", async () => {
+    await page.goto(`${url}/d/${book}/p/empty`);
+    await ready(page, "empty");
+    const views = page.locator("#page .view-block");
+    await views.first().locator(".view-column").first().waitFor({ timeout: 30000 });
+    const view = (await views.nth(1).locator(".view-empty").textContent()).trim();
+    await views.first().locator(".view-filter").fill("zzz");
+    await views.first().locator(".view-body > .view-empty").waitFor({ timeout: 30000 });
+    const filter = (await views.first().locator(".view-body > .view-empty").textContent()).trim();
+    await views.first().locator(".view-filter").fill("alp");
+    await views.first().locator('.view-card[data-page="a"]').waitFor({ timeout: 30000 });
+    const narrowed = await views.first().locator(".view-card .view-page").allTextContents();
+    return { view, filter, narrowed };
+  });
+} finally {
+  await browser.close();
+}
+seen.print();

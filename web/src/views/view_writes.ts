@@ -1,0 +1,50 @@
+// What a view writes through the server: a page's property into its front matter, and
+// a key of the block's YAML (the settings of the gear, a table's widths and sort, the
+// pages of a `from` list) into the block's lines of the holding page.
+import { call } from "../api";
+import type { ViewHost } from "./view_model";
+
+export function writeProperty(document: string, page: string, name: string, value: string | null): Promise<unknown> {
+  return call("page.property", { document, page, name, value, author: "user" });
+}
+
+const keyLine = (key: string): RegExp => new RegExp(`^${key}[ \\t]*:`);
+// A line that belongs to the key above it: indented, or an item of its list.
+const continues = (line: string): boolean => /^[ \t]+\S/.test(line) || /^-(\s|$)/.test(line);
+
+// The YAML text with the top-level key set to `value` (the text after "key: "), with
+// `below` as its indented lines; every other occurrence of the key is taken out, and a
+// key the text lacks is added at its end.
+export function withYamlKey(source: string, key: string, value: string, below: string[] = []): string {
+  const lines = source.replace(/\n$/, "").split("\n");
+  const written = [value === "" ? `${key}:` : `${key}: ${value}`, ...below.map((line) => `  ${line}`)];
+  const out: string[] = [];
+  let placed = false;
+  for (let at = 0; at < lines.length; at++) {
+    const line = lines[at] ?? "";
+    if (!keyLine(key).test(line)) {
+      out.push(line);
+      continue;
+    }
+    while (at + 1 < lines.length && continues(lines[at + 1] ?? "")) at++;
+    if (!placed) out.push(...written);
+    placed = true;
+  }
+  if (!placed) {
+    while (out.length > 0 && out.at(-1)?.trim() === "") out.pop();
+    out.push(...written);
+  }
+  return `${out.join("\n")}\n`;
+}
+
+// Whether the view's YAML can be written: a block of a page, not one of a message.
+export const canWriteSpec = (host: ViewHost): boolean => host.page !== undefined && host.block !== undefined;
+
+export function writeSpecKey(host: ViewHost, key: string, value: string, below: string[] = []): Promise<unknown> {
+  if (host.page === undefined || host.block === undefined) return Promise.reject(new Error("this view is not on a page"));
+  const source = withYamlKey(host.source, key, value, below);
+  const written = call("block.update", { document: host.document, page: host.page, block: host.block, base: host.source, source });
+  // A second write before the page is drawn again starts from this one.
+  host.source = source;
+  return written;
+}
