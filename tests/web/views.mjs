@@ -4,7 +4,7 @@
 // in a column, a group and a table; the gear's settings; a table's sort and widths;
 // the filter field and the empty texts. Prints what each step saw. Usage:
 //   node views.mjs <web folder> <server url> <book id> <book folder> <today> <yesterday> <screenshot folder>
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, ready, rpc, until } from "./browser.mjs";
 
@@ -16,6 +16,16 @@ const has = (name, ...wanted) => wanted.every((line) => lines(name).includes(lin
 const boardView = '.view-block[data-layout="board"]';
 const listView = '.view-block[data-layout="list"]';
 const column = (value) => `${boardView} .view-column[data-value="${value}"]`;
+// Where an element stands once it is shown: the page may be drawn again meanwhile.
+async function boxOf(locator) {
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    await locator.waitFor({ state: "visible", timeout: 30000 });
+    const box = await locator.boundingBox();
+    if (box !== null) return box;
+    if (Date.now() > deadline) throw new Error("the element never stood still");
+  }
+}
 const titles = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((node) => node.textContent));
 
 const browser = await launch(webFolder);
@@ -74,22 +84,25 @@ try {
     const colour = () => page.$eval(`${boardView} .view-card[data-page="a"] .view-date`, (chip) => getComputedStyle(chip).color);
     const light = await colour();
     await page.emulateMedia({ colorScheme: "dark" });
-    await page.waitForFunction(
-      ([selector, before]) => {
-        const chip = document.querySelector(selector);
-        return document.documentElement.dataset.theme === "dark" && chip !== null && getComputedStyle(chip).color !== before;
-      },
-      [`${boardView} .view-card[data-page="a"] .view-date`, light],
-      { timeout: 30000 },
-    );
-    const dark = await colour();
+    // The chip's colour once the dark theme stands.
+    const dark = await (
+      await page.waitForFunction(
+        ([selector, before]) => {
+          const chip = document.querySelector(selector);
+          const colour = chip === null ? "" : getComputedStyle(chip).color;
+          return document.documentElement.dataset.theme === "dark" && colour.startsWith("rgb") && colour !== before ? colour : false;
+        },
+        [`${boardView} .view-card[data-page="a"] .view-date`, light],
+        { timeout: 30000 },
+      )
+    ).jsonValue();
     await page.setViewportSize({ width: 1400, height: 800 });
     await page.screenshot({ path: join(shots, "views-board-1400-dark.png") });
     await page.emulateMedia({ colorScheme: "light" });
     return { light, dark };
   });
 
-  for (const width of [1400, 390]) {
+  for (const width of [1400, 900, 390]) {
     await seen.step(`more_${width}`, async () => {
       await page.setViewportSize({ width, height: 800 });
       await page.click(`${column("📝 Todo")} .view-more`);
@@ -128,8 +141,7 @@ try {
     return { file: lines("d.md").filter((line) => /^(Status|Rank):/.test(line)) };
   });
   await seen.step("moved_renumbered", async () => {
-    const target = await page.$(column(""));
-    const box = await target.boundingBox();
+    const box = await boxOf(page.locator(column("")));
     await page.dragAndDrop(`${boardView} .view-card[data-page="a"]`, column(""), { targetPosition: { x: 20, y: box.height - 4 } });
     await until(() => has("a.md", "Rank: 20") && has("f.md", "Rank: 10") && !lines("a.md").some((line) => line.startsWith("Status:")), "the column numbered anew");
     await page.waitForSelector(`${column("")} .view-card[data-page="a"][data-rank="20"]`, { timeout: 30000 });
@@ -161,6 +173,14 @@ try {
     return { file: lines("later.md").filter((line) => /^(# |## |Status:|Rank:)/.test(line)), shown: true };
   });
   await page.setViewportSize({ width: 390, height: 900 });
+  await seen.step("moved_in_list", async () => {
+    const done = page.locator(`${listView} .view-group[data-value="✅ Done"]`);
+    const box = await boxOf(done);
+    await page.dragAndDrop(`${listView} .view-line[data-page="c"]`, `${listView} .view-group[data-value="✅ Done"]`, { targetPosition: { x: 20, y: box.height - 4 } });
+    await until(() => has("c.md", "Status: ✅ Done", "Rank: 30"), "Gamma's status and rank");
+    await done.locator('.view-line[data-page="c"][data-rank="30"]').waitFor({ timeout: 30000 });
+    return { file: lines("c.md").filter((line) => /^(Status|Rank):/.test(line)), group: await done.locator(".view-page").allTextContents() };
+  });
   await seen.step("new_in_table", async () => {
     await page.goto(`${url}/d/${book}/p/table`);
     await ready(page, "table");
@@ -180,8 +200,8 @@ try {
     await page.fill(`${boardView} .view-limit`, "1");
     await page.press(`${boardView} .view-limit`, "Enter");
     await until(() => lines("board.md").includes("limit: 1"), "the limit written");
-    await page.waitForFunction((todo) => document.querySelectorAll(`${todo} .view-card`).length === 1, column("📝 Todo"), { timeout: 30000 });
-    const more = await page.textContent(`${column("📝 Todo")} .view-more`);
+    await page.waitForFunction((none) => document.querySelectorAll(`${none} .view-card`).length === 1, column(""), { timeout: 30000 });
+    const more = await page.textContent(`${column("")} .view-more`);
     await page.screenshot({ path: join(shots, "views-settings-390.png") });
     await page.uncheck(`${boardView} .view-settings input[value="threads"]`);
     await until(() => lines("board.md").includes("card: [progress, agent]"), "the card's parts written");
@@ -215,8 +235,7 @@ try {
   await page.setViewportSize({ width: 900, height: 900 });
   await seen.step("table_widths", async () => {
     const widths = await page.$$eval(".view-table thead th", (heads) => heads.map((head) => Math.round(head.getBoundingClientRect().width)));
-    const grip = await page.$('.view-table th[data-column="Title"] .view-resize');
-    const box = await grip.boundingBox();
+    const box = await boxOf(page.locator('.view-table th[data-column="Title"] .view-resize'));
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width / 2 + 50, box.y + box.height / 2, { steps: 4 });
@@ -232,13 +251,13 @@ try {
     await until(() => JSON.stringify(written()) === JSON.stringify(expected), `the widths ${expected.join(" ")} written`);
     // The page drawn again from the block holds the column at that width.
     await page.waitForFunction(
-      (width) => document.querySelector('.view-table th[data-column="Title"]')?.style.width === `${width}px`,
+      (width) => document.querySelector('.view-table[data-widths="given"] th[data-column="Title"]')?.style.width === `${width}px`,
       widths[0] + 100,
       { timeout: 30000 },
     );
-    const drawn = await page.$eval('.view-table th[data-column="Title"]', (head) => head.getBoundingClientRect().width);
+    const drawn = await page.$eval('.view-table[data-widths="given"] th[data-column="Title"]', (head) => head.getBoundingClientRect().width);
     // A column never narrows below 60 pixels.
-    const dueGrip = await (await page.$('.view-table th[data-column="Status"] .view-resize')).boundingBox();
+    const dueGrip = await boxOf(page.locator('.view-table th[data-column="Status"] .view-resize'));
     await page.mouse.move(dueGrip.x + 3, dueGrip.y + 5);
     await page.mouse.down();
     await page.mouse.move(dueGrip.x - 400, dueGrip.y + 5, { steps: 4 });
@@ -248,7 +267,12 @@ try {
     await page.check('.view-block .view-settings input[aria-label="Wrap cells"]');
     await until(() => lines("table.md").includes("wrap: true"), "wrap written");
     await page.waitForSelector('.view-table[data-wrap="true"]', { timeout: 30000 });
-    const wrapped = await page.$eval(".view-table td", (cell) => getComputedStyle(cell).whiteSpace);
+    const wrapped = await (
+      await page.waitForFunction(() => {
+        const cell = document.querySelector('.view-table[data-wrap="true"] td');
+        return cell !== null && getComputedStyle(cell).whiteSpace === "normal" ? "normal" : false;
+      }, null, { timeout: 30000 })
+    ).jsonValue();
     await page.screenshot({ path: join(shots, "views-table-900.png") });
     return { grown: "as dragged", drawn: Math.abs(drawn - widths[0] - 100) <= 3, narrowest: "  Status: 60", wrap: "wrap: true", wrapped };
   });
@@ -266,6 +290,20 @@ try {
     await views.first().locator('.view-card[data-page="a"]').waitFor({ timeout: 30000 });
     const narrowed = await views.first().locator(".view-card .view-page").allTextContents();
     return { view, filter, narrowed };
+  });
+  await page.setViewportSize({ width: 1400, height: 900 });
+  // A view of the whole book makes its pages at the book's top.
+  await seen.step("new_from_book", async () => {
+    await page.locator("#page .view-block").first().locator(".view-filter").fill("");
+    const none = page.locator("#page .view-block").first().locator('.view-column[data-value=""]');
+    await none.locator(".view-new").click();
+    await none.locator(".view-new-title").fill("Top");
+    await none.locator(".view-new-title").press("Enter");
+    await until(() => has("top.md", "# Top", "Rank: 30"), "the new page at the book's top").catch(() => {
+      throw new Error(`no page at the book's top: ${readdirSync(folder).join(" ")}; top.md: ${file("top.md")}`);
+    });
+    await none.locator('.view-card[data-page="top"]').waitFor({ timeout: 30000 });
+    return { file: lines("top.md").filter((line) => /^(# |## |parent:|Status:|Rank:)/.test(line)), shown: true };
   });
 } finally {
   await browser.close();

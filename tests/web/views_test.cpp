@@ -89,17 +89,20 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
       {"board_390", board},
       {"tones", R"j({"light":"rgb(207, 34, 46)","dark":"rgb(248, 81, 73)"})j"},
       {"more_1400", R"({"open":true,"groups":["No Status","📝 Todo","🔨 Doing","✅ Done"],"todo":["Alpha","Beta","Gamma"],"inside":true,"closed":true})"},
+      {"more_900", R"({"open":true,"groups":["No Status","📝 Todo","🔨 Doing","✅ Done"],"todo":["Alpha","Beta","Gamma"],"inside":true,"closed":true})"},
       {"more_390", R"({"open":true,"groups":["No Status","📝 Todo","🔨 Doing","✅ Done"],"todo":["Alpha","Beta","Gamma"],"inside":true,"closed":true})"},
       {"moved_between", R"({"file":["Status: 📝 Todo","Rank: 15"],"todo":["Alpha","Delta"]})"},
       {"moved_to_empty", R"({"file":["Status: 🔨 Doing","Rank: 10"]})"},
       {"moved_renumbered", R"({"phi":"Rank: 10","alpha":["Rank: 20"],"column":["Phi","Alpha"]})"},
       {"new_in_column", R"({"file":["Status: 🔨 Doing","Rank: 20","# Fresh","## Notes"],"shown":true})"},
       {"new_in_group", R"({"file":["Status: ✅ Done","Rank: 20","# Later","## Notes"],"shown":true})"},
+      {"moved_in_list", R"({"file":["Status: ✅ Done","Rank: 30"],"group":["Epsilon","Later","Gamma"]})"},
       {"new_in_table", R"({"from":"from: [a.md, d.md, e.md, extra.md]","shown":true})"},
       {"settings", R"({"limit":"limit: 1","more":"1 more","card":"card: [progress, agent]","threads_gone":true,"hide_done":"hide_done: true"})"},
       {"table_sort", R"({"first":"sort: Due","arrow":"Due ↑","second":"sort: -Due","third":"sort: rank"})"},
       {"table_widths", R"({"grown":"as dragged","drawn":true,"narrowest":"  Status: 60","wrap":"wrap: true","wrapped":"normal"})"},
       {"empty_texts", R"({"view":"No pages match this view.","filter":"No pages match the filter.","narrowed":["Alpha"]})"},
+      {"new_from_book", R"({"file":["Rank: 30","# Top","## Notes"],"shown":true})"},
   });
 }
 

@@ -127,7 +127,7 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
 export function viewBlockNode(node: HTMLElement, plugin: PluginRender, host: Omit<ViewHost, "source">): void {
   const data = (plugin.data ?? {}) as ViewData;
   const layout = data.view?.layout ?? "table";
-  const place: ViewHost = { ...host, source: plugin.source };
+  const place: ViewHost = { ...host, source: plugin.source, rows: data.rows ?? [] };
   node.classList.add("view-block");
   node.dataset["layout"] = layout;
   const body = el("div", { class: "view-body" });

@@ -8,7 +8,7 @@ import { pathOf } from "../address";
 import { el } from "../dom";
 import { valueChip } from "./view_chips";
 import { cardFactSlots } from "./view_facts";
-import { boardGrouping, defaultCard, isDone, propertyNamed, same, shownProperties, toneOf, valuesOf } from "./view_model";
+import { boardGrouping, defaultCard, isDone, propertyNamed, same, shownProperties, shownValues, toneOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
 import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
 import { justMade, newPageButtons } from "./view_new";
@@ -26,7 +26,7 @@ export function rowChips(row: ViewRow, data: ViewData, grouping: string | undefi
   const done = isDone(data, row);
   return shownProperties(data)
     .filter((name) => (grouping === undefined || !same(name, grouping)) && !same(name, "progress"))
-    .flatMap((name) => valuesOf(row, name).map((value) => valueChip(value, propertyNamed(data, name)?.kind ?? "text", done)));
+    .flatMap((name) => shownValues(data, row, name).map((value) => valueChip(value, propertyNamed(data, name)?.kind ?? "text", done)));
 }
 
 function card(row: ViewRow, data: ViewData, grouping: string, document: string): HTMLElement {
@@ -78,6 +78,6 @@ export function drawBoard(data: ViewData, host: ViewHost, filtering: boolean): H
     if (rowsWithValue(data, grouping, option).length > 0 || data.view?.empty !== false) board.appendChild(column(option, option, data, host, grouping));
   }
   if (board.childElementCount === 0) return el("p", { class: "view-empty" }, emptyText(filtering));
-  enableMoves(board, (page, value, before) => moveRow(data, host, grouping, page, value, before));
+  enableMoves(board, viewKey(host), (page, value, before) => moveRow(data, host, grouping, page, value, before));
   return board;
 }

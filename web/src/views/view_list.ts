@@ -4,7 +4,7 @@
 // between groups and places, and each group offers "+ New".
 import { el } from "../dom";
 import { emptyText, pageLink, rowChips } from "./view_board";
-import { doneProperty, doneValue, listGrouping, toneOf, valuesOf } from "./view_model";
+import { doneProperty, doneValue, listGrouping, toneOf, valuesOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
 import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
 import { newPageButtons } from "./view_new";
@@ -56,6 +56,6 @@ export function drawList(data: ViewData, host: ViewHost, filtering: boolean): HT
   }
   if (groups.length === 0) return el("p", { class: "view-empty" }, emptyText(filtering));
   const list = el("div", { class: "view-list" }, ...groups);
-  enableMoves(list, (page, value, before) => moveRow(shown, host, grouping, page, value, before));
+  enableMoves(list, viewKey(host), (page, value, before) => moveRow(shown, host, grouping, page, value, before));
   return list;
 }

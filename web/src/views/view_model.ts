@@ -49,7 +49,12 @@ export interface ViewHost {
   page?: string;
   block?: string;
   source: string;
+  // Every row of the block, the filter field's aside: ranks are given among them all.
+  rows?: ViewRow[];
 }
+
+// A view among the views of the pages: its book, page and block.
+export const viewKey = (host: ViewHost): string => JSON.stringify([host.document, host.page, host.block]);
 
 export const defaultCard = ["progress", "threads", "agent"];
 
@@ -97,6 +102,16 @@ export function shownProperties(data: ViewData): string[] {
 
 export function propertyNamed(data: ViewData, name: string): ViewProperty | undefined {
   return (data.properties ?? []).find((property) => same(property.name, name));
+}
+
+const listNames = ["tags", "tag", "labels", "label"];
+
+// The values a view shows of a row's property: a property the view does not know is
+// one text, unless its name says it is a list of tags or labels (split at commas).
+export function shownValues(data: ViewData, row: ViewRow, name: string): string[] {
+  const values = valuesOf(row, name);
+  if (propertyNamed(data, name) !== undefined || !listNames.includes(name.toLowerCase())) return values;
+  return values.flatMap((value) => value.split(",").map((item) => item.trim())).filter((item) => item !== "");
 }
 
 // The board's grouping property: the group when it is a status or a select, else the

@@ -18,44 +18,47 @@ export function rowsWithValue(data: ViewData, grouping: ViewProperty, value: str
 export async function moveRow(data: ViewData, host: ViewHost, grouping: ViewProperty, page: string, value: string, before: string | undefined): Promise<void> {
   const row = (data.rows ?? []).find((one) => one.id === page);
   if (row === undefined) return;
-  const column = rowsWithValue(data, grouping, value).filter((one) => one.id !== page);
+  const column = rowsWithValue({ ...data, rows: host.rows ?? data.rows ?? [] }, grouping, value).filter((one) => one.id !== page);
   const found = before === undefined ? -1 : column.findIndex((one) => one.id === before);
   const at = found < 0 ? column.length : found;
   if ((valuesOf(row, grouping.name)[0] ?? "") !== value) await writeProperty(host.document, page, grouping.name, value === "" ? null : value);
   for (const [id, rank] of ranksForMove(column, page, at)) await writeProperty(host.document, id, "Rank", String(rank));
 }
 
-let dragged: HTMLElement | undefined;
+// The item being dragged, by the view it belongs to and its page: the view may be drawn
+// again while it is dragged (a file changed), and the drop still counts in the new one.
+let dragged: { view: string; page: string } | undefined;
 
 // The item of the zone that the pointer stands above the middle of: the moved one goes
 // before it; none: at the end.
-function itemBelow(zone: HTMLElement, y: number): HTMLElement | undefined {
-  const items = [...zone.querySelectorAll<HTMLElement>("[data-move-page]")].filter((item) => item !== dragged);
+function itemBelow(zone: HTMLElement, y: number, page: string): HTMLElement | undefined {
+  const items = [...zone.querySelectorAll<HTMLElement>("[data-move-page]")].filter((item) => item.dataset["movePage"] !== page);
   return items.find((item) => {
     const box = item.getBoundingClientRect();
     return y < box.top + box.height / 2;
   });
 }
 
-// Makes the items of `root` draggable into its zones; `moved` writes the move.
-export function enableMoves(root: HTMLElement, moved: (page: string, value: string, before: string | undefined) => Promise<void>): void {
+// Makes the items of `root` draggable into its zones; `view` names the view among the
+// page's, `moved` writes the move.
+export function enableMoves(root: HTMLElement, view: string, moved: (page: string, value: string, before: string | undefined) => Promise<void>): void {
   for (const item of root.querySelectorAll<HTMLElement>("[data-move-page]")) {
     item.draggable = true;
     item.addEventListener("dragstart", (event) => {
-      dragged = item;
-      event.dataTransfer?.setData("text/plain", item.dataset["movePage"] ?? "");
+      dragged = { view, page: item.dataset["movePage"] ?? "" };
+      event.dataTransfer?.setData("text/plain", dragged.page);
       if (event.dataTransfer !== null) event.dataTransfer.effectAllowed = "move";
       item.dataset["dragging"] = "true";
     });
     item.addEventListener("dragend", () => {
       delete item.dataset["dragging"];
       dragged = undefined;
-      for (const zone of root.querySelectorAll<HTMLElement>("[data-drop-value][data-drop-over]")) delete zone.dataset["dropOver"];
+      for (const zone of document.querySelectorAll<HTMLElement>("[data-drop-value][data-drop-over]")) delete zone.dataset["dropOver"];
     });
   }
   for (const zone of root.querySelectorAll<HTMLElement>("[data-drop-value]")) {
     zone.addEventListener("dragover", (event) => {
-      if (dragged === undefined || !root.contains(dragged)) return;
+      if (dragged?.view !== view) return;
       event.preventDefault();
       zone.dataset["dropOver"] = "true";
     });
@@ -63,20 +66,20 @@ export function enableMoves(root: HTMLElement, moved: (page: string, value: stri
       if (!(event.relatedTarget instanceof Node) || !zone.contains(event.relatedTarget)) delete zone.dataset["dropOver"];
     });
     zone.addEventListener("drop", (event) => {
-      const item = dragged;
-      if (item === undefined || !root.contains(item)) return;
+      const moving = dragged;
+      if (moving?.view !== view) return;
       event.preventDefault();
       delete zone.dataset["dropOver"];
-      const below = itemBelow(zone, event.clientY);
+      const below = itemBelow(zone, event.clientY, moving.page);
+      const item = root.querySelector<HTMLElement>(`[data-move-page="${CSS.escape(moving.page)}"]`);
       const list = zone.querySelector<HTMLElement>("[data-move-list]");
-      if (list !== null) {
-        list.querySelector(".view-empty")?.remove();
+      if (item !== null && list !== null) {
+        zone.querySelector(".view-empty")?.remove();
         if (below !== undefined) below.before(item);
         else list.appendChild(item);
       }
-      const page = item.dataset["movePage"] ?? "";
-      void moved(page, zone.dataset["dropValue"] ?? "", below?.dataset["movePage"]).catch(() => {
-        item.dataset["moveFailed"] = "true";
+      void moved(moving.page, zone.dataset["dropValue"] ?? "", below?.dataset["movePage"]).catch(() => {
+        if (item !== null) item.dataset["moveFailed"] = "true";
       });
     });
   }

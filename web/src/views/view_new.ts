@@ -8,6 +8,7 @@ import { call } from "../api";
 import { el } from "../dom";
 import { field } from "../controls";
 import { firstTemplate } from "./view_book";
+import { viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty } from "./view_model";
 import { rankForNew } from "./view_ranks";
 import { rowsWithValue } from "./view_moves";
@@ -21,7 +22,7 @@ interface Made {
 // while the page is open: a column with a limit still shows what was just made in it.
 const madeIn = new Map<string, string[]>();
 const lastRank = new Map<string, number>();
-const columnKey = (host: ViewHost, value: string): string => JSON.stringify([host.document, host.page, host.block, value]);
+const columnKey = (host: ViewHost, value: string): string => JSON.stringify([viewKey(host), value]);
 
 export const justMade = (host: ViewHost, value: string): string[] => madeIn.get(columnKey(host, value)) ?? [];
 
@@ -51,7 +52,8 @@ async function makePage(data: ViewData, host: ViewHost, grouping: ViewProperty |
   if (grouping !== undefined && value !== "") await writeProperty(document, page, grouping.name, value);
   const sort = data.view?.sort?.key ?? "rank";
   if (sort === "rank") {
-    const rank = rankForNew(grouping === undefined ? (data.rows ?? []) : rowsWithValue(data, grouping, value), lastRank.get(key));
+    const every = host.rows ?? data.rows ?? [];
+    const rank = rankForNew(grouping === undefined ? every : rowsWithValue({ ...data, rows: every }, grouping, value), lastRank.get(key));
     lastRank.set(key, rank);
     await writeProperty(document, page, "Rank", String(rank));
   }

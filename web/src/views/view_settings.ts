@@ -4,14 +4,14 @@
 // in the browser and narrow the rows to those whose title or values hold every word.
 import { el } from "../dom";
 import { button, field, select, toggle } from "../controls";
-import { defaultCard, valuesOf } from "./view_model";
+import { defaultCard, valuesOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewRow } from "./view_model";
 import { canWriteSpec, writeSpecKey } from "./view_writes";
 
 // The filter's words of each view, kept while the page is open: the page drawn again
 // (a file changed) keeps what the reader typed.
 const typed = new Map<string, string>();
-const filterKey = (host: ViewHost): string => JSON.stringify([host.document, host.page, host.block]);
+const filterKey = viewKey;
 // The views whose settings stand open: writing one draws the page again, open still.
 const settingsOpen = new Set<string>();
 

@@ -5,7 +5,7 @@
 import { el } from "../dom";
 import { emptyText, pageLink } from "./view_board";
 import { valueChip } from "./view_chips";
-import { isDone, propertyNamed, same, shownProperties, valuesOf } from "./view_model";
+import { isDone, propertyNamed, same, shownProperties, shownValues } from "./view_model";
 import type { ViewData, ViewHost, ViewRow } from "./view_model";
 import { newPageButtons } from "./view_new";
 import { canWriteSpec, writeSpecKey } from "./view_writes";
@@ -25,7 +25,7 @@ function cell(row: ViewRow, name: string, data: ViewData): HTMLElement {
   }
   const kind = propertyNamed(data, name)?.kind ?? "text";
   const done = isDone(data, row);
-  return el("td", {}, ...valuesOf(row, name).map((value) => valueChip(value, kind, done)));
+  return el("td", {}, ...shownValues(data, row, name).map((value) => valueChip(value, kind, done)));
 }
 
 // Dragging a head's right edge: the column follows the pointer (never below 60 px),
@@ -90,6 +90,7 @@ export function drawTable(data: ViewData, host: ViewHost, filtering: boolean): H
   });
   const given = names.map((name) => Object.entries(widths).find(([key]) => same(key, name))?.[1]);
   if (given.some((width) => width !== undefined)) {
+    table.dataset["widths"] = "given";
     table.style.tableLayout = "fixed";
     table.style.width = `${given.reduce<number>((sum, width) => sum + (width ?? 160), 0)}px`;
     heads.forEach((head, index) => (head.style.width = `${given[index] ?? 160}px`));
