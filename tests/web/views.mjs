@@ -305,6 +305,15 @@ try {
     await none.locator('.view-card[data-page="top"]').waitFor({ timeout: 30000 });
     return { file: lines("top.md").filter((line) => /^(# |## |parent:|Status:|Rank:)/.test(line)), shown: true };
   });
+  // A flat list takes only the new place.
+  await seen.step("moved_in_flat_list", async () => {
+    const flat = page.locator("#page .view-block").nth(2);
+    const before = await flat.locator(".view-page").allTextContents();
+    await flat.locator('.view-line[data-page="a"]').dragTo(flat.locator('.view-line[data-page="d"]'), { targetPosition: { x: 20, y: 2 } });
+    await until(() => has("a.md", "Rank: 0"), "Alpha's new rank");
+    await flat.locator('.view-line[data-page="a"][data-rank="0"]').waitFor({ timeout: 30000 });
+    return { before, file: lines("a.md").find((line) => line.startsWith("Rank:")), after: await flat.locator(".view-page").allTextContents() };
+  });
 } finally {
   await browser.close();
 }

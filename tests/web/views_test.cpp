@@ -69,7 +69,8 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
            "# Table\n\n```view\nfrom: [a.md, d.md, e.md]\nlayout: table\nshow: [Status, Due]\nsort: title\n```\n");
   put_file(book / "empty.md",
            "# Empty\n\n```view\nfrom: book\nlayout: board\ngroup: Status\nempty: hide\n```\n\n"
-           "```view\nfrom: book\nlayout: table\nfilter: Status = Nothing\n```\n");
+           "```view\nfrom: book\nlayout: table\nfilter: Status = Nothing\n```\n\n"
+           "```view\nfrom: [a.md, d.md, e.md]\nlayout: list\n```\n");
   const std::string id = server.open(book, "fixture");
   const auto shots = build_folder() / "screenshots";
   std::filesystem::create_directories(shots);
@@ -103,6 +104,7 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
       {"table_widths", R"({"grown":"as dragged","drawn":true,"narrowest":"  Status: 60","wrap":"wrap: true","wrapped":"normal"})"},
       {"empty_texts", R"({"view":"No pages match this view.","filter":"No pages match the filter.","narrowed":["Alpha"]})"},
       {"new_from_book", R"({"file":["Rank: 30","# Top","## Notes"],"shown":true})"},
+      {"moved_in_flat_list", R"({"before":["Delta","Epsilon","Alpha"],"file":"Rank: 0","after":["Alpha","Delta","Epsilon"]})"},
   });
 }
 

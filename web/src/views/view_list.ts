@@ -1,7 +1,8 @@
 // A view block drawn as a list. It groups by its status or select `group` ("No " and
 // the name first, then one group per option), ticks set the done value and taking the
 // tick back sets the first option, `hide_done` leaves done rows out; lines are dragged
-// between groups and places, and each group offers "+ New".
+// between groups and places (in a flat list, to another place), and each group offers
+// "+ New".
 import { el } from "../dom";
 import { emptyText, pageLink, rowChips } from "./view_board";
 import { doneProperty, doneValue, listGrouping, toneOf, valuesOf, viewKey } from "./view_model";
@@ -21,7 +22,7 @@ function line(row: ViewRow, data: ViewData, host: ViewHost, property: ViewProper
       box.checked = !box.checked;
     });
   });
-  return el("li", { class: "view-line", "data-page": row.id, "data-rank": row.rank === undefined ? undefined : String(row.rank), "data-move-page": grouping === undefined ? undefined : row.id }, box, pageLink(row, host.document), ...rowChips(row, data, grouping ?? property.name));
+  return el("li", { class: "view-line", "data-page": row.id, "data-rank": row.rank === undefined ? undefined : String(row.rank), "data-move-page": row.id }, box, pageLink(row, host.document), ...rowChips(row, data, grouping ?? property.name));
 }
 
 export function drawList(data: ViewData, host: ViewHost, filtering: boolean): HTMLElement {
@@ -35,7 +36,9 @@ export function drawList(data: ViewData, host: ViewHost, filtering: boolean): HT
   if (grouping === undefined) {
     const buttons = newPageButtons(data, host, undefined, "");
     if (kept.length === 0) return el("div", { class: "view-list" }, el("p", { class: "view-empty" }, emptyText(filtering)), buttons?.foot);
-    return el("div", { class: "view-list" }, lines(kept), buttons?.foot);
+    const flat = el("div", { class: "view-list", "data-drop-value": "" }, lines(kept), buttons?.foot);
+    enableMoves(flat, viewKey(host), (page, value, before) => moveRow(shown, host, undefined, page, value, before));
+    return flat;
   }
   const group = (title: string, value: string, members: ViewRow[]): HTMLElement => {
     const buttons = newPageButtons(data, host, grouping, value);

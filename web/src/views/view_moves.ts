@@ -15,13 +15,17 @@ export function rowsWithValue(data: ViewData, grouping: ViewProperty, value: str
   });
 }
 
-export async function moveRow(data: ViewData, host: ViewHost, grouping: ViewProperty, page: string, value: string, before: string | undefined): Promise<void> {
-  const row = (data.rows ?? []).find((one) => one.id === page);
+// A flat list (no grouping) only takes the new rank.
+export async function moveRow(data: ViewData, host: ViewHost, grouping: ViewProperty | undefined, page: string, value: string, before: string | undefined): Promise<void> {
+  const every = host.rows ?? data.rows ?? [];
+  const row = every.find((one) => one.id === page);
   if (row === undefined) return;
-  const column = rowsWithValue({ ...data, rows: host.rows ?? data.rows ?? [] }, grouping, value).filter((one) => one.id !== page);
+  const column = (grouping === undefined ? every : rowsWithValue({ ...data, rows: every }, grouping, value)).filter((one) => one.id !== page);
   const found = before === undefined ? -1 : column.findIndex((one) => one.id === before);
   const at = found < 0 ? column.length : found;
-  if ((valuesOf(row, grouping.name)[0] ?? "") !== value) await writeProperty(host.document, page, grouping.name, value === "" ? null : value);
+  if (grouping !== undefined && (valuesOf(row, grouping.name)[0] ?? "") !== value) {
+    await writeProperty(host.document, page, grouping.name, value === "" ? null : value);
+  }
   for (const [id, rank] of ranksForMove(column, page, at)) await writeProperty(host.document, id, "Rank", String(rank));
 }
 
@@ -56,7 +60,8 @@ export function enableMoves(root: HTMLElement, view: string, moved: (page: strin
       for (const zone of document.querySelectorAll<HTMLElement>("[data-drop-value][data-drop-over]")) delete zone.dataset["dropOver"];
     });
   }
-  for (const zone of root.querySelectorAll<HTMLElement>("[data-drop-value]")) {
+  const zones = [...(root.matches("[data-drop-value]") ? [root] : []), ...root.querySelectorAll<HTMLElement>("[data-drop-value]")];
+  for (const zone of zones) {
     zone.addEventListener("dragover", (event) => {
       if (dragged?.view !== view) return;
       event.preventDefault();
