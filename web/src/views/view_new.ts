@@ -12,7 +12,7 @@ import { viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty } from "./view_model";
 import { rankForNew } from "./view_ranks";
 import { rowsWithValue } from "./view_moves";
-import { writeProperty, writeSpecKey } from "./view_writes";
+import { told, writeProperty, writeSpecKey } from "./view_writes";
 
 interface Made {
   page: string;
@@ -96,7 +96,7 @@ function askTitle(button: HTMLButtonElement, key: string, make: (title: string) 
     }
     input.disabled = true;
     asking = undefined;
-    make(title).then(close, (error: unknown) => {
+    told(make(title)).then(close, (error: unknown) => {
       input.disabled = false;
       slot.dataset["failed"] = error instanceof Error ? error.message : String(error);
     });

@@ -6,7 +6,7 @@ import { el } from "../dom";
 import { button, field, select, toggle } from "../controls";
 import { defaultCard, valuesOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewRow } from "./view_model";
-import { canWriteSpec, writeSpecKey } from "./view_writes";
+import { canWriteSpec, changeSpec } from "./view_writes";
 
 // The filter's words of each view, kept while the page is open: the page drawn again
 // (a file changed) keeps what the reader typed.
@@ -44,7 +44,7 @@ function cardChoices(data: ViewData, host: ViewHost): HTMLElement {
     box.checked = chosen.has(part);
     box.addEventListener("change", () => {
       const parts = boxes.filter((one) => one.checked).map((one) => one.value);
-      void writeSpecKey(host, "card", `[${parts.join(", ")}]`);
+      changeSpec(host, "card", `[${parts.join(", ")}]`);
     });
     return box;
   });
@@ -56,7 +56,7 @@ function limitField(data: ViewData, host: ViewHost): HTMLElement {
   input.value = data.view?.limit === null || data.view?.limit === undefined ? "" : String(data.view.limit);
   input.addEventListener("change", () => {
     const count = Number(input.value);
-    void writeSpecKey(host, "limit", input.value.trim() === "" || !Number.isInteger(count) || count < 1 ? "none" : String(count));
+    changeSpec(host, "limit", input.value.trim() === "" || !Number.isInteger(count) || count < 1 ? "none" : String(count));
   });
   return labelled("Cards per column", input);
 }
@@ -71,7 +71,7 @@ function sortChoice(data: ViewData, host: ViewHost): HTMLElement {
   choice.value = keys.includes(sort.key) ? sort.key : "rank";
   const down = toggle({ "aria-label": "Descending" });
   down.checked = sort.descending;
-  const write = (): void => void writeSpecKey(host, "sort", `${down.checked && choice.value !== "rank" ? "-" : ""}${choice.value}`);
+  const write = (): void => changeSpec(host, "sort", `${down.checked && choice.value !== "rank" ? "-" : ""}${choice.value}`);
   choice.addEventListener("change", write);
   down.addEventListener("change", write);
   return el("div", { class: "view-setting view-sort-setting" }, labelled("Sort by", choice), labelled("Descending", down));
@@ -79,16 +79,16 @@ function sortChoice(data: ViewData, host: ViewHost): HTMLElement {
 
 function settingsFor(data: ViewData, host: ViewHost): HTMLElement[] {
   const layout = data.view?.layout ?? "table";
-  const flag = (key: string) => (on: boolean): void => void writeSpecKey(host, key, on ? "true" : "false");
+  const flag = (key: string) => (on: boolean): void => changeSpec(host, key, on ? "true" : "false");
   const parts: HTMLElement[] = [];
-  if (layout !== "table") parts.push(switchFor(layout === "board" ? "Show empty columns" : "Show empty groups", data.view?.empty !== false, (on) => void writeSpecKey(host, "empty", on ? "show" : "hide")));
+  if (layout !== "table") parts.push(switchFor(layout === "board" ? "Show empty columns" : "Show empty groups", data.view?.empty !== false, (on) => changeSpec(host, "empty", on ? "show" : "hide")));
   if (layout === "board") parts.push(cardChoices(data, host), limitField(data, host));
   if (layout === "list") parts.push(switchFor("Hide done pages", data.view?.hide_done === true, flag("hide_done")));
   if (layout === "table") {
     parts.push(switchFor("Wrap cells", data.view?.wrap === true, flag("wrap")));
     const reset = button("Reset column widths", { class: "view-widths-reset" }, "quiet");
     reset.disabled = Object.keys(data.view?.widths ?? {}).length === 0;
-    reset.addEventListener("click", () => void writeSpecKey(host, "widths", ""));
+    reset.addEventListener("click", () => changeSpec(host, "widths", ""));
     parts.push(reset);
   }
   parts.push(sortChoice(data, host));

@@ -1,11 +1,20 @@
 // What a view writes through the server: a page's property into its front matter, and
 // a key of the block's YAML (the settings of the gear, a table's widths and sort, the
 // pages of a `from` list) into the block's lines of the holding page.
-import { call } from "../api";
+import { call, MethodError } from "../api";
 import type { ViewHost } from "./view_model";
+import { notice } from "./page_steps";
+
+// A write the server refused is told at the bottom of the window, and still fails.
+export function told<T>(written: Promise<T>): Promise<T> {
+  return written.catch((error: unknown) => {
+    notice(error instanceof MethodError || error instanceof Error ? error.message : String(error));
+    throw error;
+  });
+}
 
 export function writeProperty(document: string, page: string, name: string, value: string | null): Promise<unknown> {
-  return call("page.property", { document, page, name, value, author: "user" });
+  return told(call("page.property", { document, page, name, value, author: "user" }));
 }
 
 const keyLine = (key: string): RegExp => new RegExp(`^${key}[ \\t]*:`);
@@ -42,9 +51,18 @@ export const canWriteSpec = (host: ViewHost): boolean => host.page !== undefined
 
 export function writeSpecKey(host: ViewHost, key: string, value: string, below: string[] = []): Promise<unknown> {
   if (host.page === undefined || host.block === undefined) return Promise.reject(new Error("this view is not on a page"));
-  const source = withYamlKey(host.source, key, value, below);
-  const written = call("block.update", { document: host.document, page: host.page, block: host.block, base: host.source, source });
+  const base = host.source;
+  const source = withYamlKey(base, key, value, below);
+  const written = told(call("block.update", { document: host.document, page: host.page, block: host.block, base, source }));
   // A second write before the page is drawn again starts from this one.
   host.source = source;
-  return written;
+  return written.catch((error: unknown) => {
+    if (host.source === source) host.source = base;
+    throw error;
+  });
+}
+
+// A setting changed from the page: a refusal is told, nothing more is waited for.
+export function changeSpec(host: ViewHost, key: string, value: string, below: string[] = []): void {
+  writeSpecKey(host, key, value, below).catch(() => undefined);
 }
