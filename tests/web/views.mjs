@@ -127,6 +127,21 @@ try {
   }
 
   await page.setViewportSize({ width: 1400, height: 900 });
+  // The list beside the page follows the board: a tick in it moves the line to Done,
+  // taking it back to the first option.
+  await seen.step("more_follows", async () => {
+    await page.click(`${column("📝 Todo")} .view-more`);
+    const side = page.locator(".view-side");
+    await side.locator('.view-line[data-page="c"] .view-tick').check();
+    await until(() => has("c.md", "Status: ✅ Done"), "the tick written");
+    await side.locator('.view-group[data-value="✅ Done"] .view-line[data-page="c"]').waitFor({ timeout: 30000 });
+    await side.locator('.view-line[data-page="c"] .view-tick').uncheck();
+    await until(() => has("c.md", "Status: 📝 Todo"), "the tick taken back");
+    await side.locator('.view-group[data-value="📝 Todo"] .view-line[data-page="c"]').waitFor({ timeout: 30000 });
+    const todo = await side.locator('.view-group[data-value="📝 Todo"] .view-page').allTextContents();
+    await side.locator(".view-side-close").click();
+    return { done: true, back: true, todo };
+  });
   await seen.step("moved_between", async () => {
     await page.dragAndDrop(`${boardView} .view-card[data-page="d"]`, `${boardView} .view-card[data-page="b"]`, { targetPosition: { x: 20, y: 3 } });
     await until(() => has("d.md", "Status: 📝 Todo", "Rank: 15"), "Delta's status and rank");
@@ -234,7 +249,13 @@ try {
   });
   await page.setViewportSize({ width: 900, height: 900 });
   await seen.step("table_widths", async () => {
-    const widths = await page.$$eval(".view-table thead th", (heads) => heads.map((head) => Math.round(head.getBoundingClientRect().width)));
+    // The heads' widths once the table stands drawn.
+    const widths = await (
+      await page.waitForFunction(() => {
+        const heads = [...document.querySelectorAll(".view-table thead th")].map((head) => Math.round(head.getBoundingClientRect().width));
+        return heads.length === 3 && heads.every((width) => width > 0) ? heads : false;
+      }, null, { timeout: 30000 })
+    ).jsonValue();
     const box = await boxOf(page.locator('.view-table th[data-column="Title"] .view-resize'));
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
@@ -274,7 +295,7 @@ try {
       }, null, { timeout: 30000 })
     ).jsonValue();
     await page.screenshot({ path: join(shots, "views-table-900.png") });
-    return { grown: "as dragged", drawn: Math.abs(drawn - widths[0] - 100) <= 3, narrowest: "  Status: 60", wrap: "wrap: true", wrapped };
+    return { grown: "as dragged", drawn: Math.abs(drawn - widths[0] - 100) <= 3 || { drawn, written: widths[0] + 100 }, narrowest: "  Status: 60", wrap: "wrap: true", wrapped };
   });
 
   await seen.step("empty_texts", async () => {

@@ -92,6 +92,7 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
       {"more_1400", R"({"open":true,"groups":["No Status","📝 Todo","🔨 Doing","✅ Done"],"todo":["Alpha","Beta","Gamma"],"inside":true,"closed":true})"},
       {"more_900", R"({"open":true,"groups":["No Status","📝 Todo","🔨 Doing","✅ Done"],"todo":["Alpha","Beta","Gamma"],"inside":true,"closed":true})"},
       {"more_390", R"({"open":true,"groups":["No Status","📝 Todo","🔨 Doing","✅ Done"],"todo":["Alpha","Beta","Gamma"],"inside":true,"closed":true})"},
+      {"more_follows", R"({"done":true,"back":true,"todo":["Alpha","Beta","Gamma"]})"},
       {"moved_between", R"({"file":["Status: 📝 Todo","Rank: 15"],"todo":["Alpha","Delta"]})"},
       {"moved_to_empty", R"({"file":["Status: 🔨 Doing","Rank: 10"]})"},
       {"moved_renumbered", R"({"phi":"Rank: 10","alpha":["Rank: 20"],"column":["Phi","Alpha"]})"},

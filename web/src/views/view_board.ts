@@ -12,7 +12,7 @@ import { boardGrouping, defaultCard, isDone, propertyNamed, same, shownPropertie
 import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
 import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
 import { justMade, newPageButtons } from "./view_new";
-import { openSideList } from "./view_side";
+import { boardDrawnAgain, openSideList } from "./view_side";
 import "./view_board.css";
 
 export const emptyText = (filtering: boolean): string => (filtering ? "No pages match the filter." : "No pages match this view.");
@@ -77,6 +77,7 @@ export function drawBoard(data: ViewData, host: ViewHost, filtering: boolean): H
   for (const option of grouping.options ?? []) {
     if (rowsWithValue(data, grouping, option).length > 0 || data.view?.empty !== false) board.appendChild(column(option, option, data, host, grouping));
   }
+  boardDrawnAgain(data, host, grouping);
   if (board.childElementCount === 0) return el("p", { class: "view-empty" }, emptyText(filtering));
   enableMoves(board, viewKey(host), (page, value, before) => moveRow(data, host, grouping, page, value, before));
   return board;
