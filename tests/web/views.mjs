@@ -228,6 +228,16 @@ try {
     return { limit: "limit: 1", more, card: "card: [progress, agent]", threads_gone: true, hide_done: "hide_done: true" };
   });
 
+  // A page just made in a column shows there beyond the column's limit.
+  await seen.step("made_beyond_limit", async () => {
+    await page.click(`${column("")} .view-new`);
+    await page.fill(`${column("")} .view-new-title`, "Newest");
+    await page.press(`${column("")} .view-new-title`, "Enter");
+    await until(() => has("newest.md", "# Newest", "Rank: 30"), "the new page");
+    await page.waitForSelector(`${column("")} .view-card[data-page="newest"][data-rank="30"]`, { timeout: 30000 });
+    return { cards: await titles(page, `${column("")} .view-page`), more: await page.textContent(`${column("")} .view-more`) };
+  });
+
   await page.setViewportSize({ width: 1400, height: 900 });
   await seen.step("table_sort", async () => {
     await page.goto(`${url}/d/${book}/p/table`);
@@ -276,7 +286,12 @@ try {
       widths[0] + 100,
       { timeout: 30000 },
     );
-    const drawn = await page.$eval('.view-table[data-widths="given"] th[data-column="Title"]', (head) => head.getBoundingClientRect().width);
+    const drawn = await (
+      await page.waitForFunction(() => {
+        const width = document.querySelector('.view-table[data-widths="given"] th[data-column="Title"]')?.getBoundingClientRect().width ?? 0;
+        return width > 0 ? width : false;
+      }, null, { timeout: 30000 })
+    ).jsonValue();
     // A column never narrows below 60 pixels.
     const dueGrip = await boxOf(page.locator('.view-table th[data-column="Status"] .view-resize'));
     await page.mouse.move(dueGrip.x + 3, dueGrip.y + 5);
@@ -320,7 +335,7 @@ try {
     await none.locator(".view-new").click();
     await none.locator(".view-new-title").fill("Top");
     await none.locator(".view-new-title").press("Enter");
-    await until(() => has("top.md", "# Top", "Rank: 30"), "the new page at the book's top").catch(() => {
+    await until(() => has("top.md", "# Top", "Rank: 40"), "the new page at the book's top").catch(() => {
       throw new Error(`no page at the book's top: ${readdirSync(folder).join(" ")}; top.md: ${file("top.md")}`);
     });
     await none.locator('.view-card[data-page="top"]').waitFor({ timeout: 30000 });
