@@ -310,7 +310,15 @@ try {
       }, null, { timeout: 30000 })
     ).jsonValue();
     await page.screenshot({ path: join(shots, "views-table-900.png") });
-    return { grown: "as dragged", drawn: Math.abs(drawn - widths[0] - 100) <= 3 || { drawn, written: widths[0] + 100 }, narrowest: "  Status: 60", wrap: "wrap: true", wrapped };
+    // The gear gives the columns their own widths back.
+    await page.click('.view-block .view-settings .view-widths-reset');
+    await until(() => {
+      const all = lines("table.md");
+      const at = all.indexOf("widths:");
+      return at >= 0 && !/^\s/.test(all[at + 1] ?? "");
+    }, "the widths taken back");
+    await page.waitForSelector('.view-table:not([data-widths]) th[data-column="Title"]', { timeout: 30000 });
+    return { reset: true, grown: "as dragged", drawn: Math.abs(drawn - widths[0] - 100) <= 3 || { drawn, written: widths[0] + 100 }, narrowest: "  Status: 60", wrap: "wrap: true", wrapped };
   });
 
   await seen.step("empty_texts", async () => {

@@ -103,7 +103,7 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
       {"settings", R"({"limit":"limit: 1","more":"1 more","card":"card: [progress, agent]","threads_gone":true,"hide_done":"hide_done: true"})"},
       {"made_beyond_limit", R"({"cards":["Phi","Newest"],"more":"1 more"})"},
       {"table_sort", R"({"first":"sort: Due","arrow":"Due ↑","second":"sort: -Due","third":"sort: rank"})"},
-      {"table_widths", R"({"grown":"as dragged","drawn":true,"narrowest":"  Status: 60","wrap":"wrap: true","wrapped":"normal"})"},
+      {"table_widths", R"({"reset":true,"grown":"as dragged","drawn":true,"narrowest":"  Status: 60","wrap":"wrap: true","wrapped":"normal"})"},
       {"empty_texts", R"({"view":"No pages match this view.","filter":"No pages match the filter.","narrowed":["Alpha"]})"},
       {"new_from_book", R"({"file":["Rank: 40","# Top","## Notes"],"shown":true})"},
       {"moved_in_flat_list", R"({"before":["Delta","Epsilon","Alpha"],"file":"Rank: 0","after":["Alpha","Delta","Epsilon"]})"},
