@@ -1,5 +1,5 @@
-// What a view block's drawing works from: the data the server stored in the block (the
-// spec, the rows and the properties it offers), where the block stands, and the rules
+// What a view block's drawing works from: the data the server stored in the block (its
+// `ViewSpec`, the rows and the properties it offers), where the block stands, and the rules
 // every layout shares: a row's values, the tones of values, the shown properties, the
 // grouping property and the done value.
 

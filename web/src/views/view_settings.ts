@@ -6,7 +6,7 @@ import { el } from "../dom";
 import { button, field, select, toggle } from "../controls";
 import { defaultCard, valuesOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewRow } from "./view_model";
-import { canWriteSpec, changeSpec } from "./view_writes";
+import { canWriteSpec, changeSpec, yamlText } from "./view_writes";
 
 // The filter's words of each view, kept while the page is open: the page drawn again
 // (a file changed) keeps what the reader typed.
@@ -71,7 +71,7 @@ function sortChoice(data: ViewData, host: ViewHost): HTMLElement {
   choice.value = keys.includes(sort.key) ? sort.key : "rank";
   const down = toggle({ "aria-label": "Descending" });
   down.checked = sort.descending;
-  const write = (): void => changeSpec(host, "sort", `${down.checked && choice.value !== "rank" ? "-" : ""}${choice.value}`);
+  const write = (): void => changeSpec(host, "sort", yamlText(`${down.checked && choice.value !== "rank" ? "-" : ""}${choice.value}`));
   choice.addEventListener("change", write);
   down.addEventListener("change", write);
   return el("div", { class: "view-setting view-sort-setting" }, labelled("Sort by", choice), labelled("Descending", down));

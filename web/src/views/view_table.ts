@@ -8,7 +8,7 @@ import { valueChip } from "./view_chips";
 import { isDone, propertyNamed, same, shownProperties, shownValues } from "./view_model";
 import type { ViewData, ViewHost, ViewRow } from "./view_model";
 import { newPageButtons } from "./view_new";
-import { canWriteSpec, changeSpec } from "./view_writes";
+import { canWriteSpec, changeSpec, yamlText } from "./view_writes";
 
 const narrowest = 60;
 
@@ -54,7 +54,7 @@ function resizer(head: HTMLElement, table: HTMLTableElement, names: string[], ho
     const up = (): void => {
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
-      changeSpec(host, "widths", "", names.map((name, index) => `${name}: ${Math.max(narrowest, widths[index] ?? narrowest)}`));
+      changeSpec(host, "widths", "", names.map((name, index) => `${yamlText(name)}: ${Math.max(narrowest, widths[index] ?? narrowest)}`));
     };
     window.addEventListener("pointermove", move);
     window.addEventListener("pointerup", up);
@@ -82,7 +82,7 @@ export function drawTable(data: ViewData, host: ViewHost, filtering: boolean): H
       head.classList.add("view-sortable");
       head.addEventListener("click", () => {
         const next = nextSort(sort, key);
-        changeSpec(host, "sort", next);
+        changeSpec(host, "sort", yamlText(next));
       });
     }
     if (writable) head.appendChild(resizer(head, table, names, host));

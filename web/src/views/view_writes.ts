@@ -17,6 +17,12 @@ export function writeProperty(document: string, page: string, name: string, valu
   return told(call("page.property", { document, page, name, value, author: "user" }));
 }
 
+// A text as YAML reads it back: quoted when YAML would read it otherwise (a comment, a
+// list, a quote, a key).
+export function yamlText(text: string): string {
+  return /^[\s#&*!|>'"%@`[\]{},]|^-(\s|$)|: |\s#|:$|\s$/.test(text) ? JSON.stringify(text) : text;
+}
+
 const keyLine = (key: string): RegExp => new RegExp(`^${key}[ \\t]*:`);
 // A line that belongs to the key above it: indented, or an item of its list.
 const continues = (line: string): boolean => /^[ \t]+\S/.test(line) || /^-(\s|$)/.test(line);
