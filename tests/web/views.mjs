@@ -349,6 +349,19 @@ try {
     await none.locator('.view-card[data-page="top"]').waitFor({ timeout: 30000 });
     return { file: lines("top.md").filter((line) => /^(# |## |parent:|Status:|Rank:)/.test(line)), shown: true };
   });
+  await seen.step("no_new_outside_the_folder", async () => {
+    await page.goto(`${url}/d/${book}/p/outside`);
+    await ready(page, "outside");
+    await page.waitForSelector(`${boardView} .view-card`, { timeout: 30000 });
+    const result = {
+      cards: await titles(page, `${boardView} .view-page`),
+      new: await page.locator(`${boardView} .view-new, ${boardView} .view-new-page`).count(),
+      gear: await page.locator(`${boardView} .view-gear`).count(),
+    };
+    await page.goto(`${url}/d/${book}/p/empty`);
+    await ready(page, "empty");
+    return result;
+  });
   // A flat list takes only the new place.
   await seen.step("moved_in_flat_list", async () => {
     const flat = page.locator("#page .view-block").nth(2);

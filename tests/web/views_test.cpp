@@ -71,6 +71,8 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
            "# Empty\n\n```view\nfrom: book\nlayout: board\ngroup: Status\nempty: hide\n```\n\n"
            "```view\nfrom: book\nlayout: table\nfilter: Status = Nothing\n```\n\n"
            "```view\nfrom: [a.md, d.md, e.md]\nlayout: list\n```\n");
+  put_file(book / "sub" / "g.md", "---\nStatus: 📝 Todo\n---\n# Gee\n");
+  put_file(book / "outside.md", "# Outside\n\n```view\nfrom: folder sub\nlayout: board\ngroup: Status\n```\n");
   const std::string id = server.open(book, "fixture");
   const auto shots = build_folder() / "screenshots";
   std::filesystem::create_directories(shots);
@@ -106,6 +108,8 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
       {"table_widths", R"({"reset":true,"grown":"as dragged","drawn":true,"narrowest":"  Status: 60","wrap":"wrap: true","wrapped":"normal"})"},
       {"empty_texts", R"({"view":"No pages match this view.","filter":"No pages match the filter.","narrowed":["Alpha"]})"},
       {"new_from_book", R"({"file":["Rank: 40","# Top","## Notes"],"shown":true})"},
+      // A page made under this page would not lie in the folder the view shows.
+      {"no_new_outside_the_folder", R"({"cards":["Gee"],"new":0,"gear":1})"},
       {"moved_in_flat_list", R"({"before":["Delta","Epsilon","Alpha"],"file":"Rank: 0","after":["Alpha","Delta","Epsilon"]})"},
   });
 }
