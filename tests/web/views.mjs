@@ -371,6 +371,29 @@ try {
     await flat.locator('.view-line[data-page="a"][data-rank="0"]').waitFor({ timeout: 30000 });
     return { before, file: lines("a.md").find((line) => line.startsWith("Rank:")), after: await flat.locator(".view-page").allTextContents() };
   });
+  // A view in a message shows the pages of the message's page, and writes no block.
+  await seen.step("in_a_message", async () => {
+    await page.goto(`${url}/d/${book}/p/board`);
+    await ready(page, "board");
+    const thread = await rpc(page, "comment.add", {
+      document: book,
+      body: "The board:\n\n```view\nlayout: board\ngroup: Status\n```\n",
+      author: "user",
+      page: "board",
+      open_page: true,
+    });
+    const block = `.zc-thread[data-thread="${thread.id}"] .zc-live-block`;
+    await page.waitForSelector(".zc-toggle:not([hidden])", { timeout: 30000 });
+    if (await page.locator(".zc-panel[hidden]").count()) await page.click(".zc-toggle");
+    await page.click(`.zc-thread[data-thread="${thread.id}"] .zc-heading`);
+    await page.waitForSelector(`${block} .view-card`, { timeout: 30000 });
+    return {
+      cards: (await titles(page, `${block} .view-page`)).length > 0,
+      filter: await page.locator(`${block} .view-filter`).count(),
+      gear: await page.locator(`${block} .view-gear`).count(),
+      new: await page.locator(`${block} .view-new, ${block} .view-new-page`).count(),
+    };
+  });
 } finally {
   await browser.close();
 }

@@ -110,6 +110,7 @@ TEST(ViewsInTheBrowser, BoardsListsAndTablesAsTheHumanUsesThem) {
       {"new_from_book", R"({"file":["Rank: 40","# Top","## Notes"],"shown":true})"},
       // A page made under this page would not lie in the folder the view shows.
       {"no_new_outside_the_folder", R"({"cards":["Gee"],"new":0,"gear":1})"},
+      {"in_a_message", R"({"cards":true,"filter":1,"gear":0,"new":0})"},
       {"moved_in_flat_list", R"({"before":["Delta","Epsilon","Alpha"],"file":"Rank: 0","after":["Alpha","Delta","Epsilon"]})"},
   });
 }
