@@ -1,7 +1,7 @@
 // New pages made from a view, in a column of a board or a group of a list: the human
 // types the title, and the page is made under the holding page (at the book's top for
 // `from: book`), from the view's template (else the book's first), with the column's
-// value and, when the view sorts by rank, a rank below the column's; a `from` list takes
+// value and, when the view sorts by rank, a rank after the column's; a `from` list takes
 // the new file. Not offered where the new page would not show: a view of a folder that
 // the holding page does not lie in, or a view in a message.
 import { call } from "../api";
