@@ -108,8 +108,11 @@ try {
       inside.push(await page.$eval(".view-board", (node) => node.getBoundingClientRect().right <= document.documentElement.clientWidth && getComputedStyle(node).overflowX === "auto"));
     }
     await page.setViewportSize({ width: 1400, height: 900 });
+    // "N more" opens every page of the board as a list beside the page.
     await page.click('.view-column[data-value="🔨 In progress"] .view-more');
-    const afterMore = await page.$$eval('.view-column[data-value="🔨 In progress"] .view-card .view-page', (nodes) => nodes.map((node) => node.textContent));
+    await page.waitForSelector(".view-side .view-group", { timeout: 30000 });
+    const afterMore = await page.$$eval('.view-side .view-group[data-value="🔨 In progress"] .view-page', (nodes) => nodes.map((node) => node.textContent));
+    await page.click(".view-side .view-side-close");
     await page.goto(`${url}/d/${book}/p/plain`);
     await ready(page, "plain");
     return { columns, tones, owner, after_more: afterMore, inside };

@@ -2,6 +2,7 @@
 // navigation: a dot in the agent's colour and its name, the note as the title. The
 // navigation is drawn again as the book changes, so the marks follow its links.
 import { el } from "../dom";
+import { viewAgentsChanged } from "../views/view_facts";
 
 export interface ActivityMark {
   document: string;
@@ -22,6 +23,7 @@ export class ActivityMarks {
   set(marks: ActivityMark[]): void {
     this.marks = marks;
     this.apply();
+    viewAgentsChanged(marks);
   }
 
   private apply(): void {

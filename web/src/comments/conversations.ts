@@ -3,6 +3,7 @@
 // selected words, a block (its margin button), a diagram node or arrow, a region of a
 // picture, or the whole page (`window.zenipMenu("new-conversation")`). The threads of
 // the shown document are fetched once and kept current by the server's events.
+import { viewThreadsChanged } from "../views/view_facts";
 import "./comments.css";
 import type { PageView } from "../api";
 import type { ServerEvent } from "../channel";
@@ -453,6 +454,7 @@ class Conversations {
   }
 
   private drawAll(): void {
+    if (this.list !== undefined) viewThreadsChanged(this.list.document, this.list.threads.values());
     this.drawMarks();
     this.drawPanel();
   }

@@ -40,7 +40,7 @@ function failureText(error: unknown): string {
 function drawBlock(node: HTMLElement, block: MessageBlock, place: MessageBlockPlace): void {
   const plugin = block.plugin;
   if (plugin.plugin === "embed") embedBlockNode(node, plugin, { document: place.document });
-  else if (plugin.plugin === "view") viewBlockNode(node, plugin, place.document);
+  else if (plugin.plugin === "view") viewBlockNode(node, plugin, { document: place.document });
   else if (plugin.plugin === "queue") queueBlockNode(node, plugin, place.document, place.openThread);
   else if (plugin.plugin === "figma") figmaBlockNode(node, plugin);
   else if (plugin.plugin === "http") {

@@ -9,6 +9,7 @@ import { el } from "../dom";
 import { archivedNote } from "./archived_note";
 import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
+import { viewBookShown } from "./view_book";
 import { enablePageEditing } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
 import { mountReview } from "../reviews/review_view";
@@ -177,6 +178,7 @@ export class BookScreen {
   // The favourites stay as they were when the caller does not know them.
   showBook(book: Book, favorites: string[] = this.favorites, reading?: Reading, folds?: Folds): void {
     this.book = book;
+    viewBookShown(book);
     if (folds !== undefined) {
       this.folds = folds;
       this.applyFolds();

@@ -9,8 +9,10 @@ import { el } from "../dom";
 import { httpCardNode } from "../requests/http_card";
 import { setGuardedHtml } from "../pictures";
 import { drawBoard } from "./view_board";
-import { drawList, drawTable } from "./view_list";
-import type { ViewData } from "./view_board";
+import { drawList } from "./view_list";
+import { drawTable } from "./view_table";
+import { filteredRows, filterWords, viewBar } from "./view_settings";
+import type { ViewData, ViewHost } from "./view_model";
 
 interface EmbedData {
   error?: string;
@@ -120,14 +122,21 @@ export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: Em
 }
 
 
-export function viewBlockNode(node: HTMLElement, plugin: PluginRender, document: string): void {
+// A view: the bar with its filter field and gear, then the board, list or table of the
+// rows the filter keeps, drawn again as the filter's words change.
+export function viewBlockNode(node: HTMLElement, plugin: PluginRender, host: Omit<ViewHost, "source">): void {
   const data = (plugin.data ?? {}) as ViewData;
   const layout = data.view?.layout ?? "table";
+  const place: ViewHost = { ...host, source: plugin.source, rows: data.rows ?? [] };
   node.classList.add("view-block");
   node.dataset["layout"] = layout;
-  if (layout === "board") {
-    node.appendChild(drawBoard(data, document));
-    return;
-  }
-  node.appendChild(layout === "list" ? drawList(data, document) : drawTable(data, document));
+  const body = el("div", { class: "view-body" });
+  const draw = (): void => {
+    const words = filterWords(place);
+    const shown: ViewData = { ...data, rows: filteredRows(data, words) };
+    const filtering = words.length > 0;
+    body.replaceChildren(layout === "board" ? drawBoard(shown, place, filtering) : layout === "list" ? drawList(shown, place, filtering) : drawTable(shown, place, filtering));
+  };
+  draw();
+  node.append(viewBar(data, place, draw), body);
 }

@@ -109,7 +109,7 @@ function blockNode(
   }
   if (block.plugin?.plugin === "setup" && setupBlockNode(node, block.plugin)) return node;
   if (block.plugin?.plugin === "view") {
-    viewBlockNode(node, block.plugin, page.document_id);
+    viewBlockNode(node, block.plugin, { document: page.document_id, page: page.id, block: block.key });
     return node;
   }
   if (block.plugin?.plugin === "figma") {

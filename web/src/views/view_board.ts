@@ -1,142 +1,84 @@
 // A view block drawn as a board, from the rows and properties the server computed:
 // a column for the pages without a value ("No " and the property's name), then one per
-// option of the grouping property, each head with its value and count; cards with the
-// title, the shown properties and the task progress; status values in their tones; a
-// column limit with "N more"; the empty texts.
+// option of the grouping property, each head with its value, its count and "New page";
+// cards with the title, the shown properties, the task progress, the open
+// conversations and the agent at work; a column limit whose "N more" opens the board as
+// a list beside the page; cards dragged between columns and places.
 import { pathOf } from "../address";
 import { el } from "../dom";
+import { valueChip } from "./view_chips";
+import { cardFactSlots } from "./view_facts";
+import { boardGrouping, defaultCard, isDone, propertyNamed, same, shownProperties, shownValues, toneOf, viewKey } from "./view_model";
+import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
+import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
+import { justMade, newPageButtons } from "./view_new";
+import { boardDrawnAgain, openSideList } from "./view_side";
 import "./view_board.css";
 
-export interface ViewRow {
-  id: string;
-  title: string;
-  properties?: { name: string; value: unknown }[];
-  progress?: { done: number; total: number };
+export const emptyText = (filtering: boolean): string => (filtering ? "No pages match the filter." : "No pages match this view.");
+
+export function pageLink(row: ViewRow, document: string): HTMLElement {
+  return el("a", { class: "view-page", href: pathOf({ kind: "document", document, page: row.id }) }, row.title === "" ? "Untitled" : row.title);
 }
 
-export interface ViewProperty {
-  name: string;
-  kind: string;
-  options?: string[];
-}
-
-export interface ViewData {
-  view?: { layout?: string; group?: string | null; show?: string[]; empty?: boolean; card?: string[]; limit?: number | null };
-  rows?: ViewRow[];
-  properties?: ViewProperty[];
-}
-
-const same = (a: string, b: string): boolean => a.toLowerCase() === b.toLowerCase();
-
-export function valuesOf(row: ViewRow, name: string): string[] {
-  const value = row.properties?.find((property) => same(property.name.trim(), name))?.value;
-  if (Array.isArray(value)) return value.map(String);
-  if (value === null || value === undefined || value === "") return [];
-  return [typeof value === "string" ? value : JSON.stringify(value)];
-}
-
-const tones = [
-  { tone: "green", marks: ["✅", "✔", "☑", "🎉"], words: ["done", "fertig", "erledigt", "merged", "gemergt", "abgeschlossen", "approved", "freigegeben"] },
-  { tone: "red", marks: ["⛔", "🛑", "🚫", "❌", "🔴"], words: ["blocked", "blockiert", "gesperrt", "failed", "fehlgeschlagen"] },
-  { tone: "yellow", marks: ["💬", "❓", "⚠", "🟡", "⏳"], words: ["feedback", "question", "frage", "waiting", "wartet"] },
-  { tone: "purple", marks: ["👀", "🔍"], words: ["review"] },
-  { tone: "blue", marks: ["🔨", "🚧", "🏗", "⚙", "🛠", "🔧", "🏃"], words: ["progress", "umsetzung", "arbeit", "bearbeitung", "doing", "wip"] },
-  { tone: "gray", marks: ["📝", "✏", "💡"], words: ["draft", "entwurf", "idee", "idea", "todo", "offen", "open", "geplant", "planned"] },
-];
-const hashTones = ["gray", "blue", "green", "yellow", "orange", "red", "purple", "pink", "teal"];
-
-// A status value's tone by its marks, else its words; any other value's by its hash.
-export function toneOf(value: string, status: boolean): string {
-  if (status) {
-    const byMark = tones.find((entry) => entry.marks.some((mark) => value.includes(mark)));
-    if (byMark !== undefined) return byMark.tone;
-    const words = value.toLowerCase().split(/[^\p{L}\p{N}]+/u);
-    const byWord = tones.find((entry) => entry.words.some((word) => words.includes(word)));
-    if (byWord !== undefined) return byWord.tone;
-  }
-  let hash = 0;
-  for (const character of value) hash = (Math.imul(hash, 31) + (character.codePointAt(0) ?? 0)) >>> 0;
-  return hashTones[hash % hashTones.length] ?? "gray";
-}
-
-// The properties the cards show: `show`, else every property some row has (rank aside).
-export function shownProperties(data: ViewData): string[] {
-  const show = data.view?.show ?? [];
-  if (show.length > 0) return show;
-  const rows = data.rows ?? [];
-  const had = (data.properties ?? []).map((property) => property.name).filter((name) => !same(name, "rank") && rows.some((row) => valuesOf(row, name).length > 0));
-  return rows.some((row) => (row.progress?.total ?? 0) > 0) ? [...had, "progress"] : had;
-}
-
-// The board's grouping property: the group, else the first status, else the first select.
-function groupingOf(data: ViewData): ViewProperty | undefined {
-  const properties = data.properties ?? [];
-  const group = data.view?.group ?? undefined;
-  if (group !== undefined) return properties.find((property) => same(property.name, group)) ?? { name: group, kind: "select", options: [] };
-  return properties.find((property) => property.kind === "status") ?? properties.find((property) => property.kind === "select");
-}
-
-function chip(value: string, kind: string): HTMLElement {
-  return el("span", { class: "view-chip", "data-tone": toneOf(value, kind === "status") }, value);
+// The chips of a row's shown properties, the grouping property and progress aside.
+export function rowChips(row: ViewRow, data: ViewData, grouping: string | undefined): HTMLElement[] {
+  const done = isDone(data, row);
+  return shownProperties(data)
+    .filter((name) => (grouping === undefined || !same(name, grouping)) && !same(name, "progress"))
+    .flatMap((name) => shownValues(data, row, name).map((value) => valueChip(value, propertyNamed(data, name)?.kind ?? "text", done)));
 }
 
 function card(row: ViewRow, data: ViewData, grouping: string, document: string): HTMLElement {
-  const kinds = new Map((data.properties ?? []).map((property) => [property.name.toLowerCase(), property.kind]));
-  const facts = shownProperties(data)
-    .filter((name) => !same(name, grouping) && !same(name, "progress"))
-    .flatMap((name) => valuesOf(row, name).map((value) => chip(value, kinds.get(name.toLowerCase()) ?? "text")));
+  const facts = rowChips(row, data, grouping);
+  const shows = data.view?.card ?? defaultCard;
   const progress = row.progress;
   const bar =
-    (data.view?.card ?? ["progress", "threads", "agent"]).includes("progress") && progress !== undefined && progress.total > 0
+    shows.includes("progress") && progress !== undefined && progress.total > 0
       ? el("progress", { class: "view-progress", max: String(progress.total), value: String(progress.done), title: `${progress.done}/${progress.total}` })
       : null;
   return el(
     "li",
-    { class: "view-card", "data-page": row.id },
-    el("a", { class: "view-page", href: pathOf({ kind: "document", document, page: row.id }) }, row.title === "" ? "Untitled" : row.title),
+    { class: "view-card", "data-page": row.id, "data-move-page": row.id, "data-rank": row.rank === undefined ? undefined : String(row.rank) },
+    pageLink(row, document),
     facts.length === 0 ? null : el("span", { class: "view-facts" }, ...facts),
     bar,
+    cardFactSlots(document, row.id, shows),
   );
 }
 
-function column(title: string, value: string, rows: ViewRow[], data: ViewData, grouping: ViewProperty, document: string): HTMLElement {
+function column(title: string, value: string, data: ViewData, host: ViewHost, grouping: ViewProperty): HTMLElement {
+  const rows = rowsWithValue(data, grouping, value);
   const limit = data.view?.limit ?? undefined;
-  const cards = rows.map((row) => card(row, data, grouping.name, document));
-  const shown = limit === undefined ? cards : cards.slice(0, limit);
-  const list = el("ul", { class: "view-cards" }, ...shown);
-  const more = cards.length - shown.length;
+  const made = justMade(host, value);
+  const shown = limit === undefined ? rows : rows.filter((row, at) => at < limit || made.includes(row.id));
+  const more = rows.length - shown.length;
   const rest =
     more <= 0
       ? null
       : el("button", { type: "button", class: "ui-button ui-quiet view-more", title: "Every page of the column, as a list beside the page" }, `${more} more`);
-  rest?.addEventListener("click", () => {
-    list.replaceChildren(...cards);
-    rest.remove();
-  });
+  rest?.addEventListener("click", () => openSideList(data, host, grouping, value));
+  const buttons = newPageButtons(data, host, grouping, value);
   return el(
     "section",
-    { class: "view-column", "data-value": value, "data-tone": value === "" ? "none" : toneOf(value, grouping.kind === "status") },
-    el("header", { class: "view-column-head" }, el("h4", {}, title), el("span", { class: "view-count" }, String(rows.length))),
-    rows.length === 0 ? el("p", { class: "view-empty" }, "No pages") : list,
+    { class: "view-column", "data-value": value, "data-drop-value": value, "data-tone": value === "" ? "none" : toneOf(value, grouping.kind === "status") },
+    el("header", { class: "view-column-head" }, el("h4", {}, title), el("span", { class: "view-count" }, String(rows.length)), buttons?.head),
+    el("ul", { class: "view-cards", "data-move-list": "" }, ...shown.map((row) => card(row, data, grouping.name, host.document))),
+    rows.length === 0 ? el("p", { class: "view-empty" }, "No pages") : null,
     rest,
+    buttons?.foot,
   );
 }
 
-export function drawBoard(data: ViewData, document: string): HTMLElement {
-  const rows = data.rows ?? [];
-  const grouping = groupingOf(data);
+export function drawBoard(data: ViewData, host: ViewHost, filtering: boolean): HTMLElement {
+  const grouping = boardGrouping(data);
   const board = el("div", { class: "view-board" });
-  if (grouping === undefined) {
-    if (rows.length > 0) board.appendChild(column("Pages", "", rows, data, { name: "", kind: "text" }, document));
-  } else {
-    const options = grouping.options ?? [];
-    const without = rows.filter((row) => valuesOf(row, grouping.name).length === 0);
-    if (without.length > 0) board.appendChild(column(`No ${grouping.name}`, "", without, data, grouping, document));
-    for (const option of options) {
-      const members = rows.filter((row) => valuesOf(row, grouping.name)[0] === option);
-      if (members.length > 0 || data.view?.empty !== false) board.appendChild(column(option, option, members, data, grouping, document));
-    }
+  if (rowsWithValue(data, grouping, "").length > 0) board.appendChild(column(`No ${grouping.name}`, "", data, host, grouping));
+  for (const option of grouping.options ?? []) {
+    if (rowsWithValue(data, grouping, option).length > 0 || data.view?.empty !== false) board.appendChild(column(option, option, data, host, grouping));
   }
-  if (board.childElementCount === 0) return el("p", { class: "view-empty" }, "No pages match this view.");
+  boardDrawnAgain(data, host, grouping);
+  if (board.childElementCount === 0) return el("p", { class: "view-empty" }, emptyText(filtering));
+  enableMoves(board, viewKey(host), (page, value, before) => moveRow(data, host, grouping, page, value, before));
   return board;
 }

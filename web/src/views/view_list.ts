@@ -1,90 +1,64 @@
-// A view block drawn as a list or a table. The list groups by its status or select
-// `group` ("No " and the name first, then one group per option), ticks set the done
-// value and taking the tick back sets the first option, and `hide_done` leaves done
-// rows out. The table has a Title column, one per shown property and Progress.
-import { call } from "../api";
-import { pathOf } from "../address";
+// A view block drawn as a list. It groups by its status or select `group` ("No " and
+// the name first, then one group per option), ticks set the done value and taking the
+// tick back sets the first option, `hide_done` leaves done rows out; lines are dragged
+// between groups and places (in a flat list, to another place), and each group offers
+// "+ New".
 import { el } from "../dom";
-import { shownProperties, toneOf, valuesOf } from "./view_board";
-import type { ViewData, ViewProperty, ViewRow } from "./view_board";
+import { emptyText, pageLink, rowChips } from "./view_board";
+import { doneProperty, doneValue, listGrouping, toneOf, valuesOf, viewKey } from "./view_model";
+import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
+import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
+import { newPageButtons } from "./view_new";
+import { writeProperty } from "./view_writes";
 
-const same = (a: string, b: string): boolean => a.toLowerCase() === b.toLowerCase();
-
-function propertyNamed(data: ViewData, name: string): ViewProperty | undefined {
-  return (data.properties ?? []).find((property) => same(property.name, name));
-}
-
-// The property whose value says a row is done: the group, else the first status.
-function doneProperty(data: ViewData): ViewProperty {
-  const group = data.view?.group ?? undefined;
-  const grouping = group === undefined ? undefined : propertyNamed(data, group);
-  if (grouping !== undefined && (grouping.kind === "status" || grouping.kind === "select")) return grouping;
-  return (data.properties ?? []).find((property) => property.kind === "status") ?? { name: "Status", kind: "status", options: [] };
-}
-
-// `done` when it is an option, else the last green option, else the last option.
-function doneValue(data: ViewData, property: ViewProperty): string | undefined {
-  const options = property.options ?? [];
-  const named = (data.view as { done?: string | null } | undefined)?.done ?? undefined;
-  if (named !== undefined && options.includes(named)) return named;
-  return [...options].reverse().find((option) => toneOf(option, true) === "green") ?? options.at(-1);
-}
-
-function link(row: ViewRow, document: string): HTMLElement {
-  return el("a", { class: "view-page", href: pathOf({ kind: "document", document, page: row.id }) }, row.title === "" ? "Untitled" : row.title);
-}
-
-function line(row: ViewRow, data: ViewData, document: string, property: ViewProperty, done: string | undefined): HTMLElement {
+function line(row: ViewRow, data: ViewData, host: ViewHost, property: ViewProperty, done: string | undefined, grouping: string | undefined): HTMLElement {
   const box = el("input", { type: "checkbox", class: "ui-check view-tick", "aria-label": `Done: ${row.title}` });
   box.checked = done !== undefined && valuesOf(row, property.name)[0] === done;
   box.disabled = done === undefined;
   box.addEventListener("change", () => {
     const value = box.checked ? done : property.options?.[0];
     if (value === undefined) return;
-    call("page.property", { document, page: row.id, name: property.name, value, author: "user" }).catch(() => {
+    writeProperty(host.document, row.id, property.name, value).catch(() => {
       box.checked = !box.checked;
     });
   });
-  const facts = shownProperties(data)
-    .filter((name) => !same(name, property.name) && !same(name, "progress"))
-    .flatMap((name) => valuesOf(row, name).map((value) => el("span", { class: "view-chip", "data-tone": toneOf(value, propertyNamed(data, name)?.kind === "status") }, value)));
-  return el("li", { class: "view-line", "data-page": row.id }, box, link(row, document), ...facts);
+  return el("li", { class: "view-line", "data-page": row.id, "data-rank": row.rank === undefined ? undefined : String(row.rank), "data-move-page": row.id }, box, pageLink(row, host.document), ...rowChips(row, data, grouping ?? property.name));
 }
 
-export function drawList(data: ViewData, document: string): HTMLElement {
+export function drawList(data: ViewData, host: ViewHost, filtering: boolean): HTMLElement {
   const property = doneProperty(data);
   const done = doneValue(data, property);
-  const rows = (data.rows ?? []).filter((row) => !(data.view as { hide_done?: boolean } | undefined)?.hide_done || valuesOf(row, property.name)[0] !== done);
-  const group = data.view?.group ?? undefined;
-  const grouping = group === undefined ? undefined : propertyNamed(data, group);
-  const lines = (members: ViewRow[]): HTMLElement => el("ul", { class: "view-lines" }, ...members.map((row) => line(row, data, document, property, done)));
-  if (grouping === undefined || (grouping.kind !== "status" && grouping.kind !== "select")) {
-    return rows.length === 0 ? el("p", { class: "view-empty" }, "No pages match this view.") : el("div", { class: "view-list" }, lines(rows));
+  const kept = (data.rows ?? []).filter((row) => data.view?.hide_done !== true || valuesOf(row, property.name)[0] !== done);
+  const shown: ViewData = { ...data, rows: kept };
+  const grouping = listGrouping(data);
+  const lines = (members: ViewRow[]): HTMLElement =>
+    el("ul", { class: "view-lines", "data-move-list": "" }, ...members.map((row) => line(row, shown, host, property, done, grouping?.name)));
+  if (grouping === undefined) {
+    const buttons = newPageButtons(data, host, undefined, "");
+    if (kept.length === 0) return el("div", { class: "view-list" }, el("p", { class: "view-empty" }, emptyText(filtering)), buttons?.foot);
+    const flat = el("div", { class: "view-list", "data-drop-value": "" }, lines(kept), buttons?.foot);
+    enableMoves(flat, viewKey(host), (page, value, before) => moveRow(shown, host, undefined, page, value, before));
+    return flat;
   }
-  const groups: HTMLElement[] = [];
-  const without = rows.filter((row) => valuesOf(row, grouping.name).length === 0);
-  if (without.length > 0) groups.push(el("section", { class: "view-group", "data-value": "" }, el("h4", {}, `No ${grouping.name}`), lines(without)));
-  for (const option of grouping.options ?? []) {
-    const members = rows.filter((row) => valuesOf(row, grouping.name)[0] === option);
-    if (members.length === 0 && data.view?.empty === false) continue;
-    groups.push(el("section", { class: "view-group", "data-value": option, "data-tone": toneOf(option, grouping.kind === "status") }, el("h4", {}, option), lines(members)));
-  }
-  return groups.length === 0 ? el("p", { class: "view-empty" }, "No pages match this view.") : el("div", { class: "view-list" }, ...groups);
-}
-
-export function drawTable(data: ViewData, document: string): HTMLElement {
-  const rows = data.rows ?? [];
-  if (rows.length === 0) return el("p", { class: "view-empty" }, "No pages match this view.");
-  const columns = shownProperties(data);
-  const head = el("tr", {}, el("th", {}, "Title"), ...columns.map((name) => el("th", {}, same(name, "progress") ? "Progress" : name)));
-  const cell = (row: ViewRow, name: string): HTMLElement => {
-    if (same(name, "progress")) {
-      const progress = row.progress;
-      return el("td", {}, progress === undefined || progress.total === 0 ? "" : `${progress.done}/${progress.total}`);
-    }
-    const kind = propertyNamed(data, name)?.kind ?? "text";
-    return el("td", {}, ...valuesOf(row, name).map((value) => el("span", { class: "view-chip", "data-tone": toneOf(value, kind === "status") }, value)));
+  const group = (title: string, value: string, members: ViewRow[]): HTMLElement => {
+    const buttons = newPageButtons(data, host, grouping, value);
+    return el(
+      "section",
+      { class: "view-group", "data-value": value, "data-drop-value": value, "data-tone": value === "" ? undefined : toneOf(value, grouping.kind === "status") },
+      el("header", { class: "view-group-head" }, el("h4", {}, title), buttons?.head),
+      lines(members),
+      buttons?.foot,
+    );
   };
-  const body = rows.map((row) => el("tr", { "data-page": row.id }, el("td", {}, link(row, document)), ...columns.map((name) => cell(row, name))));
-  return el("div", { class: "view-table-frame" }, el("table", { class: "view-table" }, el("thead", {}, head), el("tbody", {}, ...body)));
+  const groups: HTMLElement[] = [];
+  const without = rowsWithValue(shown, grouping, "");
+  if (without.length > 0) groups.push(group(`No ${grouping.name}`, "", without));
+  for (const option of grouping.options ?? []) {
+    const members = rowsWithValue(shown, grouping, option);
+    if (members.length > 0 || data.view?.empty !== false) groups.push(group(option, option, members));
+  }
+  if (groups.length === 0) return el("p", { class: "view-empty" }, emptyText(filtering));
+  const list = el("div", { class: "view-list" }, ...groups);
+  enableMoves(list, viewKey(host), (page, value, before) => moveRow(shown, host, grouping, page, value, before));
+  return list;
 }
