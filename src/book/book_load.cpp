@@ -985,9 +985,6 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
   prepared.reused.assign(count, 0);
   prepared.pages.resize(count);
   prepared.entries.resize(count);
-  // On one thread no other core can finish the texts' facts beside the serial steps that
-  // follow this round: they are finished here, while the page's text is in the cache.
-  const bool one_thread = threads_for(count) == 1;
   parallel_for(count, threads_for(count), [&](std::size_t i) {
     auto& own = own_[i];
     if (own.read && !own.facts) {
@@ -998,7 +995,6 @@ BookLoader::PreparedPages BookLoader::prepare_pages(const std::unordered_map<std
     auto& rendering = prepared.renderings[i];
     prepared.reused[i] = reuse(i, prepared.memos[i], rendering) ? 1 : 0;
     if (!prepared.reused[i]) rendering = render(i, prepared.memos[i]);
-    if (one_thread) finish_own_facts(i, *rendering);
     const LinkedPage* linked = linked_page(i);
     const markdown::FrontMatter& front_matter = front_matter_of(i, *rendering, linked);
     Page& page = prepared.pages[i];

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "model/book_outline.hpp"
 
 namespace zenip::render {
@@ -31,9 +33,10 @@ struct LinkBook {
   // The first page of each page file and linked file, by the path's bytes, and of each
   // diagram file (relative slash path), as `index_link_pages` builds them; when set,
   // links are looked up here instead of scanning the pages (a book's load resolves
-  // thousands of links).
-  std::unordered_map<std::string, std::size_t> page_of_file{};
-  std::unordered_map<std::string, std::size_t> page_of_diagram{};
+  // thousands of links). Open tables: a node set's scattered entries, each with its path
+  // on the heap, cost a cache miss or two per link.
+  boost::unordered_flat_map<std::string, std::size_t, std::hash<std::string>> page_of_file{};
+  boost::unordered_flat_map<std::string, std::size_t, std::hash<std::string>> page_of_diagram{};
 };
 
 // Fills `page_of_file` and `page_of_diagram` from `pages`; call again after changing them.

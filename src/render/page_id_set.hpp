@@ -2,28 +2,33 @@
 // The ids of a book's pages, as links ask whether a page exists. A book updated in
 // place when a page comes or goes takes its earlier book's set and notes the change
 // beside it: the thousands of ids of a large book are shared, not copied, per update.
-// Reads like a std::unordered_set<std::string> of the ids (in no order).
+// Reads like a std::unordered_set<std::string> of the ids (in no order). The ids sit in
+// one open table: a load asks it once for each link of every page, and the scattered
+// nodes of a node-based set cost a cache miss or two per question.
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
+
+#include <boost/unordered/unordered_flat_set.hpp>
 
 namespace zenip::render {
 
 class PageIdSet {
  public:
-  using Ids = std::unordered_set<std::string>;
+  using Ids = boost::unordered_flat_set<std::string, std::hash<std::string>>;
 
   PageIdSet() = default;
   PageIdSet(Ids ids) : base_(std::make_shared<Ids>(std::move(ids))) {}
   PageIdSet(std::initializer_list<std::string> ids) : PageIdSet(Ids(ids)) {}
 
+  // The notes are asked only when they hold something: an open table hashes the id
+  // even when it is empty, and most sets have no notes.
   bool contains(const std::string& id) const {
-    if (added_.contains(id)) return true;
-    return base_ && !removed_.contains(id) && base_->contains(id);
+    if (!added_.empty() && added_.contains(id)) return true;
+    return base_ && (removed_.empty() || !removed_.contains(id)) && base_->contains(id);
   }
   std::size_t size() const { return (base_ ? base_->size() : 0) - removed_.size() + added_.size(); }
   bool empty() const { return size() == 0; }

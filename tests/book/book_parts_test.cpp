@@ -16,7 +16,7 @@ using zenip::testing::write_text;
 TEST(Glossary, WhichPageIsTheGlossary) {
   struct Case {
     std::optional<std::string> configured;
-    std::unordered_set<std::string> ids;
+    render::PageIdSet ids;
     std::optional<std::string> chosen;
   };
   const std::vector<Case> cases = {
