@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "core/record.hpp"
-#include "integrations/check.hpp"
 #include "model/agent_params.hpp"
 #include "model/attachment.hpp"
 #include "model/comment_params.hpp"

@@ -84,6 +84,7 @@ struct FoldsParams;
 struct ForwardParams;
 struct GetParams;
 struct GitCheckParams;
+struct IntegrationCheckParams;
 struct GithubAskParams;
 struct GithubHeadParams;
 struct GithubPullParams;
@@ -186,6 +187,7 @@ struct WatchAddParams;
 struct WatchListParams;
 struct WatchRemoveParams;
 struct WithdrawParams;
+struct Who;
 namespace dictation {
 struct CleanParams;
 struct DecideParams;
@@ -199,9 +201,6 @@ struct Exchange;
 }  // namespace http
 struct DocumentListEntry;
 }  // namespace zenip::model
-namespace zenip::integrations {
-struct CheckParams;
-}  // namespace zenip::integrations
 namespace zenip::record {
 struct Codec;
 }  // namespace zenip::record
@@ -235,18 +234,21 @@ struct Method {
   bool pages_only = false;
   const record::Codec* (*params)() = nullptr;  // its parameter record's codec, or none
   const record::Codec* (*result)() = nullptr;  // its result record's codec, or none
+  // A second record the handler reads from the same params, before its own (the
+  // progress family's caller, Who), or none.
+  const record::Codec* (*also_reads)() = nullptr;
 };
 
 // One catalogue entry: a Method that also names its records as types, so that code
 // holding the entry itself (not a Method reference) is checked against them when it
 // compiles.
-template <class P, class R>
+template <class P, class R, class AlsoReads = NoParams>
 struct Entry : Method {
   using Params = P;
   using Result = R;
   constexpr Entry(std::string_view name, std::string_view family, Caller caller = Caller::anyone,
                   bool pages_only = false)
-      : Method{name, family, caller, pages_only, &record_codec<P>, &record_codec<R>} {}
+      : Method{name, family, caller, pages_only, &record_codec<P>, &record_codec<R>, &record_codec<AlsoReads>} {}
 };
 
 // agent (src/server/agents/)
@@ -439,10 +441,10 @@ inline constexpr Entry<model::PermissionDecideParams, Built> permission_decide{"
 inline constexpr Entry<model::WithdrawParams, Built> permission_withdraw{"permission.withdraw", "permission"};
 
 // progress (src/server/progress/)
-inline constexpr Entry<model::Start, Built> progress_start{"progress.start", "progress"};
-inline constexpr Entry<model::StepParams, Built> progress_step{"progress.step", "progress"};
-inline constexpr Entry<model::End, Built> progress_end{"progress.end", "progress"};
-inline constexpr Entry<model::ProgressShowParams, Built> progress_show{"progress.show", "progress"};
+inline constexpr Entry<model::Start, Built, model::Who> progress_start{"progress.start", "progress"};
+inline constexpr Entry<model::StepParams, Built, model::Who> progress_step{"progress.step", "progress"};
+inline constexpr Entry<model::End, Built, model::Who> progress_end{"progress.end", "progress"};
+inline constexpr Entry<model::ProgressShowParams, Built, model::Who> progress_show{"progress.show", "progress"};
 inline constexpr Entry<model::UpdateParams, Built> progress_update{"progress.update", "progress"};
 inline constexpr Entry<model::LogParams, Built> progress_log{"progress.log", "progress"};
 inline constexpr Entry<model::StopParams, Built> progress_stop{"progress.stop", "progress", Caller::human};
@@ -497,7 +499,7 @@ inline constexpr Entry<model::TargetParams, Built> session_close{"session.close"
 // integration (src/server/settings/)
 inline constexpr Entry<NoParams, Built> integration_list{"integration.list", "integration"};
 inline constexpr Entry<NoParams, Built> integration_detect{"integration.detect", "integration"};
-inline constexpr Entry<integrations::CheckParams, Built> integration_check{"integration.check", "integration"};
+inline constexpr Entry<model::IntegrationCheckParams, Built> integration_check{"integration.check", "integration"};
 inline constexpr Entry<model::EnableParams, Built> integration_enable{"integration.enable", "integration"};
 inline constexpr Entry<model::EnableParams, Built> settings_integration_enable{"settings.integration.enable", "integration", Caller::anyone, true};
 inline constexpr Entry<model::DisableParams, Built> integration_disable{"integration.disable", "integration"};

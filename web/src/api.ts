@@ -2,6 +2,7 @@
 // with either `result` or `error` ({code, message}). The records below name only the
 // members the pages read.
 import { appKey, forgetAppKey } from "./app_bridge";
+import type { Methods } from "./generated/records";
 import type { LegendEntry } from "./views/diagram_legend";
 
 export interface DocumentRecord {
@@ -257,12 +258,23 @@ export class MethodError extends Error {
 // again once.
 const staleKey = "the zenip app's key is out of date, the server restarted";
 
-export async function call<T>(method: string, params: Record<string, unknown> = {}, retried = false): Promise<T> {
+// A method's parameters and answer are the records the server's catalogue names for it
+// (generated/records.ts, made by the build from the records themselves), so a call
+// with a field its record lacks, or of another type, does not compile.
+export type MethodName = keyof Methods;
+export type ParamsOf<M extends MethodName> = Methods[M]["params"];
+export type ResultOf<M extends MethodName> = Methods[M]["result"];
+
+export function call<M extends MethodName>(method: M, params?: ParamsOf<M>): Promise<ResultOf<M>> {
+  return send<ResultOf<M>>(method, params ?? {}, false);
+}
+
+async function send<T>(method: string, params: object, retried: boolean): Promise<T> {
   const key = await appKey();
   const headers: Record<string, string> = { "content-type": "application/json" };
   if (key !== undefined) headers["x-zenip-app-key"] = key;
   const response = await fetch("/api/rpc", { method: "POST", headers, body: JSON.stringify({ method, params }) });
-  let answer: { result?: T; error?: { code?: string; message?: string } };
+  let answer: { result?: unknown; error?: { code?: string; message?: string } };
   try {
     answer = (await response.json()) as typeof answer;
   } catch {
@@ -271,7 +283,7 @@ export async function call<T>(method: string, params: Record<string, unknown> = 
   if (answer.error !== undefined) {
     if (!retried && key !== undefined && answer.error.message === staleKey) {
       forgetAppKey();
-      return call<T>(method, params, true);
+      return send<T>(method, params, true);
     }
     throw new MethodError(answer.error.code ?? "error", answer.error.message ?? `${method} failed`);
   }
@@ -297,14 +309,14 @@ export function questionOf(answer: object): number {
   return askedAs.get(answer) ?? 0;
 }
 
-async function numbered<T extends object>(method: string, params: Record<string, unknown>): Promise<T> {
+async function numbered<T extends object, M extends MethodName>(method: M, params: ParamsOf<M>): Promise<T> {
   const number = nextQuestion();
-  const answer = await call<T>(method, params);
+  const answer = (await call(method, params)) as T;
   askedAs.set(answer, number);
   return answer;
 }
 
-export const listSessions = (): Promise<SessionRecord[]> => call("session.list");
+export const listSessions = (): Promise<SessionRecord[]> => call("session.list") as Promise<SessionRecord[]>;
 export const getDocument = (id: string): Promise<DocumentView> => numbered("document.get", { target: id });
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
   numbered("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });

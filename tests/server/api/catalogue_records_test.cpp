@@ -35,9 +35,10 @@ TEST(CatalogueRecords, EachMethodReadsTheParameterRecordItsEntryNames) {
     // not asked here.
     if (error == nullptr || error->at("code") != "invalid_params") continue;
     const std::string message(error->at("message").as_string());
-    // The progress family reads the caller (Who) from the same params before its record.
-    if (method->family == "progress" && message.ends_with("expected struct Who")) continue;
-    EXPECT_NE(message.find("expected " + expecting), std::string::npos) << message;
+    // A record the handler reads from the same params first is the one refused.
+    const record::Codec* first = method->also_reads();
+    const std::string refused = first != nullptr ? expecting_of(*first) : expecting;
+    EXPECT_NE(message.find("expected " + refused), std::string::npos) << message;
     ++checked;
   }
   EXPECT_GE(checked, 150) << "most methods read their record first";

@@ -58,7 +58,7 @@ export class DictationHelper {
   private async judge(pasted: string, start: number): Promise<void> {
     let answer: DetectAnswer;
     try {
-      answer = await call<DetectAnswer>("dictation.detect", { text: pasted });
+      answer = await (call("dictation.detect", { text: pasted }) as Promise<DetectAnswer>);
     } catch {
       return;
     }
@@ -77,12 +77,12 @@ export class DictationHelper {
     const place = this.place();
     let answer: CleanAnswer;
     try {
-      answer = await call<CleanAnswer>("dictation.clean", {
+      answer = await (call("dictation.clean", {
         text: pasted,
         ...(place.document === undefined ? {} : { document: place.document }),
         ...(place.conversation === undefined ? {} : { conversation: place.conversation }),
         before: this.field.value.slice(0, start),
-      });
+      }) as Promise<CleanAnswer>);
     } catch (error) {
       this.show(el("span", { class: "zc-dictation-error", role: "alert" }, error instanceof Error ? error.message : String(error)));
       return;

@@ -223,7 +223,7 @@ export class ThreadView {
     }
     this.status.textContent = "";
     try {
-      const params = { document: this.thread.document_id, page: action.page, name: action.name, value: action.value, author: "user" };
+      const params = { document: this.thread.document_id, page: action.page, name: action.name, value: action.value, author: "user" as const };
       await call("page.property", params);
     } catch (error) {
       this.status.textContent = failureOf(error);

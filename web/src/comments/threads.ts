@@ -1,7 +1,8 @@
 // The conversations of a document as the pages hold them: the records the comment
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
-import { call } from "../api";
+import { call, type ParamsOf } from "../api";
+import type { Anchor as AnchorRecord } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import type { RuleQuestion } from "./dictation";
@@ -11,6 +12,8 @@ import { uploadMarkedCopy } from "./marked";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
+// The pages read every variant's fields from one shape; what they send goes as the
+// server's own Anchor record (anchorRecord).
 export interface Anchor {
   type: string;
   block?: string;
@@ -37,6 +40,8 @@ export interface Anchor {
   // A moment or stretch of a block's recording, in seconds.
   time?: { start: number; end?: number };
 }
+
+export const anchorRecord = (anchor: Anchor): AnchorRecord => anchor as AnchorRecord;
 
 export interface Region {
   x: number;
@@ -164,13 +169,13 @@ export interface PageTitle {
 }
 
 export async function loadConversations(document: string): Promise<Conversations> {
-  const view = await call<{
+  const view = await (call("document.get", { target: document }) as Promise<{
     comments: Thread[];
     statuses?: Record<string, ConversationStatus>;
     cursor: number;
     book?: { pages: PageTitle[] };
     favorites?: string[];
-  }>("document.get", { target: document });
+  }>);
   return {
     threads: view.comments.filter((thread) => thread.status !== "pending"),
     statuses: view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses)),
@@ -188,14 +193,14 @@ export function startThread(
   attachments: string[],
   marked?: string,
 ) {
-  const params: Record<string, unknown> = { document, body, author: "user", page, attachments };
+  const params: ParamsOf<"comment.add"> = { document, body, author: "user", page, attachments };
   if (spot === undefined) params["open_page"] = true;
   else {
-    params["anchor"] = spot.anchor;
+    params["anchor"] = anchorRecord(spot.anchor);
     if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
     if (marked !== undefined) params["marked"] = marked;
   }
-  return call<Thread>("comment.add", params);
+  return (call("comment.add", params) as Promise<Thread>);
 }
 
 // `places`: picked places, each sent as a reference the server numbers; a place in a
@@ -208,39 +213,39 @@ export async function replyTo(thread: string, body: string, attachments: string[
       return {
         ...(place.page === "" ? {} : { page: place.page }),
         ...(place.diagram === undefined ? {} : { diagram: place.diagram }),
-        anchor: place.anchor,
+        anchor: anchorRecord(place.anchor),
         ...(marked === undefined ? {} : { marked }),
       };
     }),
   );
-  return call("comment.reply", { comment: thread, body, author: "user", attachments, to, refs });
+  return call("comment.reply", { comment: thread, body, author: "user", attachments, to, refs }) as Promise<Thread>;
 }
 
 export const editMessage = (thread: string, reply: string | undefined, body: string): Promise<Thread> =>
-  call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" });
+  call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" }) as Promise<Thread>;
 
 export const retitle = (thread: string, title: string): Promise<Thread> =>
-  call("comment.title", { target: thread, title: title === "" ? null : title });
+  call("comment.title", { target: thread, title: title === "" ? null : title }) as Promise<Thread>;
 
 export const setCheckIns = (thread: string, on: boolean): Promise<Thread> =>
-  call("comment.check_ins", { target: thread, on });
+  call("comment.check_ins", { target: thread, on }) as Promise<Thread>;
 
 export const setAutoResolve = (thread: string, on: boolean): Promise<Thread> =>
-  call("comment.auto_resolve", { target: thread, on });
+  call("comment.auto_resolve", { target: thread, on }) as Promise<Thread>;
 
 export const setFavorite = (thread: string, favorite: boolean): Promise<Thread> =>
-  call("comment.favorite", { comment: thread, favorite });
+  call("comment.favorite", { comment: thread, favorite }) as Promise<Thread>;
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
-  call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });
+  call(resolved ? "comment.resolve" : "comment.reopen", { target: thread }) as Promise<Thread>;
 
 // Lets the replies held back in the thread through to their agents.
 export const deliverHeld = (thread: string): Promise<{ comment: Thread; delivered: number }> =>
-  call("comment.deliver", { comment: thread });
+  call("comment.deliver", { comment: thread }) as Promise<{ comment: Thread; delivered: number }>;
 
 // Takes pages into the thread's context or out of it; an empty context is the whole book.
 export const changeContext = (thread: string, add: string[], remove: string[]): Promise<Thread> =>
-  call("comment.context", { comment: thread, add, remove });
+  call("comment.context", { comment: thread, add, remove }) as Promise<Thread>;
 
 export const markSeen = (threads: string[]): Promise<unknown> => call("comment.seen", { comments: threads });
 

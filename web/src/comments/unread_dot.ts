@@ -53,7 +53,7 @@ function takeFacts(event: ServerEvent): void {
 // Read once when the pages start: an unreadable setting counts as "always".
 export async function loadUnreadDotMode(): Promise<void> {
   try {
-    const entry = await call<{ value?: unknown }>("config.get", { key: "conversations.unread_dot" });
+    const entry = await (call("config.get", { key: "conversations.unread_dot" }) as Promise<{ value?: unknown }>);
     mode = entry.value === "never" || entry.value === "when-agents-done" ? entry.value : "always";
   } catch {
     mode = "always";
@@ -71,7 +71,7 @@ export async function followSession(session: string | undefined): Promise<void> 
   const mine = following;
   try {
     await mine.load(
-      () => call<SessionFacts & { cursor: number }>("session.get", { target: session }),
+      () => (call("session.get", { target: session }) as Promise<SessionFacts & { cursor: number }>),
       (answer) => answer.cursor,
       (answer) => {
         if (following === mine) facts = answer;

@@ -62,7 +62,7 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
     event.preventDefault();
     answer.textContent = "";
     delete answer.dataset["ok"];
-    call<OpenedDocument>("start.create", { place: where.value, name: name.value }).then(opened, (error: unknown) =>
+    (call("start.create", { place: where.value, name: name.value }) as Promise<OpenedDocument>).then(opened, (error: unknown) =>
       showNote(answer, failureText(error), false),
     );
   });
@@ -72,7 +72,7 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
   choose.addEventListener("click", () => {
     chooseAnswer.textContent = "";
     delete chooseAnswer.dataset["ok"];
-    call<OpenedDocument>("start.choose").then(opened, (error: unknown) => {
+    (call("start.choose") as Promise<OpenedDocument>).then(opened, (error: unknown) => {
       showNote(chooseAnswer, `No folder dialog: ${failureText(error)}`, false);
       if (folderSlot.childElementCount === 0) folderSlot.append(drawFolderField(browseThrough, openDocument));
       folderSlot.querySelector("input")?.focus();
