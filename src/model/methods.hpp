@@ -126,6 +126,7 @@ struct PageTargetParams;
 struct PageTemplateParams;
 struct PageTitleParams;
 struct PageUndoParams;
+struct PageView;
 struct PageUnlinkParams;
 struct PeekBranchesParams;
 struct PeekBrowseParams;
@@ -166,6 +167,7 @@ struct SectionMoveParams;
 struct SessionAttachParams;
 struct SessionCreateParams;
 struct SessionListParams;
+struct SessionResult;
 struct SetParams;
 struct Start;
 struct StartPlaces;
@@ -317,7 +319,7 @@ inline constexpr Entry<model::ValidateParams, Built> diagram_validate{"diagram.v
 
 // document (src/server/documents/)
 inline constexpr Entry<model::DocumentOpenParams, model::DocumentView> document_open{"document.open", "document"};
-inline constexpr Entry<model::DocumentGetParams, Built> document_get{"document.get", "document"};
+inline constexpr Entry<model::DocumentGetParams, model::DocumentView> document_get{"document.get", "document"};
 inline constexpr Entry<model::DocumentListParams, std::vector<model::DocumentListEntry>> document_list{"document.list", "document"};
 inline constexpr Entry<model::TargetParams, Built> document_close{"document.close", "document"};
 inline constexpr Entry<model::TargetParams, Built> document_reopen{"document.reopen", "document"};
@@ -331,7 +333,7 @@ inline constexpr Entry<model::MessageBlocksParams, Built> message_blocks{"messag
 inline constexpr Entry<model::MessageBlocksParams, Built> message_render{"message.render", "live"};
 
 // page_read (src/server/documents/)
-inline constexpr Entry<model::PageGetParams, Built> page_get{"page.get", "page_read"};
+inline constexpr Entry<model::PageGetParams, model::PageView> page_get{"page.get", "page_read"};
 
 // resource (src/server/documents/)
 inline constexpr Entry<model::ResourceTargetParams, Built> resource_open{"resource.open", "resource"};
@@ -485,16 +487,16 @@ inline constexpr Entry<model::DetachParams, Built> session_detach{"session.detac
 inline constexpr Entry<model::ActivityParams, Built> session_activity{"session.activity", "session_agent"};
 
 // session (src/server/sessions/)
-inline constexpr Entry<model::SessionCreateParams, Built> session_create{"session.create", "session"};
-inline constexpr Entry<model::TargetParams, Built> session_get{"session.get", "session"};
-inline constexpr Entry<model::SessionListParams, Built> session_list{"session.list", "session"};
-inline constexpr Entry<model::BriefParams, Built> session_brief{"session.brief", "session"};
-inline constexpr Entry<model::TitleParams, Built> session_title{"session.title", "session"};
-inline constexpr Entry<model::SwitchParams, Built> session_auto_send{"session.auto_send", "session"};
-inline constexpr Entry<model::SwitchParams, Built> session_auto_resolve{"session.auto_resolve", "session"};
+inline constexpr Entry<model::SessionCreateParams, model::SessionResult> session_create{"session.create", "session"};
+inline constexpr Entry<model::TargetParams, model::SessionResult> session_get{"session.get", "session"};
+inline constexpr Entry<model::SessionListParams, std::vector<model::SessionResult>> session_list{"session.list", "session"};
+inline constexpr Entry<model::BriefParams, model::SessionResult> session_brief{"session.brief", "session"};
+inline constexpr Entry<model::TitleParams, model::SessionResult> session_title{"session.title", "session"};
+inline constexpr Entry<model::SwitchParams, model::SessionResult> session_auto_send{"session.auto_send", "session"};
+inline constexpr Entry<model::SwitchParams, model::SessionResult> session_auto_resolve{"session.auto_resolve", "session"};
 inline constexpr Entry<model::ProbeParams, Built> session_probe{"session.probe", "session"};
 inline constexpr Entry<model::RevealParams, Built> session_reveal{"session.reveal", "session"};
-inline constexpr Entry<model::TargetParams, Built> session_close{"session.close", "session"};
+inline constexpr Entry<model::TargetParams, model::SessionResult> session_close{"session.close", "session"};
 
 // integration (src/server/settings/)
 inline constexpr Entry<NoParams, Built> integration_list{"integration.list", "integration"};

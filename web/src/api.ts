@@ -2,7 +2,18 @@
 // with either `result` or `error` ({code, message}). The records below name only the
 // members the pages read.
 import { appKey, forgetAppKey } from "./app_bridge";
-import type { Methods } from "./generated/records";
+import type { ArchivedFolder, BrowseEntry, GlossaryTerm, Methods, PluginPart, PropertyDeclaration, TaskCount } from "./generated/records";
+// The records the pages read as the server writes them.
+export type {
+  ArchivedFolder,
+  BrowseEntry,
+  FolderFacts,
+  GlossaryTerm,
+  PageFacts,
+  PluginPart,
+  PropertyDeclaration,
+  TaskCount,
+} from "./generated/records";
 import type { LegendEntry } from "./views/diagram_legend";
 
 export interface DocumentRecord {
@@ -58,11 +69,6 @@ export interface BookSection {
   pages?: number;
 }
 
-export interface TaskCount {
-  done: number;
-  total: number;
-}
-
 export interface BookPage {
   id: string;
   title: string;
@@ -100,24 +106,6 @@ export interface Book {
   properties?: PropertyDeclaration[];
 }
 
-// A property of the book: how it is edited and the values its menu offers first.
-export interface PropertyDeclaration {
-  name: string;
-  kind: string;
-  options?: string[];
-  declared?: boolean;
-}
-
-// A term of the book's glossary page with its other spellings and its definition.
-export interface GlossaryTerm {
-  term: string;
-  aliases?: string[];
-  definition: string;
-  definition_html?: string;
-  page: string;
-  anchor: string;
-}
-
 // A file or link the book lists beside its pages; `text` when it reads as text, then
 // `version` names what was read and `edit` says whether the pages may write it.
 export interface Resource {
@@ -134,23 +122,10 @@ export interface Resource {
   version?: string;
 }
 
-// A folder archived as a whole: `id` its place in the archive, `folder` where it was.
-export interface ArchivedFolder {
-  id: string;
-  folder: string;
-  title: string;
-  pages: number;
-}
-
 export interface DocumentView extends DocumentRecord {
   source: string;
   exists: boolean;
   book?: Book;
-}
-
-export interface PluginPart {
-  key: string;
-  label: string;
 }
 
 export interface PluginDiagnostic {
@@ -345,34 +320,7 @@ export interface FolderChange {
   undo?: string;
 }
 
-// `folder.facts`: what a step on a folder would touch.
-export interface FolderFacts {
-  folder: string;
-  title: string;
-  pages: number;
-  links: number;
-  threads: number;
-  entries: { key: string; from: string; to: string }[];
-  titled: boolean;
-}
 
-export interface PageFacts {
-  page: string;
-  title: string;
-  path: string;
-  threads: number;
-  sub_pages: number;
-  links: number;
-  linked_from: string[];
-}
-
-export interface BrowseEntry {
-  name: string;
-  path: string;
-  folder: boolean;
-  in_book: boolean;
-  linked: boolean;
-}
 
 export interface FolderListing {
   dir: string;

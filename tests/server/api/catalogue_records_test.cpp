@@ -46,7 +46,7 @@ TEST(CatalogueRecords, EachMethodReadsTheParameterRecordItsEntryNames) {
 
 TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   EXPECT_EQ(methods::status.params(), nullptr) << "status never reads its params";
-  EXPECT_EQ(methods::session_title.result(), nullptr) << "its answer is built as JSON";
+  EXPECT_EQ(methods::agent_list.result(), nullptr) << "its answer is built as JSON";
   ASSERT_NE(methods::session_title.params(), nullptr);
   EXPECT_EQ(methods::session_title.params()->record()->name, "TitleParams");
   ASSERT_NE(methods::folder_create.result(), nullptr);

@@ -6,6 +6,8 @@
 // (`dictation.decide`), and the fixes learned or declined are noted.
 import { call } from "../api";
 import { el } from "../dom";
+import type { Replacement, RuleQuestion } from "../generated/records";
+export type { Replacement, RuleQuestion } from "../generated/records";
 
 export interface DictationPlace {
   document?: string;
@@ -22,19 +24,6 @@ interface CleanAnswer {
   text: string;
   unmarked: boolean;
   terms: number;
-}
-
-export interface RuleQuestion {
-  message: string;
-  heard: string;
-  correct: string;
-  score: number;
-  ambiguous: number;
-}
-
-export interface Replacement {
-  heard: string;
-  correct: string;
 }
 
 export class DictationHelper {

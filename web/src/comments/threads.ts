@@ -2,13 +2,14 @@
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
 import { call, type ParamsOf } from "../api";
-import type { Anchor as AnchorRecord } from "../generated/records";
+import type { AgentIdentity, Anchor as AnchorRecord, Asked, Attachment, Condition } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import type { RuleQuestion } from "./dictation";
 import type { ConversationStatus, Statuses } from "./statuses";
 import type { Notice } from "./notices";
 import { uploadMarkedCopy } from "./marked";
+export type { AgentIdentity, Asked, Attachment, Condition } from "../generated/records";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
@@ -50,14 +51,6 @@ export interface Region {
   h?: number;
 }
 
-export interface Attachment {
-  id: string;
-  name: string;
-  path: string;
-  mime: string;
-  size: number;
-}
-
 export interface FileReference {
   root: string;
   kind: string;
@@ -85,12 +78,6 @@ export interface CodeMark {
   lang?: string;
 }
 
-export interface AgentIdentity {
-  label?: string;
-  kind?: string;
-  name?: string;
-}
-
 export interface Message {
   id: string;
   author: "user" | "agent";
@@ -107,21 +94,6 @@ export interface Message {
   until?: Condition[];
   // Answers an agent suggests with its message, each sent with one click.
   suggestions?: string[];
-}
-
-// A wait condition of an agent's reply; `met` says how it came true.
-export interface Condition {
-  text: string;
-  met?: string;
-  met_at?: string;
-}
-
-// A check the server sent an agent about a quiet thread.
-export interface Asked {
-  kind: "check_in" | "nudge" | "expired";
-  n?: number;
-  at: string;
-  to: string;
 }
 
 export interface Thread extends Message {

@@ -6,11 +6,8 @@
 import { call } from "../api";
 import { el } from "../dom";
 import "./peek.css";
-
-export interface FolderEntry {
-  name: string;
-  folder: boolean;
-}
+import type { FolderEntry } from "../generated/records";
+export type { FolderEntry } from "../generated/records";
 
 export interface FolderListing {
   dir: string;

@@ -1,23 +1,8 @@
 // Permission requests as the pages hold them: the records the permission methods and
 // events carry, and the human's one call, `permission.decide`.
 import { call } from "../api";
-
-export interface PermissionOption {
-  id: string;
-  label: string;
-  behavior: "allow" | "deny";
-  rule?: string;
-  place?: string;
-}
-
-export interface PermissionDecision {
-  option?: string;
-  behavior: "allow" | "deny";
-  label?: string;
-  message?: string;
-  by: "human" | "expired" | "withdrawn" | "terminal";
-  at: string;
-}
+import type { PermissionDecision, PermissionOption } from "../generated/records";
+export type { PermissionDecision, PermissionOption } from "../generated/records";
 
 export interface PermissionRequest {
   id: string;

@@ -61,7 +61,7 @@ export function renameFolderInPlace(host: StepHost, label: HTMLElement, folder: 
 }
 
 async function factsOf(host: StepHost, folder: string): Promise<FolderFacts | undefined> {
-  return attempt(() => (call("folder.facts", { document: host.document, folder }) as Promise<FolderFacts>));
+  return attempt(() => call("folder.facts", { document: host.document, folder }));
 }
 
 export async function renameFolderOnDisk(host: StepHost, folder: string): Promise<void> {

@@ -68,7 +68,7 @@ function followsText(facts: PageFacts): string {
 
 // "Rename file…": what follows the page first, then the new name.
 export async function renameFile(host: StepHost, page: string): Promise<void> {
-  const facts = await attempt(() => (call("page.facts", { document: host.document, page }) as Promise<PageFacts>));
+  const facts = await attempt(() => call("page.facts", { document: host.document, page }));
   if (facts === undefined) return;
   const file = facts.path.slice(facts.path.lastIndexOf("/") + 1);
   const name = await askText({

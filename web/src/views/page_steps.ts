@@ -205,7 +205,7 @@ function factsText(facts: PageFacts): string {
 
 // "Delete…": what goes with the page first, then the delete, then "Undo" for 30 s.
 export async function deletePage(host: StepHost, page: string): Promise<void> {
-  const facts = await attempt(() => (call("page.facts", { document: host.document, page }) as Promise<PageFacts>));
+  const facts = await attempt(() => call("page.facts", { document: host.document, page }));
   if (facts === undefined) return;
   const confirmed = await confirmStep(factsText(facts), "Delete");
   if (!confirmed) return;

@@ -9,13 +9,8 @@ import { button, field, note, select, showNote } from "../controls";
 import { drawTourOpener } from "../tour/open_tour";
 import { drawFolderField } from "./folder_field";
 import "./start.css";
-
-export interface StartPlace {
-  path: string;
-  shown: string;
-  sessions?: number;
-  repository: boolean;
-}
+import type { StartPlace } from "../generated/records";
+export type { StartPlace } from "../generated/records";
 
 interface OpenedDocument {
   id?: string;
