@@ -65,9 +65,9 @@ Handler closing_method(bool close) {
 }  // namespace
 
 void add_document_methods(MethodTable& table) {
-  table.add(methods::document_open, pool_record<model::DocumentOpenParams, handle_document_open>());
+  table.add(methods::document_open, pool_record<methods::document_open, handle_document_open>());
   table.add(methods::document_get, document_get);
-  table.add(methods::document_list, pool_record<model::DocumentListParams, handle_document_list, FailureCode::not_found>());
+  table.add(methods::document_list, pool_record<methods::document_list, handle_document_list, FailureCode::not_found>());
   table.add(methods::document_close, closing_method(true));
   table.add(methods::document_reopen, closing_method(false));
   table.add(methods::document_folds, document_folds);
