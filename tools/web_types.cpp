@@ -140,7 +140,7 @@ class Writer {
       std::string forms;
       for (std::size_t i = 0; i < u.alternatives.size(); ++i) {
         std::string form = "(" + type_of(*u.alternatives[i]) + ")";
-        if (!u.untagged()) form = "({ \"" + std::string(u.tag) + "\": \"" + std::string(u.tags.at(i)) + "\" } & " + form + ")";
+        if (!u.untagged()) form = "({ " + key_text(u.tag) + ": \"" + std::string(u.tags.at(i)) + "\" } & " + form + ")";
         forms += (forms.empty() ? "" : "\n  | ") + form;
       }
       declarations_[name] = "export type " + name + " =\n  | " + (forms.empty() ? "never" : forms) + ";\n";

@@ -1,11 +1,16 @@
 // The records the catalogue names against the handlers the server runs: a method's
 // parameter record is the one its handler reads. Every method given params that no
 // record reads (a number) is refused with `invalid_params` naming the record its
-// handler read, and that must be the entry's own.
+// handler read, and that must be the entry's own. And the pages' types as the build
+// makes them from the records (web/src/generated/records.ts, written before the pages
+// are bundled): a record's keys with their presence, an enumeration's spellings, a
+// tagged union's variants, and each method's parameter and result types.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "core/fs.hpp"
 #include "core/record.hpp"
 #include "model/methods.hpp"
 #include "support/conversation_server.hpp"
@@ -52,6 +57,27 @@ TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   ASSERT_NE(methods::folder_create.result(), nullptr);
   EXPECT_EQ(methods::folder_create.result()->record()->name, "FolderResult");
   static_assert(std::is_same_v<decltype(methods::session_title)::Params, model::TitleParams>);
+}
+
+std::string generated_types() {
+  return fs::read_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "../../web/src/generated/records.ts");
+}
+
+TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
+  const std::string types = generated_types();
+  const char* expected[] = {
+      // a required key, and an optional one the pages may leave out or send as null
+      "export interface TitleParams {\n  target: string;\n  title?: string | null | undefined;\n}\n",
+      "export type Author = \"user\" | \"agent\";\n",
+      "export type Anchor =\n  | ({ type: \"node\" } & (Anchor_Node))\n",
+      // a method without a parameter record, one whose answer is built as JSON, one
+      // with its result record, and one whose handler reads the caller first
+      "  \"status\": { params: Record<string, never>; result: unknown };\n",
+      "  \"session.auto_send\": { params: AutoSendParams; result: SessionResult };\n",
+      "  \"folder.create\": { params: FolderCreateParams; result: FolderResult };\n",
+      "  \"progress.start\": { params: Who & Start; result: unknown };\n",
+  };
+  for (const char* declaration : expected) EXPECT_NE(types.find(declaration), std::string::npos) << declaration;
 }
 
 }  // namespace
