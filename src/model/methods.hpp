@@ -44,6 +44,10 @@ struct CommentEditParams;
 struct CommentListParams;
 struct CommentReplyParams;
 struct CommentSeenParams;
+struct SearchResult;
+struct ExportResult;
+struct Comment;
+struct CommentResult;
 struct CommentTitleParams;
 struct ControlParams;
 struct ControlsParams;
@@ -277,17 +281,17 @@ inline constexpr Entry<model::CommentAddParams, Built> comment_add{"comment.add"
 inline constexpr Entry<model::CommentReplyParams, Built> comment_reply{"comment.reply", "comment"};
 inline constexpr Entry<model::CommentEditParams, Built> comment_edit{"comment.edit", "comment"};
 inline constexpr Entry<model::MessageBlockUpdateParams, Built> message_block_update{"message.block_update", "comment"};
-inline constexpr Entry<model::CommentListParams, Built> comment_list{"comment.list", "comment"};
+inline constexpr Entry<model::CommentListParams, std::vector<model::Comment>> comment_list{"comment.list", "comment"};
 inline constexpr Entry<model::CommentSeenParams, Built> comment_seen{"comment.seen", "comment"};
-inline constexpr Entry<model::CommentTitleParams, Built> comment_title{"comment.title", "comment"};
+inline constexpr Entry<model::CommentTitleParams, model::CommentResult> comment_title{"comment.title", "comment"};
 inline constexpr Entry<model::ResolveParams, Built> comment_resolve{"comment.resolve", "comment"};
 inline constexpr Entry<model::ResolveParams, Built> comment_reopen{"comment.reopen", "comment"};
-inline constexpr Entry<model::DiscardParams, Built> comment_discard{"comment.discard", "comment"};
-inline constexpr Entry<model::ExportParams, Built> comment_export{"comment.export", "comment"};
-inline constexpr Entry<model::FavoriteParams, Built> comment_favorite{"comment.favorite", "comment"};
-inline constexpr Entry<model::CommentContextParams, Built> comment_context{"comment.context", "comment"};
-inline constexpr Entry<model::CheckInsParams, Built> comment_check_ins{"comment.check_ins", "comment"};
-inline constexpr Entry<model::AutoResolveParams, Built> comment_auto_resolve{"comment.auto_resolve", "comment"};
+inline constexpr Entry<model::DiscardParams, model::Comment> comment_discard{"comment.discard", "comment"};
+inline constexpr Entry<model::ExportParams, model::ExportResult> comment_export{"comment.export", "comment"};
+inline constexpr Entry<model::FavoriteParams, model::CommentResult> comment_favorite{"comment.favorite", "comment"};
+inline constexpr Entry<model::CommentContextParams, model::CommentResult> comment_context{"comment.context", "comment"};
+inline constexpr Entry<model::CheckInsParams, model::CommentResult> comment_check_ins{"comment.check_ins", "comment"};
+inline constexpr Entry<model::AutoResolveParams, model::CommentResult> comment_auto_resolve{"comment.auto_resolve", "comment"};
 
 // dictation (src/server/dictation/)
 inline constexpr Entry<model::dictation::TermParams, Built> dictionary_add{"dictionary.add", "dictation"};
@@ -479,7 +483,7 @@ inline constexpr Entry<model::PullParams, Built> review_read{"review.read", "rev
 inline constexpr Entry<model::PullParams, Built> review_done{"review.done", "review"};
 
 // search (src/server/search/)
-inline constexpr Entry<model::SearchParams, Built> search{"search", "search"};
+inline constexpr Entry<model::SearchParams, model::SearchResult> search{"search", "search"};
 
 // session_agent (src/server/sessions/)
 inline constexpr Entry<model::SessionAttachParams, Built> session_attach{"session.attach", "session_agent"};
