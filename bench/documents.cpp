@@ -26,6 +26,7 @@
 #include "server/state/server_state.hpp"
 #include "server/file_watcher/document_watcher.hpp"
 #include "support/bench_book.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace {
 
@@ -98,7 +99,7 @@ void BM_watch_write_to_event(benchmark::State& run) {
   auto view = server::handle_document_open(*state, open_params());
   const fs::path page = view.book->pages.front().path;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the watch set applied
-  auto receiver = state->events.subscribe();
+  auto receiver = state->events->subscribe();
   int n = 0;
   for (auto _ : run) {
     {

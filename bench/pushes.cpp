@@ -24,6 +24,7 @@
 #include "server/pushes/delivery_loop.hpp"
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/signal.hpp"
 
 namespace {
 
@@ -115,7 +116,7 @@ void time_to_prompt(benchmark::State& bench_state, bool urgent) {
     while (bench.pane_size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     bench_state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  bench.state->shutdown.notify_all();
+  bench.state->shutdown->notify_all();
   runtime.stop();
 }
 

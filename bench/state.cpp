@@ -32,6 +32,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/saver.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace {
 
@@ -63,8 +64,8 @@ struct Setup {
     } else {
       state->saver_running = true;  // commits only mark the store dirty
     }
-    if (stalled) stalled_receiver.emplace(state->events.subscribe());
-    for (int i = 0; i < draining; ++i) runtime.spawn(drain(state->events.subscribe()), "a subscriber");
+    if (stalled) stalled_receiver.emplace(state->events->subscribe());
+    for (int i = 0; i < draining; ++i) runtime.spawn(drain(state->events->subscribe()), "a subscriber");
   }
   async::Runtime runtime;
   std::shared_ptr<ServerState> state;

@@ -16,6 +16,7 @@ cd "$here/web"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --prefer-offline --no-audit --no-fund --loglevel=error >&2
 fi
-# The pages' types are checked by the suite's lint (npm run lint), once: the bundler
-# only strips them, so the build does not check them a second time.
+# The bundler only strips the pages' types: they are checked here, so a call whose
+# fields its method's record lacks (src/generated/records.ts) fails the build.
+npx --no-install tsc --noEmit
 npx --no-install vite build --outDir "$out" --emptyOutDir --logLevel warn

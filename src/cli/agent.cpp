@@ -4,6 +4,7 @@
 #include "agent/identity.hpp"
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/request_params.hpp"
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
@@ -180,19 +181,19 @@ std::string_view agent_method(const AgentCommand& command) {
 json::value agent_params(const AgentCommand& command) {
   if (const auto* add = std::get_if<agent::Add>(&command)) return add_params(*add);
   if (const auto* list = std::get_if<agent::List>(&command)) {
-    return record::to_value(model::AgentListParams{list->session, ::zenip::agent::caller_identity()});
+    return request_params(methods::agent_list, model::AgentListParams{list->session, ::zenip::agent::caller_identity()});
   }
   if (const auto* remove = std::get_if<agent::Remove>(&command)) {
-    return record::to_value(model::AgentRemoveParams{remove->session, remove->name});
+    return request_params(methods::agent_remove, model::AgentRemoveParams{remove->session, remove->name});
   }
   if (const auto* forward = std::get_if<agent::Forward>(&command)) {
-    return record::to_value(model::ForwardParams{forward->comment, forward->name, ::zenip::agent::caller_identity()});
+    return request_params(methods::agent_forward, model::ForwardParams{forward->comment, forward->name, ::zenip::agent::caller_identity()});
   }
   if (const auto* permissions = std::get_if<agent::Permissions>(&command)) {
-    return record::to_value(model::PermissionListParams{permissions->session, ::zenip::agent::caller_identity()});
+    return request_params(methods::permission_list, model::PermissionListParams{permissions->session, ::zenip::agent::caller_identity()});
   }
   if (const auto* controls = std::get_if<agent::Controls>(&command)) {
-    return record::to_value(model::ControlsParams{controls->session, controls->name});
+    return request_params(methods::agent_controls, model::ControlsParams{controls->session, controls->name});
   }
   return control_params(command);
 }

@@ -1,6 +1,7 @@
 // `clock`: the server's time; `clock advance` moves a clock that ZENIP_NOW set.
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/request_params.hpp"
 #include "core/record.hpp"
 #include "model/methods.hpp"
 #include "model/server_params.hpp"
@@ -35,7 +36,7 @@ namespace zenip::cli::arms {
 void run_clock(client::ServerConnection& connection, const ClockArgs& args) {
   if (!args.command) return send_and_print(connection, methods::clock_show.name, nullptr);
   const auto& advance = std::get<clocks::Advance>(*args.command);
-  send_and_print(connection, methods::clock_advance.name, record::to_value(model::ClockAdvanceParams{advance.duration}));
+  send_and_print(connection, methods::clock_advance.name, request_params(methods::clock_advance, model::ClockAdvanceParams{advance.duration}));
 }
 
 }  // namespace zenip::cli::arms

@@ -7,6 +7,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
+#include "cli/request_params.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/comment_params.hpp"
@@ -211,31 +212,31 @@ std::string_view comment_method(const CommentCommand& command) {
 json::value comment_params(const CommentCommand& command) {
   return std::visit(
       Overload{[](const comment::List& list) -> json::value {
-                 return record::to_value(model::CommentListParams{.session = list.session,
+                 return request_params(methods::comment_list, model::CommentListParams{.session = list.session,
                                                                   .document = list.document,
                                                                   .page = list.page,
                                                                   .include_resolved = list.include_resolved,
                                                                   .for_agent = list.for_name});
                },
                [](const comment::Edit& edit) -> json::value {
-                 return record::to_value(model::CommentEditParams{
+                 return request_params(methods::comment_edit, model::CommentEditParams{
                      .comment = edit.comment, .reply = edit.reply, .body = edit.body, .author = author_of(edit.author)});
                },
                [](const comment::Title& title) -> json::value {
-                 return record::to_value(model::CommentTitleParams{.target = title.comment, .title = title.title});
+                 return request_params(methods::comment_title, model::CommentTitleParams{.target = title.comment, .title = title.title});
                },
                [](const comment::Favorite& favorite) -> json::value {
-                 return record::to_value(model::FavoriteParams{.comment = favorite.comment, .favorite = !favorite.off});
+                 return request_params(methods::comment_favorite, model::FavoriteParams{.comment = favorite.comment, .favorite = !favorite.off});
                },
                [](const comment::Context& context) -> json::value {
                  return record::to_value(
                      model::CommentContextParams{.comment = context.comment, .add = context.add, .remove = context.remove});
                },
                [](const comment::Resolve& resolve) -> json::value {
-                 return record::to_value(model::ResolveParams{.target = resolve.comment, .at = resolve.at});
+                 return request_params(methods::comment_resolve, model::ResolveParams{.target = resolve.comment, .at = resolve.at});
                },
                [](const comment::Reopen& reopen) -> json::value {
-                 return record::to_value(model::ResolveParams{.target = reopen.comment, .at = reopen.at});
+                 return request_params(methods::comment_reopen, model::ResolveParams{.target = reopen.comment, .at = reopen.at});
                },
                [](const comment::QuestionsCommand& questions) -> json::value {
                  const auto& close = std::get<comment::questions::Close>(questions);

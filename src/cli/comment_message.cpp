@@ -8,6 +8,7 @@
 #include "cli/conversions.hpp"
 #include "cli/families.hpp"
 #include "cli/matched_values.hpp"
+#include "cli/request_params.hpp"
 #include "client/absolute.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
@@ -379,7 +380,7 @@ std::vector<std::string> upload_attachments(client::ServerConnection& connection
   std::vector<std::string> ids;
   for (const auto& path : paths) {
     json::value answer =
-        client::send_request(connection, methods::attachment_add.name, record::to_value(model::AttachParams{absolute_text(path)}));
+        client::send_request(connection, methods::attachment_add.name, request_params(methods::attachment_add, model::AttachParams{absolute_text(path)}));
     const json::object* object = answer.if_object();
     const json::value* id = object != nullptr ? object->if_contains("id") : nullptr;
     if (id != nullptr && id->is_string()) ids.emplace_back(id->get_string());

@@ -5,6 +5,7 @@
 
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/request_params.hpp"
 #include "core/record.hpp"
 #include "model/methods.hpp"
 #include "model/settings_params.hpp"
@@ -49,7 +50,7 @@ json::value plugin_list_params(const plugin::List& list) {
   // the server looks up.
   std::optional<std::string> document;
   if (list.book) document = document_text(*list.book);
-  return record::to_value(model::PluginListParams{document});
+  return request_params(methods::plugin_list, model::PluginListParams{document});
 }
 
 bool runs_without_server(const PluginCommand& command) { return std::holds_alternative<plugin::New>(command); }

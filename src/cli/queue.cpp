@@ -3,6 +3,7 @@
 #include "agent/identity.hpp"
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/request_params.hpp"
 #include "core/record.hpp"
 #include "model/methods.hpp"
 #include "model/queue_params.hpp"
@@ -77,7 +78,7 @@ std::string_view queue_method(const QueueCommand& command) {
 json::value queue_params(const QueueCommand& command) {
   namespace agent = ::zenip::agent;
   if (const auto* show = std::get_if<queue::Show>(&command)) {
-    return record::to_value(model::QueueShowParams{show->name, show->session, agent::caller_identity()});
+    return request_params(methods::queue_show, model::QueueShowParams{show->name, show->session, agent::caller_identity()});
   }
   if (const auto* join = std::get_if<queue::Join>(&command)) {
     return agent::queue_move_params("join", join->name, join->session, join->as_name, join->thread);

@@ -3,6 +3,7 @@
 
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/request_params.hpp"
 #include "core/record.hpp"
 #include "model/methods.hpp"
 #include "model/server_params.hpp"
@@ -79,23 +80,23 @@ std::string_view session_method(const SessionCommand& command) {
 json::value session_params(const SessionCommand& command) {
   return std::visit(
       Overload{[](const session::List& list) -> json::value {
-                 return record::to_value(model::SessionListParams{.include_closed = list.include_closed, .known = {}});
+                 return request_params(methods::session_list, model::SessionListParams{.include_closed = list.include_closed, .known = {}});
                },
                [](const session::Create& create) -> json::value {
-                 return record::to_value(model::SessionCreateParams{
+                 return request_params(methods::session_create, model::SessionCreateParams{
                      .name = create.name, .cwd = absolute_text(create.cwd.value_or(".")), .brief = create.brief});
                },
                [](const session::Show& show) -> json::value {
-                 return record::to_value(model::TargetParams{show.target});
+                 return request_params(methods::session_get, model::TargetParams{show.target});
                },
                [](const session::Brief& brief) -> json::value {
-                 return record::to_value(model::BriefParams{.target = brief.target, .brief = brief.brief});
+                 return request_params(methods::session_brief, model::BriefParams{.target = brief.target, .brief = brief.brief});
                },
                [](const session::Title& title) -> json::value {
-                 return record::to_value(model::TitleParams{.target = title.target, .title = title.title});
+                 return request_params(methods::session_title, model::TitleParams{.target = title.target, .title = title.title});
                },
                [](const session::Close& close) -> json::value {
-                 return record::to_value(model::TargetParams{close.target});
+                 return request_params(methods::session_close, model::TargetParams{close.target});
                }},
       command);
 }

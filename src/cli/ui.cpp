@@ -5,6 +5,7 @@
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
 #include "cli/print.hpp"
+#include "cli/request_params.hpp"
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/record.hpp"
@@ -56,7 +57,7 @@ void open_url(const std::string& url) {
 }  // namespace
 
 json::value ui_params(const UiArgs& args) {
-  return record::to_value(model::UiUrlParams{.session = args.session, .document = args.document});
+  return request_params(methods::ui_url, model::UiUrlParams{.session = args.session, .document = args.document});
 }
 
 std::string answer_url(const json::value& answer) {

@@ -4,6 +4,7 @@
 #include "agent/identity.hpp"
 #include "cli/arms.hpp"
 #include "cli/families.hpp"
+#include "cli/request_params.hpp"
 #include "core/error.hpp"
 #include "core/record.hpp"
 #include "model/decoded.hpp"
@@ -81,13 +82,13 @@ json::value watch_params(const WatchArgs& args) {
   const auto caller = ::zenip::agent::caller_identity();
   if (args.command) {
     if (const auto* list = std::get_if<watch::List>(&*args.command)) {
-      return record::to_value(model::WatchListParams{list->session, list->all, caller, list->as_name});
+      return request_params(methods::watch_list, model::WatchListParams{list->session, list->all, caller, list->as_name});
     }
-    return record::to_value(model::WatchRemoveParams{std::get<watch::Remove>(*args.command).id});
+    return request_params(methods::watch_remove, model::WatchRemoveParams{std::get<watch::Remove>(*args.command).id});
   }
   const WatchAddArgs& add = args.add;
   if (!add.document) throw Error("name the document to watch, `zenip watch d13 --page <page>`");
-  return record::to_value(model::WatchAddParams{*add.document, add.page, add.block, add.property, add.diagram,
+  return request_params(methods::watch_add, model::WatchAddParams{*add.document, add.page, add.block, add.property, add.diagram,
                                                 add.node, add.once, caller, add.as_name});
 }
 

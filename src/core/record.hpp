@@ -134,6 +134,17 @@ struct Codec {
   // record writer handles them in line instead of calling through the codec.
   enum class Shape : std::uint8_t { other, string, optional_string, timestamp, optional_timestamp };
   Shape shape = Shape::other;
+  // What the value is, for the descriptions made from the records themselves (the
+  // pages' types): `inner` is an optional's, a held value's, a list's or a map's
+  // element (a pair's first, `second` its second); enumerations name their Enum, records
+  // and unions their descriptors above. A codec made by hand is `custom`.
+  enum class Kind : std::uint8_t {
+    custom, boolean, integer, number, string, any, optional, held, list, pair, map, enumeration, record, variant
+  };
+  Kind kind = Kind::custom;
+  const Codec* (*inner)() = nullptr;
+  const Codec* (*second)() = nullptr;
+  const Enum* (*enumeration)() = nullptr;
 };
 
 enum class Presence : std::uint8_t { required, optional, defaulted, any, flatten };
@@ -530,6 +541,7 @@ Codec make_codec() {
     c.read = [](Source& s, void* out) { *static_cast<bool*>(out) = read_bool(s); };
     c.write = [](Sink& k, const void* in) { k.boolean(*static_cast<const bool*>(in)); };
     c.empty = [](const void* in) { return !*static_cast<const bool*>(in); };
+    c.kind = Codec::Kind::boolean;
   } else if constexpr (std::is_integral_v<T>) {
     c.read = [](Source& s, void* out) {
       constexpr std::string_view name = F == Flavor::usize ? std::string_view("usize") : integer_name<T>();
@@ -548,7 +560,9 @@ Codec make_codec() {
       }
     };
     c.empty = [](const void* in) { return *static_cast<const T*>(in) == 0; };
+    c.kind = Codec::Kind::integer;
   } else if constexpr (std::is_same_v<T, double>) {
+    c.kind = Codec::Kind::number;
     c.read = [](Source& s, void* out) { *static_cast<double*>(out) = read_f64(s); };
     c.write = [](Sink& k, const void* in) { k.f64(*static_cast<const double*>(in)); };
     c.empty = [](const void* in) { return *static_cast<const double*>(in) == 0; };
@@ -557,18 +571,22 @@ Codec make_codec() {
     c.write = [](Sink& k, const void* in) { k.string(*static_cast<const std::string*>(in)); };
     c.empty = [](const void* in) { return static_cast<const std::string*>(in)->empty(); };
     c.shape = Codec::Shape::string;
+    c.kind = Codec::Kind::string;
   } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
     c.read = [](Source& s, void* out) { read_path(s, *static_cast<std::filesystem::path*>(out)); };
     c.write = [](Sink& k, const void* in) { write_path(k, *static_cast<const std::filesystem::path*>(in)); };
     c.empty = [](const void* in) { return static_cast<const std::filesystem::path*>(in)->empty(); };
+    c.kind = Codec::Kind::string;
   } else if constexpr (std::is_same_v<T, time::Timestamp>) {
     c.read = [](Source& s, void* out) { read_timestamp(s, *static_cast<time::Timestamp*>(out)); };
     c.write = [](Sink& k, const void* in) { write_timestamp(k, *static_cast<const time::Timestamp*>(in)); };
     c.shape = Codec::Shape::timestamp;
+    c.kind = Codec::Kind::string;
   } else if constexpr (std::is_same_v<T, json::value>) {
     c.read = [](Source& s, void* out) { *static_cast<json::value*>(out) = s.read_value(); };
     c.write = [](Sink& k, const void* in) { k.value(*static_cast<const json::value*>(in)); };
     c.empty = [](const void* in) { return static_cast<const json::value*>(in)->is_null(); };
+    c.kind = Codec::Kind::any;
   } else if constexpr (is_optional<T>::value) {
     using U = typename T::value_type;
     c.read = [](Source& s, void* out) {
@@ -590,6 +608,8 @@ Codec make_codec() {
     c.empty = [](const void* in) { return !static_cast<const T*>(in)->has_value(); };
     if constexpr (std::is_same_v<T, std::optional<std::string>>) c.shape = Codec::Shape::optional_string;
     if constexpr (std::is_same_v<T, std::optional<time::Timestamp>>) c.shape = Codec::Shape::optional_timestamp;
+    c.kind = Codec::Kind::optional;
+    c.inner = []() { return &codec_of<U, F>(); };
   } else if constexpr (is_held<T>::value) {
     // The held value's own codec; reading makes the value, writing an empty Held
     // writes the default value it stands for.
@@ -597,6 +617,8 @@ Codec make_codec() {
     c.read = [](Source& s, void* out) { codec_of<U, F>().read(s, &**static_cast<T*>(out)); };
     c.write = [](Sink& k, const void* in) { codec_of<U, F>().write(k, &**static_cast<const T*>(in)); };
     c.empty = [](const void* in) { return codec_of<U, F>().empty(&**static_cast<const T*>(in)); };
+    c.kind = Codec::Kind::held;
+    c.inner = []() { return &codec_of<U, F>(); };
     if (codec_of<U, F>().write_members != nullptr) {
       c.write_members = [](Sink& k, const void* in) {
         codec_of<U, F>().write_members(k, &**static_cast<const T*>(in));
@@ -623,6 +645,8 @@ Codec make_codec() {
       k.end_array();
     };
     c.empty = [](const void* in) { return static_cast<const T*>(in)->empty(); };
+    c.kind = Codec::Kind::list;
+    c.inner = []() { return &codec_of<U, F>(); };
   } else if constexpr (is_pair<T>::value) {
     using A = typename T::first_type;
     using B = typename T::second_type;
@@ -638,6 +662,9 @@ Codec make_codec() {
       codec_of<B, F>().write(k, &pair.second);
       k.end_array();
     };
+    c.kind = Codec::Kind::pair;
+    c.inner = []() { return &codec_of<A, F>(); };
+    c.second = []() { return &codec_of<B, F>(); };
   } else if constexpr (is_string_map<T>::value) {
     using U = typename T::mapped_type;
     c.read = [](Source& s, void* out) {
@@ -659,10 +686,14 @@ Codec make_codec() {
       k.end_object();
     };
     c.empty = [](const void* in) { return static_cast<const T*>(in)->empty(); };
+    c.kind = Codec::Kind::map;
+    c.inner = []() { return &codec_of<U, F>(); };
   } else if constexpr (std::is_enum_v<T>) {
     static_assert(described<T>, "an enumeration needs `const record::Enum& describe(record::Tag<E>)`");
     c.read = [](Source& s, void* out) { *static_cast<T*>(out) = static_cast<T>(s.read_enum(describe(Tag<T>{}))); };
     c.write = [](Sink& k, const void* in) { k.plain_string(spelling(*static_cast<const T*>(in))); };
+    c.kind = Codec::Kind::enumeration;
+    c.enumeration = []() { return &describe(Tag<T>{}); };
   } else {
     static_assert(described<T>, "a record needs `const record::Struct& describe(record::Tag<T>)`");
     if constexpr (std::is_same_v<descriptor_t<T>, Struct>) {
@@ -670,12 +701,14 @@ Codec make_codec() {
       c.write = [](Sink& k, const void* in) { write_struct(k, describe(Tag<T>{}), in); };
       c.write_members = [](Sink& k, const void* in) { write_struct_members(k, describe(Tag<T>{}), in); };
       c.record = []() -> const Struct* { return &describe(Tag<T>{}); };
+      c.kind = Codec::Kind::record;
     } else {
       static_assert(std::is_same_v<descriptor_t<T>, Union>);
       c.read = [](Source& s, void* out) { read_union(s, describe(Tag<T>{}), out); };
       c.write = [](Sink& k, const void* in) { write_union(k, describe(Tag<T>{}), in); };
       c.write_members = [](Sink& k, const void* in) { write_union_members(k, describe(Tag<T>{}), in); };
       c.tagged_union = []() -> const Union* { return &describe(Tag<T>{}); };
+      c.kind = Codec::Kind::variant;
     }
   }
   return c;

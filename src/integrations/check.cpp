@@ -79,15 +79,6 @@ const Struct& describe(Tag<CheckResult>) {
   return s;
 }
 
-const Struct& describe(Tag<CheckParams>) {
-  static const Struct s = structure("CheckParams", {
-                                                       field<&CheckParams::id>("id"),
-                                                       field<&CheckParams::step>("step"),
-                                                       field<&CheckParams::inputs>("inputs"),
-                                                   });
-  return s;
-}
-
 json::value to_json(const CheckResult& result) { return record::to_value(result); }
 
 CheckResult step_ok(std::string_view step, std::string out) {

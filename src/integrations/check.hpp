@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "model/settings_params.hpp"
 
 namespace zenip::record {
 template <class T>
@@ -67,12 +68,7 @@ CheckResult run_check_step(std::string_view id, std::string_view step, const Che
 // values for inputs the caller left out and handing on what steps found.
 std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs& inputs);
 
-struct CheckParams {
-  std::string id;
-  std::optional<std::string> step;
-  std::optional<CheckInputs> inputs;
-};
-const record::Struct& describe(record::Tag<CheckParams>);
+using CheckParams = model::IntegrationCheckParams;
 
 // The method `integration.check`: reads the params, holds the integration's lock
 // for the whole check and answers {"id": ..., "results": [...]}. Blocks while the

@@ -185,6 +185,18 @@ const Struct& describe(Tag<ExportResult>) {
   return s;
 }
 
+const Struct& describe(Tag<AutoResolveParams>) {
+  static const Struct s = structure(
+      "AutoResolveParams", {field<&AutoResolveParams::target>("target"), field<&AutoResolveParams::on>("on")});
+  return s;
+}
+
+const Struct& describe(Tag<CheckInsParams>) {
+  static const Struct s =
+      structure("CheckInsParams", {field<&CheckInsParams::target>("target"), field<&CheckInsParams::on>("on")});
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::EmbedInput);

@@ -189,6 +189,21 @@ struct ExportResult {
 };
 const record::Struct& describe(record::Tag<ExportResult>);
 
+// comment.check_ins and comment.auto_resolve: a thread's switch.
+struct CheckInsParams {
+  std::string target;
+  bool on = false;
+  bool operator==(const CheckInsParams&) const = default;
+};
+const record::Struct& describe(record::Tag<CheckInsParams>);
+
+struct AutoResolveParams {
+  std::string target;
+  bool on = false;
+  bool operator==(const AutoResolveParams&) const = default;
+};
+const record::Struct& describe(record::Tag<AutoResolveParams>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/comment_params.cpp alone.

@@ -52,6 +52,23 @@ const Struct& describe(Tag<UiShowParams>) {
   return s;
 }
 
+const Struct& describe(Tag<FoldsParams>) {
+  static const Struct s = structure("FoldsParams", {
+      field<&FoldsParams::target>("target"),
+      field<&FoldsParams::page>("page"),
+      field<&FoldsParams::folds>("folds"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<ReadingParams>) {
+  static const Struct s = structure("ReadingParams", {
+      field<&ReadingParams::target>("target"),
+      field<&ReadingParams::reading>("reading"),
+  });
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::DocumentOpenParams);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/record.hpp"
+#include "model/document.hpp"
+#include "model/reading.hpp"
 
 namespace zenip::model {
 
@@ -54,6 +56,23 @@ struct UiShowParams {
   bool operator==(const UiShowParams&) const = default;
 };
 const record::Struct& describe(record::Tag<UiShowParams>);
+
+// document.folds: the folds of one page of a document.
+struct FoldsParams {
+  std::string target;
+  std::string page;
+  PageFolds folds;
+  bool operator==(const FoldsParams&) const = default;
+};
+const record::Struct& describe(record::Tag<FoldsParams>);
+
+// document.reading: where the human reads in a document.
+struct ReadingParams {
+  std::string target;
+  Reading reading;
+  bool operator==(const ReadingParams&) const = default;
+};
+const record::Struct& describe(record::Tag<ReadingParams>);
 
 }  // namespace zenip::model
 

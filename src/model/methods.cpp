@@ -1,13 +1,58 @@
 #include "model/methods.hpp"
 
-#include <array>
+#include <type_traits>
 #include <unordered_map>
+
+#include "core/record.hpp"
+#include "model/agent_params.hpp"
+#include "model/attachment.hpp"
+#include "model/comment_params.hpp"
+#include "model/control_params.hpp"
+#include "model/decoded.hpp"
+#include "model/dictation_params.hpp"
+#include "model/document.hpp"
+#include "model/document_params.hpp"
+#include "model/embed_params.hpp"
+#include "model/folder_params.hpp"
+#include "model/github_params.hpp"
+#include "model/guide.hpp"
+#include "model/http_exchange.hpp"
+#include "model/http_params.hpp"
+#include "model/link.hpp"
+#include "model/page_params.hpp"
+#include "model/peek.hpp"
+#include "model/permission_params.hpp"
+#include "model/plugin.hpp"
+#include "model/progress_params.hpp"
+#include "model/push_params.hpp"
+#include "model/question_params.hpp"
+#include "model/queue_params.hpp"
+#include "model/resource_params.hpp"
+#include "model/review_params.hpp"
+#include "model/search.hpp"
+#include "model/server_params.hpp"
+#include "model/session_params.hpp"
+#include "model/settings_params.hpp"
+#include "model/start.hpp"
+#include "model/submit_params.hpp"
+#include "model/watch_params.hpp"
 
 namespace zenip::methods {
 
+// Defined here, where every record the entries name is complete: the table below
+// takes every entry, so each record_codec an entry points at is made in this unit.
+template <class T>
+const record::Codec* record_codec() {
+  if constexpr (std::is_same_v<T, NoParams> || std::is_same_v<T, Built>) {
+    return nullptr;
+  } else {
+    return &record::codec_of<T>();
+  }
+}
+
 namespace {
 
-constexpr std::array every = {
+constexpr const Method* every[] = {
     &agent_add,
     &agent_list,
     &agent_remove,

@@ -1,19 +1,215 @@
 #pragma once
 // The catalogue of methods: every method the server answers, declared once, with its
-// family (the method family of the server that registers its handler) and who may
-// call it. The server's dispatcher takes its rows against these entries and refuses any
-// other (a test finds the two lists equal); the command line names the method of a
-// request by its entry; the human-only rules read `caller`.
+// family (the method family of the server that registers its handler), who may call
+// it, its parameter record and its result record. The server's dispatcher takes its
+// rows against these entries and refuses any other (a test finds the two lists
+// equal); the command line names the method of a request by its entry and builds its
+// parameters as the entry's record (cli/request.hpp, checked when it compiles); the
+// human-only rules read `caller`; the pages' types are generated from the records
+// (tools/web_types.cpp).
 //
-//   table.add(methods::session_title, handler);     // src/server/sessions
-//   request.method = methods::session_title.name;   // src/cli
+//   table.add(methods::session_title, handler);                       // src/server/sessions
+//   request_params(methods::session_title, model::TitleParams{...});  // src/cli
+//
+// An entry's parameter record is what its handler reads from the request's params;
+// NoParams says the handler never looks at them. Its result record is what the handler
+// writes as its answer; Built says the handler builds its answer as JSON itself.
 //
 // A new method adds one entry here, in its family's block, and its line to all_methods
 // (methods.cpp), which the dispatcher checks a row against: an entry left out there is
 // refused its row, and the dispatcher's test names it. Its name is then on the wire
 // exactly as written.
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace zenip::model {
+struct ActivityParams;
+struct AgentAddParams;
+struct AgentListParams;
+struct AgentRemoveParams;
+struct AgentStartParams;
+struct AssignParams;
+struct AttachParams;
+struct AutoResolveParams;
+struct BlockUpdateParams;
+struct BranchList;
+struct BriefParams;
+struct CheckInsParams;
+struct ClockAdvanceParams;
+struct CommentAddParams;
+struct CommentContextParams;
+struct CommentEditParams;
+struct CommentListParams;
+struct CommentReplyParams;
+struct CommentSeenParams;
+struct SearchResult;
+struct ExportResult;
+struct Comment;
+struct CommentResult;
+struct CommentTitleParams;
+struct ControlParams;
+struct ControlsParams;
+struct CreateParams;
+struct DeliverParams;
+struct DetachParams;
+struct DiagramReworkParams;
+struct DiagramSaveParams;
+struct DisableParams;
+struct DiscardParams;
+struct DocumentGetParams;
+struct DocumentListParams;
+struct DocumentOpenParams;
+struct DocumentStartParams;
+struct DocumentView;
+struct EditorInfoParams;
+struct EditorOpenParams;
+struct EmbedFillParams;
+struct EmbedTargetParams;
+struct EnableParams;
+struct End;
+struct EventsWaitParams;
+struct ExportParams;
+struct FavoriteParams;
+struct FavoritesOrderParams;
+struct FilePeek;
+struct FolderCreateParams;
+struct FolderFacts;
+struct FolderFavoriteParams;
+struct FolderListing;
+struct FolderMoveParams;
+struct FolderNameParams;
+struct FolderResult;
+struct FolderTargetParams;
+struct FolderTitleParams;
+struct FolderUndoParams;
+struct FoldsParams;
+struct ForwardParams;
+struct GetParams;
+struct GitCheckParams;
+struct IntegrationCheckParams;
+struct GithubAskParams;
+struct GithubHeadParams;
+struct GithubPullParams;
+struct GuideParams;
+struct HandBackParams;
+struct HookParams;
+struct HttpCliParams;
+struct HttpCookieDeleteParams;
+struct HttpEnvListing;
+struct HttpGlobalSetParams;
+struct HttpPlaceParams;
+struct HttpRunParams;
+struct HttpRunResult;
+struct HttpSendParams;
+struct HttpWriteParams;
+struct HttpWriteResult;
+struct LinkKindsParams;
+struct LinkPeek;
+struct LogParams;
+struct MessageBlockUpdateParams;
+struct MessageBlocksParams;
+struct PageBrowseParams;
+struct PageBrowseResult;
+struct PageCreateParams;
+struct PageFacts;
+struct PageFavoriteParams;
+struct PageFileParams;
+struct PageGetParams;
+struct PageImageCopyParams;
+struct PageLinkParams;
+struct PageLinkResult;
+struct PageMoveParams;
+struct PagePropertyParams;
+struct PageResult;
+struct PageSaveParams;
+struct PageSubpageParams;
+struct PageSubpageUndoParams;
+struct PageTargetParams;
+struct PageTemplateParams;
+struct PageTitleParams;
+struct PageUndoParams;
+struct PageView;
+struct PageUnlinkParams;
+struct PeekBranchesParams;
+struct PeekBrowseParams;
+struct PeekFileParams;
+struct PeekLinkParams;
+struct PeekSwitchParams;
+struct PermissionAskParams;
+struct PermissionDecideParams;
+struct PermissionListParams;
+struct PlaceParams;
+struct PluginListParams;
+struct PluginPreviewParams;
+struct PluginRender;
+struct ProbeParams;
+struct ProductsParams;
+struct ProgressShowParams;
+struct PullParams;
+struct QuestionsAnswerParams;
+struct QuestionsCloseParams;
+struct QuestionsDismissParams;
+struct QuestionsDraftParams;
+struct QuestionsOpenParams;
+struct QuestionsReadParams;
+struct QuestionsSendParams;
+struct QueueMoveParams;
+struct QueueShowParams;
+struct ReadingParams;
+struct ResolveParams;
+struct ResourceEditParams;
+struct ResourceTargetParams;
+struct ResourceWriteParams;
+struct RevealParams;
+struct ReviewFileParams;
+struct ReviewParams;
+struct ScreenParams;
+struct SearchParams;
+struct SectionMoveParams;
+struct SessionAttachParams;
+struct SessionCreateParams;
+struct SessionListParams;
+struct SessionResult;
+struct SetParams;
+struct Start;
+struct StartPlaces;
+struct StepParams;
+struct StopParams;
+struct SubmitParams;
+struct SwitchParams;
+struct TargetParams;
+struct TaskCheckParams;
+struct TitleParams;
+struct TrustParams;
+struct UiShowParams;
+struct UiUrlParams;
+struct UnansweredParams;
+struct UnfurlParams;
+struct UpdateParams;
+struct ValidateParams;
+struct WatchAddParams;
+struct WatchListParams;
+struct WatchRemoveParams;
+struct WithdrawParams;
+struct Who;
+namespace dictation {
+struct CleanParams;
+struct DecideParams;
+struct DeleteParams;
+struct DetectParams;
+struct LearnParams;
+struct TermParams;
+}  // namespace dictation
+namespace http {
+struct Exchange;
+}  // namespace http
+struct DocumentListEntry;
+}  // namespace zenip::model
+namespace zenip::record {
+struct Codec;
+}  // namespace zenip::record
 
 namespace zenip::methods {
 
@@ -25,6 +221,16 @@ enum class Caller {
   human_when,  // human-only for some parameter values (server/api/human_only.cpp)
 };
 
+// The parameter record of a method whose handler never reads its params.
+struct NoParams {};
+// The result of a method whose handler builds its answer as JSON itself.
+struct Built {};
+
+// The codec of an entry's record type; none for NoParams and Built. Made in
+// method_records.cpp, where every record of the catalogue is complete.
+template <class T>
+const record::Codec* record_codec();
+
 struct Method {
   std::string_view name;    // as on the wire
   std::string_view family;  // the server's family: add_<family>_methods
@@ -32,287 +238,304 @@ struct Method {
   // The settings pages' own forms, which change settings without the permission flow
   // agents go through: never served on the local socket.
   bool pages_only = false;
+  const record::Codec* (*params)() = nullptr;  // its parameter record's codec, or none
+  const record::Codec* (*result)() = nullptr;  // its result record's codec, or none
+  // A second record the handler reads from the same params, before its own (the
+  // progress family's caller, Who), or none.
+  const record::Codec* (*also_reads)() = nullptr;
+};
+
+// One catalogue entry: a Method that also names its records as types, so that code
+// holding the entry itself (not a Method reference) is checked against them when it
+// compiles.
+template <class P, class R, class AlsoReads = NoParams>
+struct Entry : Method {
+  using Params = P;
+  using Result = R;
+  constexpr Entry(std::string_view name, std::string_view family, Caller caller = Caller::anyone,
+                  bool pages_only = false)
+      : Method{name, family, caller, pages_only, &record_codec<P>, &record_codec<R>, &record_codec<AlsoReads>} {}
 };
 
 // agent (src/server/agents/)
-inline constexpr Method agent_add{"agent.add", "agent"};
-inline constexpr Method agent_list{"agent.list", "agent"};
-inline constexpr Method agent_remove{"agent.remove", "agent"};
-inline constexpr Method agent_assign{"agent.assign", "agent"};
-inline constexpr Method agent_forward{"agent.forward", "agent"};
-inline constexpr Method agent_screen{"agent.screen", "agent"};
-inline constexpr Method agent_hook{"agent.hook", "agent"};
-inline constexpr Method agent_unanswered{"agent.unanswered", "agent"};
+inline constexpr Entry<model::AgentAddParams, Built> agent_add{"agent.add", "agent"};
+inline constexpr Entry<model::AgentListParams, Built> agent_list{"agent.list", "agent"};
+inline constexpr Entry<model::AgentRemoveParams, Built> agent_remove{"agent.remove", "agent"};
+inline constexpr Entry<model::AssignParams, Built> agent_assign{"agent.assign", "agent"};
+inline constexpr Entry<model::ForwardParams, Built> agent_forward{"agent.forward", "agent"};
+inline constexpr Entry<model::ScreenParams, Built> agent_screen{"agent.screen", "agent"};
+inline constexpr Entry<model::HookParams, Built> agent_hook{"agent.hook", "agent"};
+inline constexpr Entry<model::UnansweredParams, Built> agent_unanswered{"agent.unanswered", "agent"};
 
 // attachment (src/server/attachments/)
-inline constexpr Method attachment_add{"attachment.add", "attachment"};
+inline constexpr Entry<model::AttachParams, Built> attachment_add{"attachment.add", "attachment"};
 
 // agent_control (src/server/control/)
-inline constexpr Method agent_control{"agent.control", "agent_control", Caller::human_when};
-inline constexpr Method agent_controls{"agent.controls", "agent_control"};
-inline constexpr Method agent_start{"agent.start", "agent_control", Caller::human_when};
-inline constexpr Method agent_products{"agent.products", "agent_control"};
+inline constexpr Entry<model::ControlParams, Built> agent_control{"agent.control", "agent_control", Caller::human_when};
+inline constexpr Entry<model::ControlsParams, Built> agent_controls{"agent.controls", "agent_control"};
+inline constexpr Entry<model::AgentStartParams, Built> agent_start{"agent.start", "agent_control", Caller::human_when};
+inline constexpr Entry<model::ProductsParams, Built> agent_products{"agent.products", "agent_control"};
 
 // comment (src/server/conversations/)
-inline constexpr Method comment_add{"comment.add", "comment"};
-inline constexpr Method comment_reply{"comment.reply", "comment"};
-inline constexpr Method comment_edit{"comment.edit", "comment"};
-inline constexpr Method message_block_update{"message.block_update", "comment"};
-inline constexpr Method comment_list{"comment.list", "comment"};
-inline constexpr Method comment_seen{"comment.seen", "comment"};
-inline constexpr Method comment_title{"comment.title", "comment"};
-inline constexpr Method comment_resolve{"comment.resolve", "comment"};
-inline constexpr Method comment_reopen{"comment.reopen", "comment"};
-inline constexpr Method comment_discard{"comment.discard", "comment"};
-inline constexpr Method comment_export{"comment.export", "comment"};
-inline constexpr Method comment_favorite{"comment.favorite", "comment"};
-inline constexpr Method comment_context{"comment.context", "comment"};
-inline constexpr Method comment_check_ins{"comment.check_ins", "comment"};
-inline constexpr Method comment_auto_resolve{"comment.auto_resolve", "comment"};
+inline constexpr Entry<model::CommentAddParams, Built> comment_add{"comment.add", "comment"};
+inline constexpr Entry<model::CommentReplyParams, Built> comment_reply{"comment.reply", "comment"};
+inline constexpr Entry<model::CommentEditParams, Built> comment_edit{"comment.edit", "comment"};
+inline constexpr Entry<model::MessageBlockUpdateParams, Built> message_block_update{"message.block_update", "comment"};
+inline constexpr Entry<model::CommentListParams, std::vector<model::Comment>> comment_list{"comment.list", "comment"};
+inline constexpr Entry<model::CommentSeenParams, Built> comment_seen{"comment.seen", "comment"};
+inline constexpr Entry<model::CommentTitleParams, model::CommentResult> comment_title{"comment.title", "comment"};
+inline constexpr Entry<model::ResolveParams, Built> comment_resolve{"comment.resolve", "comment"};
+inline constexpr Entry<model::ResolveParams, Built> comment_reopen{"comment.reopen", "comment"};
+inline constexpr Entry<model::DiscardParams, model::Comment> comment_discard{"comment.discard", "comment"};
+inline constexpr Entry<model::ExportParams, model::ExportResult> comment_export{"comment.export", "comment"};
+inline constexpr Entry<model::FavoriteParams, model::CommentResult> comment_favorite{"comment.favorite", "comment"};
+inline constexpr Entry<model::CommentContextParams, model::CommentResult> comment_context{"comment.context", "comment"};
+inline constexpr Entry<model::CheckInsParams, model::CommentResult> comment_check_ins{"comment.check_ins", "comment"};
+inline constexpr Entry<model::AutoResolveParams, model::CommentResult> comment_auto_resolve{"comment.auto_resolve", "comment"};
 
 // dictation (src/server/dictation/)
-inline constexpr Method dictionary_add{"dictionary.add", "dictation"};
-inline constexpr Method dictionary_edit{"dictionary.edit", "dictation"};
-inline constexpr Method dictionary_delete{"dictionary.delete", "dictation"};
-inline constexpr Method dictation_clean{"dictation.clean", "dictation"};
-inline constexpr Method dictation_detect{"dictation.detect", "dictation"};
-inline constexpr Method dictation_learn{"dictation.learn", "dictation"};
-inline constexpr Method dictation_decide{"dictation.decide", "dictation"};
-inline constexpr Method dictation_rules{"dictation.rules", "dictation"};
-inline constexpr Method dictation_rules_delete{"dictation.rules.delete", "dictation"};
-inline constexpr Method dictionary_list{"dictionary.list", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, Built> dictionary_add{"dictionary.add", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, Built> dictionary_edit{"dictionary.edit", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, Built> dictionary_delete{"dictionary.delete", "dictation"};
+inline constexpr Entry<model::dictation::CleanParams, Built> dictation_clean{"dictation.clean", "dictation"};
+inline constexpr Entry<model::dictation::DetectParams, Built> dictation_detect{"dictation.detect", "dictation"};
+inline constexpr Entry<model::dictation::LearnParams, Built> dictation_learn{"dictation.learn", "dictation"};
+inline constexpr Entry<model::dictation::DecideParams, Built> dictation_decide{"dictation.decide", "dictation"};
+inline constexpr Entry<NoParams, Built> dictation_rules{"dictation.rules", "dictation"};
+inline constexpr Entry<model::dictation::DeleteParams, Built> dictation_rules_delete{"dictation.rules.delete", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, Built> dictionary_list{"dictionary.list", "dictation"};
 
 // transition (src/server/dictation/)
-inline constexpr Method transition_status{"transition.status", "transition"};
-inline constexpr Method transition_finish{"transition.finish", "transition"};
+inline constexpr Entry<NoParams, Built> transition_status{"transition.status", "transition"};
+inline constexpr Entry<NoParams, Built> transition_finish{"transition.finish", "transition"};
 
 // saving (src/server/document_saves/)
-inline constexpr Method page_save{"page.save", "saving"};
-inline constexpr Method block_update{"block.update", "saving"};
-inline constexpr Method task_check{"task.check", "saving"};
-inline constexpr Method page_property{"page.property", "saving"};
-inline constexpr Method diagram_save{"diagram.save", "saving"};
-inline constexpr Method diagram_rework{"diagram.rework", "saving"};
-inline constexpr Method page_image_copy{"page.image_copy", "saving"};
+inline constexpr Entry<model::PageSaveParams, Built> page_save{"page.save", "saving"};
+inline constexpr Entry<model::BlockUpdateParams, Built> block_update{"block.update", "saving"};
+inline constexpr Entry<model::TaskCheckParams, Built> task_check{"task.check", "saving"};
+inline constexpr Entry<model::PagePropertyParams, Built> page_property{"page.property", "saving"};
+inline constexpr Entry<model::DiagramSaveParams, Built> diagram_save{"diagram.save", "saving"};
+inline constexpr Entry<model::DiagramReworkParams, Built> diagram_rework{"diagram.rework", "saving"};
+inline constexpr Entry<model::PageImageCopyParams, Built> page_image_copy{"page.image_copy", "saving"};
 
 // diagram (src/server/documents/)
-inline constexpr Method diagram_validate{"diagram.validate", "diagram"};
+inline constexpr Entry<model::ValidateParams, Built> diagram_validate{"diagram.validate", "diagram"};
 
 // document (src/server/documents/)
-inline constexpr Method document_open{"document.open", "document"};
-inline constexpr Method document_get{"document.get", "document"};
-inline constexpr Method document_list{"document.list", "document"};
-inline constexpr Method document_close{"document.close", "document"};
-inline constexpr Method document_reopen{"document.reopen", "document"};
-inline constexpr Method document_folds{"document.folds", "document"};
-inline constexpr Method document_reading{"document.reading", "document"};
+inline constexpr Entry<model::DocumentOpenParams, model::DocumentView> document_open{"document.open", "document"};
+inline constexpr Entry<model::DocumentGetParams, model::DocumentView> document_get{"document.get", "document"};
+inline constexpr Entry<model::DocumentListParams, std::vector<model::DocumentListEntry>> document_list{"document.list", "document"};
+inline constexpr Entry<model::TargetParams, Built> document_close{"document.close", "document"};
+inline constexpr Entry<model::TargetParams, Built> document_reopen{"document.reopen", "document"};
+inline constexpr Entry<model::FoldsParams, Built> document_folds{"document.folds", "document"};
+inline constexpr Entry<model::ReadingParams, Built> document_reading{"document.reading", "document"};
 
 // live (src/server/documents/)
-inline constexpr Method embed_fill{"embed.fill", "live"};
-inline constexpr Method embed_target{"embed.target", "live"};
-inline constexpr Method message_blocks{"message.blocks", "live"};
-inline constexpr Method message_render{"message.render", "live"};
+inline constexpr Entry<model::EmbedFillParams, model::PluginRender> embed_fill{"embed.fill", "live"};
+inline constexpr Entry<model::EmbedTargetParams, Built> embed_target{"embed.target", "live"};
+inline constexpr Entry<model::MessageBlocksParams, Built> message_blocks{"message.blocks", "live"};
+inline constexpr Entry<model::MessageBlocksParams, Built> message_render{"message.render", "live"};
 
 // page_read (src/server/documents/)
-inline constexpr Method page_get{"page.get", "page_read"};
+inline constexpr Entry<model::PageGetParams, model::PageView> page_get{"page.get", "page_read"};
 
 // resource (src/server/documents/)
-inline constexpr Method resource_open{"resource.open", "resource"};
-inline constexpr Method resource_text{"resource.text", "resource"};
-inline constexpr Method resource_write{"resource.write", "resource"};
-inline constexpr Method resource_edit{"resource.edit", "resource"};
+inline constexpr Entry<model::ResourceTargetParams, Built> resource_open{"resource.open", "resource"};
+inline constexpr Entry<model::ResourceTargetParams, Built> resource_text{"resource.text", "resource"};
+inline constexpr Entry<model::ResourceWriteParams, Built> resource_write{"resource.write", "resource"};
+inline constexpr Entry<model::ResourceEditParams, Built> resource_edit{"resource.edit", "resource"};
 
 // editor (src/server/editors/)
-inline constexpr Method editor_info{"editor.info", "editor"};
-inline constexpr Method editor_open{"editor.open", "editor"};
+inline constexpr Entry<model::EditorInfoParams, Built> editor_info{"editor.info", "editor"};
+inline constexpr Entry<model::EditorOpenParams, Built> editor_open{"editor.open", "editor"};
 
 // folder (src/server/folders/)
-inline constexpr Method folder_create{"folder.create", "folder"};
-inline constexpr Method folder_title{"folder.title", "folder"};
-inline constexpr Method folder_facts{"folder.facts", "folder"};
-inline constexpr Method folder_move{"folder.move", "folder"};
-inline constexpr Method folder_undo{"folder.undo", "folder"};
-inline constexpr Method folder_archive{"folder.archive", "folder"};
-inline constexpr Method folder_restore{"folder.restore", "folder"};
-inline constexpr Method folder_delete{"folder.delete", "folder"};
-inline constexpr Method folder_delete_archived{"folder.delete_archived", "folder"};
-inline constexpr Method folder_rename_dir{"folder.rename_dir", "folder"};
-inline constexpr Method folder_favorite{"folder.favorite", "folder"};
+inline constexpr Entry<model::FolderCreateParams, model::FolderResult> folder_create{"folder.create", "folder"};
+inline constexpr Entry<model::FolderTitleParams, model::FolderResult> folder_title{"folder.title", "folder"};
+inline constexpr Entry<model::FolderTargetParams, model::FolderFacts> folder_facts{"folder.facts", "folder"};
+inline constexpr Entry<model::FolderMoveParams, model::FolderResult> folder_move{"folder.move", "folder"};
+inline constexpr Entry<model::FolderUndoParams, model::FolderResult> folder_undo{"folder.undo", "folder"};
+inline constexpr Entry<model::FolderTargetParams, model::FolderResult> folder_archive{"folder.archive", "folder"};
+inline constexpr Entry<model::FolderTargetParams, model::FolderResult> folder_restore{"folder.restore", "folder"};
+inline constexpr Entry<model::FolderTargetParams, model::FolderResult> folder_delete{"folder.delete", "folder"};
+inline constexpr Entry<model::FolderTargetParams, model::FolderResult> folder_delete_archived{"folder.delete_archived", "folder"};
+inline constexpr Entry<model::FolderNameParams, model::FolderResult> folder_rename_dir{"folder.rename_dir", "folder"};
+inline constexpr Entry<model::FolderFavoriteParams, model::FolderResult> folder_favorite{"folder.favorite", "folder"};
 
 // start (src/server/folders/)
-inline constexpr Method start_places{"start.places", "start"};
-inline constexpr Method start_create{"start.create", "start"};
-inline constexpr Method start_choose{"start.choose", "start"};
+inline constexpr Entry<NoParams, model::StartPlaces> start_places{"start.places", "start"};
+inline constexpr Entry<model::CreateParams, Built> start_create{"start.create", "start"};
+inline constexpr Entry<NoParams, Built> start_choose{"start.choose", "start"};
 
 // github (src/server/github/)
-inline constexpr Method github_pull{"github.pull", "github"};
-inline constexpr Method github_head{"github.head", "github"};
-inline constexpr Method github_ask{"github.ask", "github"};
-inline constexpr Method review_github_draft{"review.github_draft", "github"};
-inline constexpr Method review_github_comment{"review.github_comment", "github"};
-inline constexpr Method review_github_remove{"review.github_remove", "github"};
-inline constexpr Method review_github_preview{"review.github_preview", "github"};
+inline constexpr Entry<model::GithubPullParams, Built> github_pull{"github.pull", "github"};
+inline constexpr Entry<model::GithubHeadParams, Built> github_head{"github.head", "github"};
+inline constexpr Entry<model::GithubAskParams, Built> github_ask{"github.ask", "github"};
+inline constexpr Entry<model::PullParams, Built> review_github_draft{"review.github_draft", "github"};
+inline constexpr Entry<model::PullParams, Built> review_github_comment{"review.github_comment", "github"};
+inline constexpr Entry<model::PullParams, Built> review_github_remove{"review.github_remove", "github"};
+inline constexpr Entry<model::PullParams, Built> review_github_preview{"review.github_preview", "github"};
 
 // ui (src/server/http/)
-inline constexpr Method ui_show{"ui.show", "ui"};
+inline constexpr Entry<model::UiShowParams, Built> ui_show{"ui.show", "ui"};
 
 // http_runner (src/server/http_runner/)
-inline constexpr Method http_send{"http.send", "http_runner"};
-inline constexpr Method http_run{"http.run", "http_runner"};
-inline constexpr Method http_cli{"http.cli", "http_runner"};
-inline constexpr Method http_history{"http.history", "http_runner"};
-inline constexpr Method http_globals{"http.globals", "http_runner"};
-inline constexpr Method http_global_set{"http.global_set", "http_runner"};
-inline constexpr Method http_cookies{"http.cookies", "http_runner"};
-inline constexpr Method http_cookies_delete{"http.cookies_delete", "http_runner"};
-inline constexpr Method http_env{"http.env", "http_runner"};
-inline constexpr Method http_write{"http.write", "http_runner"};
+inline constexpr Entry<model::HttpSendParams, model::http::Exchange> http_send{"http.send", "http_runner"};
+inline constexpr Entry<model::HttpRunParams, model::HttpRunResult> http_run{"http.run", "http_runner"};
+inline constexpr Entry<model::HttpCliParams, Built> http_cli{"http.cli", "http_runner"};
+inline constexpr Entry<model::HttpPlaceParams, Built> http_history{"http.history", "http_runner"};
+inline constexpr Entry<model::HttpPlaceParams, Built> http_globals{"http.globals", "http_runner"};
+inline constexpr Entry<model::HttpGlobalSetParams, Built> http_global_set{"http.global_set", "http_runner"};
+inline constexpr Entry<model::HttpPlaceParams, Built> http_cookies{"http.cookies", "http_runner"};
+inline constexpr Entry<model::HttpCookieDeleteParams, Built> http_cookies_delete{"http.cookies_delete", "http_runner"};
+inline constexpr Entry<model::HttpPlaceParams, model::HttpEnvListing> http_env{"http.env", "http_runner"};
+inline constexpr Entry<model::HttpWriteParams, model::HttpWriteResult> http_write{"http.write", "http_runner"};
 
 // clock (src/server/life/)
-inline constexpr Method clock_show{"clock.show", "clock"};
-inline constexpr Method clock_advance{"clock.advance", "clock"};
+inline constexpr Entry<NoParams, Built> clock_show{"clock.show", "clock"};
+inline constexpr Entry<model::ClockAdvanceParams, Built> clock_advance{"clock.advance", "clock"};
 
 // events (src/server/life/)
-inline constexpr Method events_wait{"events.wait", "events"};
+inline constexpr Entry<model::EventsWaitParams, Built> events_wait{"events.wait", "events"};
 
 // server (src/server/life/)
-inline constexpr Method status{"status", "server"};
-inline constexpr Method server_stop{"server.stop", "server"};
-inline constexpr Method formats_list{"formats.list", "server"};
-inline constexpr Method ui_url{"ui.url", "server"};
+inline constexpr Entry<NoParams, Built> status{"status", "server"};
+inline constexpr Entry<NoParams, Built> server_stop{"server.stop", "server"};
+inline constexpr Entry<NoParams, Built> formats_list{"formats.list", "server"};
+inline constexpr Entry<model::UiUrlParams, Built> ui_url{"ui.url", "server"};
 
 // link (src/server/links/)
-inline constexpr Method link_unfurl{"link.unfurl", "link"};
-inline constexpr Method link_kinds{"link.kinds", "link"};
-inline constexpr Method github_extension_pair{"github_extension.pair", "link", Caller::human};
-inline constexpr Method github_extension_unpair{"github_extension.unpair", "link", Caller::human};
-inline constexpr Method github_extension_status{"github_extension.status", "link"};
+inline constexpr Entry<model::UnfurlParams, Built> link_unfurl{"link.unfurl", "link"};
+inline constexpr Entry<model::LinkKindsParams, Built> link_kinds{"link.kinds", "link"};
+inline constexpr Entry<NoParams, Built> github_extension_pair{"github_extension.pair", "link", Caller::human};
+inline constexpr Entry<NoParams, Built> github_extension_unpair{"github_extension.unpair", "link", Caller::human};
+inline constexpr Entry<NoParams, Built> github_extension_status{"github_extension.status", "link"};
 
 // page (src/server/pages/)
-inline constexpr Method page_create{"page.create", "page"};
-inline constexpr Method page_create_undo{"page.create_undo", "page"};
-inline constexpr Method page_template{"page.template", "page"};
-inline constexpr Method page_subpage{"page.subpage", "page"};
-inline constexpr Method page_subpage_undo{"page.subpage_undo", "page"};
-inline constexpr Method page_browse{"page.browse", "page"};
-inline constexpr Method page_archive{"page.archive", "page"};
-inline constexpr Method page_restore{"page.restore", "page"};
-inline constexpr Method page_delete{"page.delete", "page"};
-inline constexpr Method page_undelete{"page.undelete", "page"};
-inline constexpr Method page_facts{"page.facts", "page"};
-inline constexpr Method page_move{"page.move", "page"};
-inline constexpr Method page_title{"page.title", "page"};
-inline constexpr Method page_rename_file{"page.rename_file", "page"};
-inline constexpr Method page_favorite{"page.favorite", "page"};
-inline constexpr Method favorites_order{"favorites.order", "page"};
-inline constexpr Method section_move{"section.move", "page"};
-inline constexpr Method page_link{"page.link", "page"};
-inline constexpr Method page_unlink{"page.unlink", "page"};
-inline constexpr Method page_reveal{"page.reveal", "page"};
+inline constexpr Entry<model::PageCreateParams, model::PageResult> page_create{"page.create", "page"};
+inline constexpr Entry<model::PageTargetParams, model::PageResult> page_create_undo{"page.create_undo", "page"};
+inline constexpr Entry<model::PageTemplateParams, model::PageResult> page_template{"page.template", "page"};
+inline constexpr Entry<model::PageSubpageParams, model::PageResult> page_subpage{"page.subpage", "page"};
+inline constexpr Entry<model::PageSubpageUndoParams, model::PageResult> page_subpage_undo{"page.subpage_undo", "page"};
+inline constexpr Entry<model::PageBrowseParams, model::PageBrowseResult> page_browse{"page.browse", "page"};
+inline constexpr Entry<model::PageTargetParams, model::PageResult> page_archive{"page.archive", "page"};
+inline constexpr Entry<model::PageTargetParams, model::PageResult> page_restore{"page.restore", "page"};
+inline constexpr Entry<model::PageTargetParams, model::PageResult> page_delete{"page.delete", "page"};
+inline constexpr Entry<model::PageUndoParams, model::PageResult> page_undelete{"page.undelete", "page"};
+inline constexpr Entry<model::PageTargetParams, model::PageFacts> page_facts{"page.facts", "page"};
+inline constexpr Entry<model::PageMoveParams, model::PageResult> page_move{"page.move", "page"};
+inline constexpr Entry<model::PageTitleParams, model::PageResult> page_title{"page.title", "page"};
+inline constexpr Entry<model::PageFileParams, model::PageResult> page_rename_file{"page.rename_file", "page"};
+inline constexpr Entry<model::PageFavoriteParams, model::PageResult> page_favorite{"page.favorite", "page"};
+inline constexpr Entry<model::FavoritesOrderParams, std::vector<std::string>> favorites_order{"favorites.order", "page"};
+inline constexpr Entry<model::SectionMoveParams, model::PageResult> section_move{"section.move", "page"};
+inline constexpr Entry<model::PageLinkParams, model::PageLinkResult> page_link{"page.link", "page"};
+inline constexpr Entry<model::PageUnlinkParams, model::PageLinkResult> page_unlink{"page.unlink", "page"};
+inline constexpr Entry<model::PageTargetParams, Built> page_reveal{"page.reveal", "page"};
 
 // peek (src/server/peek/)
-inline constexpr Method peek_browse{"peek.browse", "peek"};
-inline constexpr Method peek_file{"peek.file", "peek"};
-inline constexpr Method peek_branches{"peek.branches", "peek"};
-inline constexpr Method peek_switch{"peek.switch", "peek"};
-inline constexpr Method peek_link{"peek.link", "peek"};
+inline constexpr Entry<model::PeekBrowseParams, model::FolderListing> peek_browse{"peek.browse", "peek"};
+inline constexpr Entry<model::PeekFileParams, model::FilePeek> peek_file{"peek.file", "peek"};
+inline constexpr Entry<model::PeekBranchesParams, model::BranchList> peek_branches{"peek.branches", "peek"};
+inline constexpr Entry<model::PeekSwitchParams, model::FilePeek> peek_switch{"peek.switch", "peek"};
+inline constexpr Entry<model::PeekLinkParams, model::LinkPeek> peek_link{"peek.link", "peek"};
 
 // permission (src/server/permissions/)
-inline constexpr Method permission_ask{"permission.ask", "permission"};
-inline constexpr Method permission_list{"permission.list", "permission"};
-inline constexpr Method permission_decide{"permission.decide", "permission", Caller::human};
-inline constexpr Method permission_withdraw{"permission.withdraw", "permission"};
+inline constexpr Entry<model::PermissionAskParams, Built> permission_ask{"permission.ask", "permission"};
+inline constexpr Entry<model::PermissionListParams, Built> permission_list{"permission.list", "permission"};
+inline constexpr Entry<model::PermissionDecideParams, Built> permission_decide{"permission.decide", "permission", Caller::human};
+inline constexpr Entry<model::WithdrawParams, Built> permission_withdraw{"permission.withdraw", "permission"};
 
 // progress (src/server/progress/)
-inline constexpr Method progress_start{"progress.start", "progress"};
-inline constexpr Method progress_step{"progress.step", "progress"};
-inline constexpr Method progress_end{"progress.end", "progress"};
-inline constexpr Method progress_show{"progress.show", "progress"};
-inline constexpr Method progress_update{"progress.update", "progress"};
-inline constexpr Method progress_log{"progress.log", "progress"};
-inline constexpr Method progress_stop{"progress.stop", "progress", Caller::human};
+inline constexpr Entry<model::Start, Built, model::Who> progress_start{"progress.start", "progress"};
+inline constexpr Entry<model::StepParams, Built, model::Who> progress_step{"progress.step", "progress"};
+inline constexpr Entry<model::End, Built, model::Who> progress_end{"progress.end", "progress"};
+inline constexpr Entry<model::ProgressShowParams, Built, model::Who> progress_show{"progress.show", "progress"};
+inline constexpr Entry<model::UpdateParams, Built> progress_update{"progress.update", "progress"};
+inline constexpr Entry<model::LogParams, Built> progress_log{"progress.log", "progress"};
+inline constexpr Entry<model::StopParams, Built> progress_stop{"progress.stop", "progress", Caller::human};
 
 // push (src/server/pushes/)
-inline constexpr Method comment_deliver{"comment.deliver", "push"};
+inline constexpr Entry<model::DeliverParams, Built> comment_deliver{"comment.deliver", "push"};
 
 // question (src/server/questions/)
-inline constexpr Method questions_answer{"questions.answer", "question"};
-inline constexpr Method questions_dismiss{"questions.dismiss", "question"};
-inline constexpr Method questions_draft{"questions.draft", "question"};
-inline constexpr Method questions_close{"questions.close", "question"};
-inline constexpr Method questions_send{"questions.send", "question"};
-inline constexpr Method questions_open{"questions.open", "question"};
-inline constexpr Method questions_place{"questions.place", "question"};
-inline constexpr Method questions_read{"questions.read", "question"};
+inline constexpr Entry<model::QuestionsAnswerParams, Built> questions_answer{"questions.answer", "question"};
+inline constexpr Entry<model::QuestionsDismissParams, Built> questions_dismiss{"questions.dismiss", "question"};
+inline constexpr Entry<model::QuestionsDraftParams, Built> questions_draft{"questions.draft", "question"};
+inline constexpr Entry<model::QuestionsCloseParams, Built> questions_close{"questions.close", "question"};
+inline constexpr Entry<model::QuestionsSendParams, Built> questions_send{"questions.send", "question"};
+inline constexpr Entry<model::QuestionsOpenParams, Built> questions_open{"questions.open", "question"};
+inline constexpr Entry<model::PlaceParams, Built> questions_place{"questions.place", "question"};
+inline constexpr Entry<model::QuestionsReadParams, Built> questions_read{"questions.read", "question"};
 
 // queue (src/server/queues/)
-inline constexpr Method queue_move{"queue.move", "queue"};
-inline constexpr Method queue_show{"queue.show", "queue"};
+inline constexpr Entry<model::QueueMoveParams, Built> queue_move{"queue.move", "queue"};
+inline constexpr Entry<model::QueueShowParams, Built> queue_show{"queue.show", "queue"};
 
 // review (src/server/reviews/)
-inline constexpr Method review_submit{"review.submit", "review"};
-inline constexpr Method review_submit_page{"review.submit_page", "review"};
-inline constexpr Method review_open{"review.open", "review"};
-inline constexpr Method review_show{"review.show", "review"};
-inline constexpr Method review_diff{"review.diff", "review"};
-inline constexpr Method review_text{"review.text", "review"};
-inline constexpr Method review_read{"review.read", "review"};
-inline constexpr Method review_done{"review.done", "review"};
+inline constexpr Entry<model::HandBackParams, Built> review_submit{"review.submit", "review"};
+inline constexpr Entry<model::SubmitParams, Built> review_submit_page{"review.submit_page", "review"};
+inline constexpr Entry<model::ReviewParams, Built> review_open{"review.open", "review"};
+inline constexpr Entry<model::ReviewParams, Built> review_show{"review.show", "review"};
+inline constexpr Entry<model::ReviewFileParams, Built> review_diff{"review.diff", "review"};
+inline constexpr Entry<model::ReviewFileParams, Built> review_text{"review.text", "review"};
+inline constexpr Entry<model::PullParams, Built> review_read{"review.read", "review"};
+inline constexpr Entry<model::PullParams, Built> review_done{"review.done", "review"};
 
 // search (src/server/search/)
-inline constexpr Method search{"search", "search"};
+inline constexpr Entry<model::SearchParams, model::SearchResult> search{"search", "search"};
 
 // session_agent (src/server/sessions/)
-inline constexpr Method session_attach{"session.attach", "session_agent"};
-inline constexpr Method session_detach{"session.detach", "session_agent"};
-inline constexpr Method session_activity{"session.activity", "session_agent"};
+inline constexpr Entry<model::SessionAttachParams, Built> session_attach{"session.attach", "session_agent"};
+inline constexpr Entry<model::DetachParams, Built> session_detach{"session.detach", "session_agent"};
+inline constexpr Entry<model::ActivityParams, Built> session_activity{"session.activity", "session_agent"};
 
 // session (src/server/sessions/)
-inline constexpr Method session_create{"session.create", "session"};
-inline constexpr Method session_get{"session.get", "session"};
-inline constexpr Method session_list{"session.list", "session"};
-inline constexpr Method session_brief{"session.brief", "session"};
-inline constexpr Method session_title{"session.title", "session"};
-inline constexpr Method session_auto_send{"session.auto_send", "session"};
-inline constexpr Method session_auto_resolve{"session.auto_resolve", "session"};
-inline constexpr Method session_probe{"session.probe", "session"};
-inline constexpr Method session_reveal{"session.reveal", "session"};
-inline constexpr Method session_close{"session.close", "session"};
+inline constexpr Entry<model::SessionCreateParams, model::SessionResult> session_create{"session.create", "session"};
+inline constexpr Entry<model::TargetParams, model::SessionResult> session_get{"session.get", "session"};
+inline constexpr Entry<model::SessionListParams, std::vector<model::SessionResult>> session_list{"session.list", "session"};
+inline constexpr Entry<model::BriefParams, model::SessionResult> session_brief{"session.brief", "session"};
+inline constexpr Entry<model::TitleParams, model::SessionResult> session_title{"session.title", "session"};
+inline constexpr Entry<model::SwitchParams, model::SessionResult> session_auto_send{"session.auto_send", "session"};
+inline constexpr Entry<model::SwitchParams, model::SessionResult> session_auto_resolve{"session.auto_resolve", "session"};
+inline constexpr Entry<model::ProbeParams, Built> session_probe{"session.probe", "session"};
+inline constexpr Entry<model::RevealParams, Built> session_reveal{"session.reveal", "session"};
+inline constexpr Entry<model::TargetParams, model::SessionResult> session_close{"session.close", "session"};
 
 // integration (src/server/settings/)
-inline constexpr Method integration_list{"integration.list", "integration"};
-inline constexpr Method integration_detect{"integration.detect", "integration"};
-inline constexpr Method integration_check{"integration.check", "integration"};
-inline constexpr Method integration_enable{"integration.enable", "integration"};
-inline constexpr Method settings_integration_enable{"settings.integration.enable", "integration", Caller::anyone, true};
-inline constexpr Method integration_disable{"integration.disable", "integration"};
-inline constexpr Method settings_integration_disable{"settings.integration.disable", "integration"};
+inline constexpr Entry<NoParams, Built> integration_list{"integration.list", "integration"};
+inline constexpr Entry<NoParams, Built> integration_detect{"integration.detect", "integration"};
+inline constexpr Entry<model::IntegrationCheckParams, Built> integration_check{"integration.check", "integration"};
+inline constexpr Entry<model::EnableParams, Built> integration_enable{"integration.enable", "integration"};
+inline constexpr Entry<model::EnableParams, Built> settings_integration_enable{"settings.integration.enable", "integration", Caller::anyone, true};
+inline constexpr Entry<model::DisableParams, Built> integration_disable{"integration.disable", "integration"};
+inline constexpr Entry<model::DisableParams, Built> settings_integration_disable{"settings.integration.disable", "integration"};
 
 // plugin (src/server/settings/)
-inline constexpr Method plugins_trust{"plugins.trust", "plugin", Caller::human};
-inline constexpr Method plugin_list{"plugin.list", "plugin"};
-inline constexpr Method plugin_preview{"plugin.preview", "plugin"};
+inline constexpr Entry<model::TrustParams, Built> plugins_trust{"plugins.trust", "plugin", Caller::human};
+inline constexpr Entry<model::PluginListParams, Built> plugin_list{"plugin.list", "plugin"};
+inline constexpr Entry<model::PluginPreviewParams, model::PluginRender> plugin_preview{"plugin.preview", "plugin"};
 
 // settings (src/server/settings/)
-inline constexpr Method config_get{"config.get", "settings"};
-inline constexpr Method config_list{"config.list", "settings"};
-inline constexpr Method config_agents{"config.agents", "settings"};
-inline constexpr Method settings_git_check{"settings.git_check", "settings", Caller::anyone, true};
-inline constexpr Method config_set{"config.set", "settings", Caller::human_when};
-inline constexpr Method config_unset{"config.unset", "settings", Caller::human_when};
-inline constexpr Method settings_set{"settings.set", "settings", Caller::human_when, true};
-inline constexpr Method settings_unset{"settings.unset", "settings", Caller::human_when, true};
+inline constexpr Entry<model::GetParams, Built> config_get{"config.get", "settings"};
+inline constexpr Entry<NoParams, Built> config_list{"config.list", "settings"};
+inline constexpr Entry<NoParams, Built> config_agents{"config.agents", "settings"};
+inline constexpr Entry<model::GitCheckParams, Built> settings_git_check{"settings.git_check", "settings", Caller::anyone, true};
+inline constexpr Entry<model::SetParams, Built> config_set{"config.set", "settings", Caller::human_when};
+inline constexpr Entry<model::SetParams, Built> config_unset{"config.unset", "settings", Caller::human_when};
+inline constexpr Entry<model::SetParams, Built> settings_set{"settings.set", "settings", Caller::human_when, true};
+inline constexpr Entry<model::SetParams, Built> settings_unset{"settings.unset", "settings", Caller::human_when, true};
 
 // tour (src/server/tour/)
-inline constexpr Method tour_open{"tour.open", "tour"};
-inline constexpr Method tour_reset{"tour.reset", "tour"};
-inline constexpr Method tour_guide{"tour.guide", "tour"};
-inline constexpr Method document_start_agent{"document.start_agent", "tour"};
+inline constexpr Entry<NoParams, Built> tour_open{"tour.open", "tour"};
+inline constexpr Entry<NoParams, Built> tour_reset{"tour.reset", "tour"};
+inline constexpr Entry<model::GuideParams, Built> tour_guide{"tour.guide", "tour"};
+inline constexpr Entry<model::DocumentStartParams, Built> document_start_agent{"document.start_agent", "tour"};
 
 // watch (src/server/watches/)
-inline constexpr Method watch_add{"watch.add", "watch"};
-inline constexpr Method watch_list{"watch.list", "watch"};
-inline constexpr Method watch_remove{"watch.remove", "watch"};
+inline constexpr Entry<model::WatchAddParams, Built> watch_add{"watch.add", "watch"};
+inline constexpr Entry<model::WatchListParams, Built> watch_list{"watch.list", "watch"};
+inline constexpr Entry<model::WatchRemoveParams, Built> watch_remove{"watch.remove", "watch"};
 
 // Every method, in the catalogue's order.
 std::span<const Method* const> all_methods();

@@ -53,6 +53,23 @@ const record::Struct& describe(record::Tag<RevealParams>) {
   return s;
 }
 
+const record::Struct& describe(record::Tag<SessionResult>) {
+  using namespace record;
+  using R = SessionResult;
+  static const Struct s = structure("SessionResult", {
+      field<&R::session>("session", flatten),
+      // Before the answer's own keys, which close the object in their fixed order.
+      field<&R::status_groups>("status_groups", omit_empty),
+      field<&R::url>("url"),
+      field<&R::documents>("documents"),
+      field<&R::open_comments>("open_comments"),
+      field<&R::unread_comments>("unread_comments"),
+      field<&R::listeners>("listeners"),
+      field<&R::cursor>("cursor"),
+  });
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::SessionCreateParams);

@@ -2,11 +2,15 @@
 // Parameter records of the session methods (create, list, the setting methods, probing
 // and revealing an agent's pane), read by the server and written by the command line.
 // Each is read by key from an object or by position from an array.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/record.hpp"
+#include "model/document.hpp"
+#include "model/session.hpp"
 
 namespace zenip::model {
 
@@ -59,6 +63,24 @@ struct RevealParams {
   bool operator==(const RevealParams&) const = default;
 };
 const record::Struct& describe(record::Tag<RevealParams>);
+
+// The answer of the session methods: the session's stored form, then these keys.
+struct SessionResult {
+  Session session;
+  // While the flag `wait_conditions` is on: how many threads of the documents below
+  // stand in each status group ("needs", "quiet", "working", "waiting", "open");
+  // groups without threads are left out, and so is the whole map when it is empty.
+  // Written right after the session's keys.
+  std::map<std::string, std::uint64_t> status_groups;
+  std::string url;                         // "{base}/s/{id}"
+  std::vector<Document> documents;  // the session's documents that are not closed
+  std::uint64_t open_comments = 0;
+  std::uint64_t unread_comments = 0;
+  std::uint64_t listeners = 0;
+  std::uint64_t cursor = 0;
+  bool operator==(const SessionResult&) const = default;
+};
+const record::Struct& describe(record::Tag<SessionResult>);
 
 }  // namespace zenip::model
 

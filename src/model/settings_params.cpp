@@ -54,6 +54,15 @@ const Struct& describe(Tag<PluginPreviewParams>) {
   return s;
 }
 
+const Struct& describe(Tag<IntegrationCheckParams>) {
+  static const Struct s = structure("CheckParams", {
+      field<&IntegrationCheckParams::id>("id"),
+      field<&IntegrationCheckParams::step>("step"),
+      field<&IntegrationCheckParams::inputs>("inputs"),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<GitCheckParams>) {
   static const Struct s = structure("CheckParams", {field<&GitCheckParams::path>("path")});
   return s;

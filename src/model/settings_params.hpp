@@ -3,6 +3,7 @@
 // integration switches and plugin trust, read by the server and written by the
 // command line. The human-only rule of the four setting methods is decided on their
 // typed record. Each is read by key from an object or by position from an array.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -72,6 +73,15 @@ struct PluginPreviewParams {
 const record::Struct& describe(record::Tag<PluginPreviewParams>);
 
 // `settings.git_check` (its record is named CheckParams in errors).
+// integration.check: one step of an integration's set-up check, or all of them, with
+// what the human typed into the settings page by input name.
+struct IntegrationCheckParams {
+  std::string id;
+  std::optional<std::string> step;
+  std::optional<std::map<std::string, std::string, std::less<>>> inputs;
+};
+const record::Struct& describe(record::Tag<IntegrationCheckParams>);
+
 struct GitCheckParams {
   std::string path;
   bool operator==(const GitCheckParams&) const = default;

@@ -10,6 +10,7 @@
 #include "server/http/http_server.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server::http::testing {
 
@@ -25,7 +26,7 @@ class FrontServer {
     listener_.serve(build_router(state, runtime_));
   }
   ~FrontServer() {
-    state->shutdown.notify_all();
+    state->shutdown->notify_all();
     listener_.stop();
   }
 

@@ -2,6 +2,18 @@
 // with either `result` or `error` ({code, message}). The records below name only the
 // members the pages read.
 import { appKey, forgetAppKey } from "./app_bridge";
+import type { ArchivedFolder, BrowseEntry, GlossaryTerm, Methods, PluginPart, PropertyDeclaration, TaskCount } from "./generated/records";
+// The records the pages read as the server writes them.
+export type {
+  ArchivedFolder,
+  BrowseEntry,
+  FolderFacts,
+  GlossaryTerm,
+  PageFacts,
+  PluginPart,
+  PropertyDeclaration,
+  TaskCount,
+} from "./generated/records";
 import type { LegendEntry } from "./views/diagram_legend";
 
 export interface DocumentRecord {
@@ -57,11 +69,6 @@ export interface BookSection {
   pages?: number;
 }
 
-export interface TaskCount {
-  done: number;
-  total: number;
-}
-
 export interface BookPage {
   id: string;
   title: string;
@@ -99,24 +106,6 @@ export interface Book {
   properties?: PropertyDeclaration[];
 }
 
-// A property of the book: how it is edited and the values its menu offers first.
-export interface PropertyDeclaration {
-  name: string;
-  kind: string;
-  options?: string[];
-  declared?: boolean;
-}
-
-// A term of the book's glossary page with its other spellings and its definition.
-export interface GlossaryTerm {
-  term: string;
-  aliases?: string[];
-  definition: string;
-  definition_html?: string;
-  page: string;
-  anchor: string;
-}
-
 // A file or link the book lists beside its pages; `text` when it reads as text, then
 // `version` names what was read and `edit` says whether the pages may write it.
 export interface Resource {
@@ -133,23 +122,10 @@ export interface Resource {
   version?: string;
 }
 
-// A folder archived as a whole: `id` its place in the archive, `folder` where it was.
-export interface ArchivedFolder {
-  id: string;
-  folder: string;
-  title: string;
-  pages: number;
-}
-
 export interface DocumentView extends DocumentRecord {
   source: string;
   exists: boolean;
   book?: Book;
-}
-
-export interface PluginPart {
-  key: string;
-  label: string;
 }
 
 export interface PluginDiagnostic {
@@ -257,12 +233,23 @@ export class MethodError extends Error {
 // again once.
 const staleKey = "the zenip app's key is out of date, the server restarted";
 
-export async function call<T>(method: string, params: Record<string, unknown> = {}, retried = false): Promise<T> {
+// A method's parameters and answer are the records the server's catalogue names for it
+// (generated/records.ts, made by the build from the records themselves), so a call
+// with a field its record lacks, or of another type, does not compile.
+export type MethodName = keyof Methods;
+export type ParamsOf<M extends MethodName> = Methods[M]["params"];
+export type ResultOf<M extends MethodName> = Methods[M]["result"];
+
+export function call<M extends MethodName>(method: M, params?: ParamsOf<M>): Promise<ResultOf<M>> {
+  return send<ResultOf<M>>(method, params ?? {}, false);
+}
+
+async function send<T>(method: string, params: object, retried: boolean): Promise<T> {
   const key = await appKey();
   const headers: Record<string, string> = { "content-type": "application/json" };
   if (key !== undefined) headers["x-zenip-app-key"] = key;
   const response = await fetch("/api/rpc", { method: "POST", headers, body: JSON.stringify({ method, params }) });
-  let answer: { result?: T; error?: { code?: string; message?: string } };
+  let answer: { result?: unknown; error?: { code?: string; message?: string } };
   try {
     answer = (await response.json()) as typeof answer;
   } catch {
@@ -271,7 +258,7 @@ export async function call<T>(method: string, params: Record<string, unknown> = 
   if (answer.error !== undefined) {
     if (!retried && key !== undefined && answer.error.message === staleKey) {
       forgetAppKey();
-      return call<T>(method, params, true);
+      return send<T>(method, params, true);
     }
     throw new MethodError(answer.error.code ?? "error", answer.error.message ?? `${method} failed`);
   }
@@ -297,14 +284,14 @@ export function questionOf(answer: object): number {
   return askedAs.get(answer) ?? 0;
 }
 
-async function numbered<T extends object>(method: string, params: Record<string, unknown>): Promise<T> {
+async function numbered<T extends object, M extends MethodName>(method: M, params: ParamsOf<M>): Promise<T> {
   const number = nextQuestion();
-  const answer = await call<T>(method, params);
+  const answer = (await call(method, params)) as T;
   askedAs.set(answer, number);
   return answer;
 }
 
-export const listSessions = (): Promise<SessionRecord[]> => call("session.list");
+export const listSessions = (): Promise<SessionRecord[]> => call("session.list") as Promise<SessionRecord[]>;
 export const getDocument = (id: string): Promise<DocumentView> => numbered("document.get", { target: id });
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
   numbered("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });
@@ -333,34 +320,7 @@ export interface FolderChange {
   undo?: string;
 }
 
-// `folder.facts`: what a step on a folder would touch.
-export interface FolderFacts {
-  folder: string;
-  title: string;
-  pages: number;
-  links: number;
-  threads: number;
-  entries: { key: string; from: string; to: string }[];
-  titled: boolean;
-}
 
-export interface PageFacts {
-  page: string;
-  title: string;
-  path: string;
-  threads: number;
-  sub_pages: number;
-  links: number;
-  linked_from: string[];
-}
-
-export interface BrowseEntry {
-  name: string;
-  path: string;
-  folder: boolean;
-  in_book: boolean;
-  linked: boolean;
-}
 
 export interface FolderListing {
   dir: string;

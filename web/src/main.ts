@@ -378,7 +378,7 @@ async function showHome(mine: number): Promise<void> {
   try {
     const [list, start] = await Promise.all([
       loadSessions(true),
-      call<{ places: StartPlace[] }>("start.places").catch(() => ({ places: [] as StartPlace[] })),
+      (call("start.places") as Promise<{ places: StartPlace[] }>).catch(() => ({ places: [] as StartPlace[] })),
     ]);
     if (mine !== turn) return;
     view.replaceChildren(drawHome(list, drawStart(start.places, goToDocument, openBook(list))));
@@ -542,7 +542,7 @@ function reopenTab(): boolean {
 // The app's Open Folder asks the server for a folder, as the start page's button does;
 // a failure is said to the human, not only on the console.
 function openChosenFolder(): void {
-  call<{ id?: unknown; cancelled?: unknown }>("start.choose").then(
+  (call("start.choose") as Promise<{ id?: unknown; cancelled?: unknown }>).then(
     (opened) => {
       if (opened.cancelled === true || typeof opened.id !== "string") return;
       const id = opened.id;

@@ -51,7 +51,7 @@ export function startStorageWarning(before: HTMLElement): { check(): void } {
   const check = (): void => {
     if (asking) return;
     asking = true;
-    call<StorageStatus>("status")
+    (call("status") as Promise<StorageStatus>)
       .then((status) => {
         const lines = storageWarnings(status);
         strip.replaceChildren(...lines.map((line) => el("p", {}, line)));

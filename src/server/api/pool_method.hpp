@@ -3,6 +3,7 @@
 // family registers such a method in one line. The method files include it; they hold
 // the coroutine machinery already.
 #include <boost/asio/awaitable.hpp>
+#include <type_traits>
 
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
@@ -22,15 +23,22 @@ Handler pool_method(FailureCode code, Operation operation) {
   };
 }
 
-// The handler of a method that reads `Params`, runs `handler(state, params)` on the
-// blocking pool and answers the result record it returns, written; a failure answers
-// `code`. A row in one line:
-//   table.add(methods::folder_create, pool_record<model::FolderCreateParams, handle_folder_create>());
+// The handler of a method that reads its entry's parameter record, runs
+// `handler(state, params)` on the blocking pool and answers the result record it
+// returns, written; a failure answers `code`. The handler must take the entry's
+// parameter record and return its result record, or the row does not compile. A row
+// in one line:
+//   table.add(methods::folder_create, pool_record<methods::folder_create, handle_folder_create>());
 // The closure handed to the pool holds two references only: GCC 12 destroys a
 // temporary inside co_await twice, which is harmless for a closure that fits the
 // function wrapper's own storage.
-template <class Params, auto handler, FailureCode code = FailureCode::invalid_request>
+template <const auto& entry, auto handler, FailureCode code = FailureCode::invalid_request>
 Handler pool_record() {
+  using Entry = std::remove_cvref_t<decltype(entry)>;
+  using Params = typename Entry::Params;
+  static_assert(std::is_same_v<std::remove_cvref_t<std::invoke_result_t<decltype(handler), ServerState&, const Params&>>,
+                               typename Entry::Result>,
+                "the handler answers the result record its catalogue entry names");
   return [](Call& call) -> async::Task<json::value> {
     auto params = read_params<Params>(call.params);
     auto state = call.state;

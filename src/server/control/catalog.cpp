@@ -17,6 +17,7 @@
 #include "server/async/runtime.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server::control {
 namespace {
@@ -86,7 +87,7 @@ async::Task<void> catalog_loop(std::shared_ptr<ServerState> state, async::Runtim
     auto refreshing = runtime.run_blocking(refresh);
     co_await std::move(refreshing);
     auto sleeping = async::sleep_for(catalog_period);
-    auto stopping = state->shutdown.wait();
+    auto stopping = state->shutdown->wait();
     auto woken = co_await (std::move(sleeping) || std::move(stopping));
     if (woken.index() == 1) co_return;
   }

@@ -21,29 +21,6 @@ namespace zenip::server::api {
 
 namespace {
 
-struct AutoResolveParams {
-  std::string target;
-  bool on = false;
-  bool operator==(const AutoResolveParams&) const = default;
-};
-const record::Struct& describe(record::Tag<AutoResolveParams>) {
-  static const record::Struct s = record::structure(
-      "AutoResolveParams",
-      {record::field<&AutoResolveParams::target>("target"), record::field<&AutoResolveParams::on>("on")});
-  return s;
-}
-
-struct CheckInsParams {
-  std::string target;
-  bool on = false;
-  bool operator==(const CheckInsParams&) const = default;
-};
-const record::Struct& describe(record::Tag<CheckInsParams>) {
-  static const record::Struct s = record::structure(
-      "CheckInsParams", {record::field<&CheckInsParams::target>("target"), record::field<&CheckInsParams::on>("on")});
-  return s;
-}
-
 // The text of the message the answer is about: the first message for the thread's
 // own id, else the reply with that id; none when nothing matches.
 const std::string* focused_text(const model::Comment& thread, std::string_view focus) {
@@ -158,10 +135,10 @@ void add_comment_methods(MethodTable& table) {
   table.add(methods::comment_context, comment_method<model::CommentContextParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_context(s, p));
             }));
-  table.add(methods::comment_check_ins, comment_method<CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_check_ins, comment_method<model::CheckInsParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_check_ins(s, p.target, p.on));
             }));
-  table.add(methods::comment_auto_resolve, comment_method<AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
+  table.add(methods::comment_auto_resolve, comment_method<model::AutoResolveParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_auto_resolve(s, p.target, p.on));
             }));
 }

@@ -16,6 +16,7 @@
 #include "server/dictation/open_books.hpp"
 #include "server/features.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server::dictation {
 
@@ -95,7 +96,7 @@ bool may_open(const async::Received<model::Event>& received) {
 }
 
 async::Task<void> follow_opened_documents(std::shared_ptr<ServerState> state) {
-  auto receiver = state->events.subscribe();
+  auto receiver = state->events->subscribe();
   for (;;) {
     bool opened = may_open(EventReceiver::convert(co_await async::receiver_wait(receiver.core())));
     while (auto more = receiver.try_receive()) opened = may_open(*more) || opened;

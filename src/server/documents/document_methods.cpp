@@ -18,36 +18,8 @@ namespace zenip::server::api {
 
 namespace {
 
-struct FoldsParams {
-  std::string target;
-  std::string page;
-  model::PageFolds folds;
-  bool operator==(const FoldsParams&) const = default;
-};
-const record::Struct& describe(record::Tag<FoldsParams>) {
-  static const record::Struct s = record::structure("FoldsParams", {
-      record::field<&FoldsParams::target>("target"),
-      record::field<&FoldsParams::page>("page"),
-      record::field<&FoldsParams::folds>("folds"),
-  });
-  return s;
-}
-
-struct ReadingParams {
-  std::string target;
-  model::Reading reading;
-  bool operator==(const ReadingParams&) const = default;
-};
-const record::Struct& describe(record::Tag<ReadingParams>) {
-  static const record::Struct s = record::structure("ReadingParams", {
-      record::field<&ReadingParams::target>("target"),
-      record::field<&ReadingParams::reading>("reading"),
-  });
-  return s;
-}
-
 async::Task<json::value> document_folds(Call& call) {
-  auto params = read_params<FoldsParams>(call.params);
+  auto params = read_params<model::FoldsParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     handle_document_folds(*state, params.target, params.page, std::move(params.folds));
@@ -56,7 +28,7 @@ async::Task<json::value> document_folds(Call& call) {
 }
 
 async::Task<json::value> document_reading(Call& call) {
-  auto params = read_params<ReadingParams>(call.params);
+  auto params = read_params<model::ReadingParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     handle_document_reading(*state, params.target, std::move(params.reading));
@@ -93,9 +65,9 @@ Handler closing_method(bool close) {
 }  // namespace
 
 void add_document_methods(MethodTable& table) {
-  table.add(methods::document_open, pool_record<model::DocumentOpenParams, handle_document_open>());
+  table.add(methods::document_open, pool_record<methods::document_open, handle_document_open>());
   table.add(methods::document_get, document_get);
-  table.add(methods::document_list, pool_record<model::DocumentListParams, handle_document_list, FailureCode::not_found>());
+  table.add(methods::document_list, pool_record<methods::document_list, handle_document_list, FailureCode::not_found>());
   table.add(methods::document_close, closing_method(true));
   table.add(methods::document_reopen, closing_method(false));
   table.add(methods::document_folds, document_folds);

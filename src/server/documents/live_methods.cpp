@@ -41,7 +41,7 @@ async::Task<json::value> message_render(Call& call) {
 }  // namespace
 
 void add_live_methods(MethodTable& table) {
-  table.add(methods::embed_fill, pool_record<model::EmbedFillParams, handle_embed_fill>());
+  table.add(methods::embed_fill, pool_record<methods::embed_fill, handle_embed_fill>());
   table.add(methods::embed_target, embed_target);
   table.add(methods::message_blocks, message_blocks);
   table.add(methods::message_render, message_render);

@@ -415,7 +415,7 @@ class DocumentWatcher : public std::enable_shared_from_this<DocumentWatcher> {
 
 async::Task<void> watch_list_loop(std::shared_ptr<ServerState> state, std::shared_ptr<DocumentWatcher> watcher,
                                   async::Runtime& runtime) {
-  auto receiver = state->events.subscribe();
+  auto receiver = state->events->subscribe();
   std::function<void()> first = [state, watcher] {
     migrate_pages_tables_at_start(*state);
     watcher->follow_state(true);

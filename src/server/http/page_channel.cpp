@@ -13,6 +13,8 @@
 #include "server/state/server_state.hpp"
 #include "server/life/status.hpp"
 #include "server/peek/message_peeks.hpp"
+#include "server/async/signal.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server::http {
 
@@ -115,7 +117,7 @@ class PageConnection {
       if (!co_await turn_.send(*socket_, std::move(text))) co_return;
     }
   }
-  asio::awaitable<void> until_shutdown() { co_await state_->shutdown.wait(); }
+  asio::awaitable<void> until_shutdown() { co_await state_->shutdown->wait(); }
 
   std::shared_ptr<ServerState> state_;
   std::uint64_t tab_;
@@ -211,7 +213,7 @@ async::Task<void> serve_events_websocket(std::shared_ptr<ServerState> state, std
                                          std::shared_ptr<PageSocket> socket) {
   auto registered = state->features().tabs.register_tab(std::move(peer), is_app);
   const std::uint64_t tab = registered.id;
-  auto receiver = state->events.subscribe();
+  auto receiver = state->events->subscribe();
   // The cursor is read after subscribing, so no event after it is missed.
   std::string hello = hello_message(*state);
   if (co_await socket->send_text(std::move(hello))) {

@@ -18,6 +18,8 @@
 #include "server/state/events.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/signal.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server::api {
 
@@ -62,7 +64,7 @@ async::Task<json::value> wait_for_events(Call& call) {
   if (params.document) filter.document = resolve_document(state, *params.document);
 
   // Subscribed before the log is read: no event falls between the two.
-  auto receiver = state.events.subscribe();
+  auto receiver = state.events->subscribe();
   const std::uint64_t cursor = current_cursor(state);
   if (params.since && *params.since > cursor) {
     // A cursor this server never gave (its store came back from a backup): the caller
@@ -88,7 +90,7 @@ async::Task<json::value> wait_for_events(Call& call) {
     // is thrown away with the losing side.
     if (gone->gone) co_return wait_answer(start, {}, true);  // nobody reads it
     auto woken = co_await (async::receiver_ready(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
-                           state.shutdown.wait() || gone->signal.wait());
+                           state.shutdown->wait() || gone->signal.wait());
     if (woken.index() == 1) co_return wait_answer(start, {}, true);
     if (woken.index() == 2) throw api_error("server_stopping", "the server is shutting down");
     if (woken.index() == 3) co_return wait_answer(start, {}, true);

@@ -44,6 +44,7 @@
 #include "settings/home.hpp"
 #include "settings/migrate.hpp"
 #include "settings/settings.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server::life {
 
@@ -90,7 +91,7 @@ class StopGate {
     asio::co_spawn(
         strand_,
         [this]() -> asio::awaitable<void> {
-          co_await state_->shutdown.wait();
+          co_await state_->shutdown->wait();
           stop();
         },
         asio::detached);

@@ -15,6 +15,7 @@
 #include "server/state/journal.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server {
 
@@ -111,7 +112,7 @@ void append_storage_troubles(ServerState& state, std::string& status_text) {
       add("state_file_not_replaced", model::StorageTrouble{trouble->cause, trouble->since});
     }
   }
-  const persist::Replay& replay = state.journal_replay;
+  const persist::Replay& replay = *state.journal_replay;
   if (replay.kept_aside) {
     add("journal_kept_aside", model::KeptJournal{persist::journal_path(state.state_path), *replay.kept_aside,
                                                  replay.damaged_at, replay.damage});
@@ -122,6 +123,6 @@ void append_storage_troubles(ServerState& state, std::string& status_text) {
   status_text += '}';
 }
 
-void handle_server_stop(ServerState& state) { state.shutdown.notify_all(); }
+void handle_server_stop(ServerState& state) { state.shutdown->notify_all(); }
 
 }  // namespace zenip::server

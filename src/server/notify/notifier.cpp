@@ -29,6 +29,7 @@
 #include "server/state/server_state.hpp"
 #include "server/waits/check_ins.hpp"
 #include "server/waits/met_conditions.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server::notify {
 
@@ -60,7 +61,7 @@ async::Task<void> notifier_loop(std::shared_ptr<ServerState> state, async::Runti
     auto ticking = runtime.run_blocking(tick);
     co_await std::move(ticking);
     auto sleeping = async::sleep_for(notifier_period);
-    auto stopping = state->shutdown.wait();
+    auto stopping = state->shutdown->wait();
     auto woken = co_await (std::move(sleeping) || std::move(stopping));
     if (woken.index() == 1) co_return;
   }

@@ -14,11 +14,11 @@
 namespace zenip::server::api {
 
 void add_peek_methods(MethodTable& table) {
-  table.add(methods::peek_browse, pool_record<model::PeekBrowseParams, peek::handle_peek_browse>());
-  table.add(methods::peek_file, pool_record<model::PeekFileParams, peek::handle_peek_file>());
-  table.add(methods::peek_branches, pool_record<model::PeekBranchesParams, peek::handle_peek_branches>());
-  table.add(methods::peek_switch, pool_record<model::PeekSwitchParams, peek::handle_peek_switch>());
-  table.add(methods::peek_link, pool_record<model::PeekLinkParams, peek::handle_peek_link>());
+  table.add(methods::peek_browse, pool_record<methods::peek_browse, peek::handle_peek_browse>());
+  table.add(methods::peek_file, pool_record<methods::peek_file, peek::handle_peek_file>());
+  table.add(methods::peek_branches, pool_record<methods::peek_branches, peek::handle_peek_branches>());
+  table.add(methods::peek_switch, pool_record<methods::peek_switch, peek::handle_peek_switch>());
+  table.add(methods::peek_link, pool_record<methods::peek_link, peek::handle_peek_link>());
 }
 
 }  // namespace zenip::server::api

@@ -5,6 +5,8 @@
 
 #include "server/api/dispatch.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/signal.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server::permissions {
 
@@ -14,11 +16,11 @@ async::Task<std::optional<model::PermissionRequest>> wait_for_permission_decisio
   // Keeps the count until this coroutine ends, whichever way.
   WatchRegistration watch = std::move(filed.watch);
   // Subscribed before the first look: no decision falls between the two.
-  auto receiver = state->events.subscribe();
+  auto receiver = state->events->subscribe();
   if (!gone) gone = std::make_shared<api::CallerGone>();
   // A stop that is never fired stands in when the wait outlives the server's stop.
   async::WakeSignal never;
-  async::WakeSignal& stop = on_stop == OnStop::end ? state->shutdown : never;
+  async::WakeSignal& stop = on_stop == OnStop::end ? *state->shutdown : never;
   for (;;) {
     auto now = permission_request_by_id(*state, filed.request.id);
     if (!now) co_return filed.request;

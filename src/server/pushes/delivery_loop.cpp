@@ -12,6 +12,8 @@
 #include "server/sessions/push_filter.hpp"
 #include "server/state/lookups.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/signal.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server::pushes {
 namespace {
@@ -83,13 +85,13 @@ async::Task<void> take_in(std::shared_ptr<ServerState> state, async::Runtime& ru
 }
 
 async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
-  auto receiver = state->events.subscribe();
+  auto receiver = state->events->subscribe();
   // The waits below race the events against a window or the stop: they only wake, and
   // the events are taken after, so none goes with a losing side.
   for (;;) {
     auto got = receiver.try_receive();
     if (!got) {
-      auto woken = co_await (async::receiver_ready(receiver.core()) || state->shutdown.wait());
+      auto woken = co_await (async::receiver_ready(receiver.core()) || state->shutdown->wait());
       if (woken.index() == 1) co_return;
       continue;
     }
@@ -102,7 +104,7 @@ async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runti
       auto more = receiver.try_receive();
       if (!more) {
         auto next = co_await (async::receiver_ready(receiver.core()) || window.async_wait(asio::use_awaitable) ||
-                              state->shutdown.wait());
+                              state->shutdown->wait());
         if (next.index() == 1) break;
         if (next.index() == 2) co_return;  // a batch still gathering is dropped
         continue;

@@ -63,7 +63,7 @@ Handler setting_method(Change change) {
 }  // namespace
 
 void add_session_methods(MethodTable& table) {
-  table.add(methods::session_create, pool_record<model::SessionCreateParams, handle_session_create>());
+  table.add(methods::session_create, pool_record<methods::session_create, handle_session_create>());
   table.add(methods::session_get, session_get);
   table.add(methods::session_list, session_list);
   table.add(methods::session_brief, setting_method<model::BriefParams>([](ServerState& state, const model::BriefParams& p) {

@@ -78,23 +78,6 @@ SessionResult change_session(ServerState& state, std::string_view target, bool c
 
 }  // namespace
 
-const record::Struct& describe(record::Tag<SessionResult>) {
-  using namespace record;
-  using R = SessionResult;
-  static const Struct s = structure("SessionResult", {
-      field<&R::session>("session", flatten),
-      // Before the answer's own keys, which close the object in their fixed order.
-      field<&R::status_groups>("status_groups", omit_empty),
-      field<&R::url>("url"),
-      field<&R::documents>("documents"),
-      field<&R::open_comments>("open_comments"),
-      field<&R::unread_comments>("unread_comments"),
-      field<&R::listeners>("listeners"),
-      field<&R::cursor>("cursor"),
-  });
-  return s;
-}
-
 std::string relative_path_message(std::string_view path) {
   return fmt::format(
       "{} is relative. The server needs an absolute path; the zenip CLI resolves relative paths against the "

@@ -23,23 +23,8 @@ namespace zenip::server {
 
 class ServerState;
 
-// The answer of the session methods: the session's stored form, then these keys.
-struct SessionResult {
-  model::Session session;
-  // While the flag `wait_conditions` is on: how many threads of the documents below
-  // stand in each status group ("needs", "quiet", "working", "waiting", "open");
-  // groups without threads are left out, and so is the whole map when it is empty.
-  // Written right after the session's keys.
-  std::map<std::string, std::uint64_t> status_groups;
-  std::string url;                         // "{base}/s/{id}"
-  std::vector<model::Document> documents;  // the session's documents that are not closed
-  std::uint64_t open_comments = 0;
-  std::uint64_t unread_comments = 0;
-  std::uint64_t listeners = 0;
-  std::uint64_t cursor = 0;
-  bool operator==(const SessionResult&) const = default;
-};
-const record::Struct& describe(record::Tag<SessionResult>);
+// The answer of the session methods (model/session_params.hpp).
+using SessionResult = model::SessionResult;
 
 // The text refusing a relative path given to the server.
 std::string relative_path_message(std::string_view path);

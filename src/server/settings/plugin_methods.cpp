@@ -49,7 +49,7 @@ async::Task<json::value> plugin_list(Call& call) {
 void add_plugin_methods(MethodTable& table) {
   table.add(methods::plugins_trust, plugins_trust);
   table.add(methods::plugin_list, plugin_list);
-  table.add(methods::plugin_preview, pool_record<model::PluginPreviewParams, render_plugin_preview, FailureCode::not_found>());
+  table.add(methods::plugin_preview, pool_record<methods::plugin_preview, render_plugin_preview, FailureCode::not_found>());
 }
 
 }  // namespace zenip::server::api

@@ -5,6 +5,8 @@
 #include "server/state/clock.hpp"
 #include "server/state/journal.hpp"
 #include "server/state/saver.hpp"
+#include "server/async/signal.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server {
 
@@ -104,12 +106,12 @@ void finish_commit(ServerState& state, Numbered numbered, bool changed) {
     state.dirty = true;
     if (Journal* journal = state.journal()) journal->wake();
     if (state.saver_running) {
-      state.saver_wake.notify_one();
+      state.saver_wake->notify_one();
     } else {
       save_store(state);
     }
   }
-  for (auto& event : numbered.events) state.events.send(std::move(event));
+  for (auto& event : numbered.events) state.events->send(std::move(event));
 }
 
 }  // namespace zenip::server

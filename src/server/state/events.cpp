@@ -4,6 +4,7 @@
 
 #include "server/state/clock.hpp"
 #include "server/state/server_state.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server {
 
@@ -24,7 +25,7 @@ model::Comment* carried_comment(model::EventPayload& payload) {
 }
 
 void announce_listeners(ServerState& state, std::uint64_t count) {
-  state.events.send(model::Event{current_cursor(state), server_now(), std::nullopt, std::nullopt,
+  state.events->send(model::Event{current_cursor(state), server_now(), std::nullopt, std::nullopt,
                                  model::ListenersChanged{count}});
 }
 

@@ -81,7 +81,7 @@ Journal::Journal(ServerState& state)
   }
   checkpoint_image_ = image_;
   durable_ = written_;
-  const persist::Replay& replay = state_.journal_replay;
+  const persist::Replay& replay = *state_.journal_replay;
   // The journal found goes on first: whatever cannot be written below, it holds what
   // the replay read and takes the appends. What the replay added is in no file but
   // that journal: a state.json that holds it comes next, then a journal that follows it.

@@ -19,6 +19,7 @@
 #include "server/persist/file.hpp"
 #include "server/persist/layout.hpp"
 #include "server/state/journal.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server {
 
@@ -44,7 +45,7 @@ async::Task<void> store_saver_task(std::shared_ptr<ServerState> state, async::Ru
   // expression twice. The work catches what it throws itself.
   std::function<void()> save = [state] { save_guarded(*state); };
   for (;;) {
-    co_await state->saver_wake.wait();
+    co_await state->saver_wake->wait();
     co_await async::sleep_for(store_save_period());
     co_await runtime.run_blocking(save);
   }

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/log.hpp"
+#include "server/async/broadcast.hpp"
+#include "server/async/signal.hpp"
 #include "server/state/clock.hpp"
 #include "server/persist/journal_file.hpp"
 #include "server/persist/load.hpp"
@@ -44,9 +46,13 @@ ServerState::ServerState(std::filesystem::path path, Store store)
       attachments_dir(beside_store(state_path, "attachments")),
       http_dir(beside_store(state_path, "http")),
       started_at(server_now()),
+      events(std::make_unique<async::Broadcast<model::Event>>(event_channel_capacity)),
+      saver_wake(std::make_unique<async::WakeSignal>()),
+      shutdown(std::make_unique<async::WakeSignal>()),
       reviews(std::make_shared<review::ReviewCache>()),
       plugins(installed_plugins(state_path)),
       plugin_host(beside_home(state_path, "logs"), beside_home(state_path, "plugins")),
+      journal_replay(std::make_unique<persist::Replay>()),
       store_(std::move(store)),
       features_(make_features(*this)) {}
 
@@ -111,7 +117,7 @@ std::shared_ptr<ServerState> new_server_state(const std::filesystem::path& state
   auto state = std::make_shared<ServerState>(state_path, std::move(store));
   state->journal_marks.commit = replay.commit;
   state->commits = replay.commit;
-  state->journal_replay = std::move(replay);
+  *state->journal_replay = std::move(replay);
   return state;
 }
 

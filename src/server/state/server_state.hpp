@@ -45,15 +45,25 @@
 #include "model/event.hpp"
 #include "plugin/host.hpp"
 #include "plugin/registry.hpp"
-#include "server/async/broadcast.hpp"
-#include "server/async/signal.hpp"
-#include "server/persist/journal_file.hpp"
 #include "server/state/store.hpp"
 #include "server/state/store_changes.hpp"
 
 namespace zenip::review {
 class ReviewCache;
 }
+
+// The event channel, the wake-up signals and the journal's replay are held on the heap,
+// so that this header names them without including the runtime's and the store file's
+// headers (server/async/broadcast.hpp, server/async/signal.hpp,
+// server/persist/journal_file.hpp): a unit that uses one includes its header.
+namespace zenip::server::async {
+template <class T>
+class Broadcast;
+class WakeSignal;
+}  // namespace zenip::server::async
+namespace zenip::server::persist {
+struct Replay;
+}  // namespace zenip::server::persist
 
 namespace zenip::server {
 
@@ -102,16 +112,16 @@ class ServerState {
   const std::filesystem::path http_dir;         // "http" beside it
   const time::Timestamp started_at;
 
-  async::Broadcast<model::Event> events{event_channel_capacity};
+  const std::unique_ptr<async::Broadcast<model::Event>> events;  // capacity event_channel_capacity
   std::atomic<bool> dirty{false};
   std::atomic<bool> saver_running{false};
-  async::WakeSignal saver_wake;
+  const std::unique_ptr<async::WakeSignal> saver_wake;
   std::mutex save_lock;
   // What the last save wrote, kept for the next one: copied into under the state lock,
   // it reuses its memory, so the lock is held for little more than the bytes' copy.
   // Guarded by save_lock.
   Store save_copy;
-  async::WakeSignal shutdown;
+  const std::unique_ptr<async::WakeSignal> shutdown;
   std::atomic<std::int64_t> listeners{0};
   // The diagram formats documents and books are read with, and the one cache of loaded
   // books (its own lock; books load on the blocking pool, never under the state lock).
@@ -138,7 +148,7 @@ class ServerState {
   // What every commit changed, for the readers that follow it (under the state lock).
   StoreChanges store_changes;
   // What the journal's replay at load added to state.json, and what it kept aside.
-  persist::Replay journal_replay;
+  const std::unique_ptr<persist::Replay> journal_replay;
 
   // The server's base URL (scheme, 127.0.0.1 and the bound port) and its local URL;
   // empty until the server start sets them.

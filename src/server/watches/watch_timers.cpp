@@ -16,6 +16,8 @@
 #include "server/state/server_state.hpp"
 #include "server/watches/recent_writes.hpp"
 #include "server/watches/watch_check.hpp"
+#include "server/async/signal.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server {
 namespace {
@@ -43,7 +45,7 @@ async::Task<void> run_due_checks(std::shared_ptr<ServerState> state, async::Runt
 
 async::Task<void> watch_timers_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
   using namespace asio::experimental::awaitable_operators;
-  auto receiver = state->events.subscribe();
+  auto receiver = state->events->subscribe();
   WatchCheckSchedule schedule;
   asio::steady_timer timer(co_await asio::this_coro::executor);
   for (;;) {
@@ -55,10 +57,10 @@ async::Task<void> watch_timers_loop(std::shared_ptr<ServerState> state, async::R
     if (auto due = schedule.next_due()) {
       timer.expires_at(*due);
       auto woken = co_await (async::receiver_ready(receiver.core()) || timer.async_wait(asio::use_awaitable) ||
-                             state->shutdown.wait());
+                             state->shutdown->wait());
       if (woken.index() == 2) co_return;
     } else {
-      auto woken = co_await (async::receiver_ready(receiver.core()) || state->shutdown.wait());
+      auto woken = co_await (async::receiver_ready(receiver.core()) || state->shutdown->wait());
       if (woken.index() == 1) co_return;
     }
   }

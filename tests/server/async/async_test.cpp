@@ -231,7 +231,7 @@ TEST(ServerStop, WakesEveryWaiterOfTheShutdownSignal) {
   asio::io_context context;
   int stopped = 0;
   auto serving = [&]() -> asio::awaitable<void> {
-    co_await driver.state->shutdown.wait();
+    co_await driver.state->shutdown->wait();
     ++stopped;
   };
   for (int i = 0; i < 4; ++i) asio::co_spawn(context, serving(), asio::detached);

@@ -7,6 +7,7 @@
 #include "server/http/http_server.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server::http {
 namespace {
@@ -22,7 +23,7 @@ TEST(HttpListener, StoppingTwiceOnManyThreadsIsSafe) {
     listener.serve(door);
     listener.stop();
   }
-  state->shutdown.notify_all();
+  state->shutdown->notify_all();
 }
 
 }  // namespace

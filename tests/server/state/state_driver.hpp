@@ -11,6 +11,7 @@
 #include "server/state/commit.hpp"
 #include "server/state/server_state.hpp"
 #include "support/scoped.hpp"
+#include "server/async/broadcast.hpp"
 
 namespace zenip::server::testing {
 
@@ -50,7 +51,7 @@ class StateDriver {
 
  public:
   std::shared_ptr<ServerState> state;
-  async::Broadcast<model::Event>::Receiver receiver = state->events.subscribe();
+  async::Broadcast<model::Event>::Receiver receiver = state->events->subscribe();
 };
 
 inline std::vector<std::uint64_t> seqs_of(const std::vector<model::Event>& events) {

@@ -11,6 +11,8 @@
 #include "server/state/lookups.hpp"
 #include "server/watches/watch_fixture.hpp"
 #include "server/watches/watch_timers.hpp"
+#include "server/async/broadcast.hpp"
+#include "server/async/signal.hpp"
 
 namespace zenip::server::testing {
 namespace {
@@ -87,14 +89,14 @@ TEST_F(WatchTimers, FallingBehindSchedulesEveryWatchedDocument) {
 TEST_F(WatchTimers, TheRunningTimersTellTheHumansEdit) {
   add(target("plan", "steps/1"));
   async::Runtime runtime(2, 1);
-  const auto listening = driver.state->events.receiver_count();
+  const auto listening = driver.state->events->receiver_count();
   start_watch_timers(driver.state, runtime);
   // The task hears only what is sent after it subscribed.
   for (const auto deadline = Clock::now() + std::chrono::seconds(30);
-       driver.state->events.receiver_count() == listening && Clock::now() < deadline;) {
+       driver.state->events->receiver_count() == listening && Clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_GT(driver.state->events.receiver_count(), listening);
+  ASSERT_GT(driver.state->events->receiver_count(), listening);
   driver.received();
   const auto began = Clock::now();
   write("plan.md", "# Plan\n\n## Steps\n\nChanged by the human.\n");
@@ -111,7 +113,7 @@ TEST_F(WatchTimers, TheRunningTimersTellTheHumansEdit) {
   EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(1900));
   EXPECT_EQ(fired->by, "the human");
   EXPECT_EQ(fired->diff, "-First step.\n+Changed by the human.\n");
-  driver.state->shutdown.notify_all();
+  driver.state->shutdown->notify_all();
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ export async function drawControls(session: string, name: string): Promise<HTMLE
   const status = el("p", { class: "agent-control-status", role: "status" });
   let controls: Controls;
   try {
-    controls = await call<Controls>("agent.controls", { session, name });
+    controls = await (call("agent.controls", { session, name }) as Promise<Controls>);
   } catch (error) {
     status.textContent = error instanceof MethodError ? error.message : String(error);
     box.append(status);

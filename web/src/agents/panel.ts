@@ -199,8 +199,8 @@ export class AgentPanel {
     }
     try {
       const [list, answer] = await Promise.all([
-        call<AgentList>("agent.list", { session }),
-        call<SessionAnswer>("session.get", { target: session }),
+        (call("agent.list", { session }) as Promise<AgentList>),
+        (call("session.get", { target: session }) as Promise<SessionAnswer>),
       ]);
       if (mine !== this.drawing) return;
       this.drawTree(list.collaborators, answer);
@@ -216,7 +216,7 @@ export class AgentPanel {
     let failure: string | undefined;
     try {
       // herdr's own failure (a gone pane, a silent transport) comes inside the answer.
-      const answer = await call<{ focused: boolean; error?: string }>("session.reveal", { target: session, name });
+      const answer = await (call("session.reveal", { target: session, name }) as Promise<{ focused: boolean; error?: string }>);
       if (!answer.focused) failure = answer.error ?? "the pane could not be focused";
     } catch (error) {
       failure = error instanceof MethodError ? error.message : String(error);
@@ -314,7 +314,7 @@ export class AgentPanel {
 
   private async readScreen(session: string, name: string, into: HTMLElement): Promise<void> {
     try {
-      const answer = await call<{ screen: string | null; error?: string }>("agent.screen", { session, name });
+      const answer = await (call("agent.screen", { session, name }) as Promise<{ screen: string | null; error?: string }>);
       if (this.screenOf !== name) return;
       into.dataset["state"] = answer.screen === null ? "failed" : "read";
       into.textContent = answer.screen ?? answer.error ?? "nothing to show";

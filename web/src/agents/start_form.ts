@@ -5,7 +5,7 @@
 // project of the document on screen (`document.start_agent`), which attaches itself.
 // A first message opens a new conversation for the agent; an agent that is there at
 // once is given it as its thread (`agent.assign`).
-import { call, MethodError } from "../api";
+import { call, MethodError, type ParamsOf } from "../api";
 import { button, textArea } from "../controls";
 import { el } from "../dom";
 
@@ -72,7 +72,7 @@ function startedText(label: string, started: StartedAgent): string {
 
 // A new conversation about the document with the human's first message for the agent.
 async function openThread(document: string, body: string, to: string[]): Promise<string> {
-  const thread = await call<{ id: string }>("comment.add", { document, body, author: "user", to });
+  const thread = await (call("comment.add", { document, body, author: "user", to }) as Promise<{ id: string }>);
   return thread.id;
 }
 
@@ -116,8 +116,8 @@ export function drawStartForm(where: () => StartPlace): StartForm {
       status.textContent = "";
     } else {
       status.textContent = "loading";
-      let answer = await call<Products>("agent.products", {});
-      if (!answer.ready) answer = await call<Products>("agent.products", { wait: true });
+      let answer = await (call("agent.products", {}) as Promise<Products>);
+      if (!answer.ready) answer = await (call("agent.products", { wait: true }) as Promise<Products>);
       products = answer.products;
       status.textContent = products.length === 0 ? "No agent tool zenip can start is installed here." : "";
     }
@@ -127,17 +127,17 @@ export function drawStartForm(where: () => StartPlace): StartForm {
 
   const startFirst = async (document: string, kind: string, message: string): Promise<string> => {
     const label = products.find((each) => each.id === kind)?.label ?? kind;
-    const started = await call<StartedAgent>("document.start_agent", { document, agent: kind });
+    const started = await (call("document.start_agent", { document, agent: kind }) as Promise<StartedAgent>);
     if (message === "") return startedText(label, started);
     const thread = await openThread(document, message, []);
     return `${startedText(label, started)}; it reads ${thread} first`;
   };
 
-  const startBeside = async (place: StartPlace, params: Record<string, string>, message: string): Promise<string> => {
-    const answer = await call<{ name: string }>("agent.start", params);
+  const startBeside = async (place: StartPlace, params: ParamsOf<"agent.start">, message: string): Promise<string> => {
+    const answer = await (call("agent.start", params) as Promise<{ name: string }>);
     if (message === "" || place.document === undefined) return `${answer.name} started`;
     const thread = await openThread(place.document, message, [answer.name]);
-    await call("agent.assign", { session: params["session"], name: answer.name, thread });
+    await call("agent.assign", { session: params.session, name: answer.name, thread });
     return `${answer.name} started, working on ${thread}`;
   };
 
@@ -151,10 +151,10 @@ export function drawStartForm(where: () => StartPlace): StartForm {
     const product = form.querySelector<HTMLSelectElement>(".agent-start-product")?.value;
     const message = form.querySelector<HTMLTextAreaElement>(".agent-start-message")?.value.trim() ?? "";
     if (place.session === undefined || product === undefined) return;
-    const params: Record<string, string> = { session: place.session, product };
+    const params: ParamsOf<"agent.start"> = { session: place.session, product };
     for (const select of form.querySelectorAll<HTMLSelectElement>(".agent-start-choice")) {
       const setting = select.dataset["setting"];
-      if (setting !== undefined && select.value !== "") params[setting] = select.value;
+      if ((setting === "model" || setting === "effort" || setting === "permission") && select.value !== "") params[setting] = select.value;
     }
     status.textContent = "starting…";
     const starting =

@@ -6,6 +6,8 @@
 // (`dictation.decide`), and the fixes learned or declined are noted.
 import { call } from "../api";
 import { el } from "../dom";
+import type { Replacement, RuleQuestion } from "../generated/records";
+export type { Replacement, RuleQuestion } from "../generated/records";
 
 export interface DictationPlace {
   document?: string;
@@ -22,19 +24,6 @@ interface CleanAnswer {
   text: string;
   unmarked: boolean;
   terms: number;
-}
-
-export interface RuleQuestion {
-  message: string;
-  heard: string;
-  correct: string;
-  score: number;
-  ambiguous: number;
-}
-
-export interface Replacement {
-  heard: string;
-  correct: string;
 }
 
 export class DictationHelper {
@@ -58,7 +47,7 @@ export class DictationHelper {
   private async judge(pasted: string, start: number): Promise<void> {
     let answer: DetectAnswer;
     try {
-      answer = await call<DetectAnswer>("dictation.detect", { text: pasted });
+      answer = await (call("dictation.detect", { text: pasted }) as Promise<DetectAnswer>);
     } catch {
       return;
     }
@@ -77,12 +66,12 @@ export class DictationHelper {
     const place = this.place();
     let answer: CleanAnswer;
     try {
-      answer = await call<CleanAnswer>("dictation.clean", {
+      answer = await (call("dictation.clean", {
         text: pasted,
         ...(place.document === undefined ? {} : { document: place.document }),
         ...(place.conversation === undefined ? {} : { conversation: place.conversation }),
         before: this.field.value.slice(0, start),
-      });
+      }) as Promise<CleanAnswer>);
     } catch (error) {
       this.show(el("span", { class: "zc-dictation-error", role: "alert" }, error instanceof Error ? error.message : String(error)));
       return;

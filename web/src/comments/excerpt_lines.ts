@@ -17,7 +17,7 @@ export function isExcerpt(ref: Reference): boolean {
 
 // The lines first to last of the file as it stands, for lines that kept no text.
 async function fileLines(root: string, path: string, first: number, last: number): Promise<string[]> {
-  const peek = await call<FilePeek>("peek.file", { root, path });
+  const peek = await (call("peek.file", { root, path }) as Promise<FilePeek>);
   if (peek.text === undefined) throw new Error(`${path} shows no text`);
   return peek.text.split("\n").slice(first - 1, last).map((line) => line.replace(/\r$/, ""));
 }

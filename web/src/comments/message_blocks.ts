@@ -114,7 +114,7 @@ function blockNode(block: MessageBlock, place: MessageBlockPlace): HTMLElement {
 export function messageLiveBlocks(body: string, place: MessageBlockPlace): HTMLElement {
   const slot = el("div", { class: "zc-live-blocks" });
   if (!mayHoldBlocks(body)) return slot;
-  call<MessageBlock[]>("message.blocks", { comment: place.thread, message: place.message }).then(
+  (call("message.blocks", { comment: place.thread, message: place.message }) as Promise<MessageBlock[]>).then(
     (blocks) => slot.replaceChildren(...blocks.map((block) => blockNode(block, place))),
     (error: unknown) => slot.replaceChildren(el("div", { class: "zc-block-error", role: "note" }, failureText(error))),
   );

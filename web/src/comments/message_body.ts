@@ -31,7 +31,7 @@ function renderedPieces(thread: string, message: string, body: string): Promise<
   const key = JSON.stringify([thread, message, body]);
   let answer = rendered.get(key);
   if (answer === undefined) {
-    answer = call<{ blocks: RenderedPiece[] }>("message.render", { comment: thread, message }).then((a) => a.blocks);
+    answer = (call("message.render", { comment: thread, message }) as Promise<{ blocks: RenderedPiece[] }>).then((a) => a.blocks);
     answer.catch(() => rendered.delete(key));
     rendered.set(key, answer);
     for (const old of rendered.keys()) {

@@ -17,7 +17,7 @@ export function floatingOpacity(value: unknown): number {
 
 async function configValue(key: string): Promise<unknown> {
   try {
-    return (await call<{ value?: unknown }>("config.get", { key })).value;
+    return (await (call("config.get", { key }) as Promise<{ value?: unknown }>)).value;
   } catch {
     return undefined;
   }

@@ -223,7 +223,7 @@ export class ThreadView {
     }
     this.status.textContent = "";
     try {
-      const params = { document: this.thread.document_id, page: action.page, name: action.name, value: action.value, author: "user" };
+      const params = { document: this.thread.document_id, page: action.page, name: action.name, value: action.value, author: "user" as const };
       await call("page.property", params);
     } catch (error) {
       this.status.textContent = failureOf(error);
@@ -281,9 +281,9 @@ export class ThreadView {
   private askedNotice(asked: Asked): HTMLElement {
     const what =
       asked.kind === "check_in"
-        ? `check-in ${asked.n ?? 1} of 3`
+        ? `check-in ${asked.n} of 3`
         : asked.kind === "nudge"
-          ? `nudge ${asked.n ?? 1} of 2`
+          ? `nudge ${asked.n} of 2`
           : "its wait ran past its time";
     return el(
       "li",

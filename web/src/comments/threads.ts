@@ -1,16 +1,20 @@
 // The conversations of a document as the pages hold them: the records the comment
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
-import { call } from "../api";
+import { call, type ParamsOf } from "../api";
+import type { AgentIdentity, Anchor as AnchorRecord, Asked, Attachment, Condition } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import type { RuleQuestion } from "./dictation";
 import type { ConversationStatus, Statuses } from "./statuses";
 import type { Notice } from "./notices";
 import { uploadMarkedCopy } from "./marked";
+export type { AgentIdentity, Asked, Attachment, Condition } from "../generated/records";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
+// The pages read every variant's fields from one shape; what they send goes as the
+// server's own Anchor record (anchorRecord).
 export interface Anchor {
   type: string;
   block?: string;
@@ -38,19 +42,13 @@ export interface Anchor {
   time?: { start: number; end?: number };
 }
 
+export const anchorRecord = (anchor: Anchor): AnchorRecord => anchor as AnchorRecord;
+
 export interface Region {
   x: number;
   y: number;
   w?: number;
   h?: number;
-}
-
-export interface Attachment {
-  id: string;
-  name: string;
-  path: string;
-  mime: string;
-  size: number;
 }
 
 export interface FileReference {
@@ -80,12 +78,6 @@ export interface CodeMark {
   lang?: string;
 }
 
-export interface AgentIdentity {
-  label?: string;
-  kind?: string;
-  name?: string;
-}
-
 export interface Message {
   id: string;
   author: "user" | "agent";
@@ -102,21 +94,6 @@ export interface Message {
   until?: Condition[];
   // Answers an agent suggests with its message, each sent with one click.
   suggestions?: string[];
-}
-
-// A wait condition of an agent's reply; `met` says how it came true.
-export interface Condition {
-  text: string;
-  met?: string;
-  met_at?: string;
-}
-
-// A check the server sent an agent about a quiet thread.
-export interface Asked {
-  kind: "check_in" | "nudge" | "expired";
-  n?: number;
-  at: string;
-  to: string;
 }
 
 export interface Thread extends Message {
@@ -164,13 +141,13 @@ export interface PageTitle {
 }
 
 export async function loadConversations(document: string): Promise<Conversations> {
-  const view = await call<{
+  const view = await (call("document.get", { target: document }) as Promise<{
     comments: Thread[];
     statuses?: Record<string, ConversationStatus>;
     cursor: number;
     book?: { pages: PageTitle[] };
     favorites?: string[];
-  }>("document.get", { target: document });
+  }>);
   return {
     threads: view.comments.filter((thread) => thread.status !== "pending"),
     statuses: view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses)),
@@ -188,14 +165,14 @@ export function startThread(
   attachments: string[],
   marked?: string,
 ) {
-  const params: Record<string, unknown> = { document, body, author: "user", page, attachments };
+  const params: ParamsOf<"comment.add"> = { document, body, author: "user", page, attachments };
   if (spot === undefined) params["open_page"] = true;
   else {
-    params["anchor"] = spot.anchor;
+    params["anchor"] = anchorRecord(spot.anchor);
     if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
     if (marked !== undefined) params["marked"] = marked;
   }
-  return call<Thread>("comment.add", params);
+  return (call("comment.add", params) as Promise<Thread>);
 }
 
 // `places`: picked places, each sent as a reference the server numbers; a place in a
@@ -208,39 +185,39 @@ export async function replyTo(thread: string, body: string, attachments: string[
       return {
         ...(place.page === "" ? {} : { page: place.page }),
         ...(place.diagram === undefined ? {} : { diagram: place.diagram }),
-        anchor: place.anchor,
+        anchor: anchorRecord(place.anchor),
         ...(marked === undefined ? {} : { marked }),
       };
     }),
   );
-  return call("comment.reply", { comment: thread, body, author: "user", attachments, to, refs });
+  return call("comment.reply", { comment: thread, body, author: "user", attachments, to, refs }) as Promise<Thread>;
 }
 
 export const editMessage = (thread: string, reply: string | undefined, body: string): Promise<Thread> =>
-  call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" });
+  call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" }) as Promise<Thread>;
 
 export const retitle = (thread: string, title: string): Promise<Thread> =>
-  call("comment.title", { target: thread, title: title === "" ? null : title });
+  call("comment.title", { target: thread, title: title === "" ? null : title }) as Promise<Thread>;
 
 export const setCheckIns = (thread: string, on: boolean): Promise<Thread> =>
-  call("comment.check_ins", { target: thread, on });
+  call("comment.check_ins", { target: thread, on }) as Promise<Thread>;
 
 export const setAutoResolve = (thread: string, on: boolean): Promise<Thread> =>
-  call("comment.auto_resolve", { target: thread, on });
+  call("comment.auto_resolve", { target: thread, on }) as Promise<Thread>;
 
 export const setFavorite = (thread: string, favorite: boolean): Promise<Thread> =>
-  call("comment.favorite", { comment: thread, favorite });
+  call("comment.favorite", { comment: thread, favorite }) as Promise<Thread>;
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
-  call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });
+  call(resolved ? "comment.resolve" : "comment.reopen", { target: thread }) as Promise<Thread>;
 
 // Lets the replies held back in the thread through to their agents.
 export const deliverHeld = (thread: string): Promise<{ comment: Thread; delivered: number }> =>
-  call("comment.deliver", { comment: thread });
+  call("comment.deliver", { comment: thread }) as Promise<{ comment: Thread; delivered: number }>;
 
 // Takes pages into the thread's context or out of it; an empty context is the whole book.
 export const changeContext = (thread: string, add: string[], remove: string[]): Promise<Thread> =>
-  call("comment.context", { comment: thread, add, remove });
+  call("comment.context", { comment: thread, add, remove }) as Promise<Thread>;
 
 export const markSeen = (threads: string[]): Promise<unknown> => call("comment.seen", { comments: threads });
 

@@ -9,34 +9,12 @@ import { isKind } from "../event_kinds";
 import { Followed } from "../follow";
 import type { Thread } from "./threads";
 import { isUnread, lastMessage } from "./threads";
+import type { Collaborator, ProgressRun as Run, Session } from "../generated/records";
 
 type UnreadDotMode = "always" | "when-agents-done" | "never";
 
-interface Collaborator {
-  name: string;
-  role?: string;
-  thread?: string;
-  state?: string;
-  starting?: boolean;
-  left_at?: string;
-}
-
-interface Run {
-  id: string;
-  agent?: string;
-  thread?: string;
-  state: string;
-}
-
 // What of a session the dot depends on.
-export interface SessionFacts {
-  id?: string;
-  auto_send?: boolean;
-  auto_resolve?: boolean;
-  collaborators?: Collaborator[];
-  queues?: { entries: { thread?: string }[] }[];
-  progress?: Run[];
-}
+export type SessionFacts = Partial<Pick<Session, "id" | "auto_send" | "auto_resolve" | "collaborators" | "queues" | "progress">>;
 
 let mode: UnreadDotMode = "always";
 let followed: string | undefined;
@@ -53,7 +31,7 @@ function takeFacts(event: ServerEvent): void {
 // Read once when the pages start: an unreadable setting counts as "always".
 export async function loadUnreadDotMode(): Promise<void> {
   try {
-    const entry = await call<{ value?: unknown }>("config.get", { key: "conversations.unread_dot" });
+    const entry = await (call("config.get", { key: "conversations.unread_dot" }) as Promise<{ value?: unknown }>);
     mode = entry.value === "never" || entry.value === "when-agents-done" ? entry.value : "always";
   } catch {
     mode = "always";
@@ -71,7 +49,7 @@ export async function followSession(session: string | undefined): Promise<void> 
   const mine = following;
   try {
     await mine.load(
-      () => call<SessionFacts & { cursor: number }>("session.get", { target: session }),
+      () => call("session.get", { target: session }),
       (answer) => answer.cursor,
       (answer) => {
         if (following === mine) facts = answer;
@@ -137,7 +115,7 @@ function showsWhenAgentsDone(thread: Thread, session: SessionFacts | undefined):
   const agents = session?.collaborators ?? [];
   if (agents.some((agent) => delegateOf(agent, thread) && agent.state === "asking")) return true;
   if (thread.status === "open" && agentAsksOpenQuestions(thread)) return true;
-  if (agents.some((agent) => delegateOf(agent, thread) && (agent.starting === true || agent.state === "working"))) {
+  if (agents.some((agent) => delegateOf(agent, thread) && ((agent.starting ?? null) !== null || agent.state === "working"))) {
     return false;
   }
   const queued = (session?.queues ?? []).some((queue) => queue.entries.some((entry) => entry.thread === thread.id));

@@ -129,7 +129,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
   let drawing = 0;
 
   const allEntries = (): Promise<MenuEntry[]> =>
-    (entries ??= call<{ plugins: ListedPlugin[] }>("plugin.list", { document: editor.document })
+    (entries ??= (call("plugin.list", { document: editor.document }) as Promise<{ plugins: ListedPlugin[] }>)
       .then((answer) => [...ownBlocks, ...pluginEntries(answer.plugins)])
       .catch(() => ownBlocks));
 
@@ -153,7 +153,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
     picture.textContent = "Drawing the example…";
     let asked = previews.get(fence);
     if (asked === undefined) {
-      asked = call<PluginRender>("plugin.preview", { document: editor.document, fence });
+      asked = (call("plugin.preview", { document: editor.document, fence }) as Promise<PluginRender>);
       previews.set(fence, asked);
       asked.catch(() => previews.delete(fence));
     }

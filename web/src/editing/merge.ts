@@ -3,10 +3,8 @@
 // human's lines stay and the clash is kept, to go along with the save as `conflicts`.
 // Lines keep their line ends and are compared byte for byte, as the server's merge does.
 
-export interface Conflict {
-  ours: string;
-  theirs: string;
-}
+import type { Conflict } from "../generated/records";
+export type { Conflict } from "../generated/records";
 
 export interface Merged {
   text: string;

@@ -173,7 +173,7 @@ function openDiagramEditor(page: PageView, diagram: Diagram, changed: () => void
   const save = async (): Promise<boolean> => {
     if (text.value === base) return true;
     try {
-      const answer = await call<{ source: string }>("diagram.save", { ...target, base, source: text.value });
+      const answer = await (call("diagram.save", { ...target, base, source: text.value }) as Promise<{ source: string }>);
       base = answer.source;
       message.textContent = "Saved";
       message.dataset["state"] = "saved";
@@ -223,7 +223,7 @@ export function enablePageEditing(node: HTMLElement, page: PageView, changed: ()
   const edit = el("button", { type: "button", class: "ui-button page-edit" }, "Edit");
   edit.addEventListener("click", () => {
     const asked = nextQuestion();
-    call<PageView>("page.get", { document: page.document_id, page: page.id }).then(
+    (call("page.get", { document: page.document_id, page: page.id }) as Promise<PageView>).then(
       (fresh) => openPageEditor(page.document_id, page.id, fresh.source ?? "", asked, changed),
       (error: unknown) => window.alert(failureText(error)),
     );

@@ -67,7 +67,7 @@ function drawConflicts(editor: OpenEditor): void {
 // the file is; a failure is the page's own refreshes' to tell.
 async function askAgain(editor: OpenEditor): Promise<void> {
   const asked = nextQuestion();
-  const fresh = await call<PageView>("page.get", { document: editor.document, page: editor.page }).catch(() => undefined);
+  const fresh = await (call("page.get", { document: editor.document, page: editor.page }) as Promise<PageView>).catch(() => undefined);
   if (fresh !== undefined) pageFileChanged(editor.page, fresh.source, asked);
 }
 
@@ -76,13 +76,13 @@ async function save(editor: OpenEditor): Promise<void> {
   const sentAs = nextQuestion();
   setStatus(editor, "Saving…", "saving");
   try {
-    const answer = await call<SaveAnswer>("page.save", {
+    const answer = await (call("page.save", {
       document: editor.document,
       page: editor.page,
       base: editor.base,
       source: sent,
       conflicts: editor.conflicts,
-    });
+    }) as Promise<SaveAnswer>);
     editor.base = answer.source;
     // A question asked while the save was on its way may have been read before the
     // save wrote, or after an agent's write that followed it; its answer cannot tell
@@ -145,7 +145,7 @@ async function pastePicture(editor: OpenEditor, data: DataTransfer): Promise<boo
     const placed =
       file !== undefined
         ? await uploadPicture(editor, file)
-        : await call<SavedPicture>("page.image_copy", { document: editor.document, page: editor.page, ...shown });
+        : await (call("page.image_copy", { document: editor.document, page: editor.page, from: shown?.from ?? "", path: shown?.path ?? "" }) as Promise<SavedPicture>);
     insertAtCursor(editor.text, `![](${placed.src})`);
     if (placed.warning !== undefined) {
       setStatus(editor, `${placed.warning.message}. Add to .gitattributes: ${placed.warning.pattern}`, "warning");
@@ -237,7 +237,7 @@ export function turnBlockIntoPage(): boolean {
   const words = block.words.replace(/[.:;,]+$/, "").trim();
   const title = words === "" ? "Untitled" : words.slice(0, 80);
   setStatus(editor, "Making the page…", "saving");
-  call<{ page: string; title: string; link?: string }>("page.subpage", { document: editor.document, parent: editor.page, title, quote: block.words }).then(
+  (call("page.subpage", { document: editor.document, parent: editor.page, title, quote: block.words }) as Promise<{ page: string; title: string; link?: string }>).then(
     (made) => {
       const text = editor.text.value;
       // The block is where it was unless the text changed meanwhile; then the link goes to the caret.

@@ -30,7 +30,7 @@ function failureText(error: unknown): string {
 }
 
 function setProperty(page: PageView, name: string, value: string | string[] | undefined, changed: () => void): void {
-  const params = { document: page.document_id, page: page.id, name, author: "user", ...(value === undefined ? {} : { value }) };
+  const params = { document: page.document_id, page: page.id, name, author: "user" as const, ...(value === undefined ? {} : { value }) };
   call("page.property", params).then(changed, (error: unknown) => {
     window.alert(failureText(error));
     changed();

@@ -5,7 +5,7 @@
 // timer, and at once when `github.head` reports that the local clone's head of the
 // branch differs from the card's `local_head`. "Ask about failing checks" opens a
 // conversation through `github.ask`.
-import { call } from "../api";
+import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
 import "./github.css";
 
@@ -173,7 +173,7 @@ class PullCard {
       this.node.replaceChildren(el("div", { class: "pull-checking" }, `${this.pull.repo}#${this.pull.number}: checking…`));
     }
     try {
-      const status = await call<PullStatus>("github.pull", { url: this.pull.url, max_age_ms: maxAge, document: this.document });
+      const status = await (call("github.pull", { url: this.pull.url, max_age_ms: maxAge, document: this.document }) as Promise<PullStatus>);
       if (!this.alive()) return;
       this.show(status);
       this.later(() => void this.watchHead(), this.refreshMs);
@@ -193,7 +193,7 @@ class PullCard {
     const shown = this.shown;
     if (shown !== null && shown.head !== "") {
       try {
-        const answer = await call<{ head: string | null }>("github.head", { url: this.pull.url, branch: shown.head, document: this.document });
+        const answer = await (call("github.head", { url: this.pull.url, branch: shown.head, document: this.document }) as Promise<{ head: string | null }>);
         if (answer.head !== shown.local_head) {
           await this.fetch(0);
           return;
@@ -207,9 +207,9 @@ class PullCard {
 
   private async ask(): Promise<void> {
     const block = this.node.dataset["block"];
-    const params: Record<string, unknown> = { document: this.document, page: this.page, url: this.pull.url };
+    const params: ParamsOf<"github.ask"> = { document: this.document, page: this.page, url: this.pull.url };
     if (block !== undefined) params["block"] = block;
-    const answer = await call<{ comment: { id: string } }>("github.ask", params);
+    const answer = await (call("github.ask", params) as Promise<{ comment: { id: string } }>);
     this.open(this.document, answer.comment.id);
   }
 }

@@ -23,7 +23,7 @@ export function drawExtensionPairing(): HTMLElement {
   const pair = el("button", { type: "button", class: "ui-button extension-pair" }, "Pair");
   const unpair = el("button", { type: "button", class: "ui-button extension-unpair" }, "Unpair");
   pair.addEventListener("click", () => {
-    call<PairAnswer>("github_extension.pair").then((answer) => {
+    (call("github_extension.pair") as Promise<PairAnswer>).then((answer) => {
       showState(answer);
       const key = answer.key ?? "";
       const copy = el("button", { type: "button", class: "ui-button extension-copy" }, "Copy");
@@ -39,12 +39,12 @@ export function drawExtensionPairing(): HTMLElement {
     }, fail);
   });
   unpair.addEventListener("click", () => {
-    call<PairAnswer>("github_extension.unpair").then((answer) => {
+    (call("github_extension.unpair") as Promise<PairAnswer>).then((answer) => {
       keyBox.replaceChildren();
       showState(answer);
     }, fail);
   });
-  call<PairAnswer>("github_extension.status").then(showState, fail);
+  (call("github_extension.status") as Promise<PairAnswer>).then(showState, fail);
   return el("section", { class: "extension-pairing" },
     el("h2", { class: "settings-group" }, "Questions from GitHub"), state, el("div", {}, pair, unpair), keyBox);
 }

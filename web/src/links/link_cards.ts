@@ -58,7 +58,7 @@ function looksUp(url: string): Promise<boolean> {
     const urls: string[] = [];
     const kinds = new Promise<void>((turned) => queueMicrotask(turned)).then(async () => {
       batch = undefined;
-      return (await call<{ kinds: (string | null)[] }>("link.kinds", { urls })).kinds;
+      return (await (call("link.kinds", { urls }) as Promise<{ kinds: (string | null)[] }>)).kinds;
     });
     batch = { urls, kinds };
   }
@@ -86,7 +86,7 @@ export async function unfurlLink(url: string, fresh = false): Promise<UnfurlResu
   let ask_fresh = fresh;
   for (let round = 0; round < 30; round += 1) {
     try {
-      const answer = await call<UnfurlResult>("link.unfurl", { url, fresh: ask_fresh });
+      const answer = await (call("link.unfurl", { url, fresh: ask_fresh }) as Promise<UnfurlResult>);
       ask_fresh = false;
       if (answer.pending !== true) return answer;
     } catch (error) {

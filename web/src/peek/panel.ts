@@ -6,11 +6,8 @@
 import { call } from "../api";
 import { el } from "../dom";
 import "./peek.css";
-
-export interface FolderEntry {
-  name: string;
-  folder: boolean;
-}
+import type { FolderEntry } from "../generated/records";
+export type { FolderEntry } from "../generated/records";
 
 export interface FolderListing {
   dir: string;
@@ -107,7 +104,7 @@ export class PeekPanel {
   // Shows a file of a project; `line` is where the editor opens it.
   async openFile(root: string, path: string, line?: number): Promise<void> {
     this.line = line;
-    await this.load(() => call<FilePeek>("peek.file", { root, path }), true);
+    await this.load(() => (call("peek.file", { root, path }) as Promise<FilePeek>), true);
   }
 
   // Shows a peek the server sent ready-made.
@@ -123,7 +120,7 @@ export class PeekPanel {
     this.root.hidden = false;
     this.status.textContent = "";
     try {
-      const found = await call<LinkPeek>("peek.link", { document, link, open: true });
+      const found = await (call("peek.link", { document, link, open: true }) as Promise<LinkPeek>);
       if (turn !== this.turn) return;
       if (found.file === undefined) {
         this.status.textContent = `${link} names no branch of ${found.repo}`;
@@ -178,7 +175,7 @@ export class PeekPanel {
       if (!entry.folder) {
         item.addEventListener("click", () => {
           this.line = undefined;
-          void this.load(() => call<FilePeek>("peek.file", { root: peek.root, path, at: peek.at }), false);
+          void this.load(() => (call("peek.file", { root: peek.root, path, at: peek.at }) as Promise<FilePeek>), false);
         });
       }
       list.append(item);
@@ -189,7 +186,7 @@ export class PeekPanel {
 
   private async loadBranches(root: string, selected?: string): Promise<void> {
     try {
-      const list = await call<BranchList>("peek.branches", { root });
+      const list = await (call("peek.branches", { root }) as Promise<BranchList>);
       this.branchMenu.replaceChildren(
         ...list.branches.map((branch) =>
           el(
@@ -209,12 +206,12 @@ export class PeekPanel {
   private async switchBranch(branch: string): Promise<void> {
     const shown = this.shown;
     if (shown === undefined || branch === "") return;
-    await this.load(() => call<FilePeek>("peek.switch", { root: shown.root, path: shown.path, branch }), false);
+    await this.load(() => (call("peek.switch", { root: shown.root, path: shown.path, branch }) as Promise<FilePeek>), false);
   }
 
   private async loadEditor(kind: string): Promise<void> {
     try {
-      const editor = await call<EditorEntry | null>("editor.info", { kind });
+      const editor = await (call("editor.info", { kind }) as Promise<EditorEntry | null>);
       if (editor === null) {
         this.editorButton.hidden = true;
         return;

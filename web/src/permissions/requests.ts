@@ -1,23 +1,8 @@
 // Permission requests as the pages hold them: the records the permission methods and
 // events carry, and the human's one call, `permission.decide`.
 import { call } from "../api";
-
-export interface PermissionOption {
-  id: string;
-  label: string;
-  behavior: "allow" | "deny";
-  rule?: string;
-  place?: string;
-}
-
-export interface PermissionDecision {
-  option?: string;
-  behavior: "allow" | "deny";
-  label?: string;
-  message?: string;
-  by: "human" | "expired" | "withdrawn" | "terminal";
-  at: string;
-}
+import type { PermissionDecision, PermissionOption } from "../generated/records";
+export type { PermissionDecision, PermissionOption } from "../generated/records";
 
 export interface PermissionRequest {
   id: string;
@@ -37,16 +22,16 @@ export interface PermissionRequest {
 // the last minutes, so a page opened after a decision still says how it went; with
 // the event cursor the answer stands at.
 export async function listSessionRequests(session: string): Promise<{ requests: PermissionRequest[]; cursor: number }> {
-  const answer = await call<{ permissions?: PermissionRequest[]; cursor: number }>("session.get", { target: session });
+  const answer = await (call("session.get", { target: session }) as Promise<{ permissions?: PermissionRequest[]; cursor: number }>);
   return { requests: answer.permissions ?? [], cursor: answer.cursor };
 }
 
 export const decideRequest = async (id: string, option: string, message?: string): Promise<PermissionRequest> =>
   (
-    await call<{ request: PermissionRequest }>(
+    await (call(
       "permission.decide",
       message === undefined || message.trim() === "" ? { id, option } : { id, option, message },
-    )
+    ) as Promise<{ request: PermissionRequest }>)
   ).request;
 
 // How a decided request was settled, in words.

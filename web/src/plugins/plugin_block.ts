@@ -30,7 +30,7 @@ const styles = new Map<string, Promise<Map<string, string>>>();
 function styleUrls(document: string): Promise<Map<string, string>> {
   let known = styles.get(document);
   if (known === undefined) {
-    known = call<{ plugins: ListedPlugin[] }>("plugin.list", { document })
+    known = (call("plugin.list", { document }) as Promise<{ plugins: ListedPlugin[] }>)
       .then((answer) => {
         const urls = new Map<string, string>();
         for (const plugin of answer.plugins) if (plugin.style !== undefined) urls.set(plugin.id, plugin.style);

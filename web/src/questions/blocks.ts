@@ -13,7 +13,7 @@ interface ReadBlocks {
 }
 
 const readBlocks = async (body: string): Promise<QuestionsBlock[]> =>
-  (await call<ReadBlocks>("questions.read", { body })).blocks.map(({ source, data }) => ({ ...data, source }));
+  (await (call("questions.read", { body }) as Promise<ReadBlocks>)).blocks.map(({ source, data }) => ({ ...data, source }));
 
 // The block a source text makes, read by the server.
 async function readSource(source: string): Promise<QuestionsBlock | undefined> {
@@ -47,13 +47,13 @@ export function pageQuestionsBlock(data: QuestionsBlock, source: string, place: 
     const send = async (answers: Record<string, Answer>): Promise<void> => {
       window.clearTimeout(timer);
       try {
-        const sent = await call<{ source: string }>("questions.send", {
+        const sent = await (call("questions.send", {
           document: place.document,
           page: place.page,
           block: place.block,
           base,
           answers,
-        });
+        }) as Promise<{ source: string }>);
         base = sent.source.replace(/\r\n/g, "\n");
         const written = await readSource(base);
         if (written !== undefined) draw(written);

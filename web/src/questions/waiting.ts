@@ -48,7 +48,7 @@ class QuestionsWaiting {
     // older one may come back after it.
     this.asked += 1;
     const mine = this.asked;
-    call<{ blocks: WaitingBlock[] }>("questions.open", { document: shown }).then(
+    (call("questions.open", { document: shown }) as Promise<{ blocks: WaitingBlock[] }>).then(
       (answer) => {
         if (shown === this.document && mine === this.asked) this.draw(shown, answer.blocks);
       },

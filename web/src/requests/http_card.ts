@@ -2,7 +2,7 @@
 // and Run all; the environment to send in (private variables named, never valued);
 // per request the last five exchanges, newest first, agents' ones named by `by`, kept
 // live through `http_progress` and `http_sent`; the book's cookies to delete.
-import { call } from "../api";
+import { call, type ParamsOf } from "../api";
 import type { PluginDiagnostic, PluginPart } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
@@ -270,9 +270,9 @@ async function send(card: Card, key: string): Promise<Exchange | undefined> {
   const status = row?.querySelector<HTMLElement>(".http-progress");
   if (status) status.textContent = "sending…";
   try {
-    const params: Record<string, unknown> = { ...card.place, source: card.source, request: key };
+    const params: ParamsOf<"http.send"> = { ...card.place, source: card.source, request: key };
     if (card.env !== "") params["env"] = card.env;
-    const exchange = await call<Exchange>("http.send", params);
+    const exchange = await (call("http.send", params) as Promise<Exchange>);
     addExchange(card, exchange);
     if (status) status.textContent = "";
     void refreshCookies(card);
@@ -301,7 +301,7 @@ async function runAll(card: Card): Promise<void> {
 async function refreshCookies(card: Card): Promise<void> {
   const list = card.node.querySelector<HTMLElement>(".http-jar");
   if (list === null) return;
-  const cookies = await call<Cookie[]>("http.cookies", { ...card.place }).catch(() => [] as Cookie[]);
+  const cookies = await (call("http.cookies", { ...card.place }) as Promise<Cookie[]>).catch(() => [] as Cookie[]);
   list.replaceChildren(
     ...cookies.map((cookie) => {
       const key = `${cookie.domain}|${cookie.path}|${cookie.name}`;
@@ -317,9 +317,9 @@ async function refreshCookies(card: Card): Promise<void> {
 async function refreshGlobals(card: Card): Promise<void> {
   const list = card.node.querySelector<HTMLElement>(".http-globals-list");
   if (list === null) return;
-  const globals = await call<Record<string, string>>("http.globals", { ...card.place }).catch(() => ({}));
+  const globals = await (call("http.globals", { ...card.place }) as Promise<Record<string, string>>).catch(() => ({}));
   const change = (name: string, value: string | undefined): void => {
-    const params: Record<string, unknown> = { document: card.place.document, name };
+    const params: ParamsOf<"http.global_set"> = { document: card.place.document, name };
     if (value !== undefined) params["value"] = value;
     void call("http.global_set", params).then(() => refreshGlobals(card));
   };
@@ -338,7 +338,7 @@ async function refreshGlobals(card: Card): Promise<void> {
 }
 
 async function loadEnvironments(card: Card, picker: HTMLSelectElement, hint: HTMLElement): Promise<void> {
-  const listing = await call<EnvListing>("http.env", { ...card.place }).catch(() => undefined);
+  const listing = await (call("http.env", { ...card.place }) as Promise<EnvListing>).catch(() => undefined);
   if (listing === undefined) return;
   for (const name of listing.names) picker.append(el("option", { value: name }, name));
   const show = (): void => {
@@ -362,10 +362,10 @@ function editable(place: Place): boolean {
 async function writeSource(card: Card, source: string): Promise<string> {
   const place = card.place;
   if (place.file !== undefined) {
-    return (await call<{ source: string }>("http.write", { document: place.document, file: place.file, base: card.source, source })).source;
+    return (await (call("http.write", { document: place.document, file: place.file, base: card.source, source }) as Promise<{ source: string }>)).source;
   }
-  const params = { document: place.document, page: place.page, block: place.block, base: card.source, source };
-  return (await call<{ source: string }>("block.update", params)).source;
+  const params = { document: place.document, page: place.page, block: place.block ?? "", base: card.source, source };
+  return (await (call("block.update", params) as Promise<{ source: string }>)).source;
 }
 
 // The forms open on the cards, with what the human typed, by "<document> <place> <request>":
@@ -509,7 +509,7 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
   void refreshGlobals(card);
   void loadEnvironments(card, picker, hint);
   void refreshCookies(card);
-  void call<Record<string, Exchange[]>>("http.history", { ...place }).then((history) => {
+  void (call("http.history", { ...place }) as Promise<Record<string, Exchange[]>>).then((history) => {
     for (const [request, list] of Object.entries(history)) {
       card.exchanges.set(request, list.slice(0, kept));
       drawExchanges(card, request);

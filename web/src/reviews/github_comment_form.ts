@@ -8,7 +8,8 @@
 // stands on these lines, "Answer in the thread" answers inside it (`thread`) instead of
 // opening a thread of its own. A refusal is shown under the buttons and the text stays
 // as typed, so the human can mend it and send again.
-import { call } from "../api";
+import type { Anchor } from "../generated/records";
+import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
 import { failureNode, previewNode } from "./pending_review";
 import type { Preview, ReviewAt } from "./pending_review";
@@ -17,7 +18,7 @@ import "./github_comment_form.css";
 // Lines of a file of the review, the way `comment.add` takes them.
 export interface LinesPlace {
   file: string;
-  anchor: Record<string, unknown>;
+  anchor: Anchor;
 }
 
 // A GitHub thread on the chosen lines, by its id and its first comment's author.
@@ -42,7 +43,7 @@ export function githubCommentForm(
   const send = el("button", { type: "button", class: "ui-button github-comment-send" }, "Send to my pending review");
   const asDiff = switchBox("github-comment-as-diff", "As a diff, not a suggestion");
   const inThread = thread === undefined ? undefined : switchBox("github-comment-in-thread", `Answer in ${thread.author}'s thread`);
-  const params = (): Record<string, unknown> => ({
+  const params = (): ParamsOf<"review.github_comment"> => ({
     document: review.document,
     page: review.page,
     place,
@@ -51,7 +52,7 @@ export function githubCommentForm(
     ...(thread !== undefined && inThread?.box.checked === true ? { thread: thread.id } : {}),
   });
   preview.addEventListener("click", () => {
-    call<Preview>("review.github_preview", params())
+    (call("review.github_preview", params()) as Promise<Preview>)
       .then((answer) => shown.replaceChildren(previewNode(answer)))
       .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
   });

@@ -109,7 +109,7 @@ function sendForm(review: ReviewAt, message: string, row: HTMLElement, kept?: Op
   const preview = el("button", { type: "button", class: "ui-button github-preview-button" }, "Preview");
   const send = el("button", { type: "button", class: "ui-button github-send-button" }, "Send");
   preview.addEventListener("click", () => {
-    call<Preview>("review.github_preview", { document: review.document, page: review.page, message, body: text.value })
+    (call("review.github_preview", { document: review.document, page: review.page, message, body: text.value }) as Promise<Preview>)
       .then((answer) => shown.replaceChildren(previewNode(answer)))
       .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
   });

@@ -191,8 +191,13 @@ interface Selection {
 // The chosen lines as a file and an anchor, at the commit whose lines they are.
 function placeOf(scope: Scope, part: Part, chosen: Selection): LinesPlace {
   const commit = chosen.side === "old" ? scope.merge_base : commitOf(scope, part);
-  const anchor: Record<string, unknown> = { type: "source", start_line: chosen.first, end_line: chosen.last, side: chosen.side };
-  if (commit !== undefined) anchor["commit"] = commit;
+  const anchor: LinesPlace["anchor"] = {
+    type: "source",
+    start_line: chosen.first,
+    end_line: chosen.last,
+    side: chosen.side,
+    ...(commit === undefined ? {} : { commit }),
+  };
   return { file: `${scope.root}/${chosen.file.path}`, anchor };
 }
 
@@ -387,7 +392,7 @@ async function load(state: Mounted): Promise<void> {
   let scope: Scope;
   let waiting: Thread[] = [];
   try {
-    scope = await call<Scope>("review.diff", { document: state.document, page: state.page });
+    scope = await (call("review.diff", { document: state.document, page: state.page }) as Promise<Scope>);
     if (scope.pull === undefined) waiting = await waitingComments(state);
   } catch (error) {
     if (ticket === state.fetches) {

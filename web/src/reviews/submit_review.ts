@@ -2,7 +2,7 @@
 // the page's comments waiting to be sent into the review's conversation for the agent
 // (`review.submit_page`); and "Hand back", which tells the agents the human has gone
 // through their work (`review.submit`, the summary as its note).
-import { call } from "../api";
+import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
 import { button, note, select, showNote, textArea } from "../controls";
 
@@ -42,9 +42,9 @@ export function submitBar(review: SubmitAt): HTMLElement {
   if (review.said !== undefined) showNote(status, review.said.text, review.said.ok);
   const failed = (error: unknown): void => say((error as Error).message, false);
   submit.addEventListener("click", () => {
-    const params: Record<string, unknown> = { document: review.document, page: review.page, summary: summary.value };
-    if (verdict.value !== "") params["verdict"] = verdict.value;
-    call<{ id: string; hint?: string }>("review.submit_page", params)
+    const params: ParamsOf<"review.submit_page"> = { document: review.document, page: review.page, summary: summary.value };
+    if (verdict.value !== "") params["verdict"] = verdict.value as NonNullable<ParamsOf<"review.submit_page">["verdict"]>;
+    (call("review.submit_page", params) as Promise<{ id: string; hint?: string }>)
       .then((answer) => {
         summary.value = "";
         say(answer.hint !== undefined && answer.hint !== "" ? answer.hint : `Sent in ${answer.id}`, true);
@@ -55,7 +55,7 @@ export function submitBar(review: SubmitAt): HTMLElement {
   handBack.addEventListener("click", () => {
     const params: Record<string, unknown> = {};
     if (summary.value.trim() !== "") params["note"] = summary.value;
-    call<{ open_comments: number }>("review.submit", params)
+    (call("review.submit", params) as Promise<{ open_comments: number }>)
       .then((answer) => say(`Handed back; ${answer.open_comments} open`, true))
       .catch(failed);
   });

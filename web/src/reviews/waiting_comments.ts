@@ -18,7 +18,7 @@ export interface WaitingAt {
 // The page's own pending comments, in the order they were written; asked before the
 // review is drawn, so a redraw never shows the list empty for a round trip.
 export async function waitingComments(at: { document: string; page: string }): Promise<Thread[]> {
-  const view = await call<{ comments: Thread[] }>("document.get", { target: at.document });
+  const view = await (call("document.get", { target: at.document }) as Promise<{ comments: Thread[] }>);
   return view.comments.filter(
     (thread) => thread.status === "pending" && (thread.context ?? []).some((entry) => entry.page === at.page),
   );

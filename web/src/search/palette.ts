@@ -170,7 +170,7 @@ export class SearchPalette {
     const query = this.input.value;
     let answer: SearchAnswer;
     try {
-      answer = await call<SearchAnswer>("search", { query, limit: 8 });
+      answer = await (call("search", { query, limit: 8 }) as Promise<SearchAnswer>);
     } catch {
       return;
     }

@@ -50,7 +50,7 @@ function ruleList(rules: DictationRule[], redraw: (rules: DictationRule[]) => vo
       const remove = el("button", { type: "button", class: "ui-button dictation-rule-delete", "aria-label": `Delete ${rule.heard} → ${rule.correct}` }, "×");
       remove.addEventListener("click", () => {
         remove.disabled = true;
-        call<{ rules: DictationRule[] }>("dictation.rules.delete", { ...rule }).then(
+        (call("dictation.rules.delete", { ...rule }) as Promise<{ rules: DictationRule[] }>).then(
           (answer) => redraw(answer.rules),
           () => (remove.disabled = false),
         );
@@ -76,7 +76,7 @@ export function drawRuleBook(): HTMLElement {
   const redraw = (rules: DictationRule[]): void => {
     list.replaceChildren(ruleList(rules, redraw));
   };
-  call<{ rules: DictationRule[] }>("dictation.rules").then(
+  (call("dictation.rules") as Promise<{ rules: DictationRule[] }>).then(
     (answer) => redraw(answer.rules),
     (error: unknown) => list.replaceChildren(failure(error)),
   );
@@ -85,8 +85,8 @@ export function drawRuleBook(): HTMLElement {
 }
 
 function termRow(document: string, term: DictionaryTerm, show: (answer: DictionaryAnswer) => void): HTMLElement {
-  const change = (method: string, params: Record<string, unknown>, status: HTMLElement): void => {
-    call<DictionaryAnswer>(method, { document, ...params }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
+  const change = (method: "dictionary.edit" | "dictionary.delete", params: { term?: string; from?: string; to?: string }, status: HTMLElement): void => {
+    (call(method, { document, ...params }) as Promise<DictionaryAnswer>).then(show, (error: unknown) => status.replaceChildren(failure(error)));
   };
   const status = el("span", {});
   const rename = el("button", { type: "button", class: "ui-button dictionary-rename" }, "Rename");
@@ -119,7 +119,7 @@ function drawTerms(document: string, box: HTMLElement): void {
     const field = el("input", { type: "text", class: "ui-field dictionary-add-field", "aria-label": "A new term" });
     const add = el("button", { type: "button", class: "ui-button dictionary-add" }, "Add");
     add.addEventListener("click", () => {
-      call<DictionaryAnswer>("dictionary.add", { document, term: field.value }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
+      (call("dictionary.add", { document, term: field.value }) as Promise<DictionaryAnswer>).then(show, (error: unknown) => status.replaceChildren(failure(error)));
     });
     box.replaceChildren(
       el("p", { class: "dictionary-file" }, `${answer.book}: ${answer.file}`),
@@ -127,13 +127,13 @@ function drawTerms(document: string, box: HTMLElement): void {
       el("p", {}, field, " ", add, " ", status),
     );
   };
-  call<DictionaryAnswer>("dictionary.list", { document }).then(show, (error: unknown) => box.replaceChildren(failure(error)));
+  (call("dictionary.list", { document }) as Promise<DictionaryAnswer>).then(show, (error: unknown) => box.replaceChildren(failure(error)));
 }
 
 export function drawDictionary(): HTMLElement {
   const box = el("section", { class: "dictation-dictionary" }, el("h2", { class: "settings-group" }, "Dictionary"));
   const terms = el("div", {});
-  call<{ id: string; title: string; format: string }[]>("document.list").then(
+  (call("document.list") as Promise<{ id: string; title: string; format: string }[]>).then(
     (documents) => {
       const books = documents.filter((document) => document.format === "book");
       const first = books[0];
@@ -157,7 +157,7 @@ export function drawDictionary(): HTMLElement {
 export async function drawTransitionOffers(): Promise<HTMLElement | null> {
   let status: { pending: boolean; entries: TransitionOffer[] };
   try {
-    status = await call("transition.status");
+    status = (await call("transition.status")) as typeof status;
   } catch {
     return null;
   }

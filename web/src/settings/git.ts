@@ -78,7 +78,7 @@ function drawCheck(onChosen: () => void): HTMLElement {
     button.disabled = true;
     answer.textContent = "Checking…";
     delete answer.dataset["ok"];
-    call<GitCheck>("settings.git_check", { path: input.value })
+    (call("settings.git_check", { path: input.value }) as Promise<GitCheck>)
       .then((checked) => {
         answer.dataset["ok"] = String(checked.ok);
         if (checked.ok) {

@@ -83,7 +83,7 @@ function tabLink(group: SettingGroup, shown: string): HTMLElement {
 function reloadingIntegrations(): HTMLElement {
   const integrations = el("div", { class: "settings-integrations" });
   const reload = (): void => {
-    call<{ integrations: IntegrationEntry[] }>("integration.list").then(
+    (call("integration.list") as Promise<{ integrations: IntegrationEntry[] }>).then(
       (answer) => integrations.replaceChildren(drawIntegrations(answer.integrations, reload)),
       () => undefined,
     );
@@ -99,7 +99,7 @@ function areaExtras(area: string, list: SettingsList, redraw: (tab: string) => v
   if (area === "flags") return [drawExtensionPairing()];
   if (area === "plugins") return [drawPluginsPanel(() => redraw("plugins"))];
   if (area === "git") {
-    const reloadGit = async (): Promise<GitReport> => (await call<SettingsList>("config.list")).git;
+    const reloadGit = async (): Promise<GitReport> => (await (call("config.list") as Promise<SettingsList>)).git;
     return [drawGitPanel(list.git, reloadGit)];
   }
   return [];
@@ -124,7 +124,7 @@ export async function drawSettings(
   tab?: string,
   openDocument?: (id: string) => void,
 ): Promise<void> {
-  const list = await call<SettingsList>("config.list");
+  const list = await (call("config.list") as Promise<SettingsList>);
   if (!isCurrent()) return;
   takeAgents(
     list.settings.map((entry) => entry.key),

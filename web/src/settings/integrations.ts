@@ -100,7 +100,7 @@ function drawIntegration(entry: IntegrationEntry, reload: () => void): HTMLEleme
   const run = (step: string | undefined): void => {
     answer.textContent = "";
     steps.dataset["state"] = "checking";
-    call<unknown>("integration.check", { id: entry.id, inputs: typedInputs(rows), ...(step === undefined ? {} : { step }) }).then(
+    call("integration.check", { id: entry.id, inputs: typedInputs(rows), ...(step === undefined ? {} : { step }) }).then(
       (outcome) => {
         const results = resultsOf(outcome);
         for (const row of rows) {
@@ -119,8 +119,8 @@ function drawIntegration(entry: IntegrationEntry, reload: () => void): HTMLEleme
   toggle.addEventListener("click", () => {
     answer.textContent = "";
     const change = entry.enabled
-      ? call<unknown>("settings.integration.disable", { id: entry.id })
-      : call<unknown>("settings.integration.enable", { id: entry.id, features: [], inputs: typedInputs(rows) });
+      ? call("settings.integration.disable", { id: entry.id })
+      : call("settings.integration.enable", { id: entry.id, features: [], inputs: typedInputs(rows) });
     change.then(reload, (error: unknown) => {
       answer.textContent = failureText(error);
     });

@@ -53,7 +53,7 @@ function drawTrust(trusted: () => void): HTMLElement {
       answer.textContent = "name the folder to trust";
       return;
     }
-    call<{ trusted: string }>("plugins.trust", { folder: chosen }).then(trusted, (error: unknown) => {
+    (call("plugins.trust", { folder: chosen }) as Promise<{ trusted: string }>).then(trusted, (error: unknown) => {
       answer.textContent = failureText(error);
     });
   });
@@ -65,7 +65,7 @@ export function drawPluginsPanel(trusted: () => void): HTMLElement {
   const list = el("ul", { class: "plugin-list" });
   const problems = el("ul", { class: "plugin-problems" });
   const answer = el("p", { class: "plugin-list-answer", role: "status" });
-  call<PluginList>("plugin.list", {}).then(
+  (call("plugin.list", {}) as Promise<PluginList>).then(
     (listed) => {
       list.replaceChildren(...listed.plugins.map(drawPlugin));
       problems.replaceChildren(...(listed.problems ?? []).map((problem) => el("li", {}, problem.message)));

@@ -190,12 +190,12 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
       },
     );
   };
-  const set = (value: unknown): void => done(call<SettingEntry>("settings.set", { key: entry.key, value }), "Saved");
+  const set = (value: unknown): void => done((call("settings.set", { key: entry.key, value }) as Promise<SettingEntry>), "Saved");
   control.input.addEventListener("change", () => {
     const value = control.read(current.value);
     // An agent setting set to none goes back to its default: no agent.
     if (value === null) {
-      done(call<SettingEntry>("settings.unset", { key: entry.key }), "Back to the default");
+      done((call("settings.unset", { key: entry.key }) as Promise<SettingEntry>), "Back to the default");
       return;
     }
     if (entry.sends === undefined || !turnsOn(value)) {
@@ -215,6 +215,6 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
       show(current);
     });
   });
-  reset.addEventListener("click", () => done(call<SettingEntry>("settings.unset", { key: entry.key }), "Back to the default"));
+  reset.addEventListener("click", () => done((call("settings.unset", { key: entry.key }) as Promise<SettingEntry>), "Back to the default"));
   return row;
 }

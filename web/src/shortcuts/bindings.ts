@@ -17,7 +17,7 @@ for (const entry of shortcutCatalogue) if (!focusActions.has(entry.action)) inFo
 
 async function settingValue(key: string): Promise<unknown> {
   try {
-    return (await call<{ value?: unknown }>("config.get", { key })).value;
+    return (await (call("config.get", { key }) as Promise<{ value?: unknown }>)).value;
   } catch {
     return undefined;
   }

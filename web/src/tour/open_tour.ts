@@ -25,7 +25,7 @@ function tourButton(action: TourAction, status: HTMLElement, openDocument: (id: 
     button.disabled = true;
     status.dataset["state"] = "opening";
     status.textContent = working;
-    call<OpenedTour>(method).then(
+    (call(method) as Promise<OpenedTour>).then(
       (opened) => {
         button.disabled = false;
         delete status.dataset["state"];

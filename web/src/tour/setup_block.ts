@@ -51,7 +51,7 @@ function guideStep(node: HTMLElement, acts: boolean): void {
     button.disabled = true;
     status.dataset["state"] = "starting";
     status.textContent = "Starting the guide…";
-    call<GuideStart>("tour.guide", { agent: choice.value }).then(
+    (call("tour.guide", { agent: choice.value }) as Promise<GuideStart>).then(
       (started) => {
         status.dataset["state"] = started.place;
         status.textContent = whereTheGuideRuns(started);

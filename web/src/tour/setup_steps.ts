@@ -89,7 +89,7 @@ function connectionRow(agent: DetectedAgent, connection: Connection, redraw: () 
   button.addEventListener("click", () => {
     button.disabled = true;
     answer.textContent = "";
-    call<unknown>("settings.integration.enable", { id: connection.id, features: [], inputs: {} }).then(redraw, (error: unknown) => {
+    call("settings.integration.enable", { id: connection.id, features: [], inputs: {} }).then(redraw, (error: unknown) => {
       button.disabled = false;
       answer.dataset["state"] = "failed";
       answer.textContent = failureText(error);
@@ -123,7 +123,7 @@ function detectedStep(node: HTMLElement, draw: (detection: Detection, redraw: ()
   const again = el("button", { type: "button", class: "ui-button setup-again" }, "Look again");
   const redraw = (): void => {
     body.setAttribute("aria-busy", "true");
-    call<Detection>("integration.detect").then(
+    (call("integration.detect") as Promise<Detection>).then(
       (detection) => {
         body.replaceChildren(...draw(detection, redraw));
         body.removeAttribute("aria-busy");

@@ -41,7 +41,7 @@ export function drawFolderField(browseThrough: string | undefined, openDocument:
     const folder = listedFolder(input.value);
     if (browseThrough === undefined || folder === undefined || folder === listed) return;
     listed = folder;
-    call<{ entries: BrowseEntry[] }>("page.browse", { document: browseThrough, dir: folder }).then(
+    (call("page.browse", { document: browseThrough, dir: folder }) as Promise<{ entries: BrowseEntry[] }>).then(
       (listing) => {
         if (listed !== folder) return;
         list.replaceChildren(...listing.entries.filter((entry) => entry.folder).map((entry) => el("option", { value: entry.path })));
@@ -58,7 +58,7 @@ export function drawFolderField(browseThrough: string | undefined, openDocument:
       return;
     }
     const session = sessionName(path);
-    call<OpenedDocument>("document.open", { path, ...(session === "" ? {} : { session }) }).then(
+    (call("document.open", { path, ...(session === "" ? {} : { session }) }) as Promise<OpenedDocument>).then(
       (opened) => {
         if (typeof opened.id === "string") openDocument(opened.id);
       },

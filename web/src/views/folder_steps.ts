@@ -20,7 +20,7 @@ function offerUndo(host: StepHost, text: string, done: FolderChange, undone?: ()
     token === undefined
       ? undefined
       : async () => {
-          await call<FolderChange>("folder.undo", { token });
+          await (call("folder.undo", { token }) as Promise<FolderChange>);
           host.refresh();
           undone?.();
         },
@@ -47,7 +47,7 @@ export async function newFolder(host: StepHost, parent?: string): Promise<void> 
   const title = await askFolderText("New folder", "", "Create", "Folder title");
   if (title === undefined || title.trim() === "") return;
   const made = await attempt(() =>
-    call<FolderChange>("folder.create", { document: host.document, title, ...(parent === undefined ? {} : { parent }) }),
+    (call("folder.create", { document: host.document, title, ...(parent === undefined ? {} : { parent }) }) as Promise<FolderChange>),
   );
   if (made !== undefined) offerUndo(host, `Made ${made.title}.`, made);
 }
@@ -55,13 +55,13 @@ export async function newFolder(host: StepHost, parent?: string): Promise<void> 
 // "Rename": the folder's title becomes a text field; Enter keeps it, Escape does not.
 export function renameFolderInPlace(host: StepHost, label: HTMLElement, folder: string, title: string): void {
   editInPlace(label, title, "Folder title", inPlaceRow(host.document, "folder", folder), async (value) => {
-    const named = await call<FolderChange>("folder.title", { document: host.document, folder, title: value });
+    const named = await (call("folder.title", { document: host.document, folder, title: value }) as Promise<FolderChange>);
     offerUndo(host, `Renamed to ${named.title}.`, named);
   });
 }
 
 async function factsOf(host: StepHost, folder: string): Promise<FolderFacts | undefined> {
-  return attempt(() => call<FolderFacts>("folder.facts", { document: host.document, folder }));
+  return attempt(() => call("folder.facts", { document: host.document, folder }));
 }
 
 export async function renameFolderOnDisk(host: StepHost, folder: string): Promise<void> {
@@ -70,7 +70,7 @@ export async function renameFolderOnDisk(host: StepHost, folder: string): Promis
   const name = folder.slice(folder.lastIndexOf("/") + 1);
   const next = await askFolderText(factsText(facts), name, "Rename", "Folder name");
   if (next === undefined || next.trim() === name) return;
-  const done = await attempt(() => call<FolderChange>("folder.rename_dir", { document: host.document, folder, name: next }));
+  const done = await attempt(() => (call("folder.rename_dir", { document: host.document, folder, name: next }) as Promise<FolderChange>));
   if (done !== undefined) offerUndo(host, `Renamed to ${done.folder}.`, done);
 }
 
@@ -90,14 +90,14 @@ export async function moveFolder(host: StepHost, folder: string, place: { into: 
     ...(place.before === undefined ? {} : { before: place.before }),
     ...(place.beforeSection === undefined ? {} : { before_section: place.beforeSection }),
   };
-  const done = await attempt(() => call<FolderChange>("folder.move", params));
+  const done = await attempt(() => (call("folder.move", params) as Promise<FolderChange>));
   if (done !== undefined) offerUndo(host, `Moved ${done.title} to ${place.into === "" ? "the top of the book" : place.into}.`, done);
 }
 
 // The open page of the folder goes along to its place in the archive.
 export async function archiveFolder(host: StepHost, folder: string): Promise<void> {
   const shown = host.currentPage();
-  const done = await attempt(() => call<FolderChange>("folder.archive", { document: host.document, folder }));
+  const done = await attempt(() => (call("folder.archive", { document: host.document, folder }) as Promise<FolderChange>));
   if (done === undefined) return;
   const inside = shown !== undefined && shown.startsWith(`${folder}/`) ? shown : undefined;
   const archived = inside === undefined ? undefined : `${done.folder}/${inside.slice(folder.length + 1)}`;
@@ -108,18 +108,18 @@ export async function archiveFolder(host: StepHost, folder: string): Promise<voi
 }
 
 export async function deleteFolder(host: StepHost, folder: string): Promise<void> {
-  const done = await attempt(() => call<FolderChange>("folder.delete", { document: host.document, folder }));
+  const done = await attempt(() => (call("folder.delete", { document: host.document, folder }) as Promise<FolderChange>));
   if (done !== undefined) offerUndo(host, `Deleted ${done.title}.`, done);
 }
 
 export async function setFolderFavorite(host: StepHost, folder: string, favorite: boolean): Promise<void> {
-  const done = await attempt(() => call<FolderChange>("folder.favorite", { document: host.document, folder, favorite }));
+  const done = await attempt(() => (call("folder.favorite", { document: host.document, folder, favorite }) as Promise<FolderChange>));
   if (done !== undefined) host.refresh();
 }
 
 // Restore: back where it was, or under a new name when that is taken meanwhile.
 export async function restoreFolder(host: StepHost, id: string, former: string): Promise<FolderChange | undefined> {
-  const done = await attempt(() => call<FolderChange>("folder.restore", { document: host.document, folder: id }));
+  const done = await attempt(() => (call("folder.restore", { document: host.document, folder: id }) as Promise<FolderChange>));
   if (done === undefined) return undefined;
   host.refresh();
   notice(done.folder === former ? `Restored ${done.title}.` : `Restored ${done.title} as ${done.folder}: ${former} is taken.`);
@@ -130,7 +130,7 @@ export async function deleteArchivedFolder(host: StepHost, id: string, title: st
   const facts = await factsOf(host, id);
   if (facts === undefined) return;
   if (!(await confirmStep(`${title} goes to the trash with ${plural(facts.pages, "page")}.`, "Delete"))) return;
-  const done = await attempt(() => call<FolderChange>("folder.delete_archived", { document: host.document, folder: id }));
+  const done = await attempt(() => (call("folder.delete_archived", { document: host.document, folder: id }) as Promise<FolderChange>));
   if (done === undefined) return;
   host.refresh();
   const token = done.undo;
@@ -139,7 +139,7 @@ export async function deleteArchivedFolder(host: StepHost, id: string, title: st
     token === undefined
       ? undefined
       : async () => {
-          await call<PageChange>("page.undelete", { token });
+          await (call("page.undelete", { token }) as Promise<PageChange>);
           host.refresh();
         },
     10_000,

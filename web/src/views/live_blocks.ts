@@ -65,7 +65,7 @@ function editEmbedded(shown: HTMLElement, node: HTMLElement, plugin: PluginRende
     save.disabled = true;
     const written = call("block.update", { document: host.document, page, block: key, base, source: text.value, whole: true });
     written
-      .then(() => call<PluginRender>("embed.fill", { document: host.document, page: host.page ?? null, source: plugin.source }))
+      .then(() => (call("embed.fill", { document: host.document, page: host.page ?? null, source: plugin.source }) as Promise<PluginRender>))
       .then(
         (filled) => {
           node.replaceChildren();

@@ -27,14 +27,14 @@ function moveParams(place: DropPlace): Record<string, unknown> {
 
 export async function movePage(host: StepHost, page: string, place: DropPlace): Promise<void> {
   const moved = await attempt(() =>
-    renamePage(host, page, () => call<PageChange>("page.move", { document: host.document, page, ...moveParams(place) })),
+    renamePage(host, page, () => (call("page.move", { document: host.document, page, ...moveParams(place) }) as Promise<PageChange>)),
   );
   if (moved === undefined) return;
   const token = moved.undo;
   if (token === undefined) return;
   const where = moved.filed ?? (moved.page.includes("/") ? moved.page.slice(0, moved.page.lastIndexOf("/")) : "the top of the book");
   notice(`Moved ${moved.title} to ${where}.`, async () => {
-    await call<FolderChange>("folder.undo", { token });
+    await (call("folder.undo", { token }) as Promise<FolderChange>);
     host.refresh();
     if (host.currentPage() === moved.page) host.showPage(page);
   });
@@ -47,7 +47,7 @@ export async function moveSection(host: StepHost, section: string, place: { befo
     ...(place.before === undefined ? {} : { before: place.before }),
     ...(place.beforeSection === undefined ? {} : { before_section: place.beforeSection }),
   };
-  const moved = await attempt(() => call<PageChange>("section.move", params));
+  const moved = await attempt(() => (call("section.move", params) as Promise<PageChange>));
   if (moved !== undefined) host.refresh();
 }
 
@@ -55,7 +55,7 @@ export async function moveSection(host: StepHost, section: string, place: { befo
 // the old one.
 export function renameInPlace(host: StepHost, link: HTMLElement, page: string, title: string): void {
   editInPlace(link, title, "Page title", inPlaceRow(host.document, "page", page), async (value) => {
-    await renamePage(host, page, () => call<PageChange>("page.title", { document: host.document, page, title: value }));
+    await renamePage(host, page, () => (call("page.title", { document: host.document, page, title: value }) as Promise<PageChange>));
   });
 }
 
@@ -68,7 +68,7 @@ function followsText(facts: PageFacts): string {
 
 // "Rename file…": what follows the page first, then the new name.
 export async function renameFile(host: StepHost, page: string): Promise<void> {
-  const facts = await attempt(() => call<PageFacts>("page.facts", { document: host.document, page }));
+  const facts = await attempt(() => call("page.facts", { document: host.document, page }));
   if (facts === undefined) return;
   const file = facts.path.slice(facts.path.lastIndexOf("/") + 1);
   const name = await askText({
@@ -80,15 +80,15 @@ export async function renameFile(host: StepHost, page: string): Promise<void> {
     select: false,
   });
   if (name === undefined || name.trim() === file) return;
-  await attempt(() => renamePage(host, page, () => call<PageChange>("page.rename_file", { document: host.document, page, name })));
+  await attempt(() => renamePage(host, page, () => (call("page.rename_file", { document: host.document, page, name }) as Promise<PageChange>)));
 }
 
 export async function setFavorite(host: StepHost, page: string, favorite: boolean): Promise<void> {
-  const done = await attempt(() => call<PageChange>("page.favorite", { document: host.document, page, favorite }));
+  const done = await attempt(() => (call("page.favorite", { document: host.document, page, favorite }) as Promise<PageChange>));
   if (done !== undefined) host.refresh();
 }
 
 export async function orderFavorites(host: StepHost, favorites: string[]): Promise<void> {
-  const done = await attempt(() => call<string[]>("favorites.order", { document: host.document, favorites }));
+  const done = await attempt(() => call("favorites.order", { document: host.document, favorites }));
   if (done !== undefined) host.refresh();
 }

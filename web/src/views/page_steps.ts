@@ -60,7 +60,7 @@ let justMade: { document: string; page: string; from: string | undefined } | und
 
 export async function newPage(host: StepHost, where: { parent?: string; folder?: string }): Promise<void> {
   const from = host.currentPage();
-  const made = await attempt(() => call<PageChange>("page.create", { document: host.document, ...where }));
+  const made = await attempt(() => (call("page.create", { document: host.document, ...where }) as Promise<PageChange>));
   if (made === undefined) return;
   justMade = { document: host.document, page: made.page, from };
   typeTitleOf(host.document, made.page);
@@ -73,7 +73,7 @@ export function undoNewPage(host: StepHost): boolean {
   if (made === undefined || made.document !== host.document || host.currentPage() !== made.page) return false;
   justMade = undefined;
   void attempt(async () => {
-    const undone = await call<PageChange>("page.create_undo", { document: made.document, page: made.page });
+    const undone = await (call("page.create_undo", { document: made.document, page: made.page }) as Promise<PageChange>);
     host.showPage(made.from);
     const token = undone.undo;
     notice(
@@ -81,7 +81,7 @@ export function undoNewPage(host: StepHost): boolean {
       token === undefined
         ? undefined
         : async () => {
-            await call<PageChange>("page.undelete", { token });
+            await (call("page.undelete", { token }) as Promise<PageChange>);
             host.showPage(made.page);
           },
     );
@@ -100,7 +100,7 @@ export function pageShown(document: string, page: string): void {
 async function linkSelectedWords(document: string, parent: string, words: string, link: string): Promise<void> {
   if (words === "" || words.includes("\n")) return;
   try {
-    const page = await call<PageView>("page.get", { document, page: parent });
+    const page = await (call("page.get", { document, page: parent }) as Promise<PageView>);
     const source = page.source ?? "";
     const at = source.indexOf(words);
     if (at < 0) return;
@@ -119,25 +119,25 @@ export async function subPageOfSelection(host: StepHost, quote: string, anchor: 
   const templates = host.book()?.templates ?? [];
   const only = templates.length === 1 ? templates[0] : undefined;
   const made = await attempt(() =>
-    call<PageChange>("page.subpage", {
+    (call("page.subpage", {
       document: host.document,
       parent,
       title,
       quote: words,
       ...(anchor === undefined ? {} : { anchor }),
       ...(only === undefined ? {} : { template: only.id }),
-    }),
+    }) as Promise<PageChange>),
   );
   if (made === undefined) return;
   if (made.link !== undefined) await linkSelectedWords(host.document, parent, words, made.link);
   notice(`Made the sub page ${made.title}.`, async () => {
-    await call<PageChange>("page.subpage_undo", { document: host.document, parent, page: made.page });
+    await (call("page.subpage_undo", { document: host.document, parent, page: made.page }) as Promise<PageChange>);
   });
   host.showPage(made.page);
 }
 
 export async function applyTemplate(host: StepHost, page: string, template: string): Promise<void> {
-  await attempt(() => call<PageChange>("page.template", { document: host.document, page, template }));
+  await attempt(() => (call("page.template", { document: host.document, page, template }) as Promise<PageChange>));
 }
 
 // The page after the archived one opens (the one before it, for the last page), so the
@@ -159,13 +159,13 @@ function neighbourOf(host: StepHost, page: string): string | undefined {
 
 export async function archivePage(host: StepHost, page: string): Promise<void> {
   const next = neighbourOf(host, page);
-  const done = await attempt(() => call<PageChange>("page.archive", { document: host.document, page }));
+  const done = await attempt(() => (call("page.archive", { document: host.document, page }) as Promise<PageChange>));
   if (done === undefined) return;
   host.showPage(next);
   const token = done.undo;
   if (done.deleted === true && token !== undefined) {
     notice("The page held nothing and went to the trash.", async () => {
-      await call<PageChange>("page.undelete", { token });
+      await (call("page.undelete", { token }) as Promise<PageChange>);
       host.showPage(page);
     });
   } else {
@@ -175,12 +175,12 @@ export async function archivePage(host: StepHost, page: string): Promise<void> {
 
 // A linked page's outside file shown in the file manager.
 export async function revealPage(host: StepHost, page: string): Promise<void> {
-  await attempt(() => call<{ file: string }>("page.reveal", { document: host.document, page }));
+  await attempt(() => (call("page.reveal", { document: host.document, page }) as Promise<{ file: string }>));
 }
 
 // A linked page goes into the archive; the file it shows stays where it is.
 export async function unlinkPage(host: StepHost, page: string): Promise<void> {
-  const done = await attempt(() => call<{ page: string; file: string }>("page.unlink", { document: host.document, page }));
+  const done = await attempt(() => (call("page.unlink", { document: host.document, page }) as Promise<{ page: string; file: string }>));
   if (done === undefined) return;
   host.refresh();
   host.showPage(undefined);
@@ -188,7 +188,7 @@ export async function unlinkPage(host: StepHost, page: string): Promise<void> {
 }
 
 export async function restorePage(host: StepHost, page: string): Promise<void> {
-  const done = await attempt(() => call<PageChange>("page.restore", { document: host.document, page }));
+  const done = await attempt(() => (call("page.restore", { document: host.document, page }) as Promise<PageChange>));
   if (done === undefined) return;
   host.refresh();
   host.showPage(done.page);
@@ -205,11 +205,11 @@ function factsText(facts: PageFacts): string {
 
 // "Delete…": what goes with the page first, then the delete, then "Undo" for 30 s.
 export async function deletePage(host: StepHost, page: string): Promise<void> {
-  const facts = await attempt(() => call<PageFacts>("page.facts", { document: host.document, page }));
+  const facts = await attempt(() => call("page.facts", { document: host.document, page }));
   if (facts === undefined) return;
   const confirmed = await confirmStep(factsText(facts), "Delete");
   if (!confirmed) return;
-  const done = await attempt(() => call<PageChange>("page.delete", { document: host.document, page }));
+  const done = await attempt(() => (call("page.delete", { document: host.document, page }) as Promise<PageChange>));
   if (done === undefined) return;
   if (host.currentPage() === page) host.showPage(undefined);
   host.refresh();
@@ -219,7 +219,7 @@ export async function deletePage(host: StepHost, page: string): Promise<void> {
     token === undefined
       ? undefined
       : async () => {
-          await call<PageChange>("page.undelete", { token });
+          await (call("page.undelete", { token }) as Promise<PageChange>);
           host.refresh();
         },
   );
@@ -283,7 +283,7 @@ export async function linkFile(host: StepHost): Promise<void> {
   dialog.addEventListener("cancel", close);
   const show = async (dir: string | undefined): Promise<void> => {
     const listing = await attempt(() =>
-      call<FolderListing>("page.browse", { document: host.document, ...(dir === undefined ? {} : { dir }) }),
+      (call("page.browse", { document: host.document, ...(dir === undefined ? {} : { dir }) }) as Promise<FolderListing>),
     );
     if (listing === undefined) return;
     const rows = listing.entries.map((entry) => {

@@ -211,7 +211,7 @@ class RunPanel {
     button.addEventListener("click", () => {
       void confirmStep(`Stop the run ${run.title}?`, "Stop").then(async (yes) => {
         if (!yes) return;
-        const answer = await call<{ run: ProgressRun }>("progress.stop", { document: this.documentId, id: this.entry });
+        const answer = await (call("progress.stop", { document: this.documentId, id: this.entry }) as Promise<{ run: ProgressRun }>);
         this.show(answer.run);
       });
     });
@@ -231,7 +231,7 @@ class RunPanel {
   }
 
   private async openLog(window: { around?: number }): Promise<void> {
-    const answer = await call<LogAnswer>("progress.log", { document: this.documentId, id: this.entry, ...window });
+    const answer = await (call("progress.log", { document: this.documentId, id: this.entry, ...window }) as Promise<LogAnswer>);
     this.log = el("pre", { class: "progress-log" });
     this.append(answer);
     this.draw();
@@ -240,12 +240,12 @@ class RunPanel {
   // The lines written since the last read, from where it ended.
   private async follow(): Promise<void> {
     if (this.cursor === undefined) return;
-    const answer = await call<LogAnswer>("progress.log", {
+    const answer = await (call("progress.log", {
       document: this.documentId,
       id: this.entry,
       after: this.cursor.after,
       offset: this.cursor.offset,
-    });
+    }) as Promise<LogAnswer>);
     this.append(answer);
   }
 
@@ -284,7 +284,7 @@ export function mountProgressBlocks(content: HTMLElement, documentId: string): v
     for (const panel of mine) panels.add(panel);
     block.replaceChildren(el("div", { class: "progress-block" }, ...mine.map((panel) => panel.node)));
     void documentSession(documentId)
-      .then((session) => call<{ runs: ProgressRun[] }>("progress.show", session !== undefined ? { session } : {}))
+      .then((session) => (call("progress.show", session !== undefined ? { session } : {}) as Promise<{ runs: ProgressRun[] }>))
       .then(
       (answer) => {
         for (const panel of mine) {

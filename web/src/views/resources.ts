@@ -42,7 +42,7 @@ async function openViewer(documentId: string, resource: Resource): Promise<void>
   document.body.appendChild(root);
   let answer: ResourceText;
   try {
-    answer = await call<ResourceText>("resource.text", { document: documentId, index: resource.index });
+    answer = await (call("resource.text", { document: documentId, index: resource.index }) as Promise<ResourceText>);
   } catch (error) {
     status.dataset["state"] = "failed";
     status.textContent = failureText(error);
@@ -65,7 +65,7 @@ async function openViewer(documentId: string, resource: Resource): Promise<void>
     status.dataset["state"] = "saving";
     status.textContent = "Saving…";
     try {
-      const saved = await call<ResourceText>("resource.write", { document: documentId, index: resource.index, text: mine, version });
+      const saved = await (call("resource.write", { document: documentId, index: resource.index, text: mine, version }) as Promise<ResourceText>);
       version = saved.version;
       text.value = saved.text;
       if (saved.conflict === true) {

@@ -9,13 +9,8 @@ import { button, field, note, select, showNote } from "../controls";
 import { drawTourOpener } from "../tour/open_tour";
 import { drawFolderField } from "./folder_field";
 import "./start.css";
-
-export interface StartPlace {
-  path: string;
-  shown: string;
-  sessions?: number;
-  repository: boolean;
-}
+import type { StartPlace } from "../generated/records";
+export type { StartPlace } from "../generated/records";
 
 interface OpenedDocument {
   id?: string;
@@ -62,7 +57,7 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
     event.preventDefault();
     answer.textContent = "";
     delete answer.dataset["ok"];
-    call<OpenedDocument>("start.create", { place: where.value, name: name.value }).then(opened, (error: unknown) =>
+    (call("start.create", { place: where.value, name: name.value }) as Promise<OpenedDocument>).then(opened, (error: unknown) =>
       showNote(answer, failureText(error), false),
     );
   });
@@ -72,7 +67,7 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
   choose.addEventListener("click", () => {
     chooseAnswer.textContent = "";
     delete chooseAnswer.dataset["ok"];
-    call<OpenedDocument>("start.choose").then(opened, (error: unknown) => {
+    (call("start.choose") as Promise<OpenedDocument>).then(opened, (error: unknown) => {
       showNote(chooseAnswer, `No folder dialog: ${failureText(error)}`, false);
       if (folderSlot.childElementCount === 0) folderSlot.append(drawFolderField(browseThrough, openDocument));
       folderSlot.querySelector("input")?.focus();

@@ -61,7 +61,7 @@ export function offerTitleTyping(article: HTMLElement, host: StepHost, page: str
       return;
     }
     void attempt(() =>
-      renamePage(host, page, () => call<PageChange>("page.title", { document: host.document, page, title: value })),
+      renamePage(host, page, () => (call("page.title", { document: host.document, page, title: value }) as Promise<PageChange>)),
     );
   };
   heading.addEventListener("input", () => (typing.draft = heading.textContent));

@@ -1,0 +1,84 @@
+// The records the catalogue names against the handlers the server runs: a method's
+// parameter record is the one its handler reads. Every method given params that no
+// record reads (a number) is refused with `invalid_params` naming the record its
+// handler read, and that must be the entry's own. And the pages' types as the build
+// makes them from the records (web/src/generated/records.ts, written before the pages
+// are bundled): a record's keys with their presence, an enumeration's spellings, a
+// tagged union's variants, and each method's parameter and result types.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/fs.hpp"
+#include "core/record.hpp"
+#include "model/methods.hpp"
+#include "support/conversation_server.hpp"
+
+namespace zenip::testing {
+namespace {
+
+// "struct TitleParams", "internally tagged enum Anchor": what a reading error names.
+std::string expecting_of(const record::Codec& codec) {
+  if (codec.record != nullptr) return codec.record()->expecting;
+  if (codec.tagged_union != nullptr) return codec.tagged_union()->expecting;
+  return "";
+}
+
+TEST(CatalogueRecords, EachMethodReadsTheParameterRecordItsEntryNames) {
+  ConversationServer server;
+  int checked = 0;
+  for (const auto* method : methods::all_methods()) {
+    const record::Codec* params = method->params();
+    if (params == nullptr) continue;
+    SCOPED_TRACE(std::string(method->name));
+    const std::string expecting = expecting_of(*params);
+    ASSERT_FALSE(expecting.empty()) << "a parameter record is a record or a tagged union";
+    json::value reply = server.rpc(json::object{{"method", method->name}, {"params", 7}});
+    const auto* error = reply.as_object().if_contains("error");
+    // A handler that answers before it reads its params (a feature switched off) is
+    // not asked here.
+    if (error == nullptr || error->at("code") != "invalid_params") continue;
+    const std::string message(error->at("message").as_string());
+    // A record the handler reads from the same params first is the one refused.
+    const record::Codec* first = method->also_reads();
+    const std::string refused = first != nullptr ? expecting_of(*first) : expecting;
+    EXPECT_NE(message.find("expected " + refused), std::string::npos) << message;
+    ++checked;
+  }
+  EXPECT_GE(checked, 150) << "most methods read their record first";
+}
+
+TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
+  EXPECT_EQ(methods::status.params(), nullptr) << "status never reads its params";
+  EXPECT_EQ(methods::agent_list.result(), nullptr) << "its answer is built as JSON";
+  ASSERT_NE(methods::session_title.params(), nullptr);
+  EXPECT_EQ(methods::session_title.params()->record()->name, "TitleParams");
+  ASSERT_NE(methods::folder_create.result(), nullptr);
+  EXPECT_EQ(methods::folder_create.result()->record()->name, "FolderResult");
+  static_assert(std::is_same_v<decltype(methods::session_title)::Params, model::TitleParams>);
+}
+
+std::string generated_types() {
+  return fs::read_file(std::filesystem::path(ZENIP_FIXTURES_DIR) / "../../web/src/generated/records.ts");
+}
+
+TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
+  const std::string types = generated_types();
+  const char* expected[] = {
+      // a required key, and an optional one the pages may leave out or send as null
+      "export interface TitleParams {\n  target: string;\n  title?: string | null | undefined;\n}\n",
+      "export type Author = \"user\" | \"agent\";\n",
+      "export type Anchor =\n  | ({ type: \"node\" } & (Anchor_Node))\n",
+      // a method without a parameter record, one whose answer is built as JSON, one
+      // with its result record, and one whose handler reads the caller first
+      "  \"status\": { params: Record<string, never>; result: unknown };\n",
+      "  \"session.auto_send\": { params: AutoSendParams; result: SessionResult };\n",
+      "  \"folder.create\": { params: FolderCreateParams; result: FolderResult };\n",
+      "  \"progress.start\": { params: Who & Start; result: unknown };\n",
+  };
+  for (const char* declaration : expected) EXPECT_NE(types.find(declaration), std::string::npos) << declaration;
+}
+
+}  // namespace
+}  // namespace zenip::testing
