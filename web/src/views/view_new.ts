@@ -14,10 +14,6 @@ import { rankForNew } from "./view_ranks";
 import { rowsWithValue } from "./view_moves";
 import { told, writeProperty, writeSpecKey } from "./view_writes";
 
-interface Made {
-  page: string;
-}
-
 // The pages made from each column of each view, and the rank last given there, kept
 // while the page is open: a column with a limit still shows what was just made in it.
 const madeIn = new Map<string, string[]>();
@@ -40,11 +36,11 @@ async function makePage(data: ViewData, host: ViewHost, grouping: ViewProperty |
   const template = data.view?.template ?? firstTemplate();
   let page: string;
   if (data.view?.from?.kind === "book") {
-    page = (await call<Made>("page.create", { document })).page;
-    page = (await call<Partial<Made>>("page.title", { document, page, title })).page ?? page;
+    page = (await call("page.create", { document })).page;
+    page = (await call("page.title", { document, page, title })).page;
     if (template !== undefined) await call("page.template", { document, page, template });
   } else {
-    const made = await call<Made>("page.subpage", { document, parent: host.page, title, template: template ?? null, content: "" });
+    const made = await call("page.subpage", { document, parent: host.page ?? "", title, template: template ?? null, content: "" });
     page = made.page;
   }
   const key = columnKey(host, value);
