@@ -7,6 +7,7 @@
 // the text shows as it was typed.
 import { call } from "../api";
 import { el } from "../dom";
+import { drawLigatures } from "../ligatures";
 import { chipLinks, linkedText } from "../links/link_cards";
 import { dressCode, dressLinks } from "../views/block_dress";
 import { setGuardedHtml } from "../pictures";
@@ -149,6 +150,7 @@ export function messageText(
       if (numbers !== undefined) for (const part of text.querySelectorAll<HTMLElement>(".zc-markdown")) linkNumbers(part, numbers.conversation);
       text.dataset["rendered"] = "true";
       fillPlaces(text, slots);
+      drawLigatures(text);
       // The slots fill when their own answers come, before or after this one.
       const observer = new MutationObserver(() => fillPlaces(text, slots));
       for (const slot of [slots.live, slots.questions]) if (slot !== null) observer.observe(slot, { childList: true });

@@ -3,6 +3,7 @@
 // human's tools: reply, edit of their own messages, title, resolve and reopen. An
 // update from the server redraws the messages only, so the reply being typed stays.
 import { el } from "../dom";
+import { drawLigatures } from "../ligatures";
 import { Composer } from "./composer";
 import type { PickedPlace } from "./composer";
 import { pick } from "./pick";
@@ -169,6 +170,7 @@ export class ThreadView {
       );
       if (dot) this.heading.append(el("span", { class: "zc-unread-dot", "aria-label": "unread" }));
       if (thread.status === "resolved") this.heading.append(el("span", { class: "zc-resolved" }, "resolved"));
+      drawLigatures(this.heading);
     }
     // A message being edited or a title being written stays as it is; the messages are
     // drawn again when the edit ends.

@@ -6,6 +6,7 @@ import { pathOf } from "../address";
 import { conversationsPageShown, openConversation } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
+import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
 import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
@@ -212,6 +213,7 @@ export class BookScreen {
     hideGlossaryPopover();
     this.pageSlot.replaceChildren(drawn.node);
     this.markGlossary();
+    drawLigatures(drawn.node);
     this.applyFolds();
     // After "+" the new page's title takes the typing, in view of the drawer's reader too.
     if (offerTitleTyping(drawn.node, this.steps, page.id)) this.setDrawer(false);

@@ -1,0 +1,59 @@
+// Ligatures in prose (flag `ligatures`): the arrows and comparisons people type as two
+// or three characters are drawn as the one sign they stand for. The characters stay in
+// the text, so what is selected, copied or found is what was typed; each sequence is
+// wrapped in a span that hides its characters' ink and draws the sign over their room.
+// Code keeps its own face, whose ligatures the style sheet switches, and editable text
+// keeps its characters. The style sheet follows the flag, so no redraw is needed when
+// it changes.
+import "./ligatures.css";
+
+// Longest first, so "<->" is one arrow rather than "<" and "->".
+const signs: [string, string][] = [
+  ["<->", "↔"],
+  ["->", "→"],
+  ["<-", "←"],
+  ["=>", "⇒"],
+  ["!=", "≠"],
+  ["<=", "≤"],
+  [">=", "≥"],
+];
+const signOf = new Map(signs);
+const pattern = new RegExp(signs.map(([typed]) => typed.replace(/[<>=!-]/g, "\\$&")).join("|"), "g");
+
+const plainPlaces = "code, pre, kbd, samp, textarea, input, select, svg, .diagram, [contenteditable], .ligature, script, style";
+
+function textNodesOf(root: HTMLElement): Text[] {
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => {
+      const text = node.nodeValue ?? "";
+      if (!/[-=<>!]/.test(text) || node.parentElement?.closest(plainPlaces) !== null) return NodeFilter.FILTER_REJECT;
+      return NodeFilter.FILTER_ACCEPT;
+    },
+  });
+  const nodes: Text[] = [];
+  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) nodes.push(node as Text);
+  return nodes;
+}
+
+function drawIn(node: Text): void {
+  const text = node.nodeValue ?? "";
+  const pieces: (string | HTMLElement)[] = [];
+  let from = 0;
+  for (const match of text.matchAll(pattern)) {
+    if (match.index > from) pieces.push(text.slice(from, match.index));
+    const span = document.createElement("span");
+    span.className = "ligature";
+    span.dataset["sign"] = signOf.get(match[0]) ?? match[0];
+    span.textContent = match[0];
+    pieces.push(span);
+    from = match.index + match[0].length;
+  }
+  if (pieces.length === 0) return;
+  if (from < text.length) pieces.push(text.slice(from));
+  node.replaceWith(...pieces);
+}
+
+// Wraps the sequences in the prose under `root`; a second call finds nothing new.
+export function drawLigatures(root: HTMLElement): void {
+  for (const node of textNodesOf(root)) drawIn(node);
+}
