@@ -411,7 +411,7 @@ async function showSession(id: string, mine: number): Promise<void> {
     }
     tabs.session = session;
     showPermissionsOf(session.id);
-    const first = tabs.active !== undefined && tabs.shown().some((d) => d.id === tabs.active) ? tabs.active : tabs.shown()[0]?.id;
+    const first = tabs.opening();
     if (first === undefined) {
       open = undefined;
       drawTabs();

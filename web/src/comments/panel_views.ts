@@ -44,9 +44,23 @@ export function setPanelView(panel: HTMLElement, view: PanelView): void {
   if (view === "floating") void seeThrough(panel);
 }
 
+const views: PanelView[] = ["sidebar", "floating", "fullscreen"];
+
+// How the conversations stand now, for the reading place.
+export function shownPanelView(): PanelView {
+  const view = document.getElementById("conversations")?.dataset["view"];
+  return views.find((known) => known === view) ?? "sidebar";
+}
+
+// Shows the conversations as a reading place left them; a view these pages do not know
+// stands beside the page.
+export function restorePanelView(view: string | undefined): void {
+  const panel = document.getElementById("conversations");
+  if (panel !== null) setPanelView(panel, views.find((known) => known === view) ?? "sidebar");
+}
+
 // The buttons in the panel's head that choose its view.
 export function viewChoices(panel: HTMLElement): HTMLElement {
-  const views: PanelView[] = ["sidebar", "floating", "fullscreen"];
   return el(
     "div",
     { class: "zc-views", role: "group", "aria-label": "Show the conversations" },

@@ -32,12 +32,13 @@ function fileLine(ref: Reference): number | undefined {
   return typeof line === "number" && line > 0 ? line : undefined;
 }
 
-// Goes to the place of one number's references, as its chip does.
-export function showReference(refs: readonly Reference[], actions: ReferenceActions): void {
+// Goes to the place of one number's references, as its chip does. `thread`: the
+// conversation the message belongs to, which a peek opened from it remembers.
+export function showReference(refs: readonly Reference[], actions: ReferenceActions, thread?: string): void {
   const first = refs[0];
   if (first === undefined) return;
   if (first.file !== undefined) {
-    void peekPanel().openFile(first.file.root, first.file.path, fileLine(first));
+    void peekPanel().openFile(first.file.root, first.file.path, fileLine(first), thread);
   } else if (first.anchor.type === "message" && first.anchor.comment !== undefined) {
     actions.showMessage(first.anchor.comment, first.anchor.reply);
   } else if (first.page !== undefined) {
@@ -52,7 +53,7 @@ function fileChip(ref: Reference, actions: ReferenceActions): HTMLElement | null
   const name = file.path.slice(file.path.lastIndexOf("/") + 1);
   const chip = el("button", { type: "button", class: "ui-button zc-file-ref", "data-path": file.path, "data-n": String(ref.n) },
     line === undefined ? name : `${name}:${line}`);
-  chip.addEventListener("click", () => showReference([ref], actions));
+  chip.addEventListener("click", () => showReference([ref], actions, chip.closest<HTMLElement>(".zc-thread[data-thread]")?.dataset["thread"]));
   return chip;
 }
 

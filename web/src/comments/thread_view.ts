@@ -245,7 +245,7 @@ export class ThreadView {
     return {
       references: referencesByNumber(messages.flatMap((message) => message.refs ?? [])),
       marks: new Set(messages.flatMap((message) => (message.code_marks ?? []).map((mark) => mark.n))),
-      show: (refs) => showReference(refs, this.referenceActions),
+      show: (refs) => showReference(refs, this.referenceActions, this.thread.id),
     };
   }
 

@@ -68,6 +68,62 @@ function nameOf(path: string): string {
   return path.slice(path.lastIndexOf("/") + 1) || path;
 }
 
+// A place of a project's file that a conversation's message points at.
+export interface PeekPlace {
+  root: string;
+  path: string;
+  line?: number;
+}
+
+// The peek as the reading place keeps it: the conversation it was opened from, the
+// places it was opened on and which of them, the file shown (another one after a pick
+// in its folders, or another branch), and the failure it showed. `blink`: whether the
+// place is lit when shown; a place brought back is not.
+export interface PeekState {
+  comment: string;
+  places: PeekPlace[];
+  index: number;
+  shown: { kind: "file"; root: string; path: string; branch?: string; at?: string };
+  atPlace: boolean;
+  blink: boolean;
+  error?: string;
+}
+
+type Loose = Record<string, unknown>;
+const isObject = (value: unknown): value is Loose => typeof value === "object" && value !== null;
+const textOf = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
+
+function placeOf(value: unknown): PeekPlace | undefined {
+  if (!isObject(value)) return undefined;
+  const root = textOf(value["root"]);
+  const path = textOf(value["path"]);
+  const line = value["line"];
+  if (root === undefined || path === undefined) return undefined;
+  return { root, path, ...(typeof line === "number" && Number.isInteger(line) && line > 0 ? { line } : {}) };
+}
+
+// A peek state as these pages wrote it, read back from the server's copy of any JSON.
+function peekStateFrom(value: unknown): PeekState | undefined {
+  if (!isObject(value) || !isObject(value["shown"])) return undefined;
+  const shown = value["shown"];
+  const comment = textOf(value["comment"]);
+  const root = textOf(shown["root"]);
+  const path = textOf(shown["path"]);
+  if (comment === undefined || shown["kind"] !== "file" || root === undefined || path === undefined) return undefined;
+  const places = Array.isArray(value["places"]) ? value["places"].map(placeOf).filter((place) => place !== undefined) : [];
+  const index = value["index"];
+  const branch = textOf(shown["branch"]);
+  const at = textOf(shown["at"]);
+  return {
+    comment,
+    places,
+    index: typeof index === "number" && Number.isInteger(index) && index >= 0 && index < places.length ? index : 0,
+    shown: { kind: "file", root, path, ...(branch === undefined ? {} : { branch }), ...(at === undefined ? {} : { at }) },
+    atPlace: value["atPlace"] === true,
+    blink: false,
+  };
+}
+
 export class PeekPanel {
   readonly root: HTMLElement;
   private readonly title = el("div", { class: "peek-title" });
@@ -79,6 +135,9 @@ export class PeekPanel {
   private shown: FilePeek | undefined;
   private line: number | undefined;
   private turn = 0;
+  // Where the peek was opened from, and what it shows or is about to show.
+  private origin: { comment: string; places: PeekPlace[]; index: number } | undefined;
+  private target: PeekState["shown"] | undefined;
 
   constructor() {
     const close = el("button", { type: "button", class: "ui-button peek-close", "aria-label": "Close the peek" }, "×");
@@ -99,12 +158,46 @@ export class PeekPanel {
   close(): void {
     this.root.hidden = true;
     this.shown = undefined;
+    this.origin = undefined;
+    this.target = undefined;
   }
 
-  // Shows a file of a project; `line` is where the editor opens it.
-  async openFile(root: string, path: string, line?: number): Promise<void> {
+  // Shows a file of a project; `line` is where the editor opens it. `comment`: the
+  // conversation whose message named the file.
+  async openFile(root: string, path: string, line?: number, comment?: string): Promise<void> {
     this.line = line;
+    this.origin = comment === undefined ? undefined : { comment, places: [{ root, path, ...(line === undefined ? {} : { line }) }], index: 0 };
+    this.target = { kind: "file", root, path };
     await this.load(() => (call("peek.file", { root, path }) as Promise<FilePeek>), true);
+  }
+
+  // What the peek shows for the conversation `comment`; none when it is closed or was
+  // opened from elsewhere.
+  state(comment: string): PeekState | undefined {
+    const origin = this.origin;
+    const target = this.target;
+    if (this.root.hidden || origin === undefined || target === undefined || origin.comment !== comment) return undefined;
+    const place = origin.places[origin.index];
+    const atPlace = place !== undefined && place.root === target.root && place.path === target.path && target.branch === undefined;
+    const error = this.status.textContent;
+    return { ...origin, shown: target, atPlace, blink: false, ...(error === "" ? {} : { error }) };
+  }
+
+  // Shows the peek a reading place left; anything else than a peek of these pages is
+  // passed over.
+  restore(value: unknown): void {
+    const state = peekStateFrom(value);
+    if (state === undefined) return;
+    const shown = state.shown;
+    this.origin = { comment: state.comment, places: state.places, index: state.index };
+    this.target = shown;
+    this.line = state.atPlace ? state.places[state.index]?.line : undefined;
+    const branch = shown.branch;
+    if (branch !== undefined) {
+      void this.load(() => (call("peek.switch", { root: shown.root, path: shown.path, branch }) as Promise<FilePeek>), true);
+    } else {
+      void this.load(() => (call("peek.file", { root: shown.root, path: shown.path, ...(shown.at === undefined ? {} : { at: shown.at }) }) as Promise<FilePeek>), true);
+    }
   }
 
   // Shows a peek the server sent ready-made.
@@ -175,6 +268,7 @@ export class PeekPanel {
       if (!entry.folder) {
         item.addEventListener("click", () => {
           this.line = undefined;
+          this.target = { kind: "file", root: peek.root, path, ...(peek.branch === undefined ? {} : { branch: peek.branch }), ...(peek.at === undefined ? {} : { at: peek.at }) };
           void this.load(() => (call("peek.file", { root: peek.root, path, at: peek.at }) as Promise<FilePeek>), false);
         });
       }
@@ -206,6 +300,7 @@ export class PeekPanel {
   private async switchBranch(branch: string): Promise<void> {
     const shown = this.shown;
     if (shown === undefined || branch === "") return;
+    this.target = { kind: "file", root: shown.root, path: shown.path, branch };
     await this.load(() => (call("peek.switch", { root: shown.root, path: shown.path, branch }) as Promise<FilePeek>), false);
   }
 
@@ -247,6 +342,11 @@ export function peekPanel(): PeekPanel {
     document.body.append(panel.root);
   }
   return panel;
+}
+
+// The peek opened from the conversation `comment`, if one is; none is made for asking.
+export function peekStateOf(comment: string): PeekState | undefined {
+  return panel?.state(comment);
 }
 
 // A click on a `branch:` link of a page opens the peek there.

@@ -34,11 +34,28 @@ function apply(): void {
   }
 }
 
+// Said on the window when a key changed the view, so the reading place follows it.
+export const besideChanged = "zenip-focus-changed";
+
 export function setFocusView(view: FocusView): boolean {
   if (!enabled || !codeShown()) return false;
   byTab.set(tab, view);
   apply();
+  window.dispatchEvent(new Event(besideChanged));
   return true;
+}
+
+// The view of a tab while its switch shows, for the reading place; none otherwise.
+export function shownFocusView(tabKey: string): FocusView | undefined {
+  if (!enabled || tabKey !== tab || !codeShown()) return undefined;
+  return byTab.get(tabKey) ?? "all";
+}
+
+// A tab's view as a reading place left it; one these pages do not know is "all". It
+// applies whenever the tab shows code beside a conversation again.
+export function restoreFocusView(tabKey: string, view: string): void {
+  byTab.set(tabKey, views.find((known) => known.view === view)?.view ?? "all");
+  if (tabKey === tab) apply();
 }
 
 // The switch, for the title bar; hidden while the flag is off or no code is shown.

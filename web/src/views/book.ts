@@ -21,7 +21,7 @@ import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
-import { aboveOf, openedOnThread, ReadingReporter, scrollToReading } from "./reading_place";
+import { aboveOf, openedOnThread, ReadingReporter, restoreBeside, scrollToReading, whenThreadOpen } from "./reading_place";
 import { applyFolds, followFolds } from "./folds";
 import type { Folds } from "./folds";
 
@@ -275,7 +275,8 @@ export class BookScreen {
     const article = this.pageSlot.querySelector<HTMLElement>("article.page");
     if (reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
       scrollToReading(article, reading);
-      if (reading.conversation !== undefined && reading.conversation !== "new") openConversation(this.document, reading.conversation);
+      restoreBeside(this.document, reading, (id) => openConversation(this.document, id));
+      if (reading.conversation !== undefined && reading.conversation !== "new") await whenThreadOpen(reading.conversation, 5000);
     }
     this.reporter.hold(false);
   }

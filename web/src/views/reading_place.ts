@@ -1,10 +1,13 @@
 // Where the human reads a book: the page, the block at the top edge of the view and how
-// far into it, the scroll offset and the conversation open beside it, reported to the
-// server (`document.reading`) as the reader moves, and restored when the document opens
-// again or the tab reloads. A page gone since falls back to the nearest ancestor that is
+// far into it, the scroll offset, the conversation open beside it with its view and its
+// peek, and the focus, reported to the server (`document.reading`) as the reader moves,
+// and restored when the document opens again or the tab reloads. A page gone since falls back to the nearest ancestor that is
 // still there, then to the book's home.
 import { call } from "../api";
 import type { Book, Reading } from "../api";
+import { restorePanelView, shownPanelView } from "../comments/panel_views";
+import { peekPanel, peekStateOf } from "../peek/panel";
+import { besideChanged, restoreFocusView, shownFocusView } from "../shortcuts/focus_views";
 
 // The ancestors of a page, nearest first.
 export function aboveOf(book: Book, page: string): string[] {
@@ -73,10 +76,56 @@ export function scrollToReading(article: HTMLElement, reading: Reading): void {
   window.scrollTo(0, reading.scroll);
 }
 
-// The conversation open beside the page; the panel shows it in the sidebar.
-function openConversation(): { conversation?: string; thread_view?: string } {
-  const id = document.querySelector<HTMLElement>(".zc-thread.zc-open[data-thread]")?.dataset["thread"];
-  return id === undefined ? {} : { conversation: id, thread_view: "sidebar" };
+type Beside = Pick<Reading, "conversation" | "thread_view" | "peek" | "focus">;
+
+function openThread(): string | undefined {
+  return document.querySelector<HTMLElement>(".zc-thread.zc-open[data-thread]")?.dataset["thread"];
+}
+
+// What stands beside the page: the conversation open, how it is shown and the peek
+// opened from it, and which panes have the focus while code is shown beside it.
+function beside(tab: string): Beside {
+  const id = openThread();
+  const focus = shownFocusView(tab);
+  const peek = id === undefined ? undefined : peekStateOf(id);
+  return {
+    ...(id === undefined ? {} : { conversation: id, thread_view: shownPanelView() }),
+    ...(peek === undefined ? {} : { peek }),
+    ...(focus === undefined ? {} : { focus }),
+  };
+}
+
+// Brings back what stood beside the page: the view of the conversations at once, the
+// peek once its conversation is asked for, and the focus for whenever code shows.
+export function restoreBeside(tab: string, reading: Reading, openConversation: (id: string) => void): void {
+  if (reading.focus !== undefined) restoreFocusView(tab, reading.focus);
+  const id = reading.conversation;
+  if (id === undefined || id === "new") return;
+  restorePanelView(reading.thread_view);
+  openConversation(id);
+  if (reading.peek !== undefined) peekPanel().restore(reading.peek);
+}
+
+// Resolves once the conversation `id` is open beside the page, or after `limit` ms:
+// a place reported before would leave it out.
+export function whenThreadOpen(id: string, limit: number): Promise<void> {
+  return new Promise((done) => {
+    if (openThread() === id) {
+      done();
+      return;
+    }
+    const observer = new MutationObserver(() => {
+      if (openThread() !== id) return;
+      finish();
+    });
+    const timer = window.setTimeout(() => finish(), limit);
+    function finish(): void {
+      observer.disconnect();
+      window.clearTimeout(timer);
+      done();
+    }
+    observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["class"], childList: true });
+  });
 }
 
 // Reports the reader's place a moment after it stops moving; nothing while a place is
@@ -97,10 +146,12 @@ export class ReadingReporter {
     };
     window.addEventListener("scroll", soon, { passive: true });
     window.document.addEventListener("click", soon);
+    window.addEventListener(besideChanged, soon);
     window.addEventListener("pagehide", leaving);
     this.stop = () => {
       window.removeEventListener("scroll", soon);
       window.document.removeEventListener("click", soon);
+      window.removeEventListener(besideChanged, soon);
       window.removeEventListener("pagehide", leaving);
       window.clearTimeout(this.timer);
     };
@@ -134,7 +185,7 @@ export class ReadingReporter {
       ...(shown.above.length === 0 ? {} : { above: shown.above }),
       ...(place === undefined ? {} : { place }),
       scroll: Math.round(window.scrollY),
-      ...openConversation(),
+      ...beside(this.document),
     };
     const key = JSON.stringify(reading);
     if (key === this.last) return;

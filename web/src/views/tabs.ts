@@ -26,6 +26,21 @@ export class Tabs {
     this.recent.push(document);
   }
 
+  // The document this tab showed last among the session's, else the one the human
+  // read last (the newest reading), else the first.
+  opening(): string | undefined {
+    const shown = this.shown();
+    const ids = new Set(shown.map((document) => document.id));
+    const remembered = [...this.recent].reverse().find((id) => ids.has(id));
+    if (remembered !== undefined) return remembered;
+    let latest: { id: string; at: number } | undefined;
+    for (const document of shown) {
+      const at = document.reading === undefined ? Number.NaN : Date.parse(document.reading.at);
+      if (!Number.isNaN(at) && (latest === undefined || at > latest.at)) latest = { id: document.id, at };
+    }
+    return latest?.id ?? shown[0]?.id;
+  }
+
   // The tab after (step 1) or before (step -1) the active one, wrapping around.
   neighbour(step: 1 | -1): string | undefined {
     const tabs = this.shown().map((document) => document.id);

@@ -1,0 +1,89 @@
+// What stands beside the page comes back with the reading place, at 1400, 900 and 390
+// px: the conversation open in the view the reader chose, the peek opened from it on
+// the file picked in its folders; and a session opened in a fresh tab shows the
+// document read last. Screenshots go to the folder given.
+// Usage: node reading_beside.mjs <web folder> <server url> <book id> <notes id> <screenshot folder>
+import { join } from "node:path";
+import { Observations, launch, pathOf, ready, rpc } from "./browser.mjs";
+
+const [webFolder, url, book, notes, shots] = process.argv.slice(2);
+const seen = new Observations();
+const browser = await launch(webFolder);
+
+// Waits until the server holds a reading of `document` that `holds` accepts; answers it.
+async function stored(page, document, holds) {
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const reading = (await rpc(page, "document.get", { target: document })).reading;
+    if (reading !== undefined && holds(reading)) return reading;
+    if (Date.now() > deadline) throw new Error(`the server holds the reading ${JSON.stringify(reading)}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+const views = { 1400: "floating", 900: "fullscreen", 390: "floating" };
+const labels = { sidebar: "Beside the page", floating: "Floating", fullscreen: "Full screen" };
+
+try {
+  for (const width of [1400, 900, 390]) {
+    const view = views[width];
+    await seen.step(`beside_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      const page = await context.newPage();
+      await page.goto(`${url}/d/${book}/c/c1`);
+      await page.waitForSelector('.zc-thread.zc-open[data-thread="c1"] .zc-file-ref', { timeout: 30000 });
+      await page.click(`#conversations .zc-view-choice[data-view="${view}"]`);
+      await page.click('.zc-thread[data-thread="c1"] .zc-file-ref');
+      await page.waitForSelector(".peek-panel:not([hidden]) .peek-text", { timeout: 30000 });
+      // Another file of the folder, picked in the peek.
+      await page.locator(".peek-folder-block summary", { hasText: "src" }).click();
+      await page.locator(".peek-listing li", { hasText: "other.txt" }).click();
+      await page.waitForSelector('.peek-panel[data-path$="other.txt"] .peek-text', { timeout: 30000 });
+      const left = await stored(page, book, (reading) => reading.thread_view === view && reading.peek?.shown?.path?.endsWith("other.txt"));
+      await page.reload();
+      await page.waitForSelector('.zc-thread.zc-open[data-thread="c1"]', { timeout: 30000 });
+      await page.waitForSelector('.peek-panel:not([hidden])[data-path$="other.txt"] .peek-text', { timeout: 30000 });
+      const shown = await page.evaluate(() => ({
+        view: document.getElementById("conversations").dataset.view,
+        pressed: document.querySelector('#conversations .zc-view-choice[aria-pressed="true"]')?.textContent,
+        peek: document.querySelector(".peek-panel .peek-text").textContent,
+      }));
+      const peekBox = await page.$eval(".peek-panel", (node) => node.getBoundingClientRect().toJSON());
+      await page.screenshot({ path: join(shots, `reading-beside-${width}.png`) });
+      await context.close();
+      return {
+        reported: { view: left.thread_view, conversation: left.conversation, comment: left.peek.comment, at_place: left.peek.atPlace },
+        restored: { ...shown, pressed: shown.pressed === labels[view] },
+        peek_inside: peekBox.left >= 0 && peekBox.right <= width + 0.5 && peekBox.width > 0,
+      };
+    });
+    await seen.step(`session_opens_last_read_${width}`, async () => {
+      const opened = [];
+      for (const document of [notes, book]) {
+        const context = await browser.newContext({ viewport: { width, height: 800 } });
+        const page = await context.newPage();
+        const before = (await page.goto(`${url}/d/${document}/p/index`), await rpc(page, "document.get", { target: document })).reading?.at;
+        await ready(page, "index");
+        // The document opened is reported as read, without a move.
+        const { session_id: session } = await rpc(page, "document.get", { target: document });
+        await stored(page, document, (reading) => reading.at !== before);
+        await context.close();
+        const fresh = await browser.newContext({ viewport: { width, height: 800 } });
+        const tab = await fresh.newPage();
+        await tab.goto(`${url}/s/${session}`);
+        await tab.waitForSelector('.tab[aria-selected="true"]', { timeout: 30000 });
+        await tab.waitForSelector('#page[data-state="ready"]', { timeout: 30000 });
+        opened.push({
+          tab: await tab.getAttribute('.tab[aria-selected="true"]', "data-document"),
+          shows: await tab.evaluate(() => document.querySelector("#page h1")?.textContent),
+          path: pathOf(tab).startsWith("/s/"),
+        });
+        await fresh.close();
+      }
+      return opened.map((entry) => ({ ...entry, tab: entry.tab === book ? "book" : entry.tab === notes ? "notes" : entry.tab }));
+    });
+  }
+} finally {
+  await browser.close();
+}
+seen.print();

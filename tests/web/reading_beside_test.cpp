@@ -1,0 +1,59 @@
+// What stands beside the page in a real browser against a real `zenip server run`: the
+// conversation's view and the peek opened from it come back after a reload, and a
+// session opened in a fresh tab shows the document read last.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "git/fixture.hpp"
+#include "support/server_harness.hpp"
+#include "web_harness.hpp"
+
+namespace zenip::web::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+using zenip::testing::LineClient;
+using zenip::testing::sh;
+using zenip::testing::write_text;
+
+TEST(ReadingPlaceInTheBrowser, TheConversationItsViewAndItsPeekComeBack) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::TempDir work;
+  zenip::testing::GitEnvironment git_env(work / "git-home");
+  const stdfs::path repo = work / "repo";
+  write_text(repo / "docs/index.md", "# Guide\n\nThe guide to the app.\n");
+  write_text(repo / "src/app.txt", "app line\n");
+  write_text(repo / "src/other.txt", "other line\n");
+  sh(repo, "git init -q -b main && git add -A && git commit -q -m first");
+  write_text(work / "notes/index.md", "# Notes\n\nNotes beside.\n");
+
+  WebServer server;
+  const std::string book = server.open(repo / "docs", "beside");
+  const std::string notes = server.open(work / "notes", "beside");
+  LineClient client = LineClient::to(server.home());
+  client.call("comment.add", json::object{{"document", json::value(book)},
+                                          {"body", "Look at the app"},
+                                          {"author", "user"},
+                                          {"page", "index"},
+                                          {"file", (repo / "src/app.txt").string()},
+                                          {"root", repo.string()}});
+  stdfs::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("reading_beside.mjs", {server.url, book, notes, (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  const std::string opened = R"([{"tab":"notes","shows":"Notes","path":true},{"tab":"book","shows":"Guide","path":true}])";
+  for (const auto& [width, view] : std::vector<std::pair<std::string, std::string>>{
+           {"1400", "floating"}, {"900", "fullscreen"}, {"390", "floating"}}) {
+    cases.push_back({"beside_" + width,
+                     R"({"reported":{"view":")" + view + R"(","conversation":"c1","comment":"c1","at_place":false},)"
+                     R"("restored":{"view":")" + view + R"(","pressed":true,"peek":"other line\n"},"peek_inside":true})"});
+    cases.push_back({"session_opens_last_read_" + width, opened});
+  }
+  expect_steps(seen, cases);
+}
+
+}  // namespace
+}  // namespace zenip::web::testing
