@@ -8,7 +8,7 @@
 // Usage: node shortcuts.mjs <web folder> <server url> <book id> <notes id> <book folder> <config.toml>
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, until } from "./browser.mjs";
+import { Observations, launch, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, notes, bookFolder, configFile] = process.argv.slice(2);
 const seen = new Observations();
@@ -309,6 +309,26 @@ try {
     await page.click('.focus-switch [data-view="all"]');
     return { code, conversation, all: await focus(), pressed: await page.getAttribute('.focus-switch [data-view="all"]', "aria-pressed") };
   });
+  // The focus chosen is part of the reading place: a reload brings it back.
+  for (const [width, key, view] of [[1400, "Digit3", "code"], [900, "Digit2", "conversation"], [390, "Digit3", "code"]]) {
+    await seen.step(`focus_kept_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await open(page, review);
+      await page.waitForSelector(".focus-switch:not([hidden])", { timeout: 30000 });
+      await page.keyboard.press(`Control+Meta+${key}`);
+      const deadline = Date.now() + 30000;
+      while ((await rpc(page, "document.get", { target: book })).reading?.focus !== view) {
+        if (Date.now() > deadline) throw new Error(`the reading's focus is not ${view}`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      await page.reload();
+      await ready(page, review);
+      await page.waitForFunction((view) => document.documentElement.dataset.focus === view, view, { timeout: 30000 });
+      const restored = { focus: view, pressed: await page.getAttribute(`.focus-switch [data-view="${view}"]`, "aria-pressed") };
+      await page.keyboard.press("Control+Meta+Digit1");
+      return restored;
+    });
+  }
 } finally {
   await browser.close();
   seen.print();

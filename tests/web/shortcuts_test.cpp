@@ -68,6 +68,9 @@ TEST(ShortcutsInTheBrowser, EachKeyDoesItsActionAndTheSettingsPageRecordsKeys) {
       {"focus_keys_while_the_flag_is_off", R"({"focus":null,"switch":false})"},
       {"focus_views", R"({"code":{"focus":"code","conversation_shown":false,"page_list_shown":false},)"
                       R"("conversation":"conversation","all":null,"pressed":"true"})"},
+      {"focus_kept_1400", R"({"focus":"code","pressed":"true"})"},
+      {"focus_kept_900", R"({"focus":"conversation","pressed":"true"})"},
+      {"focus_kept_390", R"({"focus":"code","pressed":"true"})"},
       {"record_refusals", R"({"no_modifier":"Hold Cmd or Ctrl with the key.",)"
                           R"("fixed":"Ctrl+Tab is a fixed shortcut of the pages.",)"
                           R"("taken":"Alt+Cmd+KeyL already does “Show in the page list”.",)"
