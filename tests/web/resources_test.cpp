@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "web_harness.hpp"
 
@@ -26,14 +27,24 @@ TEST(ResourcesInTheBrowser, ListedViewedSavedAndAConflictKeepsYourText) {
          "[[resources]]\ntitle = \"Tracker\"\nurl = \"https://example.com/t/1\"\n";
   const std::string book = server.open(book_folder, "fixture");
 
-  auto seen = run_browser_script("resources.mjs", {server.url, book, (book_folder / "notes.cfg").string()});
-  expect_steps(seen, {
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("resources.mjs", {server.url, book, (book_folder / "notes.cfg").string(),
+                                                   (book_folder / "zenip.toml").string(),
+                                                   (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases = {
       {"listed", R"j([{"title":"Run log","link":null},{"title":"Settings","link":null},)j"
                  R"j({"title":"Tracker","link":"https://example.com/t/1"}])j"},
       {"read_only", R"j({"text":"step 1 passed\nstep 2 failed\n","editable":false})j"},
       {"saved", R"j({"status":"Saved","file":"level = 2\n"})j"},
       {"conflict", R"j({"shown":"level = 3 from disk\n","yours":"level = 4\n","file":"level = 3 from disk\n"})j"},
-  });
+      {"no_menu_without_the_flag", R"({"menus":0})"},
+  };
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"editing_from_the_menu_" + width,
+                     R"j({"turned_on":"Turn editing on","turned_off":"Turn editing off",)j"
+                     R"j("entry":"title = \"Run log\"\npath = \"run.log\"","menu_inside":true})j"});
+  }
+  expect_steps(seen, cases);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ import {
   setFolderFavorite,
 } from "./folder_steps";
 import { draggableRow, installDrops } from "./nav_drag";
-import { moreMenu } from "./nav_menu";
+import { moreMenu, stepButton } from "./nav_menu";
 import { resourceList } from "./resources";
 import { renameFile, renameInPlace, setFavorite } from "./page_moves";
 import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
@@ -74,18 +74,6 @@ export function bookTree(book: Book): Entry[] {
 }
 
 export type PageHref = (page: string) => string;
-
-// A small button inside the tree; it never opens or folds the folder it stands in.
-function stepButton(label: string, title: string, attributes: Record<string, string>, act: () => void): HTMLButtonElement {
-  // The label is drawn by the style sheet, so the tree's texts stay the pages' own.
-  const button = el("button", { type: "button", class: "ui-button nav-step", title, "aria-label": title, "data-label": label, ...attributes });
-  button.addEventListener("click", (event) => {
-    event.preventDefault();
-    event.stopPropagation();
-    act();
-  });
-  return button;
-}
 
 // The Archive group stays open once the reader opened it, while the page lives.
 let archiveOpen = false;
@@ -324,7 +312,7 @@ export function drawNavigation(book: Book, href: PageHref, current: string, host
   sections.set("pages", { heading: pagesHeading, nodes: [pagesHeading, list(bookTree(book), href, current)] });
   if (host !== undefined) {
     group("archive", archiveGroup(book, href, current, host));
-    const resources = resourceList(host.document, book.resources);
+    const resources = resourceList(host.document, book.resources, () => host.refresh());
     if (resources !== null) group("resources", foldable("resources", el("span", { class: "nav-folder" }, "Resources"), resources, true));
   }
   // With pages alone there is nothing to order and no heading to show.

@@ -4,6 +4,18 @@
 // leaving it closes it.
 import { el } from "../dom";
 
+// A small button inside the tree; it never opens or folds the folder it stands in.
+export function stepButton(label: string, title: string, attributes: Record<string, string>, act: () => void): HTMLButtonElement {
+  // The label is drawn by the style sheet, so the tree's texts stay the pages' own.
+  const button = el("button", { type: "button", class: "ui-button nav-step", title, "aria-label": title, "data-label": label, ...attributes });
+  button.addEventListener("click", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    act();
+  });
+  return button;
+}
+
 function setOpen(button: HTMLElement, menu: HTMLElement, open: boolean): void {
   menu.hidden = !open;
   button.setAttribute("aria-expanded", String(open));

@@ -2,10 +2,13 @@
 // and links to places outside. A text file opens in a viewer (`resource.text`), editable
 // when the book allows it; a save whose version is stale shows the file's new text and
 // keeps the human's own text beside it, so nothing typed is lost. Other files open in
-// the system's program (`resource.open`); links open in a new tab.
+// the system's program (`resource.open`); links open in a new tab. With the flag
+// `resource_edit` on, a text file's "⋯" turns its editing on and off (`resource.edit`,
+// which writes `edit = true` into zenip.toml or takes it out).
 import { call, MethodError } from "../api";
 import type { Resource } from "../api";
 import { el } from "../dom";
+import { moreMenu, stepButton } from "./nav_menu";
 
 interface ResourceText {
   text: string;
@@ -24,6 +27,12 @@ let open: HTMLElement | undefined;
 function closeViewer(): void {
   open?.remove();
   open = undefined;
+}
+
+// The resource the viewer shows now, if any.
+function viewedIndex(): number | undefined {
+  const index = open?.dataset["resource"];
+  return index === undefined ? undefined : Number(index);
 }
 
 async function openViewer(documentId: string, resource: Resource): Promise<void> {
@@ -121,8 +130,48 @@ function resourceRow(documentId: string, resource: Resource): HTMLElement {
   return row;
 }
 
-// The resources as list rows; none when the book lists none.
-export function resourceList(documentId: string, resources: Resource[] | undefined): HTMLElement | null {
+async function editingFlagOn(): Promise<boolean> {
+  try {
+    return (await call<{ value?: unknown }>("config.get", { key: "flags.resource_edit" })).value === true;
+  } catch {
+    return false;
+  }
+}
+
+// Turns the resource's editing on or off, and the list is drawn again from the book. A
+// read-only viewer open on it opens again, editable; an editable one stays with what
+// was typed in it, whose save the server then refuses in words.
+async function setEditing(documentId: string, resource: Resource, row: HTMLElement, refresh: () => void): Promise<void> {
+  row.querySelector(":scope > .nav-step-error")?.remove();
+  try {
+    await call("resource.edit", { document: documentId, index: resource.index, edit: resource.edit !== true });
+  } catch (error) {
+    row.appendChild(el("span", { class: "nav-step-error", role: "alert" }, failureText(error)));
+    return;
+  }
+  if (resource.edit !== true && viewedIndex() === resource.index) void openViewer(documentId, { ...resource, edit: resource.edit !== true });
+  refresh();
+}
+
+// The "⋯" of each text file the viewer can show, once the flag is known to be on.
+async function offerEditing(list: HTMLElement, documentId: string, resources: Resource[], refresh: () => void): Promise<void> {
+  if (!(await editingFlagOn())) return;
+  for (const resource of resources) {
+    const row = list.querySelector<HTMLElement>(`:scope > [data-resource="${resource.index}"]`);
+    if (row === null || resource.text !== true || !resource.exists || resource.url !== undefined) continue;
+    const label = resource.edit === true ? "Turn editing off" : "Turn editing on";
+    const step = stepButton(label, label, { "data-resource-edit": String(resource.index) }, () =>
+      void setEditing(documentId, resource, row, refresh),
+    );
+    row.appendChild(el("span", { class: "nav-steps" }, ...moreMenu({ "data-resource-more": String(resource.index) }, [step])));
+  }
+}
+
+// The resources as list rows; none when the book lists none. `refresh` draws the book
+// again after a change of its book file.
+export function resourceList(documentId: string, resources: Resource[] | undefined, refresh: () => void): HTMLElement | null {
   if (resources === undefined || resources.length === 0) return null;
-  return el("ul", { class: "nav-list" }, ...resources.map((resource) => resourceRow(documentId, resource)));
+  const list = el("ul", { class: "nav-list" }, ...resources.map((resource) => resourceRow(documentId, resource)));
+  void offerEditing(list, documentId, resources, refresh);
+  return list;
 }
