@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/scoped.hpp"
 #include "web_harness.hpp"
@@ -26,6 +28,29 @@ TEST(LinksInTheBrowser, AMessagesPullRequestLinkOpensItsCard) {
       {"card_after_a_reply", R"j({"title":"Add the topic"})j"},
       {"plain", R"j({"chip":false})j"},
   });
+}
+
+TEST(LinksInTheBrowser, ALongBareLinksChipWrapsInItsColumn) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  zenip::testing::ScopedEnv path("PATH", std::string(ZENIP_FAKES_DIR) + "/links:" + std::getenv("PATH"));
+  zenip::testing::ScopedEnv only("ZENIP_PATH_ONLY", "1");
+  WebServer server;
+  std::ofstream(server.home() / "config.toml") << "migrated = 1\n[github]\nenabled = true\n";
+  const std::string link =
+      "https://github.com/o/r/pull/404/files/0123456789abcdef0123456789abcdef01234567..fedcba9876543210fedcba9876543210fedcba98";
+  const auto book_folder = server.folder("long");
+  std::filesystem::create_directories(book_folder);
+  std::ofstream(book_folder / "index.md") << "# Long\n\nA page to talk about.\n";
+  const std::string book = server.open(book_folder, "long");
+  std::filesystem::create_directories(build_folder() / "screenshots");
+  auto seen = run_browser_script("long_link.mjs", {server.url, book, link, (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases;
+  // The panel's column is narrow at every width: the address breaks, inside it.
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"chip_" + width, R"({"text_is_the_address":true,"lines":"several","inside":true,)"
+                                      R"("column_overflows":false,"window_overflows":false})"});
+  }
+  expect_steps(seen, cases);
 }
 
 }  // namespace
