@@ -45,5 +45,23 @@ TEST(PageMovesInTheBrowser, DragUndoRenameFavourites) {
   expect_steps(seen, cases);
 }
 
+TEST(PageMovesInTheBrowser, NothingIsAskedByAnOldNameAfterMoves) {
+  if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
+  WebServer server;
+  const auto fixture = server.fixture_book();
+  std::vector<std::string> arguments = {server.url};
+  for (const std::string width : {"1400", "900", "390"}) {
+    const auto book = server.folder("moved-" + width);
+    std::filesystem::copy(fixture, book, std::filesystem::copy_options::recursive);
+    arguments.push_back(server.open(book, "moved-" + width));
+  }
+  auto seen = run_browser_script("moved_pages.mjs", arguments);
+  std::vector<StepSeen> cases;
+  for (const std::string width : {"1400", "900", "390"}) {
+    cases.push_back({"quiet_after_moves_" + width, R"({"path":"guide/reference/diagrams","refused":[],"errors":[]})"});
+  }
+  expect_steps(seen, cases);
+}
+
 }  // namespace
 }  // namespace zenip::web::testing

@@ -302,11 +302,13 @@ async function refreshDocument(): Promise<void> {
   // The page the address names: a page the reader is going to wins over the one still shown.
   const key = place.kind === "document" && place.document === current.id ? place.page : screen?.currentPage;
   const gone = key !== undefined && current.gone.has(key);
+  // A page whose new key is on its way is not asked for by its old one.
+  const renaming = key !== undefined && beingRenamed(current.id, key);
   const outline = getDocument(current.id);
   try {
     const [document, page] = await Promise.all([
       outline,
-      screen === undefined || gone ? Promise.resolve(undefined) : pageOf(current, key),
+      screen === undefined || gone || renaming ? Promise.resolve(undefined) : pageOf(current, key),
     ]);
     if (open !== current) return;
     // A refresh asked for before another that is drawn already draws nothing older.

@@ -6,6 +6,7 @@
 // for 10 seconds (`page.undelete`). A refused step shows the server's message.
 import { call } from "../api";
 import type { FolderChange, FolderFacts, PageChange } from "../api";
+import { moveFolderPages } from "./page_renames";
 import { attempt, confirmStep, notice } from "./page_steps";
 import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
 import type { StepHost } from "./page_steps";
@@ -70,7 +71,9 @@ export async function renameFolderOnDisk(host: StepHost, folder: string): Promis
   const name = folder.slice(folder.lastIndexOf("/") + 1);
   const next = await askFolderText(factsText(facts), name, "Rename", "Folder name");
   if (next === undefined || next.trim() === name) return;
-  const done = await attempt(() => (call("folder.rename_dir", { document: host.document, folder, name: next }) as Promise<FolderChange>));
+  const done = await attempt(() =>
+    moveFolderPages(host, folder, () => (call("folder.rename_dir", { document: host.document, folder, name: next }) as Promise<FolderChange>)),
+  );
   if (done !== undefined) offerUndo(host, `Renamed to ${done.folder}.`, done);
 }
 
@@ -90,7 +93,7 @@ export async function moveFolder(host: StepHost, folder: string, place: { into: 
     ...(place.before === undefined ? {} : { before: place.before }),
     ...(place.beforeSection === undefined ? {} : { before_section: place.beforeSection }),
   };
-  const done = await attempt(() => (call("folder.move", params) as Promise<FolderChange>));
+  const done = await attempt(() => moveFolderPages(host, folder, () => (call("folder.move", params) as Promise<FolderChange>)));
   if (done !== undefined) offerUndo(host, `Moved ${done.title} to ${place.into === "" ? "the top of the book" : place.into}.`, done);
 }
 

@@ -149,7 +149,7 @@ async function setEditing(documentId: string, resource: Resource, row: HTMLEleme
     row.appendChild(el("span", { class: "nav-step-error", role: "alert" }, failureText(error)));
     return;
   }
-  if (resource.edit !== true && viewedIndex() === resource.index) void openViewer(documentId, { ...resource, edit: resource.edit !== true });
+  if (resource.edit !== true && viewedIndex() === resource.index) void openViewer(documentId, { ...resource, edit: true });
   refresh();
 }
 
