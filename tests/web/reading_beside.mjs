@@ -1,6 +1,7 @@
 // What stands beside the page comes back with the reading place, at 1400, 900 and 390
 // px: the conversation open in the view the reader chose, the peek opened from it on
-// the file picked in its folders; and a session opened in a fresh tab shows the
+// the file picked in its folders, the conversation's messages scrolled where they were
+// (or at the newest); and a session opened in a fresh tab shows the
 // document read last. Screenshots go to the folder given.
 // Usage: node reading_beside.mjs <web folder> <server url> <book id> <notes id> <screenshot folder>
 import { join } from "node:path";
@@ -56,6 +57,47 @@ try {
         restored: { ...shown, pressed: shown.pressed === labels[view] },
         peek_inside: peekBox.left >= 0 && peekBox.right <= width + 0.5 && peekBox.width > 0,
       };
+    });
+    await seen.step(`messages_scroll_${width}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height: 800 } });
+      const page = await context.newPage();
+      await page.goto(`${url}/d/${notes}/c/c2`);
+      await page.waitForSelector('.zc-thread.zc-open[data-thread="c2"] .zc-message:nth-of-type(12) .zc-text[data-rendered]', { timeout: 30000 });
+      // The message at the panel's top edge, by its place in the conversation.
+      const topMessage = () =>
+        page.evaluate(() => {
+          const panel = document.getElementById("conversations");
+          const edge = panel.getBoundingClientRect().top;
+          const messages = [...panel.querySelectorAll('.zc-thread[data-thread="c2"] .zc-message')];
+          return messages.findIndex((node) => node.getBoundingClientRect().bottom > edge + 1);
+        });
+      // The reader scrolls the panel up (a wider window left it at the end), then down
+      // until the sixth message stands at its top.
+      await page.hover("#conversations");
+      while ((await page.$eval("#conversations", (panel) => panel.scrollTop)) > 0) await page.mouse.wheel(0, -2000);
+      while ((await topMessage()) < 5) await page.mouse.wheel(0, 60);
+      const left = await topMessage();
+      const kept = await stored(page, notes, (reading) => typeof reading.conversation_scroll === "object");
+      await page.reload();
+      await page.waitForSelector('.zc-thread.zc-open[data-thread="c2"]', { timeout: 30000 });
+      await page.waitForFunction((left) => {
+        const panel = document.getElementById("conversations");
+        const edge = panel.getBoundingClientRect().top;
+        const messages = [...panel.querySelectorAll('.zc-thread[data-thread="c2"] .zc-message')];
+        return messages.findIndex((node) => node.getBoundingClientRect().bottom > edge + 1) === left;
+      }, left, { timeout: 30000 });
+      const restored = await topMessage();
+      // At the newest message: the reload shows the end again.
+      await page.$eval("#conversations", (panel) => panel.scrollTo(0, panel.scrollHeight));
+      await stored(page, notes, (reading) => reading.conversation_scroll === "end");
+      await page.reload();
+      await page.waitForSelector('.zc-thread.zc-open[data-thread="c2"]', { timeout: 30000 });
+      await page.waitForFunction(() => {
+        const panel = document.getElementById("conversations");
+        return panel.scrollTop > 0 && panel.scrollTop + panel.clientHeight >= panel.scrollHeight - 2;
+      }, null, { timeout: 30000 });
+      await context.close();
+      return { left_at: left >= 5, message_named: typeof kept.conversation_scroll.message === "string", restored_at_the_same: restored === left, end: true };
     });
     await seen.step(`session_opens_last_read_${width}`, async () => {
       const opened = [];

@@ -1,5 +1,6 @@
 // What stands beside the page in a real browser against a real `zenip server run`: the
-// conversation's view and the peek opened from it come back after a reload, and a
+// conversation's view, its messages' scroll and the peek opened from it come back after
+// a reload, and a
 // session opened in a fresh tab shows the document read last.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ TEST(ReadingPlaceInTheBrowser, TheConversationItsViewAndItsPeekComeBack) {
                                           {"page", "index"},
                                           {"file", (repo / "src/app.txt").string()},
                                           {"root", repo.string()}});
+  // A long conversation about the notes, for the panel to scroll.
+  client.call("comment.add", json::object{{"document", json::value(notes)},
+                                          {"body", "Notes to go through, one by one"},
+                                          {"author", "user"},
+                                          {"page", "index"}});
+  for (int reply = 1; reply <= 14; ++reply) {
+    client.call("comment.reply", json::object{{"comment", "c2"},
+                                              {"body", "Reply " + std::to_string(reply) +
+                                                           ": a few words, then a few more, to take some room in the panel."},
+                                              {"author", "user"}});
+  }
   stdfs::create_directories(build_folder() / "screenshots");
   auto seen = run_browser_script("reading_beside.mjs", {server.url, book, notes, (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases;
@@ -51,6 +63,8 @@ TEST(ReadingPlaceInTheBrowser, TheConversationItsViewAndItsPeekComeBack) {
                      R"({"reported":{"view":")" + view + R"(","conversation":"c1","comment":"c1","at_place":false},)"
                      R"("restored":{"view":")" + view + R"(","pressed":true,"peek":"other line\n"},"peek_inside":true})"});
     cases.push_back({"session_opens_last_read_" + width, opened});
+    cases.push_back({"messages_scroll_" + width,
+                     R"({"left_at":true,"message_named":true,"restored_at_the_same":true,"end":true})"});
   }
   expect_steps(seen, cases);
 }

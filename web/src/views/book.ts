@@ -21,7 +21,7 @@ import type { StepHost } from "./page_steps";
 import { offerTitleTyping } from "./title_typing";
 import { drawToc, markReading } from "./toc";
 import { hideGlossaryPopover, markGlossary } from "./glossary_marks";
-import { aboveOf, openedOnThread, ReadingReporter, restoreBeside, scrollToReading, whenThreadOpen } from "./reading_place";
+import { aboveOf, openedOnThread, ReadingReporter, restoreBeside, restoreScrollBeside, scrollToReading, whenThreadOpen } from "./reading_place";
 import { applyFolds, followFolds } from "./folds";
 import type { Folds } from "./folds";
 
@@ -276,7 +276,10 @@ export class BookScreen {
     if (reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
       scrollToReading(article, reading);
       restoreBeside(this.document, reading, (id) => openConversation(this.document, id));
-      if (reading.conversation !== undefined && reading.conversation !== "new") await whenThreadOpen(reading.conversation, 5000);
+      if (reading.conversation !== undefined && reading.conversation !== "new") {
+        await whenThreadOpen(reading.conversation, 5000);
+        await restoreScrollBeside(reading);
+      }
     }
     this.reporter.hold(false);
   }

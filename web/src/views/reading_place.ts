@@ -1,10 +1,12 @@
 // Where the human reads a book: the page, the block at the top edge of the view and how
-// far into it, the scroll offset, the conversation open beside it with its view and its
-// peek, and the focus, reported to the server (`document.reading`) as the reader moves,
-// and restored when the document opens again or the tab reloads. A page gone since falls back to the nearest ancestor that is
-// still there, then to the book's home.
+// far into it, the scroll offset, the conversation open beside it with its view, its
+// messages' scroll and its peek, and the focus, reported to the server
+// (`document.reading`) as the reader moves, and restored when the document opens again
+// or the tab reloads. A page gone since falls back to the nearest ancestor that is still
+// there, then to the book's home.
 import { call } from "../api";
 import type { Book, Reading } from "../api";
+import { conversationScroll, restoreConversationScroll } from "../comments/conversation_scroll";
 import { restorePanelView, shownPanelView } from "../comments/panel_views";
 import { peekPanel, peekStateOf } from "../peek/panel";
 import { besideChanged, restoreFocusView, shownFocusView } from "../shortcuts/focus_views";
@@ -76,7 +78,7 @@ export function scrollToReading(article: HTMLElement, reading: Reading): void {
   window.scrollTo(0, reading.scroll);
 }
 
-type Beside = Pick<Reading, "conversation" | "thread_view" | "peek" | "focus">;
+type Beside = Pick<Reading, "conversation" | "thread_view" | "conversation_scroll" | "peek" | "focus">;
 
 function openThread(): string | undefined {
   return document.querySelector<HTMLElement>(".zc-thread.zc-open[data-thread]")?.dataset["thread"];
@@ -88,15 +90,18 @@ function beside(tab: string): Beside {
   const id = openThread();
   const focus = shownFocusView(tab);
   const peek = id === undefined ? undefined : peekStateOf(id);
+  const scrolled = id === undefined ? undefined : conversationScroll(id);
   return {
     ...(id === undefined ? {} : { conversation: id, thread_view: shownPanelView() }),
+    ...(scrolled === undefined ? {} : { conversation_scroll: scrolled }),
     ...(peek === undefined ? {} : { peek }),
     ...(focus === undefined ? {} : { focus }),
   };
 }
 
 // Brings back what stood beside the page: the view of the conversations at once, the
-// peek once its conversation is asked for, and the focus for whenever code shows.
+// peek once its conversation is asked for, and the focus for whenever code shows. The
+// conversation's messages are scrolled back once it is open (see restoreScrollBeside).
 export function restoreBeside(tab: string, reading: Reading, openConversation: (id: string) => void): void {
   if (reading.focus !== undefined) restoreFocusView(tab, reading.focus);
   const id = reading.conversation;
@@ -104,6 +109,13 @@ export function restoreBeside(tab: string, reading: Reading, openConversation: (
   restorePanelView(reading.thread_view);
   openConversation(id);
   if (reading.peek !== undefined) peekPanel().restore(reading.peek);
+}
+
+// Once the conversation of the reading is open: its messages where they were left.
+export async function restoreScrollBeside(reading: Reading): Promise<void> {
+  const id = reading.conversation;
+  if (id === undefined || id === "new" || openThread() !== id) return;
+  await restoreConversationScroll(id, reading.conversation_scroll);
 }
 
 // Resolves once the conversation `id` is open beside the page, or after `limit` ms:
@@ -144,12 +156,13 @@ export class ReadingReporter {
     const leaving = (): void => {
       if (this.timer !== undefined) this.report(true);
     };
-    window.addEventListener("scroll", soon, { passive: true });
+    // Captured on the document: the conversations panel scrolls on its own.
+    window.document.addEventListener("scroll", soon, { passive: true, capture: true });
     window.document.addEventListener("click", soon);
     window.addEventListener(besideChanged, soon);
     window.addEventListener("pagehide", leaving);
     this.stop = () => {
-      window.removeEventListener("scroll", soon);
+      window.document.removeEventListener("scroll", soon, { capture: true });
       window.document.removeEventListener("click", soon);
       window.removeEventListener(besideChanged, soon);
       window.removeEventListener("pagehide", leaving);

@@ -43,7 +43,8 @@ export function offerTitleTyping(article: HTMLElement, host: StepHost, page: str
   const heading = article.querySelector<HTMLElement>(".page-content h1");
   if (heading === null) return false;
   const title = heading.textContent;
-  if (typing.draft !== undefined) heading.textContent = typing.draft;
+  // Typed text shows its characters: the heading's drawn ligatures become plain text.
+  heading.textContent = typing.draft ?? title;
   heading.contentEditable = "plaintext-only";
   heading.spellcheck = false;
   heading.setAttribute("aria-label", "Page title");

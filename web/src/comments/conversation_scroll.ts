@@ -1,0 +1,80 @@
+// Where the open conversation's messages stand in the conversations panel, for the
+// reading place: "end" at the newest message, else the message at the panel's top edge
+// and the share of it above the edge (with the panel's offset and width, for when the
+// message is gone). Nothing while the panel's top shows what lies above the messages.
+export type ConversationScroll = "end" | { message: string; path: number[]; part: number; share: number; offset: number; width: number };
+
+function panel(): HTMLElement | null {
+  const root = document.getElementById("conversations");
+  return root === null || root.hidden ? null : root;
+}
+
+function messagesOf(root: HTMLElement, thread: string): HTMLElement[] {
+  return Array.from(root.querySelectorAll<HTMLElement>(`.zc-thread[data-thread="${CSS.escape(thread)}"] .zc-message[data-message]`));
+}
+
+export function conversationScroll(thread: string): ConversationScroll | undefined {
+  const root = panel();
+  if (root === null || root.scrollHeight <= root.clientHeight) return undefined;
+  if (root.scrollTop + root.clientHeight >= root.scrollHeight - 2) return "end";
+  const edge = root.getBoundingClientRect().top;
+  for (const message of messagesOf(root, thread)) {
+    const box = message.getBoundingClientRect();
+    if (box.bottom <= edge) continue;
+    if (box.top > edge) return undefined;
+    const share = Math.min(1, Math.max(0, (edge - box.top) / Math.max(1, box.height)));
+    return {
+      message: message.dataset["message"] ?? "",
+      path: [],
+      part: -1,
+      share: Math.round(share * 1000) / 1000,
+      offset: Math.round(root.scrollTop),
+      width: Math.round(root.clientWidth),
+    };
+  }
+  return undefined;
+}
+
+// Resolves once every message of the thread has its rendered text, or after `limit` ms:
+// their heights settle then.
+function whenRendered(root: HTMLElement, thread: string, limit: number): Promise<void> {
+  const done = (): boolean => messagesOf(root, thread).every((message) => message.querySelector(".zc-text:not([data-rendered])") === null);
+  return new Promise((resolve) => {
+    if (done()) {
+      resolve();
+      return;
+    }
+    const observer = new MutationObserver(() => {
+      if (done()) finish();
+    });
+    const timer = window.setTimeout(finish, limit);
+    function finish(): void {
+      observer.disconnect();
+      window.clearTimeout(timer);
+      resolve();
+    }
+    observer.observe(root, { subtree: true, attributes: true, attributeFilter: ["data-rendered"], childList: true });
+  });
+}
+
+// Scrolls the panel back to where a reading place left the conversation `thread`.
+export async function restoreConversationScroll(thread: string, value: unknown): Promise<void> {
+  const root = panel();
+  if (root === null || value === undefined || value === null) return;
+  await whenRendered(root, thread, 3000);
+  if (value === "end") {
+    root.scrollTop = root.scrollHeight;
+    return;
+  }
+  if (typeof value !== "object") return;
+  const place = value as Record<string, unknown>;
+  const id = place["message"];
+  const message = messagesOf(root, thread).find((node) => node.dataset["message"] === id);
+  const share = typeof place["share"] === "number" ? Math.min(1, Math.max(0, place["share"])) : 0;
+  if (message !== undefined) {
+    const box = message.getBoundingClientRect();
+    root.scrollTop += box.top - root.getBoundingClientRect().top + share * Math.max(1, box.height);
+  } else if (typeof place["offset"] === "number") {
+    root.scrollTop = place["offset"];
+  }
+}
