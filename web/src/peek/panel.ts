@@ -183,11 +183,11 @@ export class PeekPanel {
     return { ...origin, shown: target, atPlace, blink: false, ...(error === "" ? {} : { error }) };
   }
 
-  // Shows the peek a reading place left; anything else than a peek of these pages is
-  // passed over.
-  restore(value: unknown): void {
+  // Shows the peek a reading place left beside the conversation `comment`; anything
+  // else than a peek of these pages opened from it is passed over.
+  restore(value: unknown, comment: string): void {
     const state = peekStateFrom(value);
-    if (state === undefined) return;
+    if (state?.comment !== comment) return;
     const shown = state.shown;
     this.origin = { comment: state.comment, places: state.places, index: state.index };
     this.target = shown;

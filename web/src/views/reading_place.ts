@@ -108,7 +108,7 @@ export function restoreBeside(tab: string, reading: Reading, openConversation: (
   if (id === undefined || id === "new") return;
   restorePanelView(reading.thread_view);
   openConversation(id);
-  if (reading.peek !== undefined) peekPanel().restore(reading.peek);
+  if (reading.peek !== undefined) peekPanel().restore(reading.peek, id);
 }
 
 // Once the conversation of the reading is open: its messages where they were left.
