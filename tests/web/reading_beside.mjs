@@ -75,18 +75,30 @@ try {
       // until the sixth message stands at its top.
       await page.hover("#conversations");
       while ((await page.$eval("#conversations", (panel) => panel.scrollTop)) > 0) await page.mouse.wheel(0, -2000);
-      while ((await topMessage()) < 5) await page.mouse.wheel(0, 60);
+      while ((await topMessage()) < 5) await page.mouse.wheel(0, 150);
       const left = await topMessage();
+      // How far the top message stands above the panel's top edge, in pixels.
+      const above = (index) =>
+        page.evaluate((index) => {
+          const panel = document.getElementById("conversations");
+          const message = panel.querySelectorAll('.zc-thread[data-thread="c2"] .zc-message')[index];
+          return panel.getBoundingClientRect().top - message.getBoundingClientRect().top;
+        }, index);
+      const leftAbove = await above(left);
       const kept = await stored(page, notes, (reading) => typeof reading.conversation_scroll === "object");
       await page.reload();
       await page.waitForSelector('.zc-thread.zc-open[data-thread="c2"]', { timeout: 30000 });
-      await page.waitForFunction((left) => {
-        const panel = document.getElementById("conversations");
-        const edge = panel.getBoundingClientRect().top;
-        const messages = [...panel.querySelectorAll('.zc-thread[data-thread="c2"] .zc-message')];
-        return messages.findIndex((node) => node.getBoundingClientRect().bottom > edge + 1) === left;
-      }, left, { timeout: 30000 });
-      const restored = await topMessage();
+      // Back at the same message, as far above the edge as it was (a pixel either way).
+      await page.waitForFunction(
+        ([index, wanted]) => {
+          const panel = document.getElementById("conversations");
+          const message = panel.querySelectorAll('.zc-thread[data-thread="c2"] .zc-message')[index];
+          return message !== undefined && Math.abs(panel.getBoundingClientRect().top - message.getBoundingClientRect().top - wanted) <= 1.5;
+        },
+        [left, leftAbove],
+        { timeout: 30000 },
+      );
+      const restored = Math.abs((await above(left)) - leftAbove) <= 1.5;
       // At the newest message: the reload shows the end again.
       await page.$eval("#conversations", (panel) => panel.scrollTo(0, panel.scrollHeight));
       await stored(page, notes, (reading) => reading.conversation_scroll === "end");
@@ -97,7 +109,7 @@ try {
         return panel.scrollTop > 0 && panel.scrollTop + panel.clientHeight >= panel.scrollHeight - 2;
       }, null, { timeout: 30000 });
       await context.close();
-      return { left_at: left >= 5, message_named: typeof kept.conversation_scroll.message === "string", restored_at_the_same: restored === left, end: true };
+      return { left_at: left >= 5, message_named: typeof kept.conversation_scroll.message === "string", restored_at_the_same: restored, end: true };
     });
     await seen.step(`session_opens_last_read_${width}`, async () => {
       const opened = [];

@@ -220,6 +220,7 @@ export class BookScreen {
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";
     this.toc = drawToc(page.toc);
+    drawLigatures(this.toc);
     this.tocSlot.replaceChildren(this.toc);
     this.drawPager();
     this.markCurrentInNavigation();
