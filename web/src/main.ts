@@ -38,7 +38,7 @@ import { questionsEvent, showQuestionsOf } from "./questions/waiting";
 import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./theme";
 import { onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
-import { beingRenamed } from "./views/page_renames";
+import { beingRenamed, inMovingFolder } from "./views/page_renames";
 import { BookScreen, drawDiagramDocument, neighboursOf } from "./views/book";
 import { drawSettings, lastSettingsTab } from "./settings/index";
 import { notice } from "./views/page_steps";
@@ -302,8 +302,8 @@ async function refreshDocument(): Promise<void> {
   // The page the address names: a page the reader is going to wins over the one still shown.
   const key = place.kind === "document" && place.document === current.id ? place.page : screen?.currentPage;
   const gone = key !== undefined && current.gone.has(key);
-  // A page whose new key is on its way is not asked for by its old one.
-  const renaming = key !== undefined && beingRenamed(current.id, key);
+  // A page whose folder is being moved is not asked for by its old key.
+  const renaming = key !== undefined && inMovingFolder(current.id, key);
   const outline = getDocument(current.id);
   try {
     const [document, page] = await Promise.all([

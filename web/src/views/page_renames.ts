@@ -1,8 +1,10 @@
 // Steps that give a page a new key (a new title, a new file name, a move, a move of its
 // folder) change its file first and answer after. The book's own redraw for the changed
 // file can come before the answer, when the old key names no page any more: until the
-// answer comes, that page stays shown as it is and is not asked for by its old key, and
-// the answer (or the server's word of the new key) then shows it under its new key.
+// answer comes, that page stays shown as it is, and the answer (or the server's word of
+// the new key) then shows it under its new key. A page of a folder being moved is not
+// even asked for by its old key meanwhile; a page's own step may keep its key (a new
+// title), so that page is still asked for.
 import type { PageChange } from "../api";
 import type { StepHost } from "./page_steps";
 
@@ -10,9 +12,14 @@ const renaming = new Set<string>();
 const movingFolders = new Set<string>();
 const markOf = (document: string, page: string): string => `${document}\n${page}`;
 
-// Whether a step giving this page a new key is waiting for its answer.
+// Whether a step that may give this page a new key is waiting for its answer.
 export function beingRenamed(document: string, page: string): boolean {
-  if (renaming.has(markOf(document, page))) return true;
+  return renaming.has(markOf(document, page)) || inMovingFolder(document, page);
+}
+
+// Whether the page lies in a folder a waiting step moves or renames: its key changes
+// for sure, so the old one is not asked for.
+export function inMovingFolder(document: string, page: string): boolean {
   for (let slash = page.lastIndexOf("/"); slash > 0; slash = page.lastIndexOf("/", slash - 1)) {
     if (movingFolders.has(markOf(document, page.slice(0, slash)))) return true;
   }
