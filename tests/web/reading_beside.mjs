@@ -76,16 +76,36 @@ try {
       await page.hover("#conversations");
       while ((await page.$eval("#conversations", (panel) => panel.scrollTop)) > 0) await page.mouse.wheel(0, -2000);
       while ((await topMessage()) < 5) await page.mouse.wheel(0, 150);
-      const left = await topMessage();
-      // How far the top message stands above the panel's top edge, in pixels.
+      // The wheel's scroll glides on a moment: the place is taken once the panel stands
+      // still and the server holds the report of it, not of one passed on the way.
+      const placeNow = () =>
+        page.evaluate(() => {
+          const panel = document.getElementById("conversations");
+          const edge = panel.getBoundingClientRect().top;
+          const messages = [...panel.querySelectorAll('.zc-thread[data-thread="c2"] .zc-message')];
+          const index = messages.findIndex((node) => node.getBoundingClientRect().bottom > edge);
+          const box = messages[index].getBoundingClientRect();
+          return { index, id: messages[index].dataset.message, share: (edge - box.top) / Math.max(1, box.height), above: edge - box.top };
+        });
+      let here;
+      let kept;
+      for (const deadline = Date.now() + 30000; ; ) {
+        here = await placeNow();
+        kept = (await rpc(page, "document.get", { target: notes })).reading;
+        const scroll = kept?.conversation_scroll;
+        if (scroll?.message === here.id && Math.abs(scroll.share - here.share) < 0.01) break;
+        if (Date.now() > deadline) throw new Error(`the server holds ${JSON.stringify(scroll)} for ${JSON.stringify(here)}`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      const left = here.index;
+      const leftAbove = here.above;
+      // How far a message stands above the panel's top edge, in pixels.
       const above = (index) =>
         page.evaluate((index) => {
           const panel = document.getElementById("conversations");
           const message = panel.querySelectorAll('.zc-thread[data-thread="c2"] .zc-message')[index];
           return panel.getBoundingClientRect().top - message.getBoundingClientRect().top;
         }, index);
-      const leftAbove = await above(left);
-      const kept = await stored(page, notes, (reading) => typeof reading.conversation_scroll === "object");
       await page.reload();
       await page.waitForSelector('.zc-thread.zc-open[data-thread="c2"]', { timeout: 30000 });
       // Back at the same message, as far above the edge as it was (a pixel either way).
@@ -97,17 +117,23 @@ try {
         },
         [left, leftAbove],
         { timeout: 30000 },
-      );
+      ).catch(async (error) => {
+        throw new Error(`the message is ${await above(left)} px above the edge, not ${leftAbove}: ${error.message}`);
+      });
       const restored = Math.abs((await above(left)) - leftAbove) <= 1.5;
       // At the newest message: the reload shows the end again.
-      await page.$eval("#conversations", (panel) => panel.scrollTo(0, panel.scrollHeight));
+      await page.hover("#conversations");
+      await page.mouse.wheel(0, 100000);
       await stored(page, notes, (reading) => reading.conversation_scroll === "end");
       await page.reload();
       await page.waitForSelector('.zc-thread.zc-open[data-thread="c2"]', { timeout: 30000 });
       await page.waitForFunction(() => {
         const panel = document.getElementById("conversations");
         return panel.scrollTop > 0 && panel.scrollTop + panel.clientHeight >= panel.scrollHeight - 2;
-      }, null, { timeout: 30000 });
+      }, null, { timeout: 30000 }).catch(async (error) => {
+        const at = await page.$eval("#conversations", (panel) => [panel.scrollTop, panel.clientHeight, panel.scrollHeight]);
+        throw new Error(`the panel stands at ${at}, not at its end: ${error.message}`);
+      });
       await context.close();
       return { left_at: left >= 5, message_named: typeof kept.conversation_scroll.message === "string", restored_at_the_same: restored, end: true };
     });

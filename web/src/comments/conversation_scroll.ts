@@ -57,24 +57,47 @@ function whenRendered(root: HTMLElement, thread: string, limit: number): Promise
   });
 }
 
+// Applies `place` now and again whenever the panel's content changes size (pictures,
+// chips and late texts come in), until the reader touches the panel or `limit` ms pass.
+function keepApplied(root: HTMLElement, place: () => void, limit: number): void {
+  place();
+  const observer = new ResizeObserver(() => place());
+  for (const child of Array.from(root.children)) observer.observe(child);
+  const touches = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
+  const stop = (): void => {
+    observer.disconnect();
+    window.clearTimeout(timer);
+    for (const touch of touches) root.removeEventListener(touch, stop);
+  };
+  const timer = window.setTimeout(stop, limit);
+  for (const touch of touches) root.addEventListener(touch, stop, { passive: true });
+}
+
 // Scrolls the panel back to where a reading place left the conversation `thread`.
 export async function restoreConversationScroll(thread: string, value: unknown): Promise<void> {
   const root = panel();
   if (root === null || value === undefined || value === null) return;
   await whenRendered(root, thread, 3000);
   if (value === "end") {
-    root.scrollTop = root.scrollHeight;
+    keepApplied(root, () => (root.scrollTop = root.scrollHeight), 3000);
     return;
   }
   if (typeof value !== "object") return;
   const place = value as Record<string, unknown>;
   const id = place["message"];
-  const message = messagesOf(root, thread).find((node) => node.dataset["message"] === id);
   const share = typeof place["share"] === "number" ? Math.min(1, Math.max(0, place["share"])) : 0;
-  if (message !== undefined) {
-    const box = message.getBoundingClientRect();
-    root.scrollTop += box.top - root.getBoundingClientRect().top + share * Math.max(1, box.height);
-  } else if (typeof place["offset"] === "number") {
-    root.scrollTop = place["offset"];
-  }
+  const offset = place["offset"];
+  keepApplied(
+    root,
+    () => {
+      const message = messagesOf(root, thread).find((node) => node.dataset["message"] === id);
+      if (message !== undefined) {
+        const box = message.getBoundingClientRect();
+        root.scrollTop += box.top - root.getBoundingClientRect().top + share * Math.max(1, box.height);
+      } else if (typeof offset === "number") {
+        root.scrollTop = offset;
+      }
+    },
+    3000,
+  );
 }
