@@ -306,10 +306,13 @@ async function refreshDocument(): Promise<void> {
   const renaming = key !== undefined && inMovingFolder(current.id, key);
   const outline = getDocument(current.id);
   try {
-    const [document, page] = await Promise.all([
-      outline,
-      screen === undefined || gone || renaming ? Promise.resolve(undefined) : pageOf(current, key),
-    ]);
+    // The outline comes first: a page it no longer lists (moved, archived or deleted on
+    // disk before the server's word of it arrived) is not asked for by its old key.
+    const document = await outline;
+    if (open !== current) return;
+    const unlisted =
+      document.book !== undefined && key !== undefined && !listsPage(document.book, key) && !beingRenamed(current.id, key);
+    const page = screen === undefined || gone || renaming || unlisted ? undefined : await pageOf(current, key);
     if (open !== current) return;
     // A refresh asked for before another that is drawn already draws nothing older.
     const newerOutline = questionOf(document) > current.drawn.outline;
@@ -335,6 +338,8 @@ async function refreshDocument(): Promise<void> {
         void refreshDocument();
       } else if (gone && mine === turn && screen.currentPage === key) {
         screen.showFailure(`${key} went to the archive`, key);
+      } else if (unlisted && !gone && !renaming && mine === turn && screen.currentPage === key) {
+        screen.showFailure(`the book has no page \`${key}\``, key);
       }
     }
     window.scrollTo(0, scroll);
