@@ -1,10 +1,16 @@
 // After a page and then its folder are moved in a browser, at 1400, 900 and 390 px,
 // the pages ask for nothing by an old name: no call is refused and the console stays
 // clean while the page follows the moves and the reader goes on to another page.
+// Then the page shown is deleted on disk: it says the book has no such page, again
+// without asking for it.
 // Usage: node moved_pages.mjs <web folder> <server url> <book id at 1400> <at 900> <at 390>
+//        <book folder at 1400> <at 900> <at 390>
+import { unlinkSync } from "node:fs";
 import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, rpc, traceChannel } from "./browser.mjs";
 
-const [webFolder, url, ...books] = process.argv.slice(2);
+const [webFolder, url, ...rest] = process.argv.slice(2);
+const books = rest.slice(0, 3);
+const folders = rest.slice(3, 6);
 const seen = new Observations();
 const browser = await launch(webFolder);
 const summaryOf = (id) => `.book-nav details[data-folder="section:${id}"] > summary`;
@@ -73,8 +79,13 @@ try {
       await ready(page, "guide/reference/diagrams");
       await readAt(page, book, "guide/reference/diagrams");
       const path = pathOf(page).split("/p/")[1];
+
+      // The file of the page shown deleted outside zenip.
+      unlinkSync(`${folders[at]}/guide/reference/diagrams.md`);
+      await page.waitForSelector('#page[data-state="failed"][data-page="guide/reference/diagrams"]');
+      const shown = await page.textContent("#page .failure");
       await context.close();
-      return { path, refused, errors };
+      return { path, refused, errors, shown };
     });
   }
 } finally {

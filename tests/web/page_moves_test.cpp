@@ -50,15 +50,18 @@ TEST(PageMovesInTheBrowser, NothingIsAskedByAnOldNameAfterMoves) {
   WebServer server;
   const auto fixture = server.fixture_book();
   std::vector<std::string> arguments = {server.url};
+  std::vector<std::string> folders;
   for (const std::string width : {"1400", "900", "390"}) {
     const auto book = server.folder("moved-" + width);
     std::filesystem::copy(fixture, book, std::filesystem::copy_options::recursive);
     arguments.push_back(server.open(book, "moved-" + width));
+    folders.push_back(book.string());
   }
+  arguments.insert(arguments.end(), folders.begin(), folders.end());
   auto seen = run_browser_script("moved_pages.mjs", arguments);
   std::vector<StepSeen> cases;
   for (const std::string width : {"1400", "900", "390"}) {
-    cases.push_back({"quiet_after_moves_" + width, R"({"path":"guide/reference/diagrams","refused":[],"errors":[]})"});
+    cases.push_back({"quiet_after_moves_" + width, R"({"path":"guide/reference/diagrams","refused":[],"errors":[],"shown":"the book has no page `guide/reference/diagrams`"})"});
   }
   expect_steps(seen, cases);
 }
