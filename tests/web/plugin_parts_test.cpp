@@ -9,36 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "cards_plugin.hpp"
 #include "web_harness.hpp"
 
 namespace zenip::web::testing {
 namespace {
 
 void write_parts_book(const std::filesystem::path& book) {
-  const auto plugin = book / "tools" / "cards";
-  std::filesystem::create_directories(plugin);
-  std::ofstream(book / "zenip.toml") << "plugins = [\"tools/cards\"]\n";
+  CardsPlugin cards;
+  cards.card_text = "item.label + ': ' + item.value";
+  write_cards_plugin(book, cards);
   for (const char* width : {"1400", "900", "390"}) {
     std::ofstream(book / ("at-" + std::string(width) + ".md")) << "# Parts\n\n```cards\nengine: one task\nrenderer: draws\n```\n";
   }
-  std::ofstream(plugin / "zenip-plugin.toml")
-      << "id = \"cards\"\nfences = [\"cards\"]\n[server]\ncommand = [\"/usr/bin/python3\", \""
-      << (std::filesystem::path(ZENIP_FAKES_DIR) / "plugin" / "stand-in.py").string()
-      << "\"]\n[browser]\nmodule = \"browser.js\"\n";
-  std::ofstream(plugin / "browser.js")
-      << "export function mount(host, block) {\n"
-         "  const list = document.createElement('div');\n"
-         "  list.className = 'cards-mounted';\n"
-         "  for (const item of block.data.items) {\n"
-         "    const card = document.createElement('div');\n"
-         "    card.className = 'cards-card';\n"
-         "    card.setAttribute('data-zenip-part', item.key);\n"
-         "    card.textContent = item.label + ': ' + item.value;\n"
-         "    list.append(card);\n"
-         "  }\n"
-         "  host.replaceChildren(list);\n"
-         "  return { update() {} };\n"
-         "}\n";
 }
 
 TEST(PluginPartsInTheBrowser, APartIsCommentedOnAndItsThreadsStandOnItOrBesideTheBlock) {
