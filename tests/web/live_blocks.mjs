@@ -2,9 +2,9 @@
 // outside the book, reveals it and unlinks it again, in a browser against a running
 // zenip server, and prints what each step saw. Usage:
 //   node live_blocks.mjs <web folder> <server url> <book id> <book folder> <home folder>
-import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready, until } from "./browser.mjs";
+import { Observations, drawnAfterChange, eventCursor, launch, pathOf, ready, traceChannel, until } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -13,6 +13,7 @@ const at = (key) => `/d/${book}/p/${key}`;
 
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await traceChannel(context);
   const page = await context.newPage();
   page.setDefaultTimeout(30000);
   await page.goto(`${url}${at("index")}`);
@@ -36,10 +37,31 @@ try {
     ),
   );
 
+  // The book changes on disk while the human writes in an embed's window: the page is
+  // drawn again and the window stays, with what was written and the cursor in it.
+  await seen.step("an_embed_edit_outlives_a_redraw", async () => {
+    await page.click('.embed-block [data-embedded-block] .embed-edit');
+    await page.fill(".embed-block .embed-edit-text", "Half written");
+    const since = await eventCursor(page);
+    writeFileSync(join(bookFolder, "tasks", "c.md"), "---\nstatus: open\n---\n# Task C\n");
+    await drawnAfterChange(page, since);
+    const kept = {
+      redrawn: await page.$$eval(".view-block .view-card", (cards) => cards.some((card) => card.textContent === "Task C")),
+      text: await page.inputValue(".embed-block .embed-edit-text"),
+      focused: await page.evaluate(() => document.activeElement?.classList.contains("embed-edit-text") ?? false),
+    };
+    await page.click(".embed-block .embed-edit-cancel");
+    await page.waitForSelector(".embed-block .embed-edit-form", { state: "detached" });
+    return kept;
+  });
+
   await seen.step("an_embed_is_edited_in_its_window", async () => {
     await page.click('.embed-block [data-embedded-block] .embed-edit');
     await page.fill(".embed-block .embed-edit-text", "Install it twice.");
     await page.click(".embed-block .embed-edit-save");
+    // Saved: the window closes once the embed is filled again (the page may be drawn
+    // again by the write before that, with the window still open on it).
+    await page.waitForSelector(".embed-block .embed-edit-form", { state: "detached" });
     await page.waitForFunction(() => document.querySelector(".embed-block .embed-part")?.textContent?.includes("twice"));
     return {
       text: (await page.textContent(".embed-block .embed-part")).trim(),

@@ -42,6 +42,7 @@ TEST(LiveBlocksInTheBrowser, EmbedViewLinkRevealUnlink) {
        R"([{"value":"open","cards":["Task A"]},{"value":"done","cards":["Task B"]},{"value":"📝 Draft","cards":[]},)"
        R"({"value":"🔨 In progress","cards":[]},{"value":"💬 Needs feedback","cards":[]},{"value":"⛔ Blocked","cards":[]},)"
        R"({"value":"👀 In review","cards":[]},{"value":"✅ Done","cards":[]}])"},
+      {"an_embed_edit_outlives_a_redraw", R"({"redrawn":true,"text":"Half written","focused":true})"},
       {"an_embed_is_edited_in_its_window",
        R"({"text":"Install it twice.","file":"# Guide\n\n## Setup\n\nInstall it twice.\n\n## Later\n\nNot shown.\n"})"},
       {"insert_embed_picks_a_block", R"({"src_at_the_end":true,"marker_names_it":true})"},

@@ -10,6 +10,7 @@ import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
 import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
+import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
 import { enablePageEditing } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
@@ -211,7 +212,10 @@ export class BookScreen {
     mountProgressBlocks(drawn.node, this.document);
     mountReview(drawn.node, this.document, page);
     hideGlossaryPopover();
+    const before = this.pageSlot.querySelector<HTMLElement>("article.page");
+    const refocus = before !== null && before.dataset["page"] === page.id ? keepEmbedEdits(before, drawn.node) : undefined;
     this.pageSlot.replaceChildren(drawn.node);
+    refocus?.();
     this.markGlossary();
     drawLigatures(drawn.node);
     this.applyFolds();

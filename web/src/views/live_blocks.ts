@@ -68,8 +68,10 @@ function editEmbedded(shown: HTMLElement, node: HTMLElement, plugin: PluginRende
       .then(() => (call("embed.fill", { document: host.document, page: host.page ?? null, source: plugin.source }) as Promise<PluginRender>))
       .then(
         (filled) => {
-          node.replaceChildren();
-          embedBlockNode(node, filled, host);
+          // The window may have moved to a new drawing of the page meanwhile.
+          const holder = form.closest<HTMLElement>(".embed-block") ?? node;
+          holder.replaceChildren();
+          embedBlockNode(holder, filled, host);
         },
         (error: unknown) => {
           save.disabled = false;
@@ -80,6 +82,30 @@ function editEmbedded(shown: HTMLElement, node: HTMLElement, plugin: PluginRende
   });
   shown.appendChild(form);
   text.focus();
+}
+
+// The edit windows open on a page drawn again (the book changed on disk) move to the same
+// embedded blocks of the new drawing, with what the human wrote: a redraw does not take
+// the writing away. Answers what puts the cursor back once the new drawing stands.
+export function keepEmbedEdits(from: HTMLElement, to: HTMLElement): () => void {
+  let refocus = (): void => undefined;
+  for (const form of Array.from(from.querySelectorAll<HTMLElement>(".embed-edit-form"))) {
+    const block = form.closest<HTMLElement>("[data-block]")?.dataset["block"];
+    const key = form.parentElement?.dataset["embeddedBlock"];
+    if (block === undefined || key === undefined) continue;
+    const shown = to.querySelector(`[data-block="${CSS.escape(block)}"] [data-embedded-block="${CSS.escape(key)}"]`);
+    if (shown === null || shown.querySelector(".embed-edit-form") !== null) continue;
+    const active = document.activeElement;
+    if (active instanceof HTMLTextAreaElement && form.contains(active)) {
+      const [start, end] = [active.selectionStart, active.selectionEnd];
+      refocus = () => {
+        active.focus();
+        active.setSelectionRange(start, end);
+      };
+    }
+    shown.appendChild(form);
+  }
+  return refocus;
 }
 
 export function embedBlockNode(node: HTMLElement, plugin: PluginRender, host: EmbedHost): void {
