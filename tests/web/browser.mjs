@@ -124,6 +124,23 @@ export const drawnAfterChange = (page, since) =>
     { timeout: 30000 },
   );
 
+// Brings the element the selector finds into view, found and scrolled in one go inside
+// the page and tried again until it stands in the window. A locator's
+// scrollIntoViewIfNeeded holds the element it found first, and fails when the page draws
+// that element again (marks are redrawn with every load of the threads).
+export const scrollIntoView = (page, selector) =>
+  page.waitForFunction(
+    (wanted) => {
+      const found = document.querySelector(wanted);
+      if (found === null) return false;
+      found.scrollIntoView({ block: "nearest" });
+      const box = found.getBoundingClientRect();
+      return box.height > 0 && box.bottom > 0 && box.top < window.innerHeight;
+    },
+    selector,
+    { timeout: 30000 },
+  );
+
 export const pathOf = (page) => new URL(page.url()).pathname;
 
 // One JSON-RPC call from inside the page (its origin, so the server's guards pass): the result.

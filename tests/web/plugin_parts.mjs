@@ -5,7 +5,7 @@
 // Usage: node plugin_parts.mjs <web folder> <server url> <book id> <book folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes, rpc } from "./browser.mjs";
+import { Observations, launch, ready, screenshotBothThemes, rpc, scrollIntoView } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -65,7 +65,7 @@ try {
       if (width < 860) await page.click(".zc-close");
       await page.waitForSelector(`${row} .zc-badge[data-number]`);
       const agents = (await threadsOf(page)).find((candidate) => candidate.body === "Where is the storage?" && candidate.refs[0].page === key);
-      await page.locator(row).scrollIntoViewIfNeeded();
+      await scrollIntoView(page, row);
       await screenshotBothThemes(page, join(shots, `plugin_parts-${width}`));
       return {
         beside: await page.$$eval(".zc-part-aside .zc-part-label", (nodes) => nodes.map((node) => node.textContent)),
