@@ -212,13 +212,11 @@ class Conversations {
       void this.load(list);
       return;
     }
-    // The document's favourites (a thread's star) come with the document.
+    // The document's favourites (a thread's star) come with the document. They are
+    // followed like the threads: an answer asked before the star was pressed and heard
+    // after its event must not put the old favourites back.
     if (event.kind === "document_changed" && event.document_id === list.document) {
-      const favorites = (event["document"] as { favorites?: string[] } | undefined)?.favorites;
-      if (favorites !== undefined) {
-        this.favorites = favorites;
-        this.drawPanel();
-      }
+      this.followed.event(event);
       return;
     }
     // A hand back (the human's Send) counts the messages before it as delivered.
@@ -264,6 +262,10 @@ class Conversations {
 
   private applyThreadEvent(list: ThreadList, event: ServerEvent): void {
     if (this.list !== list) return;
+    if (event.kind === "document_changed") {
+      this.applyFavorites(event);
+      return;
+    }
     const changed = list.apply(event);
     if (changed.length === 0 || this.followed.replaying) return;
     this.drawAll();
@@ -273,6 +275,13 @@ class Conversations {
       return thread !== undefined && isUnread(thread) && this.views.get(id)?.isOpen === true;
     });
     if (seenNow.length > 0 && document.visibilityState === "visible") void markSeen(seenNow).catch(() => undefined);
+  }
+
+  private applyFavorites(event: ServerEvent): void {
+    const favorites = (event["document"] as { favorites?: string[] } | undefined)?.favorites;
+    if (favorites === undefined) return;
+    this.favorites = favorites;
+    if (!this.followed.replaying) this.drawPanel();
   }
 
   // The panel drawn again from the threads it holds, as when the dots' rules changed.
