@@ -169,16 +169,28 @@ try {
     await page.screenshot({ path: join(shots, "diagrams-1400-light.png"), fullPage: true });
     const listed = cli("comment", "list", "--document", book);
     const anchorOf = (body) => listed.find((entry) => entry.body === body)?.refs?.[0]?.anchor;
+    // Each badge's drawn size, with its diagram's drawn and own width: a badge too small
+    // says which drawing shrank it.
     const badges = await page.$$eval(".zc-node-number", (nodes) =>
-      nodes.map((node) => Math.min(node.getBoundingClientRect().width, node.getBoundingClientRect().height)),
+      nodes.map((node) => {
+        const box = node.getBoundingClientRect();
+        const svg = node.closest("svg");
+        return {
+          size: Math.min(box.width, box.height),
+          drawn: svg?.getBoundingClientRect().width,
+          own: svg?.viewBox.baseVal?.width,
+          state: node.closest(".diagram")?.getAttribute("data-state"),
+        };
+      }),
     );
+    const small = badges.filter((badge) => !(badge.size >= 16));
     return {
       message: anchorOf("Which request?"),
       class: anchorOf("Is a book more than pages?"),
       state: anchorOf("Who reviews?"),
       transition: anchorOf("Submitted by whom?"),
       marks: badges.length,
-      marks_at_least_16px: badges.every((size) => size >= 16),
+      marks_at_least_16px: small.length === 0 || small,
     };
   });
 
