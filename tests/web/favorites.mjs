@@ -2,7 +2,7 @@
 // and 390 px: the human stars an open conversation, it stands under Favorites in the
 // page list by its name, and its row opens it.
 // Usage: node favorites.mjs <web folder> <server url> <book id>
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, ready, rpc, traceCalls } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
@@ -35,6 +35,32 @@ try {
     });
     await context.close();
   }
+  // The threads are asked again (another conversation came) and the answer, made before
+  // the star is pressed, comes in after the star's own event: the star stays pressed.
+  await seen.step("star_outlives_an_older_answer", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+    await traceCalls(context);
+    const page = await context.newPage();
+    page.setDefaultTimeout(30000);
+    await page.goto(`${url}/d/${book}/p/index`);
+    await ready(page, "index");
+    const target = await rpc(page, "comment.add", { document: book, body: "Star me late", author: "user", page: "guide/setup" });
+    await page.goto(`${url}/d/${book}/c/${target.id}`);
+    const star = `.zc-thread[data-thread="${target.id}"].zc-open .zc-favorite`;
+    await page.waitForSelector(star);
+    const asked = await page.evaluate(() => window.zenipCalls.length);
+    await page.evaluate(() => (window.zenipHold = "document.get"));
+    await rpc(page, "comment.add", { document: book, body: "Another one", author: "user", page: "guide/setup" });
+    await page.waitForFunction((before) => window.zenipCalls.slice(before).some((call) => call.method === "document.get"), asked);
+    await page.evaluate(() => (window.zenipHold = undefined));
+    await page.click(star);
+    await page.waitForSelector(`${star}[aria-pressed="true"]`);
+    await page.evaluate(() => window.zenipRelease());
+    await page.waitForFunction(() => window.zenipDelivered === "document.get");
+    const pressed = await page.getAttribute(star, "aria-pressed");
+    await context.close();
+    return pressed;
+  });
 } finally {
   await browser.close();
 }

@@ -23,6 +23,7 @@ TEST(FavoritesInTheBrowser, AStarredConversationStandsUnderFavorites) {
     expected.push_back({"starred_" + width, R"j({"row":"Keep this one at )j" + width + R"j(","button":"★ Favorite"})j"});
     expected.push_back({"opened_from_favorites_" + width, "true"});
   }
+  expected.push_back({"star_outlives_an_older_answer", R"("true")"});
   expect_steps(seen, expected);
 }
 
