@@ -15,6 +15,7 @@ import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
 import { isKind } from "../event_kinds";
 import "./panel.css";
+import type { Activity } from "../generated/records";
 
 interface Collaborator {
   name: string;
@@ -66,13 +67,6 @@ function notifierText(notifier: NotifierFacts | undefined): string {
   return `Agent attached (${notifier.delivered ?? 0})`;
 }
 
-interface Activity {
-  document_id: string;
-  page?: string;
-  note: string;
-  collaborator?: string;
-}
-
 interface AgentList {
   session: string;
   collaborators: Collaborator[];
@@ -114,7 +108,7 @@ function pageMarks(list: Collaborator[], activities: Activity[]): ActivityMark[]
   const marks: ActivityMark[] = [];
   for (const activity of activities) {
     const agent = list.find((one) => one.name === activity.collaborator && one.left_at === undefined);
-    if (agent === undefined || activity.page === undefined) continue;
+    if (agent === undefined || activity.page == null) continue;
     marks.push({
       document: activity.document_id,
       page: activity.page,

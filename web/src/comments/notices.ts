@@ -8,16 +8,8 @@ import { button } from "../controls";
 import type { PermissionRequest } from "../permissions/requests";
 import type { Replacement } from "./dictation";
 import type { Message, Thread } from "./threads";
-
-export interface Change {
-  setting?: string;
-  from?: string;
-  to?: string;
-  pending?: boolean;
-  restarted?: string;
-  by?: string;
-  reason?: string;
-}
+import type { Change } from "../generated/records";
+export type { Change } from "../generated/records";
 
 export interface Notice {
   kind: string;
@@ -100,9 +92,9 @@ function switchedText(notice: Notice): string {
   const value = valueLabel(setting, change.to ?? "");
   if (change.pending === true) return `${notice.agent} ${setting === "model" ? "switches" : "changes"} to ${value} after this turn`;
   const who = change.by ?? "You";
-  const restarted = change.restarted === undefined ? "" : `, restarted with ${change.restarted}`;
+  const restarted = change.restarted == null ? "" : `, restarted with ${change.restarted}`;
   if (setting === "model") {
-    const from = change.from === undefined ? "" : ` from ${valueLabel(setting, change.from)}`;
+    const from = change.from == null ? "" : ` from ${valueLabel(setting, change.from)}`;
     return `${who} switched ${notice.agent}${from} to ${value}${restarted}`;
   }
   return `${who} set ${notice.agent} to ${value}${restarted}`;

@@ -10,14 +10,7 @@ import type { PluginRender } from "../api";
 import { el } from "../dom";
 import { pluginBlockNode } from "../plugins/plugin_block";
 import "./block_menu.css";
-
-interface BlockSpec {
-  fence: string;
-  title?: string;
-  summary?: string;
-  usage?: string;
-  example?: string;
-}
+import type { BlockSpec } from "../generated/records";
 
 interface ListedPlugin {
   id: string;
@@ -80,7 +73,7 @@ export function pluginEntries(plugins: ListedPlugin[]): MenuEntry[] {
       entries.push({
         title: spec?.title ?? fence,
         summary: spec?.summary ?? plugin.description ?? "",
-        ...(spec?.usage === undefined ? {} : { usage: spec.usage }),
+        ...(spec?.usage == null ? {} : { usage: spec.usage }),
         ...(plugin.origin === "builtin" ? {} : { fence }),
         text: opening + (body === "" || body.endsWith("\n") ? body : body + "\n") + "```",
         caret: opening.length,

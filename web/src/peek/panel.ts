@@ -27,19 +27,6 @@ export interface FilePeek {
   branch?: string;
 }
 
-interface BranchInfo {
-  name: string;
-  commit: string;
-  date: number;
-  worktree?: string;
-}
-
-interface BranchList {
-  root: string;
-  current?: string;
-  branches: BranchInfo[];
-}
-
 interface LinkPeek {
   repo: string;
   branch?: string;
@@ -280,13 +267,13 @@ export class PeekPanel {
 
   private async loadBranches(root: string, selected?: string): Promise<void> {
     try {
-      const list = await (call("peek.branches", { root }) as Promise<BranchList>);
+      const list = await call("peek.branches", { root });
       this.branchMenu.replaceChildren(
         ...list.branches.map((branch) =>
           el(
             "option",
             { value: branch.name },
-            branch.worktree === undefined || branch.worktree === list.root ? branch.name : `${branch.name} (worktree)`,
+            branch.worktree == null || branch.worktree === list.root ? branch.name : `${branch.name} (worktree)`,
           ),
         ),
       );

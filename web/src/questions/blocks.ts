@@ -24,7 +24,7 @@ function dismissedAnswers(block: QuestionsBlock): Record<string, Answer> {
   return Object.fromEntries(
     block.questions.map((question) => {
       const answer = { ...question.answer };
-      if (answer.choice.length === 0 && answer.other === undefined) answer.dismissed = true;
+      if ((answer.choice ?? []).length === 0 && answer.other == null) answer.dismissed = true;
       return [question.id, answer];
     }),
   );

@@ -6,13 +6,8 @@
 import "./questions.css";
 import { el } from "../dom";
 import { localTime } from "../dates";
-
-export interface Answer {
-  choice: string[];
-  other?: string;
-  note?: string;
-  dismissed?: boolean;
-}
+import type { Answer } from "../generated/records";
+export type { Answer } from "../generated/records";
 
 export interface QuestionOption {
   label: string;
@@ -56,10 +51,10 @@ export function isStale(message: string): boolean {
 function answerText(question: BlockQuestion): string {
   const answer = question.answer;
   if (answer.dismissed === true) return "set aside";
-  const parts = [...answer.choice];
-  if (answer.other !== undefined) parts.push(answer.other);
+  const parts = [...(answer.choice ?? [])];
+  if (answer.other != null) parts.push(answer.other);
   const text = parts.length === 0 ? "not answered" : parts.join(", ");
-  return answer.note === undefined ? text : `${text} (${answer.note})`;
+  return answer.note == null ? text : `${text} (${answer.note})`;
 }
 
 const timeText = localTime;
@@ -78,7 +73,7 @@ class QuestionFields {
   ) {
     const options = question.options.map((option) => {
       const input = el("input", { class: "ui-check", type: question.multi ? "checkbox" : "radio", name, value: option.label });
-      input.checked = start?.choice.includes(option.label) ?? false;
+      input.checked = start?.choice?.includes(option.label) ?? false;
       input.addEventListener("change", changed);
       this.inputs.push(input);
       return el(

@@ -6,6 +6,7 @@
 // command ready to copy when the file is not pulled yet.
 import type { PluginRender } from "../api";
 import { el } from "../dom";
+import type { Diagnostic } from "../generated/records";
 
 interface TokenRow {
   name: string;
@@ -43,12 +44,6 @@ interface FigmaData {
   tokens: Record<string, TokenRow>;
   textStyles: TextStyleRow[];
   fonts: FontRow[];
-}
-
-interface Diagnostic {
-  severity: string;
-  message: string;
-  line?: number;
 }
 
 type FigmaPlugin = PluginRender & { parts?: { key: string; label: string }[]; diagnostics?: Diagnostic[] };

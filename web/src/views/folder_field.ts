@@ -5,12 +5,7 @@
 import { call } from "../api";
 import { el } from "../dom";
 import { button, field, note, showNote } from "../controls";
-
-interface BrowseEntry {
-  name: string;
-  path: string;
-  folder: boolean;
-}
+import type { BrowseEntry } from "../generated/records";
 
 interface OpenedDocument {
   id?: string;
