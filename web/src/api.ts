@@ -2,18 +2,9 @@
 // with either `result` or `error` ({code, message}). The records below name only the
 // members the pages read.
 import { appKey, forgetAppKey } from "./app_bridge";
-import type { ArchivedFolder, BrowseEntry, GlossaryTerm, Methods, PluginPart, PropertyDeclaration, TaskCount } from "./generated/records";
+import type { ArchivedFolder, BrowseEntry, Checklist, GlossaryTerm, Methods, PluginPart, PropertyDeclaration, TaskCount, TocEntry } from "./generated/records";
 // The records the pages read as the server writes them.
-export type {
-  ArchivedFolder,
-  BrowseEntry,
-  FolderFacts,
-  GlossaryTerm,
-  PageFacts,
-  PluginPart,
-  PropertyDeclaration,
-  TaskCount,
-} from "./generated/records";
+export type { ArchivedFolder, BrowseEntry, Checklist, FolderFacts, GlossaryTerm, PageFacts, PluginPart, PropertyDeclaration, TaskCount, TaskItem, TocEntry } from "./generated/records";
 import type { LegendEntry } from "./views/diagram_legend";
 
 export interface DocumentRecord {
@@ -175,29 +166,9 @@ export interface Diagram {
   outline?: { legend?: LegendEntry[] };
 }
 
-export interface TocEntry {
-  id: string;
-  text: string;
-  level: number;
-}
-
 export interface Property {
   name: string;
   value: unknown;
-}
-
-export interface TaskItem {
-  key: string;
-  done: boolean;
-  line: number;
-}
-
-export interface Checklist {
-  key: string;
-  title?: string;
-  done: number;
-  total: number;
-  items?: TaskItem[];
 }
 
 export interface PageView {

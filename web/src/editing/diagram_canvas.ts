@@ -10,11 +10,7 @@ import { el } from "../dom";
 import { diagramParts } from "../comments/diagram_parts";
 import { relabel, renameKey } from "./diagram_names";
 import "./diagram_canvas.css";
-
-interface Renamed {
-  from: string;
-  to: string;
-}
+import type { Renamed } from "../generated/records";
 
 function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);

@@ -6,19 +6,8 @@
 import { el } from "../dom";
 import "./queues.css";
 import { localClock } from "../dates";
-
-export interface QueueEntry {
-  agent: string;
-  thread?: string;
-  joined_at: string;
-}
-
-export interface Queue {
-  name: string;
-  entries: QueueEntry[];
-  first_since?: string;
-  overdue?: boolean;
-}
+import type { Queue, QueueEntry } from "../generated/records";
+export type { Queue, QueueEntry } from "../generated/records";
 
 interface QueueBlockData {
   name: string;
@@ -62,11 +51,11 @@ function entryNode(entry: QueueEntry, index: number, queue: Queue, mark: string 
     el("span", { class: "queue-place" }, String(index + 1)),
     el("span", { class: "queue-agent" }, entry.agent),
   );
-  if (first && queue.first_since !== undefined) {
+  if (first && queue.first_since != null) {
     row.append(el("span", { class: "queue-since", title: queue.first_since }, sinceText(queue.first_since)));
   }
   if (first && queue.overdue === true) row.append(el("span", { class: "queue-overdue" }, "overdue"));
-  if (entry.thread !== undefined) {
+  if (entry.thread != null) {
     const thread = entry.thread;
     const link = el(
       "a",

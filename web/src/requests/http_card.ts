@@ -10,6 +10,8 @@ import { setPluginPartLabels } from "../plugins/plugin_block";
 import { requestFields, withRequest } from "./request_edit";
 import type { RequestFields } from "./request_edit";
 import "./http_card.css";
+import type { Exchange, Received } from "../generated/records";
+export type { Exchange } from "../generated/records";
 
 export interface HttpPlugin {
   plugin: string;
@@ -19,49 +21,6 @@ export interface HttpPlugin {
   parts?: PluginPart[];
   diagnostics?: PluginDiagnostic[];
   error?: string;
-}
-
-interface Header {
-  name: string;
-  value: string;
-}
-
-interface Received {
-  status: number;
-  status_text: string;
-  ms: number;
-  size: number;
-  headers: Header[];
-  body: string;
-  base64?: boolean;
-  truncated?: boolean;
-  apart?: boolean;
-  streamed?: boolean;
-}
-
-interface TestResult {
-  name: string;
-  ok: boolean;
-  error?: string;
-}
-
-export interface Exchange {
-  id: string;
-  at: string;
-  by?: string;
-  place: string;
-  request: string;
-  title: string;
-  sent: { method: string; url: string; headers: Header[]; body?: string };
-  response?: Received;
-  error?: string;
-  missing?: string[];
-  hops?: { status: number; url: string }[];
-  stored?: string[];
-  tests?: TestResult[];
-  script_errors?: string[];
-  logs?: string[];
-  set?: string[];
 }
 
 interface Cookie {
@@ -210,7 +169,7 @@ function exchangeNode(card: Card, exchange: Exchange): HTMLElement {
   const node = el("div", { class: "http-exchange", "data-exchange": exchange.id });
   const head = el("div", { class: "http-status" });
   const answer = exchange.response;
-  if (answer !== undefined) {
+  if (answer != null) {
     head.append(
       el("span", { class: `http-code http-code-${Math.floor(answer.status / 100)}` }, `${answer.status} ${answer.status_text}`),
       ` · ${answer.ms} ms · ${sizeText(answer.size)}`,
@@ -219,31 +178,31 @@ function exchangeNode(card: Card, exchange: Exchange): HTMLElement {
   } else {
     head.append(el("span", { class: "http-code http-code-x" }, "no response"));
   }
-  if (exchange.by !== undefined) head.append(el("span", { class: "http-by" }, ` sent by ${exchange.by}`));
+  if (exchange.by != null) head.append(el("span", { class: "http-by" }, ` sent by ${exchange.by}`));
   node.append(head);
-  if (exchange.error !== undefined) node.append(el("div", { class: "http-error" }, exchange.error));
+  if (exchange.error != null) node.append(el("div", { class: "http-error" }, exchange.error));
   for (const part of [
     listNode("http-missing", "not set", exchange.missing),
     listNode("http-hops", "redirects", exchange.hops?.map((h) => `${h.status} → ${h.url}`)),
     listNode("http-script-errors", "script errors", exchange.script_errors),
     listNode("http-logs", "log", exchange.logs),
   ]) {
-    if (part !== undefined) node.append(part);
+    if (part != null) node.append(part);
   }
-  if (exchange.tests !== undefined && exchange.tests.length > 0) {
+  if (exchange.tests != null && exchange.tests.length > 0) {
     node.append(
       el(
         "ul",
         { class: "http-tests" },
         ...exchange.tests.map((t) =>
-          el("li", { class: t.ok ? "http-test-ok" : "http-test-failed" }, `${t.ok ? "✓" : "✗"} ${t.name}${t.error !== undefined ? `: ${t.error}` : ""}`),
+          el("li", { class: t.ok ? "http-test-ok" : "http-test-failed" }, `${t.ok ? "✓" : "✗"} ${t.name}${t.error != null ? `: ${t.error}` : ""}`),
         ),
       ),
     );
   }
-  if (exchange.stored === undefined) node.append(el("div", { class: "http-cookies-off" }, "cookies not stored"));
+  if (exchange.stored == null) node.append(el("div", { class: "http-cookies-off" }, "cookies not stored"));
   else if (exchange.stored.length > 0) node.append(el("div", { class: "http-stored" }, `cookies: ${exchange.stored.join(", ")}`));
-  if (answer !== undefined) {
+  if (answer != null) {
     const headers = el("details", { class: "http-headers" }, el("summary", {}, `${answer.headers.length} headers`));
     for (const h of answer.headers) headers.append(el("div", {}, `${h.name}: ${h.value}`));
     node.append(headers, bodyNode(card, exchange, answer));
@@ -272,7 +231,7 @@ async function send(card: Card, key: string): Promise<Exchange | undefined> {
   try {
     const params: ParamsOf<"http.send"> = { ...card.place, source: card.source, request: key };
     if (card.env !== "") params["env"] = card.env;
-    const exchange = await (call("http.send", params) as Promise<Exchange>);
+    const exchange = await call("http.send", params);
     addExchange(card, exchange);
     if (status) status.textContent = "";
     void refreshCookies(card);
@@ -288,7 +247,7 @@ function failed(exchange: Exchange): boolean {
   if ((exchange.script_errors?.length ?? 0) > 0) return true;
   const tests = exchange.tests ?? [];
   if (tests.length > 0) return tests.some((t) => !t.ok);
-  return exchange.response === undefined || exchange.response.status > 399;
+  return exchange.response == null || exchange.response.status > 399;
 }
 
 async function runAll(card: Card): Promise<void> {

@@ -6,41 +6,8 @@ import { call } from "../api";
 import { el } from "../dom";
 import { inlineMarkdown } from "../inline_markdown";
 import "./search.css";
-
-export interface SnippetPart {
-  text: string;
-  hit?: boolean;
-}
-
-export interface SearchHit {
-  kind: string;
-  group: string;
-  title: string;
-  score: number;
-  snippet?: SnippetPart[];
-  document?: string;
-  document_title?: string;
-  session?: string;
-  session_title?: string;
-  page?: string;
-  page_title?: string;
-  block?: string;
-  diagram?: string;
-  node?: string;
-  anchor?: string;
-  comment?: string;
-  reply?: string;
-  author?: string;
-  status?: string;
-  at?: string;
-  hidden?: boolean;
-  ended?: boolean;
-}
-
-interface SearchAnswer {
-  hits: SearchHit[];
-  counts: Record<string, number>;
-}
+import type { SearchHit, SearchResult, SnippetPart } from "../generated/records";
+export type { SearchHit, SnippetPart } from "../generated/records";
 
 export interface PaletteActions {
   go(path: string): void;
@@ -76,22 +43,22 @@ function revealWhenDrawn(selector: string): void {
 }
 
 export function openHit(hit: SearchHit, actions: PaletteActions): void {
-  if (hit.document === undefined) {
-    if (hit.kind === "session" && hit.session !== undefined) actions.go(`/s/${encodeURIComponent(hit.session)}`);
+  if (hit.document == null) {
+    if (hit.kind === "session" && hit.session != null) actions.go(`/s/${encodeURIComponent(hit.session)}`);
     return;
   }
-  if (hit.kind === "conversation" && hit.comment !== undefined) {
+  if (hit.kind === "conversation" && hit.comment != null) {
     actions.openConversation(hit.document, hit.comment);
     return;
   }
-  if (hit.page === undefined) {
+  if (hit.page == null) {
     actions.go(`/d/${encodeURIComponent(hit.document)}`);
     return;
   }
   actions.go(pagePath(hit.document, hit.page));
-  if (hit.kind === "node" && hit.diagram !== undefined) revealWhenDrawn(`#${CSS.escape(`diagram-${hit.diagram}`)}`);
-  else if (hit.kind === "glossary" && hit.anchor !== undefined) revealWhenDrawn(`#${CSS.escape(hit.anchor)}`);
-  else if (hit.block !== undefined) revealWhenDrawn(`[data-block="${CSS.escape(hit.block)}"]`);
+  if (hit.kind === "node" && hit.diagram != null) revealWhenDrawn(`#${CSS.escape(`diagram-${hit.diagram}`)}`);
+  else if (hit.kind === "glossary" && hit.anchor != null) revealWhenDrawn(`#${CSS.escape(hit.anchor)}`);
+  else if (hit.block != null) revealWhenDrawn(`[data-block="${CSS.escape(hit.block)}"]`);
 }
 
 function snippetNode(parts: SnippetPart[] | undefined): HTMLElement {
@@ -102,13 +69,13 @@ function snippetNode(parts: SnippetPart[] | undefined): HTMLElement {
 
 function hitNode(hit: SearchHit): HTMLElement {
   const place = [hit.page_title ?? hit.document_title, hit.session_title ?? hit.session].filter(
-    (text): text is string => text !== undefined && text !== "",
+    (text): text is string => text != null && text !== "",
   );
   const node = el(
     "li",
     { class: `search-hit search-${hit.kind}`, role: "option", "data-kind": hit.kind },
     // A conversation's title is inline Markdown, as in the panel.
-    el("div", { class: "search-title" }, ...(hit.comment !== undefined ? inlineMarkdown(hit.title) : [hit.title])),
+    el("div", { class: "search-title" }, ...(hit.comment != null ? inlineMarkdown(hit.title) : [hit.title])),
     snippetNode(hit.snippet),
     el("div", { class: "search-place" }, place.join(" · ")),
   );
@@ -168,9 +135,9 @@ export class SearchPalette {
   private async search(): Promise<void> {
     const turn = ++this.turn;
     const query = this.input.value;
-    let answer: SearchAnswer;
+    let answer: SearchResult;
     try {
-      answer = await (call("search", { query, limit: 8 }) as Promise<SearchAnswer>);
+      answer = await call("search", { query, limit: 8 });
     } catch {
       return;
     }
