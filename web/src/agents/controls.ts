@@ -7,6 +7,7 @@ import { call, MethodError } from "../api";
 import { inApp } from "../app_bridge";
 import { button } from "../controls";
 import { el } from "../dom";
+import type { Settings } from "../generated/records";
 
 interface Option {
   id: string;
@@ -16,12 +17,6 @@ interface Option {
 interface Capability {
   support: "yes" | "restart" | "no";
   why?: string;
-}
-
-interface Settings {
-  model?: string;
-  effort?: string;
-  permission?: string;
 }
 
 interface Controls {

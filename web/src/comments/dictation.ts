@@ -123,7 +123,7 @@ export class DictationHelper {
 
 // Under a message: its rule questions with Take and Never, and the fixes noted.
 export function ruleNotes(
-  thread: { id: string; rule_questions?: RuleQuestion[]; notices?: { kind: string; message?: string; rules?: Replacement[] }[] },
+  thread: { id: string; rule_questions?: RuleQuestion[]; notices?: { kind: string; message?: string | null | undefined; rules?: Replacement[] | undefined }[] },
   message: string,
   changed: () => void,
 ): HTMLElement | null {

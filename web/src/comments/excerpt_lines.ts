@@ -7,7 +7,6 @@ import { call } from "../api";
 import { el } from "../dom";
 import { grammarName, highlightCode } from "../highlight";
 import { peekPanel } from "../peek/panel";
-import type { FilePeek } from "../peek/panel";
 import type { Reference } from "./threads";
 import "../reviews/reviews.css";
 
@@ -17,8 +16,8 @@ export function isExcerpt(ref: Reference): boolean {
 
 // The lines first to last of the file as it stands, for lines that kept no text.
 async function fileLines(root: string, path: string, first: number, last: number): Promise<string[]> {
-  const peek = await (call("peek.file", { root, path }) as Promise<FilePeek>);
-  if (peek.text === undefined) throw new Error(`${path} shows no text`);
+  const peek = await call("peek.file", { root, path });
+  if (peek.text == null) throw new Error(`${path} shows no text`);
   return peek.text.split("\n").slice(first - 1, last).map((line) => line.replace(/\r$/, ""));
 }
 

@@ -35,7 +35,7 @@ export async function uploadMarkedCopy(source: string, regions: Region[]): Promi
     const x = region.x * canvas.width;
     const y = region.y * canvas.height;
     context.beginPath();
-    if (region.w === undefined || region.h === undefined) {
+    if (region.w == null || region.h == null) {
       context.arc(x, y, context.lineWidth * 4, 0, 2 * Math.PI);
     } else {
       context.rect(x, y, region.w * canvas.width, region.h * canvas.height);

@@ -125,8 +125,8 @@ function markRegions(block: HTMLElement, anchor: Anchor, thread: Thread): boolea
     const box = el("span", { class: region.w === undefined ? "zc-region zc-point" : "zc-region" });
     box.style.left = `${region.x * 100}%`;
     box.style.top = `${region.y * 100}%`;
-    if (region.w !== undefined) box.style.width = `${region.w * 100}%`;
-    if (region.h !== undefined) box.style.height = `${region.h * 100}%`;
+    if (region.w != null) box.style.width = `${region.w * 100}%`;
+    if (region.h != null) box.style.height = `${region.h * 100}%`;
     markAttributes(box, thread);
     frame.append(box);
   }

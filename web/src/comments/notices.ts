@@ -8,20 +8,8 @@ import { button } from "../controls";
 import type { PermissionRequest } from "../permissions/requests";
 import type { Replacement } from "./dictation";
 import type { Message, Thread } from "./threads";
-import type { Change } from "../generated/records";
-export type { Change } from "../generated/records";
-
-export interface Notice {
-  kind: string;
-  agent: string;
-  to?: string;
-  message?: string;
-  permission?: PermissionRequest;
-  released?: string;
-  rules?: Replacement[];
-  change?: Change;
-  at?: string;
-}
+import type { Notice } from "../generated/records";
+export type { Change, Notice } from "../generated/records";
 
 // The notices shown under their message rather than by their time.
 export function underItsMessage(notice: Notice, thread: Thread): boolean {
@@ -64,10 +52,10 @@ function timeText(stamp: string): string {
 
 function permissionParts(notice: Notice): (string | Node)[] {
   const request = notice.permission;
-  if (request === undefined) return [`${notice.agent} asked for a permission`];
+  if (request == null) return [`${notice.agent} asked for a permission`];
   const decision = request.decision;
   const agent = request.collaborator === "" ? notice.agent : request.collaborator;
-  if (decision === undefined) return [agent, " asked to use ", tool(request)];
+  if (decision == null) return [agent, " asked to use ", tool(request)];
   const when = [" · ", timeText(decision.at)];
   switch (decision.by) {
     case "human": {
@@ -112,7 +100,7 @@ export function noticeParts(notice: Notice): (string | Node)[] {
     case "redirected":
       return [`${notice.agent} has left, this went to ${notice.to ?? ""}`];
     case "withheld":
-      return [notice.released === undefined ? "not delivered: agents went back and forth, waiting for you" : "delivered by you"];
+      return [notice.released == null ? "not delivered: agents went back and forth, waiting for you" : "delivered by you"];
     case "permission":
       return permissionParts(notice);
     case "learned":
@@ -125,17 +113,20 @@ export function noticeParts(notice: Notice): (string | Node)[] {
       return [`${notice.change?.by ?? "You"} stopped ${notice.agent}`];
     case "not_switched": {
       const change = notice.change ?? {};
-      const reason = change.reason === undefined || change.reason === "" ? "" : `: ${change.reason}`;
+      const reason = change.reason == null || change.reason === "" ? "" : `: ${change.reason}`;
       return [`Could not switch ${notice.agent} to ${valueLabel(change.setting ?? "model", change.to ?? "")}${reason}`];
     }
-    default:
-      return [`${notice.agent}: ${notice.kind}`];
+    default: {
+      // A kind this page does not know yet still shows, by its name.
+      const kind: string = notice.kind;
+      return [`${notice.agent}: ${kind}`];
+    }
   }
 }
 
 // A held reply counts while it is newer than the human's last message in the thread.
 function stillHeld(notice: Notice, thread: Thread): boolean {
-  if (notice.released !== undefined) return false;
+  if (notice.released != null) return false;
   const messages = messagesOf(thread);
   const held = messages.findIndex((message) => message.id === notice.message);
   const lastHuman = messages.map((message) => message.author).lastIndexOf("user");
@@ -146,7 +137,7 @@ export function noticeNode(notice: Notice, thread: Thread, deliver: (done: () =>
   const item = el("li", { class: "zc-notice", "data-kind": notice.kind }, ...noticeParts(notice));
   if (notice.kind === "withheld") {
     item.classList.add("zc-held");
-    if (notice.released !== undefined) item.classList.add("zc-released");
+    if (notice.released != null) item.classList.add("zc-released");
     if (stillHeld(notice, thread)) {
       const press = button("Deliver anyway", { class: "zc-deliver" });
       press.addEventListener("click", () => {
@@ -156,7 +147,7 @@ export function noticeNode(notice: Notice, thread: Thread, deliver: (done: () =>
       item.append(" ", press);
     }
   }
-  if (notice.at !== undefined) item.title = timeText(notice.at);
+  item.title = timeText(notice.at);
   return item;
 }
 

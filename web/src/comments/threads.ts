@@ -2,14 +2,14 @@
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
 import { call, type ParamsOf } from "../api";
-import type { AgentIdentity, Anchor as AnchorRecord, Asked, Attachment, CodeMark, Condition } from "../generated/records";
+import type { AgentIdentity, Anchor as AnchorRecord, Asked, Attachment, CodeMark, Condition, Region } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import type { RuleQuestion } from "./dictation";
 import type { ConversationStatus, Statuses } from "./statuses";
 import type { Notice } from "./notices";
 import { uploadMarkedCopy } from "./marked";
-export type { AgentIdentity, Asked, Attachment, CodeMark, Condition } from "../generated/records";
+export type { AgentIdentity, Asked, Attachment, CodeMark, Condition, Region } from "../generated/records";
 
 // An anchor as the server writes it: `type` names the variant (block, node, edge,
 // document, ...) and the fields present are that variant's.
@@ -43,13 +43,6 @@ export interface Anchor {
 }
 
 export const anchorRecord = (anchor: Anchor): AnchorRecord => anchor as AnchorRecord;
-
-export interface Region {
-  x: number;
-  y: number;
-  w?: number;
-  h?: number;
-}
 
 export interface FileReference {
   root: string;

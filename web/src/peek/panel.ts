@@ -6,33 +6,8 @@
 import { call } from "../api";
 import { el } from "../dom";
 import "./peek.css";
-import type { FolderEntry } from "../generated/records";
-export type { FolderEntry } from "../generated/records";
-
-export interface FolderListing {
-  dir: string;
-  entries: FolderEntry[];
-  more?: number;
-}
-
-export interface FilePeek {
-  root: string;
-  kind: string;
-  path: string;
-  size: number;
-  text?: string;
-  withheld?: "folder" | "large" | "binary";
-  folders: FolderListing[];
-  at?: string;
-  branch?: string;
-}
-
-interface LinkPeek {
-  repo: string;
-  branch?: string;
-  path: string;
-  file?: FilePeek;
-}
+import type { FilePeek, FolderListing } from "../generated/records";
+export type { FilePeek, FolderEntry, FolderListing } from "../generated/records";
 
 interface EditorEntry {
   name: string;
@@ -155,7 +130,7 @@ export class PeekPanel {
     this.line = line;
     this.origin = comment === undefined ? undefined : { comment, places: [{ root, path, ...(line === undefined ? {} : { line }) }], index: 0 };
     this.target = { kind: "file", root, path };
-    await this.load(() => (call("peek.file", { root, path }) as Promise<FilePeek>), true);
+    await this.load(() => call("peek.file", { root, path }), true);
   }
 
   // What the peek shows for the conversation `comment`; none when it is closed or was
@@ -181,9 +156,9 @@ export class PeekPanel {
     this.line = state.atPlace ? state.places[state.index]?.line : undefined;
     const branch = shown.branch;
     if (branch !== undefined) {
-      void this.load(() => (call("peek.switch", { root: shown.root, path: shown.path, branch }) as Promise<FilePeek>), true);
+      void this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), true);
     } else {
-      void this.load(() => (call("peek.file", { root: shown.root, path: shown.path, ...(shown.at === undefined ? {} : { at: shown.at }) }) as Promise<FilePeek>), true);
+      void this.load(() => call("peek.file", { root: shown.root, path: shown.path, ...(shown.at === undefined ? {} : { at: shown.at }) }), true);
     }
   }
 
@@ -200,14 +175,14 @@ export class PeekPanel {
     this.root.hidden = false;
     this.status.textContent = "";
     try {
-      const found = await (call("peek.link", { document, link, open: true }) as Promise<LinkPeek>);
+      const found = await call("peek.link", { document, link, open: true });
       if (turn !== this.turn) return;
-      if (found.file === undefined) {
+      if (found.file == null) {
         this.status.textContent = `${link} names no branch of ${found.repo}`;
         return;
       }
       this.draw(found.file);
-      await this.loadBranches(found.file.root, found.branch);
+      await this.loadBranches(found.file.root, found.branch ?? undefined);
     } catch (error) {
       if (turn === this.turn) this.status.textContent = error instanceof Error ? error.message : String(error);
     }
@@ -235,9 +210,9 @@ export class PeekPanel {
       el("span", { class: "peek-name" }, nameOf(peek.path)),
       el("span", { class: "peek-size" }, peek.withheld === "folder" ? "" : sizeText(peek.size)),
     );
-    if (peek.branch !== undefined) this.title.append(el("span", { class: "peek-on-branch" }, `on ${peek.branch}`));
+    if (peek.branch != null) this.title.append(el("span", { class: "peek-on-branch" }, `on ${peek.branch}`));
     this.folders.replaceChildren(...peek.folders.map((listing) => this.listingNode(listing, peek)));
-    if (peek.withheld !== undefined) {
+    if (peek.withheld != null) {
       this.content.replaceChildren(el("p", { class: `peek-withheld peek-${peek.withheld}` }, withheldText[peek.withheld]));
     } else {
       this.content.replaceChildren(el("pre", { class: "peek-text" }, el("code", {}, peek.text ?? "")));
@@ -255,8 +230,8 @@ export class PeekPanel {
       if (!entry.folder) {
         item.addEventListener("click", () => {
           this.line = undefined;
-          this.target = { kind: "file", root: peek.root, path, ...(peek.branch === undefined ? {} : { branch: peek.branch }), ...(peek.at === undefined ? {} : { at: peek.at }) };
-          void this.load(() => (call("peek.file", { root: peek.root, path, at: peek.at }) as Promise<FilePeek>), false);
+          this.target = { kind: "file", root: peek.root, path, ...(peek.branch == null ? {} : { branch: peek.branch }), ...(peek.at == null ? {} : { at: peek.at }) };
+          void this.load(() => call("peek.file", { root: peek.root, path, at: peek.at }), false);
         });
       }
       list.append(item);
@@ -288,7 +263,7 @@ export class PeekPanel {
     const shown = this.shown;
     if (shown === undefined || branch === "") return;
     this.target = { kind: "file", root: shown.root, path: shown.path, branch };
-    await this.load(() => (call("peek.switch", { root: shown.root, path: shown.path, branch }) as Promise<FilePeek>), false);
+    await this.load(() => call("peek.switch", { root: shown.root, path: shown.path, branch }), false);
   }
 
   private async loadEditor(kind: string): Promise<void> {

@@ -77,21 +77,21 @@ function ruleRow(option: PermissionOption, decide: (option: PermissionOption) =>
 export function drawRequest(request: PermissionRequest, decides: boolean, actions: CardActions): HTMLElement {
   const card = el(
     "section",
-    { class: "zp-request", "data-request": request.id, "data-state": request.decision === undefined ? "open" : "decided" },
+    { class: "zp-request", "data-request": request.id, "data-state": request.decision == null ? "open" : "decided" },
     el(
       "header",
       {},
       el("span", { class: "zp-agent" }, request.collaborator),
       " asks to use ",
       el("code", { class: "zp-tool" }, request.tool),
-      request.summary === undefined ? null : " ",
-      request.summary === undefined ? null : el("code", { class: "zp-summary" }, request.summary),
+      request.summary == null ? null : " ",
+      request.summary == null ? null : el("code", { class: "zp-summary" }, request.summary),
     ),
     ...reasonAndFields(request),
   );
-  if (request.decision !== undefined) {
+  if (request.decision != null) {
     card.append(el("p", { class: "zp-decided", role: "status" }, decisionText(request.decision)));
-    if (request.decision.message !== undefined) card.append(el("p", { class: "zp-message" }, request.decision.message));
+    if (request.decision.message != null) card.append(el("p", { class: "zp-message" }, request.decision.message));
     return card;
   }
   if (!decides) {

@@ -1,22 +1,8 @@
 // Permission requests as the pages hold them: the records the permission methods and
 // events carry, and the human's one call, `permission.decide`.
 import { call } from "../api";
-import type { PermissionDecision, PermissionOption } from "../generated/records";
-export type { PermissionDecision, PermissionOption } from "../generated/records";
-
-export interface PermissionRequest {
-  id: string;
-  key?: string;
-  collaborator: string;
-  thread?: string;
-  tool: string;
-  summary?: string;
-  input: unknown;
-  options?: PermissionOption[];
-  asked_at: string;
-  expires_at: string;
-  decision?: PermissionDecision;
-}
+import type { PermissionDecision, PermissionRequest } from "../generated/records";
+export type { PermissionDecision, PermissionOption, PermissionRequest } from "../generated/records";
 
 // The session's requests as the server keeps them: the open ones and those decided in
 // the last minutes, so a page opened after a decision still says how it went; with
