@@ -2,9 +2,9 @@
 // with either `result` or `error` ({code, message}). The records below name only the
 // members the pages read.
 import { appKey, forgetAppKey } from "./app_bridge";
-import type { ArchivedFolder, BrowseEntry, Checklist, GlossaryTerm, Methods, PluginPart, PropertyDeclaration, TaskCount, TocEntry } from "./generated/records";
+import type { ArchivedFolder, BrowseEntry, Checklist, GlossaryTerm, Methods, PluginPart, PropertyDeclaration, Reading, TaskCount, TocEntry } from "./generated/records";
 // The records the pages read as the server writes them.
-export type { ArchivedFolder, BrowseEntry, Checklist, FolderFacts, GlossaryTerm, PageFacts, PluginPart, PropertyDeclaration, TaskCount, TaskItem, TocEntry } from "./generated/records";
+export type { ArchivedFolder, BrowseEntry, Checklist, FolderFacts, GlossaryTerm, PageFacts, PluginPart, PropertyDeclaration, Reading, TaskCount, TaskItem, TocEntry } from "./generated/records";
 import type { LegendEntry } from "./views/diagram_legend";
 
 export interface DocumentRecord {
@@ -21,20 +21,6 @@ export interface DocumentRecord {
   // Where the human left the document, and the folded blocks of its pages.
   reading?: Reading;
   folds?: Record<string, Record<string, boolean>>;
-}
-
-export interface Reading {
-  page: string;
-  above?: string[];
-  diagram?: string;
-  place?: { block: string; share: number };
-  scroll: number;
-  conversation?: string;
-  thread_view?: string;
-  conversation_scroll?: unknown;
-  peek?: unknown;
-  focus?: string;
-  at: string;
 }
 
 export interface SessionRecord {

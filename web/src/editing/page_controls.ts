@@ -19,7 +19,7 @@ function itemsOf(block: Block, page: PageView): TaskItem[] {
   const start = block.start_line ?? 0;
   const end = block.end_line ?? 0;
   return (page.checklists ?? [])
-    .flatMap((list) => list.items ?? [])
+    .flatMap((list) => list.items)
     .filter((item) => item.line >= start && item.line <= end)
     .sort((a, b) => a.line - b.line);
 }

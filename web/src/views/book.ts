@@ -281,7 +281,7 @@ export class BookScreen {
     if (reading !== undefined && !openedOnThread && reading.page === this.page?.id && window.location.hash === "" && article !== null) {
       scrollToReading(article, reading);
       restoreBeside(this.document, reading, (id) => openConversation(this.document, id));
-      if (reading.conversation !== undefined && reading.conversation !== "new") {
+      if (reading.conversation != null && reading.conversation !== "new") {
         await whenThreadOpen(reading.conversation, 5000);
         await restoreScrollBeside(reading);
       }

@@ -69,13 +69,13 @@ export function placeOnScreen(article: HTMLElement): { block: string; share: num
 // Scrolls to the reading's block, or to its offset when the block is gone.
 export function scrollToReading(article: HTMLElement, reading: Reading): void {
   const place = reading.place;
-  const block = place === undefined ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
-  if (place !== undefined && block !== undefined) {
+  const block = place == null ? undefined : blocksOf(article).find((node) => node.dataset["block"] === place.block);
+  if (place != null && block !== undefined) {
     const box = block.getBoundingClientRect();
     window.scrollTo(0, Math.round(window.scrollY + box.top + place.share * Math.max(1, box.height) - topEdge()));
     return;
   }
-  window.scrollTo(0, reading.scroll);
+  window.scrollTo(0, reading.scroll ?? 0);
 }
 
 type Beside = Pick<Reading, "conversation" | "thread_view" | "conversation_scroll" | "peek" | "focus">;
@@ -103,18 +103,18 @@ function beside(tab: string): Beside {
 // peek once its conversation is asked for, and the focus for whenever code shows. The
 // conversation's messages are scrolled back once it is open (see restoreScrollBeside).
 export function restoreBeside(tab: string, reading: Reading, openConversation: (id: string) => void): void {
-  if (reading.focus !== undefined) restoreFocusView(tab, reading.focus);
+  if (reading.focus != null) restoreFocusView(tab, reading.focus);
   const id = reading.conversation;
-  if (id === undefined || id === "new") return;
-  restorePanelView(reading.thread_view);
+  if (id == null || id === "new") return;
+  restorePanelView(reading.thread_view ?? undefined);
   openConversation(id);
-  if (reading.peek !== undefined) peekPanel().restore(reading.peek, id);
+  if (reading.peek != null) peekPanel().restore(reading.peek, id);
 }
 
 // Once the conversation of the reading is open: its messages where they were left.
 export async function restoreScrollBeside(reading: Reading): Promise<void> {
   const id = reading.conversation;
-  if (id === undefined || id === "new" || openThread() !== id) return;
+  if (id == null || id === "new" || openThread() !== id) return;
   await restoreConversationScroll(id, reading.conversation_scroll);
 }
 
