@@ -42,7 +42,7 @@ const heardRuns = new Map<string, string>();
 export function runMovesStatus(event: ServerEvent, statuses: Statuses | undefined, threads: ReadonlyMap<string, unknown>): boolean {
   if (statuses === undefined || !progressEventKinds.has(event.kind)) return false;
   const run = event["run"] as ProgressRun | undefined;
-  if (run?.thread === undefined || !threads.has(run.thread)) return false;
+  if (run?.thread == null || !threads.has(run.thread)) return false;
   const key = `${run.agent ?? ""}/${run.id}@${run.thread}`;
   if (heardRuns.get(key) === run.state) return false;
   heardRuns.set(key, run.state);

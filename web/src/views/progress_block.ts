@@ -8,50 +8,8 @@ import { call, listSessions } from "../api";
 import { append, el } from "../dom";
 import { progressEventKinds } from "../event_kinds";
 import { confirmStep } from "./page_steps";
-
-interface RunStep {
-  title: string;
-  state: string;
-  total?: number;
-  expected?: number;
-  passed?: number;
-  failed?: number;
-  skipped?: number;
-  current?: string;
-}
-
-interface RunFailure {
-  name: string;
-  file?: string;
-  excerpt?: string;
-  line?: number;
-}
-
-interface RunLine {
-  n: number;
-  text: string;
-  tone?: string;
-}
-
-export interface ProgressRun {
-  id: string;
-  title: string;
-  agent?: string;
-  thread?: string;
-  state: string;
-  started_at: string;
-  updated_at: string;
-  ended_at?: string;
-  message?: string;
-  steps: RunStep[];
-  failures?: RunFailure[];
-  lines?: RunLine[];
-  log?: string;
-  expected_secs?: number;
-  stop?: string;
-  pid?: number;
-  reconnecting?: string;
-}
+import type { ProgressRun, ProgressStep } from "../generated/records";
+export type { ProgressRun } from "../generated/records";
 
 interface LogAnswer {
   lines: { n: number; text: string }[];
@@ -108,7 +66,7 @@ function isOlderRun(incoming: ProgressRun, shown: ProgressRun): boolean {
 }
 
 function shownState(run: ProgressRun): string {
-  return run.state === "running" && run.reconnecting !== undefined ? "reconnecting" : run.state;
+  return run.state === "running" && run.reconnecting != null ? "reconnecting" : run.state;
 }
 
 function seconds(from: string, to: string | undefined): number {
@@ -120,20 +78,20 @@ function duration(secs: number): string {
   return secs >= 60 ? `${Math.floor(secs / 60)}m ${secs % 60}s` : `${secs}s`;
 }
 
-function stepNode(step: RunStep): HTMLElement {
+function stepNode(step: ProgressStep): HTMLElement {
   const passed = step.passed ?? 0;
   const failed = step.failed ?? 0;
   const skipped = step.skipped ?? 0;
   const of = step.total ?? step.expected;
   const meter = el("progress", { max: String(of ?? 0), value: String(passed + failed + skipped) });
-  const counts = `${passed} passed, ${failed} failed, ${skipped} skipped` + (of !== undefined ? ` of ${of}` : "");
+  const counts = `${passed} passed, ${failed} failed, ${skipped} skipped` + (of != null ? ` of ${of}` : "");
   return el(
     "div",
     { class: "progress-step", "data-state": step.state },
     el("span", { class: "progress-step-title" }, step.title),
-    of !== undefined ? meter : null,
+    of != null ? meter : null,
     el("span", { class: "progress-counts" }, counts),
-    step.current !== undefined ? el("span", { class: "progress-current" }, step.current) : null,
+    step.current != null ? el("span", { class: "progress-current" }, step.current) : null,
   );
 }
 
@@ -169,8 +127,8 @@ class RunPanel {
     }
     const state = shownState(run);
     this.node.dataset["state"] = state;
-    const elapsed = duration(seconds(run.started_at, run.ended_at));
-    const timing = run.expected_secs !== undefined ? `${elapsed} of about ${duration(run.expected_secs)}` : elapsed;
+    const elapsed = duration(seconds(run.started_at, run.ended_at ?? undefined));
+    const timing = run.expected_secs != null ? `${elapsed} of about ${duration(run.expected_secs)}` : elapsed;
     const header = el(
       "header",
       { class: "progress-header" },
@@ -178,15 +136,15 @@ class RunPanel {
       el("span", { class: "progress-state", "data-state": state }, state),
       el("span", { class: "progress-elapsed" }, timing),
     );
-    if (run.state === "running" && run.stop === undefined) header.append(this.stopButton(run));
-    if (run.log !== undefined) header.append(this.logButton());
+    if (run.state === "running" && run.stop == null) header.append(this.stopButton(run));
+    if (run.log != null) header.append(this.logButton());
     const failures = (run.failures ?? []).map((failure) =>
       el(
         "details",
         { class: "progress-failure" },
-        el("summary", {}, failure.file !== undefined ? `${failure.name} (${failure.file})` : failure.name),
+        el("summary", {}, failure.file != null ? `${failure.name} (${failure.file})` : failure.name),
         failure.excerpt !== undefined ? el("pre", {}, failure.excerpt) : null,
-        failure.line !== undefined && failure.line > 0 && run.log !== undefined
+        failure.line != null && failure.line > 0 && run.log != null
           ? this.aroundButton(failure.line)
           : null,
       ),
@@ -198,7 +156,7 @@ class RunPanel {
     append(
       this.node,
       header,
-      run.message !== undefined ? el("div", { class: "progress-message" }, run.message) : null,
+      run.message != null ? el("div", { class: "progress-message" }, run.message) : null,
       ...run.steps.map(stepNode),
       failures.length > 0 ? el("div", { class: "progress-failures" }, ...failures) : null,
       lines.length > 0 ? el("div", { class: "progress-lines" }, ...lines) : null,
