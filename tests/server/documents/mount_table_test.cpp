@@ -55,10 +55,13 @@ TEST(MountTable, NamesTheFoldersMountedOrUnmountedOnceEach) {
   for (const auto& c : cases) EXPECT_EQ(changed_mount_points(before, c.after), c.changed) << c.what;
 }
 
-TEST(MountTable, TheProcesssOwnTableHoldsTheRoot) {
+// The table is read from /proc, so it lists the mount of /proc itself. The root need not
+// be listed: in a chroot it is a folder of another file system, not a mount point.
+TEST(MountTable, TheProcesssOwnTableHoldsProc) {
   const auto table = read_mount_table();
   ASSERT_TRUE(table.has_value());
-  EXPECT_TRUE(std::any_of(table->begin(), table->end(), [](const MountEntry& entry) { return entry.point == "/"; }));
+  EXPECT_TRUE(std::any_of(table->begin(), table->end(), [](const MountEntry& entry) { return entry.point == "/proc"; }));
+  for (const auto& entry : *table) EXPECT_TRUE(entry.point.is_absolute()) << entry.point;
 }
 
 // Mount points are names anyone may give a folder: no text read as a table fails, and
