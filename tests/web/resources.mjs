@@ -90,9 +90,15 @@ try {
       await page.waitForSelector(`${editStep}[aria-label="Turn editing on"]`, { state: "attached", timeout: 30000 });
       await page.click('.nav-resource[data-resource="0"] .nav-resource-name');
       await page.waitForSelector(`${viewer} pre.resource-viewer-text`, { timeout: 30000 });
-      // The list drawn again after the viewer opened adds its "⋯" once it has asked for the flag.
-      await page.waitForSelector('.nav-resource[data-resource="0"] .nav-menu', { state: "attached", timeout: 30000 });
-      const menu = await page.$eval('.nav-resource[data-resource="0"] .nav-menu', (node) => node.getBoundingClientRect().toJSON());
+      // The list drawn again adds its "⋯" once it has asked for the flag, and may be drawn
+      // again meanwhile: the menu is found and measured in one step.
+      const menu = await (
+        await page.waitForFunction(
+          () => document.querySelector('.nav-resource[data-resource="0"] .nav-menu')?.getBoundingClientRect().toJSON() ?? false,
+          undefined,
+          { timeout: 30000 },
+        )
+      ).jsonValue();
       await context.close();
       return { turned_on: turnedOn, turned_off: turnedOff, entry: runLogEntry().trim(), menu_inside: menu.left >= 0 && menu.right <= width };
     });
