@@ -10,6 +10,7 @@
 // position), and the handler's result record is written into a JSON value.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/error.hpp"
 #include "core/json.hpp"
@@ -58,6 +59,22 @@ std::string write_result_text(const T& result) {
   } catch (const Error& error) {
     throw Error::from_body({"internal", error.message()});
   }
+}
+
+// The same for the method of catalogue entry `entry`: a handler that answers anything
+// but the result record its entry names does not compile.
+//   return write_entry_result<methods::comment_title>(handle_comment_title(...));
+template <const auto& entry, class T>
+json::value write_entry_result(const T& result) {
+  static_assert(std::is_same_v<T, typename std::remove_cvref_t<decltype(entry)>::Result>,
+                "the handler answers the result record its catalogue entry names");
+  return write_result(result);
+}
+template <const auto& entry, class T>
+std::string write_entry_result_text(const T& result) {
+  static_assert(std::is_same_v<T, typename std::remove_cvref_t<decltype(entry)>::Result>,
+                "the handler answers the result record its catalogue entry names");
+  return write_result_text(result);
 }
 
 }  // namespace zenip::server::api

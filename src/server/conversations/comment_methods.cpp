@@ -119,7 +119,7 @@ void add_comment_methods(MethodTable& table) {
             }));
   table.add(methods::comment_seen, comment_method<model::CommentSeenParams>(not_found, seen_answer));
   table.add(methods::comment_title, comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
-              return write_result(handle_comment_title(s, p.target, p.title));
+              return write_entry_result<methods::comment_title>(handle_comment_title(s, p.target, p.title));
             }));
   table.add(methods::comment_resolve, resolving_method(true));
   table.add(methods::comment_reopen, resolving_method(false));
