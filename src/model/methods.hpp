@@ -22,16 +22,28 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace zenip::model {
 struct ActivityParams;
+struct ActivityKept;
 struct AgentAddParams;
+struct AgentAddResult;
+struct AgentAssignResult;
+struct AgentForwardResult;
+struct AgentHookResult;
+struct AgentListResult;
+struct AgentRemoveResult;
+struct AgentScreenResult;
+struct AgentUnansweredResult;
 struct AgentListParams;
 struct AgentRemoveParams;
 struct AgentStartParams;
+struct AgentStartResult;
 struct AssignParams;
 struct AttachParams;
+struct Attachment;
 struct AutoResolveParams;
 struct BlockUpdateParams;
 struct BranchList;
@@ -48,9 +60,14 @@ struct SearchResult;
 struct ExportResult;
 struct Comment;
 struct CommentResult;
+struct CommentMessageResult;
+struct CommentSeenResult;
+struct BlockSourceResult;
 struct CommentTitleParams;
 struct ControlParams;
 struct ControlsParams;
+struct ControlResult;
+struct ControlsResult;
 struct CreateParams;
 struct DeliverParams;
 struct DetachParams;
@@ -145,7 +162,9 @@ struct PluginListParams;
 struct PluginPreviewParams;
 struct PluginRender;
 struct ProbeParams;
+struct ProbeResult;
 struct ProductsParams;
+struct ProductsResult;
 struct ProgressShowParams;
 struct PullParams;
 struct QuestionsAnswerParams;
@@ -163,6 +182,7 @@ struct ResourceEditParams;
 struct ResourceTargetParams;
 struct ResourceWriteParams;
 struct RevealParams;
+struct RevealResult;
 struct ReviewFileParams;
 struct ReviewParams;
 struct ScreenParams;
@@ -206,6 +226,8 @@ namespace http {
 struct Exchange;
 }  // namespace http
 struct DocumentListEntry;
+// session.activity: the session changed, or that none was (model/session_results.hpp).
+using ActivityResult = std::variant<SessionResult, ActivityKept>;
 }  // namespace zenip::model
 namespace zenip::record {
 struct Codec;
@@ -258,34 +280,34 @@ struct Entry : Method {
 };
 
 // agent (src/server/agents/)
-inline constexpr Entry<model::AgentAddParams, Built> agent_add{"agent.add", "agent"};
-inline constexpr Entry<model::AgentListParams, Built> agent_list{"agent.list", "agent"};
-inline constexpr Entry<model::AgentRemoveParams, Built> agent_remove{"agent.remove", "agent"};
-inline constexpr Entry<model::AssignParams, Built> agent_assign{"agent.assign", "agent"};
-inline constexpr Entry<model::ForwardParams, Built> agent_forward{"agent.forward", "agent"};
-inline constexpr Entry<model::ScreenParams, Built> agent_screen{"agent.screen", "agent"};
-inline constexpr Entry<model::HookParams, Built> agent_hook{"agent.hook", "agent"};
-inline constexpr Entry<model::UnansweredParams, Built> agent_unanswered{"agent.unanswered", "agent"};
+inline constexpr Entry<model::AgentAddParams, model::AgentAddResult> agent_add{"agent.add", "agent"};
+inline constexpr Entry<model::AgentListParams, model::AgentListResult> agent_list{"agent.list", "agent"};
+inline constexpr Entry<model::AgentRemoveParams, model::AgentRemoveResult> agent_remove{"agent.remove", "agent"};
+inline constexpr Entry<model::AssignParams, model::AgentAssignResult> agent_assign{"agent.assign", "agent"};
+inline constexpr Entry<model::ForwardParams, model::AgentForwardResult> agent_forward{"agent.forward", "agent"};
+inline constexpr Entry<model::ScreenParams, model::AgentScreenResult> agent_screen{"agent.screen", "agent"};
+inline constexpr Entry<model::HookParams, model::AgentHookResult> agent_hook{"agent.hook", "agent"};
+inline constexpr Entry<model::UnansweredParams, model::AgentUnansweredResult> agent_unanswered{"agent.unanswered", "agent"};
 
 // attachment (src/server/attachments/)
-inline constexpr Entry<model::AttachParams, Built> attachment_add{"attachment.add", "attachment"};
+inline constexpr Entry<model::AttachParams, model::Attachment> attachment_add{"attachment.add", "attachment"};
 
 // agent_control (src/server/control/)
-inline constexpr Entry<model::ControlParams, Built> agent_control{"agent.control", "agent_control", Caller::human_when};
-inline constexpr Entry<model::ControlsParams, Built> agent_controls{"agent.controls", "agent_control"};
-inline constexpr Entry<model::AgentStartParams, Built> agent_start{"agent.start", "agent_control", Caller::human_when};
-inline constexpr Entry<model::ProductsParams, Built> agent_products{"agent.products", "agent_control"};
+inline constexpr Entry<model::ControlParams, model::ControlResult> agent_control{"agent.control", "agent_control", Caller::human_when};
+inline constexpr Entry<model::ControlsParams, model::ControlsResult> agent_controls{"agent.controls", "agent_control"};
+inline constexpr Entry<model::AgentStartParams, model::AgentStartResult> agent_start{"agent.start", "agent_control", Caller::human_when};
+inline constexpr Entry<model::ProductsParams, model::ProductsResult> agent_products{"agent.products", "agent_control"};
 
 // comment (src/server/conversations/)
-inline constexpr Entry<model::CommentAddParams, Built> comment_add{"comment.add", "comment"};
-inline constexpr Entry<model::CommentReplyParams, Built> comment_reply{"comment.reply", "comment"};
-inline constexpr Entry<model::CommentEditParams, Built> comment_edit{"comment.edit", "comment"};
-inline constexpr Entry<model::MessageBlockUpdateParams, Built> message_block_update{"message.block_update", "comment"};
+inline constexpr Entry<model::CommentAddParams, model::CommentMessageResult> comment_add{"comment.add", "comment"};
+inline constexpr Entry<model::CommentReplyParams, model::CommentMessageResult> comment_reply{"comment.reply", "comment"};
+inline constexpr Entry<model::CommentEditParams, model::CommentMessageResult> comment_edit{"comment.edit", "comment"};
+inline constexpr Entry<model::MessageBlockUpdateParams, model::BlockSourceResult> message_block_update{"message.block_update", "comment"};
 inline constexpr Entry<model::CommentListParams, std::vector<model::Comment>> comment_list{"comment.list", "comment"};
-inline constexpr Entry<model::CommentSeenParams, Built> comment_seen{"comment.seen", "comment"};
+inline constexpr Entry<model::CommentSeenParams, model::CommentSeenResult> comment_seen{"comment.seen", "comment"};
 inline constexpr Entry<model::CommentTitleParams, model::CommentResult> comment_title{"comment.title", "comment"};
-inline constexpr Entry<model::ResolveParams, Built> comment_resolve{"comment.resolve", "comment"};
-inline constexpr Entry<model::ResolveParams, Built> comment_reopen{"comment.reopen", "comment"};
+inline constexpr Entry<model::ResolveParams, model::CommentResult> comment_resolve{"comment.resolve", "comment"};
+inline constexpr Entry<model::ResolveParams, model::CommentResult> comment_reopen{"comment.reopen", "comment"};
 inline constexpr Entry<model::DiscardParams, model::Comment> comment_discard{"comment.discard", "comment"};
 inline constexpr Entry<model::ExportParams, model::ExportResult> comment_export{"comment.export", "comment"};
 inline constexpr Entry<model::FavoriteParams, model::CommentResult> comment_favorite{"comment.favorite", "comment"};
@@ -486,9 +508,9 @@ inline constexpr Entry<model::PullParams, Built> review_done{"review.done", "rev
 inline constexpr Entry<model::SearchParams, model::SearchResult> search{"search", "search"};
 
 // session_agent (src/server/sessions/)
-inline constexpr Entry<model::SessionAttachParams, Built> session_attach{"session.attach", "session_agent"};
-inline constexpr Entry<model::DetachParams, Built> session_detach{"session.detach", "session_agent"};
-inline constexpr Entry<model::ActivityParams, Built> session_activity{"session.activity", "session_agent"};
+inline constexpr Entry<model::SessionAttachParams, model::SessionResult> session_attach{"session.attach", "session_agent"};
+inline constexpr Entry<model::DetachParams, model::SessionResult> session_detach{"session.detach", "session_agent"};
+inline constexpr Entry<model::ActivityParams, model::ActivityResult> session_activity{"session.activity", "session_agent"};
 
 // session (src/server/sessions/)
 inline constexpr Entry<model::SessionCreateParams, model::SessionResult> session_create{"session.create", "session"};
@@ -498,8 +520,8 @@ inline constexpr Entry<model::BriefParams, model::SessionResult> session_brief{"
 inline constexpr Entry<model::TitleParams, model::SessionResult> session_title{"session.title", "session"};
 inline constexpr Entry<model::SwitchParams, model::SessionResult> session_auto_send{"session.auto_send", "session"};
 inline constexpr Entry<model::SwitchParams, model::SessionResult> session_auto_resolve{"session.auto_resolve", "session"};
-inline constexpr Entry<model::ProbeParams, Built> session_probe{"session.probe", "session"};
-inline constexpr Entry<model::RevealParams, Built> session_reveal{"session.reveal", "session"};
+inline constexpr Entry<model::ProbeParams, model::ProbeResult> session_probe{"session.probe", "session"};
+inline constexpr Entry<model::RevealParams, model::RevealResult> session_reveal{"session.reveal", "session"};
 inline constexpr Entry<model::TargetParams, model::SessionResult> session_close{"session.close", "session"};
 
 // integration (src/server/settings/)

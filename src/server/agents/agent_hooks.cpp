@@ -145,7 +145,7 @@ void apply_subagent_report(Store& store, ChangeList& changes, model::Session& se
   add_comment_notices(store, changes, retired, now);
 }
 
-json::value handled(bool value) { return json::object{{"handled", value}}; }
+model::AgentHookResult handled(bool value) { return {value}; }
 
 }  // namespace
 
@@ -249,7 +249,7 @@ std::optional<std::uint8_t> context_left_of(std::optional<std::uint64_t> tokens,
   return static_cast<std::uint8_t>(100.0 - used);
 }
 
-json::value agent_hook(ServerState& state, const model::HookParams& params) {
+model::AgentHookResult agent_hook(ServerState& state, const model::HookParams& params) {
   const std::string& event = params.event;
   const json::value& input = params.input;
   if (event == "context") {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.hpp"
 #include "model/agent.hpp"
 #include "model/agent_params.hpp"
+#include "model/agent_results.hpp"
 
 namespace zenip::server {
 
@@ -52,6 +52,6 @@ std::optional<std::uint8_t> context_left_of(std::optional<std::uint64_t> tokens,
 
 // The method: routes by event and answers {"handled": ...}; an unknown event fails
 // `invalid_params` "unknown hook `<event>`". Blocking (reads files): the pool.
-json::value agent_hook(ServerState& state, const model::HookParams& params);
+model::AgentHookResult agent_hook(ServerState& state, const model::HookParams& params);
 
 }  // namespace zenip::server

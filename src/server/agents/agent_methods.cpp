@@ -5,8 +5,8 @@
 // failures the code its row names.
 #include <boost/asio/awaitable.hpp>
 
-#include "core/record.hpp"
 #include "model/agent_params.hpp"
+#include "model/agent_results.hpp"
 #include "server/agents/agent_hooks.hpp"
 #include "server/agents/agent_register.hpp"
 #include "server/agents/agent_threads.hpp"
@@ -31,10 +31,6 @@ auto found_or_not_found(Lookup lookup) {
   }
 }
 
-json::value collaborator_or_null(const std::optional<model::Collaborator>& c) {
-  return c ? record::to_value(*c) : json::value(nullptr);
-}
-
 async::Task<json::value> agent_add(Call& call) {
   auto params = read_params<model::AgentAddParams>(call.params);
   auto state = call.state;
@@ -47,7 +43,7 @@ async::Task<json::value> agent_add(Call& call) {
     AgentAdded added = handle_agent_add(*state, session_id, std::move(add));
     for (const auto& c : added.session.session.collaborators) {
       if (!c.left_at && c.name == added.name) {
-        return json::object{{"session", added.session.session.name}, {"collaborator", record::to_value(c)}};
+        return write_entry_result<methods::agent_add>(model::AgentAddResult{added.session.session.name, c});
       }
     }
     throw api_error("internal", "the agent was just added");
@@ -59,10 +55,10 @@ async::Task<json::value> agent_list(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&]() -> json::value {
     const std::string session_id = caller_session(*state, params.session, params.caller);
-    json::array list;
-    for (const auto& c : handle_agent_list(*state, session_id)) list.push_back(record::to_value(c));
+    std::vector<model::Collaborator> collaborators = handle_agent_list(*state, session_id);
     SessionResult session = handle_session_get(*state, session_id);
-    return json::object{{"session", session.session.name}, {"collaborators", std::move(list)}};
+    return write_entry_result<methods::agent_list>(
+        model::AgentListResult{std::move(session.session.name), std::move(collaborators)});
   });
 }
 
@@ -73,8 +69,8 @@ async::Task<json::value> agent_remove(Call& call) {
     const std::string session_id = session_of_agent_name(*state, params.session, params.name);
     handle_agent_remove(*state, session_id, params.name);
     // The agent of that name still active after the removal: none once it has ended.
-    return json::object{{"removed", params.name},
-                        {"collaborator", collaborator_or_null(active_session_agent(*state, session_id, params.name))}};
+    return write_entry_result<methods::agent_remove>(
+        model::AgentRemoveResult{params.name, active_session_agent(*state, session_id, params.name)});
   });
 }
 
@@ -85,7 +81,7 @@ async::Task<json::value> agent_assign(Call& call) {
     const std::string session_id =
         found_or_not_found([&] { return session_of_agent_name(*state, params.session, params.name); });
     handle_agent_assign(*state, session_id, params.name, params.thread);
-    return json::object{{"name", params.name}, {"thread", params.thread}};
+    return write_entry_result<methods::agent_assign>(model::AgentAssignResult{params.name, params.thread});
   });
 }
 
@@ -94,7 +90,7 @@ async::Task<json::value> agent_forward(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     ForwardResult forward = handle_agent_forward(*state, params.comment, params.to, params.caller);
-    return pushes::deliver_forward(*state, forward);
+    return write_entry_result<methods::agent_forward>(pushes::deliver_forward(*state, forward));
   });
 }
 
@@ -103,7 +99,7 @@ async::Task<json::value> agent_screen_method(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&]() -> json::value {
     const std::string session_id = resolve_session_target(*state, params.session);
-    return agent_screen(*state, session_id, params.name);
+    return write_entry_result<methods::agent_screen>(agent_screen(*state, session_id, params.name));
   });
 }
 
@@ -111,7 +107,7 @@ async::Task<json::value> agent_hook_method(Call& call) {
   auto params = read_params<model::HookParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&]() -> json::value { return agent_hook(*state, params); });
+                                    [&] { return write_entry_result<methods::agent_hook>(agent_hook(*state, params)); });
 }
 
 async::Task<json::value> agent_unanswered(Call& call) {
@@ -121,7 +117,7 @@ async::Task<json::value> agent_unanswered(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     // An agent that ends its turn has answered its open permission requests itself.
     permissions::settle_agent_permission_requests(*state, params.caller, std::nullopt, std::nullopt);
-    return handle_agent_unanswered(*state, params.caller);
+    return write_entry_result<methods::agent_unanswered>(handle_agent_unanswered(*state, params.caller));
   });
 }
 

@@ -58,7 +58,7 @@ bool another_delegates_thread(const model::Session& session, const std::string& 
   });
 }
 
-std::optional<json::object> held_thread(const model::Session& session, const model::Collaborator& agent,
+std::optional<model::UnansweredThread> held_thread(const model::Session& session, const model::Collaborator& agent,
                                         const model::Comment& thread) {
   if (thread.session_id != session.id || thread.status != model::CommentStatus::open) return std::nullopt;
   if (another_delegates_thread(session, agent.name, thread.id) || thread.replies.empty()) return std::nullopt;
@@ -69,11 +69,7 @@ std::optional<json::object> held_thread(const model::Session& session, const mod
     if (waits_behind_in_queue(session, *last.waiting, agent.name)) return std::nullopt;
     if (!agent.woke_at || !(*agent.woke_at > last.created_at)) return std::nullopt;
   }
-  json::object held;
-  held["id"] = thread.id;
-  held["title"] = thread.title ? json::value(*thread.title) : json::value(nullptr);
-  held["waited"] = last.waiting ? json::value(*last.waiting) : json::value(nullptr);
-  return held;
+  return model::UnansweredThread{thread.id, thread.title, last.waiting};
 }
 
 }  // namespace
@@ -108,9 +104,9 @@ ForwardResult handle_agent_forward(ServerState& state, std::string_view thread_i
   return result;
 }
 
-json::value handle_agent_unanswered(ServerState& state, const model::AgentIdentity& caller) {
+model::AgentUnansweredResult handle_agent_unanswered(ServerState& state, const model::AgentIdentity& caller) {
   // A caller that is no agent of a live session gets empty texts and no threads.
-  json::object answer{{"session", ""}, {"name", ""}, {"threads", json::array()}};
+  model::AgentUnansweredResult answer;
   auto session_id = session_of_agent(state, caller);
   if (!session_id) return answer;
   auto store = state.lock_store();
@@ -118,24 +114,22 @@ json::value handle_agent_unanswered(ServerState& state, const model::AgentIdenti
   const model::Collaborator* own = session ? find_agent_collaborator(*session, caller) : nullptr;
   if (own == nullptr) return answer;
   const model::Collaborator* agent = collaborator_by_name(*session, own->name);
-  json::array threads;
   for (const auto& thread : store->comments) {
-    if (auto held = held_thread(*session, *agent, thread)) threads.emplace_back(std::move(*held));
+    if (auto held = held_thread(*session, *agent, thread)) answer.threads.push_back(std::move(*held));
   }
-  answer["session"] = session->name;
-  answer["name"] = own->name;
-  answer["threads"] = std::move(threads);
+  answer.session = session->name;
+  answer.name = own->name;
   return answer;
 }
 
-json::value agent_screen(ServerState& state, std::string_view session_id, std::string_view name) {
+model::AgentScreenResult agent_screen(ServerState& state, std::string_view session_id, std::string_view name) {
   auto agent = session_agent_by_name(state, session_id, name);
   std::optional<std::string> pane;
   if (agent) pane = collaborator_pane_key(*agent);
   if (!pane) throw Error::from_body({"not_found", fmt::format("{} has no pane", name)});
   auto text = agent::read_agent_pane_text(*pane);
-  if (!text) return json::object{{"screen", nullptr}, {"error", "herdr could not read the pane"}};
-  return json::object{{"screen", *text}};
+  if (!text) return {std::nullopt, "herdr could not read the pane"};
+  return {std::move(*text), std::nullopt};
 }
 
 }  // namespace zenip::server

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.hpp"
 #include "model/agent.hpp"
+#include "model/agent_results.hpp"
 #include "model/comment.hpp"
 
 namespace zenip::server {
@@ -31,13 +31,13 @@ struct ForwardResult {
 ForwardResult handle_agent_forward(ServerState& state, std::string_view thread_id, std::string_view to,
                                    const model::AgentIdentity& caller);
 
-// The `agent.unanswered` answer: session and name null and no threads when the caller
+// The `agent.unanswered` answer: session and name empty and no threads when the caller
 // is no agent of a live session.
-json::value handle_agent_unanswered(ServerState& state, const model::AgentIdentity& caller);
+model::AgentUnansweredResult handle_agent_unanswered(ServerState& state, const model::AgentIdentity& caller);
 
-// The `agent.screen` answer for the named agent of the session: {"screen": text}, or
-// {"screen": null, "error": "herdr could not read the pane"}. Fails `not_found`
-// "<name> has no pane". Runs herdr: call it on the blocking pool.
-json::value agent_screen(ServerState& state, std::string_view session_id, std::string_view name);
+// The `agent.screen` answer for the named agent of the session: the pane's text, or
+// none and "herdr could not read the pane". Fails `not_found` "<name> has no pane".
+// Runs herdr: call it on the blocking pool.
+model::AgentScreenResult agent_screen(ServerState& state, std::string_view session_id, std::string_view name);
 
 }  // namespace zenip::server

@@ -21,7 +21,7 @@ async::Task<json::value> attachment_add(Call& call) {
   auto state = call.state;
   // Named: a temporary inside co_await would be destroyed twice (GCC 12).
   std::function<json::value()> work = [state, path = std::move(params.path)] {
-    return write_result(attach_file(*state, path.native()));
+    return write_entry_result<methods::attachment_add>(attach_file(*state, path.native()));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }

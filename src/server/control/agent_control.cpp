@@ -29,7 +29,7 @@ void refuse_unless(const Capability& capability) {
   if (capability.support == "no") throw Error(capability.why.value_or(""));
 }
 
-json::value stop_agent(ServerState& state, const std::string& session_id, const model::ControlParams& params,
+model::ControlResult stop_agent(ServerState& state, const std::string& session_id, const model::ControlParams& params,
                        const std::optional<std::string>& by) {
   const model::Collaborator agent = live_agent(state, session_id, params.name);
   refuse_unless(agent_capabilities(agent).stop);
@@ -57,7 +57,16 @@ json::value stop_agent(ServerState& state, const std::string& session_id, const 
     change.by = by;
     record_agent_switch(state, *thread, model::NoticeKind::stopped, agent.name, change);
   }
-  return json::object{{"stopped", agent.name}};
+  model::ControlResult stopped;
+  stopped.stopped = agent.name;
+  return stopped;
+}
+
+model::ControlResult switched(const std::string& name, std::string outcome) {
+  model::ControlResult answer;
+  answer.name = name;
+  answer.outcome = std::move(outcome);
+  return answer;
 }
 
 // The checks of a switch, in order; the first that fails answers.
@@ -77,7 +86,7 @@ void check_switch(const model::Collaborator& agent, const model::ControlParams& 
   }
 }
 
-json::value set_agent(ServerState& state, const std::string& session_id, const model::ControlParams& params,
+model::ControlResult set_agent(ServerState& state, const std::string& session_id, const model::ControlParams& params,
                       const std::optional<std::string>& by) {
   const model::Collaborator agent = live_agent(state, session_id, params.name);
   check_switch(agent, params, by);
@@ -89,10 +98,10 @@ json::value set_agent(ServerState& state, const std::string& session_id, const m
         observed_agent_settings(state.features().agent_catalog, agent).value_or(agent.control.settings);
     auto changes = list_setting_changes(requested, current, true, std::nullopt, by);
     record_pending_agent_settings(state, session_id, agent.name, model::Pending{requested, by, thread}, changes);
-    return json::object{{"name", agent.name}, {"outcome", "pending"}};
+    return switched(agent.name, "pending");
   }
   handle_agent_control(state, session_id, agent.name, requested, by, thread);
-  return json::object{{"name", agent.name}, {"outcome", "applied"}};
+  return switched(agent.name, "applied");
 }
 
 model::Settings merged(model::Settings current, const model::Settings& requested) {
@@ -104,7 +113,7 @@ model::Settings merged(model::Settings current, const model::Settings& requested
 
 }  // namespace
 
-json::value handle_agent_control_request(ServerState& state, const std::string& session_id,
+model::ControlResult handle_agent_control_request(ServerState& state, const std::string& session_id,
                                          const model::ControlParams& params) {
   const std::optional<std::string> by = caller_agent_name(state, session_id, params.caller);
   if (params.action == "stop") return stop_agent(state, session_id, params, by);
@@ -139,7 +148,7 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
   }
 }
 
-json::value agent_controls(ServerState& state, const std::string& session_id, const std::string& name) {
+model::ControlsResult agent_controls(ServerState& state, const std::string& session_id, const std::string& name) {
   const model::Collaborator agent = live_agent(state, session_id, name);
   const AgentTool tool = agent_tool_of(agent);
   model::Settings settings = agent.control.settings;
@@ -166,16 +175,17 @@ json::value agent_controls(ServerState& state, const std::string& session_id, co
     }
   }
   const bool herdr = agent.role != model::Role::subagent && agent.channel && agent_pane(agent);
-  json::object out{{"name", agent.name},
-                   {"product", agent.agent.label ? json::value(*agent.agent.label) : json::value(nullptr)},
-                   {"transport", herdr ? "herdr" : "poll"},
-                   {"working", agent_is_busy(agent)},
-                   {"settings", record::to_value(settings)}};
-  if (agent.control.pending) out["pending"] = record::to_value(agent.control.pending->settings);
-  out["capabilities"] = capabilities_json(agent_capabilities(agent));
-  out["models"] = options_json(models);
-  out["efforts"] = options_json(efforts);
-  out["permissions"] = options_json(permissions);
+  model::ControlsResult out;
+  out.name = agent.name;
+  out.product = agent.agent.label;
+  out.transport = herdr ? "herdr" : "poll";
+  out.working = agent_is_busy(agent);
+  out.settings = std::move(settings);
+  if (agent.control.pending) out.pending = agent.control.pending->settings;
+  out.capabilities = agent_capabilities(agent);
+  out.models = std::move(models);
+  out.efforts = std::move(efforts);
+  out.permissions = std::move(permissions);
   return out;
 }
 

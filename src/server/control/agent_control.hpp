@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "core/json.hpp"
 #include "model/agent.hpp"
 #include "model/control.hpp"
 #include "model/control_params.hpp"
+#include "model/control_results.hpp"
 
 namespace zenip::server {
 class ServerState;
@@ -18,8 +18,9 @@ class ServerState;
 
 namespace zenip::server::control {
 
-// `agent.control` once its session is found: {"stopped": name} or {"name", "outcome"}.
-json::value handle_agent_control_request(ServerState& state, const std::string& session_id,
+// `agent.control` once its session is found: the agent stopped, or the agent switched
+// and the outcome.
+model::ControlResult handle_agent_control_request(ServerState& state, const std::string& session_id,
                                          const model::ControlParams& params);
 
 // Switches the agent now and reports the outcome as `switched` or `not_switched`
@@ -30,7 +31,7 @@ void handle_agent_control(ServerState& state, const std::string& session_id, con
                           const std::optional<std::string>& thread);
 
 // `agent.controls` once its session is found.
-json::value agent_controls(ServerState& state, const std::string& session_id, const std::string& name);
+model::ControlsResult agent_controls(ServerState& state, const std::string& session_id, const std::string& name);
 
 // `agent.start` once its session is found: the new agent's name.
 std::string start_agent(ServerState& state, const std::string& session_id, const model::AgentStartParams& params);

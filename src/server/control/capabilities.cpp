@@ -13,12 +13,6 @@ AgentCapabilities all_blocked(const std::string& why) {
   return all;
 }
 
-json::value capability_json(const Capability& capability) {
-  json::object out{{"support", capability.support}};
-  if (capability.why) out["why"] = *capability.why;
-  return out;
-}
-
 }  // namespace
 
 AgentTool agent_tool_of(const model::Collaborator& agent) {
@@ -67,15 +61,6 @@ AgentCapabilities agent_capabilities(const model::Collaborator& agent) {
   AgentCapabilities can = all_blocked("zenip does not know how to switch " + agent.agent.kind.value_or("") + ".");
   can.stop = Capability{};
   return can;
-}
-
-json::value capabilities_json(const AgentCapabilities& capabilities) {
-  json::object permission;
-  for (const auto& [mode, capability] : capabilities.permission) permission[mode] = capability_json(capability);
-  return json::object{{"stop", capability_json(capabilities.stop)},
-                      {"model", capability_json(capabilities.model)},
-                      {"effort", capability_json(capabilities.effort)},
-                      {"permission", std::move(permission)}};
 }
 
 bool lacks_claude_session(const model::Collaborator& agent) {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.hpp"
 #include "model/collaborator.hpp"
 #include "model/control.hpp"
+#include "model/control_results.hpp"
 #include "model/setting_change.hpp"
 
 namespace zenip::server::control {
@@ -27,18 +27,10 @@ bool agent_is_busy(const model::Collaborator& agent);
 std::optional<std::string> agent_pane(const model::Collaborator& agent);
 
 // yes: works; restart: works by restarting the agent tool; no: cannot work.
-struct Capability {
-  std::string support = "yes";
-  std::optional<std::string> why;  // for restart and no
-};
-
-struct AgentCapabilities {
-  Capability stop, model, effort;
-  std::map<std::string, Capability> permission;  // every permission mode, by id
-};
+using Capability = model::Capability;
+using AgentCapabilities = model::AgentCapabilities;
 
 AgentCapabilities agent_capabilities(const model::Collaborator& agent);
-json::value capabilities_json(const AgentCapabilities& capabilities);
 
 // A Claude Code agent in a herdr pane whose own session id is not known yet.
 bool lacks_claude_session(const model::Collaborator& agent);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <shared_mutex>
 
+#include "core/json.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "integrations/find_program.hpp"
@@ -213,24 +214,6 @@ CatalogAnswer catalog_products(CatalogState& state) {
 std::vector<OpencodeModel> cached_opencode_models(CatalogState& state) {
   std::shared_lock read(state.lock);
   return state.opencode_models;
-}
-
-json::value options_json(const std::vector<ProductOption>& options) {
-  json::array out;
-  for (const auto& option : options) out.push_back(json::object{{"id", option.id}, {"label", option.label}});
-  return out;
-}
-
-json::value products_json(const std::vector<Product>& products, bool ready) {
-  json::array list;
-  for (const auto& p : products) {
-    list.push_back(json::object{{"id", p.id},
-                                {"label", p.label},
-                                {"models", options_json(p.models)},
-                                {"efforts", options_json(p.efforts)},
-                                {"permissions", options_json(p.permissions)}});
-  }
-  return json::object{{"products", std::move(list)}, {"ready", ready}};
 }
 
 void start_catalog_task(const std::shared_ptr<ServerState>& state, async::Runtime& runtime) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.hpp"
+#include "model/control_results.hpp"
 
 namespace zenip::server {
 class ServerState;
@@ -26,14 +26,8 @@ class Runtime;
 
 namespace zenip::server::control {
 
-struct ProductOption {
-  std::string id, label;
-};
-
-struct Product {
-  std::string id, label;
-  std::vector<ProductOption> models, efforts, permissions;
-};
+using ProductOption = model::ProductOption;
+using Product = model::Product;
 
 struct OpencodeModel {
   std::string id, name;
@@ -81,9 +75,6 @@ struct CatalogAnswer {
 // What is known now, without waiting; the caller starts a refresh when it is wanted.
 CatalogAnswer catalog_products(CatalogState& catalog);
 std::vector<OpencodeModel> cached_opencode_models(CatalogState& catalog);
-
-json::value products_json(const std::vector<Product>& products, bool ready);
-json::value options_json(const std::vector<ProductOption>& options);
 
 // The ten-minute task, its first refresh at once; ends with the server.
 void start_catalog_task(const std::shared_ptr<ServerState>& state, async::Runtime& runtime);

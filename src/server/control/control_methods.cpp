@@ -35,7 +35,7 @@ async::Task<json::value> agent_control(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     const std::string session_id =
         lookup_or_not_found([&] { return session_of_agent_name(*state, params.session, params.name); });
-    return control::handle_agent_control_request(*state, session_id, params);
+    return write_entry_result<methods::agent_control>(control::handle_agent_control_request(*state, session_id, params));
   });
 }
 
@@ -44,7 +44,7 @@ async::Task<json::value> agent_controls(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&]() -> json::value {
     const std::string session_id = session_of_agent_name(*state, params.session, params.name);
-    return control::agent_controls(*state, session_id, params.name);
+    return write_entry_result<methods::agent_controls>(control::agent_controls(*state, session_id, params.name));
   });
 }
 
@@ -53,7 +53,7 @@ async::Task<json::value> agent_start(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     const std::string session_id = lookup_or_not_found([&] { return resolve_session_target(*state, params.session); });
-    return json::object{{"name", control::start_agent(*state, session_id, params)}};
+    return write_entry_result<methods::agent_start>(model::AgentStartResult{control::start_agent(*state, session_id, params)});
   });
 }
 
@@ -69,7 +69,8 @@ async::Task<json::value> agent_products(Call& call) {
   if (params.wait) {
     co_return co_await answer_on_pool(call, FailureCode::invalid_request, [state = call.state]() -> json::value {
       control::ensure_catalog_loaded(state->features().agent_catalog);
-      return control::products_json(control::catalog_products(state->features().agent_catalog).products, true);
+      return write_entry_result<methods::agent_products>(
+          model::ProductsResult{control::catalog_products(state->features().agent_catalog).products, true});
     });
   }
   control::CatalogAnswer answer = control::catalog_products(call.state->features().agent_catalog);
@@ -77,7 +78,7 @@ async::Task<json::value> agent_products(Call& call) {
     // Gathered in the background; this answer does not wait for it.
     call.runtime->spawn(refresh_in_background(call.state, call.runtime), "an agent catalog refresh");
   }
-  co_return control::products_json(answer.products, answer.ready);
+  co_return write_entry_result<methods::agent_products>(model::ProductsResult{std::move(answer.products), answer.ready});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "server/conversations/message_block_update.hpp"
 #include "server/conversations/message_rules.hpp"
 #include "model/comment_params.hpp"
+#include "model/comment_results.hpp"
 #include "server/conversations/add.hpp"
 #include "server/conversations/listing.hpp"
 #include "server/conversations/reply.hpp"
@@ -31,24 +32,17 @@ const std::string* focused_text(const model::Comment& thread, std::string_view f
   return nullptr;
 }
 
-json::value thread_reply_with_warnings(ServerState& state, const model::CommentResult& result, std::string_view focus) {
-  json::value answer = write_result(result);
-  const std::string* text = focused_text(result.comment, focus);
-  json::array broken;
-  if (text != nullptr) {
+// The thread's answer, then what the focused message's text gets wrong: the problems
+// of its questions blocks and the links that lead nowhere in the book.
+model::CommentMessageResult message_answer(ServerState& state, model::CommentResult result, std::string_view focus) {
+  model::CommentMessageResult answer;
+  if (const std::string* text = focused_text(result.comment, focus)) {
     if (auto document = find_document_copy(state, result.comment.document_id)) {
-      broken = broken_message_links(state, *document, focus, *text);
+      answer.broken_links = broken_message_links(state, *document, focus, *text);
     }
+    answer.questions_warnings = questions_block_warnings(*text);
   }
-  if (text != nullptr) {
-    std::vector<std::string> warnings = questions_block_warnings(*text);
-    if (!warnings.empty()) {
-      json::array list;
-      for (auto& warning : warnings) list.emplace_back(warning);
-      answer.as_object()["questions_warnings"] = std::move(list);
-    }
-  }
-  if (!broken.empty()) answer.as_object()["broken_links"] = std::move(broken);
+  answer.thread = std::move(result);
   return answer;
 }
 
@@ -69,36 +63,39 @@ Handler comment_method(FailureCode code, Operation<Params> operation) {
 json::value add_answer(ServerState& state, const model::CommentAddParams& params) {
   model::CommentResult result = handle_comment_add(state, params);
   const std::string focus = result.comment.id;
-  return thread_reply_with_warnings(state, result, focus);
+  return write_entry_result<methods::comment_add>(message_answer(state, std::move(result), focus));
 }
 
 json::value reply_answer(ServerState& state, const model::CommentReplyParams& params) {
   model::CommentResult result = handle_comment_reply(state, params);
   const std::string focus = result.comment.replies.empty() ? std::string() : result.comment.replies.back().id;
-  return thread_reply_with_warnings(state, result, focus);
+  return write_entry_result<methods::comment_reply>(message_answer(state, std::move(result), focus));
 }
 
 json::value edit_answer(ServerState& state, const model::CommentEditParams& params) {
   model::CommentResult result = handle_comment_edit(state, params);
-  return thread_reply_with_warnings(state, result, params.reply.value_or(params.comment));
+  const std::string focus = params.reply.value_or(params.comment);
+  return write_entry_result<methods::comment_edit>(message_answer(state, std::move(result), focus));
 }
 
 json::value seen_answer(ServerState& state, const model::CommentSeenParams& params) {
-  return json::object{{"seen", write_result(handle_comment_seen(state, params))}};
+  return write_entry_result<methods::comment_seen>(model::CommentSeenResult{handle_comment_seen(state, params)});
 }
 
 // comment.resolve and comment.reopen: with `at` nothing changes, and an unknown
 // thread is then a failed request rather than a failed lookup.
+template <const auto& entry>
 Handler resolving_method(bool resolve) {
   return [resolve](Call& call) -> async::Task<json::value> {
     auto params = read_params<model::ResolveParams>(call.params);
     auto state = call.state;
     if (params.at) {
-      co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                        [&] { return write_result(ignore_resolve_at(*state, params.target)); });
+      co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+        return write_entry_result<entry>(ignore_resolve_at(*state, params.target));
+      });
     }
     co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
-      return write_result(handle_comment_resolve(*state, params.target, resolve));
+      return write_entry_result<entry>(handle_comment_resolve(*state, params.target, resolve));
     });
   };
 }
@@ -112,7 +109,8 @@ void add_comment_methods(MethodTable& table) {
   table.add(methods::comment_edit, comment_method<model::CommentEditParams>(invalid_request, edit_answer));
   table.add(methods::message_block_update,
             comment_method<model::MessageBlockUpdateParams>(invalid_request, [](ServerState& s, const auto& p) {
-              return json::value(json::object{{"source", handle_message_block_update(s, p)}});
+              return write_entry_result<methods::message_block_update>(
+                  model::BlockSourceResult{handle_message_block_update(s, p)});
             }));
   table.add(methods::comment_list, comment_method<model::CommentListParams>(not_found, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_list(s, p));
@@ -121,8 +119,8 @@ void add_comment_methods(MethodTable& table) {
   table.add(methods::comment_title, comment_method<model::CommentTitleParams>(not_found, [](ServerState& s, const auto& p) {
               return write_entry_result<methods::comment_title>(handle_comment_title(s, p.target, p.title));
             }));
-  table.add(methods::comment_resolve, resolving_method(true));
-  table.add(methods::comment_reopen, resolving_method(false));
+  table.add(methods::comment_resolve, resolving_method<methods::comment_resolve>(true));
+  table.add(methods::comment_reopen, resolving_method<methods::comment_reopen>(false));
   table.add(methods::comment_discard, comment_method<model::DiscardParams>(invalid_request, [](ServerState& s, const auto& p) {
               return write_result(handle_comment_discard(s, p.comment));
             }));

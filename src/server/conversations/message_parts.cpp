@@ -53,11 +53,11 @@ std::vector<model::Reference> message_references(ServerState& state, const model
   return resolve_message_reference(state, document, agent_author, places);
 }
 
-json::array broken_message_links(ServerState& state, const model::Document& document, std::string_view message_id,
-                                 std::string_view text) {
-  json::array broken;
+std::vector<model::BrokenLink> broken_message_links(ServerState& state, const model::Document& document,
+                                                 std::string_view message_id, std::string_view text) {
+  std::vector<model::BrokenLink> broken;
   for (const auto& [link, target] : message_page_links(state, document, message_id, text)) {
-    if (target.broken) broken.push_back(json::object{{"link", link}, {"problem", *target.broken}});
+    if (target.broken) broken.push_back({link, *target.broken});
   }
   return broken;
 }

@@ -13,6 +13,7 @@
 #include "model/document.hpp"
 #include "model/reference.hpp"
 #include "model/comment_params.hpp"
+#include "model/comment_results.hpp"
 
 namespace zenip::server {
 
@@ -48,10 +49,9 @@ struct MessageTargets {
 std::vector<model::Reference> message_references(ServerState& state, const model::Document& document,
                                                  bool agent_author, const MessageTargets& targets);
 
-// The links of a message's text that lead nowhere in the document's book, as the
-// answer lists them: {link, problem}.
-json::array broken_message_links(ServerState& state, const model::Document& document, std::string_view message_id,
-                                 std::string_view text);
+// The links of a message's text that lead nowhere in the document's book.
+std::vector<model::BrokenLink> broken_message_links(ServerState& state, const model::Document& document,
+                                                 std::string_view message_id, std::string_view text);
 
 // The page a reference names for a thread's context: a view card's page, then its own.
 std::vector<std::string> reference_pages(const model::Reference& reference);

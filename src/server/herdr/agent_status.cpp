@@ -61,13 +61,18 @@ std::variant<model::AgentIdentity, TransportFailure> agent_status_from_transport
   return fresh;
 }
 
-json::value probe_answer(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
+model::ProbeResult probe_answer(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
   auto status = agent_status_from_transport(state, session_id, name);
+  model::ProbeResult answer;
   if (auto* identity = std::get_if<model::AgentIdentity>(&status)) {
-    return json::object{{"agent", record::to_value(*identity)}, {"reachable", true}};
+    answer.agent = std::move(*identity);
+    answer.reachable = true;
+    return answer;
   }
-  const auto& failure = std::get<TransportFailure>(status);
-  return json::object{{"reachable", false}, {"gone", failure.gone}, {"error", failure.message}};
+  auto& failure = std::get<TransportFailure>(status);
+  answer.gone = failure.gone;
+  answer.error = std::move(failure.message);
+  return answer;
 }
 
 void update_agent_identity(ServerState& state, std::string_view session_id, std::string_view name,

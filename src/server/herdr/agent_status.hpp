@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "core/json.hpp"
 #include "model/agent.hpp"
+#include "model/session_results.hpp"
 #include "server/herdr/transport_failure.hpp"
 
 namespace zenip::server {
@@ -23,9 +23,9 @@ namespace zenip::server::herdr {
 std::variant<model::AgentIdentity, TransportFailure> agent_status_from_transport(
     ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 
-// The `session.probe` answer: {"agent", "reachable": true} or {"reachable": false,
-// "gone", "error"}.
-json::value probe_answer(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
+// The `session.probe` answer: the agent's identity and reachable, or not reachable,
+// whether its pane is gone and why.
+model::ProbeResult probe_answer(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 
 // Replaces the agent's identity when it differs, with the session's update event.
 void update_agent_identity(ServerState& state, std::string_view session_id, std::string_view name,

@@ -20,7 +20,7 @@ std::string forward_line(const ForwardResult& forward) {
 
 }  // namespace
 
-json::value deliver_forward(ServerState& state, const ForwardResult& forward) {
+model::AgentForwardResult deliver_forward(ServerState& state, const ForwardResult& forward) {
   Recipient recipient;
   recipient.name = forward.receiver;
   recipient.for_subagent = forward.for_subagent;
@@ -30,12 +30,14 @@ json::value deliver_forward(ServerState& state, const ForwardResult& forward) {
                      model::CommentUpdated{forward.thread}};
   PushOutcome outcome =
       deliver_push(state, forward.receiver, forward.session_id, {PushEntry{event, note, forward_line(forward)}});
-  return json::object{{"forwarded", forward.message_id},
-                      {"to", forward.receiver},
-                      {"for_subagent", forward.for_subagent ? json::value(*forward.for_subagent) : nullptr},
-                      {"delivered", outcome.end == PushEnd::pushed},
-                      {"held", outcome.end == PushEnd::held_back},
-                      {"error", outcome.end == PushEnd::failed ? json::value(outcome.error) : nullptr}};
+  model::AgentForwardResult answer;
+  answer.forwarded = forward.message_id;
+  answer.to = forward.receiver;
+  answer.for_subagent = forward.for_subagent;
+  answer.delivered = outcome.end == PushEnd::pushed;
+  answer.held = outcome.end == PushEnd::held_back;
+  if (outcome.end == PushEnd::failed) answer.error = std::move(outcome.error);
+  return answer;
 }
 
 }  // namespace zenip::server::pushes

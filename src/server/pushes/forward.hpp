@@ -2,12 +2,12 @@
 // The delivery half of `agent.forward`: the message passed on is typed into the
 // receiver's pane as one line saying who passed it on, and the answer tells whether it
 // arrived, was held back, or failed.
-#include "core/json.hpp"
+#include "model/agent_results.hpp"
 #include "server/agents/agent_threads.hpp"
 
 namespace zenip::server::pushes {
 
 // Blocks on herdr: call it from the blocking pool.
-json::value deliver_forward(ServerState& state, const ForwardResult& forward);
+model::AgentForwardResult deliver_forward(ServerState& state, const ForwardResult& forward);
 
 }  // namespace zenip::server::pushes

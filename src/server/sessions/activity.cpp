@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
-#include "core/record.hpp"
 #include "server/agents/acting_agent.hpp"
 #include "server/state/clock.hpp"
 #include "server/state/commit.hpp"
@@ -97,7 +96,7 @@ std::vector<std::string> resolve_activity_target(ServerState& state, const model
   }
 }
 
-json::value session_activity(ServerState& state, const model::ActivityParams& params) {
+model::ActivityResult session_activity(ServerState& state, const model::ActivityParams& params) {
   std::vector<std::string> targets;
   try {
     targets = resolve_activity_target(state, params);
@@ -117,8 +116,8 @@ json::value session_activity(ServerState& state, const model::ActivityParams& pa
       throw Error::from_body({"not_found", failure.message()});
     }
   }
-  if (!last) return json::object{{"kept", true}};
-  return record::to_value(*last);
+  if (!last) return model::ActivityKept{};
+  return std::move(*last);
 }
 
 }  // namespace zenip::server

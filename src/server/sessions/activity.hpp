@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
 #include "model/agent_params.hpp"
+#include "model/session_results.hpp"
 
 namespace zenip::server {
 
@@ -18,9 +18,9 @@ class ServerState;
 // session holding one of the caller's activities, or the only live one (none: empty).
 std::vector<std::string> resolve_activity_target(ServerState& state, const model::ActivityParams& params);
 
-// The method: the SessionResult of the last session changed, or {"kept": true} when
-// no session was to change. Lookups fail `not_found`; a lone document or note
+// The method: the SessionResult of the last session changed, or ActivityKept when no
+// session was to change. Lookups fail `not_found`; a lone document or note
 // `invalid_params`. Call it on the blocking pool.
-json::value session_activity(ServerState& state, const model::ActivityParams& params);
+model::ActivityResult session_activity(ServerState& state, const model::ActivityParams& params);
 
 }  // namespace zenip::server

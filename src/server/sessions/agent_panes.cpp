@@ -29,7 +29,11 @@ const model::Collaborator* collaborator_named(const std::vector<model::Collabora
   return nullptr;
 }
 
-json::value reveal_failed(std::string error) { return json::object{{"focused", false}, {"error", std::move(error)}}; }
+model::RevealResult reveal_failed(std::string error) {
+  model::RevealResult answer;
+  answer.error = std::move(error);
+  return answer;
+}
 
 }  // namespace
 
@@ -64,7 +68,7 @@ std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::strin
   return std::nullopt;
 }
 
-json::value reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
+model::RevealResult reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name) {
   auto reached = reaching_collaborator(state, session_id, name);
   if (!reached) return reveal_failed(std::string(nobody_attached));
   const std::string pane = reached->channel.agent.pane.value_or(reached->channel.target);
@@ -84,8 +88,9 @@ json::value reveal_agent(ServerState& state, std::string_view session_id, const 
   }
   const std::optional<std::string>& terminal = identity.terminal;
   if (app_client::desktop_disabled()) app_client::open_desktop_log("raise terminal " + terminal.value_or("unknown"));
-  json::value answer = json::object{{"focused", true}, {"terminal", nullptr}, {"raised", false}};
-  if (terminal) answer.as_object()["terminal"] = *terminal;
+  model::RevealResult answer;
+  answer.focused = true;
+  answer.terminal = terminal;
   return answer;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.hpp"
 #include "model/agent.hpp"
+#include "model/session_results.hpp"
 
 namespace zenip::server {
 
@@ -26,9 +26,9 @@ std::optional<ReachedAgent> reaching_collaborator(ServerState& state, std::strin
                                                   const std::optional<std::string>& name);
 
 // Focuses the pane of the agent of that name (`agent focus`, 5 seconds at most):
-// {"focused": true, "terminal": ..., "raised": false}, or {"focused": false, "error": ...};
-// a pane herdr no longer knows retires its agents. The terminal application found
-// around herdr is stored in the agent's identity.
-json::value reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
+// focused with the terminal it runs in (the window is not raised here), or not focused
+// and why; a pane herdr no longer knows retires its agents. The terminal application
+// found around herdr is stored in the agent's identity.
+model::RevealResult reveal_agent(ServerState& state, std::string_view session_id, const std::optional<std::string>& name);
 
 }  // namespace zenip::server

@@ -3,8 +3,8 @@
 // Finding the session answers `not_found`; a failed attach `invalid_request`.
 #include <boost/asio/awaitable.hpp>
 
-#include "core/record.hpp"
 #include "model/agent_params.hpp"
+#include "model/session_results.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/sessions/activity.hpp"
@@ -26,7 +26,7 @@ async::Task<json::value> session_attach(Call& call) {
     } catch (const Error& failure) {
       throw not_found_error(failure);
     }
-    return write_result(handle_session_attach(*state, session_id, attach));
+    return write_entry_result<methods::session_attach>(handle_session_attach(*state, session_id, attach));
   });
 }
 
@@ -35,7 +35,7 @@ async::Task<json::value> session_detach(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&]() -> json::value {
     const std::string session_id = detach_session(*state, params);
-    return write_result(handle_session_detach(*state, session_id, params.name, params.agent));
+    return write_entry_result<methods::session_detach>(handle_session_detach(*state, session_id, params.name, params.agent));
   });
 }
 
@@ -43,7 +43,7 @@ async::Task<json::value> session_activity_method(Call& call) {
   auto params = read_params<model::ActivityParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found,
-                                    [&]() -> json::value { return session_activity(*state, params); });
+                                    [&] { return write_entry_result<methods::session_activity>(session_activity(*state, params)); });
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ namespace {
 
 // session.probe and session.reveal: only finding the session fails the request; what
 // the transport answers (here: that it cannot be started) is part of the reply.
-template <class Params, class Reach>
+template <const auto& entry, class Reach>
 Handler agent_reach_method(Reach reach) {
   return [reach](Call& call) -> async::Task<json::value> {
-    auto params = read_params<Params>(call.params);
+    auto params = read_params<typename std::remove_cvref_t<decltype(entry)>::Params>(call.params);
     auto state = call.state;
     co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
       const std::string session_id = resolve_session_target(*state, params.target);
-      return reach(*state, session_id, params.name);
+      return write_entry_result<entry>(reach(*state, session_id, params.name));
     });
   };
 }
@@ -78,8 +78,8 @@ void add_session_methods(MethodTable& table) {
   table.add(methods::session_auto_resolve, setting_method<model::SwitchParams>([](ServerState& state, const model::SwitchParams& p) {
               return handle_session_auto_resolve(state, p.target, p.on);
             }));
-  table.add(methods::session_probe, agent_reach_method<model::ProbeParams>(herdr::probe_answer));
-  table.add(methods::session_reveal, agent_reach_method<model::RevealParams>(reveal_agent));
+  table.add(methods::session_probe, agent_reach_method<methods::session_probe>(herdr::probe_answer));
+  table.add(methods::session_reveal, agent_reach_method<methods::session_reveal>(reveal_agent));
   table.add(methods::session_close, setting_method<model::TargetParams>([](ServerState& state, const model::TargetParams& p) {
               return handle_session_close(state, p.target);
             }));

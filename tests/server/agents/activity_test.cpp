@@ -18,7 +18,7 @@ class Activity : public RosterFixture {
     params.note = std::move(note);
     params.agent = std::move(agent);
     params.as = std::move(as);
-    return session_activity(*driver.state, params);
+    return record::to_value(session_activity(*driver.state, params));
   }
 };
 

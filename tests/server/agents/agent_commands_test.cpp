@@ -141,6 +141,20 @@ TEST_F(AgentCommands, ActivityAndScreen) {
   EXPECT_EQ(none.at("message"), "ghost has no pane");
 }
 
+// The answers of assigning and passing a message on, key for key: the pages and the
+// command line read them as written.
+TEST_F(AgentCommands, AssignAndForwardAnswerTheirKeysInOrder) {
+  out({"attach", "--agent", "w1:p7"});
+  out({"agent", "add", "--name", "m3-book", "--pane", "w1:p9"});
+  EXPECT_EQ(json::to_compact(server_.call("agent.assign", params({{"session", "work"}, {"name", "m3-book"}, {"thread", "c1"}}))),
+            R"({"name":"m3-book","thread":"c1"})");
+  EXPECT_EQ(json::to_compact(server_.call("agent.forward", params({{"comment", "c1"}, {"to", "m3-book"}}))),
+            R"({"forwarded":"c1","to":"m3-book","for_subagent":null,"delivered":true,"held":false,"error":null})");
+  std::ifstream prompts(scenario() / "w1:p9.prompts");
+  std::string typed((std::istreambuf_iterator<char>(prompts)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(holds(typed, "passed on to you by agent: Please look")) << typed;
+}
+
 // A caller that is no agent of a live session, in every way it can say so: empty
 // texts and no threads, never nulls.
 TEST_F(AgentCommands, UnansweredForNoAgentIsTheEmptyAnswer) {

@@ -25,7 +25,7 @@ class Hooks : public RosterFixture {
   }
   bool hook(const std::string& event, const std::string& input, model::AgentIdentity caller = pane("w1:p7")) {
     model::HookParams params{event, json::parse(input), std::move(caller)};
-    return agent_hook(*driver.state, params).as_object().at("handled").as_bool();
+    return agent_hook(*driver.state, params).handled;
   }
   std::vector<std::string> active_names() {
     std::vector<std::string> out;

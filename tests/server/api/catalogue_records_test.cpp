@@ -51,7 +51,9 @@ TEST(CatalogueRecords, EachMethodReadsTheParameterRecordItsEntryNames) {
 
 TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   EXPECT_EQ(methods::status.params(), nullptr) << "status never reads its params";
-  EXPECT_EQ(methods::agent_list.result(), nullptr) << "its answer is built as JSON";
+  EXPECT_EQ(methods::status.result(), nullptr) << "its answer is built as JSON";
+  ASSERT_NE(methods::agent_list.result(), nullptr);
+  EXPECT_EQ(methods::agent_list.result()->record()->name, "AgentListResult");
   ASSERT_NE(methods::session_title.params(), nullptr);
   EXPECT_EQ(methods::session_title.params()->record()->name, "TitleParams");
   ASSERT_NE(methods::folder_create.result(), nullptr);

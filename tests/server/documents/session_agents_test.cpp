@@ -3,6 +3,8 @@
 // probing and revealing while no terminal transport is driven.
 #include <gtest/gtest.h>
 
+#include "core/record.hpp"
+
 #include "server/state/server_state.hpp"
 #include "server/herdr/agent_status.hpp"
 #include "server/sessions/agent_panes.hpp"
@@ -61,11 +63,11 @@ TEST(SessionAgents, AgentsAreReachedThroughTheCollaboratorThatCarriesTheirPushes
   }
   EXPECT_FALSE(reaching_collaborator(*state, "s9", std::nullopt));
 
-  EXPECT_EQ(json::to_compact(reveal_agent(*state, "s1", std::string("nobody"))),
+  EXPECT_EQ(json::to_compact(record::to_value(reveal_agent(*state, "s1", std::string("nobody")))),
             R"({"focused":false,"error":"no such agent is attached to this session"})");
-  EXPECT_EQ(json::to_compact(reveal_agent(*state, "s1", std::string("helper"))),
+  EXPECT_EQ(json::to_compact(record::to_value(reveal_agent(*state, "s1", std::string("helper")))),
             R"({"focused":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
-  EXPECT_EQ(json::to_compact(herdr::probe_answer(*state, "s1", std::nullopt)),
+  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*state, "s1", std::nullopt))),
             R"({"reachable":false,"gone":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
 }
 

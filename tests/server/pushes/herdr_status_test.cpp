@@ -2,6 +2,8 @@
 // `agent.forward`, focusing an agent's pane, letting held-back replies through, and the context left of an agent.
 #include <gtest/gtest.h>
 
+#include "core/record.hpp"
+
 #include "core/json.hpp"
 #include "server/agents/agent_threads.hpp"
 #include "server/herdr/agent_status.hpp"
@@ -40,23 +42,23 @@ using HerdrStatus = PushFixture;
 TEST_F(HerdrStatus, ProbeAnswersFromAgentGet) {
   attach("w1:p1");
   status("w1:p1", "working");
-  json::value answer = herdr::probe_answer(*driver.state, "s1", std::nullopt);
+  json::value answer = record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt));
   EXPECT_EQ(answer.at("reachable"), true);
   EXPECT_EQ(answer.at("agent").at("status"), "working");
   EXPECT_EQ(answer.at("agent").at("title"), "claude in w1:p1");
   EXPECT_EQ(named(session(), "agent")->agent.status, "working");
-  EXPECT_EQ(json::to_compact(herdr::probe_answer(*driver.state, "s1", std::string("nobody"))),
+  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*driver.state, "s1", std::string("nobody")))),
             R"({"reachable":false,"gone":false,"error":"no such agent is attached to this session"})");
 
   zenip::testing::write_text(driver.home() / "config.toml", "");
-  EXPECT_EQ(json::to_compact(herdr::probe_answer(*driver.state, "s1", std::nullopt)),
+  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt))),
             R"({"reachable":false,"gone":false,"error":"zenip-herdr-is-off could not be started: No such file or directory"})");
 }
 
 TEST_F(HerdrStatus, AProbeThatFindsThePaneGoneRetiresTheAgent) {
   attach("w1:p1");
   drop_scenario_file("w1:p1.status");
-  EXPECT_EQ(json::to_compact(herdr::probe_answer(*driver.state, "s1", std::nullopt)),
+  EXPECT_EQ(json::to_compact(record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt))),
             R"({"reachable":false,"gone":true,"error":"no pane w1:p1"})");
   EXPECT_EQ(named(session(), "agent"), nullptr);
 }
@@ -64,27 +66,27 @@ TEST_F(HerdrStatus, AProbeThatFindsThePaneGoneRetiresTheAgent) {
 TEST_F(HerdrStatus, ASilentHerdrIsReportedAsSuch) {
   attach("w1:p1");
   scenario_file("w1:p1.sleep", "25");
-  EXPECT_EQ(herdr::probe_answer(*driver.state, "s1", std::nullopt).at("error"),
+  EXPECT_EQ(record::to_value(herdr::probe_answer(*driver.state, "s1", std::nullopt)).at("error"),
             "the transport did not answer in time");
 }
 
 TEST_F(HerdrStatus, RevealFocusesTheAgentsPane) {
   zenip::testing::ScopedEnv no_desktop("ZENIP_NO_DESKTOP", "1");
   attach("w1:p1");
-  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+  EXPECT_EQ(json::to_compact(record::to_value(reveal_agent(*driver.state, "s1", std::string("agent")))),
             R"({"focused":true,"terminal":null,"raised":false})");
   EXPECT_EQ(herdr_calls().back(), (std::vector<std::string>{"agent", "focus", "w1:p1"}));
   EXPECT_NE(zenip::testing::read_text(driver.home() / "desktop.log").find("raise terminal unknown\n"), std::string::npos);
 
   scenario_file("w1:p1.focus-error", "{\"error\":{\"code\":\"agent_blocked\",\"message\":\"a dialog is open\"}}\n");
-  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+  EXPECT_EQ(json::to_compact(record::to_value(reveal_agent(*driver.state, "s1", std::string("agent")))),
             R"({"focused":false,"error":"a dialog is open"})");
   EXPECT_NE(named(session(), "agent"), nullptr);
   drop_scenario_file("w1:p1.focus-error");
 
   // A pane herdr no longer knows retires its agent.
   drop_scenario_file("w1:p1.status");
-  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+  EXPECT_EQ(json::to_compact(record::to_value(reveal_agent(*driver.state, "s1", std::string("agent")))),
             R"({"focused":false,"error":"no pane w1:p1"})");
   EXPECT_EQ(named(session(), "agent"), nullptr);
 }
@@ -104,7 +106,7 @@ TEST_F(HerdrStatus, RevealKeepsTheTerminalApplicationFound) {
   zenip::testing::ScopedEnv data_home("XDG_DATA_HOME", data.string());
   zenip::testing::ScopedEnv data_dirs("XDG_DATA_DIRS", (scenario_dir() / "none").string());
   attach("w1:p1");
-  EXPECT_EQ(json::to_compact(reveal_agent(*driver.state, "s1", std::string("agent"))),
+  EXPECT_EQ(json::to_compact(record::to_value(reveal_agent(*driver.state, "s1", std::string("agent")))),
             R"({"focused":true,"terminal":"My Term","raised":false})");
   EXPECT_EQ(named(session(), "agent")->agent.terminal, "My Term");
   EXPECT_EQ(named(session(), "agent")->agent.terminal_bundle, entry);
@@ -124,7 +126,7 @@ TEST_F(HerdrStatus, ForwardTypesTheLineAndSaysItWasDelivered) {
   });
   status("w1:p2", "idle");
   ForwardResult forward = handle_agent_forward(*driver.state, "c1", "docs", model::AgentIdentity{});
-  json::value answer = pushes::deliver_forward(*driver.state, forward);
+  json::value answer = record::to_value(pushes::deliver_forward(*driver.state, forward));
   EXPECT_EQ(json::to_compact(answer),
             R"({"forwarded":"c1","to":"docs","for_subagent":null,"delivered":true,"held":false,"error":null})");
   ASSERT_EQ(prompts().size(), 1u);
@@ -132,7 +134,7 @@ TEST_F(HerdrStatus, ForwardTypesTheLineAndSaysItWasDelivered) {
                           "passed on to you by agent: Please look at the intro");
 
   scenario_file("w1:p2.prompt-error", "{\"error\":{\"code\":\"x\",\"message\":\"refused\"}}");
-  answer = pushes::deliver_forward(*driver.state, handle_agent_forward(*driver.state, "c1", "docs", {}));
+  answer = record::to_value(pushes::deliver_forward(*driver.state, handle_agent_forward(*driver.state, "c1", "docs", {})));
   EXPECT_EQ(answer.at("delivered"), false);
   EXPECT_EQ(answer.at("error"), "refused");
 }
