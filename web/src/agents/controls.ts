@@ -7,30 +7,7 @@ import { call, MethodError } from "../api";
 import { inApp } from "../app_bridge";
 import { button } from "../controls";
 import { el } from "../dom";
-import type { Settings } from "../generated/records";
-
-interface Option {
-  id: string;
-  label: string;
-}
-
-interface Capability {
-  support: "yes" | "restart" | "no";
-  why?: string;
-}
-
-interface Controls {
-  name: string;
-  product: string | null;
-  transport: string;
-  working: boolean;
-  settings: Settings;
-  pending?: Settings;
-  capabilities: { stop: Capability; model: Capability; effort: Capability; permission: Record<string, Capability> };
-  models: Option[];
-  efforts: Option[];
-  permissions: Option[];
-}
+import type { Capability, ControlsResult as Controls, ProductOption as Option } from "../generated/records";
 
 type Setting = "model" | "effort" | "permission";
 
@@ -45,21 +22,21 @@ function picker(
 ): HTMLElement {
   const select = el("select", { class: "ui-select agent-picker", "data-setting": setting, "aria-label": setting });
   const current = controls.settings[setting];
-  if (current === undefined) select.append(el("option", { value: "", disabled: "", selected: "" }, "—"));
+  if (current == null) select.append(el("option", { value: "", disabled: "", selected: "" }, "—"));
   for (const choice of choices) {
     const option = el("option", { value: choice.id }, choice.label);
     const capability = setting === "permission" ? controls.capabilities.permission[choice.id] : undefined;
     const why = choice.id === "full" && setting === "permission" && !inApp() ? fullAccessWhy : capability?.why;
     if (capability?.support === "no" || (setting === "permission" && choice.id === "full" && !inApp())) {
       option.disabled = true;
-      if (why !== undefined) option.title = why;
+      if (why != null) option.title = why;
     }
     option.selected = choice.id === current;
     select.append(option);
   }
   if (whole?.support === "no") {
     select.disabled = true;
-    if (whole.why !== undefined) select.title = whole.why;
+    if (whole.why != null) select.title = whole.why;
   }
   select.addEventListener("change", () => act(setting, select.value));
   const pending = controls.pending?.[setting];
@@ -68,7 +45,7 @@ function picker(
     { class: "agent-setting" },
     setting,
     select,
-    pending === undefined ? null : el("span", { class: "agent-pending" }, `pending: ${pending}`),
+    pending == null ? null : el("span", { class: "agent-pending" }, `pending: ${pending}`),
   );
 }
 
@@ -77,16 +54,16 @@ export async function drawControls(session: string, name: string): Promise<HTMLE
   const status = el("p", { class: "agent-control-status", role: "status" });
   let controls: Controls;
   try {
-    controls = await (call("agent.controls", { session, name }) as Promise<Controls>);
+    controls = await call("agent.controls", { session, name });
   } catch (error) {
     status.textContent = error instanceof MethodError ? error.message : String(error);
     box.append(status);
     return box;
   }
-  const report = (promise: Promise<unknown>, done: (answer: Record<string, unknown>) => string): void => {
+  const report = <T>(promise: Promise<T>, done: (answer: T) => string): void => {
     status.textContent = "…";
     promise.then(
-      (answer) => (status.textContent = done(answer as Record<string, unknown>)),
+      (answer) => (status.textContent = done(answer)),
       (error: unknown) => (status.textContent = error instanceof MethodError ? error.message : String(error)),
     );
   };
@@ -101,11 +78,11 @@ export async function drawControls(session: string, name: string): Promise<HTMLE
   const notice = el("div", { class: "agent-notice", role: "alertdialog", hidden: "" });
   const send = (setting: Setting, value: string): void =>
     report(call("agent.control", { session, name, action: "set", [setting]: value }), (answer) =>
-      answer["outcome"] === "pending" ? `pending until ${name} ends its turn` : `${setting} switched`,
+      answer.outcome === "pending" ? `pending until ${name} ends its turn` : `${setting} switched`,
     );
   const act = (setting: Setting, value: string): void => {
     const capability = setting === "permission" ? controls.capabilities.permission[value] : controls.capabilities[setting];
-    if (capability?.support !== "restart" || capability.why === undefined) {
+    if (capability?.support !== "restart" || capability.why == null) {
       send(setting, value);
       return;
     }

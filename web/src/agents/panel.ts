@@ -15,23 +15,7 @@ import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
 import { isKind } from "../event_kinds";
 import "./panel.css";
-import type { Activity } from "../generated/records";
-
-interface Collaborator {
-  name: string;
-  role: string;
-  parent?: string;
-  color: string;
-  state?: string;
-  task?: string;
-  context_left?: number;
-  left_at?: string;
-  channel?: { target?: string; failures: number; last_error?: string };
-  agent?: Identity;
-}
-
-// Who an agent is and where it runs, as it told the server.
-type Identity = Partial<Record<"label" | "kind" | "version" | "model" | "effort" | "name" | "cwd" | "repo" | "branch" | "workspace" | "tab" | "pane" | "terminal", string>>;
+import type { Activity, AgentIdentity as Identity, Collaborator } from "../generated/records";
 
 // What herdr says the agent does, in the human's words; a state nobody reported is "unknown".
 const stateWords: Record<string, string> = { asking: "waiting on a dialog", blocked: "waiting on a dialog" };
@@ -40,16 +24,18 @@ function stateWord(state: string | undefined): string {
   return state === undefined || state === "" ? "unknown" : stateWords[state] ?? state;
 }
 
+const present = (part: string | null | undefined): part is string => part != null;
+
 // The identity shown when the human hovers over the agent.
 function identityText(agent: Identity | undefined): string {
   if (agent === undefined) return "";
-  const tool = [agent.label ?? agent.kind, agent.version].filter((part) => part !== undefined).join(" ");
-  const model = [agent.model, agent.effort === undefined ? undefined : `${agent.effort} effort`].filter((part) => part !== undefined).join(", ");
-  const where = [agent.terminal, agent.workspace, agent.tab, agent.pane === undefined ? undefined : `pane ${agent.pane}`]
-    .filter((part) => part !== undefined)
+  const tool = [agent.label ?? agent.kind, agent.version].filter(present).join(" ");
+  const model = [agent.model, agent.effort == null ? undefined : `${agent.effort} effort`].filter(present).join(", ");
+  const where = [agent.terminal, agent.workspace, agent.tab, agent.pane == null ? undefined : `pane ${agent.pane}`]
+    .filter(present)
     .join(" · ");
-  const work = [agent.cwd, agent.repo === undefined ? undefined : `${agent.repo}${agent.branch === undefined ? "" : ` (${agent.branch})`}`]
-    .filter((part) => part !== undefined)
+  const work = [agent.cwd, agent.repo == null ? undefined : `${agent.repo}${agent.branch == null ? "" : ` (${agent.branch})`}`]
+    .filter(present)
     .join(" · ");
   return [tool, model, where, work].filter((line) => line !== "").join("\n");
 }
@@ -67,11 +53,6 @@ function notifierText(notifier: NotifierFacts | undefined): string {
   return `Agent attached (${notifier.delivered ?? 0})`;
 }
 
-interface AgentList {
-  session: string;
-  collaborators: Collaborator[];
-}
-
 interface SessionAnswer {
   notifier?: NotifierFacts;
   activities?: Activity[];
@@ -83,10 +64,10 @@ function depths(list: Collaborator[]): Map<Collaborator, number> {
   const depth = new Map<Collaborator, number>();
   const seen = new Map<string, number>();
   for (const agent of list) {
-    const parent = agent.parent === undefined ? undefined : seen.get(agent.parent);
+    const parent = agent.parent == null ? undefined : seen.get(agent.parent);
     const mine = parent === undefined ? 0 : Math.min(parent + 1, 8);
     depth.set(agent, mine);
-    if (!seen.has(agent.name) || agent.left_at === undefined) seen.set(agent.name, mine);
+    if (!seen.has(agent.name) || agent.left_at == null) seen.set(agent.name, mine);
   }
   return depth;
 }
@@ -107,7 +88,7 @@ function activityLine(activity: Activity, titles: Map<string, string>): HTMLElem
 function pageMarks(list: Collaborator[], activities: Activity[]): ActivityMark[] {
   const marks: ActivityMark[] = [];
   for (const activity of activities) {
-    const agent = list.find((one) => one.name === activity.collaborator && one.left_at === undefined);
+    const agent = list.find((one) => one.name === activity.collaborator && one.left_at == null);
     if (agent === undefined || activity.page == null) continue;
     marks.push({
       document: activity.document_id,
@@ -176,10 +157,10 @@ export class AgentPanel {
   // for the session's pushes), else its stored state.
   private stateOf(agent: Collaborator): string | undefined {
     const pane = agent.agent?.pane ?? agent.channel?.target;
-    const live = pane === undefined ? undefined : this.live.get(pane);
+    const live = pane == null ? undefined : this.live.get(pane);
     if (live !== undefined) return live;
     if (agent.role === "lead" && this.live.has("")) return this.live.get("");
-    return agent.state;
+    return agent.state ?? undefined;
   }
 
   private async draw(): Promise<void> {
@@ -193,7 +174,7 @@ export class AgentPanel {
     }
     try {
       const [list, answer] = await Promise.all([
-        (call("agent.list", { session }) as Promise<AgentList>),
+        call("agent.list", { session }),
         (call("session.get", { target: session }) as Promise<SessionAnswer>),
       ]);
       if (mine !== this.drawing) return;
@@ -210,7 +191,7 @@ export class AgentPanel {
     let failure: string | undefined;
     try {
       // herdr's own failure (a gone pane, a silent transport) comes inside the answer.
-      const answer = await (call("session.reveal", { target: session, name }) as Promise<{ focused: boolean; error?: string }>);
+      const answer = await call("session.reveal", { target: session, name });
       if (!answer.focused) failure = answer.error ?? "the pane could not be focused";
     } catch (error) {
       failure = error instanceof MethodError ? error.message : String(error);
@@ -225,7 +206,7 @@ export class AgentPanel {
     const titles = new Map((answer.documents ?? []).map((document) => [document.id, document.title]));
     const depth = depths(list);
     const rows = list.map((agent) => {
-      const left = agent.left_at !== undefined;
+      const left = agent.left_at != null;
       const name = el("button", { type: "button", class: "ui-button agent-name" }, agent.name);
       name.addEventListener("click", () => void this.openScreen(agent.name));
       const row = el(
@@ -243,7 +224,7 @@ export class AgentPanel {
       if (!left) {
         const state = this.stateOf(agent);
         row.append(el("span", { class: "agent-state", "data-state": state ?? "unknown" }, stateWord(state)));
-        if (state === "working") row.append(agentAnimation(agent.agent?.kind));
+        if (state === "working") row.append(agentAnimation(agent.agent?.kind ?? undefined));
         const reveal = el("button", { type: "button", class: "ui-button ui-quiet agent-reveal", "aria-label": `Bring ${agent.name}'s terminal to the front` }, "Terminal");
         reveal.addEventListener("click", () => void this.reveal(agent.name, row));
         row.append(reveal);
@@ -251,12 +232,12 @@ export class AgentPanel {
       const identity = identityText(agent.agent);
       if (identity !== "") row.title = identity;
       if (left) row.append(el("span", { class: "agent-state" }, "left"));
-      if (agent.task !== undefined) row.append(el("span", { class: "agent-task" }, agent.task));
-      if (!left && agent.context_left !== undefined) {
+      if (agent.task != null) row.append(el("span", { class: "agent-task" }, agent.task));
+      if (!left && agent.context_left != null) {
         row.append(el("span", { class: "agent-context" }, `${agent.context_left}% context left`));
       }
       const failed = agent.channel?.last_error;
-      if (!left && failed !== undefined && (agent.channel?.failures ?? 0) > 0) {
+      if (!left && failed != null && (agent.channel?.failures ?? 0) > 0) {
         row.append(el("span", { class: "agent-warning", role: "status" }, `push failed: ${failed}`));
       }
       if (!left) {
@@ -268,7 +249,7 @@ export class AgentPanel {
     });
     this.tree.replaceChildren(...rows);
     const badge = this.heading.querySelector("button");
-    if (badge !== null) badge.textContent = `Agents (${list.filter((agent) => agent.left_at === undefined).length})`;
+    if (badge !== null) badge.textContent = `Agents (${list.filter((agent) => agent.left_at == null).length})`;
     this.root.hidden = list.length === 0 && !this.offered;
     this.marks.set(pageMarks(list, answer.activities ?? []));
   }
@@ -308,9 +289,9 @@ export class AgentPanel {
 
   private async readScreen(session: string, name: string, into: HTMLElement): Promise<void> {
     try {
-      const answer = await (call("agent.screen", { session, name }) as Promise<{ screen: string | null; error?: string }>);
+      const answer = await call("agent.screen", { session, name });
       if (this.screenOf !== name) return;
-      into.dataset["state"] = answer.screen === null ? "failed" : "read";
+      into.dataset["state"] = answer.screen == null ? "failed" : "read";
       into.textContent = answer.screen ?? answer.error ?? "nothing to show";
     } catch (error) {
       into.dataset["state"] = "failed";

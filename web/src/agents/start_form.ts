@@ -8,24 +8,7 @@
 import { call, MethodError, type ParamsOf } from "../api";
 import { button, textArea } from "../controls";
 import { el } from "../dom";
-
-interface Option {
-  id: string;
-  label: string;
-}
-
-interface Product {
-  id: string;
-  label: string;
-  models: Option[];
-  efforts: Option[];
-  permissions: Option[];
-}
-
-interface Products {
-  products: Product[];
-  ready: boolean;
-}
+import type { Product, ProductOption as Option } from "../generated/records";
 
 interface StartedAgent {
   agent: string;
@@ -72,7 +55,7 @@ function startedText(label: string, started: StartedAgent): string {
 
 // A new conversation about the document with the human's first message for the agent.
 async function openThread(document: string, body: string, to: string[]): Promise<string> {
-  const thread = await (call("comment.add", { document, body, author: "user", to }) as Promise<{ id: string }>);
+  const thread = await call("comment.add", { document, body, author: "user", to });
   return thread.id;
 }
 
@@ -116,8 +99,8 @@ export function drawStartForm(where: () => StartPlace): StartForm {
       status.textContent = "";
     } else {
       status.textContent = "loading";
-      let answer = await (call("agent.products", {}) as Promise<Products>);
-      if (!answer.ready) answer = await (call("agent.products", { wait: true }) as Promise<Products>);
+      let answer = await call("agent.products", {});
+      if (!answer.ready) answer = await call("agent.products", { wait: true });
       products = answer.products;
       status.textContent = products.length === 0 ? "No agent tool zenip can start is installed here." : "";
     }
@@ -134,7 +117,7 @@ export function drawStartForm(where: () => StartPlace): StartForm {
   };
 
   const startBeside = async (place: StartPlace, params: ParamsOf<"agent.start">, message: string): Promise<string> => {
-    const answer = await (call("agent.start", params) as Promise<{ name: string }>);
+    const answer = await call("agent.start", params);
     if (message === "" || place.document === undefined) return `${answer.name} started`;
     const thread = await openThread(place.document, message, [answer.name]);
     await call("agent.assign", { session: params.session, name: answer.name, thread });
