@@ -1,5 +1,6 @@
 #include "book/book_load.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "book/view_fingerprint.hpp"
 #include "book/work_pool.hpp"
 #include "core/cancel.hpp"
+#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "plugin/page_walk.hpp"
 #include "questions/questions_block.hpp"
@@ -557,6 +559,9 @@ class BookLoader {
   void read_archive();
   // Page file `i`'s mark and, unless the earlier load's facts of it hold, its text.
   void read_own_text(std::size_t i);
+  // The name of a page file that lies in the book's folder itself, as it ends the file's
+  // path; none for one in a folder below, or while the book's folder is not open.
+  const char* name_in_book_folder(const std::filesystem::path& file) const;
   // The page files and folders: walked, or the earlier load's when the changes known
   // since are only to the texts of its pages.
   void find_page_files();
@@ -639,6 +644,9 @@ class BookLoader {
   std::vector<render::BlockPluginFences> block_plugins_;
 
   bool opened_as_folder_ = false;
+  // The book's folder, open while the pages' texts are read: opened relative to it, a
+  // page's path is not looked up again from the root for each page.
+  fs::OwnedFd book_folder_fd_;
   Book book_;
   BookConfig config_;
   std::vector<model::Diagnostic>& diagnostics_ = book_.outline.diagnostics;
@@ -775,10 +783,13 @@ std::shared_ptr<const PageRendering> BookLoader::render(std::size_t index, Rende
       parallel_for(count, inputs_.threads, work);
     };
   }
+  // What the page's links asked the book is read only by a next load, to tell whether
+  // the rendering holds: a load that keeps no renderings asks nothing, and the block
+  // pass then skips the links of the blocks it writes no HTML for.
   std::vector<render::AskedPageId> asked;
-  source.asked_page_ids = &asked;
+  if (keeps_renderings_) source.asked_page_ids = &asked;
   auto rendered = render_text(index, source, shown_file == page_file);
-  memo.asked = each_id_once(std::move(asked));
+  if (keeps_renderings_) memo.asked = each_id_once(std::move(asked));
 
   auto rendering = std::make_shared<PageRendering>();
   rendering->front_matter = for_answer ? rendered.front_matter : std::move(rendered.front_matter);
@@ -1988,6 +1999,21 @@ void BookLoader::finish_page_set(const WalkChanges& changes, const loading::Upda
   kept_->basis = std::move(next);
 }
 
+const char* BookLoader::name_in_book_folder(const std::filesystem::path& file) const {
+  if (!book_folder_fd_) return nullptr;
+  const std::string& path = file.native();
+  const std::string& dir = book_.dir.native();
+  if (dir.empty() || !path.starts_with(dir)) return nullptr;
+  std::size_t at = dir.size();
+  if (dir.back() != '/') {
+    if (path.size() <= at || path[at] != '/') return nullptr;
+    ++at;
+  }
+  const std::string_view name = std::string_view(path).substr(at);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return nullptr;
+  return path.c_str() + at;
+}
+
 void BookLoader::read_own_text(std::size_t i) {
   auto& own = own_[i];
   const auto& file = page_files_[i];
@@ -1995,7 +2021,9 @@ void BookLoader::read_own_text(std::size_t i) {
     // No earlier facts to keep: a file the walk listed without its status (regular by
     // its listing) is opened at once, and the open file gives its mark; the read checks
     // its kind on the open file. One that does not open is marked as a stat finds it.
-    own.text = read_text_file_seen_regular(file, own.opened);
+    const char* name = name_in_book_folder(file);
+    own.text = name ? read_text_file_seen_regular_at(book_folder_fd_.get(), name, own.opened)
+                    : read_text_file_seen_regular(file, own.opened);
     own.mark = own.opened ? loading::mark_of(*own.opened) : loading::file_mark(file);
   } else {
     bool seen_regular = false;  // by the stat of the mark: the read need not look again
@@ -2049,6 +2077,8 @@ LoadedBook BookLoader::load() {
   // read from its text. A mark the walk left out is taken first, before any read. The
   // texts read are hashed four at a time, while they are in the cache.
   ids_.resize(page_files_.size());
+  if (opened_as_folder_ && !earlier_)
+    book_folder_fd_ = fs::OwnedFd(::open(book_.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   constexpr std::size_t read_together = 4;
   const std::size_t groups = (own_.size() + read_together - 1) / read_together;
   parallel_for(groups, threads_for(own_.size()), [&](std::size_t group) {
@@ -2069,6 +2099,7 @@ LoadedBook BookLoader::load() {
     text::fnv1a64_each(std::span(texts.data(), read), std::span(hashes.data(), read));
     for (std::size_t k = 0; k < read; ++k) own_[of[k]].text_hash = hashes[k];
   });
+  book_folder_fd_ = fs::OwnedFd();
   cancel::stop_if_cancelled();  // nobody waits for the rest
   std::vector<std::optional<std::string>> linked_files;
   linked_files.reserve(own_.size());

@@ -71,6 +71,13 @@ std::optional<std::string> read_file_opened(const std::filesystem::path& path, s
   return read_open_regular_file(fd.get(), limit, opened);
 }
 
+std::optional<std::string> read_file_opened_at(int folder_fd, const char* name, std::uint64_t limit,
+                                               std::optional<OpenedFile>* opened) {
+  fs::OwnedFd fd(::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return std::nullopt;
+  return read_open_regular_file(fd.get(), limit, opened);
+}
+
 std::optional<std::string> as_text(std::optional<std::string> bytes) {
   if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
   return bytes;
@@ -115,6 +122,11 @@ std::optional<std::string> read_text_file_seen_regular(const std::filesystem::pa
 std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path,
                                                        std::optional<OpenedFile>& opened) {
   return as_text(read_file_opened(path, page_file_limit, &opened));
+}
+
+std::optional<std::string> read_text_file_seen_regular_at(int folder_fd, const char* name,
+                                                          std::optional<OpenedFile>& opened) {
+  return as_text(read_file_opened_at(folder_fd, name, page_file_limit, &opened));
 }
 
 }  // namespace zenip::book

@@ -60,6 +60,10 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path, std
 std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path);
 std::optional<std::string> read_text_file_seen_regular(const std::filesystem::path& path,
                                                        std::optional<OpenedFile>& opened);
+// The same of the entry `name` of the open folder `folder_fd` (a name, no path): the
+// folder's path is not walked again for each of its files.
+std::optional<std::string> read_text_file_seen_regular_at(int folder_fd, const char* name,
+                                                          std::optional<OpenedFile>& opened);
 
 // 64-bit FNV-1a over any number of pieces: offset basis 0xcbf29ce484222325, prime
 // 0x100000001b3, one byte at a time.
