@@ -1381,7 +1381,9 @@ void BookLoader::add_page_links(std::vector<PageLinkJob>& jobs, std::vector<Rend
     auto sources = page_link_sources(job, shown, read_link_targets(job.page, shown));
     // Kept compact, in one go: the map the resolution built is freed here.
     if (!sources.empty()) memo->links = page_link_table_of_sources(book, sources, &memo->probes, inputs_.threads);
-    memo->probes.shrink_to_fit();  // kept for the next load, as long as the book
+    // Kept for the next load, as long as the book; a load that keeps no renderings
+    // reads only the files they asked about, and frees them with the load's work.
+    if (keeps_renderings_) memo->probes.shrink_to_fit();
     memos[job.page].links = std::move(memo);
   }, beside);
   // Gathered in page order: of two pages with one id, the later one's links win, and

@@ -29,7 +29,10 @@ bool holds_parent_key(std::string_view text) {
 class TargetList final : public MoveTargetSink {
  public:
   void name_in_folder(std::string_view folder, std::string_view name) override {
-    if (names_.empty()) folder_ = folder;  // the same for every name of a scan
+    if (names_.empty()) {
+      folder_ = folder;  // the same for every name of a scan
+      names_.reserve(16);  // a page of links has tens: grown from one, it moved them four times
+    }
     names_.push_back(name);
   }
   void path(std::string&& path) override {
