@@ -3,7 +3,9 @@
 // fences' src lines and the front matter's parent.
 #include "book/link_move.hpp"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "book/book_paths.hpp"
@@ -294,32 +296,53 @@ namespace {
 // closing line or a line inside a fence, the source line of an embed fence, or body text.
 enum class MoveLine { front_matter, fenced, embed_source, body };
 
-// The one walk over a text's lines for a move: each line with what it is.
+// Whether a line is a front matter marker as the front matter reader finds it: the
+// marker, then nothing but white space.
+bool is_front_matter_marker(std::string_view line, std::string_view marker) {
+  return line.starts_with(marker) && text::trim(line) == marker;
+}
+
+// The index of the line that closes the text's front matter, as
+// markdown::find_front_matter finds it among text::split_lines's lines; none when the
+// text has no front matter. Only the front matter's own lines are looked at.
+std::optional<std::size_t> front_matter_closing_line(std::string_view text) {
+  std::size_t feed = text.find('\n');
+  if (feed == std::string_view::npos || !is_front_matter_marker(text.substr(0, feed), "---")) return std::nullopt;
+  for (std::size_t index = 1;; ++index) {
+    const std::size_t start = feed + 1;
+    feed = text.find('\n', start);
+    const std::string_view line = text.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    if (is_front_matter_marker(line, "---") || is_front_matter_marker(line, "...")) return index;
+    if (feed == std::string_view::npos) return std::nullopt;
+  }
+}
+
+// The one walk over a text's lines for a move (text::split_lines's lines, read as they
+// come rather than listed first): each line with what it is.
 template <typename Visit>
-void for_each_move_line(const std::vector<std::string_view>& views, Visit&& visit) {
-  auto span = markdown::find_front_matter(views);
+void for_each_move_line(std::string_view text, Visit&& visit) {
+  const std::optional<std::size_t> closing = front_matter_closing_line(text);
   std::string_view fence;
   bool embed = false;
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    std::string_view line = views[i];
-    if (span.found && i > 0 && i < span.closing_line) {
+  std::size_t start = 0;
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t feed = text.find('\n', start);
+    const std::string_view line = text.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    start = feed + 1;
+    if (closing && i > 0 && i < *closing) {
       visit(MoveLine::front_matter, line);
-      continue;
-    }
-    std::string_view marker = fence_marker_of(line);
-    if (!fence.empty()) {
-      const bool closing = marker == fence;
-      if (closing) fence = {};
-      visit(!closing && embed ? MoveLine::embed_source : MoveLine::fenced, line);
-      continue;
-    }
-    if (!marker.empty()) {
+    } else if (std::string_view marker = fence_marker_of(line); !fence.empty()) {
+      const bool closes = marker == fence;
+      if (closes) fence = {};
+      visit(!closes && embed ? MoveLine::embed_source : MoveLine::fenced, line);
+    } else if (!marker.empty()) {
       fence = marker;
       embed = opens_embed_fence(line);
       visit(MoveLine::fenced, line);
-      continue;
+    } else {
+      visit(MoveLine::body, line);
     }
-    visit(MoveLine::body, line);
+    if (feed == std::string_view::npos) return;
   }
 }
 
@@ -330,10 +353,9 @@ RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path&
   MoveContext context{normalize_lexically(old_dir), normalize_lexically(new_dir), moved, seen};
   const std::string& folder = context.old_dir.native();
   context.old_dir_plain = !folder.empty() && folder.back() != '/' && is_lexically_plain(folder);
-  auto views = text::split_lines(text);
   RewrittenLinks result;
   if (seen != nullptr) {
-    for_each_move_line(views, [&](MoveLine kind, std::string_view line) {
+    for_each_move_line(text, [&](MoveLine kind, std::string_view line) {
       switch (kind) {
         case MoveLine::front_matter: rewrite_parent_line(line, context); break;
         case MoveLine::embed_source: rewrite_embed_source(line, context); break;
@@ -344,8 +366,8 @@ RewrittenLinks rewrite_lines(std::string_view text, const std::filesystem::path&
     return result;
   }
   std::vector<std::string> lines;
-  lines.reserve(views.size());
-  for_each_move_line(views, [&](MoveLine kind, std::string_view line) {
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  for_each_move_line(text, [&](MoveLine kind, std::string_view line) {
     std::optional<std::string> rewritten;
     switch (kind) {
       case MoveLine::front_matter: rewritten = rewrite_parent_line(line, context); break;
