@@ -73,21 +73,15 @@ std::optional<std::string> path_extension(const std::filesystem::path& path) {
   return lower;
 }
 
-json::value formats_list(const FormatRegistry& registry) {
-  json::array list;
+std::vector<model::FormatEntry> formats_list(const FormatRegistry& registry) {
+  std::vector<model::FormatEntry> list;
+  list.reserve(registry.size());
   auto texts = [](const std::vector<std::string_view>& items) {
-    json::array out;
-    for (auto item : items) out.emplace_back(boost::json::string_view(item.data(), item.size()));
-    return out;
+    return std::vector<std::string>(items.begin(), items.end());
   };
   for (const auto* handler : registry) {
-    json::object entry;
-    entry["id"] = boost::json::string_view(handler->id().data(), handler->id().size());
-    entry["name"] = boost::json::string_view(handler->title().data(), handler->title().size());
-    entry["extensions"] = texts(handler->extensions());
-    entry["kinds"] = texts(handler->kinds());
-    entry["renderer"] = handler->render_spec().engine;
-    list.push_back(std::move(entry));
+    list.push_back({std::string(handler->id()), std::string(handler->title()), texts(handler->extensions()),
+                    texts(handler->kinds()), handler->render_spec().engine});
   }
   return list;
 }

@@ -114,8 +114,7 @@ const DiagramFormat& pick_format(const FormatRegistry& registry, const std::file
 // ".." component, no such dot, or an extension that is not UTF-8.
 std::optional<std::string> path_extension(const std::filesystem::path& path);
 
-// The answer of `formats.list`: one object per handler in registry order, keys
-// `id`, `name`, `extensions`, `kinds`, `renderer`.
-json::value formats_list(const FormatRegistry& registry);
+// The answer of `formats.list`: one entry per handler in registry order.
+std::vector<model::FormatEntry> formats_list(const FormatRegistry& registry);
 
 }  // namespace zenip::format

@@ -148,6 +148,18 @@ const Struct& describe(Tag<DiagramOutline>) {
 
 bool DiagramOutline::operator==(const DiagramOutline&) const = default;
 
+const Struct& describe(Tag<FormatEntry>) {
+  using F = FormatEntry;
+  static const Struct s = structure("FormatEntry", {
+      field<&F::id>("id"),
+      field<&F::name>("name"),
+      field<&F::extensions>("extensions"),
+      field<&F::kinds>("kinds"),
+      field<&F::renderer>("renderer"),
+  });
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::merge::Conflict);
@@ -162,3 +174,4 @@ ZENIP_CODEC_MADE_HERE(zenip::model::LineSwatch);
 ZENIP_CODEC_MADE_HERE(zenip::model::Swatch);
 ZENIP_CODEC_MADE_HERE(zenip::model::LegendEntry);
 ZENIP_CODEC_MADE_HERE(zenip::model::DiagramOutline);
+ZENIP_CODEC_MADE_HERE(zenip::model::FormatEntry);

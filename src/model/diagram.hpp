@@ -2,7 +2,8 @@
 // What the diagram work gives the pages, the agents and the command line: findings
 // of checks (Diagnostic), the outline of a parsed diagram with its nodes, edges and
 // legend (DiagramOutline), and the stretches of an edit that could not be merged
-// (merge::Conflict, given its record form here).
+// (merge::Conflict, given its record form here), and the diagram formats the server
+// knows (FormatEntry).
 //
 // Only Severity, Diagnostic and Conflict are read back; the outline records are
 // written into answers and events and never read.
@@ -107,6 +108,17 @@ struct DiagramOutline {
 };
 const record::Struct& describe(record::Tag<DiagramOutline>);
 
+// One diagram format of `formats.list`, in the registry's order.
+struct FormatEntry {
+  std::string id;
+  std::string name;
+  std::vector<std::string> extensions;
+  std::vector<std::string> kinds;
+  std::string renderer;  // the pages' drawing engine
+  bool operator==(const FormatEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<FormatEntry>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/diagram.cpp alone.
@@ -122,3 +134,4 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LineSwatch);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::Swatch);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LegendEntry);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DiagramOutline);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::FormatEntry);

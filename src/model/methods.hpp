@@ -50,12 +50,34 @@ struct BranchList;
 struct BriefParams;
 struct CheckInsParams;
 struct ClockAdvanceParams;
+struct ClockResult;
 struct CommentAddParams;
 struct CommentContextParams;
 struct CommentEditParams;
 struct CommentListParams;
 struct CommentReplyParams;
 struct CommentSeenParams;
+struct DeliverResult;
+struct EventsWaitResult;
+struct FormatEntry;
+struct PermissionAskResult;
+struct PermissionListResult;
+struct PermissionRequestResult;
+struct QuestionsAnswerResult;
+struct QuestionsDraftResult;
+struct QuestionsMessageClosed;
+struct QuestionsOpenResult;
+struct QuestionsPageClosed;
+struct QuestionsPlaceResult;
+struct QuestionsReadResult;
+struct QuestionsSendResult;
+struct ReviewDoneResult;
+struct ReviewOpenResult;
+struct ReviewReadResult;
+struct ReviewScope;
+struct ReviewShowResult;
+struct ReviewSubmitResult;
+struct ReviewTextResult;
 struct SearchResult;
 struct ExportResult;
 struct Comment;
@@ -193,10 +215,13 @@ struct SessionCreateParams;
 struct SessionListParams;
 struct SessionResult;
 struct SetParams;
+struct ShowResult;
 struct Start;
 struct StartPlaces;
+struct StatusAnswer;
 struct StepParams;
 struct StopParams;
+struct StopResult;
 struct SubmitParams;
 struct SwitchParams;
 struct TargetParams;
@@ -205,6 +230,7 @@ struct TitleParams;
 struct TrustParams;
 struct UiShowParams;
 struct UiUrlParams;
+struct UiUrlResult;
 struct UnansweredParams;
 struct UnfurlParams;
 struct UpdateParams;
@@ -228,6 +254,10 @@ struct Exchange;
 struct DocumentListEntry;
 // session.activity: the session changed, or that none was (model/session_results.hpp).
 using ActivityResult = std::variant<SessionResult, ActivityKept>;
+// questions.dismiss and questions.close: a page's block or a message's
+// (model/question_results.hpp).
+using QuestionsDismissResult = std::variant<QuestionsSendResult, QuestionsAnswerResult>;
+using QuestionsCloseResult = std::variant<QuestionsPageClosed, QuestionsMessageClosed>;
 }  // namespace zenip::model
 namespace zenip::record {
 struct Codec;
@@ -399,7 +429,7 @@ inline constexpr Entry<model::PullParams, Built> review_github_remove{"review.gi
 inline constexpr Entry<model::PullParams, Built> review_github_preview{"review.github_preview", "github"};
 
 // ui (src/server/http/)
-inline constexpr Entry<model::UiShowParams, Built> ui_show{"ui.show", "ui"};
+inline constexpr Entry<model::UiShowParams, model::ShowResult> ui_show{"ui.show", "ui"};
 
 // http_runner (src/server/http_runner/)
 inline constexpr Entry<model::HttpSendParams, model::http::Exchange> http_send{"http.send", "http_runner"};
@@ -414,17 +444,17 @@ inline constexpr Entry<model::HttpPlaceParams, model::HttpEnvListing> http_env{"
 inline constexpr Entry<model::HttpWriteParams, model::HttpWriteResult> http_write{"http.write", "http_runner"};
 
 // clock (src/server/life/)
-inline constexpr Entry<NoParams, Built> clock_show{"clock.show", "clock"};
-inline constexpr Entry<model::ClockAdvanceParams, Built> clock_advance{"clock.advance", "clock"};
+inline constexpr Entry<NoParams, model::ClockResult> clock_show{"clock.show", "clock"};
+inline constexpr Entry<model::ClockAdvanceParams, model::ClockResult> clock_advance{"clock.advance", "clock"};
 
 // events (src/server/life/)
-inline constexpr Entry<model::EventsWaitParams, Built> events_wait{"events.wait", "events"};
+inline constexpr Entry<model::EventsWaitParams, model::EventsWaitResult> events_wait{"events.wait", "events"};
 
 // server (src/server/life/)
-inline constexpr Entry<NoParams, Built> status{"status", "server"};
-inline constexpr Entry<NoParams, Built> server_stop{"server.stop", "server"};
-inline constexpr Entry<NoParams, Built> formats_list{"formats.list", "server"};
-inline constexpr Entry<model::UiUrlParams, Built> ui_url{"ui.url", "server"};
+inline constexpr Entry<NoParams, model::StatusAnswer> status{"status", "server"};
+inline constexpr Entry<NoParams, model::StopResult> server_stop{"server.stop", "server"};
+inline constexpr Entry<NoParams, std::vector<model::FormatEntry>> formats_list{"formats.list", "server"};
+inline constexpr Entry<model::UiUrlParams, model::UiUrlResult> ui_url{"ui.url", "server"};
 
 // link (src/server/links/)
 inline constexpr Entry<model::UnfurlParams, Built> link_unfurl{"link.unfurl", "link"};
@@ -463,10 +493,10 @@ inline constexpr Entry<model::PeekSwitchParams, model::FilePeek> peek_switch{"pe
 inline constexpr Entry<model::PeekLinkParams, model::LinkPeek> peek_link{"peek.link", "peek"};
 
 // permission (src/server/permissions/)
-inline constexpr Entry<model::PermissionAskParams, Built> permission_ask{"permission.ask", "permission"};
-inline constexpr Entry<model::PermissionListParams, Built> permission_list{"permission.list", "permission"};
-inline constexpr Entry<model::PermissionDecideParams, Built> permission_decide{"permission.decide", "permission", Caller::human};
-inline constexpr Entry<model::WithdrawParams, Built> permission_withdraw{"permission.withdraw", "permission"};
+inline constexpr Entry<model::PermissionAskParams, model::PermissionAskResult> permission_ask{"permission.ask", "permission"};
+inline constexpr Entry<model::PermissionListParams, model::PermissionListResult> permission_list{"permission.list", "permission"};
+inline constexpr Entry<model::PermissionDecideParams, model::PermissionRequestResult> permission_decide{"permission.decide", "permission", Caller::human};
+inline constexpr Entry<model::WithdrawParams, model::PermissionRequestResult> permission_withdraw{"permission.withdraw", "permission"};
 
 // progress (src/server/progress/)
 inline constexpr Entry<model::Start, Built, model::Who> progress_start{"progress.start", "progress"};
@@ -478,31 +508,31 @@ inline constexpr Entry<model::LogParams, Built> progress_log{"progress.log", "pr
 inline constexpr Entry<model::StopParams, Built> progress_stop{"progress.stop", "progress", Caller::human};
 
 // push (src/server/pushes/)
-inline constexpr Entry<model::DeliverParams, Built> comment_deliver{"comment.deliver", "push"};
+inline constexpr Entry<model::DeliverParams, model::DeliverResult> comment_deliver{"comment.deliver", "push"};
 
 // question (src/server/questions/)
-inline constexpr Entry<model::QuestionsAnswerParams, Built> questions_answer{"questions.answer", "question"};
-inline constexpr Entry<model::QuestionsDismissParams, Built> questions_dismiss{"questions.dismiss", "question"};
-inline constexpr Entry<model::QuestionsDraftParams, Built> questions_draft{"questions.draft", "question"};
-inline constexpr Entry<model::QuestionsCloseParams, Built> questions_close{"questions.close", "question"};
-inline constexpr Entry<model::QuestionsSendParams, Built> questions_send{"questions.send", "question"};
-inline constexpr Entry<model::QuestionsOpenParams, Built> questions_open{"questions.open", "question"};
-inline constexpr Entry<model::PlaceParams, Built> questions_place{"questions.place", "question"};
-inline constexpr Entry<model::QuestionsReadParams, Built> questions_read{"questions.read", "question"};
+inline constexpr Entry<model::QuestionsAnswerParams, model::QuestionsAnswerResult> questions_answer{"questions.answer", "question"};
+inline constexpr Entry<model::QuestionsDismissParams, model::QuestionsDismissResult> questions_dismiss{"questions.dismiss", "question"};
+inline constexpr Entry<model::QuestionsDraftParams, model::QuestionsDraftResult> questions_draft{"questions.draft", "question"};
+inline constexpr Entry<model::QuestionsCloseParams, model::QuestionsCloseResult> questions_close{"questions.close", "question"};
+inline constexpr Entry<model::QuestionsSendParams, model::QuestionsSendResult> questions_send{"questions.send", "question"};
+inline constexpr Entry<model::QuestionsOpenParams, model::QuestionsOpenResult> questions_open{"questions.open", "question"};
+inline constexpr Entry<model::PlaceParams, model::QuestionsPlaceResult> questions_place{"questions.place", "question"};
+inline constexpr Entry<model::QuestionsReadParams, model::QuestionsReadResult> questions_read{"questions.read", "question"};
 
 // queue (src/server/queues/)
 inline constexpr Entry<model::QueueMoveParams, Built> queue_move{"queue.move", "queue"};
 inline constexpr Entry<model::QueueShowParams, Built> queue_show{"queue.show", "queue"};
 
 // review (src/server/reviews/)
-inline constexpr Entry<model::HandBackParams, Built> review_submit{"review.submit", "review"};
-inline constexpr Entry<model::SubmitParams, Built> review_submit_page{"review.submit_page", "review"};
-inline constexpr Entry<model::ReviewParams, Built> review_open{"review.open", "review"};
-inline constexpr Entry<model::ReviewParams, Built> review_show{"review.show", "review"};
-inline constexpr Entry<model::ReviewFileParams, Built> review_diff{"review.diff", "review"};
-inline constexpr Entry<model::ReviewFileParams, Built> review_text{"review.text", "review"};
-inline constexpr Entry<model::PullParams, Built> review_read{"review.read", "review"};
-inline constexpr Entry<model::PullParams, Built> review_done{"review.done", "review"};
+inline constexpr Entry<model::HandBackParams, model::ReviewSubmitResult> review_submit{"review.submit", "review"};
+inline constexpr Entry<model::SubmitParams, model::CommentResult> review_submit_page{"review.submit_page", "review"};
+inline constexpr Entry<model::ReviewParams, model::ReviewOpenResult> review_open{"review.open", "review"};
+inline constexpr Entry<model::ReviewParams, model::ReviewShowResult> review_show{"review.show", "review"};
+inline constexpr Entry<model::ReviewFileParams, model::ReviewScope> review_diff{"review.diff", "review"};
+inline constexpr Entry<model::ReviewFileParams, model::ReviewTextResult> review_text{"review.text", "review"};
+inline constexpr Entry<model::PullParams, model::ReviewReadResult> review_read{"review.read", "review"};
+inline constexpr Entry<model::PullParams, model::ReviewDoneResult> review_done{"review.done", "review"};
 
 // search (src/server/search/)
 inline constexpr Entry<model::SearchParams, model::SearchResult> search{"search", "search"};

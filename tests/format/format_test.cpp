@@ -97,7 +97,7 @@ TEST(DiagramFormats, LaterHandlersWinTies) {
 }
 
 TEST(DiagramFormats, FormatsList) {
-  EXPECT_EQ(json::to_compact(formats_list(diagram_formats())),
+  EXPECT_EQ(json::to_compact(record::to_value(formats_list(diagram_formats()))),
             R"([{"id":"mermaid","name":"Mermaid","extensions":["mmd","mermaid"],)"
             R"("kinds":["class","sequence","state","flowchart","entity-relationship"],"renderer":"mermaid"},)"
             R"({"id":"svg","name":"SVG","extensions":["svg"],"kinds":[],"renderer":"svg"}])");

@@ -17,19 +17,6 @@
 
 namespace zenip::server::http {
 
-using namespace record;
-
-const Struct& describe(Tag<ShowResult>) {
-  static const Struct s = structure("ShowResult", {
-      field<&ShowResult::tab>("tab"),
-      field<&ShowResult::shown>("shown"),
-      field<&ShowResult::raised>("raised"),
-      field<&ShowResult::browser>("browser", omit_absent),
-      field<&ShowResult::reason>("reason", omit_absent),
-  });
-  return s;
-}
-
 namespace ui_detail {
 
 enum class Launch { off, not_installed, launched };
@@ -157,7 +144,7 @@ async::Task<json::value> ui_show_method(api::Call& call) {
   auto document = find_document_copy(*call.state, params.document);
   if (!document) throw api::not_found_error(unknown_document_error(params.document));
   ShowResult result = co_await handle_ui_show(*call.state, *call.runtime, document->id, params.front, params.launch);
-  co_return api::write_result(result);
+  co_return api::write_entry_result<methods::ui_show>(result);
 }
 
 }  // namespace

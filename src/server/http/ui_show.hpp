@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/record.hpp"
+#include "model/server_results.hpp"
 #include "server/async/task.hpp"
 
 namespace zenip::server {
@@ -23,15 +23,7 @@ class MethodTable;
 
 namespace zenip::server::http {
 
-struct ShowResult {
-  std::string tab;     // "reused", "opened", "pending", "none"
-  bool shown = false;
-  std::string raised;  // "tab", "app", "none"
-  std::optional<std::string> browser;
-  std::optional<std::string> reason;
-  bool operator==(const ShowResult&) const = default;
-};
-const record::Struct& describe(record::Tag<ShowResult>);
+using model::ShowResult;
 
 // Where the desktop app can be downloaded, named when none is installed.
 inline constexpr const char* desktop_app_download = "https://zenip.dev/download";

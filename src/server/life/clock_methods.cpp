@@ -1,5 +1,6 @@
 // The server clock's methods: `clock.show` and `clock.advance`.
 #include "model/server_params.hpp"
+#include "model/server_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
@@ -9,9 +10,7 @@ namespace zenip::server::api {
 
 namespace {
 
-json::value clock_answer(time::Timestamp now) {
-  return json::object{{"now", time::to_rfc3339(now)}, {"fixed", clock_fixed()}};
-}
+model::ClockResult clock_answer(time::Timestamp now) { return {time::to_rfc3339(now), clock_fixed()}; }
 
 json::value advance(Call& call) {
   auto params = read_params<model::ClockAdvanceParams>(call.params);
@@ -20,13 +19,15 @@ json::value advance(Call& call) {
   if (!clock_fixed()) {
     throw api_error("clock_not_fixed", "the server runs on the real time, start it with ZENIP_NOW to move its clock");
   }
-  return clock_answer(advance_clock(seconds));
+  return write_entry_result<methods::clock_advance>(clock_answer(advance_clock(seconds)));
 }
 
 }  // namespace
 
 void add_clock_methods(MethodTable& table) {
-  table.add_now(methods::clock_show, [](Call&) { return clock_answer(server_now()); });
+  table.add_now(methods::clock_show, [](Call&) {
+    return write_entry_result<methods::clock_show>(clock_answer(server_now()));
+  });
   table.add_now(methods::clock_advance, advance);
 }
 

@@ -11,6 +11,7 @@
 
 #include "model/event.hpp"
 #include "model/server_params.hpp"
+#include "model/server_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
@@ -48,11 +49,8 @@ std::string resolve_document(ServerState& state, const std::string& target) {
   return document->id;
 }
 
-json::value wait_answer(std::uint64_t cursor, const std::vector<model::Event>& events, bool timed_out) {
-  json::array list;
-  list.reserve(events.size());
-  for (const auto& event : events) list.push_back(write_result(event));
-  return json::object{{"cursor", cursor}, {"events", std::move(list)}, {"timed_out", timed_out}};
+json::value wait_answer(std::uint64_t cursor, std::vector<model::Event> events, bool timed_out) {
+  return write_entry_result<methods::events_wait>(model::EventsWaitResult{cursor, std::move(events), timed_out});
 }
 
 async::Task<json::value> wait_for_events(Call& call) {

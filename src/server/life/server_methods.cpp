@@ -2,10 +2,10 @@
 // formats it knows and the address of a document or session in its pages.
 #include "format/format.hpp"
 #include "model/server_params.hpp"
+#include "model/server_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
-#include "server/features.hpp"
 #include "server/life/status.hpp"
 #include "server/state/server_state.hpp"
 
@@ -23,34 +23,23 @@ json::value ui_url(Call& call) {
   } else if (params.session) {
     url += "/s/" + *params.session;
   }
-  return json::object{{"url", std::move(url)}};
-}
-
-// The status record, then the last hook tied to no attached agent, when there was one:
-// the record keeps its form, the agent and the human read why their tool asked in its
-// own terminal.
-std::string written_status(ServerState& state) {
-  std::string text = write_result_text(handle_status(state));
-  if (auto hook = state.features().unmatched_hooks.last(); hook && text.ends_with('}')) {
-    text.pop_back();
-    text += ",\"unmatched_hook\":";
-    record::write_compact(text, *hook);
-    text += '}';
-  }
-  append_storage_troubles(state, text);
-  return text;
+  return write_entry_result<methods::ui_url>(model::UiUrlResult{std::move(url)});
 }
 
 }  // namespace
 
 void add_server_methods(MethodTable& table) {
   // Written straight to text: pages and tools ask for the status more than for anything else.
-  table.add_written(methods::status, [](Call& call) { return written_status(*call.state); });
+  table.add_written(methods::status, [](Call& call) {
+    return write_entry_result_text<methods::status>(status_answer(*call.state));
+  });
   table.add_now(methods::server_stop, [](Call& call) {
     handle_server_stop(*call.state);
-    return json::value(json::object{{"stopping", true}});
+    return write_entry_result<methods::server_stop>(model::StopResult{});
   });
-  table.add_now(methods::formats_list, [](Call&) { return format::formats_list(format::diagram_formats()); });
+  table.add_now(methods::formats_list, [](Call&) {
+    return write_entry_result<methods::formats_list>(format::formats_list(format::diagram_formats()));
+  });
   table.add_now(methods::ui_url, ui_url);
 }
 

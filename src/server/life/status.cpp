@@ -97,30 +97,20 @@ StatusResult handle_status(ServerState& state) {
   return status;
 }
 
-void append_storage_troubles(ServerState& state, std::string& status_text) {
-  if (!status_text.ends_with('}')) return;
-  std::string added;
-  auto add = [&](std::string_view key, const auto& value) {
-    added += ",\"";
-    added += key;
-    added += "\":";
-    record::write_compact(added, value);
-  };
+model::StatusAnswer status_answer(ServerState& state) {
+  model::StatusAnswer answer{handle_status(state), state.features().unmatched_hooks.last(), {}, {}, {}};
   if (Journal* journal = state.journal()) {
-    if (auto trouble = journal->append_trouble()) add("not_saving", model::StorageTrouble{trouble->cause, trouble->since});
+    if (auto trouble = journal->append_trouble()) answer.not_saving = model::StorageTrouble{trouble->cause, trouble->since};
     if (auto trouble = journal->checkpoint_trouble()) {
-      add("state_file_not_replaced", model::StorageTrouble{trouble->cause, trouble->since});
+      answer.state_file_not_replaced = model::StorageTrouble{trouble->cause, trouble->since};
     }
   }
   const persist::Replay& replay = *state.journal_replay;
   if (replay.kept_aside) {
-    add("journal_kept_aside", model::KeptJournal{persist::journal_path(state.state_path), *replay.kept_aside,
-                                                 replay.damaged_at, replay.damage});
+    answer.journal_kept_aside = model::KeptJournal{persist::journal_path(state.state_path), *replay.kept_aside,
+                                                   replay.damaged_at, replay.damage};
   }
-  if (added.empty()) return;
-  status_text.pop_back();
-  status_text += added;
-  status_text += '}';
+  return answer;
 }
 
 void handle_server_stop(ServerState& state) { state.shutdown->notify_all(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/decoded.hpp"
+#include "model/server_results.hpp"
 
 namespace zenip::server {
 
@@ -15,10 +16,12 @@ class ServerState;
 using model::StatusResult;
 
 StatusResult handle_status(ServerState& state);
-// Adds, after the keys of the status's written object, what the server cannot write
-// while it lasts and a journal it kept aside at start (model/decoded.hpp): the record
-// keeps its form, and a client can tell that nothing is made durable.
-void append_storage_troubles(ServerState& state, std::string& status_text);
+// The answer of `status`: the status record, then the last hook tied to no attached
+// agent, what the server cannot write while it lasts and a journal it kept aside at
+// start (model/server_results.hpp): the record keeps its form, the agent and the human
+// read why their tool asked in its own terminal, and a client can tell that nothing is
+// made durable.
+model::StatusAnswer status_answer(ServerState& state);
 // Wakes every task waiting on the state's shutdown signal; the method answers
 // {"stopping": true}.
 void handle_server_stop(ServerState& state);

@@ -10,6 +10,8 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "model/permission_params.hpp"
+#include "model/permission_results.hpp"
+#include "server/api/answer.hpp"
 #include "server/agents/unmatched_hooks.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
@@ -23,15 +25,11 @@ namespace zenip::server::api {
 
 namespace {
 
-json::value request_answer(const std::optional<model::PermissionRequest>& request) {
-  return json::object{{"request", request ? write_result(*request) : json::value(nullptr)}};
-}
-
 // The answer once the wait ended: `handled` false also when the caller went away
 // (nobody reads it then).
-json::value ask_answer(const std::optional<model::PermissionRequest>& decided) {
-  if (!decided) return json::object{{"handled", false}};
-  return json::object{{"handled", true}, {"request", write_result(*decided)}};
+json::value ask_answer(std::optional<model::PermissionRequest> decided) {
+  const bool handled = decided.has_value();
+  return write_entry_result<methods::permission_ask>(model::PermissionAskResult{handled, std::move(decided)});
 }
 
 async::Task<json::value> permission_ask(Call& call) {
@@ -48,7 +46,7 @@ async::Task<json::value> permission_ask(Call& call) {
     co_return ask_answer(std::nullopt);
   }
   auto decided = co_await permissions::wait_for_permission_decision(state, std::move(*filed), call.caller_gone);
-  co_return ask_answer(decided);
+  co_return ask_answer(std::move(decided));
 }
 
 async::Task<json::value> permission_list(Call& call) {
@@ -62,11 +60,8 @@ async::Task<json::value> permission_list(Call& call) {
       session_id = session_of_agent(*state, params.caller);
       if (!session_id) session_id = resolve_session_target(*state, std::nullopt);
     }
-    json::array list;
-    for (const auto& request : permissions::handle_permission_list(*state, *session_id)) {
-      list.push_back(write_result(request));
-    }
-    return json::value(json::object{{"permissions", std::move(list)}});
+    return write_entry_result<methods::permission_list>(
+        model::PermissionListResult{permissions::handle_permission_list(*state, *session_id)});
   });
 }
 
@@ -74,7 +69,8 @@ async::Task<json::value> permission_decide(Call& call) {
   auto params = read_params<model::PermissionDecideParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return request_answer(permissions::handle_permission_decide(*state, params.id, params.option, params.message));
+    return write_entry_result<methods::permission_decide>(model::PermissionRequestResult{
+        permissions::handle_permission_decide(*state, params.id, params.option, params.message)});
   });
 }
 
@@ -83,7 +79,10 @@ async::Task<json::value> permission_withdraw(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(
       call, FailureCode::invalid_request,
-      [&] { return request_answer(permissions::handle_permission_withdraw(*state, params.key)); });
+      [&] {
+        return write_entry_result<methods::permission_withdraw>(
+            model::PermissionRequestResult{permissions::handle_permission_withdraw(*state, params.key)});
+      });
 }
 
 }  // namespace

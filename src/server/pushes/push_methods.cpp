@@ -5,7 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <functional>
 
-#include "core/record.hpp"
+#include "model/permission_results.hpp"
 #include "model/push_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
@@ -35,8 +35,8 @@ async::Task<json::value> comment_deliver(Call& call) {
   std::optional<pushes::Delivered> delivered;
   json::value answer = co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     delivered = pushes::handle_comment_deliver(*state, params.comment);
-    return json::object{{"comment", record::to_value(delivered->thread)},
-                        {"delivered", delivered->pushes.size()}};
+    return write_entry_result<methods::comment_deliver>(
+        model::DeliverResult{delivered->thread, static_cast<std::uint64_t>(delivered->pushes.size())});
   });
   if (delivered && delivered->thread.session_id && call.runtime != nullptr) {
     call.runtime->spawn(push_delivered_replies(state, *call.runtime, *delivered->thread.session_id,

@@ -64,11 +64,6 @@ std::string first_context_page(const model::Comment& thread) {
   return {};
 }
 
-json::value thread_answer(ServerState& state, model::Comment thread) {
-  model::CommentResult result = comment_result(state, std::move(thread));
-  return record::to_value(result);
-}
-
 }  // namespace
 
 std::vector<questions::FencedBlock> message_questions_blocks(std::string_view body) {
@@ -77,7 +72,7 @@ std::vector<questions::FencedBlock> message_questions_blocks(std::string_view bo
   return blocks;
 }
 
-json::value handle_questions_answer(ServerState& state, const model::QuestionsAnswerParams& params) {
+model::QuestionsAnswerResult handle_questions_answer(ServerState& state, const model::QuestionsAnswerParams& params) {
   const std::string now_text = time::to_local_with_offset(server_now());
   std::string source;
   model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
@@ -116,14 +111,12 @@ json::value handle_questions_answer(ServerState& state, const model::QuestionsAn
     changes.push(thread.session_id, thread.document_id, std::move(event));
     return thread;
   });
-  json::value answer = thread_answer(state, std::move(copy));
-  answer.as_object()["source"] = source;
-  return answer;
+  return {comment_result(state, std::move(copy)), std::move(source)};
 }
 
-json::value handle_message_questions_close(ServerState& state, const model::QuestionsCloseParams& params) {
+model::QuestionsMessageClosed handle_message_questions_close(ServerState& state, const model::QuestionsCloseParams& params) {
   const std::string now_text = time::to_local_with_offset(server_now());
-  json::array closed_labels;
+  std::vector<std::string> closed_labels;
   model::Comment copy = commit_state_events(state, [&](Store& store, ChangeList& changes) {
     model::Comment& thread = stored_thread(store, params.target);
     const std::string message_id = params.message.value_or(thread.id);
@@ -152,7 +145,7 @@ json::value handle_message_questions_close(ServerState& state, const model::Ques
       if (!closed) throw Error(fmt::format("questions block {}: {}", labels[k], closed.error()));
       body = with_block_text(body, block, *closed);
     }
-    for (auto& label : labels) closed_labels.emplace_back(label);
+    closed_labels = labels;
     *message->body = std::move(body);
     renumber_comment_marks(thread);
     thread.updated_at = server_now();
@@ -160,9 +153,7 @@ json::value handle_message_questions_close(ServerState& state, const model::Ques
     return thread;
   });
   model::CommentResult result = comment_result(state, std::move(copy));
-  return json::object{{"closed", std::move(closed_labels)},
-                      {"url", result.url},
-                      {"comment", record::to_value(result.comment)}};
+  return {std::move(closed_labels), std::move(result.url), std::move(result.comment)};
 }
 
 model::AnswerMap dismissed_answers(std::string_view block_text,
@@ -177,7 +168,7 @@ model::AnswerMap dismissed_answers(std::string_view block_text,
   return answers;
 }
 
-json::value handle_message_questions_dismiss(ServerState& state, const model::QuestionsDismissParams& params) {
+model::QuestionsAnswerResult handle_message_questions_dismiss(ServerState& state, const model::QuestionsDismissParams& params) {
   if (!params.comment) throw Error("dismiss needs a page or a conversation");
   const std::string message_id = params.message.value_or(*params.comment);
   const std::uint64_t index = params.index.value_or(0);

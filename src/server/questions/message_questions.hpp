@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
 #include "model/question_params.hpp"
+#include "model/question_results.hpp"
 #include "questions/fenced_blocks.hpp"
 
 namespace zenip::server {
@@ -18,17 +18,17 @@ class ServerState;
 std::vector<questions::FencedBlock> message_questions_blocks(std::string_view body);
 
 // The thread after the change, its address and the answered block's new text.
-json::value handle_questions_answer(ServerState& state, const model::QuestionsAnswerParams& params);
+model::QuestionsAnswerResult handle_questions_answer(ServerState& state, const model::QuestionsAnswerParams& params);
 
 // Message case of `questions.dismiss`: the block's unanswered questions (those named,
 // or all) set aside through `questions.answer`.
-json::value handle_message_questions_dismiss(ServerState& state, const model::QuestionsDismissParams& params);
+model::QuestionsAnswerResult handle_message_questions_dismiss(ServerState& state, const model::QuestionsDismissParams& params);
 
 // The answers a dismissal sends: each question's current answer, with the selected
 // questions that have neither a choice nor an `other` dismissed.
 model::AnswerMap dismissed_answers(std::string_view block_text, const std::optional<std::vector<std::string>>& questions);
 
-// Message case: {closed, url, comment}.
-json::value handle_message_questions_close(ServerState& state, const model::QuestionsCloseParams& params);
+// Message case: the closed blocks' labels, the thread's address and the thread.
+model::QuestionsMessageClosed handle_message_questions_close(ServerState& state, const model::QuestionsCloseParams& params);
 
 }  // namespace zenip::server

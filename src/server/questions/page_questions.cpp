@@ -66,7 +66,7 @@ std::vector<const model::PageBlock*> blocks_to_close(const model::PageView& view
 
 }  // namespace
 
-json::value handle_questions_send(ServerState& state, const model::QuestionsSendParams& params) {
+model::QuestionsSendResult handle_questions_send(ServerState& state, const model::QuestionsSendParams& params) {
   model::Document document = book_document(state, params.document);
   auto base = questions::read_questions_block(params.base);
   const std::string block_id = base.id && !text::trim(*base.id).empty() ? *base.id : params.block;
@@ -104,28 +104,27 @@ json::value handle_questions_send(ServerState& state, const model::QuestionsSend
       changes.push(document.session_id, document.id, std::move(conflict));
     }
   });
-  return json::object{{"source", written.text},
-                      {"hash", text::fnv1a64_hex(written.text)},
-                      {"conflicts", static_cast<std::uint64_t>(written.conflicts.size())}};
+  std::string hash = text::fnv1a64_hex(written.text);
+  return {std::move(written.text), std::move(hash), static_cast<std::uint64_t>(written.conflicts.size())};
 }
 
-json::value close_page_questions_block(ServerState& state, const model::QuestionsCloseParams& params) {
+model::QuestionsPageClosed close_page_questions_block(ServerState& state, const model::QuestionsCloseParams& params) {
   const std::string now_text = time::to_local_with_offset(server_now());
   model::Document document = book_document(state, params.target);
   model::PageView view = render_book_page(state, document, *params.page);
-  json::array closed;
+  model::QuestionsPageClosed closed{{}, document.id, *params.page};
   for (const model::PageBlock* block : blocks_to_close(view, params)) {
     auto read = questions::read_questions_block(block->plugin->source);
     const std::string label = read.id ? *read.id : block->key;
     auto text = questions::close_questions_block(block->plugin->source, params.reason, now_text);
     if (!text) throw questions_block_error(label, text.error());
     write_block_into_page(state, document, *params.page, block->key, block->plugin->source, *text);
-    closed.emplace_back(label);
+    closed.closed.push_back(label);
   }
-  return json::object{{"closed", std::move(closed)}, {"document", document.id}, {"page", *params.page}};
+  return closed;
 }
 
-json::value handle_page_questions_dismiss(ServerState& state, const model::QuestionsDismissParams& params) {
+model::QuestionsSendResult handle_page_questions_dismiss(ServerState& state, const model::QuestionsDismissParams& params) {
   const std::string& page = *params.page;
   if (!params.document) throw Error("a page's questions need their document");
   if (!params.block) throw Error(fmt::format("which questions block of page `{}`?", page));

@@ -71,7 +71,7 @@ void refresh_pull_review(ServerState& state, const std::filesystem::path& root, 
   for (const auto& key : keys) notify_review_changed(state, key.document_id, key.page_key);
 }
 
-json::value handle_review_diff(const std::shared_ptr<ServerState>& state, std::string_view document,
+model::ReviewScope handle_review_diff(const std::shared_ptr<ServerState>& state, std::string_view document,
                                std::string_view page) {
   DiffState diff = review_diff_state(*state, document, page);
   const auto& review = diff.page.review;
@@ -85,7 +85,7 @@ json::value handle_review_diff(const std::shared_ptr<ServerState>& state, std::s
   if (auto due = state->reviews->review_entry_due({diff.page.document_id, std::string(page)})) {
     start_background([state, folder = *due] { announce_changed_reviews(*state, folder); });
   }
-  return diff_state_json(diff);
+  return diff_state_scope(diff);
 }
 
 }  // namespace zenip::server

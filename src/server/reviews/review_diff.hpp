@@ -9,14 +9,14 @@
 #include <memory>
 #include <string_view>
 
-#include "core/json.hpp"
+#include "model/review_scope.hpp"
 #include "github/pull_ref.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
-json::value handle_review_diff(const std::shared_ptr<ServerState>& state, std::string_view document,
+model::ReviewScope handle_review_diff(const std::shared_ptr<ServerState>& state, std::string_view document,
                                std::string_view page);
 
 // The pages of reviews of the root whose repository changed, told with review_changed.

@@ -184,7 +184,7 @@ std::string default_review_title(const std::optional<review::PullRequestSummary>
   return "Review " + std::string(branch);
 }
 
-json::value handle_review_open(ServerState& state, const model::ReviewParams& params) {
+model::ReviewOpenResult handle_review_open(ServerState& state, const model::ReviewParams& params) {
   std::optional<review::PullRequestSummary> pull;
   if (params.pr) pull = review::pull_request_of_link(*params.pr);
   if (!params.repo) throw Error("review.open needs the repo");
@@ -201,14 +201,14 @@ json::value handle_review_open(ServerState& state, const model::ReviewParams& pa
   if (params.parent) parent = get_book_page(state, document->id, *params.parent).entry.path;
 
   std::string written_repo, branch, base;
-  json::object extra;
+  model::ReviewOpenResult answer;
   if (pull) {
     auto worktree = prepare_pull_worktree(repo, *pull);
     written_repo = worktree.folder.string();
     branch = worktree.branch;
     base = "origin/" + pull->base;
-    extra["worktree"] = worktree.folder.string();
-    extra["branch"] = worktree.branch;
+    answer.worktree = worktree.folder.string();
+    answer.branch = worktree.branch;
   } else {
     auto scope = branch_review_scope(repo, params.branch, params.base);
     written_repo = scope.repo.string();
@@ -223,11 +223,9 @@ json::value handle_review_open(ServerState& state, const model::ReviewParams& pa
   auto file = book::create_page_file(folder, book::slugify_title(title), text);
   std::string key = render::page_path_of_file(file, document->path);
   if (params.thread) handle_comment_context(state, model::CommentContextParams{*params.thread, {key}, {}});
-  json::object answer;
-  answer["page"] = key;
-  answer["path"] = file.string();
-  answer["url"] = state.server_url() + "/d/" + document->id + "/p/" + key;
-  for (auto& member : extra) answer[member.key()] = std::move(member.value());
+  answer.url = state.server_url() + "/d/" + document->id + "/p/" + key;
+  answer.page = std::move(key);
+  answer.path = file.string();
   return answer;
 }
 

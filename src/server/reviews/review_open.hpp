@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.hpp"
+#include "model/review_results.hpp"
 #include "review/pull.hpp"
 #include "model/review_params.hpp"
 
@@ -16,7 +16,7 @@ namespace zenip::server {
 class ServerState;
 
 // The whole method: the pull request looked up first when `pr` is given.
-json::value handle_review_open(ServerState& state, const model::ReviewParams& params);
+model::ReviewOpenResult handle_review_open(ServerState& state, const model::ReviewParams& params);
 
 // A value as written after a front matter key: double-quoted (backslashes and quotes
 // escaped, line breaks written as \n and \r) when it would read otherwise bare.

@@ -6,17 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.hpp"
 #include "model/review_diff.hpp"
+#include "model/review_results.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
-json::value handle_review_show(ServerState& state, std::string_view document, std::string_view page);
+model::ReviewShowResult handle_review_show(ServerState& state, std::string_view document, std::string_view page);
 
 // Files as the agent reads them: path, status, add, del, hunks of "+", "-" or " "
 // lines, then old_path, binary and large when they apply.
-json::array review_files_json(const std::vector<model::DiffFile>& files);
+std::vector<model::ReviewShowFile> review_show_files(const std::vector<model::DiffFile>& files);
 
 }  // namespace zenip::server

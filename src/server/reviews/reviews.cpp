@@ -34,19 +34,6 @@ void add_references(std::vector<review::ThreadReference>& out, const std::string
   }
 }
 
-// Puts `threads` back in its place: after `since`, before `pull`.
-void set_threads(json::object& scope, json::array threads) {
-  json::object rebuilt;
-  rebuilt.reserve(scope.size() + 1);
-  for (auto& member : scope) {
-    if (member.key() == "threads") continue;
-    if (member.key() == "pull" && !threads.empty()) rebuilt["threads"] = std::move(threads);
-    rebuilt[member.key()] = std::move(member.value());
-  }
-  if (!threads.empty() && !rebuilt.contains("threads")) rebuilt["threads"] = std::move(threads);
-  scope = std::move(rebuilt);
-}
-
 }  // namespace
 
 PageReview review_of_page(ServerState& state, std::string_view document, std::string_view page) {
@@ -132,22 +119,16 @@ DiffState review_diff_state(ServerState& state, std::string_view document, std::
   return diff;
 }
 
-json::value diff_state_json(const DiffState& diff) {
-  json::value written = record::to_value(*diff.scope);
-  auto& scope = written.as_object();
-  json::array threads;
-  for (const auto& place : diff.threads) threads.push_back(record::to_value(place));
-  set_threads(scope, std::move(threads));
-  if (auto pull = scope.find("pull"); pull != scope.end()) {
-    auto& object = pull->value().as_object();
+model::ReviewScope diff_state_scope(const DiffState& diff) {
+  model::ReviewScope scope = *diff.scope;
+  scope.threads = diff.threads;
+  if (scope.pull) {
     // The computed review leaves these out (empty, false): they are the state's to add.
-    if (!diff.drafts.empty()) object["drafts"] = record::to_value(diff.drafts);
-    if (!diff.github_threads.empty()) {
-      object["github_threads"] = json::array(diff.github_threads.begin(), diff.github_threads.end());
-    }
-    if (diff.no_git) object["no_git"] = true;
+    if (!diff.drafts.empty()) scope.pull->drafts = diff.drafts;
+    if (!diff.github_threads.empty()) scope.pull->github_threads = diff.github_threads;
+    if (diff.no_git) scope.pull->no_git = true;
   }
-  return written;
+  return scope;
 }
 
 std::string review_file_text(const ReviewPage& review, const std::optional<std::string>& commit,

@@ -49,7 +49,7 @@ struct DiffState {
 };
 DiffState review_diff_state(ServerState& state, std::string_view document, std::string_view page);
 // The answer of `review.diff`: the scope with the state's parts in their places.
-json::value diff_state_json(const DiffState& diff);
+model::ReviewScope diff_state_scope(const DiffState& diff);
 
 // A reference that names lines of a file with a side becomes a place; others none.
 std::optional<review::ThreadReference> thread_place_of_reference(const std::string& thread,

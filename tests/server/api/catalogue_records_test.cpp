@@ -51,7 +51,9 @@ TEST(CatalogueRecords, EachMethodReadsTheParameterRecordItsEntryNames) {
 
 TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   EXPECT_EQ(methods::status.params(), nullptr) << "status never reads its params";
-  EXPECT_EQ(methods::status.result(), nullptr) << "its answer is built as JSON";
+  ASSERT_NE(methods::status.result(), nullptr);
+  EXPECT_EQ(methods::status.result()->record()->name, "StatusAnswer");
+  EXPECT_EQ(methods::dictation_rules.result(), nullptr) << "its answer is built as JSON";
   ASSERT_NE(methods::agent_list.result(), nullptr);
   EXPECT_EQ(methods::agent_list.result()->record()->name, "AgentListResult");
   ASSERT_NE(methods::session_title.params(), nullptr);
@@ -72,9 +74,9 @@ TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
       "export interface TitleParams {\n  target: string;\n  title?: string | null | undefined;\n}\n",
       "export type Author = \"user\" | \"agent\";\n",
       "export type Anchor =\n  | ({ type: \"node\" } & (Anchor_Node))\n",
-      // a method without a parameter record, one whose answer is built as JSON, one
-      // with its result record, and one whose handler reads the caller first
-      "  \"status\": { params: Record<string, never>; result: unknown };\n",
+      // a method without a parameter record, one with its result record, and one whose
+      // handler reads the caller first and builds its answer as JSON
+      "  \"status\": { params: Record<string, never>; result: StatusAnswer };\n",
       "  \"session.auto_send\": { params: AutoSendParams; result: SessionResult };\n",
       "  \"folder.create\": { params: FolderCreateParams; result: FolderResult };\n",
       "  \"progress.start\": { params: Who & Start; result: unknown };\n",
