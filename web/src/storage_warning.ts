@@ -7,38 +7,23 @@
 import { call } from "./api";
 import { el } from "./dom";
 import { localTime } from "./dates";
-
-interface StorageTrouble {
-  cause: string;
-  since: string;
-}
-interface KeptJournal {
-  journal: string;
-  kept_as: string;
-  offset: number;
-  damage: string;
-}
-export interface StorageStatus {
-  not_saving?: StorageTrouble;
-  state_file_not_replaced?: StorageTrouble;
-  journal_kept_aside?: KeptJournal;
-}
+import type { StatusAnswer } from "./generated/records";
 
 const checkEveryMs = 5000;
 
 // The lines the strip shows for a status answer; none when the server saves everything.
-export function storageWarnings(status: StorageStatus): string[] {
+export function storageWarnings(status: StatusAnswer): string[] {
   const lines: string[] = [];
-  if (status.not_saving !== undefined) {
+  if (status.not_saving != null) {
     const { cause, since } = status.not_saving;
     lines.push(`Changes are not being saved since ${localTime(since)}: ${cause}`);
   }
-  if (status.state_file_not_replaced !== undefined) {
+  if (status.state_file_not_replaced != null) {
     const { cause, since } = status.state_file_not_replaced;
     lines.push(`state.json cannot be replaced since ${localTime(since)} (the journal keeps every change): ${cause}`);
   }
-  if (status.journal_kept_aside !== undefined) {
-    const kept = status.journal_kept_aside;
+  const kept = status.journal_kept_aside;
+  if (kept != null) {
     lines.push(`A damaged journal was kept aside as ${kept.kept_as} (at byte ${kept.offset}: ${kept.damage})`);
   }
   return lines;
@@ -51,7 +36,7 @@ export function startStorageWarning(before: HTMLElement): { check(): void } {
   const check = (): void => {
     if (asking) return;
     asking = true;
-    (call("status") as Promise<StorageStatus>)
+    call("status")
       .then((status) => {
         const lines = storageWarnings(status);
         strip.replaceChildren(...lines.map((line) => el("p", {}, line)));

@@ -35,7 +35,7 @@ export class SessionSwitches {
       const send = button("Send", { class: "zc-send-all", title: "Hand your conversations to the agents now" }, "primary");
       send.addEventListener("click", () => {
         send.disabled = true;
-        (call("review.submit", { session: id }) as Promise<{ open_comments: number }>)
+        call("review.submit", { session: id })
           .then((answer) => showNote(said, `Sent; ${answer.open_comments} open`, true), failed)
           .finally(() => (send.disabled = false));
       });

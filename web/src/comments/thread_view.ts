@@ -387,7 +387,7 @@ export class ThreadView {
 
   // Lets the held replies through; the thread's answer draws the notices again.
   private deliver(done: () => void): void {
-    void this.run(async () => (await deliverHeld(this.thread.id)).comment).finally(done);
+    void this.run(() => deliverHeld(this.thread.id)).finally(done);
   }
 
   private attachmentList(message: Message): HTMLElement | null {

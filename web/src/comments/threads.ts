@@ -197,8 +197,8 @@ export const setResolved = (thread: string, resolved: boolean): Promise<Thread> 
   call(resolved ? "comment.resolve" : "comment.reopen", { target: thread }) as Promise<Thread>;
 
 // Lets the replies held back in the thread through to their agents.
-export const deliverHeld = (thread: string): Promise<{ comment: Thread; delivered: number }> =>
-  call("comment.deliver", { comment: thread }) as Promise<{ comment: Thread; delivered: number }>;
+export const deliverHeld = async (thread: string): Promise<Thread> =>
+  (await call("comment.deliver", { comment: thread })).comment as Thread;
 
 // Takes pages into the thread's context or out of it; an empty context is the whole book.
 export const changeContext = (thread: string, add: string[], remove: string[]): Promise<Thread> =>

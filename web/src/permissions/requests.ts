@@ -12,13 +12,12 @@ export async function listSessionRequests(session: string): Promise<{ requests: 
   return { requests: answer.permissions ?? [], cursor: answer.cursor };
 }
 
-export const decideRequest = async (id: string, option: string, message?: string): Promise<PermissionRequest> =>
-  (
-    await (call(
-      "permission.decide",
-      message === undefined || message.trim() === "" ? { id, option } : { id, option, message },
-    ) as Promise<{ request: PermissionRequest }>)
-  ).request;
+// A decision always answers the decided request; an answer without one is refused.
+export async function decideRequest(id: string, option: string, message?: string): Promise<PermissionRequest> {
+  const answer = await call("permission.decide", message === undefined || message.trim() === "" ? { id, option } : { id, option, message });
+  if (answer.request == null) throw new Error("the server answered the decision without its request");
+  return answer.request;
+}
 
 // How a decided request was settled, in words.
 export function decisionText(decision: PermissionDecision): string {

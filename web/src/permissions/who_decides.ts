@@ -11,7 +11,7 @@ export const appOnlyRefusal = "only the human decides this, in the zenip app";
 export async function pageDecides(): Promise<boolean> {
   if ((await appKey()) !== undefined) return true;
   try {
-    const status = await (call("status") as Promise<{ app_key_required?: boolean }>);
+    const status = await call("status");
     return status.app_key_required !== true;
   } catch {
     // Unknown: the buttons stay, and a refusal says where to decide.

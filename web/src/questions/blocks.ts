@@ -8,12 +8,8 @@ import type { Answer, QuestionsBlock } from "./form";
 import { isStale, questionsForm } from "./form";
 
 // Each block as the server found it: its body between the fences and what it reads as.
-interface ReadBlocks {
-  blocks: { source: string; data: QuestionsBlock }[];
-}
-
 const readBlocks = async (body: string): Promise<QuestionsBlock[]> =>
-  (await (call("questions.read", { body }) as Promise<ReadBlocks>)).blocks.map(({ source, data }) => ({ ...data, source }));
+  (await call("questions.read", { body })).blocks.map(({ source, data }) => ({ ...data, source }));
 
 // The block a source text makes, read by the server.
 async function readSource(source: string): Promise<QuestionsBlock | undefined> {
@@ -47,13 +43,13 @@ export function pageQuestionsBlock(data: QuestionsBlock, source: string, place: 
     const send = async (answers: Record<string, Answer>): Promise<void> => {
       window.clearTimeout(timer);
       try {
-        const sent = await (call("questions.send", {
+        const sent = await call("questions.send", {
           document: place.document,
           page: place.page,
           block: place.block,
           base,
           answers,
-        }) as Promise<{ source: string }>);
+        });
         base = sent.source.replace(/\r\n/g, "\n");
         const written = await readSource(base);
         if (written !== undefined) draw(written);
@@ -125,7 +121,7 @@ export function messageQuestionsBlocks(body: string, place: MessagePlace): HTMLE
           unsent.delete(key);
           place.changed(thread);
         };
-        const kept = block.answered === null && block.closed === null ? unsent.get(key) : undefined;
+        const kept = block.answered == null && block.closed == null ? unsent.get(key) : undefined;
         return questionsForm(kept === undefined ? block : { ...block, draft: kept }, {
           send,
           setAside: () => send(dismissedAnswers(block)),

@@ -6,35 +6,15 @@
 import "./questions.css";
 import { el } from "../dom";
 import { localTime } from "../dates";
-import type { Answer } from "../generated/records";
+import type { Answer, BlockQuestion, QuestionsBlockData } from "../generated/records";
 export type { Answer } from "../generated/records";
 
-export interface QuestionOption {
-  label: string;
-  description: string;
-  recommended: boolean;
-}
-
-export interface BlockQuestion {
-  id: string;
-  header: string;
-  context: string;
-  question: string;
-  multi: boolean;
-  options: QuestionOption[];
-  answer: Answer;
-}
-
-export interface QuestionsBlock {
-  id: string | null;
-  answered: string | null;
-  closed: string | null;
-  closed_reason: string | null;
-  questions: BlockQuestion[];
-  draft: Record<string, Answer> | null;
+// The block as the server reads it, with the findings a page's block carries and the
+// body between its fences once read from a message.
+export type QuestionsBlock = QuestionsBlockData & {
   diagnostics?: { message: string; line?: number }[];
   source?: string;
-}
+};
 
 export interface FormActions {
   send(answers: Record<string, Answer>): Promise<void>;
@@ -124,13 +104,13 @@ export function questionsForm(block: QuestionsBlock, actions: FormActions): HTML
     root.append(el("p", { class: "zq-problem" }, `The questions do not read: ${problems[0]?.message ?? ""}`));
     return root;
   }
-  if (block.closed !== null) {
+  if (block.closed != null) {
     root.classList.add("zq-closed");
     root.append(
-      el("p", { class: "zq-state" }, `Closed ${timeText(block.closed)}`, block.closed_reason === null ? "" : `: ${block.closed_reason}`),
+      el("p", { class: "zq-state" }, `Closed ${timeText(block.closed)}`, block.closed_reason == null ? "" : `: ${block.closed_reason}`),
     );
   }
-  if (block.answered !== null) {
+  if (block.answered != null) {
     root.classList.add("zq-answered");
     root.append(
       el("p", { class: "zq-state" }, `Answered ${timeText(block.answered)}`),

@@ -7,22 +7,8 @@ import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { questionsEventKinds } from "../event_kinds";
+import type { QuestionsBlockEntry } from "../generated/records";
 import { showMoreWaiting } from "../permissions/index";
-
-interface WaitingBlock {
-  page?: string;
-  block?: string;
-  comment?: string;
-  message?: string;
-  index?: number;
-  agent?: string;
-  at?: string;
-  id?: string;
-  title: string;
-  open: number;
-  total: number;
-}
-
 
 class QuestionsWaiting {
   private document: string | undefined;
@@ -48,7 +34,7 @@ class QuestionsWaiting {
     // older one may come back after it.
     this.asked += 1;
     const mine = this.asked;
-    (call("questions.open", { document: shown }) as Promise<{ blocks: WaitingBlock[] }>).then(
+    call("questions.open", { document: shown }).then(
       (answer) => {
         if (shown === this.document && mine === this.asked) this.draw(shown, answer.blocks);
       },
@@ -56,7 +42,7 @@ class QuestionsWaiting {
     );
   }
 
-  private draw(documentId: string | undefined, blocks: WaitingBlock[]): void {
+  private draw(documentId: string | undefined, blocks: QuestionsBlockEntry[]): void {
     if (documentId === undefined) {
       showMoreWaiting([]);
       return;
@@ -64,18 +50,15 @@ class QuestionsWaiting {
     showMoreWaiting(
       blocks.map((block) => {
         // A message's block is reached through its conversation in the document's panel.
-        const href = pathOf(
-          block.page === undefined
-            ? { kind: "document", document: documentId }
-            : { kind: "document", document: documentId, page: block.page },
-        );
-        const where = block.page !== undefined ? `page ${block.page}` : `conversation ${block.comment ?? ""}`;
+        const page = block.page;
+        const href = pathOf(page == null ? { kind: "document", document: documentId } : { kind: "document", document: documentId, page });
+        const where = page != null ? `page ${page}` : `conversation ${block.comment ?? ""}`;
         return el(
           "div",
-          { class: "zq-waiting-block", "data-at": block.at, "data-comment": block.comment },
+          { class: "zq-waiting-block", "data-at": block.at ?? undefined, "data-comment": block.comment ?? undefined },
           "Questions: ",
           el("a", { href }, block.title),
-          ` (${block.open} of ${block.total} open, ${where}${block.agent === undefined ? "" : `, from ${block.agent}`})`,
+          ` (${block.open} of ${block.total} open, ${where}${block.agent == null ? "" : `, from ${block.agent}`})`,
         );
       }),
     );

@@ -6,6 +6,7 @@
 // comment already there offers "Take back".
 import { call } from "../api";
 import { el } from "../dom";
+import type { GithubDraft, ReviewScope, ReviewThread } from "../generated/records";
 import "./pending_review.css";
 
 interface GithubComment {
@@ -26,27 +27,16 @@ interface GithubThread {
   resolved?: boolean;
   comments: GithubComment[];
 }
-interface Draft {
-  comment: string;
-  message: string;
-  path: string;
-  start: number;
-  end: number;
-  url: string;
-  on_file?: boolean;
+// The review's threads and GitHub's side of it are the review record's; GitHub's own
+// threads come as GitHub's cache keeps them.
+type Draft = GithubDraft;
+type Place = ReviewThread;
+export type GithubScope = Pick<ReviewScope, "threads" | "pull">;
+
+function githubThreads(scope: GithubScope): GithubThread[] {
+  return (scope.pull?.github_threads ?? []) as GithubThread[];
 }
-interface Place {
-  comment: string;
-  message?: string;
-  path: string;
-  side: "new" | "old";
-  start: number;
-  end: number;
-}
-export interface GithubScope {
-  threads?: Place[];
-  pull?: { number: number; url: string; done?: string; drafts?: Draft[]; github_threads?: GithubThread[] };
-}
+
 export interface Preview {
   markdown: string;
   notes: string[];
@@ -165,8 +155,9 @@ function draftRow(review: ReviewAt, draft: Draft): HTMLElement {
 
 // The pending review's section of a pull request review; none for a branch review.
 export function pendingReviewSection(scope: GithubScope, review: ReviewAt): HTMLElement | undefined {
-  if (scope.pull === undefined) return undefined;
-  const drafts = scope.pull.drafts ?? [];
+  const pull = scope.pull;
+  if (pull == null) return undefined;
+  const drafts = pull.drafts ?? [];
   const sent = new Set(drafts.map((draft) => draft.message));
   const seen = new Set<string>();
   const places = (scope.threads ?? []).filter((place) => {
@@ -177,7 +168,7 @@ export function pendingReviewSection(scope: GithubScope, review: ReviewAt): HTML
   });
   const section = el("section", { class: "github-pending", "aria-label": "My pending GitHub review" }, el("h3", {}, "My pending GitHub review"));
   if (drafts.length > 0) section.append(el("ul", { class: "github-drafts" }, ...drafts.map((draft) => draftRow(review, draft))));
-  if (places.length > 0 && scope.pull.done === undefined) {
+  if (places.length > 0 && pull.done == null) {
     section.append(el("ul", { class: "github-messages" }, ...places.map((place) => messageRow(review, place))));
   }
   if (drafts.length === 0 && places.length === 0) section.append(el("div", { class: "github-empty" }, "Nothing on lines to send yet."));
@@ -190,7 +181,7 @@ export function githubThreadOn(
   scope: GithubScope,
   lines: { path: string; side: "new" | "old"; first: number; last: number },
 ): { id: string; author: string } | undefined {
-  const thread = (scope.pull?.github_threads ?? []).find(
+  const thread = githubThreads(scope).find(
     (item) =>
       item.path === lines.path &&
       item.side === lines.side &&
@@ -206,7 +197,7 @@ export function githubThreadOn(
 
 // GitHub's threads beside the rows of their last lines (file threads at the file's head).
 export function placeGithubThreads(root: HTMLElement, scope: GithubScope): void {
-  for (const thread of scope.pull?.github_threads ?? []) {
+  for (const thread of githubThreads(scope)) {
     const first = thread.comments[0];
     if (first === undefined) continue;
     const node = el(

@@ -21,60 +21,8 @@ import { submitBar } from "./submit_review";
 import { waitingComments, waitingSection } from "./waiting_comments";
 import type { Thread } from "../comments/threads";
 import type { Said } from "./submit_review";
+import type { DiffFile, DiffRow as Row, ReviewScope as Scope, ReviewThread as Place } from "../generated/records";
 import "./reviews.css";
-
-interface Ref {
-  name: string;
-  sha: string;
-}
-interface Row {
-  kind: "add" | "del" | "same";
-  old?: number;
-  new?: number;
-  text: string;
-}
-interface Hunk {
-  old_start: number;
-  new_start: number;
-  section?: string;
-  rows: Row[];
-}
-interface DiffFile {
-  path: string;
-  old_path?: string;
-  status: string;
-  add: number;
-  del: number;
-  binary?: boolean;
-  large?: boolean;
-  generated?: boolean;
-  hunks: Hunk[];
-}
-interface Place {
-  comment: string;
-  message?: string;
-  n: number;
-  part: string;
-  path: string;
-  side: "new" | "old";
-  start: number;
-  end: number;
-  outdated?: boolean;
-}
-interface Scope {
-  root: string;
-  kind: string;
-  branch: Ref;
-  base: Ref;
-  merge_base: string;
-  reviewed?: string;
-  commits: { sha: string; subject: string }[];
-  files: DiffFile[];
-  uncommitted?: DiffFile[];
-  since?: { from: string; commits: unknown[]; files: DiffFile[]; rewritten?: boolean };
-  threads?: Place[];
-  pull?: { number: number; url: string; done?: string; behind?: { sha: string; rewritten?: boolean }; no_git?: boolean };
-}
 
 type Part = "commits" | "since" | "worktree";
 
@@ -136,13 +84,13 @@ function header(scope: Scope, state: Mounted): HTMLElement {
     read,
   );
   const pull = scope.pull;
-  if (pull !== undefined) {
+  if (pull != null) {
     head.append(el("a", { class: "review-pull", href: pull.url, target: "_blank", rel: "noopener noreferrer" }, `#${pull.number}`));
-    if (pull.behind !== undefined) head.append(el("span", { class: "review-behind", role: "status" }, "GitHub has newer commits"));
+    if (pull.behind != null) head.append(el("span", { class: "review-behind", role: "status" }, "GitHub has newer commits"));
     if (pull.no_git === true) {
       head.append(el("span", { class: "review-no-git", role: "alert" }, "No git program: new commits of the pull request cannot be fetched"));
     }
-    const done = pull.done !== undefined;
+    const done = pull.done != null;
     head.append(
       button(done ? "Reopen" : "Done", () => void call("review.done", { document: state.document, page: state.page, done: !done }).then(state.load), done ? "reopen" : "done"),
     );
@@ -162,7 +110,7 @@ function toggles(scope: Scope, state: Mounted): HTMLElement {
     bar.append(tab);
   };
   choose("commits", "All changes", true);
-  choose("since", "Since last read", scope.since !== undefined);
+  choose("since", "Since last read", scope.since != null);
   choose("worktree", "Not committed", (scope.uncommitted?.length ?? 0) > 0);
   if (state.part === "since" && scope.since?.rewritten === true) {
     bar.append(el("span", { class: "review-rewritten", role: "status" }, "The branch was rewritten since the last reading"));
@@ -223,7 +171,7 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
   const send = el("button", { type: "button", class: "ui-button review-comment-send" }, "Comment");
   const box = el("div", { class: "review-composer" }, el("div", { class: "review-lines" }, `Lines ${chosen.first}-${chosen.last}`), text, send);
   const place = placeOf(scope, state.part, chosen);
-  if (scope.pull !== undefined && scope.pull.done === undefined) {
+  if (scope.pull != null && scope.pull.done == null) {
     const thread = githubThreadOn(scope, { path: chosen.file.path, side: chosen.side, first: chosen.first, last: chosen.last });
     box.append(githubCommentForm({ document: state.document, page: state.page, reload: done }, place, text, thread));
   }
@@ -244,7 +192,7 @@ function composer(scope: Scope, state: Mounted, chosen: Selection, after: HTMLEl
   };
   send.addEventListener("click", () => post(false));
   // A branch review's comment may wait for the review instead, and go with Submit.
-  if (scope.pull === undefined) {
+  if (scope.pull == null) {
     const later = el("button", { type: "button", class: "ui-button review-comment-later" }, "Add to review");
     later.addEventListener("click", () => post(true));
     send.after(later);
@@ -297,7 +245,7 @@ function statusWord(status: string): string {
 
 function rowNode(row: Row, file: DiffFile, places: Place[], select: (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement) => void): HTMLElement {
   const mark = row.kind === "add" ? "+" : row.kind === "del" ? "-" : " ";
-  const side: "new" | "old" = row.new === undefined ? "old" : "new";
+  const side: "new" | "old" = row.new == null ? "old" : "new";
   const line = side === "new" ? row.new : row.old;
   const number = el("button", { type: "button", class: "ui-button review-line-number", "aria-label": `Line ${line ?? ""}` }, String(line ?? ""));
   // A removed line has its number on the old side only: its button stands in the old
@@ -311,13 +259,13 @@ function rowNode(row: Row, file: DiffFile, places: Place[], select: (row: Row, s
   const node = el(
     "div",
     { class: `review-row review-row-${row.kind}`, "data-side": side, "data-line": String(line ?? ""), "data-path": file.path },
-    side === "old" ? number : el("span", { class: "review-old" }, row.old === undefined ? "" : String(row.old)),
+    side === "old" ? number : el("span", { class: "review-old" }, row.old == null ? "" : String(row.old)),
     side === "old" ? el("span", { class: "review-new" }) : number,
     el("span", { class: "review-mark" }, mark),
     text,
   );
   number.addEventListener("click", (event) => select(row, side, event.shiftKey, node));
-  const here = places.filter((place) => place.side === side && line !== undefined && place.start <= line && line <= place.end);
+  const here = places.filter((place) => place.side === side && line != null && place.start <= line && line <= place.end);
   if (here.length > 0) node.classList.add("review-row-commented");
   for (const place of places) {
     if (place.side !== side || place.end !== line) continue;
@@ -341,7 +289,7 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
     "summary",
     { class: "review-file-head" },
     el("span", { class: "review-status", "data-status": file.status.toLowerCase() }, statusWord(file.status)),
-    el("span", { class: "review-path" }, file.old_path !== undefined ? `${file.old_path} → ${file.path}` : file.path),
+    el("span", { class: "review-path" }, file.old_path != null ? `${file.old_path} → ${file.path}` : file.path),
     el("span", { class: "review-counts" }, `+${file.add} −${file.del}`),
     ...marks.map((mark) => el("span", { class: "review-file-mark" }, mark)),
   );
@@ -351,7 +299,7 @@ function fileNode(scope: Scope, state: Mounted, file: DiffFile): HTMLElement {
   let anchorRow: { line: number; side: "new" | "old" } | undefined;
   const select = (row: Row, side: "new" | "old", extend: boolean, node: HTMLElement): void => {
     const line = side === "new" ? row.new : row.old;
-    if (line === undefined) return;
+    if (line == null) return;
     const first = extend && anchorRow !== undefined && anchorRow.side === side ? Math.min(anchorRow.line, line) : line;
     const last = extend && anchorRow !== undefined && anchorRow.side === side ? Math.max(anchorRow.line, line) : line;
     if (!extend) anchorRow = { line, side };
@@ -392,8 +340,8 @@ async function load(state: Mounted): Promise<void> {
   let scope: Scope;
   let waiting: Thread[] = [];
   try {
-    scope = await (call("review.diff", { document: state.document, page: state.page }) as Promise<Scope>);
-    if (scope.pull === undefined) waiting = await waitingComments(state);
+    scope = await call("review.diff", { document: state.document, page: state.page });
+    if (scope.pull == null) waiting = await waitingComments(state);
   } catch (error) {
     if (ticket === state.fetches) {
       delete state.slot.dataset["fetching"];
@@ -419,7 +367,7 @@ async function load(state: Mounted): Promise<void> {
     remember: (said: Said) => remember(state, said),
   };
   // The verdict and summary come after the files: a review is read first, then finished.
-  if (scope.pull === undefined) {
+  if (scope.pull == null) {
     const list = waitingSection(waiting, at);
     if (list !== null) state.slot.append(list);
     state.slot.append(submitBar(at));

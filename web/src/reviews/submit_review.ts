@@ -44,18 +44,18 @@ export function submitBar(review: SubmitAt): HTMLElement {
   submit.addEventListener("click", () => {
     const params: ParamsOf<"review.submit_page"> = { document: review.document, page: review.page, summary: summary.value };
     if (verdict.value !== "") params["verdict"] = verdict.value as NonNullable<ParamsOf<"review.submit_page">["verdict"]>;
-    (call("review.submit_page", params) as Promise<{ id: string; hint?: string }>)
+    call("review.submit_page", params)
       .then((answer) => {
         summary.value = "";
-        say(answer.hint !== undefined && answer.hint !== "" ? answer.hint : `Sent in ${answer.id}`, true);
+        say(answer.hint != null && answer.hint !== "" ? answer.hint : `Sent in ${answer.id}`, true);
         return review.reload();
       })
       .catch(failed);
   });
   handBack.addEventListener("click", () => {
-    const params: Record<string, unknown> = {};
-    if (summary.value.trim() !== "") params["note"] = summary.value;
-    (call("review.submit", params) as Promise<{ open_comments: number }>)
+    const params: ParamsOf<"review.submit"> = {};
+    if (summary.value.trim() !== "") params.note = summary.value;
+    call("review.submit", params)
       .then((answer) => say(`Handed back; ${answer.open_comments} open`, true))
       .catch(failed);
   });
