@@ -200,6 +200,34 @@ TEST_F(Reviews, ACommentOnLinesFollowsThemAcrossACommit) {
             R"([{"comment":"c1","n":1,"part":"commits","path":"src/app.txt","side":"new","start":13,"end":14}])");
 }
 
+// After a reading, `review.show` adds what is not committed and what changed since,
+// each file in the agent's form.
+TEST_F(Reviews, ShowSaysWhatChangedSinceTheReadingAndWhatIsNotCommitted) {
+  open();
+  auto page = params({{"document", "d1"}, {"page", "review-feature-x"}});
+  server.call("review.read", page);
+  write_text(repo.repo / "notes.md", "# Notes\n\nmore\n");
+  repo.commit(3, "more notes");
+  write_text(repo.repo / "src/app.txt", numbered_lines(20, 10, "line ten") + "line 21\n");
+  json::value shown;
+  ASSERT_TRUE(eventually([&] {  // the watcher clears the computed review
+    shown = server.call("review.show", page);
+    return shown.as_object().contains("since") && shown.as_object().contains("uncommitted");
+  })) << shown;
+  EXPECT_EQ(keys_of(shown), (std::vector<std::string>{"page", "repo", "branch", "base", "merge_base", "commits",
+                                                      "files", "threads", "reviewed", "uncommitted", "since"}));
+  const auto& since = shown.at("since");
+  EXPECT_EQ(keys_of(since), (std::vector<std::string>{"from", "rewritten", "commits", "files"}));
+  EXPECT_EQ(json::to_compact(since.at("rewritten")), "false");
+  EXPECT_EQ(json::to_compact(since.at("commits").at(0).at("subject")), R"("more notes")");
+  EXPECT_EQ(json::to_compact(since.at("files")),
+            R"([{"path":"notes.md","status":"M","add":1,"del":1,"hunks":[{"old_start":1,"new_start":1,)"
+            R"("lines":[" # Notes"," ","-some","+more"]}]}])");
+  EXPECT_EQ(json::to_compact(shown.at("uncommitted")),
+            R"([{"path":"src/app.txt","status":"M","add":1,"del":0,"hunks":[{"old_start":18,"new_start":18,)"
+            R"("lines":[" line 18"," line 19"," line 20","+line 21"]}]}])");
+}
+
 // The command line: `review open` sends the working folder as the repository,
 // `review show` prints the review.
 TEST_F(Reviews, TheCommandLineOpensAndShows) {
