@@ -20,6 +20,17 @@ std::string ascii_lower_fence(std::string_view text) {
 
 bool is_info_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// Whether an info string may hold options after its language: the options start after
+// the first white space, and a string of visible ASCII alone (most fences: "mermaid",
+// "cpp") has none, so the code marks need not read it.
+bool has_options_room(std::string_view info) {
+  for (char c : info) {
+    auto b = static_cast<unsigned char>(c);
+    if (b <= ' ' || b >= 0x7F) return true;
+  }
+  return false;
+}
+
 // Strips every leading and trailing `mark`.
 std::string_view strip_marks(std::string_view text, char mark) {
   while (!text.empty() && text.front() == mark) text.remove_prefix(1);
@@ -101,7 +112,7 @@ std::vector<std::pair<std::string, std::string>> fence_attributes(std::string_vi
 // The options about the block's lines, for the pages to draw: the number of the first
 // line (`source`), the marked lines, the notes on tokens (as JSON) and `diff`.
 void append_line_options(std::string_view info, std::vector<std::pair<std::string, std::string>>& pairs) {
-  if (info.empty()) return;
+  if (info.empty() || !has_options_room(info)) return;
   auto blocks = book::read_code_marks("```" + std::string(info) + "\n```\n");
   if (blocks.empty()) return;
   const auto& block = blocks.front();

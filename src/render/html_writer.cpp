@@ -1,6 +1,7 @@
 #include "render/html_writer.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #endif
 
 #include "render/html_safety.hpp"
+#include "render/string_out.hpp"
 
 namespace zenip::render {
 
@@ -50,19 +52,28 @@ std::size_t next_special(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-void append_escaped(std::string& out, std::string_view text) {
+namespace {
+
+void put_escaped(StringOut& out, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t i = next_special(text, 0); i < text.size(); i = next_special(text, i + 1)) {
-    out.append(text.data() + from, i - from);
+    out.put(std::string_view(text.data() + from, i - from));
     switch (text[i]) {
-      case '&': out.append("&amp;", 5); break;
-      case '<': out.append("&lt;", 4); break;
-      case '>': out.append("&gt;", 4); break;
-      default: out.append("&quot;", 6); break;
+      case '&': out.put(std::string_view("&amp;")); break;
+      case '<': out.put(std::string_view("&lt;")); break;
+      case '>': out.put(std::string_view("&gt;")); break;
+      default: out.put(std::string_view("&quot;")); break;
     }
     from = i + 1;
   }
-  out.append(text.data() + from, text.size() - from);
+  out.put(std::string_view(text.data() + from, text.size() - from));
+}
+
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view text) {
+  StringOut sink(out);
+  put_escaped(sink, text);
 }
 
 namespace {
@@ -79,32 +90,57 @@ constexpr std::array<bool, 256> address_keeps = [] {
 
 }  // namespace
 
-void append_escaped_address(std::string& out, std::string_view address) {
+namespace {
+
+void put_escaped_address(StringOut& out, std::string_view address) {
   static const char* hex = "0123456789ABCDEF";
   // Most addresses keep every byte: the runs of kept bytes are copied whole.
   std::size_t from = 0;
   for (std::size_t i = 0; i < address.size(); ++i) {
     auto c = static_cast<unsigned char>(address[i]);
     if (address_keeps[c]) continue;
-    out.append(address.data() + from, i - from);
+    out.put(std::string_view(address.data() + from, i - from));
     from = i + 1;
     if (c == '&') {
-      out += "&amp;";
+      out.put(std::string_view("&amp;"));
     } else if (c == '\'') {
-      out += "&#x27;";
+      out.put(std::string_view("&#x27;"));
     } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
+      char* p = out.room(3);
+      p[0] = '%';
+      p[1] = hex[c >> 4];
+      p[2] = hex[c & 15];
+      out.commit(p + 3);
     }
   }
-  out.append(address.data() + from, address.size() - from);
+  out.put(std::string_view(address.data() + from, address.size() - from));
+}
+
+}  // namespace
+
+void append_escaped_address(std::string& out, std::string_view address) {
+  StringOut sink(out);
+  put_escaped_address(sink, address);
 }
 
 namespace {
 
-void cr(std::string& out) {
-  if (!out.empty() && out.back() != '\n') out += '\n';
+void cr(StringOut& out) {
+  if (!out.empty() && out.last() != '\n') out.put('\n');
+}
+
+void put_number(StringOut& out, std::uint64_t n) {
+  constexpr std::size_t digits = 20;
+  char* p = out.room(digits);
+  out.commit(std::to_chars(p, p + digits, n).ptr);
+}
+
+// Raw HTML through the allow-list, which writes to a string: rare enough for a copy.
+void put_safe_html(StringOut& out, std::string_view html) {
+  thread_local std::string safe;
+  safe.clear();
+  append_safe_html(safe, html);
+  out.put(std::string_view(safe));
 }
 
 const char* alert_class(Alert a) {
@@ -153,8 +189,8 @@ class Writer {
   Writer(std::string& out, FootnoteNumbers& footnotes) : out_(out), footnotes_(footnotes) {}
 
   // Appends a fixed piece of markup. Through a string_view the length of a literal is
-  // known when compiling; `out_ += "..."` measured every tag with strlen at run time.
-  void put(std::string_view markup) { out_.append(markup); }
+  // known when compiling, not measured with strlen at run time.
+  void put(std::string_view markup) { out_.put(markup); }
 
   void event(const Event& e) {
     if (picture_depth_ > 0) {
@@ -164,23 +200,23 @@ class Writer {
     switch (e.kind) {
       case EventKind::start: start(e); break;
       case EventKind::end: end(e); break;
-      case EventKind::text: append_escaped(out_, e.text); break;
+      case EventKind::text: put_escaped(out_, e.text); break;
       case EventKind::code:
         put("<code>");
-        append_escaped(out_, e.text);
+        put_escaped(out_, e.text);
         put("</code>");
         break;
-      case EventKind::html: append_safe_html(out_, e.text); break;
-      case EventKind::inline_html: append_safe_html(out_, e.text); break;
+      case EventKind::html: put_safe_html(out_, e.text); break;
+      case EventKind::inline_html: put_safe_html(out_, e.text); break;
       case EventKind::footnote_reference: {
         put("<sup class=\"footnote-reference\"><a href=\"#");
-        append_escaped_address(out_, e.text);
+        put_escaped_address(out_, e.text);
         put("\">");
-        out_ += std::to_string(footnotes_.number(e.text));
+        put_number(out_, footnotes_.number(e.text));
         put("</a></sup>");
         break;
       }
-      case EventKind::soft_break: out_ += '\n'; break;
+      case EventKind::soft_break: out_.put('\n'); break;
       case EventKind::hard_break: put("<br />\n"); break;
       case EventKind::rule:
         cr(out_);
@@ -211,19 +247,19 @@ class Writer {
     switch (e.kind) {
       case EventKind::text:
       case EventKind::code:
-      case EventKind::inline_html: append_escaped(out_, e.text); break;
+      case EventKind::inline_html: put_escaped(out_, e.text); break;
       case EventKind::soft_break:
-      case EventKind::hard_break: out_ += ' '; break;
+      case EventKind::hard_break: out_.put(' '); break;
       case EventKind::start:
         if (e.tag == Tag::image) ++picture_depth_;
         break;
       case EventKind::end:
         if (e.tag == Tag::image && --picture_depth_ == 0) {
-          out_ += '"';
+          out_.put('"');
           if (!picture_title_.empty()) {
             put(" title=\"");
-            append_escaped(out_, picture_title_);
-            out_ += '"';
+            put_escaped(out_, picture_title_);
+            out_.put('"');
           }
           put(" />");
         }
@@ -233,7 +269,7 @@ class Writer {
   }
 
   void address(std::string_view url, bool picture) {
-    if (is_safe_address(url, picture)) append_escaped_address(out_, url);
+    if (is_safe_address(url, picture)) put_escaped_address(out_, url);
   }
 
   void start(const Event& e) {
@@ -276,7 +312,7 @@ class Writer {
     cr(out_);
     if (const char* cls = alert_class(e.alert)) {
       put("<blockquote class=\"");
-      out_ += cls;
+      put(cls);
       put("\">\n");
     } else {
       put("<blockquote>\n");
@@ -294,7 +330,7 @@ class Writer {
       put("<pre><code>");
     } else {
       put("<pre><code class=\"language-");
-      append_escaped(out_, info.substr(0, word));
+      put_escaped(out_, info.substr(0, word));
       put("\">");
     }
   }
@@ -306,16 +342,18 @@ class Writer {
     } else if (e.number == 1) {
       put("<ol>\n");
     } else {
-      out_ += "<ol start=\"" + std::to_string(e.number) + "\">\n";
+      put("<ol start=\"");
+      put_number(out_, e.number);
+      put("\">\n");
     }
   }
 
   void footnote_definition_start(const Event& e) {
     cr(out_);
     put("<div class=\"footnote-definition\" id=\"");
-    append_escaped(out_, e.text);
+    put_escaped(out_, e.text);
     put("\"><sup class=\"footnote-definition-label\">");
-    out_ += std::to_string(footnotes_.number(e.text));
+    put_number(out_, footnotes_.number(e.text));
     put("</sup>");
   }
 
@@ -341,20 +379,20 @@ class Writer {
     if (align == 'l') put(" style=\"text-align: left\"");
     if (align == 'c') put(" style=\"text-align: center\"");
     if (align == 'r') put(" style=\"text-align: right\"");
-    out_ += '>';
+    out_.put('>');
     ++cell_;
   }
 
   void link_start(const Event& e) {
     put("<a href=\"");
     address(e.text, false);
-    out_ += '"';
+    out_.put('"');
     if (!e.title.empty()) {
       put(" title=\"");
-      append_escaped(out_, e.title);
-      out_ += '"';
+      put_escaped(out_, e.title);
+      out_.put('"');
     }
-    out_ += '>';
+    out_.put('>');
   }
 
   void image_start(const Event& e) {
@@ -368,33 +406,33 @@ class Writer {
   void heading_start(const Event& e) {
     cr(out_);
     put("<h");
-    out_ += static_cast<char>('0' + std::min<int>(std::max<int>(e.level, 1), 6));
+    out_.put(static_cast<char>('0' + std::min<int>(std::max<int>(e.level, 1), 6)));
     if (!e.text.empty()) {
       put(" id=\"");
-      append_escaped(out_, e.text);
-      out_ += '"';
+      put_escaped(out_, e.text);
+      out_.put('"');
     }
     if (e.attributes) {
       if (!e.attributes->classes.empty()) {
         put(" class=\"");
         bool first = true;
         for (auto c : e.attributes->classes) {
-          if (!first) out_ += ' ';
+          if (!first) out_.put(' ');
           first = false;
-          append_escaped(out_, c);
+          put_escaped(out_, c);
         }
-        out_ += '"';
+        out_.put('"');
       }
       for (auto& [k, v] : e.attributes->pairs) {
         if (!is_safe_heading_attribute(k)) continue;
-        out_ += ' ';
-        append_escaped(out_, k);
+        out_.put(' ');
+        put_escaped(out_, k);
         put("=\"");
-        append_escaped(out_, v);
-        out_ += '"';
+        put_escaped(out_, v);
+        out_.put('"');
       }
     }
-    out_ += '>';
+    out_.put('>');
   }
 
   void end(const Event& e) {
@@ -407,7 +445,7 @@ class Writer {
         break;
       case Tag::heading:
         put("</h");
-        out_ += static_cast<char>('0' + std::min<int>(std::max<int>(level, 1), 6));
+        out_.put(static_cast<char>('0' + std::min<int>(std::max<int>(level, 1), 6)));
         put(">\n");
         break;
       case Tag::block_quote:
@@ -451,7 +489,7 @@ class Writer {
   bool swallowing() const { return in_metadata_; }
 
  private:
-  std::string& out_;
+  StringOut out_;
   FootnoteNumbers& footnotes_;
   OpenStack<Open> open_;
   std::string_view alignments_;
