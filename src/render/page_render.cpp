@@ -16,6 +16,7 @@
 #include "render/html_safety.hpp"
 #include "render/picture_block.hpp"
 #include "render/slug.hpp"
+#include "render/string_out.hpp"
 
 namespace zenip::render {
 
@@ -158,7 +159,7 @@ bool already_joined(std::string_view piece) {
 }
 
 // Appends the words of a piece; white space only makes a space due before the next word.
-void append_words(std::string& out, bool& space_due, std::string_view piece) {
+void append_words(StringOut& out, bool& space_due, std::string_view piece) {
   std::string_view inner = piece;
   bool leading = false;
   while (!inner.empty() && inner.front() == ' ') {
@@ -173,8 +174,8 @@ void append_words(std::string& out, bool& space_due, std::string_view piece) {
     return;
   }
   if (already_joined(inner)) {
-    if ((space_due || leading) && !out.empty()) out += ' ';
-    out.append(inner);
+    if ((space_due || leading) && !out.empty()) out.put(' ');
+    out.put(inner);
     space_due = trailing > 0;
     return;
   }
@@ -197,9 +198,9 @@ void append_words(std::string& out, bool& space_due, std::string_view piece) {
       if (white_space_length(p, end)) break;
       ++p;
     }
-    if (space_due && !out.empty()) out += ' ';
+    if (space_due && !out.empty()) out.put(' ');
     space_due = false;
-    out.append(word, static_cast<std::size_t>(p - word));
+    out.put(std::string_view(word, static_cast<std::size_t>(p - word)));
   }
 }
 
@@ -309,21 +310,14 @@ std::optional<std::string> directive_id(std::string_view comment) {
   return std::nullopt;
 }
 
-std::string block_text(std::span<const Event> events) {
-  // Words joined by single spaces, built in one pass: a separator (white space in a
-  // piece, or one the structure adds) only marks that a space is due before the next
-  // word.
-  std::string out;
-  std::size_t bytes = 0;
-  for (const auto& e : events)
-    if (e.kind == EventKind::text || e.kind == EventKind::code) bytes += e.text.size();
-  out.reserve(bytes);
+namespace {
+
+void write_block_text(StringOut& out, std::span<const Event> events) {
   bool space_due = false;
-  auto append_piece = [&](std::string_view piece) { append_words(out, space_due, piece); };
   for (const auto& e : events) {
     switch (e.kind) {
       case EventKind::text:
-      case EventKind::code: append_piece(e.text); break;
+      case EventKind::code: append_words(out, space_due, e.text); break;
       case EventKind::soft_break:
       case EventKind::hard_break: space_due = true; break;
       case EventKind::start:
@@ -335,6 +329,23 @@ std::string block_text(std::span<const Event> events) {
         break;
       default: break;
     }
+  }
+}
+
+}  // namespace
+
+std::string block_text(std::span<const Event> events) {
+  // Words joined by single spaces, built in one pass: a separator (white space in a
+  // piece, or one the structure adds) only marks that a space is due before the next
+  // word.
+  std::string out;
+  std::size_t bytes = 0;
+  for (const auto& e : events)
+    if (e.kind == EventKind::text || e.kind == EventKind::code) bytes += e.text.size();
+  out.reserve(bytes);
+  {
+    StringOut sink(out);
+    write_block_text(sink, events);
   }
   return out;
 }
