@@ -85,7 +85,36 @@ std::vector<std::string_view> split_words(std::string_view text) {
   return words;
 }
 
+namespace {
+
+bool ascii_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// The same slug for a heading of ASCII alone (most are), in one pass without decoding:
+// the ASCII white space is all the white space it has.
+std::string ascii_heading_base_slug(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && ascii_space(text[begin])) ++begin;
+  while (end > begin && ascii_space(text[end - 1])) --end;
+  std::string slug;
+  slug.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = text::ascii_lower(text[i]);
+    if (c == '-' || c == '_' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      slug += c;
+    } else if (ascii_space(c)) {
+      slug += '-';
+    }
+  }
+  if (slug.empty()) slug = "section";
+  return slug;
+}
+
+}  // namespace
+
 std::string heading_base_slug(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_heading_base_slug(text);
   std::string lower = lower_case_text(text::trim(text));
   std::string slug;
   slug.reserve(lower.size());
