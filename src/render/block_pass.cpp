@@ -163,36 +163,41 @@ std::optional<std::size_t> cols_widths(std::string_view source) {
   return count;
 }
 
-void check_cols(const ParsedMarkdown& parsed, std::string_view text, std::vector<model::Diagnostic>& out) {
-  int depth = 0;
+// The `cols` comments above tables, checked as the pass meets each top-level element:
+// a comment's widths against the columns of a table that starts on the line below it.
+class ColsCheck {
+ public:
+  ColsCheck(const ParsedMarkdown& parsed, std::string_view text) : parsed_(parsed), text_(text) {}
+
+  void top_level_start(const Event& e) {
+    if (e.tag == Tag::html_block) {
+      auto widths = cols_widths(text_.substr(e.begin, e.end - e.begin));
+      pending_.reset();
+      if (widths) pending_ = Pending{*widths, block_lines(parsed_, e).second};
+      return;
+    }
+    if (e.tag == Tag::table && pending_ && parsed_.line_of(e.begin) == pending_->last_line + 1 &&
+        pending_->widths != e.text.size())
+      warnings_.push_back({model::Severity::warning,
+                           "the `cols` comment gives " + std::to_string(pending_->widths) +
+                               " widths, the table below it has " + std::to_string(e.text.size()) + " columns",
+                           pending_->last_line});
+    pending_.reset();
+  }
+
+  // The warnings, after the page's others.
+  void report(std::vector<model::Diagnostic>& out) { std::move(warnings_.begin(), warnings_.end(), std::back_inserter(out)); }
+
+ private:
   struct Pending {
     std::size_t widths;
     std::uint32_t last_line;
   };
-  std::optional<Pending> pending;
-  for (const auto& e : parsed.events()) {
-    if (e.kind == EventKind::start) {
-      if (depth == 0) {
-        if (e.tag == Tag::html_block) {
-          auto widths = cols_widths(text.substr(e.begin, e.end - e.begin));
-          pending.reset();
-          if (widths) pending = Pending{*widths, block_lines(parsed, e).second};
-        } else {
-          if (e.tag == Tag::table && pending && parsed.line_of(e.begin) == pending->last_line + 1 &&
-              pending->widths != e.text.size())
-            out.push_back({model::Severity::warning,
-                           "the `cols` comment gives " + std::to_string(pending->widths) +
-                               " widths, the table below it has " + std::to_string(e.text.size()) + " columns",
-                           pending->last_line});
-          pending.reset();
-        }
-      }
-      ++depth;
-    } else if (e.kind == EventKind::end) {
-      if (depth > 0) --depth;
-    }
-  }
-}
+  const ParsedMarkdown& parsed_;
+  std::string_view text_;
+  std::optional<Pending> pending_;
+  std::vector<model::Diagnostic> warnings_;
+};
 
 void check_columns(const std::vector<ColumnDirective>& directives, RenderedPage& page) {
   std::vector<ColumnDirective> group;
@@ -346,6 +351,7 @@ RenderedPage read_columns(const PageSource& source) {
   const bool defers = source.parallel && context.html && source.text.size() >= deferred_pass_min_bytes;
   std::optional<std::size_t> last_heading;
   std::size_t seen_blocks = 0;
+  ColsCheck cols(parsed, source.text);
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (page.blocks.size() != seen_blocks) {
       seen_blocks = page.blocks.size();
@@ -388,6 +394,7 @@ RenderedPage read_columns(const PageSource& source) {
       continue;
     }
     if (depth == 0) {
+      if (e.kind == EventKind::start) cols.top_level_start(e);
       if (e.starts(Tag::list)) {
         in_list = true;
         depth = 1;
@@ -416,7 +423,7 @@ RenderedPage read_columns(const PageSource& source) {
   }
   if (!deferred.empty()) write_deferred(page, deferred, context, source);
 
-  check_cols(parsed, source.text, page.diagnostics);
+  cols.report(page.diagnostics);
   check_columns(state.column_directives, page);
   return page;
 }
