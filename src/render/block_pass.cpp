@@ -56,31 +56,6 @@ class BlockLines {
   std::size_t at_ = 0;  // the line (0-based) of the last offset looked up
 };
 
-// How many blocks the pass below can make of the events at most: each top-level element
-// and each item of a top-level list. Room for them all at once saves moving the page's
-// (large) blocks as their list grows.
-std::size_t most_blocks(const std::vector<Event>& events) {
-  std::size_t blocks = 0;
-  int depth = 0;
-  bool in_list = false;
-  for (const auto& e : events) {
-    if (e.kind == EventKind::start) {
-      if (depth == 0) {
-        in_list = e.tag == Tag::list;
-        if (!in_list) ++blocks;
-      } else if (depth == 1 && in_list && e.tag == Tag::item) {
-        ++blocks;
-      }
-      ++depth;
-    } else if (e.kind == EventKind::end) {
-      --depth;
-    } else if (depth == 0) {
-      ++blocks;
-    }
-  }
-  return blocks;
-}
-
 // `last_heading`: the index of the last heading block rendered so far, if any.
 PendingChecklist open_checklist(const RenderedPage& page, std::optional<std::size_t> last_heading, std::uint32_t line) {
   PendingChecklist p;
@@ -334,7 +309,8 @@ RenderedPage read_columns(const PageSource& source) {
   const ParsedMarkdown& parsed = kept->parsed;
   const auto& events = parsed.events();
   BlockLines lines(parsed);
-  page.blocks.reserve(most_blocks(events));
+  // Room for every block at once saves moving the page's (large) blocks as their list grows.
+  page.blocks.reserve(parsed.top_level_bound());
 
   std::vector<Event> buffer;
   std::size_t block_begin = 0;  // index of the block's first event in `events`

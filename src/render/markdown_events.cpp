@@ -324,6 +324,20 @@ class Adapter {
     walk(doc);
   }
 
+  // Counted on the tree, whose top level is a few dozen nodes, rather than on the
+  // events, which are hundreds.
+  std::size_t top_level_bound(cmark_node* doc) const {
+    std::size_t count = 0;
+    for (cmark_node* n = doc->first_child; n; n = n->next) {
+      if (n->type != CMARK_NODE_LIST) {
+        ++count;
+        continue;
+      }
+      for (cmark_node* item = n->first_child; item; item = item->next) ++count;
+    }
+    return count;
+  }
+
  private:
   // The body's tree: with the references that keep every footnote definition, and
   // with no caret misread as a footnote. Kept out of line: inlined, it made the
@@ -843,6 +857,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   }
   Adapter adapter(text, out.events_, *out.storage_);
   adapter.run(text.substr(body_offset), body_offset);
+  out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + adapter.top_level_bound(out.storage_->document);
   return out;
 }
 

@@ -44,6 +44,9 @@ class ParsedMarkdown {
   const std::vector<std::uint32_t>& line_starts() const { return line_starts_; }
   // The 1-based line of a byte offset.
   std::uint32_t line_of(std::uint32_t offset) const;
+  // At least the number of top-level elements and leaves of the events, each
+  // top-level list counted by its items instead: room for the blocks a page makes.
+  std::size_t top_level_bound() const { return top_level_bound_; }
 
   struct Storage;  // the parser's tree and the texts the events view; opaque
 
@@ -52,6 +55,7 @@ class ParsedMarkdown {
   std::shared_ptr<Storage> storage_;
   std::vector<Event> events_;
   std::vector<std::uint32_t> line_starts_;
+  std::size_t top_level_bound_ = 0;
 };
 
 // Parses the text. Texts longer than 4 GiB are cut there (ranges are 32-bit).
