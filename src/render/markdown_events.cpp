@@ -501,8 +501,8 @@ class Adapter {
     }
     begin = std::min(begin, body_size_);
     end = std::min(std::max(end, begin), body_size_);
-    std::string_view body = text_.substr(offset_, body_size_);
     if (block) {
+      const std::string_view body(text_.data() + offset_, body_size_);
       while (end > begin + 1 && md_is_space(body[end - 1])) --end;
       if (n->type == CMARK_NODE_FOOTNOTE_DEFINITION) {
         std::size_t line_start = begin;

@@ -146,7 +146,10 @@ bool already_joined(std::string_view piece) {
       plain = plain && c >= 0x20 && c < 0x80;
     }
     // The tail, from the last byte the words covered.
-    if (plain) return !has_double_space(piece.substr(i > 0 ? i - 1 : 0));
+    if (plain) {
+      const std::size_t from = i > 0 ? i - 1 : 0;
+      return !has_double_space(std::string_view(piece.data() + from, piece.size() - from));
+    }
   }
   unsigned bad = 0;
   unsigned char prev = 0;
