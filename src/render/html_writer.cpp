@@ -190,7 +190,7 @@ class Writer {
 
   // Appends a fixed piece of markup. Through a string_view the length of a literal is
   // known when compiling, not measured with strlen at run time.
-  void put(std::string_view markup) { out_.put(markup); }
+  [[gnu::always_inline]] void put(std::string_view markup) { out_.put(markup); }
 
   void event(const Event& e) {
     if (picture_depth_ > 0) {
