@@ -306,8 +306,9 @@ thread_local AdapterScratch adapter_scratch;
 
 class Adapter {
  public:
-  Adapter(std::string_view text, std::vector<Event>& events, ParsedMarkdown::Storage& storage)
-      : text_(text), events_(events), storage_(storage) {
+  Adapter(std::string_view text, const std::vector<std::uint32_t>& text_line_starts, std::vector<Event>& events,
+          ParsedMarkdown::Storage& storage)
+      : text_(text), text_line_starts_(text_line_starts), events_(events), storage_(storage) {
     fed_starts_.clear();
     skip_.clear();
     overrides_.clear();
@@ -410,13 +411,23 @@ class Adapter {
   // The parser's lines end at "\n", "\r\n" or a lone "\r".
   void fed_line_starts(std::string_view fed) {
     fed_starts_.clear();
-    fed_starts_.push_back(0);
     fed_size_ = fed.size();
     if (fed.find('\r') == std::string_view::npos) {
+      // The body as it is (most pages), starting a line: its lines are those of the
+      // text from there, found already, rather than searched for again.
+      auto first = std::lower_bound(text_line_starts_.begin(), text_line_starts_.end(), offset_);
+      if (fed.data() == text_.data() + offset_ && fed.size() == body_size_ && first != text_line_starts_.end() &&
+          *first == offset_) {
+        fed_starts_.assign(first, text_line_starts_.end());
+        for (auto& start : fed_starts_) start -= offset_;
+        return;
+      }
+      fed_starts_.push_back(0);
       for (std::size_t at = fed.find('\n'); at != std::string_view::npos; at = fed.find('\n', at + 1))
         fed_starts_.push_back(static_cast<std::uint32_t>(at + 1));
       return;
     }
+    fed_starts_.push_back(0);
     for (std::size_t i = 0; i < fed.size(); ++i) {
       char c = fed[i];
       if (c == '\r') {
@@ -799,6 +810,7 @@ class Adapter {
   }
 
   std::string_view text_;
+  const std::vector<std::uint32_t>& text_line_starts_;
   std::vector<Event>& events_;
   ParsedMarkdown::Storage& storage_;
   std::uint32_t offset_ = 0;
@@ -855,7 +867,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
       add(EventKind::end, 0, closing_end);
     }
   }
-  Adapter adapter(text, out.events_, *out.storage_);
+  Adapter adapter(text, out.line_starts_, out.events_, *out.storage_);
   adapter.run(text.substr(body_offset), body_offset);
   out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + adapter.top_level_bound(out.storage_->document);
   return out;
