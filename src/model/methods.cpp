@@ -44,6 +44,7 @@
 #include "model/settings_params.hpp"
 #include "model/start.hpp"
 #include "model/submit_params.hpp"
+#include "model/transition.hpp"
 #include "model/watch_params.hpp"
 
 namespace zenip::methods {

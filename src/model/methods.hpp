@@ -227,6 +227,8 @@ struct SwitchParams;
 struct TargetParams;
 struct TaskCheckParams;
 struct TitleParams;
+struct TransitionFinished;
+struct TransitionStatus;
 struct TrustParams;
 struct UiShowParams;
 struct UiUrlParams;
@@ -241,11 +243,17 @@ struct WatchRemoveParams;
 struct WithdrawParams;
 struct Who;
 namespace dictation {
+struct CleanAnswer;
 struct CleanParams;
+struct DecideAnswer;
 struct DecideParams;
 struct DeleteParams;
+struct DetectAnswer;
 struct DetectParams;
+struct DictionaryAnswer;
+struct LearnAnswer;
 struct LearnParams;
+struct RulesAnswer;
 struct TermParams;
 }  // namespace dictation
 namespace http {
@@ -346,20 +354,20 @@ inline constexpr Entry<model::CheckInsParams, model::CommentResult> comment_chec
 inline constexpr Entry<model::AutoResolveParams, model::CommentResult> comment_auto_resolve{"comment.auto_resolve", "comment"};
 
 // dictation (src/server/dictation/)
-inline constexpr Entry<model::dictation::TermParams, Built> dictionary_add{"dictionary.add", "dictation"};
-inline constexpr Entry<model::dictation::TermParams, Built> dictionary_edit{"dictionary.edit", "dictation"};
-inline constexpr Entry<model::dictation::TermParams, Built> dictionary_delete{"dictionary.delete", "dictation"};
-inline constexpr Entry<model::dictation::CleanParams, Built> dictation_clean{"dictation.clean", "dictation"};
-inline constexpr Entry<model::dictation::DetectParams, Built> dictation_detect{"dictation.detect", "dictation"};
-inline constexpr Entry<model::dictation::LearnParams, Built> dictation_learn{"dictation.learn", "dictation"};
-inline constexpr Entry<model::dictation::DecideParams, Built> dictation_decide{"dictation.decide", "dictation"};
-inline constexpr Entry<NoParams, Built> dictation_rules{"dictation.rules", "dictation"};
-inline constexpr Entry<model::dictation::DeleteParams, Built> dictation_rules_delete{"dictation.rules.delete", "dictation"};
-inline constexpr Entry<model::dictation::TermParams, Built> dictionary_list{"dictionary.list", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, model::dictation::DictionaryAnswer> dictionary_add{"dictionary.add", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, model::dictation::DictionaryAnswer> dictionary_edit{"dictionary.edit", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, model::dictation::DictionaryAnswer> dictionary_delete{"dictionary.delete", "dictation"};
+inline constexpr Entry<model::dictation::CleanParams, model::dictation::CleanAnswer> dictation_clean{"dictation.clean", "dictation"};
+inline constexpr Entry<model::dictation::DetectParams, model::dictation::DetectAnswer> dictation_detect{"dictation.detect", "dictation"};
+inline constexpr Entry<model::dictation::LearnParams, model::dictation::LearnAnswer> dictation_learn{"dictation.learn", "dictation"};
+inline constexpr Entry<model::dictation::DecideParams, model::dictation::DecideAnswer> dictation_decide{"dictation.decide", "dictation"};
+inline constexpr Entry<NoParams, model::dictation::RulesAnswer> dictation_rules{"dictation.rules", "dictation"};
+inline constexpr Entry<model::dictation::DeleteParams, model::dictation::RulesAnswer> dictation_rules_delete{"dictation.rules.delete", "dictation"};
+inline constexpr Entry<model::dictation::TermParams, model::dictation::DictionaryAnswer> dictionary_list{"dictionary.list", "dictation"};
 
 // transition (src/server/dictation/)
-inline constexpr Entry<NoParams, Built> transition_status{"transition.status", "transition"};
-inline constexpr Entry<NoParams, Built> transition_finish{"transition.finish", "transition"};
+inline constexpr Entry<NoParams, model::TransitionStatus> transition_status{"transition.status", "transition"};
+inline constexpr Entry<NoParams, model::TransitionFinished> transition_finish{"transition.finish", "transition"};
 
 // saving (src/server/document_saves/)
 inline constexpr Entry<model::PageSaveParams, Built> page_save{"page.save", "saving"};

@@ -15,6 +15,22 @@ const Struct& describe(Tag<TransitionEntry>) {
   return s;
 }
 
+const Struct& describe(Tag<TransitionStatus>) {
+  using T = TransitionStatus;
+  static const Struct s = structure("TransitionStatus", {
+      field<&T::pending>("pending"),
+      field<&T::entries>("entries"),
+  });
+  return s;
+}
+
+const Struct& describe(Tag<TransitionFinished>) {
+  static const Struct s = structure("TransitionFinished", {field<&TransitionFinished::pending>("pending")});
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::TransitionEntry);
+ZENIP_CODEC_MADE_HERE(zenip::model::TransitionStatus);
+ZENIP_CODEC_MADE_HERE(zenip::model::TransitionFinished);

@@ -1,6 +1,7 @@
 #pragma once
-// The entries of the `transition.status` answer: one change a pending transition will
-// make, with the values it leaves behind. Only written.
+// The answers of `transition.status` and `transition.finish`: whether a transition is
+// pending and, for the status, one entry per change it will make, with the values it
+// leaves behind. Only written.
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,24 @@ struct TransitionEntry {
 };
 const record::Struct& describe(record::Tag<TransitionEntry>);
 
+// `transition.status`: no entries when none is pending.
+struct TransitionStatus {
+  bool pending = false;
+  std::vector<TransitionEntry> entries;
+  bool operator==(const TransitionStatus&) const = default;
+};
+const record::Struct& describe(record::Tag<TransitionStatus>);
+
+// `transition.finish`: the transition is over, so never pending.
+struct TransitionFinished {
+  bool pending = false;
+  bool operator==(const TransitionFinished&) const = default;
+};
+const record::Struct& describe(record::Tag<TransitionFinished>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/transition.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TransitionEntry);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TransitionStatus);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TransitionFinished);

@@ -51,7 +51,7 @@ async::Task<json::value> dictation_clean(Call& call) {
     if (params.conversation) context = sd::recent_conversation_texts(*state, *params.conversation, 3);
     context.push_back(params.before);
     auto cleaned = failing_with("dictation_failed", [&] { return dict::clean_dictation(params.text, vocabulary, context); });
-    return write_result(md::CleanAnswer{std::move(cleaned.text), cleaned.unmarked, vocabulary.size()});
+    return write_entry_result<methods::dictation_clean>(md::CleanAnswer{std::move(cleaned.text), cleaned.unmarked, vocabulary.size()});
   });
   co_return answer;
 }
@@ -60,7 +60,7 @@ async::Task<json::value> dictation_detect(Call& call) {
   auto params = read_params<md::DetectParams>(call.params);
   json::value answer = co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     auto result = dict::detect_dictation(params.text);
-    return write_result(md::DetectAnswer{result.dictation, result.via, result.score});
+    return write_entry_result<methods::dictation_detect>(md::DetectAnswer{result.dictation, result.via, result.score});
   });
   co_return answer;
 }
@@ -94,7 +94,7 @@ async::Task<json::value> dictation_learn(Call& call) {
       return dict::learn_dictation_rules(params.cleaned, params.sent, params.dictated);
     });
     note_learning(*state, params, result);
-    return write_result(result);
+    return write_entry_result<methods::dictation_learn>(result);
   });
   co_return answer;
 }
@@ -132,24 +132,24 @@ async::Task<json::value> dictation_decide(Call& call) {
     auto question = failing_with("dictation_failed", [&] {
       return sd::handle_dictation_decide(*state, params.conversation, params.message, params.heard, params.correct);
     });
-    if (!question) return write_result(md::DecideAnswer{});
+    if (!question) return write_entry_result<methods::dictation_decide>(md::DecideAnswer{});
     auto rule = apply_answer(*state, params, *question);
     note_answer(*state, params, *question, rule);
-    return write_result(md::DecideAnswer{rule});
+    return write_entry_result<methods::dictation_decide>(md::DecideAnswer{rule});
   });
   co_return answer;
 }
 
 json::value dictation_rules(Call&) {
   auto rules = failing_with("internal", [] { return dict::list_rules(); });
-  return write_result(md::RulesAnswer{std::move(rules)});
+  return write_entry_result<methods::dictation_rules>(md::RulesAnswer{std::move(rules)});
 }
 
 async::Task<json::value> dictation_rules_delete(Call& call) {
   auto params = read_params<md::DeleteParams>(call.params);
   json::value answer = co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
     auto rules = failing_with("internal", [&] { return dict::delete_rule({params.heard, params.correct, params.kind}); });
-    return write_result(md::RulesAnswer{std::move(rules)});
+    return write_entry_result<methods::dictation_rules_delete>(md::RulesAnswer{std::move(rules)});
   });
   co_return answer;
 }
@@ -169,7 +169,8 @@ async::Task<json::value> dictionary_method(Call& call) {
     if (method == methods::dictionary_delete.name) dict::delete_dictionary_term(*dictionary, params.term);
     md::DictionaryAnswer listing{book->title, dict::dictionary_word_file(*dictionary).string(), {}};
     for (auto& term : dict::list_dictionary_terms(*dictionary)) listing.terms.push_back({std::move(term.term), term.added});
-    return write_result(listing);
+    // The four answer the same record: the book's dictionary after the change.
+    return write_entry_result<methods::dictionary_list>(listing);
   });
   co_return answer;
 }

@@ -2,9 +2,10 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/record.hpp"
 #include "dictation/dictation_agents.hpp"
 #include "dictation/transition_offers.hpp"
+#include "model/transition.hpp"
+#include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/settings/settings_events.hpp"
@@ -13,16 +14,13 @@
 namespace zenip::server::dictation {
 namespace {
 
-json::value transition_answer(bool pending, const std::vector<model::TransitionEntry>& entries) {
-  json::array list;
-  for (const auto& entry : entries) list.push_back(record::to_value(entry));
-  return json::object{{"pending", pending}, {"entries", std::move(list)}};
-}
-
 async::Task<json::value> transition_status(api::Call& call) {
-  if (!zenip::dictation::transition_pending()) co_return transition_answer(false, {});
+  if (!zenip::dictation::transition_pending()) {
+    co_return api::write_entry_result<methods::transition_status>(model::TransitionStatus{});
+  }
   json::value answer = co_await api::answer_on_pool(call, api::FailureCode::invalid_request, []() -> json::value {
-    return transition_answer(true, zenip::dictation::transition_offers());
+    return api::write_entry_result<methods::transition_status>(
+        model::TransitionStatus{true, zenip::dictation::transition_offers()});
   });
   co_return answer;
 }
@@ -32,7 +30,7 @@ async::Task<json::value> transition_finish(api::Call& call) {
   json::value answer = co_await api::answer_on_pool(call, api::FailureCode::invalid_request, [&]() -> json::value {
     zenip::settings::finish_transition();
     broadcast_settings_changed(*state);
-    return json::object{{"pending", false}};
+    return api::write_entry_result<methods::transition_finish>(model::TransitionFinished{});
   });
   co_return answer;
 }

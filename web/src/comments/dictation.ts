@@ -6,24 +6,12 @@
 // (`dictation.decide`), and the fixes learned or declined are noted.
 import { call } from "../api";
 import { el } from "../dom";
-import type { Replacement, RuleQuestion } from "../generated/records";
+import type { CleanAnswer, DetectAnswer, Replacement, RuleQuestion } from "../generated/records";
 export type { Replacement, RuleQuestion } from "../generated/records";
 
 export interface DictationPlace {
   document?: string;
   conversation?: string;
-}
-
-interface DetectAnswer {
-  dictation: boolean;
-  via: string;
-  score?: number;
-}
-
-interface CleanAnswer {
-  text: string;
-  unmarked: boolean;
-  terms: number;
 }
 
 export class DictationHelper {
@@ -47,7 +35,7 @@ export class DictationHelper {
   private async judge(pasted: string, start: number): Promise<void> {
     let answer: DetectAnswer;
     try {
-      answer = await (call("dictation.detect", { text: pasted }) as Promise<DetectAnswer>);
+      answer = await call("dictation.detect", { text: pasted });
     } catch {
       return;
     }
@@ -66,12 +54,12 @@ export class DictationHelper {
     const place = this.place();
     let answer: CleanAnswer;
     try {
-      answer = await (call("dictation.clean", {
+      answer = await call("dictation.clean", {
         text: pasted,
         ...(place.document === undefined ? {} : { document: place.document }),
         ...(place.conversation === undefined ? {} : { conversation: place.conversation }),
         before: this.field.value.slice(0, start),
-      }) as Promise<CleanAnswer>);
+      });
     } catch (error) {
       this.show(el("span", { class: "zc-dictation-error", role: "alert" }, error instanceof Error ? error.message : String(error)));
       return;

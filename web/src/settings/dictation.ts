@@ -5,32 +5,9 @@
 // to keep each feature and to finish.
 import { call } from "../api";
 import { el } from "../dom";
+import type { DictionaryAnswer, DictionaryTerm, Kind, LearnedRule, TransitionStatus } from "../generated/records";
 
-interface DictationRule {
-  heard: string;
-  correct: string;
-  kind: "exact" | "ambiguous" | "regex" | "never";
-}
-
-interface DictionaryTerm {
-  term: string;
-  added: boolean;
-}
-
-interface DictionaryAnswer {
-  book: string;
-  file: string;
-  terms: DictionaryTerm[];
-}
-
-interface TransitionOffer {
-  id: string;
-  label: string;
-  area: string;
-  after: [string, unknown][];
-}
-
-const kindLabels: Record<DictationRule["kind"], string> = {
+const kindLabels: Record<Kind, string> = {
   exact: "Always",
   ambiguous: "Where meant",
   regex: "Pattern",
@@ -41,7 +18,7 @@ function failure(error: unknown): HTMLElement {
   return el("p", { class: "settings-error", role: "alert" }, error instanceof Error ? error.message : String(error));
 }
 
-function ruleList(rules: DictationRule[], redraw: (rules: DictationRule[]) => void): HTMLElement {
+function ruleList(rules: LearnedRule[], redraw: (rules: LearnedRule[]) => void): HTMLElement {
   if (rules.length === 0) return el("p", { class: "dictation-empty" }, "No rules yet.");
   return el(
     "ul",
@@ -50,7 +27,7 @@ function ruleList(rules: DictationRule[], redraw: (rules: DictationRule[]) => vo
       const remove = el("button", { type: "button", class: "ui-button dictation-rule-delete", "aria-label": `Delete ${rule.heard} → ${rule.correct}` }, "×");
       remove.addEventListener("click", () => {
         remove.disabled = true;
-        (call("dictation.rules.delete", { ...rule }) as Promise<{ rules: DictationRule[] }>).then(
+        call("dictation.rules.delete", { ...rule }).then(
           (answer) => redraw(answer.rules),
           () => (remove.disabled = false),
         );
@@ -73,10 +50,10 @@ function ruleList(rules: DictationRule[], redraw: (rules: DictationRule[]) => vo
 export function drawRuleBook(): HTMLElement {
   const box = el("section", { class: "dictation-rule-book" }, el("h2", { class: "settings-group" }, "Rule book"));
   const list = el("div", {});
-  const redraw = (rules: DictationRule[]): void => {
+  const redraw = (rules: LearnedRule[]): void => {
     list.replaceChildren(ruleList(rules, redraw));
   };
-  (call("dictation.rules") as Promise<{ rules: DictationRule[] }>).then(
+  call("dictation.rules").then(
     (answer) => redraw(answer.rules),
     (error: unknown) => list.replaceChildren(failure(error)),
   );
@@ -86,7 +63,7 @@ export function drawRuleBook(): HTMLElement {
 
 function termRow(document: string, term: DictionaryTerm, show: (answer: DictionaryAnswer) => void): HTMLElement {
   const change = (method: "dictionary.edit" | "dictionary.delete", params: { term?: string; from?: string; to?: string }, status: HTMLElement): void => {
-    (call(method, { document, ...params }) as Promise<DictionaryAnswer>).then(show, (error: unknown) => status.replaceChildren(failure(error)));
+    call(method, { document, ...params }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
   };
   const status = el("span", {});
   const rename = el("button", { type: "button", class: "ui-button dictionary-rename" }, "Rename");
@@ -119,7 +96,7 @@ function drawTerms(document: string, box: HTMLElement): void {
     const field = el("input", { type: "text", class: "ui-field dictionary-add-field", "aria-label": "A new term" });
     const add = el("button", { type: "button", class: "ui-button dictionary-add" }, "Add");
     add.addEventListener("click", () => {
-      (call("dictionary.add", { document, term: field.value }) as Promise<DictionaryAnswer>).then(show, (error: unknown) => status.replaceChildren(failure(error)));
+      call("dictionary.add", { document, term: field.value }).then(show, (error: unknown) => status.replaceChildren(failure(error)));
     });
     box.replaceChildren(
       el("p", { class: "dictionary-file" }, `${answer.book}: ${answer.file}`),
@@ -127,7 +104,7 @@ function drawTerms(document: string, box: HTMLElement): void {
       el("p", {}, field, " ", add, " ", status),
     );
   };
-  (call("dictionary.list", { document }) as Promise<DictionaryAnswer>).then(show, (error: unknown) => box.replaceChildren(failure(error)));
+  call("dictionary.list", { document }).then(show, (error: unknown) => box.replaceChildren(failure(error)));
 }
 
 export function drawDictionary(): HTMLElement {
@@ -155,9 +132,9 @@ export function drawDictionary(): HTMLElement {
 // The offers of a pending transition, above the tabs; none when it is over. With
 // nothing to offer the transition is finished at once.
 export async function drawTransitionOffers(): Promise<HTMLElement | null> {
-  let status: { pending: boolean; entries: TransitionOffer[] };
+  let status: TransitionStatus;
   try {
-    status = (await call("transition.status")) as typeof status;
+    status = await call("transition.status");
   } catch {
     return null;
   }
@@ -173,9 +150,10 @@ export async function drawTransitionOffers(): Promise<HTMLElement | null> {
     const note = el("span", {});
     keep.addEventListener("click", () => {
       keep.disabled = true;
+      const after = offer.after ?? [];
       void (async () => {
-        for (const [key, value] of offer.after) await call("settings.set", { key, value });
-        note.textContent = offer.after.length === 0 ? " Set it up under Integrations." : " Kept.";
+        for (const [key, value] of after) await call("settings.set", { key, value });
+        note.textContent = after.length === 0 ? " Set it up under Integrations." : " Kept.";
       })().catch((error: unknown) => {
         keep.disabled = false;
         note.replaceChildren(failure(error));
