@@ -64,7 +64,7 @@ bool run_integration(const IntegrationCommand& command) {
     return true;
   }
   if (std::holds_alternative<integration::Detect>(command)) {
-    print_json(hooks::detect_report());
+    print_json(record::to_value(hooks::detect_report()));
     return true;
   }
   return false;

@@ -27,19 +27,6 @@ const std::vector<Flag>& loaded_flags() {
 
 }  // namespace
 
-const record::Struct& describe(record::Tag<Flag>) {
-  using namespace record;
-  static const Struct s = structure("Flag",
-                                    {
-                                        field<&Flag::name>("name"),
-                                        field<&Flag::title>("title"),
-                                        field<&Flag::description>("description"),
-                                        field<&Flag::default_value>("default"),
-                                    },
-                                    {.refuse_unknown = true});
-  return s;
-}
-
 std::vector<Flag> read_flag_catalogue(std::string_view text) {
   return record::from_text<std::vector<Flag>>(text);
 }

@@ -7,20 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/record.hpp"
+#include "model/settings_results.hpp"
 #include "settings/catalogue.hpp"
 
 namespace zenip::flags {
 
-struct Flag {
-  std::string name;         // snake_case; the setting key is "flags." + name
-  std::string title;        // short title for the settings page and messages
-  std::string description;  // one paragraph for the settings page
-  bool default_value = false;  // "default": on when config.toml does not say
-  bool operator==(const Flag&) const = default;
-};
-// Read strictly: each of the four keys once, no other key (or the array form).
-const record::Struct& describe(record::Tag<Flag>);
+// A flag of the catalogue (its record is read strictly: each of the four keys once, no
+// other key, or the array form).
+using Flag = model::Flag;
 
 // The catalogue in its fixed order. Loaded from the built-in flags.json on first
 // use (concurrent first callers wait for the one load); a catalogue that does not

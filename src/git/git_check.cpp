@@ -111,25 +111,16 @@ std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed) {
   return ChosenGit{path, std::move(*answer)};
 }
 
-json::value choose_git_program(std::string_view typed) {
+model::GitCheckAnswer choose_git_program(std::string_view typed) {
   auto checked = check_chosen_git(typed);
-  json::object out;
   if (const auto* refused = std::get_if<RefusedGit>(&checked)) {
-    out["ok"] = false;
-    out["reason"] = refused->reason;
-    out["error"] = refusal_sentence(*refused);
-    out["looked_for"] = path_text(refused->looked_for);
-    return out;
+    return model::GitRefused{false, refused->reason, refusal_sentence(*refused), path_text(refused->looked_for)};
   }
   const auto& chosen = std::get<ChosenGit>(checked);
   std::string path = path_text(chosen.program);
   settings::set_setting("git.path", settings::SettingValue{path});
   forget_git_choice();
-  out["ok"] = true;
-  out["path"] = path;
-  auto version = parse_git_version(chosen.answer);
-  out["version"] = version ? json::value(*version) : json::value(nullptr);
-  return out;
+  return model::GitChosen{true, path, parse_git_version(chosen.answer)};
 }
 
 }  // namespace zenip::git

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "core/json.hpp"
+#include "model/settings_results.hpp"
 
 namespace zenip::git {
 
@@ -32,9 +32,9 @@ struct RefusedGit {
 // and asks the program for its version. Blocks.
 std::variant<ChosenGit, RefusedGit> check_chosen_git(std::string_view typed);
 
-// The answer of `settings.git_check`: {"ok": true, "path", "version"} after storing
-// git.path, or {"ok": false, "reason", "error", "looked_for"} storing nothing. Fails
-// only when config.toml cannot be written. Blocks.
-json::value choose_git_program(std::string_view typed);
+// The answer of `settings.git_check`: the program chosen after storing git.path, or
+// why it was refused, storing nothing. Fails only when config.toml cannot be written.
+// Blocks.
+model::GitCheckAnswer choose_git_program(std::string_view typed);
 
 }  // namespace zenip::git

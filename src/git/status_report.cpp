@@ -30,25 +30,35 @@ VersionCache& version_cache() {
 
 std::string shown_path(const std::filesystem::path& path) { return text::from_utf8_lossy(path.native()); }
 
-json::value path_or_null(const std::optional<std::filesystem::path>& path) {
-  return path ? json::value(shown_path(*path)) : json::value(nullptr);
+std::optional<std::string> shown_or_none(const std::optional<std::filesystem::path>& path) {
+  if (!path) return std::nullopt;
+  return shown_path(*path);
 }
 
-json::value description_or_null(const std::optional<std::filesystem::path>& program) {
-  if (!program) return nullptr;
-  auto description = describe_git_program(*program);
-  return description ? std::move(*description) : json::value(nullptr);
+std::optional<model::GitProgram> description_or_none(const std::optional<std::filesystem::path>& program) {
+  if (!program) return std::nullopt;
+  return describe_git_program(*program);
 }
 
-std::string report_state(const GitSettings& settings, const std::optional<std::filesystem::path>& found) {
-  if (settings.mode == GitMode::builtin) return "builtin";
-  if (!settings.path) return found ? "found" : "none";
-  return passes_git_file_test(*settings.path) ? "chosen" : "chosen_missing";
+model::GitState report_state(const GitSettings& settings, const std::optional<std::filesystem::path>& found) {
+  using model::GitState;
+  if (settings.mode == GitMode::builtin) return GitState::builtin;
+  if (!settings.path) return found ? GitState::found : GitState::none;
+  return passes_git_file_test(*settings.path) ? GitState::chosen : GitState::chosen_missing;
+}
+
+model::GitMode shown_mode(GitMode mode) {
+  switch (mode) {
+    case GitMode::builtin: return model::GitMode::builtin;
+    case GitMode::system: return model::GitMode::system;
+    case GitMode::auto_: break;
+  }
+  return model::GitMode::auto_;
 }
 
 }  // namespace
 
-std::optional<json::value> describe_git_program(const std::filesystem::path& program) {
+std::optional<model::GitProgram> describe_git_program(const std::filesystem::path& program) {
   std::error_code error;
   auto time = std::filesystem::last_write_time(program, error);
   if (error) return std::nullopt;
@@ -68,12 +78,7 @@ std::optional<json::value> describe_git_program(const std::filesystem::path& pro
       answer = std::move(*line);
     }
   }
-  json::object out;
-  out["path"] = shown_path(program);
-  auto version = parse_git_version(answer);
-  out["version"] = version ? json::value(*version) : json::value(nullptr);
-  out["line"] = answer;
-  return out;
+  return model::GitProgram{shown_path(program), parse_git_version(answer), std::move(answer)};
 }
 
 std::vector<std::filesystem::path> list_found_gits() {
@@ -88,28 +93,26 @@ std::vector<std::filesystem::path> list_found_gits() {
   return out;
 }
 
-json::value git_status_report() {
+model::GitReport git_status_report() {
   forget_git_choice();
   auto choice = current_git();
   GitSettings settings = load_git_settings();
   auto found = find_git_program(settings.path);
-  json::array candidates;
+  model::GitReport report;
+  report.state = report_state(settings, found);
+  report.mode = shown_mode(choice->mode);
+  report.program = description_or_none(choice->writes);
+  report.found = description_or_none(found);
+  report.chosen = shown_or_none(settings.path);
+  report.reads_too = choice->mode == GitMode::system;
   for (const auto& program : list_found_gits()) {
-    if (auto description = describe_git_program(program)) candidates.push_back(std::move(*description));
+    if (auto description = describe_git_program(program)) report.candidates.push_back(std::move(*description));
   }
-  json::object out;
-  out["state"] = report_state(settings, found);
-  out["mode"] = std::string(mode_text(choice->mode));
-  out["program"] = description_or_null(choice->writes);
-  out["found"] = description_or_null(found);
-  out["chosen"] = path_or_null(settings.path);
-  out["reads_too"] = choice->mode == GitMode::system;
-  out["candidates"] = std::move(candidates);
-  out["reads"] = path_or_null(choice->reads);
-  out["diffs"] = path_or_null(choice->diffs);
-  out["writes"] = path_or_null(choice->writes);
-  out["install"] = git_install_address;
-  return out;
+  report.reads = shown_or_none(choice->reads);
+  report.diffs = shown_or_none(choice->diffs);
+  report.writes = shown_or_none(choice->writes);
+  report.install = git_install_address;
+  return report;
 }
 
 }  // namespace zenip::git

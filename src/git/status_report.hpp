@@ -8,22 +8,21 @@
 #include <optional>
 #include <vector>
 
-#include "core/json.hpp"
+#include "model/settings_results.hpp"
 
 namespace zenip::git {
 
 // The Git project's download page, shown when no git was found.
 inline constexpr const char* git_install_address = "https://git-scm.com/download/linux";
 
-// {"path", "version" (or null), "line"}; none when the program cannot be asked.
-std::optional<json::value> describe_git_program(const std::filesystem::path& program);
+// The program with its `--version` answer; none when the program cannot be asked.
+std::optional<model::GitProgram> describe_git_program(const std::filesystem::path& program);
 
 // The programs that the candidates of a search without a chosen path yield, each once.
 std::vector<std::filesystem::path> list_found_gits();
 
-// The report, keys in order: state, mode, program, found, chosen, reads_too,
-// candidates, reads, diffs, writes, install. Forgets the cached choice first so it
-// shows a choice worked out just now. Never fails. Blocks.
-json::value git_status_report();
+// The report. Forgets the cached choice first so it shows a choice worked out just
+// now. Never fails. Blocks.
+model::GitReport git_status_report();
 
 }  // namespace zenip::git

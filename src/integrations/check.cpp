@@ -65,20 +65,6 @@ std::string joined(Steps steps) {
 
 }  // namespace
 
-using namespace record;
-
-const Struct& describe(Tag<CheckResult>) {
-  static const Struct s = structure("CheckResult", {
-                                                       field<&CheckResult::step>("step"),
-                                                       field<&CheckResult::status>("status"),
-                                                       field<&CheckResult::out>("out"),
-                                                       field<&CheckResult::fail>("fail", omit_absent),
-                                                       field<&CheckResult::note>("note", omit_absent),
-                                                       field<&CheckResult::value>("value", omit_absent),
-                                                   });
-  return s;
-}
-
 json::value to_json(const CheckResult& result) { return record::to_value(result); }
 
 CheckResult step_ok(std::string_view step, std::string out) {
@@ -158,22 +144,20 @@ std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs&
   return results;
 }
 
-json::value integration_check(const json::value& params) {
-  auto check = record::from_value<CheckParams>(params);
+model::CheckAnswer integration_check(const CheckParams& check) {
   CheckInputs inputs = check.inputs.value_or(CheckInputs{});
   auto lock = lock_integration(check.id);
-  std::vector<CheckResult> results;
+  model::CheckAnswer answer{check.id, {}};
   if (check.step) {
-    results.push_back(run_check_step(check.id, *check.step, inputs));
+    answer.results.push_back(run_check_step(check.id, *check.step, inputs));
   } else {
-    results = run_check_steps(check.id, inputs);
+    answer.results = run_check_steps(check.id, inputs);
   }
-  json::array items;
-  for (const auto& result : results) items.push_back(to_json(result));
-  json::object reply;
-  reply["id"] = check.id;
-  reply["results"] = std::move(items);
-  return reply;
+  return answer;
+}
+
+json::value integration_check(const json::value& params) {
+  return record::to_value(integration_check(record::from_value<CheckParams>(params)));
 }
 
 }  // namespace zenip::integrations

@@ -12,29 +12,13 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "model/integration_results.hpp"
 #include "model/settings_params.hpp"
-
-namespace zenip::record {
-template <class T>
-struct Tag;
-struct Struct;
-}  // namespace zenip::record
 
 namespace zenip::integrations {
 
-// The result of one step. Problems a step finds are results with status "failed",
-// never errors. A secret is never part of a result.
-struct CheckResult {
-  std::string step{};
-  std::string status{};  // "ok", "note" or "failed"
-  std::string out{};     // what the step found, or why it failed
-  std::optional<std::string> fail{};   // the kind of failure the settings page picks its hint by
-  std::optional<std::string> note{};   // the kind of remark that goes with "note"
-  std::optional<std::string> value{};  // something found that the page may store
-  bool operator==(const CheckResult&) const = default;
-};
-// {"step", "status", "out"[, "fail"][, "note"][, "value"]}
-const record::Struct& describe(record::Tag<CheckResult>);
+// The result of one step: {"step", "status", "out"[, "fail"][, "note"][, "value"]}.
+using CheckResult = model::CheckResult;
 json::value to_json(const CheckResult& result);
 
 CheckResult step_ok(std::string_view step, std::string out);
@@ -70,9 +54,11 @@ std::vector<CheckResult> run_check_steps(std::string_view id, const CheckInputs&
 
 using CheckParams = model::IntegrationCheckParams;
 
-// The method `integration.check`: reads the params, holds the integration's lock
-// for the whole check and answers {"id": ..., "results": [...]}. Blocks while the
-// steps' programs and requests run; the server calls it on its blocking pool.
+// The method `integration.check`: holds the integration's lock for the whole check
+// and answers the integration's id with the steps' results. Blocks while the steps'
+// programs and requests run; the server calls it on its blocking pool.
+model::CheckAnswer integration_check(const CheckParams& check);
+// The same from the params as JSON, answered as JSON; fails with the reader's error.
 json::value integration_check(const json::value& params);
 
 }  // namespace zenip::integrations

@@ -89,7 +89,7 @@ json::value install_agent_hooks(const Subcommand& command) {
     return install_hooks(*install, program_path(), confirm_changes);
   }
   if (const auto* uninstall = std::get_if<Uninstall>(&command)) return uninstall_hooks(*uninstall, program_path());
-  if (std::holds_alternative<Detect>(command)) return detect_report();
+  if (std::holds_alternative<Detect>(command)) return record::to_value(detect_report());
   throw Error("this command goes through the server");
 }
 

@@ -148,17 +148,12 @@ bool integration_ready(const config::Config& config, std::string_view id) {
   return true;
 }
 
-json::array integration_entries() {
+std::vector<model::IntegrationEntry> integration_entries() {
   config::Config config = load_config_or_default();
-  json::array entries;
+  std::vector<model::IntegrationEntry> entries;
   for (std::string_view id : integration_ids()) {
-    json::object entry;
     bool enabled = integrations::integration_enabled(config, id);
-    entry["id"] = id;
-    entry["enabled"] = enabled;
-    entry["ready"] = enabled ? integration_ready(config, id) : true;
-    if (auto party = integration_sends_to(id)) entry["sends"] = *party;
-    entries.push_back(std::move(entry));
+    entries.push_back({std::string(id), enabled, enabled ? integration_ready(config, id) : true, integration_sends_to(id)});
   }
   return entries;
 }

@@ -12,6 +12,7 @@
 
 #include "config/config.hpp"
 #include "core/json.hpp"
+#include "model/integration_results.hpp"
 
 namespace zenip::integrations {
 
@@ -26,10 +27,10 @@ std::optional<std::string> integration_sends_to(std::string_view id);
 // folder exists or its agent's command runs; true for those that need nothing.
 bool integration_ready(const config::Config& config, std::string_view id);
 
-// {"id", "enabled", "ready"[, "sends"]} for every integration in list order; a
-// disabled one counts as ready. Reads config.toml afresh (its defaults when it
+// Every integration in list order, whether it is on and ready and whom it sends data
+// to; a disabled one counts as ready. Reads config.toml afresh (its defaults when it
 // cannot be read).
-json::array integration_entries();
+std::vector<model::IntegrationEntry> integration_entries();
 
 // Inputs by name; a blank one counts as absent.
 using IntegrationInputs = std::map<std::string, std::string>;

@@ -24,12 +24,6 @@ std::vector<ToolModel> models_of(std::string_view tool) {
   return {{"", ""}};
 }
 
-json::array texts_json(const std::vector<std::string>& words) {
-  json::array out;
-  for (const auto& word : words) out.emplace_back(word);
-  return out;
-}
-
 }  // namespace
 
 const std::vector<AgentTool>& agent_tools() {
@@ -51,15 +45,6 @@ std::vector<std::string> one_shot_command(std::string_view id) {
   if (id == "claude") return claude_command("haiku");
   if (id == "codex") return {"codex", "exec", "--skip-git-repo-check"};
   return {"opencode", "run"};
-}
-
-json::object to_json(const AgentOffer& offer) {
-  json::object out;
-  out["name"] = offer.name;
-  out["label"] = offer.label;
-  out["provider"] = offer.provider;
-  out["command"] = texts_json(offer.command);
-  return out;
 }
 
 std::vector<AgentOffer> agent_offers() {
@@ -90,20 +75,14 @@ std::optional<AgentOffer> missing_offer(std::string_view key, const json::value&
   return std::nullopt;
 }
 
-json::array agent_tool_entries(const config::Config& config) {
-  json::array entries;
+std::vector<model::AgentToolEntry> agent_tool_entries(const config::Config& config) {
+  std::vector<model::AgentToolEntry> entries;
   for (const AgentTool& tool : agent_tools()) {
-    json::object entry;
-    entry["name"] = tool.id;
-    entry["label"] = tool.label;
-    entry["provider"] = tool.provider;
-    entry["program"] = tool.program;
-    auto found = integrations::agent_search_path(tool.program);
-    entry["path"] = found ? json::value(found->string()) : json::value(nullptr);
-    entry["command"] = texts_json(one_shot_command(tool.id));
+    model::AgentToolEntry entry{std::string(tool.id), std::string(tool.label), std::string(tool.provider),
+                                std::string(tool.program), std::nullopt, one_shot_command(tool.id), std::nullopt};
+    if (auto found = integrations::agent_search_path(tool.program)) entry.path = found->string();
     auto configured = config.agents.find(std::string(tool.id));
-    entry["configured"] =
-        configured == config.agents.end() ? json::value(nullptr) : json::value(texts_json(configured->second.command));
+    if (configured != config.agents.end()) entry.configured = configured->second.command;
     entries.push_back(std::move(entry));
   }
   return entries;

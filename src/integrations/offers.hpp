@@ -10,6 +10,7 @@
 
 #include "config/config.hpp"
 #include "core/json.hpp"
+#include "model/settings_results.hpp"
 
 namespace zenip::integrations {
 
@@ -31,15 +32,9 @@ std::vector<std::string> one_shot_command(std::string_view id);
 // Claude Code run once with the model; the caller appends the system prompt.
 std::vector<std::string> claude_command(std::string_view model);
 
-struct AgentOffer {
-  std::string name;      // "claude-haiku", "codex"
-  std::string label;     // "Claude Code (Haiku)"
-  std::string provider;  // "Anthropic"
-  std::vector<std::string> command;
-  bool operator==(const AgentOffer&) const = default;
-};
-// {"name", "label", "provider", "command"}
-json::object to_json(const AgentOffer& offer);
+// A tool's model as an agent config.toml may add: name ("claude-haiku", "codex"),
+// label ("Claude Code (Haiku)"), provider ("Anthropic") and command line.
+using AgentOffer = model::AgentOffer;
 
 // One offer per model of every tool whose program is found on the agent search
 // path, in table order; none when no tool is installed. Never fails.
@@ -49,9 +44,8 @@ std::vector<AgentOffer> agent_offers();
 // that name yet: only for a row of the agent kind and a text that is not empty.
 std::optional<AgentOffer> missing_offer(std::string_view key, const json::value& value);
 
-// The tools as the settings page shows them: {"name", "label", "provider",
-// "program", "path" (as found, or null), "command", "configured" (the command the
-// file holds for an agent of that name, or null)}.
-json::array agent_tool_entries(const config::Config& config);
+// The tools as the settings page shows them: each with where its program was found
+// and the command the file holds for an agent of that name.
+std::vector<model::AgentToolEntry> agent_tool_entries(const config::Config& config);
 
 }  // namespace zenip::integrations

@@ -8,39 +8,30 @@
 namespace zenip::integrations {
 namespace {
 
-void add_tool(json::object& out, const settings::ToolDetection& tool, bool with_install) {
-  out["found"] = tool.found;
-  if (tool.path) out["path"] = path_text(*tool.path);
-  if (tool.version) out["version"] = *tool.version;
-  if (with_install) out["install"] = tool.install;
+model::DetectedTool detected_tool(const settings::ToolDetection& tool) {
+  model::DetectedTool out{tool.found, std::nullopt, tool.version, tool.install};
+  if (tool.path) out.path = path_text(*tool.path);
+  return out;
 }
 
-json::object agent_json(const settings::AgentDetection& agent) {
-  json::object out{{"id", agent.id}, {"name", agent.name}};
-  add_tool(out, agent.tool, true);
-  if (agent.signed_in != settings::SignIn::unknown) out["signed_in"] = agent.signed_in == settings::SignIn::yes;
-  if (agent.account) out["account"] = *agent.account;
-  json::array connected;
-  for (const auto& integration : agent.connected) {
-    connected.push_back(json::object{{"id", integration.id}, {"on", integration.on}});
-  }
-  out["connected"] = std::move(connected);
+model::DetectedAgent detected_agent(const settings::AgentDetection& agent) {
+  model::DetectedAgent out{agent.id, agent.name, detected_tool(agent.tool), std::nullopt, agent.account, {}};
+  if (agent.signed_in != settings::SignIn::unknown) out.signed_in = agent.signed_in == settings::SignIn::yes;
+  for (const auto& integration : agent.connected) out.connected.push_back({integration.id, integration.on});
   return out;
 }
 
 }  // namespace
 
-json::object detection_report(const settings::SetupDetection& setup) {
-  json::array agents;
-  for (const auto& agent : setup.agents) agents.push_back(agent_json(agent));
-  json::object herdr;
-  add_tool(herdr, setup.herdr, true);
-  json::object report{{"agents", std::move(agents)}, {"herdr", std::move(herdr)}};
-  if (setup.sandbox) report["sandbox"] = *setup.sandbox;
+model::SetupReport detection_report(const settings::SetupDetection& setup) {
+  model::SetupReport report;
+  for (const auto& agent : setup.agents) report.agents.push_back(detected_agent(agent));
+  report.herdr = detected_tool(setup.herdr);
+  report.sandbox = setup.sandbox;
   return report;
 }
 
-json::object detect_report() {
+model::SetupReport detect_report() {
   const config::Config config = settings::load_config_or_default();
   auto finder = [](std::string_view program) { return agent_search_path(program); };
   auto enabled = [&config](std::string_view id) { return integration_enabled(config, id); };

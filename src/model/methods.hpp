@@ -26,6 +26,16 @@
 #include <vector>
 
 namespace zenip::model {
+struct AgentTools;
+struct CheckAnswer;
+struct IntegrationList;
+struct IntegrationsAnswer;
+struct SettingEntry;
+struct SettingsOverview;
+struct SetupReport;
+struct GitChosen;
+struct GitRefused;
+using GitCheckAnswer = std::variant<GitChosen, GitRefused>;
 struct ActivityParams;
 struct ActivityKept;
 struct AgentAddParams;
@@ -563,13 +573,13 @@ inline constexpr Entry<model::RevealParams, model::RevealResult> session_reveal{
 inline constexpr Entry<model::TargetParams, model::SessionResult> session_close{"session.close", "session"};
 
 // integration (src/server/settings/)
-inline constexpr Entry<NoParams, Built> integration_list{"integration.list", "integration"};
-inline constexpr Entry<NoParams, Built> integration_detect{"integration.detect", "integration"};
-inline constexpr Entry<model::IntegrationCheckParams, Built> integration_check{"integration.check", "integration"};
-inline constexpr Entry<model::EnableParams, Built> integration_enable{"integration.enable", "integration"};
-inline constexpr Entry<model::EnableParams, Built> settings_integration_enable{"settings.integration.enable", "integration", Caller::anyone, true};
-inline constexpr Entry<model::DisableParams, Built> integration_disable{"integration.disable", "integration"};
-inline constexpr Entry<model::DisableParams, Built> settings_integration_disable{"settings.integration.disable", "integration"};
+inline constexpr Entry<NoParams, model::IntegrationList> integration_list{"integration.list", "integration"};
+inline constexpr Entry<NoParams, model::SetupReport> integration_detect{"integration.detect", "integration"};
+inline constexpr Entry<model::IntegrationCheckParams, model::CheckAnswer> integration_check{"integration.check", "integration"};
+inline constexpr Entry<model::EnableParams, model::IntegrationsAnswer> integration_enable{"integration.enable", "integration"};
+inline constexpr Entry<model::EnableParams, model::IntegrationsAnswer> settings_integration_enable{"settings.integration.enable", "integration", Caller::anyone, true};
+inline constexpr Entry<model::DisableParams, model::IntegrationsAnswer> integration_disable{"integration.disable", "integration"};
+inline constexpr Entry<model::DisableParams, model::IntegrationsAnswer> settings_integration_disable{"settings.integration.disable", "integration"};
 
 // plugin (src/server/settings/)
 inline constexpr Entry<model::TrustParams, Built> plugins_trust{"plugins.trust", "plugin", Caller::human};
@@ -577,14 +587,14 @@ inline constexpr Entry<model::PluginListParams, Built> plugin_list{"plugin.list"
 inline constexpr Entry<model::PluginPreviewParams, model::PluginRender> plugin_preview{"plugin.preview", "plugin"};
 
 // settings (src/server/settings/)
-inline constexpr Entry<model::GetParams, Built> config_get{"config.get", "settings"};
-inline constexpr Entry<NoParams, Built> config_list{"config.list", "settings"};
-inline constexpr Entry<NoParams, Built> config_agents{"config.agents", "settings"};
-inline constexpr Entry<model::GitCheckParams, Built> settings_git_check{"settings.git_check", "settings", Caller::anyone, true};
-inline constexpr Entry<model::SetParams, Built> config_set{"config.set", "settings", Caller::human_when};
-inline constexpr Entry<model::SetParams, Built> config_unset{"config.unset", "settings", Caller::human_when};
-inline constexpr Entry<model::SetParams, Built> settings_set{"settings.set", "settings", Caller::human_when, true};
-inline constexpr Entry<model::SetParams, Built> settings_unset{"settings.unset", "settings", Caller::human_when, true};
+inline constexpr Entry<model::GetParams, model::SettingEntry> config_get{"config.get", "settings"};
+inline constexpr Entry<NoParams, model::SettingsOverview> config_list{"config.list", "settings"};
+inline constexpr Entry<NoParams, model::AgentTools> config_agents{"config.agents", "settings"};
+inline constexpr Entry<model::GitCheckParams, model::GitCheckAnswer> settings_git_check{"settings.git_check", "settings", Caller::anyone, true};
+inline constexpr Entry<model::SetParams, model::SettingEntry> config_set{"config.set", "settings", Caller::human_when};
+inline constexpr Entry<model::SetParams, model::SettingEntry> config_unset{"config.unset", "settings", Caller::human_when};
+inline constexpr Entry<model::SetParams, model::SettingEntry> settings_set{"settings.set", "settings", Caller::human_when, true};
+inline constexpr Entry<model::SetParams, model::SettingEntry> settings_unset{"settings.unset", "settings", Caller::human_when, true};
 
 // tour (src/server/tour/)
 inline constexpr Entry<NoParams, Built> tour_open{"tour.open", "tour"};

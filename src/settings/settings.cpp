@@ -164,16 +164,6 @@ std::optional<std::string> configured_log_filter() {
   return std::string(stored->get_string());
 }
 
-json::object to_json(const ResolvedSetting& setting) {
-  json::object out;
-  out["key"] = setting.key;
-  out["value"] = setting.value;
-  out["source"] = setting.source;
-  if (setting.env) out["env"] = *setting.env;
-  if (setting.sends) out["sends"] = *setting.sends;
-  return out;
-}
-
 ResolvedSetting resolve_setting(const SettingSpec& spec, const toml::Value& table) {
   ResolvedSetting resolved{spec.key, nullptr, "default", spec.env, spec.sends};
   if (spec.env) {

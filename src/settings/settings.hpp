@@ -20,6 +20,7 @@
 #include "config/config.hpp"
 #include "config/toml.hpp"
 #include "core/json.hpp"
+#include "model/settings_results.hpp"
 #include "settings/catalogue.hpp"
 
 namespace zenip::settings {
@@ -56,15 +57,9 @@ std::optional<json::value> setting_value(std::string_view key);
 // the server hands to log::init_logging. Never fails.
 std::optional<std::string> configured_log_filter();
 
-struct ResolvedSetting {
-  std::string key;
-  json::value value;
-  std::string source;  // "env", "file" or "default"
-  std::optional<std::string> env;    // the row's override variable, whatever the source
-  std::optional<std::string> sends;  // the row's notice
-};
-// {"key", "value", "source"[, "env"][, "sends"]}
-json::object to_json(const ResolvedSetting& setting);
+// A row's effective value with its source ("env", "file" or "default"), its override
+// variable and its notice: as `config get` answers it.
+using ResolvedSetting = model::SettingEntry;
 
 // The effective value of a row: its environment variable when set (and usable),
 // else the file's value as stored, else the row's default.

@@ -131,7 +131,7 @@ TEST(GitChoice, ThreadsAfterAChangeShareOneNewChoice) {
 TEST(GitStatusReport, NoGitAnywhere) {
   ChoiceHome h;
   auto before = process::started_children();  // no program is started to look for one
-  EXPECT_EQ(json::to_compact(git::git_status_report()),
+  EXPECT_EQ(json::to_compact(record::to_value(git::git_status_report())),
             R"({"state":"none","mode":"auto","program":null,"found":null,"chosen":null,"reads_too":false,)"
             R"("candidates":[],"reads":null,"diffs":null,"writes":null,"install":"https://git-scm.com/download/linux"})");
   EXPECT_EQ(process::started_children(), before);
@@ -157,22 +157,22 @@ TEST(GitStatusReport, StatesOfTheChoice) {
   auto found = h.fake_git(h.bin, "git version 2.47.1.windows.2");
   ScopedEnv path("PATH", h.bin.string() + ":" + h.bin.string());
   const std::string described = R"({"path":")" + found.string() + R"(","version":"2.47.1","line":"git version 2.47.1.windows.2"})";
-  auto report = git::git_status_report();
+  auto report = record::to_value(git::git_status_report());
   EXPECT_EQ(report.at("state"), json::value("found"));
   EXPECT_EQ(json::to_compact(report.at("candidates")), "[" + described + "]");  // listed once
   EXPECT_EQ(json::to_compact(report.at("program")), described);
   h.config("[git]\nmode = \"system\"\n");
-  report = git::git_status_report();
+  report = record::to_value(git::git_status_report());
   EXPECT_EQ(report.at("reads_too"), json::value(true));
   EXPECT_EQ(report.at("reads"), json::value(found.string()));
   EXPECT_EQ(report.at("writes"), json::value(found.string()));
   h.config("[git]\npath = \"" + (h.dir / "removed" / "git").string() + "\"\n");
-  report = git::git_status_report();
+  report = record::to_value(git::git_status_report());
   EXPECT_EQ(report.at("state"), json::value("chosen_missing"));
   EXPECT_EQ(report.at("chosen"), json::value((h.dir / "removed" / "git").string()));
   EXPECT_EQ(json::to_compact(report.at("found")), described);
   h.config("[git]\nmode = \"builtin\"\n");
-  report = git::git_status_report();
+  report = record::to_value(git::git_status_report());
   EXPECT_EQ(report.at("state"), json::value("builtin"));
   EXPECT_EQ(report.at("program"), json::value(nullptr));
   EXPECT_EQ(report.at("writes"), json::value(nullptr));

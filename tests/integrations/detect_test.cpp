@@ -153,7 +153,7 @@ TEST(Detect, NothingInstalled) {
   ScopedEnv sandbox("ZENIP_SANDBOX", "");
   SetupDetection setup = detect_setup(in_folder("/nonexistent"), enabled);
   EXPECT_EQ(asked, 4);
-  json::object report = integrations::detection_report(setup);
+  json::object report = record::to_value(integrations::detection_report(setup)).as_object();
   EXPECT_EQ(report, json::parse(R"({"agents":[
     {"id":"claude","name":"Claude Code","found":false,"install":"curl -fsSL https://claude.ai/install.sh | bash",
      "connected":[{"id":"skill","on":false},{"id":"claude-hooks","on":true}]},
@@ -176,7 +176,7 @@ TEST(Detect, ReportKeyOrderWithEverything) {
   setup.agents.push_back(agent);
   setup.herdr = ToolDetection{true, "/bin/herdr", std::nullopt, "brew install herdr"};
   setup.sandbox = "box";
-  EXPECT_EQ(json::to_compact(integrations::detection_report(setup)),
+  EXPECT_EQ(json::to_compact(record::to_value(integrations::detection_report(setup))),
             R"({"agents":[{"id":"claude","name":"Claude Code","found":true,"path":"/bin/claude","version":"2.0.14",)"
             R"("install":"hint","signed_in":false,"account":"max","connected":[{"id":"skill","on":true}]}],)"
             R"("herdr":{"found":true,"path":"/bin/herdr","install":"brew install herdr"},"sandbox":"box"})");

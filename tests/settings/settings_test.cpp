@@ -62,7 +62,7 @@ TEST_F(Settings, EnvironmentBeforeFileBeforeDefault) {
   port = resolve("server.port");
   EXPECT_EQ(compact(port.value), "6000");
   EXPECT_EQ(port.source, "env");
-  EXPECT_EQ(compact(to_json(port)), R"({"key":"server.port","value":6000,"source":"env","env":"ZENIP_PORT"})");
+  EXPECT_EQ(compact(record::to_value(port)), R"({"key":"server.port","value":6000,"source":"env","env":"ZENIP_PORT"})");
 
   for (const char* unusable : {"letters", " ", "", "-5", "+", "99999999999999999999"}) {
     env_.set("ZENIP_PORT", unusable);
@@ -74,8 +74,8 @@ TEST_F(Settings, EnvironmentBeforeFileBeforeDefault) {
   EXPECT_EQ(compact(resolve("server.port").value), "6001");
 
   auto theme = resolve("appearance.theme");
-  EXPECT_EQ(compact(to_json(theme)), R"({"key":"appearance.theme","value":"system","source":"default"})");
-  EXPECT_EQ(compact(to_json(resolve("github.enabled"))),
+  EXPECT_EQ(compact(record::to_value(theme)), R"({"key":"appearance.theme","value":"system","source":"default"})");
+  EXPECT_EQ(compact(record::to_value(resolve("github.enabled"))),
             R"({"key":"github.enabled","value":false,"source":"default","sends":"GitHub"})");
 }
 
@@ -221,7 +221,7 @@ TEST_F(Settings, AgentsInListingAndGet) {
   ASSERT_GE(list.size(), 2u);
   EXPECT_EQ(list[list.size() - 2].key, "agents.aider.command");
   EXPECT_EQ(compact(list[list.size() - 2].value), "null");
-  EXPECT_EQ(compact(to_json(list.back())), R"({"key":"agents.claude.command","value":["claude","-p"],"source":"file"})");
+  EXPECT_EQ(compact(record::to_value(list.back())), R"({"key":"agents.claude.command","value":["claude","-p"],"source":"file"})");
 
   auto table = read_config_table();
   EXPECT_EQ(compact(get_setting(table, "agents.claude.command").value), "[\"claude\",\"-p\"]");

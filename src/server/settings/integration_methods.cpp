@@ -11,9 +11,11 @@
 
 #include "integrations/check.hpp"
 #include "integrations/report.hpp"
+#include "model/integration_results.hpp"
 #include "model/settings_params.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
 #include "server/settings/setting_consent.hpp"
@@ -28,22 +30,11 @@
 namespace zenip::server::api {
 namespace {
 
-json::value integrations_answer() {
-  json::object out;
-  out["integrations"] = integrations::integration_entries();
-  return out;
-}
-
-json::value integration_list_answer() {
-  json::object out;
-  out["integrations"] = integrations::integration_entries();
-  out["pending"] = settings::predates_settings_migration();
-  return out;
-}
+model::IntegrationsAnswer integrations_answer() { return {integrations::integration_entries()}; }
 
 // Link previews keep no cache in this server yet, so there is none to forget when
 // GitHub or Jira changes.
-json::value apply_enable(ServerState& state, const model::EnableParams& params) {
+model::IntegrationsAnswer apply_enable(ServerState& state, const model::EnableParams& params) {
   integrations::enable_integration(params.id, params.features,
                                integrations::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
   broadcast_settings_changed(state);
@@ -76,44 +67,40 @@ async::Task<json::value> checked_enable(Call& call) {
     return json::value();
   });
   if (party) co_await ask_setting_consent(call, params.caller, params.id + ".enabled", json::value(true), *party);
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return apply_enable(*state, params); });
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+    return write_entry_result<methods::integration_enable>(apply_enable(*state, params));
+  });
 }
 
-json::value apply_disable(ServerState& state, const model::DisableParams& params) {
+model::IntegrationsAnswer apply_disable(ServerState& state, const model::DisableParams& params) {
   integrations::disable_integration(params.id);
   broadcast_settings_changed(state);
   return integrations_answer();
 }
 
-template <class Params, class Work>
-Handler integration_on_pool(Work work) {
-  return [work](Call& call) -> async::Task<json::value> {
-    auto params = read_params<Params>(call.params);
-    auto state = call.state;
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return work(*state, params); });
-  };
-}
-
 async::Task<json::value> integration_list(Call& call) {
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return integration_list_answer(); });
-}
-
-// A detection that fails is a fault of the blocking task, not of the request.
-async::Task<json::value> integration_detect(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] {
-    try {
-      return json::value(integrations::detect_report());
-    } catch (const Error& error) {
-      throw api_error_text("internal", error.message());
-    }
+    return write_entry_result<methods::integration_list>(
+        model::IntegrationList{integrations::integration_entries(), settings::predates_settings_migration()});
   });
 }
 
-async::Task<json::value> integration_check(Call& call) {
-  read_params<integrations::CheckParams>(call.params);
-  json::value params = call.params.is_null() ? json::value(json::object()) : call.params;
+// A detection that fails is a fault of the blocking task, not of the request.
+model::SetupReport detect_report() {
+  try {
+    return integrations::detect_report();
+  } catch (const Error& error) {
+    throw api_error_text("internal", error.message());
+  }
+}
+
+async::Task<json::value> integration_detect(Call& call) {
   co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return integrations::integration_check(params); });
+                                    [] { return write_entry_result<methods::integration_detect>(detect_report()); });
+}
+
+model::CheckAnswer integration_check(ServerState&, const model::IntegrationCheckParams& params) {
+  return integrations::integration_check(params);
 }
 
 }  // namespace
@@ -121,11 +108,11 @@ async::Task<json::value> integration_check(Call& call) {
 void add_integration_methods(MethodTable& table) {
   table.add(methods::integration_list, integration_list);
   table.add(methods::integration_detect, integration_detect);
-  table.add(methods::integration_check, integration_check);
+  table.add(methods::integration_check, pool_record<methods::integration_check, integration_check>());
   table.add(methods::integration_enable, checked_enable);
-  table.add(methods::settings_integration_enable, integration_on_pool<model::EnableParams>(apply_enable));
-  table.add(methods::integration_disable, integration_on_pool<model::DisableParams>(apply_disable));
-  table.add(methods::settings_integration_disable, integration_on_pool<model::DisableParams>(apply_disable));
+  table.add(methods::settings_integration_enable, pool_record<methods::settings_integration_enable, apply_enable>());
+  table.add(methods::integration_disable, pool_record<methods::integration_disable, apply_disable>());
+  table.add(methods::settings_integration_disable, pool_record<methods::settings_integration_disable, apply_disable>());
 }
 
 }  // namespace zenip::server::api

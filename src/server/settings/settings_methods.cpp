@@ -12,6 +12,7 @@
 #include "git/git_check.hpp"
 #include "git/status_report.hpp"
 #include "model/settings_params.hpp"
+#include "model/settings_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
@@ -33,57 +34,44 @@ namespace zenip::server::api {
 
 namespace {
 
-json::value setting_entry(std::string_view key) {
-  return settings::to_json(settings::get_setting(settings::read_config_table(), key));
+model::SettingEntry setting_entry(std::string_view key) {
+  return settings::get_setting(settings::read_config_table(), key);
 }
 
 // The entry after a change; a key the catalogue does not know (a flag the registry
 // lacks) reads as no value from the default.
-json::value entry_after_change(const std::string& key) {
+model::SettingEntry entry_after_change(const std::string& key) {
   try {
     return setting_entry(key);
   } catch (const Error&) {
-    json::object fallback;
-    fallback["key"] = key;
-    fallback["value"] = nullptr;
-    fallback["source"] = "default";
-    return fallback;
+    return model::SettingEntry{key, nullptr, "default", std::nullopt, std::nullopt};
   }
 }
 
-json::array offers_json() {
-  json::array offers;
-  for (const auto& offer : integrations::agent_offers()) offers.push_back(integrations::to_json(offer));
-  return offers;
-}
-
-json::value settings_overview() {
-  config::Config config = settings::load_config();
-  json::object out;
-  json::array entries;
-  for (const auto& setting : settings::list_settings()) entries.push_back(settings::to_json(setting));
-  out["settings"] = std::move(entries);
-  json::array flags;
-  for (const auto& flag : flags::flags()) flags.push_back(write_result(flag));
-  out["flags"] = std::move(flags);
-  out["agents"] = integrations::agent_tool_entries(config);
-  out["offers"] = offers_json();
-  out["pending"] = settings::predates_settings_migration();
+std::optional<std::string> config_path_text() {
   try {
-    out["path"] = settings::config_path().string();
+    return settings::config_path().string();
   } catch (const Error&) {
-    out["path"] = nullptr;
+    return std::nullopt;
   }
-  out["git"] = git::git_status_report();
+}
+
+model::SettingsOverview settings_overview() {
+  config::Config config = settings::load_config();
+  model::SettingsOverview out;
+  out.settings = settings::list_settings();
+  out.flags.assign(flags::flags().begin(), flags::flags().end());
+  out.agents = integrations::agent_tool_entries(config);
+  out.offers = integrations::agent_offers();
+  out.pending = settings::predates_settings_migration();
+  out.path = config_path_text();
+  out.git = git::git_status_report();
   return out;
 }
 
-json::value agents_answer() {
+model::AgentTools agents_answer() {
   config::Config config = settings::load_config();
-  json::object out;
-  out["agents"] = integrations::agent_tool_entries(config);
-  out["offers"] = offers_json();
-  return out;
+  return model::AgentTools{integrations::agent_tool_entries(config), integrations::agent_offers()};
 }
 
 bool names_an_offer(std::string_view name) {
@@ -119,7 +107,7 @@ PlannedChange plan_change(std::string_view method, const model::SetParams& param
   return plan;
 }
 
-json::value apply_change(ServerState& state, const model::SetParams& params, const PlannedChange& plan) {
+model::SettingEntry apply_change(ServerState& state, const model::SetParams& params, const PlannedChange& plan) {
   if (plan.offer) settings::set_setting(agent_command_key(plan.offer->name), settings::SettingValue{plan.offer->command});
   settings::set_setting(params.key, plan.new_value);
   if (params.key.starts_with("git.")) git::forget_git_choice();
@@ -131,6 +119,7 @@ json::value apply_change(ServerState& state, const model::SetParams& params, con
   return entry_after_change(params.key);
 }
 
+// The four answer the same record: the setting after the change.
 Handler change_method() {
   return [](Call& call) -> async::Task<json::value> {
     auto params = read_params<model::SetParams>(call.params);
@@ -142,22 +131,26 @@ Handler change_method() {
       return json::value();
     });
     if (plan.party) co_await ask_setting_consent(call, params.caller, params.key, params.value, *plan.party);
-    co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                      [&] { return apply_change(*state, params, plan); });
+    co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
+      return write_entry_result<methods::settings_set>(apply_change(*state, params, plan));
+    });
   };
 }
 
 async::Task<json::value> config_get(Call& call) {
   auto params = read_params<model::GetParams>(call.params);
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return setting_entry(params.key); });
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [&] { return write_entry_result<methods::config_get>(setting_entry(params.key)); });
 }
 
 async::Task<json::value> config_list(Call& call) {
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return settings_overview(); });
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [] { return write_entry_result<methods::config_list>(settings_overview()); });
 }
 
 async::Task<json::value> config_agents(Call& call) {
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [] { return agents_answer(); });
+  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
+                                    [] { return write_entry_result<methods::config_agents>(agents_answer()); });
 }
 
 // `settings.git_check`: the reasons a path is refused are a normal answer; only a
@@ -166,9 +159,9 @@ async::Task<json::value> settings_git_check(Call& call) {
   auto params = read_params<model::GitCheckParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    json::value answer = git::choose_git_program(params.path);
-    if (answer.at("ok") == json::value(true)) broadcast_settings_changed(*state);
-    return answer;
+    model::GitCheckAnswer answer = git::choose_git_program(params.path);
+    if (std::holds_alternative<model::GitChosen>(answer)) broadcast_settings_changed(*state);
+    return write_entry_result<methods::settings_git_check>(answer);
   });
 }
 
