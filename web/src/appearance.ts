@@ -92,7 +92,7 @@ const drawnBy = (settings: Reading): string =>
 
 async function valueOf(key: string): Promise<unknown> {
   try {
-    return (await (call("config.get", { key }) as Promise<{ value?: unknown }>)).value;
+    return (await call("config.get", { key })).value;
   } catch {
     return undefined;
   }

@@ -29,7 +29,7 @@ export function onThemeChange(listener: () => void): void {
 
 export async function loadThemeSetting(): Promise<void> {
   try {
-    const entry = await (call("config.get", { key: "appearance.theme" }) as Promise<{ value?: unknown }>);
+    const entry = await call("config.get", { key: "appearance.theme" });
     const value = entry.value;
     choice = value === "light" || value === "dark" ? value : "system";
   } catch {

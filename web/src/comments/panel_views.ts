@@ -17,7 +17,7 @@ export function floatingOpacity(value: unknown): number {
 
 async function configValue(key: string): Promise<unknown> {
   try {
-    return (await (call("config.get", { key }) as Promise<{ value?: unknown }>)).value;
+    return (await call("config.get", { key })).value;
   } catch {
     return undefined;
   }

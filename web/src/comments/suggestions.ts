@@ -12,7 +12,7 @@ let shown = true;
 // Read when the pages start and when the settings change; unreadable counts as on.
 export async function loadSuggestionsSetting(): Promise<void> {
   try {
-    const entry = await (call("config.get", { key: "conversations.suggestions" }) as Promise<{ value?: unknown }>);
+    const entry = await call("config.get", { key: "conversations.suggestions" });
     shown = entry.value !== false;
   } catch {
     shown = true;

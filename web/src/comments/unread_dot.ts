@@ -31,7 +31,7 @@ function takeFacts(event: ServerEvent): void {
 // Read once when the pages start: an unreadable setting counts as "always".
 export async function loadUnreadDotMode(): Promise<void> {
   try {
-    const entry = await (call("config.get", { key: "conversations.unread_dot" }) as Promise<{ value?: unknown }>);
+    const entry = await call("config.get", { key: "conversations.unread_dot" });
     mode = entry.value === "never" || entry.value === "when-agents-done" ? entry.value : "always";
   } catch {
     mode = "always";

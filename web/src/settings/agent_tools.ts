@@ -4,23 +4,7 @@
 // agent (the clean-up and dictionary agents): the agents config.toml names, then the
 // ones found on this computer, which the server writes into config.toml when picked.
 import { el } from "../dom";
-
-export interface AgentToolEntry {
-  name: string;
-  label: string;
-  provider: string;
-  program: string;
-  path: string | null;
-  command: string[];
-  configured: string[] | null;
-}
-
-export interface AgentOffer {
-  name: string;
-  label: string;
-  provider: string;
-  command: string[];
-}
+import type { AgentOffer, AgentToolEntry } from "../generated/records";
 
 export interface AgentChoice {
   value: string;
@@ -52,7 +36,7 @@ export function agentChoices(current: string): AgentChoice[] {
 
 // A command line as one would type it: an empty word or one with spaces in quotes.
 const quoted = (word: string): string => (word === "" || /\s|"/.test(word) ? JSON.stringify(word) : word);
-const words = (command: string[] | null): string => (command === null || command.length === 0 ? "—" : command.map(quoted).join(" "));
+const words = (command: string[] | null | undefined): string => (command == null || command.length === 0 ? "—" : command.map(quoted).join(" "));
 
 export function drawAgentTools(tools: AgentToolEntry[]): HTMLElement {
   const head = ["Tool", "Made by", "Program", "Found at", "zenip runs", "In config.toml"];

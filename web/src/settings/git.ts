@@ -2,32 +2,9 @@
 // `config.list`) and a path field that picks a program (`settings.git_check`).
 import { call } from "../api";
 import { el } from "../dom";
+import type { GitProgram, GitReport, GitState } from "../generated/records";
 
-export interface GitProgram {
-  path: string;
-  version: string | null;
-  line: string;
-}
-
-export interface GitReport {
-  state: "none" | "found" | "builtin" | "chosen" | "chosen_missing";
-  mode: "auto" | "builtin" | "system";
-  program: GitProgram | null;
-  found: GitProgram | null;
-  chosen: string | null;
-  reads_too: boolean;
-  candidates: GitProgram[];
-  reads: string | null;
-  diffs: string | null;
-  writes: string | null;
-  install: string;
-}
-
-export type GitCheck =
-  | { ok: true; path: string; version: string | null }
-  | { ok: false; reason: string; error: string; looked_for: string };
-
-const stateText: Record<GitReport["state"], string> = {
+const stateText: Record<GitState, string> = {
   none: "No git program was found on this computer. zenip reads repositories itself; reviews and pull requests need git.",
   found: "zenip uses the git program it found.",
   builtin: "zenip reads repositories itself and never starts a git program (git.mode = \"builtin\").",
@@ -36,7 +13,7 @@ const stateText: Record<GitReport["state"], string> = {
 };
 
 function programText(program: GitProgram): string {
-  return program.version === null ? `${program.path} (${program.line})` : `${program.path}, version ${program.version}`;
+  return program.version == null ? `${program.path} (${program.line})` : `${program.path}, version ${program.version}`;
 }
 
 function row(label: string, value: string, key: string): HTMLElement {
@@ -48,10 +25,10 @@ function drawReport(report: GitReport): HTMLElement {
     "dl",
     { class: "git-report" },
     row("Mode", report.mode, "mode"),
-    row("Program", report.program === null ? "none" : programText(report.program), "program"),
+    row("Program", report.program == null ? "none" : programText(report.program), "program"),
     row("Reads repositories too", report.reads_too ? "yes" : "no, zenip reads them itself", "reads-too"),
   );
-  if (report.chosen !== null) rows.appendChild(row("Chosen path", report.chosen, "chosen"));
+  if (report.chosen != null) rows.appendChild(row("Chosen path", report.chosen, "chosen"));
   const found = el("ul", { class: "git-candidates" });
   for (const candidate of report.candidates) found.appendChild(el("li", {}, programText(candidate)));
   const parts: HTMLElement[] = [
@@ -78,11 +55,11 @@ function drawCheck(onChosen: () => void): HTMLElement {
     button.disabled = true;
     answer.textContent = "Checking…";
     delete answer.dataset["ok"];
-    (call("settings.git_check", { path: input.value }) as Promise<GitCheck>)
+    call("settings.git_check", { path: input.value })
       .then((checked) => {
         answer.dataset["ok"] = String(checked.ok);
-        if (checked.ok) {
-          answer.replaceChildren(`zenip now uses ${checked.path}`, checked.version === null ? "." : `, version ${checked.version}.`);
+        if (!("reason" in checked)) {
+          answer.replaceChildren(`zenip now uses ${checked.path}`, checked.version == null ? "." : `, version ${checked.version}.`);
           onChosen();
         } else {
           answer.replaceChildren(

@@ -9,33 +9,17 @@ import { call } from "../api";
 import { el } from "../dom";
 import { drawDictionary, drawRuleBook, drawTransitionOffers } from "./dictation";
 import { drawGitPanel } from "./git";
-import type { GitReport } from "./git";
 import { drawIntegrations } from "./integrations";
 import { drawPluginsPanel } from "./plugins";
 import { drawExtensionPairing } from "../links/extension_pairing";
-import type { IntegrationEntry } from "./integrations";
 import { drawSettingRow } from "./setting_row";
-import type { SettingEntry } from "./setting_row";
 import { advancedGroup, settingGroups, settingTexts } from "./texts";
 import type { SettingArea, SettingGroup, SettingText } from "./texts";
 import { drawTourOpener } from "../tour/open_tour";
 import { drawAgentTools, takeAgents } from "./agent_tools";
-import type { AgentOffer, AgentToolEntry } from "./agent_tools";
+import type { Flag, GitReport, SettingEntry, SettingsOverview } from "../generated/records";
 import "./settings.css";
 
-interface FlagEntry {
-  name: string;
-  title: string;
-  description: string;
-}
-
-interface SettingsList {
-  settings: SettingEntry[];
-  flags?: FlagEntry[];
-  agents?: AgentToolEntry[];
-  offers?: AgentOffer[];
-  git: GitReport;
-}
 
 export const integrationsTab = "integrations";
 
@@ -67,7 +51,7 @@ function areasOf(group: SettingGroup, settings: SettingEntry[]): SettingArea[] {
   return areas;
 }
 
-function textOf(entry: SettingEntry, flags: FlagEntry[]): SettingText | undefined {
+function textOf(entry: SettingEntry, flags: Flag[]): SettingText | undefined {
   const known = settingTexts[entry.key];
   if (known !== undefined) return known;
   const flag = flags.find((candidate) => `flags.${candidate.name}` === entry.key);
@@ -83,7 +67,7 @@ function tabLink(group: SettingGroup, shown: string): HTMLElement {
 function reloadingIntegrations(): HTMLElement {
   const integrations = el("div", { class: "settings-integrations" });
   const reload = (): void => {
-    (call("integration.list") as Promise<{ integrations: IntegrationEntry[] }>).then(
+    call("integration.list").then(
       (answer) => integrations.replaceChildren(drawIntegrations(answer.integrations, reload)),
       () => undefined,
     );
@@ -93,20 +77,20 @@ function reloadingIntegrations(): HTMLElement {
 }
 
 // What an area shows beside its settings.
-function areaExtras(area: string, list: SettingsList, redraw: (tab: string) => void): HTMLElement[] {
+function areaExtras(area: string, list: SettingsOverview, redraw: (tab: string) => void): HTMLElement[] {
   if (area === "dictation") return [drawRuleBook(), drawDictionary()];
-  if (area === "agents") return [drawAgentTools(list.agents ?? [])];
+  if (area === "agents") return [drawAgentTools(list.agents)];
   if (area === "flags") return [drawExtensionPairing()];
   if (area === "plugins") return [drawPluginsPanel(() => redraw("plugins"))];
   if (area === "git") {
-    const reloadGit = async (): Promise<GitReport> => (await (call("config.list") as Promise<SettingsList>)).git;
+    const reloadGit = async (): Promise<GitReport> => (await call("config.list")).git;
     return [drawGitPanel(list.git, reloadGit)];
   }
   return [];
 }
 
-function drawSection(area: SettingArea, list: SettingsList, redraw: (tab: string) => void): HTMLElement | undefined {
-  const rows = list.settings.filter((entry) => areaOf(entry.key) === area.id).map((entry) => drawSettingRow(entry, textOf(entry, list.flags ?? [])));
+function drawSection(area: SettingArea, list: SettingsOverview, redraw: (tab: string) => void): HTMLElement | undefined {
+  const rows = list.settings.filter((entry) => areaOf(entry.key) === area.id).map((entry) => drawSettingRow(entry, textOf(entry, list.flags)));
   const extras = areaExtras(area.id, list, redraw);
   if (rows.length === 0 && extras.length === 0) return undefined;
   return el(
@@ -124,11 +108,11 @@ export async function drawSettings(
   tab?: string,
   openDocument?: (id: string) => void,
 ): Promise<void> {
-  const list = await (call("config.list") as Promise<SettingsList>);
+  const list = await call("config.list");
   if (!isCurrent()) return;
   takeAgents(
     list.settings.map((entry) => entry.key),
-    list.offers ?? [],
+    list.offers,
   );
   const named = settingGroups.find((group) => group.id === tab);
   // An area's address opens the group that holds it, at the area.

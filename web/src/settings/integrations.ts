@@ -8,31 +8,13 @@
 import { call } from "../api";
 import { el } from "../dom";
 import { hintFor, inputOf, integrationSteps, plans, stepTitles } from "./setup_words";
-
-export interface IntegrationEntry {
-  id: string;
-  enabled: boolean;
-  ready: boolean;
-  sends?: string;
-}
-
-interface CheckStep {
-  step: string;
-  status: string;
-  out: string;
-  fail?: string;
-}
+import type { CheckResult, IntegrationEntry } from "../generated/records";
 
 interface StepRow {
   step: string;
   node: HTMLElement;
   input?: HTMLInputElement;
   name?: string;
-}
-
-function resultsOf(answer: unknown): CheckStep[] {
-  const list = (answer as { results?: unknown } | null)?.results;
-  return Array.isArray(list) ? (list as CheckStep[]) : [];
 }
 
 function failureText(error: unknown): string {
@@ -67,7 +49,7 @@ function stepRow(id: string, step: string): StepRow {
   return { step, node, ...(field === undefined || input === undefined ? {} : { input: field, name: input.name }) };
 }
 
-function showResult(row: StepRow, result: CheckStep | undefined): void {
+function showResult(row: StepRow, result: CheckResult | undefined): void {
   if (row.step === "plan") return;
   row.node.dataset["status"] = result?.status ?? "unchecked";
   const status = row.node.querySelector(".integration-step-status");
@@ -75,7 +57,7 @@ function showResult(row: StepRow, result: CheckStep | undefined): void {
   const hint = row.node.querySelector(".integration-step-hint");
   if (status !== null) status.textContent = result === undefined ? "" : result.status === "ok" ? "works" : result.status === "note" ? "note" : "failed";
   if (out !== null) out.textContent = result?.out ?? "";
-  if (hint !== null) hint.textContent = result?.status === "failed" ? (hintFor(result.fail) ?? "") : "";
+  if (hint !== null) hint.textContent = result?.status === "failed" ? (hintFor(result.fail ?? undefined) ?? "") : "";
 }
 
 // What was typed, by input name; empty fields are left out, so the checks fall back
@@ -102,7 +84,7 @@ function drawIntegration(entry: IntegrationEntry, reload: () => void): HTMLEleme
     steps.dataset["state"] = "checking";
     call("integration.check", { id: entry.id, inputs: typedInputs(rows), ...(step === undefined ? {} : { step }) }).then(
       (outcome) => {
-        const results = resultsOf(outcome);
+        const results = outcome.results;
         for (const row of rows) {
           if (step === undefined || row.step === step) showResult(row, results.find((result) => result.step === row.step));
         }
@@ -130,7 +112,7 @@ function drawIntegration(entry: IntegrationEntry, reload: () => void): HTMLEleme
     { class: "integration", "data-integration": entry.id },
     el("h3", {}, entry.id),
     state,
-    entry.sends === undefined ? null : el("span", { class: "integration-sends" }, `sends to ${entry.sends}`),
+    entry.sends == null ? null : el("span", { class: "integration-sends" }, `sends to ${entry.sends}`),
     check,
     toggle,
     steps,

@@ -11,14 +11,7 @@ import type { SettingControl, SettingText } from "./texts";
 import { shortcutsInForce } from "../shortcuts/bindings";
 import { agentChoices } from "./agent_tools";
 import { combinationOf, isModifierOnly, refusalOf } from "../shortcuts/combination";
-
-export interface SettingEntry {
-  key: string;
-  value: unknown;
-  source: string;
-  env?: string;
-  sends?: string;
-}
+import type { SettingEntry } from "../generated/records";
 
 // The typed text as the setting's kind: a number stays a number, a list is split at
 // commas, anything else is text.
@@ -190,15 +183,15 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
       },
     );
   };
-  const set = (value: unknown): void => done((call("settings.set", { key: entry.key, value }) as Promise<SettingEntry>), "Saved");
+  const set = (value: unknown): void => done(call("settings.set", { key: entry.key, value }), "Saved");
   control.input.addEventListener("change", () => {
     const value = control.read(current.value);
     // An agent setting set to none goes back to its default: no agent.
     if (value === null) {
-      done((call("settings.unset", { key: entry.key }) as Promise<SettingEntry>), "Back to the default");
+      done(call("settings.unset", { key: entry.key }), "Back to the default");
       return;
     }
-    if (entry.sends === undefined || !turnsOn(value)) {
+    if (entry.sends == null || !turnsOn(value)) {
       set(value);
       return;
     }
@@ -215,6 +208,6 @@ export function drawSettingRow(entry: SettingEntry, text?: SettingText): HTMLEle
       show(current);
     });
   });
-  reset.addEventListener("click", () => done((call("settings.unset", { key: entry.key }) as Promise<SettingEntry>), "Back to the default"));
+  reset.addEventListener("click", () => done(call("settings.unset", { key: entry.key }), "Back to the default"));
   return row;
 }

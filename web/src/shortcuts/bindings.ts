@@ -17,7 +17,7 @@ for (const entry of shortcutCatalogue) if (!focusActions.has(entry.action)) inFo
 
 async function settingValue(key: string): Promise<unknown> {
   try {
-    return (await (call("config.get", { key }) as Promise<{ value?: unknown }>)).value;
+    return (await call("config.get", { key })).value;
   } catch {
     return undefined;
   }

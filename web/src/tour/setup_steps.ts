@@ -6,28 +6,7 @@
 // something.
 import { call } from "../api";
 import { el } from "../dom";
-
-interface Connection {
-  id: string;
-  on: boolean;
-}
-
-export interface DetectedAgent {
-  id: string;
-  name: string;
-  found: boolean;
-  path?: string;
-  version?: string;
-  install: string;
-  signed_in?: boolean;
-  account?: string;
-  connected: Connection[];
-}
-
-export interface Detection {
-  agents: DetectedAgent[];
-  herdr: { found: boolean; path?: string; version?: string; install: string };
-}
+import type { ConnectedIntegration, DetectedAgent, DetectedTool, SetupReport } from "../generated/records";
 
 // What each integration an agent tool takes changes on this computer.
 const changes = new Map<string, string>([
@@ -42,9 +21,9 @@ function failureText(error: unknown): string {
 
 export function agentFoundText(agent: DetectedAgent): string {
   if (!agent.found) return `${agent.name} is not installed.`;
-  const version = agent.version === undefined ? "" : `, version ${agent.version}`;
+  const version = agent.version == null ? "" : `, version ${agent.version}`;
   let signed = "";
-  if (agent.signed_in === true) signed = agent.account === undefined ? ", signed in" : `, signed in (${agent.account})`;
+  if (agent.signed_in === true) signed = agent.account == null ? ", signed in" : `, signed in (${agent.account})`;
   else if (agent.signed_in === false) signed = ", not signed in";
   return `${agent.name} at ${agent.path ?? ""}${version}${signed}.`;
 }
@@ -55,17 +34,17 @@ function agentRow(agent: DetectedAgent): HTMLElement {
   return row;
 }
 
-function herdrRow(herdr: Detection["herdr"]): HTMLElement {
+function herdrRow(herdr: DetectedTool): HTMLElement {
   const row = el("li", { class: "setup-agent", "data-agent": "herdr", "data-found": String(herdr.found) });
   if (herdr.found) {
-    row.append(`herdr at ${herdr.path ?? ""}${herdr.version === undefined ? "" : `, version ${herdr.version}`}.`);
+    row.append(`herdr at ${herdr.path ?? ""}${herdr.version == null ? "" : `, version ${herdr.version}`}.`);
   } else {
     row.append("herdr is not installed. Install it with ", el("code", {}, herdr.install));
   }
   return row;
 }
 
-function drawAgents(detection: Detection): HTMLElement[] {
+function drawAgents(detection: SetupReport): HTMLElement[] {
   const found = detection.agents.some((agent) => agent.found);
   return [
     el("ul", { class: "setup-agents" }, ...detection.agents.map(agentRow), herdrRow(detection.herdr)),
@@ -77,7 +56,7 @@ function drawAgents(detection: Detection): HTMLElement[] {
   ];
 }
 
-function connectionRow(agent: DetectedAgent, connection: Connection, redraw: () => void): HTMLElement {
+function connectionRow(agent: DetectedAgent, connection: ConnectedIntegration, redraw: () => void): HTMLElement {
   const row = el("li", { class: "setup-connection", "data-integration": connection.id, "data-on": String(connection.on) });
   row.append(`${agent.name}: ${changes.get(connection.id) ?? connection.id}. `);
   if (connection.on) {
@@ -99,7 +78,7 @@ function connectionRow(agent: DetectedAgent, connection: Connection, redraw: () 
   return row;
 }
 
-function drawConnections(detection: Detection, redraw: () => void): HTMLElement[] {
+function drawConnections(detection: SetupReport, redraw: () => void): HTMLElement[] {
   const rows: HTMLElement[] = [];
   // One skill serves every agent tool: offered once, with the first tool that takes it.
   const offered = new Set<string>();
@@ -118,12 +97,12 @@ function drawConnections(detection: Detection, redraw: () => void): HTMLElement[
 }
 
 // Detects, draws with `draw`, and offers "Look again"; a failed detection shows its text.
-function detectedStep(node: HTMLElement, draw: (detection: Detection, redraw: () => void) => HTMLElement[]): void {
+function detectedStep(node: HTMLElement, draw: (detection: SetupReport, redraw: () => void) => HTMLElement[]): void {
   const body = el("div", { class: "setup-body", "aria-busy": "true" }, el("p", { class: "setup-loading" }, "Looking for agent tools…"));
   const again = el("button", { type: "button", class: "ui-button setup-again" }, "Look again");
   const redraw = (): void => {
     body.setAttribute("aria-busy", "true");
-    (call("integration.detect") as Promise<Detection>).then(
+    call("integration.detect").then(
       (detection) => {
         body.replaceChildren(...draw(detection, redraw));
         body.removeAttribute("aria-busy");

@@ -132,7 +132,7 @@ function resourceRow(documentId: string, resource: Resource): HTMLElement {
 
 async function editingFlagOn(): Promise<boolean> {
   try {
-    return (await (call("config.get", { key: "flags.resource_edit" }) as Promise<{ value?: unknown }>)).value === true;
+    return (await call("config.get", { key: "flags.resource_edit" })).value === true;
   } catch {
     return false;
   }
