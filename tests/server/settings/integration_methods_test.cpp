@@ -108,6 +108,30 @@ TEST(IntegrationEnable, TheAgentFormStopsAtAFailedCheck) {
   EXPECT_EQ(outcome(server.socket_call("settings.integration.enable", id_params("github"))).first, "forbidden");
 }
 
+
+// Once its checks pass, an agent's enable of an integration that sends nothing away
+// answers every integration as the list does, the one turned on ready.
+TEST(IntegrationEnable, TheAgentFormAnswersTheIntegrationsOnceTheChecksPass) {
+  SettingsServer server;
+  json::object inputs;
+  inputs["path"] = std::string(ZENIP_FAKES_DIR) + "/herdr-json/herdr";
+  json::value reply = server.socket_call("integration.enable", id_params("herdr", {}, inputs));
+  ASSERT_EQ(outcome(reply).first, "ok") << json::to_compact(reply);
+  EXPECT_EQ(json::to_compact(reply.at("result")),
+            R"({"integrations":[{"id":"github","enabled":false,"ready":true,"sends":"GitHub"},)"
+            R"({"id":"gitlab","enabled":false,"ready":true,"sends":"GitLab"},)"
+            R"({"id":"jira","enabled":false,"ready":true,"sends":"Atlassian"},)"
+            R"({"id":"confluence","enabled":false,"ready":true,"sends":"Atlassian"},)"
+            R"({"id":"linear","enabled":false,"ready":true,"sends":"Linear"},)"
+            R"({"id":"slack","enabled":false,"ready":true,"sends":"Slack"},)"
+            R"({"id":"figma","enabled":false,"ready":true,"sends":"Figma"},)"
+            R"({"id":"jev","enabled":false,"ready":true,"sends":"jev.app"},)"
+            R"({"id":"superwhisper","enabled":false,"ready":true},{"id":"claude-hooks","enabled":false,"ready":true},)"
+            R"({"id":"opencode","enabled":false,"ready":true},{"id":"skill","enabled":false,"ready":true},)"
+            R"({"id":"command","enabled":false,"ready":true},{"id":"herdr","enabled":true,"ready":true},)"
+            R"({"id":"editors","enabled":false,"ready":true},{"id":"agent-claude","enabled":false,"ready":true},)"
+            R"({"id":"agent-codex","enabled":false,"ready":true},{"id":"agent-opencode","enabled":false,"ready":true}]})");
+}
 TEST(IntegrationCheck, OneStepGivesOneResult) {
   SettingsServer server;
   json::object params;
