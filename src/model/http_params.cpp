@@ -107,6 +107,11 @@ const Struct& describe(Tag<HttpRunResult>) {
   return s;
 }
 
+const Union& describe(Tag<HttpCliAnswer>) {
+  static const Union u = untagged<HttpCliAnswer>("HttpCliAnswer");
+  return u;
+}
+
 const Struct& describe(Tag<HttpWriteResult>) {
   static const Struct s = structure("HttpWriteResult", {
       field<&HttpWriteResult::source>("source"),
@@ -136,3 +141,4 @@ ZENIP_CODEC_MADE_HERE(zenip::model::HttpWriteParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::HttpRunResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::HttpWriteResult);
 ZENIP_CODEC_MADE_HERE(zenip::model::HttpEnvListing);
+ZENIP_CODEC_MADE_HERE(zenip::model::HttpCliAnswer);

@@ -14,6 +14,7 @@
 
 #include "core/record.hpp"
 #include "model/agent.hpp"
+#include "model/http_cli_answer.hpp"
 #include "model/http_exchange.hpp"
 
 namespace zenip::model {
@@ -134,3 +135,4 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpWriteParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpRunResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpWriteResult);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpEnvListing);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::HttpCliAnswer);

@@ -19,11 +19,14 @@
 // (methods.cpp), which the dispatcher checks a row against: an entry left out there is
 // refused its row, and the dispatcher's test names it. Its name is then on the wire
 // exactly as written.
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "model/http_cli_answer.hpp"
 
 namespace zenip::model {
 struct AgentTools;
@@ -90,6 +93,8 @@ struct ReviewSubmitResult;
 struct ReviewTextResult;
 struct SearchResult;
 struct ExportResult;
+struct ExtensionPaired;
+struct ExtensionStatus;
 struct Comment;
 struct CommentResult;
 struct CommentMessageResult;
@@ -141,7 +146,13 @@ struct IntegrationCheckParams;
 struct GithubAskParams;
 struct GithubHeadParams;
 struct GithubPullParams;
+struct GithubPreview;
+struct GithubRemoved;
+struct GithubAsked;
+struct GithubDraft;
+struct GithubHead;
 struct GuideParams;
+struct GuideStart;
 struct HandBackParams;
 struct HookParams;
 struct HttpCliParams;
@@ -154,6 +165,7 @@ struct HttpRunResult;
 struct HttpSendParams;
 struct HttpWriteParams;
 struct HttpWriteResult;
+struct LinkKinds;
 struct LinkKindsParams;
 struct LinkPeek;
 struct LogParams;
@@ -198,7 +210,13 @@ struct ProbeResult;
 struct ProductsParams;
 struct ProductsResult;
 struct ProgressShowParams;
+struct ProgressLogPage;
+struct ProgressRunAnswer;
+struct ProgressShown;
+struct ProgressStarted;
+struct ProgressUpdateAnswer;
 struct PullParams;
+struct PullStatus;
 struct QuestionsAnswerParams;
 struct QuestionsCloseParams;
 struct QuestionsDismissParams;
@@ -208,6 +226,8 @@ struct QuestionsReadParams;
 struct QuestionsSendParams;
 struct QueueMoveParams;
 struct QueueShowParams;
+struct QueueMoveResult;
+struct QueueShowResult;
 struct ReadingParams;
 struct ResolveParams;
 struct ResourceEditParams;
@@ -245,11 +265,15 @@ struct UiUrlParams;
 struct UiUrlResult;
 struct UnansweredParams;
 struct UnfurlParams;
+struct UnfurlResult;
 struct UpdateParams;
 struct ValidateParams;
 struct WatchAddParams;
 struct WatchListParams;
 struct WatchRemoveParams;
+struct WatchAddResult;
+struct WatchListResult;
+struct WatchRemoveResult;
 struct WithdrawParams;
 struct Who;
 namespace dictation {
@@ -268,6 +292,7 @@ struct TermParams;
 }  // namespace dictation
 namespace http {
 struct Exchange;
+struct Cookie;
 }  // namespace http
 struct DocumentListEntry;
 // session.activity: the session changed, or that none was (model/session_results.hpp).
@@ -438,13 +463,13 @@ inline constexpr Entry<model::CreateParams, Built> start_create{"start.create", 
 inline constexpr Entry<NoParams, Built> start_choose{"start.choose", "start"};
 
 // github (src/server/github/)
-inline constexpr Entry<model::GithubPullParams, Built> github_pull{"github.pull", "github"};
-inline constexpr Entry<model::GithubHeadParams, Built> github_head{"github.head", "github"};
-inline constexpr Entry<model::GithubAskParams, Built> github_ask{"github.ask", "github"};
-inline constexpr Entry<model::PullParams, Built> review_github_draft{"review.github_draft", "github"};
-inline constexpr Entry<model::PullParams, Built> review_github_comment{"review.github_comment", "github"};
-inline constexpr Entry<model::PullParams, Built> review_github_remove{"review.github_remove", "github"};
-inline constexpr Entry<model::PullParams, Built> review_github_preview{"review.github_preview", "github"};
+inline constexpr Entry<model::GithubPullParams, model::PullStatus> github_pull{"github.pull", "github"};
+inline constexpr Entry<model::GithubHeadParams, model::GithubHead> github_head{"github.head", "github"};
+inline constexpr Entry<model::GithubAskParams, model::GithubAsked> github_ask{"github.ask", "github"};
+inline constexpr Entry<model::PullParams, model::GithubDraft> review_github_draft{"review.github_draft", "github"};
+inline constexpr Entry<model::PullParams, model::GithubDraft> review_github_comment{"review.github_comment", "github"};
+inline constexpr Entry<model::PullParams, model::GithubRemoved> review_github_remove{"review.github_remove", "github"};
+inline constexpr Entry<model::PullParams, model::GithubPreview> review_github_preview{"review.github_preview", "github"};
 
 // ui (src/server/http/)
 inline constexpr Entry<model::UiShowParams, model::ShowResult> ui_show{"ui.show", "ui"};
@@ -452,12 +477,12 @@ inline constexpr Entry<model::UiShowParams, model::ShowResult> ui_show{"ui.show"
 // http_runner (src/server/http_runner/)
 inline constexpr Entry<model::HttpSendParams, model::http::Exchange> http_send{"http.send", "http_runner"};
 inline constexpr Entry<model::HttpRunParams, model::HttpRunResult> http_run{"http.run", "http_runner"};
-inline constexpr Entry<model::HttpCliParams, Built> http_cli{"http.cli", "http_runner"};
-inline constexpr Entry<model::HttpPlaceParams, Built> http_history{"http.history", "http_runner"};
-inline constexpr Entry<model::HttpPlaceParams, Built> http_globals{"http.globals", "http_runner"};
-inline constexpr Entry<model::HttpGlobalSetParams, Built> http_global_set{"http.global_set", "http_runner"};
-inline constexpr Entry<model::HttpPlaceParams, Built> http_cookies{"http.cookies", "http_runner"};
-inline constexpr Entry<model::HttpCookieDeleteParams, Built> http_cookies_delete{"http.cookies_delete", "http_runner"};
+inline constexpr Entry<model::HttpCliParams, model::HttpCliAnswer> http_cli{"http.cli", "http_runner"};
+inline constexpr Entry<model::HttpPlaceParams, std::map<std::string, std::vector<model::http::Exchange>>> http_history{"http.history", "http_runner"};
+inline constexpr Entry<model::HttpPlaceParams, std::map<std::string, std::string>> http_globals{"http.globals", "http_runner"};
+inline constexpr Entry<model::HttpGlobalSetParams, std::map<std::string, std::string>> http_global_set{"http.global_set", "http_runner"};
+inline constexpr Entry<model::HttpPlaceParams, std::vector<model::http::Cookie>> http_cookies{"http.cookies", "http_runner"};
+inline constexpr Entry<model::HttpCookieDeleteParams, std::vector<model::http::Cookie>> http_cookies_delete{"http.cookies_delete", "http_runner"};
 inline constexpr Entry<model::HttpPlaceParams, model::HttpEnvListing> http_env{"http.env", "http_runner"};
 inline constexpr Entry<model::HttpWriteParams, model::HttpWriteResult> http_write{"http.write", "http_runner"};
 
@@ -475,11 +500,11 @@ inline constexpr Entry<NoParams, std::vector<model::FormatEntry>> formats_list{"
 inline constexpr Entry<model::UiUrlParams, model::UiUrlResult> ui_url{"ui.url", "server"};
 
 // link (src/server/links/)
-inline constexpr Entry<model::UnfurlParams, Built> link_unfurl{"link.unfurl", "link"};
-inline constexpr Entry<model::LinkKindsParams, Built> link_kinds{"link.kinds", "link"};
-inline constexpr Entry<NoParams, Built> github_extension_pair{"github_extension.pair", "link", Caller::human};
-inline constexpr Entry<NoParams, Built> github_extension_unpair{"github_extension.unpair", "link", Caller::human};
-inline constexpr Entry<NoParams, Built> github_extension_status{"github_extension.status", "link"};
+inline constexpr Entry<model::UnfurlParams, model::UnfurlResult> link_unfurl{"link.unfurl", "link"};
+inline constexpr Entry<model::LinkKindsParams, model::LinkKinds> link_kinds{"link.kinds", "link"};
+inline constexpr Entry<NoParams, model::ExtensionPaired> github_extension_pair{"github_extension.pair", "link", Caller::human};
+inline constexpr Entry<NoParams, model::ExtensionStatus> github_extension_unpair{"github_extension.unpair", "link", Caller::human};
+inline constexpr Entry<NoParams, model::ExtensionStatus> github_extension_status{"github_extension.status", "link"};
 
 // page (src/server/pages/)
 inline constexpr Entry<model::PageCreateParams, model::PageResult> page_create{"page.create", "page"};
@@ -517,13 +542,13 @@ inline constexpr Entry<model::PermissionDecideParams, model::PermissionRequestRe
 inline constexpr Entry<model::WithdrawParams, model::PermissionRequestResult> permission_withdraw{"permission.withdraw", "permission"};
 
 // progress (src/server/progress/)
-inline constexpr Entry<model::Start, Built, model::Who> progress_start{"progress.start", "progress"};
-inline constexpr Entry<model::StepParams, Built, model::Who> progress_step{"progress.step", "progress"};
-inline constexpr Entry<model::End, Built, model::Who> progress_end{"progress.end", "progress"};
-inline constexpr Entry<model::ProgressShowParams, Built, model::Who> progress_show{"progress.show", "progress"};
-inline constexpr Entry<model::UpdateParams, Built> progress_update{"progress.update", "progress"};
-inline constexpr Entry<model::LogParams, Built> progress_log{"progress.log", "progress"};
-inline constexpr Entry<model::StopParams, Built> progress_stop{"progress.stop", "progress", Caller::human};
+inline constexpr Entry<model::Start, model::ProgressStarted, model::Who> progress_start{"progress.start", "progress"};
+inline constexpr Entry<model::StepParams, model::ProgressRunAnswer, model::Who> progress_step{"progress.step", "progress"};
+inline constexpr Entry<model::End, model::ProgressRunAnswer, model::Who> progress_end{"progress.end", "progress"};
+inline constexpr Entry<model::ProgressShowParams, model::ProgressShown, model::Who> progress_show{"progress.show", "progress"};
+inline constexpr Entry<model::UpdateParams, model::ProgressUpdateAnswer> progress_update{"progress.update", "progress"};
+inline constexpr Entry<model::LogParams, model::ProgressLogPage> progress_log{"progress.log", "progress"};
+inline constexpr Entry<model::StopParams, model::ProgressRunAnswer> progress_stop{"progress.stop", "progress", Caller::human};
 
 // push (src/server/pushes/)
 inline constexpr Entry<model::DeliverParams, model::DeliverResult> comment_deliver{"comment.deliver", "push"};
@@ -539,8 +564,8 @@ inline constexpr Entry<model::PlaceParams, model::QuestionsPlaceResult> question
 inline constexpr Entry<model::QuestionsReadParams, model::QuestionsReadResult> questions_read{"questions.read", "question"};
 
 // queue (src/server/queues/)
-inline constexpr Entry<model::QueueMoveParams, Built> queue_move{"queue.move", "queue"};
-inline constexpr Entry<model::QueueShowParams, Built> queue_show{"queue.show", "queue"};
+inline constexpr Entry<model::QueueMoveParams, model::QueueMoveResult> queue_move{"queue.move", "queue"};
+inline constexpr Entry<model::QueueShowParams, model::QueueShowResult> queue_show{"queue.show", "queue"};
 
 // review (src/server/reviews/)
 inline constexpr Entry<model::HandBackParams, model::ReviewSubmitResult> review_submit{"review.submit", "review"};
@@ -597,15 +622,15 @@ inline constexpr Entry<model::SetParams, model::SettingEntry> settings_set{"sett
 inline constexpr Entry<model::SetParams, model::SettingEntry> settings_unset{"settings.unset", "settings", Caller::human_when, true};
 
 // tour (src/server/tour/)
-inline constexpr Entry<NoParams, Built> tour_open{"tour.open", "tour"};
-inline constexpr Entry<NoParams, Built> tour_reset{"tour.reset", "tour"};
-inline constexpr Entry<model::GuideParams, Built> tour_guide{"tour.guide", "tour"};
-inline constexpr Entry<model::DocumentStartParams, Built> document_start_agent{"document.start_agent", "tour"};
+inline constexpr Entry<NoParams, model::DocumentView> tour_open{"tour.open", "tour"};
+inline constexpr Entry<NoParams, model::DocumentView> tour_reset{"tour.reset", "tour"};
+inline constexpr Entry<model::GuideParams, model::GuideStart> tour_guide{"tour.guide", "tour"};
+inline constexpr Entry<model::DocumentStartParams, model::GuideStart> document_start_agent{"document.start_agent", "tour"};
 
 // watch (src/server/watches/)
-inline constexpr Entry<model::WatchAddParams, Built> watch_add{"watch.add", "watch"};
-inline constexpr Entry<model::WatchListParams, Built> watch_list{"watch.list", "watch"};
-inline constexpr Entry<model::WatchRemoveParams, Built> watch_remove{"watch.remove", "watch"};
+inline constexpr Entry<model::WatchAddParams, model::WatchAddResult> watch_add{"watch.add", "watch"};
+inline constexpr Entry<model::WatchListParams, model::WatchListResult> watch_list{"watch.list", "watch"};
+inline constexpr Entry<model::WatchRemoveParams, model::WatchRemoveResult> watch_remove{"watch.remove", "watch"};
 
 // Every method, in the catalogue's order.
 std::span<const Method* const> all_methods();

@@ -11,6 +11,7 @@
 #include "github/local_clones.hpp"
 #include "github/pull_card.hpp"
 #include "model/github_params.hpp"
+#include "model/github_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
@@ -73,7 +74,7 @@ async::Task<json::value> github_pull(Call& call) {
   auto folders = co_await folders_for(call, params.document);
   auto outcome = co_await fetch_outcome(call, milliseconds_of(params.max_age_ms), std::move(pull), std::move(folders));
   if (auto* failure = std::get_if<std::string>(&outcome)) throw api_error_text("github_failed", *failure);
-  co_return write_result(std::get<model::PullStatus>(outcome));
+  co_return write_entry_result<methods::github_pull>(std::get<model::PullStatus>(outcome));
 }
 
 async::Task<json::value> github_head(Call& call) {
@@ -83,7 +84,7 @@ async::Task<json::value> github_head(Call& call) {
   std::optional<std::string> head;
   std::function<void()> work = [&] { head = github::local_branch_head(pull.repo, params.branch, folders); };
   co_await call.runtime->run_blocking(std::move(work));
-  co_return json::object{{"head", head ? json::value(*head) : json::value(nullptr)}};
+  co_return write_entry_result<methods::github_head>(model::GithubHead{std::move(head)});
 }
 
 model::CommentAddParams checks_thread(const model::GithubAskParams& params, const github::PullRef& pull,
@@ -123,10 +124,9 @@ async::Task<json::value> github_ask(Call& call) {
     result = handle_comment_auto_resolve(*state, result.comment.id, true);
   };
   co_await call.runtime->run_blocking(std::move(work));
-  const auto* status = std::get_if<model::PullStatus>(&outcome);
-  co_return json::object{{"comment", write_result(result.comment)},
-                         {"url", result.url},
-                         {"snapshot", status ? write_result(*status) : json::value(nullptr)}};
+  model::GithubAsked asked{std::move(result.comment), std::move(result.url), std::nullopt};
+  if (auto* status = std::get_if<model::PullStatus>(&outcome)) asked.snapshot = std::move(*status);
+  co_return write_entry_result<methods::github_ask>(asked);
 }
 #pragma GCC diagnostic pop
 
@@ -147,21 +147,21 @@ Handler pending_review_method(std::string needs, std::function<json::value(Serve
 }
 
 json::value github_draft(ServerState& state, const model::PullParams& params) {
-  return write_result(handle_review_github_draft(state, params));
+  return write_entry_result<methods::review_github_draft>(handle_review_github_draft(state, params));
 }
 
 json::value github_comment(ServerState& state, const model::PullParams& params) {
-  return write_result(handle_review_github_comment(state, params));
+  return write_entry_result<methods::review_github_comment>(handle_review_github_comment(state, params));
 }
 
 json::value github_remove(ServerState& state, const model::PullParams& params) {
   handle_review_github_remove(state, params);
-  return json::object{{"ok", true}};
+  return write_entry_result<methods::review_github_remove>(model::GithubRemoved{});
 }
 
 json::value github_preview(ServerState& state, const model::PullParams& params) {
   if (!params.message && !params.place) throw Error("review.github_preview needs the message or the place");
-  return handle_review_github_preview(state, params);
+  return write_entry_result<methods::review_github_preview>(handle_review_github_preview(state, params));
 }
 
 }  // namespace

@@ -308,8 +308,8 @@ model::CommentResult record_github_reply(ServerState& state, const OpenPullRevie
 
 // The lines a permalink quotes, as the file stands at its commit; none when the file
 // cannot be read there.
-std::optional<json::value> github_code_excerpt(const ReviewPage& review, std::string_view repo,
-                                               const github::CodeQuote& quote) {
+std::optional<model::GithubExcerpt> github_code_excerpt(const ReviewPage& review, std::string_view repo,
+                                                        const github::CodeQuote& quote) {
   std::string text;
   try {
     text = review_file_text(review, quote.commit, quote.path);
@@ -317,7 +317,7 @@ std::optional<json::value> github_code_excerpt(const ReviewPage& review, std::st
     return std::nullopt;
   }
   const auto lines = text::split_lines(text, text::LineEnds::final_feed_ends);
-  json::array quoted;
+  std::vector<std::string> quoted;
   const std::size_t skip = quote.start > 0 ? quote.start - 1 : 0;
   const std::size_t take = quote.end >= quote.start ? quote.end - quote.start + 1 : 0;
   for (std::size_t i = skip; i < lines.size() && i < skip + take; ++i) {
@@ -325,18 +325,15 @@ std::optional<json::value> github_code_excerpt(const ReviewPage& review, std::st
     if (line.ends_with('\r')) line.remove_suffix(1);
     quoted.emplace_back(line);
   }
-  return json::object{{"url", github::code_quote_url(repo, quote)},
-                      {"commit", quote.commit},
-                      {"path", quote.path},
-                      {"start", quote.start},
-                      {"end", quote.end},
-                      {"lines", std::move(quoted)}};
+  return model::GithubExcerpt{github::code_quote_url(repo, quote), quote.commit, quote.path, quote.start, quote.end,
+                              std::move(quoted)};
 }
 
 // What GitHub will show under the comment for each permalink to lines of the pull
 // request's repository, in text order.
-json::array github_text_excerpts(std::string_view markdown, const github::PullRef& pull, const ReviewPage& review) {
-  json::array excerpts;
+std::vector<model::GithubExcerpt> github_text_excerpts(std::string_view markdown, const github::PullRef& pull,
+                                                       const ReviewPage& review) {
+  std::vector<model::GithubExcerpt> excerpts;
   for (const auto& quote : github::code_quotes_in(markdown, pull.repo)) {
     if (auto excerpt = github_code_excerpt(review, pull.repo, quote)) excerpts.push_back(std::move(*excerpt));
   }
@@ -435,7 +432,7 @@ void handle_review_github_remove(ServerState& state, const model::PullParams& pa
   notify_review_changed(state, open.document_id, params.page);
 }
 
-json::value handle_review_github_preview(ServerState& state, const model::PullParams& params) {
+model::GithubPreview handle_review_github_preview(ServerState& state, const model::PullParams& params) {
   auto found = review_of_page(state, params.document, params.page);
   if (found.review.kind != ReviewKind::pull || !found.review.pull) {
     throw Error(params.page + " reviews no pull request");
@@ -452,7 +449,7 @@ json::value handle_review_github_preview(ServerState& state, const model::PullPa
   if (!chosen) throw Error("the comment is on no lines of the review");
   const auto diff = review_diff_state(state, open.document_id, params.page);
   auto comment = github_comment_markdown(state, open, diff, references, *chosen, trimmed_body(params), params.as_diff);
-  json::array replaced;
+  std::vector<std::string> replaced;
   const auto* source = std::get_if<model::AnchorSource>(&chosen->anchor);
   if (source && source->commit && chosen->file && !params.as_diff && comment.markdown.suggestion) {
     if (auto path = relative_inside(chosen->file->path, diff.scope->root)) {
@@ -466,13 +463,9 @@ json::value handle_review_github_preview(ServerState& state, const model::PullPa
       }
     }
   }
-  json::array notes;
-  for (const auto& note : comment.markdown.notes) notes.emplace_back(note);
-  return json::object{{"markdown", comment.markdown.markdown},
-                      {"notes", std::move(notes)},
-                      {"suggestion", comment.markdown.suggestion},
-                      {"excerpts", github_text_excerpts(comment.markdown.markdown, open.pull, open.review)},
-                      {"replaced", std::move(replaced)}};
+  auto excerpts = github_text_excerpts(comment.markdown.markdown, open.pull, open.review);
+  return {comment.markdown.markdown, comment.markdown.notes, comment.markdown.suggestion, std::move(excerpts),
+          std::move(replaced)};
 }
 
 }  // namespace zenip::server

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.hpp"
 #include "github/pull_ref.hpp"
+#include "model/github_results.hpp"
 #include "model/question.hpp"
 #include "model/review_params.hpp"
 #include "server/documents/review_pages.hpp"
@@ -52,6 +52,6 @@ model::GithubDraft handle_review_github_draft(ServerState& state, const model::P
 // as the human's reply (a failing reply takes it back out of the pending review).
 model::GithubDraft handle_review_github_comment(ServerState& state, const model::PullParams& params);
 void handle_review_github_remove(ServerState& state, const model::PullParams& params);
-json::value handle_review_github_preview(ServerState& state, const model::PullParams& params);
+model::GithubPreview handle_review_github_preview(ServerState& state, const model::PullParams& params);
 
 }  // namespace zenip::server

@@ -161,8 +161,8 @@ std::optional<std::string> http_sender_name(ServerState& state, const model::Age
   return "agent";
 }
 
-json::value cli_send(ServerState& state, const std::vector<CliHttpBlock>& blocks, const model::HttpCliParams& params,
-                     const std::optional<std::string>& by) {
+model::HttpCliAnswer cli_send(ServerState& state, const std::vector<CliHttpBlock>& blocks,
+                              const model::HttpCliParams& params, const std::optional<std::string>& by) {
   const auto& block = choose_http_block(blocks, params.request);
   std::string key;
   if (params.request) {
@@ -176,18 +176,19 @@ json::value cli_send(ServerState& state, const std::vector<CliHttpBlock>& blocks
   }
   model::HttpSendParams send{block.document, block.block, block.thread, block.message, block.page, block.file,
                              block.source,   key,         params.env,   by,            params.set, params.off};
-  return record::to_value(handle_http_send(state, send));
+  return handle_http_send(state, send);
 }
 
-json::value cli_run(ServerState& state, const std::vector<CliHttpBlock>& blocks, const model::HttpCliParams& params,
-                    const std::optional<std::string>& by) {
+model::HttpCliAnswer cli_run(ServerState& state, const std::vector<CliHttpBlock>& blocks,
+                             const model::HttpCliParams& params, const std::optional<std::string>& by) {
   const auto& block = choose_http_block(blocks, params.request);
   model::HttpRunParams run{block.document, block.block, block.thread, block.message, block.page,
                            block.file,     block.source, params.env,   by};
-  return record::to_value(handle_http_run(state, run));
+  return handle_http_run(state, run);
 }
 
-json::value cli_last(ServerState& state, const std::vector<CliHttpBlock>& blocks, const model::HttpCliParams& params) {
+model::HttpCliAnswer cli_last(ServerState& state, const std::vector<CliHttpBlock>& blocks,
+                              const model::HttpCliParams& params) {
   std::map<std::string, model::http::Exchange> newest;
   for (const auto& block : blocks) {
     model::HttpPlaceParams place{block.document, block.block, block.thread, block.message, block.page, block.file};
@@ -196,14 +197,10 @@ json::value cli_last(ServerState& state, const std::vector<CliHttpBlock>& blocks
       newest.insert_or_assign(key, list.front());
     }
   }
-  if (!params.request) {
-    json::object answer;
-    for (const auto& [key, exchange] : newest) answer[key] = record::to_value(exchange);
-    return answer;
-  }
+  if (!params.request) return newest;
   auto found = newest.find(*params.request);
   if (found == newest.end()) throw Error(fmt::format("`{}` has not been sent yet", *params.request));
-  return record::to_value(found->second);
+  return found->second;
 }
 
 }  // namespace
@@ -214,7 +211,7 @@ std::vector<CliHttpBlock> find_http_block_for_cli(ServerState& state, const mode
   return path_blocks(state, *params.path);
 }
 
-json::value handle_http_cli(ServerState& state, const model::HttpCliParams& params) {
+model::HttpCliAnswer handle_http_cli(ServerState& state, const model::HttpCliParams& params) {
   const auto blocks = find_http_block_for_cli(state, params);
   const auto by = http_sender_name(state, params.agent);
   if (params.action == "send") return cli_send(state, blocks, params, by);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
 #include "model/http_params.hpp"
 
 namespace zenip::server {
@@ -29,6 +28,6 @@ struct CliHttpBlock {
 std::vector<CliHttpBlock> find_http_block_for_cli(ServerState& state, const model::HttpCliParams& params);
 
 // Blocking: sends on the calling thread.
-json::value handle_http_cli(ServerState& state, const model::HttpCliParams& params);
+model::HttpCliAnswer handle_http_cli(ServerState& state, const model::HttpCliParams& params);
 
 }  // namespace zenip::server

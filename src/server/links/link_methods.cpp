@@ -11,6 +11,7 @@
 #include "links/link_kind.hpp"
 #include "links/unfurl.hpp"
 #include "model/link.hpp"
+#include "model/link_results.hpp"
 #include "server/api/answer.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/links/extension_pairing.hpp"
@@ -45,18 +46,16 @@ std::string_view kind_word(const zenip::links::LinkKind& kind) {
 json::value kinds(api::Call& call) {
   auto params = api::read_params<model::LinkKindsParams>(call.params);
   auto config = settings::load_config_or_default();
-  json::array list;
+  model::LinkKinds answer;
   for (const auto& url : params.urls) {
     auto kind = kind_of(url, config);
     if (kind && zenip::links::kind_switched_on(*kind, config)) {
-      list.emplace_back(std::string(kind_word(*kind)));
+      answer.kinds.emplace_back(std::string(kind_word(*kind)));
     } else {
-      list.emplace_back(nullptr);
+      answer.kinds.emplace_back(std::nullopt);
     }
   }
-  json::object out;
-  out["kinds"] = std::move(list);
-  return out;
+  return api::write_entry_result<methods::link_kinds>(answer);
 }
 
 async::Task<json::value> unfurl(api::Call& call) {
@@ -67,21 +66,16 @@ async::Task<json::value> unfurl(api::Call& call) {
   auto config = settings::load_config_or_default();
   auto kind = kind_of(params.url, config);
   if (!kind || !zenip::links::kind_switched_on(*kind, config)) throw api::api_error("unsupported_link", unsupported_text);
-  if (auto cached = lookups.cached(params.url)) co_return api::write_result(*cached);
+  if (auto cached = lookups.cached(params.url)) co_return api::write_entry_result<methods::link_unfurl>(*cached);
   auto cell = lookups.join_or_start(params.url, *kind, *call.runtime);
   auto limit = lookup_answer_wait();
   auto answer = co_await LinkLookups::wait(std::move(cell), limit);
   if (!answer) {
     model::UnfurlResult pending;
     pending.pending = true;
-    co_return api::write_result(pending);
+    co_return api::write_entry_result<methods::link_unfurl>(pending);
   }
-  co_return api::write_result(*answer);
-}
-
-json::value paired_at_value() {
-  auto at = extension_paired_at();
-  return at ? json::value(time::to_rfc3339(*at)) : json::value(nullptr);
+  co_return api::write_entry_result<methods::link_unfurl>(*answer);
 }
 
 json::value pair(api::Call&) {
@@ -94,10 +88,8 @@ json::value pair(api::Call&) {
   } catch (const Error& error) {
     throw Error::from_body(api::request_error(error));
   }
-  json::object out;
-  out["key"] = key;
-  out["paired_at"] = paired_at_value();
-  return out;
+  model::ExtensionPaired paired{std::move(key), extension_paired_at()};
+  return api::write_entry_result<methods::github_extension_pair>(paired);
 }
 
 json::value unpair(api::Call&) {
@@ -106,15 +98,11 @@ json::value unpair(api::Call&) {
   } catch (const Error& error) {
     throw Error::from_body(api::request_error(error));
   }
-  json::object out;
-  out["paired_at"] = nullptr;
-  return out;
+  return api::write_entry_result<methods::github_extension_unpair>(model::ExtensionStatus{});
 }
 
 json::value status(api::Call&) {
-  json::object out;
-  out["paired_at"] = paired_at_value();
-  return out;
+  return api::write_entry_result<methods::github_extension_status>(model::ExtensionStatus{extension_paired_at()});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "model/decoded.hpp"
 #include "model/progress.hpp"
 #include "model/progress_params.hpp"
+#include "model/progress_results.hpp"
 #include "model/session.hpp"
 
 namespace zenip::server {
@@ -62,10 +63,7 @@ void queue_run_updated(model::Session& session, const model::ProgressRun& run, C
 void queue_run_ended(model::Session& session, const model::ProgressRun& run, ChangeList& changes,
                      time::Timestamp now);
 
-struct StartedRun {
-  std::string session;  // its id
-  model::ProgressRun run;
-};
+using StartedRun = model::ProgressStarted;
 
 StartedRun handle_progress_start(ServerState& state, const model::Who& who, const model::Start& start);
 model::ProgressRun handle_progress_step(ServerState& state, const model::Who& who, const model::StepParams& step);
@@ -76,10 +74,7 @@ model::ProgressRun handle_progress_stop(ServerState& state, std::string_view doc
 // Applies the figures of a running command; true when somebody asked to stop the run.
 bool handle_progress_update(ServerState& state, const model::UpdateParams& params);
 
-struct ShownRuns {
-  std::string session;  // its name
-  std::vector<model::ProgressRun> runs;
-};
+using ShownRuns = model::ProgressShown;
 ShownRuns handle_progress_show(ServerState& state, const model::Who& who, const std::optional<std::string>& id);
 
 // Which part of a log a reader asks for.
@@ -89,15 +84,8 @@ struct LogWindow {
   std::uint32_t line = 0;     // around: the line; after: the lines the reader has
   std::uint64_t offset = 0;   // after: where those lines end
 };
-struct LogLine {
-  std::uint32_t n = 0;
-  std::string text;
-};
-struct LogPage {
-  std::vector<LogLine> lines;
-  std::uint32_t total = 0;
-  std::uint64_t offset = 0;
-};
+using LogLine = model::ProgressLogLine;
+using LogPage = model::ProgressLogPage;
 LogPage handle_progress_log(ServerState& state, const model::LogParams& params);
 
 // Reads a window of a log file in one streaming pass: only complete lines count; a

@@ -18,13 +18,14 @@ json::value queue_move(Call& call) {
   auto action = queue_action_named(params.action);
   if (!action) throw api_error("invalid_params", fmt::format("unknown queue action `{}`", params.action));
   QueueMove move{params.name, *action, params.thread, params.session, params.caller, params.as};
-  return write_result(handle_queue_move(*call.state, move));
+  return write_entry_result<methods::queue_move>(handle_queue_move(*call.state, move));
 }
 
 json::value queue_show(Call& call) {
   auto params = read_params<model::QueueShowParams>(call.params);
   try {
-    return write_result(handle_queue_show(*call.state, params.session, params.caller, params.name));
+    return write_entry_result<methods::queue_show>(
+        handle_queue_show(*call.state, params.session, params.caller, params.name));
   } catch (const Error& failure) {
     if (failure.body()) throw;
     throw not_found_error(failure);

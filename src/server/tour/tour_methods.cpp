@@ -29,17 +29,17 @@ tour::AgentLaunch guide_launch(const std::filesystem::path& folder, const std::s
 }
 
 // The tour's book opened as a document of the session "tour".
-json::value open_tour_book(ServerState& state, const ::zenip::tour::TourResult& tour) {
+model::DocumentView open_tour_book(ServerState& state, const ::zenip::tour::TourResult& tour) {
   model::DocumentOpenParams open;
   open.path = tour.book.string();
   open.session = "tour";
-  return write_result(handle_document_open(state, open));
+  return handle_document_open(state, open);
 }
 
 async::Task<json::value> tour_open(Call& call) {
   auto state = call.state;
   std::function<json::value()> work = [state]() -> json::value {
-    return open_tour_book(*state, ::zenip::tour::prepare_tour());
+    return write_entry_result<methods::tour_open>(open_tour_book(*state, ::zenip::tour::prepare_tour()));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
@@ -47,7 +47,7 @@ async::Task<json::value> tour_open(Call& call) {
 async::Task<json::value> tour_reset(Call& call) {
   auto state = call.state;
   std::function<json::value()> work = [state]() -> json::value {
-    return open_tour_book(*state, ::zenip::tour::reset_tour());
+    return write_entry_result<methods::tour_reset>(open_tour_book(*state, ::zenip::tour::reset_tour()));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
@@ -58,7 +58,7 @@ async::Task<json::value> tour_guide(Call& call) {
   std::function<json::value()> work = [kind = params.agent]() -> json::value {
     // The tour is set up before the kind is looked at: a refused kind leaves it there.
     const auto prepared = ::zenip::tour::prepare_tour();
-    return record::to_value(tour::handle_guide_command(guide_launch(prepared.path, kind)));
+    return write_entry_result<methods::tour_guide>(tour::handle_guide_command(guide_launch(prepared.path, kind)));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
@@ -91,7 +91,7 @@ async::Task<json::value> document_start_agent(Call& call) {
                                return agent::agent_command_prompt(name, in_herdr);
                              },
                              "agent.command"};
-    return record::to_value(tour::handle_guide_command(launch));
+    return write_entry_result<methods::document_start_agent>(tour::handle_guide_command(launch));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }

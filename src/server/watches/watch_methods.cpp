@@ -25,7 +25,7 @@ async::Task<json::value> watch_add(Call& call) {
   auto state = call.state;
   // Named: a temporary inside co_await would be destroyed twice (GCC 12).
   std::function<json::value()> work = [state, params = std::move(params)] {
-    return write_result(handle_watch_add(*state, params));
+    return write_entry_result<methods::watch_add>(handle_watch_add(*state, params));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }
@@ -34,7 +34,7 @@ async::Task<json::value> watch_list(Call& call) {
   auto params = read_params<model::WatchListParams>(call.params);
   auto state = call.state;
   std::function<json::value()> work = [state, params = std::move(params)] {
-    return write_result(handle_watch_list(*state, params));
+    return write_entry_result<methods::watch_list>(handle_watch_list(*state, params));
   };
   co_return co_await answer_on_pool(call, FailureCode::not_found, std::move(work));
 }
@@ -42,7 +42,7 @@ async::Task<json::value> watch_list(Call& call) {
 json::value watch_remove(Call& call) {
   auto params = read_params<model::WatchRemoveParams>(call.params);
   try {
-    return write_result(handle_watch_remove(*call.state, params.id));
+    return write_entry_result<methods::watch_remove>(handle_watch_remove(*call.state, params.id));
   } catch (const Error& failure) {
     if (failure.body()) throw;
     throw not_found_error(failure);

@@ -53,7 +53,7 @@ TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   EXPECT_EQ(methods::status.params(), nullptr) << "status never reads its params";
   ASSERT_NE(methods::status.result(), nullptr);
   EXPECT_EQ(methods::status.result()->record()->name, "StatusAnswer");
-  EXPECT_EQ(methods::watch_list.result(), nullptr) << "its answer is built as JSON";
+  EXPECT_EQ(methods::page_save.result(), nullptr) << "its answer is built as JSON";
   ASSERT_NE(methods::dictation_rules.result(), nullptr);
   EXPECT_EQ(methods::dictation_rules.result()->record()->name, "RulesAnswer");
   ASSERT_NE(methods::agent_list.result(), nullptr);
@@ -81,7 +81,7 @@ TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
       "  \"status\": { params: Record<string, never>; result: StatusAnswer };\n",
       "  \"session.auto_send\": { params: AutoSendParams; result: SessionResult };\n",
       "  \"folder.create\": { params: FolderCreateParams; result: FolderResult };\n",
-      "  \"progress.start\": { params: Who & Start; result: unknown };\n",
+      "  \"progress.start\": { params: Who & Start; result: ProgressStarted };\n",
   };
   for (const char* declaration : expected) EXPECT_NE(types.find(declaration), std::string::npos) << declaration;
 }

@@ -321,11 +321,16 @@ TEST_F(HttpRunner, TheCommandLineSendsAndReadsTheLast) {
   }
   params.action = "send";
   params.agent.pane = "w1:p1";
-  auto sent = handle_http_cli(*driver.state, params);
+  auto sent = record::to_value(handle_http_cli(*driver.state, params));
   EXPECT_EQ(json::to_compact(sent.at("by")), "\"agent\"");
   params.action = "last";
-  auto last = handle_http_cli(*driver.state, params);
+  auto last = record::to_value(handle_http_cli(*driver.state, params));
   EXPECT_EQ(last.at("id"), sent.at("id"));
+  // Without a request: the newest exchange of each request sent, by the request's key.
+  params.request.reset();
+  auto newest = record::to_value(handle_http_cli(*driver.state, params));
+  EXPECT_EQ(json::to_compact(newest), "{\"login\":" + json::to_compact(sent) + "}");
+  params.request = "login";
   params.action = "sent";
   try {
     handle_http_cli(*driver.state, params);

@@ -329,5 +329,23 @@ TEST_F(ProgressCommands, ALostServerIsFoundAgainAndGetsTheKeptLines) {
   EXPECT_EQ(lines, (std::vector<std::string>{"::progress 1/3 one", "::progress 2/3 two", "::progress 3/3 three"}));
 }
 
+
+// The answers of a planned run's start, step and end: the session's id beside the run,
+// then the run alone, each the run as `progress.show` has it right after.
+TEST_F(ProgressCommands, APlannedRunsAnswersHoldTheRunAsShown) {
+  json::array steps{"build", "test"};
+  json::value started = server_.call("progress.start", params({{"session", "work"}, {"id", "plan"}, {"steps", steps}}));
+  ASSERT_EQ(started.as_object().size(), 2u) << json::to_compact(started);
+  EXPECT_TRUE(started.as_object().at("session").is_string());
+  EXPECT_EQ(json::to_compact(started.at("run")), json::to_compact(json::value(shown("plan"))));
+  json::value stepped = server_.call("progress.step", params({{"session", "work"}, {"id", "plan"}, {"step", 2}}));
+  ASSERT_EQ(stepped.as_object().size(), 1u) << json::to_compact(stepped);
+  EXPECT_EQ(stepped.at("run").at("step").to_number<std::int64_t>(), 1);
+  EXPECT_EQ(json::to_compact(stepped.at("run")), json::to_compact(json::value(shown("plan"))));
+  json::value ended = server_.call("progress.end", params({{"session", "work"}, {"id", "plan"}, {"state", "passed"}}));
+  ASSERT_EQ(ended.as_object().size(), 1u) << json::to_compact(ended);
+  EXPECT_EQ(json::to_compact(ended.at("run")), json::to_compact(json::value(shown("plan"))));
+}
+
 }  // namespace
 }  // namespace zenip::testing

@@ -10,7 +10,7 @@ import { setPluginPartLabels } from "../plugins/plugin_block";
 import { requestFields, withRequest } from "./request_edit";
 import type { RequestFields } from "./request_edit";
 import "./http_card.css";
-import type { Exchange, Received } from "../generated/records";
+import type { Cookie, Exchange, Received } from "../generated/records";
 export type { Exchange } from "../generated/records";
 
 export interface HttpPlugin {
@@ -21,13 +21,6 @@ export interface HttpPlugin {
   parts?: PluginPart[];
   diagnostics?: PluginDiagnostic[];
   error?: string;
-}
-
-interface Cookie {
-  name: string;
-  value: string;
-  domain: string;
-  path: string;
 }
 
 interface EnvListing {
@@ -260,7 +253,7 @@ async function runAll(card: Card): Promise<void> {
 async function refreshCookies(card: Card): Promise<void> {
   const list = card.node.querySelector<HTMLElement>(".http-jar");
   if (list === null) return;
-  const cookies = await (call("http.cookies", { ...card.place }) as Promise<Cookie[]>).catch(() => [] as Cookie[]);
+  const cookies = await call("http.cookies", { ...card.place }).catch((): Cookie[] => []);
   list.replaceChildren(
     ...cookies.map((cookie) => {
       const key = `${cookie.domain}|${cookie.path}|${cookie.name}`;
@@ -276,7 +269,7 @@ async function refreshCookies(card: Card): Promise<void> {
 async function refreshGlobals(card: Card): Promise<void> {
   const list = card.node.querySelector<HTMLElement>(".http-globals-list");
   if (list === null) return;
-  const globals = await (call("http.globals", { ...card.place }) as Promise<Record<string, string>>).catch(() => ({}));
+  const globals = await call("http.globals", { ...card.place }).catch((): Record<string, string> => ({}));
   const change = (name: string, value: string | undefined): void => {
     const params: ParamsOf<"http.global_set"> = { document: card.place.document, name };
     if (value !== undefined) params["value"] = value;
@@ -468,7 +461,7 @@ export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place
   void refreshGlobals(card);
   void loadEnvironments(card, picker, hint);
   void refreshCookies(card);
-  void (call("http.history", { ...place }) as Promise<Record<string, Exchange[]>>).then((history) => {
+  void call("http.history", { ...place }).then((history) => {
     for (const [request, list] of Object.entries(history)) {
       card.exchanges.set(request, list.slice(0, kept));
       drawExchanges(card, request);
