@@ -8,14 +8,7 @@
 import { call, MethodError, type ParamsOf } from "../api";
 import { button, textArea } from "../controls";
 import { el } from "../dom";
-import type { Product, ProductOption as Option } from "../generated/records";
-
-interface StartedAgent {
-  agent: string;
-  place: "herdr" | "terminal";
-  pane?: string;
-  herdr?: string;
-}
+import type { GuideStart, Product, ProductOption as Option } from "../generated/records";
 
 export interface StartPlace {
   session: string | undefined;
@@ -48,7 +41,7 @@ function failure(error: unknown): string {
   return error instanceof MethodError ? error.message : String(error);
 }
 
-function startedText(label: string, started: StartedAgent): string {
+function startedText(label: string, started: GuideStart): string {
   if (started.place === "herdr") return `${label} started in herdr pane ${started.pane ?? ""}`.trimEnd();
   return `${label} started in a terminal window: ${started.herdr ?? "herdr is not there"}`;
 }
@@ -110,7 +103,7 @@ export function drawStartForm(where: () => StartPlace): StartForm {
 
   const startFirst = async (document: string, kind: string, message: string): Promise<string> => {
     const label = products.find((each) => each.id === kind)?.label ?? kind;
-    const started = await (call("document.start_agent", { document, agent: kind }) as Promise<StartedAgent>);
+    const started = await call("document.start_agent", { document, agent: kind });
     if (message === "") return startedText(label, started);
     const thread = await openThread(document, message, []);
     return `${startedText(label, started)}; it reads ${thread} first`;

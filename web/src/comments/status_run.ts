@@ -12,7 +12,7 @@ import type { ProgressRun } from "../views/progress_block";
 
 async function firstRun(document: string, thread: string): Promise<ProgressRun | undefined> {
   const session = await documentSession(document);
-  const answer = await (call("progress.show", session !== undefined ? { session } : {}) as Promise<{ runs: ProgressRun[] }>);
+  const answer = await call("progress.show", session !== undefined ? { session } : {});
   const running = answer.runs.filter((run) => run.thread === thread && run.state === "running");
   // A stable sort: runs started at one instant keep the session's order.
   running.sort((a, b) => Date.parse(a.started_at) - Date.parse(b.started_at));

@@ -7,44 +7,13 @@
 // conversation through `github.ask`.
 import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
+import type { CheckRun, PullStatus, Reviewer } from "../generated/records";
 import "./github.css";
 
 interface PullName {
   repo: string;
   number: number;
   url: string;
-}
-
-interface Reviewer {
-  name: string;
-  url: string | null;
-  avatar: string | null;
-  state: string;
-  bot: boolean;
-  team: boolean;
-}
-
-interface Check {
-  name: string;
-  workflow: string | null;
-  state: string;
-  url: string | null;
-}
-
-export interface PullStatus {
-  age_ms: number;
-  local_head: string | null;
-  repo: string;
-  number: number;
-  url: string;
-  title: string;
-  author: string | null;
-  base: string;
-  head: string;
-  commit: string | null;
-  status: string;
-  reviewers: Reviewer[];
-  checks: Check[];
 }
 
 interface PullBlockData {
@@ -76,8 +45,8 @@ function dataOf(plugin: PullPlugin): PullBlockData | undefined {
   return data as PullBlockData;
 }
 
-function link(href: string | null, text: string, className: string): HTMLElement {
-  if (href === null || !/^https?:\/\//.test(href)) return el("span", { class: className }, text);
+function link(href: string | null | undefined, text: string, className: string): HTMLElement {
+  if (href == null || !/^https?:\/\//.test(href)) return el("span", { class: className }, text);
   return el("a", { class: className, href, target: "_blank", rel: "noopener noreferrer" }, text);
 }
 
@@ -89,8 +58,8 @@ function reviewerNode(reviewer: Reviewer): HTMLElement {
   return node;
 }
 
-function checkNode(check: Check): HTMLElement {
-  const label = check.workflow === null ? check.name : `${check.workflow} / ${check.name}`;
+function checkNode(check: CheckRun): HTMLElement {
+  const label = check.workflow == null ? check.name : `${check.workflow} / ${check.name}`;
   return el(
     "li",
     { class: `pull-check check-${check.state}`, "data-check": check.name },
@@ -111,7 +80,7 @@ function cardNodes(status: PullStatus, ask: () => void): HTMLElement[] {
     el(
       "div",
       { class: "pull-branches" },
-      status.author === null ? "" : `${status.author}: `,
+      status.author == null ? "" : `${status.author}: `,
       el("code", {}, status.head),
       " → ",
       el("code", {}, status.base),
@@ -173,7 +142,7 @@ class PullCard {
       this.node.replaceChildren(el("div", { class: "pull-checking" }, `${this.pull.repo}#${this.pull.number}: checking…`));
     }
     try {
-      const status = await (call("github.pull", { url: this.pull.url, max_age_ms: maxAge, document: this.document }) as Promise<PullStatus>);
+      const status = await call("github.pull", { url: this.pull.url, max_age_ms: maxAge, document: this.document });
       if (!this.alive()) return;
       this.show(status);
       this.later(() => void this.watchHead(), this.refreshMs);
@@ -193,8 +162,9 @@ class PullCard {
     const shown = this.shown;
     if (shown !== null && shown.head !== "") {
       try {
-        const answer = await (call("github.head", { url: this.pull.url, branch: shown.head, document: this.document }) as Promise<{ head: string | null }>);
-        if (answer.head !== shown.local_head) {
+        const answer = await call("github.head", { url: this.pull.url, branch: shown.head, document: this.document });
+        // Either side may be null or left out: both mean no local head.
+        if ((answer.head ?? null) !== (shown.local_head ?? null)) {
           await this.fetch(0);
           return;
         }
@@ -209,7 +179,7 @@ class PullCard {
     const block = this.node.dataset["block"];
     const params: ParamsOf<"github.ask"> = { document: this.document, page: this.page, url: this.pull.url };
     if (block !== undefined) params["block"] = block;
-    const answer = await (call("github.ask", params) as Promise<{ comment: { id: string } }>);
+    const answer = await call("github.ask", params);
     this.open(this.document, answer.comment.id);
   }
 }

@@ -5,11 +5,7 @@ import { call } from "../api";
 import { el } from "../dom";
 import "./links.css";
 import { localTime } from "../dates";
-
-interface PairAnswer {
-  key?: string;
-  paired_at: string | null;
-}
+import type { ExtensionStatus } from "../generated/records";
 
 export function drawExtensionPairing(): HTMLElement {
   const state = el("p", { class: "extension-state" });
@@ -17,15 +13,15 @@ export function drawExtensionPairing(): HTMLElement {
   const fail = (error: unknown): void => {
     state.textContent = error instanceof Error ? error.message : String(error);
   };
-  const showState = (answer: PairAnswer): void => {
-    state.textContent = answer.paired_at === null ? "Not paired." : `Paired since ${localTime(answer.paired_at)}.`;
+  const showState = (answer: ExtensionStatus): void => {
+    state.textContent = answer.paired_at == null ? "Not paired." : `Paired since ${localTime(answer.paired_at)}.`;
   };
   const pair = el("button", { type: "button", class: "ui-button extension-pair" }, "Pair");
   const unpair = el("button", { type: "button", class: "ui-button extension-unpair" }, "Unpair");
   pair.addEventListener("click", () => {
-    (call("github_extension.pair") as Promise<PairAnswer>).then((answer) => {
+    call("github_extension.pair").then((answer) => {
       showState(answer);
-      const key = answer.key ?? "";
+      const key = answer.key;
       const copy = el("button", { type: "button", class: "ui-button extension-copy" }, "Copy");
       copy.addEventListener("click", () => {
         void navigator.clipboard.writeText(key);
@@ -39,12 +35,12 @@ export function drawExtensionPairing(): HTMLElement {
     }, fail);
   });
   unpair.addEventListener("click", () => {
-    (call("github_extension.unpair") as Promise<PairAnswer>).then((answer) => {
+    call("github_extension.unpair").then((answer) => {
       keyBox.replaceChildren();
       showState(answer);
     }, fail);
   });
-  (call("github_extension.status") as Promise<PairAnswer>).then(showState, fail);
+  call("github_extension.status").then(showState, fail);
   return el("section", { class: "extension-pairing" },
     el("h2", { class: "settings-group" }, "Questions from GitHub"), state, el("div", {}, pair, unpair), keyBox);
 }

@@ -7,33 +7,8 @@ import { call, MethodError } from "../api";
 import { el } from "../dom";
 import { readingSettings } from "../appearance";
 import { isOtherHost } from "../pictures";
+import type { CardFact, UnfurlResult } from "../generated/records";
 import "./links.css";
-
-export interface CardFact {
-  kind: string;
-  text: string;
-  color?: string;
-}
-export interface CardJob {
-  name: string;
-  result: string;
-}
-export interface LinkCard {
-  place?: string;
-  tone?: string;
-  facts?: CardFact[];
-  body?: string;
-  jobs?: CardJob[];
-  image?: string;
-  icon?: string;
-}
-export interface UnfurlResult {
-  title?: string;
-  state?: string;
-  error?: string;
-  pending?: boolean;
-  card?: LinkCard;
-}
 
 const factIcons: Record<string, string> = {
   person: "👤", time: "🕒", branch: "⎇", diff: "±", checks: "✓", review: "👁", label: "🏷", comments: "💬",
@@ -41,8 +16,8 @@ const factIcons: Record<string, string> = {
 };
 // A card's picture is the server's kept copy; one that still names another host is
 // shown only where the reader loads such pictures.
-const mayShow = (address: string | undefined): boolean =>
-  address !== undefined && (!isOtherHost(address) || readingSettings().pictures === "load");
+const mayShow = (address: string | null | undefined): boolean =>
+  address != null && (!isOtherHost(address) || readingSettings().pictures === "load");
 
 const toneWords = new Set(["open", "merged", "closed", "draft", "done", "failed", "progress", "todo", "neutral"]);
 
@@ -58,7 +33,7 @@ function looksUp(url: string): Promise<boolean> {
     const urls: string[] = [];
     const kinds = new Promise<void>((turned) => queueMicrotask(turned)).then(async () => {
       batch = undefined;
-      return (await (call("link.kinds", { urls }) as Promise<{ kinds: (string | null)[] }>)).kinds;
+      return (await call("link.kinds", { urls })).kinds;
     });
     batch = { urls, kinds };
   }
@@ -86,7 +61,7 @@ export async function unfurlLink(url: string, fresh = false): Promise<UnfurlResu
   let ask_fresh = fresh;
   for (let round = 0; round < 30; round += 1) {
     try {
-      const answer = await (call("link.unfurl", { url, fresh: ask_fresh }) as Promise<UnfurlResult>);
+      const answer = await call("link.unfurl", { url, fresh: ask_fresh });
       ask_fresh = false;
       if (answer.pending !== true) return answer;
     } catch (error) {
@@ -123,7 +98,7 @@ function factNode(fact: CardFact): HTMLElement {
   const text = fact.kind === "time" ? relativeTime(fact.text) : fact.text;
   const node = el("span", { class: "link-fact", "data-kind": fact.kind, title: fact.text },
     el("span", { class: "link-fact-icon" }, factIcons[fact.kind] ?? "•"), text);
-  if (fact.color !== undefined) {
+  if (fact.color != null) {
     if (fact.kind === "label" && /^#[0-9a-fA-F]{3,8}$/.test(fact.color)) node.style.setProperty("--label", fact.color);
     else node.dataset["tone"] = fact.color;
   }
@@ -135,7 +110,7 @@ export function drawCard(url: string, result: UnfurlResult, refresh: () => void)
   const head = el("div", { class: "link-card-head" },
     mayShow(card.icon) ? el("img", { class: "link-card-icon", src: card.icon ?? "", alt: "" }) : null,
     el("a", { class: "link-card-title", href: url, target: "_blank", rel: "noopener noreferrer" }, result.title ?? url),
-    result.state !== undefined ? el("span", { class: "link-card-state", "data-tone": toneOf(result) }, result.state) : null);
+    result.state != null ? el("span", { class: "link-card-state", "data-tone": toneOf(result) }, result.state) : null);
   const refreshButton = el("button", { class: "ui-button link-card-refresh", type: "button", title: "Look again" }, "↻");
   refreshButton.addEventListener("click", (event) => {
     event.preventDefault();
@@ -143,9 +118,9 @@ export function drawCard(url: string, result: UnfurlResult, refresh: () => void)
   });
   return el("div", { class: "link-card", "data-url": url },
     head,
-    card.place !== undefined ? el("div", { class: "link-card-place" }, card.place) : null,
+    card.place != null ? el("div", { class: "link-card-place" }, card.place) : null,
     (card.facts ?? []).length > 0 ? el("div", { class: "link-card-facts" }, ...(card.facts ?? []).map(factNode)) : null,
-    card.body !== undefined ? el("p", { class: "link-card-body" }, card.body) : null,
+    card.body != null ? el("p", { class: "link-card-body" }, card.body) : null,
     (card.jobs ?? []).length > 0
       ? el("ul", { class: "link-card-jobs" }, ...(card.jobs ?? []).map((job) => el("li", { "data-result": job.result }, job.name)))
       : null,
@@ -194,14 +169,14 @@ function settle(link: HTMLAnchorElement, url: string, result: UnfurlResult | nul
     link.dataset["chip"] = "plain";
     return;
   }
-  if (result.error !== undefined) {
+  if (result.error != null) {
     link.dataset["chip"] = "error";
     link.title = result.error;
     return;
   }
   link.dataset["chip"] = "ready";
   link.dataset["tone"] = toneOf(result);
-  if (result.title !== undefined && link.textContent === url) link.textContent = result.title;
+  if (result.title != null && link.textContent === url) link.textContent = result.title;
   link.onclick = (event) => {
     if (event.metaKey || event.ctrlKey) return;
     event.preventDefault();

@@ -12,7 +12,7 @@ import type { Anchor } from "../generated/records";
 import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
 import { failureNode, previewNode } from "./pending_review";
-import type { Preview, ReviewAt } from "./pending_review";
+import type { ReviewAt } from "./pending_review";
 import "./github_comment_form.css";
 
 // Lines of a file of the review, the way `comment.add` takes them.
@@ -52,7 +52,7 @@ export function githubCommentForm(
     ...(thread !== undefined && inThread?.box.checked === true ? { thread: thread.id } : {}),
   });
   preview.addEventListener("click", () => {
-    (call("review.github_preview", params()) as Promise<Preview>)
+    call("review.github_preview", params())
       .then((answer) => shown.replaceChildren(previewNode(answer)))
       .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
   });

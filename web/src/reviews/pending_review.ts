@@ -6,7 +6,7 @@
 // comment already there offers "Take back".
 import { call } from "../api";
 import { el } from "../dom";
-import type { GithubDraft, ReviewScope, ReviewThread } from "../generated/records";
+import type { GithubDraft, GithubPreview, ReviewScope, ReviewThread } from "../generated/records";
 import "./pending_review.css";
 
 interface GithubComment {
@@ -37,14 +37,6 @@ function githubThreads(scope: GithubScope): GithubThread[] {
   return (scope.pull?.github_threads ?? []) as GithubThread[];
 }
 
-export interface Preview {
-  markdown: string;
-  notes: string[];
-  suggestion: boolean;
-  excerpts: { url: string; lines: string[] }[];
-  replaced: string[];
-}
-
 export interface ReviewAt {
   document: string;
   page: string;
@@ -61,7 +53,7 @@ export function failureNode(error: unknown): HTMLElement {
 }
 
 // What GitHub would get, as `review.github_preview` answers it.
-export function previewNode(preview: Preview): HTMLElement {
+export function previewNode(preview: GithubPreview): HTMLElement {
   const node = el("div", { class: "github-preview" }, el("pre", { class: "github-markdown" }, preview.markdown));
   if (preview.notes.length > 0) node.append(el("ul", { class: "github-notes" }, ...preview.notes.map((note) => el("li", {}, note))));
   for (const excerpt of preview.excerpts) {
@@ -99,7 +91,7 @@ function sendForm(review: ReviewAt, message: string, row: HTMLElement, kept?: Op
   const preview = el("button", { type: "button", class: "ui-button github-preview-button" }, "Preview");
   const send = el("button", { type: "button", class: "ui-button github-send-button" }, "Send");
   preview.addEventListener("click", () => {
-    (call("review.github_preview", { document: review.document, page: review.page, message, body: text.value }) as Promise<Preview>)
+    call("review.github_preview", { document: review.document, page: review.page, message, body: text.value })
       .then((answer) => shown.replaceChildren(previewNode(answer)))
       .catch((error: unknown) => shown.replaceChildren(failureNode(error)));
   });

@@ -6,10 +6,6 @@
 import { call } from "../api";
 import { el } from "../dom";
 
-interface OpenedTour {
-  id: string;
-}
-
 interface TourAction {
   method: "tour.open" | "tour.reset";
   className: string;
@@ -25,7 +21,7 @@ function tourButton(action: TourAction, status: HTMLElement, openDocument: (id: 
     button.disabled = true;
     status.dataset["state"] = "opening";
     status.textContent = working;
-    (call(method) as Promise<OpenedTour>).then(
+    call(method).then(
       (opened) => {
         button.disabled = false;
         delete status.dataset["state"];

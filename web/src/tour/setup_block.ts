@@ -5,18 +5,12 @@
 import type { PluginRender } from "../api";
 import { call } from "../api";
 import { el } from "../dom";
+import type { GuideStart } from "../generated/records";
 import { agentsStep, connectStep } from "./setup_steps";
 
 interface SetupData {
   step: string | null;
   acts: boolean;
-}
-
-interface GuideStart {
-  agent: string;
-  place: string;
-  pane?: string;
-  herdr?: string;
 }
 
 const kinds: [string, string][] = [
@@ -33,7 +27,7 @@ function dataOf(plugin: PluginRender): SetupData | undefined {
 
 export function whereTheGuideRuns(started: GuideStart): string {
   if (started.place === "herdr") return `The guide runs in herdr, in pane ${started.pane ?? ""}.`;
-  const why = started.herdr !== undefined && started.herdr !== "" ? ` zenip could not use herdr: ${started.herdr}.` : "";
+  const why = started.herdr != null && started.herdr !== "" ? ` zenip could not use herdr: ${started.herdr}.` : "";
   return `The guide runs in a terminal window.${why}`;
 }
 
@@ -51,7 +45,7 @@ function guideStep(node: HTMLElement, acts: boolean): void {
     button.disabled = true;
     status.dataset["state"] = "starting";
     status.textContent = "Starting the guide…";
-    (call("tour.guide", { agent: choice.value }) as Promise<GuideStart>).then(
+    call("tour.guide", { agent: choice.value }).then(
       (started) => {
         status.dataset["state"] = started.place;
         status.textContent = whereTheGuideRuns(started);

@@ -8,7 +8,7 @@ import { el } from "../dom";
 export async function openWelcome(view: HTMLElement, isCurrent: () => boolean, openDocument: (id: string) => void): Promise<void> {
   view.replaceChildren(el("main", { class: "home-empty", role: "status" }, "Setting the tour up…"));
   try {
-    const opened = await (call("tour.open") as Promise<{ id: string }>);
+    const opened = await call("tour.open");
     if (isCurrent()) openDocument(opened.id);
   } catch (error) {
     if (!isCurrent()) return;

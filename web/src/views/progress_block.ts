@@ -8,14 +8,8 @@ import { call, listSessions } from "../api";
 import { append, el } from "../dom";
 import { progressEventKinds } from "../event_kinds";
 import { confirmStep } from "./page_steps";
-import type { ProgressRun, ProgressStep } from "../generated/records";
+import type { ProgressLogPage, ProgressRun, ProgressStep } from "../generated/records";
 export type { ProgressRun } from "../generated/records";
-
-interface LogAnswer {
-  lines: { n: number; text: string }[];
-  total: number;
-  offset: number;
-}
 
 // The run entries of a block's text: `id` when given, else the items of `ids`.
 export function runEntries(text: string): string[] {
@@ -169,7 +163,7 @@ class RunPanel {
     button.addEventListener("click", () => {
       void confirmStep(`Stop the run ${run.title}?`, "Stop").then(async (yes) => {
         if (!yes) return;
-        const answer = await (call("progress.stop", { document: this.documentId, id: this.entry }) as Promise<{ run: ProgressRun }>);
+        const answer = await call("progress.stop", { document: this.documentId, id: this.entry });
         this.show(answer.run);
       });
     });
@@ -189,7 +183,7 @@ class RunPanel {
   }
 
   private async openLog(window: { around?: number }): Promise<void> {
-    const answer = await (call("progress.log", { document: this.documentId, id: this.entry, ...window }) as Promise<LogAnswer>);
+    const answer = await call("progress.log", { document: this.documentId, id: this.entry, ...window });
     this.log = el("pre", { class: "progress-log" });
     this.append(answer);
     this.draw();
@@ -198,16 +192,16 @@ class RunPanel {
   // The lines written since the last read, from where it ended.
   private async follow(): Promise<void> {
     if (this.cursor === undefined) return;
-    const answer = await (call("progress.log", {
+    const answer = await call("progress.log", {
       document: this.documentId,
       id: this.entry,
       after: this.cursor.after,
       offset: this.cursor.offset,
-    }) as Promise<LogAnswer>);
+    });
     this.append(answer);
   }
 
-  private append(answer: LogAnswer): void {
+  private append(answer: ProgressLogPage): void {
     if (this.log === undefined) return;
     for (const line of answer.lines) {
       this.log.append(el("div", { class: "progress-log-line", "data-n": String(line.n) }, `${line.n}  ${line.text}`));
@@ -242,7 +236,7 @@ export function mountProgressBlocks(content: HTMLElement, documentId: string): v
     for (const panel of mine) panels.add(panel);
     block.replaceChildren(el("div", { class: "progress-block" }, ...mine.map((panel) => panel.node)));
     void documentSession(documentId)
-      .then((session) => (call("progress.show", session !== undefined ? { session } : {}) as Promise<{ runs: ProgressRun[] }>))
+      .then((session) => call("progress.show", session !== undefined ? { session } : {}))
       .then(
       (answer) => {
         for (const panel of mine) {
