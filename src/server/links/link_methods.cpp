@@ -7,7 +7,6 @@
 #include <string_view>
 #include <variant>
 
-#include "core/time.hpp"
 #include "links/link_kind.hpp"
 #include "links/unfurl.hpp"
 #include "model/link.hpp"

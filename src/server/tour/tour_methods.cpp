@@ -7,7 +7,6 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "agent/start_prompts.hpp"
-#include "core/record.hpp"
 #include "model/document_params.hpp"
 #include "model/guide.hpp"
 #include "server/api/blocking_call.hpp"

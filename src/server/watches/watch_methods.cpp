@@ -7,37 +7,16 @@
 // by a different allocator; Asio allocates and frees it with its own pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include <functional>
-
 #include "model/decoded.hpp"
 #include "model/watch_params.hpp"
 #include "server/api/answer.hpp"
-#include "server/api/blocking_call.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/api/pool_method.hpp"
 #include "server/watches/watches.hpp"
 
 namespace zenip::server::api {
 namespace {
-
-async::Task<json::value> watch_add(Call& call) {
-  auto params = read_params<model::WatchAddParams>(call.params);
-  auto state = call.state;
-  // Named: a temporary inside co_await would be destroyed twice (GCC 12).
-  std::function<json::value()> work = [state, params = std::move(params)] {
-    return write_entry_result<methods::watch_add>(handle_watch_add(*state, params));
-  };
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
-}
-
-async::Task<json::value> watch_list(Call& call) {
-  auto params = read_params<model::WatchListParams>(call.params);
-  auto state = call.state;
-  std::function<json::value()> work = [state, params = std::move(params)] {
-    return write_entry_result<methods::watch_list>(handle_watch_list(*state, params));
-  };
-  co_return co_await answer_on_pool(call, FailureCode::not_found, std::move(work));
-}
 
 json::value watch_remove(Call& call) {
   auto params = read_params<model::WatchRemoveParams>(call.params);
@@ -52,8 +31,8 @@ json::value watch_remove(Call& call) {
 }  // namespace
 
 void add_watch_methods(MethodTable& table) {
-  table.add(methods::watch_add, watch_add);
-  table.add(methods::watch_list, watch_list);
+  table.add(methods::watch_add, pool_record<methods::watch_add, handle_watch_add>());
+  table.add(methods::watch_list, pool_record<methods::watch_list, handle_watch_list, FailureCode::not_found>());
   table.add_now(methods::watch_remove, watch_remove);
 }
 
