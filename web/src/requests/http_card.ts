@@ -23,12 +23,6 @@ export interface HttpPlugin {
   error?: string;
 }
 
-interface EnvListing {
-  names: string[];
-  public: Record<string, Record<string, string>>;
-  private: Record<string, string[]>;
-}
-
 interface RequestLine {
   key: string;
   title: string;
@@ -290,7 +284,7 @@ async function refreshGlobals(card: Card): Promise<void> {
 }
 
 async function loadEnvironments(card: Card, picker: HTMLSelectElement, hint: HTMLElement): Promise<void> {
-  const listing = await (call("http.env", { ...card.place }) as Promise<EnvListing>).catch(() => undefined);
+  const listing = await call("http.env", { ...card.place }).catch(() => undefined);
   if (listing === undefined) return;
   for (const name of listing.names) picker.append(el("option", { value: name }, name));
   const show = (): void => {
