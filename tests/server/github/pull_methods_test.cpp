@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/fs.hpp"
+#include "core/process.hpp"
 #include "core/text.hpp"
 #include "support/conversation_server.hpp"
 
@@ -16,6 +17,17 @@ namespace {
 namespace stdfs = std::filesystem;
 
 const std::string tool7 = "https://github.com/acme/tool/pull/7";
+
+// Runs git in `folder`; its output with the final newline cut.
+std::string git(const stdfs::path& folder, std::vector<std::string> arguments) {
+  process::Command command;
+  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  auto result = process::run(command);
+  EXPECT_TRUE(result.success()) << result.stderr_text;
+  if (result.stdout_text.ends_with('\n')) result.stdout_text.pop_back();
+  return result.stdout_text;
+}
 
 class GithubMethods : public ::testing::Test {
  protected:
@@ -73,6 +85,23 @@ TEST_F(GithubMethods, CardOverRpcInOrderThenKept) {
   EXPECT_LT(kept.at("age_ms").as_uint64(), 60000u);
   pull(0);
   EXPECT_EQ(gh_runs(), 2u);
+}
+
+// The book is a clone of the pull request's repository: the head of a branch its
+// remote knows is that commit, any other branch null.
+TEST_F(GithubMethods, HeadIsTheLocalClonesBranchOrNull) {
+  git(server.book(), {"init", "-q", "-b", "main"});
+  git(server.book(), {"add", "."});
+  git(server.book(), {"commit", "-q", "-m", "first"});
+  git(server.book(), {"remote", "add", "origin", "https://github.com/acme/tool.git"});
+  git(server.book(), {"update-ref", "refs/remotes/origin/topic", "HEAD"});
+  const std::string commit = git(server.book(), {"rev-parse", "HEAD"});
+  auto head = [&](const std::string& branch) {
+    return json::to_compact(server.call(
+        "github.head", params({{"url", json::value(tool7)}, {"branch", json::value(branch)}, {"document", "d1"}})));
+  };
+  EXPECT_EQ(head("topic"), "{\"head\":\"" + commit + "\"}");
+  EXPECT_EQ(head("gone"), "{\"head\":null}");
 }
 
 TEST_F(GithubMethods, ConcurrentAskersShareOneRun) {
