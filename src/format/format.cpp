@@ -76,7 +76,7 @@ std::optional<std::string> path_extension(const std::filesystem::path& path) {
 std::vector<model::FormatEntry> formats_list(const FormatRegistry& registry) {
   std::vector<model::FormatEntry> list;
   list.reserve(registry.size());
-  auto texts = [](const std::vector<std::string_view>& items) {
+  auto texts = [](const auto& items) {
     return std::vector<std::string>(items.begin(), items.end());
   };
   for (const auto* handler : registry) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -71,8 +72,9 @@ class DiagramFormat {
   virtual std::string_view id() const = 0;
   // The display name.
   virtual std::string_view title() const = 0;
-  // File name extensions, lower case, without the dot.
-  virtual std::vector<std::string_view> extensions() const = 0;
+  // File name extensions, lower case, without the dot: a table of the handler's own, as
+  // the renderer asks for them at every fenced block of every page.
+  virtual std::span<const std::string_view> extensions() const = 0;
   // How sure the handler is that a file with this path and text is its own; 0: not
   // its own. Either argument may be empty.
   virtual std::uint8_t score(const std::filesystem::path& path, std::string_view text) const = 0;

@@ -72,7 +72,7 @@ class FixedScore final : public DiagramFormat {
   FixedScore(std::string_view id, std::uint8_t score) : id_(id), score_(score) {}
   std::string_view id() const override { return id_; }
   std::string_view title() const override { return id_; }
-  std::vector<std::string_view> extensions() const override { return {}; }
+  std::span<const std::string_view> extensions() const override { return {}; }
   std::uint8_t score(const std::filesystem::path&, std::string_view) const override { return score_; }
   model::DiagramOutline prepare(std::string_view) const override { return {}; }
   CheckOutcome check(std::string_view) const override { return CheckPassed{}; }

@@ -113,7 +113,7 @@ class FixedFormat final : public DiagramFormat {
       : outline_(std::move(outline)), outcome_(std::move(outcome)) {}
   std::string_view id() const override { return "fixed"; }
   std::string_view title() const override { return "Fixed"; }
-  std::vector<std::string_view> extensions() const override { return {}; }
+  std::span<const std::string_view> extensions() const override { return {}; }
   std::uint8_t score(const std::filesystem::path&, std::string_view) const override { return 0; }
   model::DiagramOutline prepare(std::string_view) const override {
     model::DiagramOutline outline;

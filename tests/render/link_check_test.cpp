@@ -36,6 +36,13 @@ TEST(MessageLinkTargets, Cases) {
       {"questions fences count", "  ````questions\n[q](q.md)\n```\n", {"q.md"}},
       {"no text, a space, no destination", "[](a.md) [b] (b.md) [c]()", {}},
       {"unclosed pieces", "[a](a.md [b", {}},
+      {"links past a line's first sixteen bytes",
+       "a line of prose longer than sixteen bytes\nand one more long line of it with [l](long.md) at its end",
+       {"long.md"}},
+      {"a tilde fence with long lines",
+       "~~~~ a tilde fence with a long info string\n[t](t.md) and prose beyond sixteen bytes\n~~~~\n"
+       "prose beyond sixteen bytes [u](u.md)\n",
+       {"u.md"}},
   };
   for (const auto& c : cases) EXPECT_EQ(message_link_targets(c.text), c.targets) << c.name;
 }

@@ -29,7 +29,10 @@ class MermaidFormat final : public DiagramFormat {
  public:
   std::string_view id() const override { return "mermaid"; }
   std::string_view title() const override { return "Mermaid"; }
-  std::vector<std::string_view> extensions() const override { return {"mmd", "mermaid"}; }
+  std::span<const std::string_view> extensions() const override {
+    static constexpr std::string_view known[] = {"mmd", "mermaid"};
+    return known;
+  }
   // 90 with a Mermaid header, else 60 for a .mmd or .mermaid path, else 0.
   std::uint8_t score(const std::filesystem::path& path, std::string_view text) const override;
   model::DiagramOutline prepare(std::string_view text) const override { return prepare_mermaid(text); }

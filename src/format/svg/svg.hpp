@@ -46,7 +46,10 @@ class SvgFormat final : public DiagramFormat {
  public:
   std::string_view id() const override { return "svg"; }
   std::string_view title() const override { return "SVG"; }
-  std::vector<std::string_view> extensions() const override { return {"svg"}; }
+  std::span<const std::string_view> extensions() const override {
+    static constexpr std::string_view known[] = {"svg"};
+    return known;
+  }
   // 60 for a .svg path, else 0; the text is not read.
   std::uint8_t score(const std::filesystem::path& path, std::string_view text) const override;
   model::DiagramOutline prepare(std::string_view text) const override { return mark_svg_parts(text); }
