@@ -1,9 +1,15 @@
 #include "render/link_check.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <unordered_set>
 #include <span>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/text.hpp"
 #include "render/page_paths.hpp"
@@ -21,27 +27,34 @@ std::string_view without_leading_space(std::string_view line) {
   return line;
 }
 
-// Open fences: their three characters, and whether their links count.
+// Open fences: the character of their three, and whether their links count.
 struct FenceState {
-  std::string_view marker;  // empty: no fence open
+  char marker = 0;  // 0: no fence open
   bool questions = false;
 };
 
-// Whether the line is to be scanned for links; opens and closes fences.
+// Whether `text` holds three of `marker` at `at`.
+bool three_at(std::string_view text, std::size_t at, char marker) {
+  return at + 3 <= text.size() && text[at] == marker && text[at + 1] == marker && text[at + 2] == marker;
+}
+
+// Whether the line is to be scanned for links; opens and closes fences. Every line
+// of a text comes here, so it looks at single characters rather than comparing texts.
 bool scan_line_for_links(std::string_view line, FenceState& fence) {
-  std::string_view stripped = without_leading_space(line);
-  if (!fence.marker.empty()) {
-    if (stripped.starts_with(fence.marker)) {
+  std::size_t first = 0;
+  while (first < line.size() && is_link_space(line[first])) ++first;
+  if (fence.marker != 0) {
+    if (three_at(line, first, fence.marker)) {
       fence = {};
       return false;
     }
     return fence.questions;
   }
-  for (std::string_view marker : {std::string_view("```"), std::string_view("~~~")}) {
-    if (!stripped.starts_with(marker)) continue;
+  for (char marker : {'`', '~'}) {
+    if (!three_at(line, first, marker)) continue;
     // The first word after the whole run of fence characters.
-    std::string_view info = stripped;
-    while (!info.empty() && info.front() == marker[0]) info.remove_prefix(1);
+    std::string_view info = line.substr(first);
+    while (!info.empty() && info.front() == marker) info.remove_prefix(1);
     info = without_leading_space(info);
     std::size_t word_end = 0;
     while (word_end < info.size() && !is_link_space(info[word_end])) ++word_end;
@@ -117,6 +130,28 @@ void scan_links(std::string_view line, std::vector<std::string_view>& found) {
   }
 }
 
+// The first line feed, "`" or "[" at or after `at`, else the text's size. Most lines
+// hold neither "`" nor "[", so their scan ends at the feed: one pass finds both,
+// sixteen bytes at a time where the processor has SSE2 (every x86-64 one does).
+std::size_t next_line_mark(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i tick = _mm_set1_epi8('`');
+  const __m128i bracket = _mm_set1_epi8('[');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, tick)),
+                                      _mm_cmpeq_epi8(bytes, bracket));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) return at + std::countr_zero(mask);
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n' || c == '`' || c == '[') return at;
+  }
+  return text.size();
+}
+
 bool is_local_target(std::string_view target) {
   if (target.starts_with('/') || target.starts_with('<')) return false;
   std::string_view path = target.substr(0, target.find('#'));
@@ -163,10 +198,15 @@ std::vector<std::string_view> message_link_target_views(std::string_view text) {
   FenceState fence;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+    std::size_t end = next_line_mark(text, start);
+    // A line without "`" or "[" holds no link, but may still open or close a fence.
+    const bool marked = end < text.size() && text[end] != '\n';
+    if (marked) {
+      const void* feed = std::memchr(text.data() + end, '\n', text.size() - end);
+      end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) : text.size();
+    }
     std::string_view line = text.substr(start, end - start);
-    if (scan_line_for_links(line, fence)) scan_links(line, found);
+    if (scan_line_for_links(line, fence) && marked) scan_links(line, found);
     start = end + 1;
   }
   std::erase_if(found, [](std::string_view target) { return !is_local_target(target); });
