@@ -233,6 +233,7 @@ namespace {
 struct BookLinkText {
   std::string path;
   std::optional<std::string> fragment;
+  bool joined = false;  // `path` is the folder, "/" and the decoded name, as text
 };
 
 bool is_plain_folder(const std::string& folder) {
@@ -240,8 +241,7 @@ bool is_plain_folder(const std::string& folder) {
          plain_slash_segments(std::string_view(folder).substr(folder.front() == '/' ? 1 : 0));
 }
 
-// `rel` is set when the path lies plainly under the book's root: its relative slash path.
-BookLinkText resolve_book_link_text(std::string_view target, const LinkBase& base, std::string* rel = nullptr) {
+BookLinkText resolve_book_link_text(std::string_view target, const LinkBase& base) {
   BookLinkText link;
   std::size_t hash = target.find('#');
   if (hash != std::string_view::npos) link.fragment = percent_decode_link(target.substr(hash + 1));
@@ -252,13 +252,7 @@ BookLinkText resolve_book_link_text(std::string_view target, const LinkBase& bas
     // What join_lexically gives for plain names, as one text.
     link.path.reserve(folder.size() + 1 + decoded.size());
     link.path.append(folder).append(1, '/').append(decoded);
-    if (rel && base.below_root) {
-      // The decoded view is valid UTF-8, as relative_slash_text would make it.
-      const std::string& below = *base.below_root;
-      rel->reserve(below.size() + 1 + decoded.size());
-      if (!below.empty()) rel->append(below).append(1, '/');
-      rel->append(decoded);
-    }
+    link.joined = true;
     return link;
   }
   stdfs::path written(decoded);
@@ -278,8 +272,8 @@ BookLinkText resolve_book_link_text(std::string_view target, const stdfs::path& 
 }  // namespace
 
 BookLink resolve_book_link(std::string_view target, const stdfs::path& base) {
-  auto [path, fragment] = resolve_book_link_text(target, base);
-  return {stdfs::path(std::move(path)), std::move(fragment)};
+  BookLinkText link = resolve_book_link_text(target, base);
+  return {stdfs::path(std::move(link.path)), std::move(link.fragment)};
 }
 
 void index_link_pages(LinkBook& book) {
@@ -378,22 +372,46 @@ model::LinkTarget link_target_of(const LinkBook& book, const stdfs::path& base, 
   return link_target_of(book, link_base(book, base), target, probes);
 }
 
+namespace {
+
+// The path of a resolved link relative to the book's root, as slash text. A name joined
+// plainly under a folder below the root is that folder's relative text and the name.
+std::string relative_link_text(const LinkBook& book, const LinkBase& base, const BookLinkText& link) {
+  if (!link.joined || !base.below_root) return relative_slash_text(link.path, book.root);
+  // The decoded name is valid UTF-8, as relative_slash_text would make it.
+  const std::string& below = *base.below_root;
+  const std::string_view name = std::string_view(link.path).substr(base.folder.native().size() + 1);
+  std::string rel;
+  rel.reserve(below.size() + 1 + name.size());
+  if (!below.empty()) rel.append(below).append(1, '/');
+  rel.append(name);
+  return rel;
+}
+
+}  // namespace
+
 model::LinkTarget link_target_of(const LinkBook& book, const LinkBase& base, std::string_view target,
                                  std::vector<LinkProbe>* probes) {
-  std::string rel;
-  auto [path, fragment] = resolve_book_link_text(target, base, &rel);
-  if (rel.empty()) rel = relative_slash_text(path, book.root);
+  BookLinkText link = resolve_book_link_text(target, base);
+  std::string& path = link.path;
+  std::optional<std::string>& fragment = link.fragment;
   model::LinkTarget result;
   switch (link_file_kind(path)) {
     case LinkFileKind::page: {
+      // A page that is found needs no relative text: most links are made without one.
       auto page = page_of_page_file(book, path);
+      if (!page) {
+        const std::string rel = relative_link_text(book, base, link);
+        add_book_probe(probes, LinkProbe::Asked::page_file, std::move(path), page);
+        return broken_link("page", rel);
+      }
       add_book_probe(probes, LinkProbe::Asked::page_file, std::move(path), page);
-      if (!page) return broken_link("page", rel);
       result.page = std::move(*page);
       result.fragment = std::move(fragment);
       return result;
     }
     case LinkFileKind::diagram: {
+      const std::string rel = relative_link_text(book, base, link);
       auto page = page_of_diagram_file(book, rel);
       add_book_probe(probes, LinkProbe::Asked::diagram_file, rel, page);
       if (page) {
@@ -406,11 +424,13 @@ model::LinkTarget link_target_of(const LinkBook& book, const LinkBase& base, std
       result.file = rel;
       return result;
     }
-    case LinkFileKind::file:
+    case LinkFileKind::file: {
+      const std::string rel = relative_link_text(book, base, link);
       if (!link_file_exists(path, probes)) return broken_link("file", rel);
       result.file = rel;
       result.fragment = std::move(fragment);
       return result;
+    }
   }
   return result;
 }
