@@ -25,11 +25,13 @@ constexpr std::size_t pages_freed_on_pool = 512;
 Book::~Book() {
   // A releasing thread frees in the background: spread over every core, its work would
   // only take the cores from the requests it was made to keep waiting less.
-  if (std::max(outline.pages.size(), link_targets.size()) < pages_freed_on_pool || on_releasing_thread()) return;
+  if (std::max(outline.pages.size(), link_targets.size()) < pages_freed_on_pool || made_on_threads.count == 1 ||
+      on_releasing_thread())
+    return;
   auto pages = outline.pages.take_parts();
   auto targets = link_targets.take_parts();
   try {
-    parallel_for(std::max(pages.size(), targets.size()), 0, [&](std::size_t i) {
+    parallel_for(std::max(pages.size(), targets.size()), made_on_threads.count, [&](std::size_t i) {
       if (i < pages.size()) pages[i].reset();
       if (i < targets.size()) targets[i].reset();
     });

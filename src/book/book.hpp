@@ -113,6 +113,13 @@ struct Book {
   // `outline` once per load: showing a page or checking a watch needs them, and making
   // them walks every page. A book updated in place for changed texts shares them.
   Shared<PageLookups> page_lookups;
+  // How many threads made the pages (0: one per core). The pages are freed on as many:
+  // memory one thread allocated, freed from several at once, only queues them on its
+  // allocator's lock. Not part of what the book holds, so books compare without it.
+  struct MadeOnThreads {
+    std::size_t count = 0;
+    bool operator==(const MadeOnThreads&) const { return true; }
+  } made_on_threads;
   bool operator==(const Book&) const = default;
 };
 

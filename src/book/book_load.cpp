@@ -1953,6 +1953,7 @@ std::optional<LoadedBook> BookLoader::update(const Book& before, std::shared_ptr
       of_page.erase(found);
     }
   }
+  book_.made_on_threads.count = inputs_.threads;
   return LoadedBook{std::move(book_), std::move(kept_), rendered_.load()};
 }
 
@@ -2126,6 +2127,7 @@ LoadedBook BookLoader::load() {
     book_.file_into.emplace_back(name, std::move(property.file_into));
   book_.outline.show_progress = config_.page_list.progress;
   if (opened_as_folder_ && keeps_renderings_) keep_update_basis();
+  book_.made_on_threads.count = inputs_.threads;
   return {std::move(book_), std::move(kept_), rendered_.load()};
 }
 
