@@ -1,180 +1,10 @@
 // The server's methods as the pages call them: one POST to /api/rpc per call, answered
-// with either `result` or `error` ({code, message}). The records below name only the
-// members the pages read.
+// with either `result` or `error` ({code, message}), each typed by the records the
+// server's catalogue names for it.
 import { appKey, forgetAppKey } from "./app_bridge";
-import type { ArchivedFolder, BrowseEntry, Checklist, GlossaryTerm, Methods, PluginPart, PropertyDeclaration, Reading, TaskCount, TocEntry } from "./generated/records";
+import type { DocumentView, Methods, PageView, SessionResult } from "./generated/records";
 // The records the pages read as the server writes them.
 export type { ArchivedFolder, BrowseEntry, Checklist, FolderFacts, GlossaryTerm, PageFacts, PluginPart, PropertyDeclaration, Reading, TaskCount, TaskItem, TocEntry } from "./generated/records";
-import type { LegendEntry } from "./views/diagram_legend";
-
-export interface DocumentRecord {
-  id: string;
-  path: string;
-  title: string;
-  format: string;
-  kind?: string;
-  session_id?: string;
-  updated_at: string;
-  closed: boolean;
-  // Pinned pages (their keys), folders ("guide/") and conversations ("#c3"), in order.
-  favorites?: string[];
-  // Where the human left the document, and the folded blocks of its pages.
-  reading?: Reading;
-  folds?: Record<string, Record<string, boolean>>;
-}
-
-export interface SessionRecord {
-  id: string;
-  name: string;
-  cwd: string;
-  created_at: string;
-  updated_at: string;
-  closed: boolean;
-  // What the human should look at, and the title its tab shows instead of its document's.
-  brief?: string;
-  title?: string;
-  documents: DocumentRecord[];
-  // Threads per status group, while the flag `wait_conditions` is on.
-  status_groups?: Partial<Record<string, number>>;
-}
-
-export interface BookSection {
-  id: string;
-  title: string;
-  parent?: string;
-  // How many pages the folder holds.
-  pages?: number;
-}
-
-export interface BookPage {
-  id: string;
-  title: string;
-  path: string;
-  section?: string;
-  parent?: string;
-  summary?: string;
-  progress?: TaskCount;
-  // A page that shows a file from outside the book: its short name, and whether it is gone.
-  file?: string;
-  file_label?: string;
-  missing?: boolean;
-  // The front matter's say on the progress circle, for the page and its sub pages.
-  show_progress?: boolean;
-}
-
-export interface BookTemplate {
-  id: string;
-  title: string;
-}
-
-export interface Book {
-  title: string;
-  root: string;
-  home: string;
-  sections: BookSection[];
-  pages: BookPage[];
-  templates?: BookTemplate[];
-  archived?: BookPage[];
-  archived_folders?: ArchivedFolder[];
-  resources?: Resource[];
-  glossary?: GlossaryTerm[];
-  // The book file's say on the progress circles of its pages.
-  show_progress?: boolean;
-  properties?: PropertyDeclaration[];
-}
-
-// A file or link the book lists beside its pages; `text` when it reads as text, then
-// `version` names what was read and `edit` says whether the pages may write it.
-export interface Resource {
-  index: number;
-  title: string;
-  path?: string;
-  url?: string;
-  note?: string;
-  kind: string;
-  size?: number;
-  exists: boolean;
-  text?: boolean;
-  edit?: boolean;
-  version?: string;
-}
-
-export interface DocumentView extends DocumentRecord {
-  source: string;
-  exists: boolean;
-  book?: Book;
-}
-
-export interface PluginDiagnostic {
-  severity: string;
-  message: string;
-  line?: number;
-}
-
-export interface PluginRender {
-  plugin: string;
-  lang: string;
-  source: string;
-  html?: string;
-  data?: unknown;
-  parts?: PluginPart[];
-  diagnostics?: PluginDiagnostic[];
-  module?: string;
-  error?: string;
-  trust?: string;
-}
-
-export interface Block {
-  key: string;
-  // An explicit id written above the block ("<!-- zenip: id … -->").
-  id?: string;
-  kind: string;
-  start_line?: number;
-  end_line?: number;
-  html?: string;
-  text: string;
-  diagram?: string;
-  // A video's poster frame, when the book has one beside it.
-  poster?: string;
-  plugin?: PluginRender;
-}
-
-export interface Diagram {
-  id: string;
-  title: string;
-  path?: string;
-  source: string;
-  exists: boolean;
-  format: string;
-  block: string;
-  line: number;
-  // What the pages draw beside the picture: the agent's legend.
-  outline?: { legend?: LegendEntry[] };
-}
-
-export interface Property {
-  name: string;
-  value: unknown;
-}
-
-export interface PageView {
-  document_id: string;
-  id: string;
-  title: string;
-  // A page that shows a markdown file from outside the book: the file and its label.
-  file?: string;
-  file_label?: string;
-  properties?: Property[];
-  progress?: TaskCount;
-  blocks: Block[];
-  diagrams: Diagram[];
-  toc: TocEntry[];
-  checklists?: Checklist[];
-  // The pull requests the page's properties name, each a card's block data with the
-  // naming `property` and `value`.
-  pulls?: unknown[];
-  source?: string;
-}
 
 export class MethodError extends Error {
   constructor(
@@ -241,46 +71,14 @@ export function questionOf(answer: object): number {
   return askedAs.get(answer) ?? 0;
 }
 
-async function numbered<T extends object, M extends MethodName>(method: M, params: ParamsOf<M>): Promise<T> {
+async function numbered<M extends MethodName>(method: M, params: ParamsOf<M>): Promise<ResultOf<M> & object> {
   const number = nextQuestion();
-  const answer = (await call(method, params)) as T;
+  const answer = (await call(method, params)) as ResultOf<M> & object;
   askedAs.set(answer, number);
   return answer;
 }
 
-export const listSessions = (): Promise<SessionRecord[]> => call("session.list") as Promise<SessionRecord[]>;
+export const listSessions = (): Promise<SessionResult[]> => call("session.list");
 export const getDocument = (id: string): Promise<DocumentView> => numbered("document.get", { target: id });
 export const getPage = (document: string, page: string | undefined): Promise<PageView> =>
   numbered("page.get", page === undefined ? { document, layers: true } : { document, page, archived: page.startsWith("archive/"), layers: true });
-
-// The answer of the page steps (`PageChange`).
-export interface PageChange {
-  page: string;
-  title: string;
-  links: number;
-  threads: number;
-  sub_pages: number;
-  undo?: string;
-  deleted?: boolean;
-  link?: string;
-  renamed?: string;
-  filed?: string;
-}
-
-// The answer of the folder steps and of `folder.undo`.
-export interface FolderChange {
-  folder: string;
-  title: string;
-  pages: number;
-  links?: number;
-  threads?: number;
-  undo?: string;
-}
-
-
-
-export interface FolderListing {
-  dir: string;
-  parent?: string;
-  entries: BrowseEntry[];
-}

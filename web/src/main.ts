@@ -5,7 +5,7 @@ import "./controls.css";
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
 import { call, getDocument, getPage, listSessions, MethodError, questionOf } from "./api";
-import type { DocumentView, PageView, SessionRecord } from "./api";
+import type { DocumentView, PageView, SessionResult } from "./generated/records";
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { Channel } from "./channel";
@@ -81,8 +81,8 @@ interface OpenDocument {
 
 let place: Place = placeOf(window.location.pathname);
 let open: OpenDocument | undefined;
-let sessions: SessionRecord[] | undefined;
-let sessionsLoading: Promise<SessionRecord[]> | undefined;
+let sessions: SessionResult[] | undefined;
+let sessionsLoading: Promise<SessionResult[]> | undefined;
 // Every navigation gets a number; an answer for an older one is dropped.
 let turn = 0;
 const tabs = new Tabs();
@@ -115,11 +115,11 @@ function setConnection(state: "connecting" | "connected" | "closed"): void {
 // so an older list never brings back an ended session nor closes the view of a new one.
 let sessionsAsked = 0;
 let sessionsTaken = 0;
-function loadSessions(fresh = false): Promise<SessionRecord[]> {
+function loadSessions(fresh = false): Promise<SessionResult[]> {
   if (fresh || sessionsLoading === undefined) {
     sessionsAsked += 1;
     const mine = sessionsAsked;
-    const loading: Promise<SessionRecord[]> = listSessions().then((list) => {
+    const loading: Promise<SessionResult[]> = listSessions().then((list) => {
       if (mine < sessionsTaken) return sessions ?? list;
       sessionsTaken = mine;
       sessions = list;
@@ -186,7 +186,7 @@ function pageOf(document: OpenDocument, key: string | undefined): Promise<PageVi
 
 function prefetchNeighbours(document: OpenDocument, key: string): void {
   const book = document.view?.book;
-  if (book === undefined) return;
+  if (book == null) return;
   const { previous, next } = neighboursOf(book, key);
   for (const neighbour of [next, previous]) {
     if (neighbour !== undefined) void pageOf(document, neighbour.id).catch(() => undefined);
@@ -213,7 +213,7 @@ async function showDocument(id: string, given: string | undefined, mine: number)
   if (open?.id !== id && key === undefined && firstOpenInTab(id)) {
     const document = await getDocument(id).catch(() => undefined);
     if (mine !== turn) return;
-    const left = document?.book === undefined ? undefined : pageToReopen(document.book, document.reading);
+    const left = document?.book == null ? undefined : pageToReopen(document.book, document.reading ?? undefined);
     if (left !== undefined && left !== document?.book?.home) {
       key = left;
       window.history.replaceState(null, "", pathOf({ kind: "document", document: id, page: left }) + window.location.hash);
@@ -240,7 +240,7 @@ async function showDocument(id: string, given: string | undefined, mine: number)
         if (questionOf(document) > opened.drawn.outline) {
           opened.drawn.outline = questionOf(document);
           opened.view = document;
-          if (document.book === undefined) {
+          if (document.book == null) {
             opened.screen = undefined;
             view.replaceChildren(drawDiagramDocument(document));
             titleWith(undefined, document);
@@ -250,7 +250,7 @@ async function showDocument(id: string, given: string | undefined, mine: number)
           }
         }
         tabs.activate(document.id);
-        void showTabsOf(document.session_id);
+        void showTabsOf(document.session_id ?? undefined);
       },
       (error: unknown) => {
         if (open === opened) screen.showFailure(failureText(error));
@@ -274,9 +274,9 @@ async function showDocument(id: string, given: string | undefined, mine: number)
   } catch (error) {
     if (mine !== turn || current.screen !== screen) return;
     // A diagram document answers page.get with an error; its own view replaces this.
-    if (current.view !== undefined && current.view.book === undefined) return;
+    if (current.view !== undefined && current.view.book == null) return;
     const book = current.view?.book;
-    if (key !== undefined && book !== undefined && !listsPage(book, key)) current.gone.add(key);
+    if (key !== undefined && book != null && !listsPage(book, key)) current.gone.add(key);
     screen.showFailure(failureText(error), key);
   }
 }
@@ -288,7 +288,7 @@ async function refreshOutline(id: string): Promise<void> {
   if (document === undefined || current?.id !== id || questionOf(document) < current.drawn.outline) return;
   current.drawn.outline = questionOf(document);
   current.view = document;
-  if (document.book !== undefined) current.screen?.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
+  if (document.book != null) current.screen?.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
 }
 
 // The document changed on disk: its outline and the shown page are fetched again and
@@ -311,7 +311,7 @@ async function refreshDocument(): Promise<void> {
     const document = await outline;
     if (open !== current) return;
     const unlisted =
-      document.book !== undefined && key !== undefined && !listsPage(document.book, key) && !beingRenamed(current.id, key);
+      document.book != null && key !== undefined && !listsPage(document.book, key) && !beingRenamed(current.id, key);
     const page = screen === undefined || gone || renaming || unlisted ? undefined : await pageOf(current, key);
     if (open !== current) return;
     // A refresh asked for before another that is drawn already draws nothing older.
@@ -322,7 +322,7 @@ async function refreshDocument(): Promise<void> {
       current.view = document;
     }
     const scroll = window.scrollY;
-    if (document.book === undefined) {
+    if (document.book == null) {
       if (newerOutline) view.replaceChildren(drawDiagramDocument(document));
     } else if (screen !== undefined) {
       if (newerOutline) screen.showBook(document.book, document.favorites ?? [], document.reading, document.folds ?? {});
@@ -352,7 +352,7 @@ async function refreshDocument(): Promise<void> {
     // A page given a new key whose answer is still on the way stays shown: the answer
     // shows it under the new key.
     const renamed = key !== undefined && beingRenamed(current.id, key);
-    if (document !== undefined && book !== undefined && (renamed || !listsPage(book, key))) {
+    if (document !== undefined && book != null && (renamed || !listsPage(book, key))) {
       if (key !== undefined && !renamed) current.gone.add(key);
       if (questionOf(document) > current.drawn.outline) {
         current.drawn.outline = questionOf(document);
@@ -367,7 +367,7 @@ async function refreshDocument(): Promise<void> {
 // --- places
 
 // An open book of the sessions: the start page's folder field lists folders through it.
-function openBook(list: SessionRecord[]): string | undefined {
+function openBook(list: SessionResult[]): string | undefined {
   for (const session of list) {
     const book = session.documents.find((document) => !document.closed && document.format === "book");
     if (book !== undefined) return book.id;
@@ -508,7 +508,7 @@ window.addEventListener(
 function showNeighbourPage(step: "next" | "previous"): void {
   const book = open?.view?.book;
   const key = open?.screen?.currentPage;
-  if (book === undefined || key === undefined || open === undefined) return;
+  if (book == null || key === undefined || open === undefined) return;
   const neighbour = neighboursOf(book, key)[step];
   if (neighbour !== undefined) go(pathOf({ kind: "document", document: open.id, page: neighbour.id }));
 }
@@ -603,7 +603,7 @@ function refreshAll(): void {
   sessionsLoading = undefined;
   if (place.kind === "document" && open !== undefined) {
     void refreshDocument();
-    void loadSessions(true).then(() => showTabsOf(tabs.session?.id ?? open?.view?.session_id));
+    void loadSessions(true).then(() => showTabsOf(tabs.session?.id ?? open?.view?.session_id ?? undefined));
   } else {
     void show();
     // The settings show no sessions, yet the app's tab views follow their list: the

@@ -5,7 +5,7 @@
 // the shown document are fetched once and kept current by the server's events.
 import { viewThreadsChanged } from "../views/view_facts";
 import "./comments.css";
-import type { PageView } from "../api";
+import type { PageView } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { Followed } from "../follow";
 import { floatDock } from "../float_dock";

@@ -4,7 +4,7 @@
 // server merges it into the message (`message.block_update`) and tells every page with
 // `comment_updated`, which draws the message again.
 import { call, MethodError } from "../api";
-import type { PluginRender } from "../api";
+import type { PluginRender } from "../generated/records";
 import { el } from "../dom";
 import { queueBlockNode } from "../queues/queue_block";
 import { httpCardNode } from "../requests/http_card";

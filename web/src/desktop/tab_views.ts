@@ -5,7 +5,7 @@
 // instead of drawing it here. Outside a tab view nothing here calls the app.
 import { appBridge, type AppBridge } from "../app_bridge";
 import type { Place } from "../address";
-import type { SessionRecord } from "../api";
+import type { SessionResult } from "../generated/records";
 
 declare global {
   interface Window {
@@ -18,7 +18,7 @@ export function inTabView(): boolean {
 }
 
 // The tab a place belongs to; none for the home page, which is no tab.
-export function tabKeyOf(place: Place, sessions: readonly SessionRecord[]): string | undefined {
+export function tabKeyOf(place: Place, sessions: readonly SessionResult[]): string | undefined {
   switch (place.kind) {
     case "home":
     case "welcome":

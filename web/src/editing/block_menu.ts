@@ -6,11 +6,10 @@
 // narrow the list; arrows, Enter and a click choose, Escape closes, and the chosen
 // block replaces the "/" line.
 import { call } from "../api";
-import type { PluginRender } from "../api";
 import { el } from "../dom";
 import { pluginBlockNode } from "../plugins/plugin_block";
 import "./block_menu.css";
-import type { BlockSpec } from "../generated/records";
+import type { BlockSpec, PluginRender } from "../generated/records";
 
 interface ListedPlugin {
   id: string;
@@ -146,7 +145,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
     picture.textContent = "Drawing the example…";
     let asked = previews.get(fence);
     if (asked === undefined) {
-      asked = (call("plugin.preview", { document: editor.document, fence }) as Promise<PluginRender>);
+      asked = call("plugin.preview", { document: editor.document, fence });
       previews.set(fence, asked);
       asked.catch(() => previews.delete(fence));
     }

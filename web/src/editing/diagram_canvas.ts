@@ -5,12 +5,11 @@
 // edits of a save that failed are kept: the next edit goes on from their text, and
 // their renames go again, ahead of newer ones, with the next save.
 import { call } from "../api";
-import type { Diagram, PageView } from "../api";
 import { el } from "../dom";
 import { diagramParts } from "../comments/diagram_parts";
 import { relabel, renameKey } from "./diagram_names";
 import "./diagram_canvas.css";
-import type { Renamed } from "../generated/records";
+import type { DiagramEntry, PageView, Renamed } from "../generated/records";
 
 function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
@@ -42,7 +41,7 @@ export function renamedSource(source: string, key: string, drawn: string, name: 
   return { source: relabel(source, key, name) ?? source };
 }
 
-export function enableCanvasRenames(holder: HTMLElement, page: PageView, diagram: Diagram, changed: () => void): void {
+export function enableCanvasRenames(holder: HTMLElement, page: PageView, diagram: DiagramEntry, changed: () => void): void {
   const target = { document: page.document_id, page: page.id, diagram: diagram.id };
   const which = JSON.stringify(target);
   const status = el("span", { class: "diagram-rename-status", role: "status" });

@@ -2,7 +2,7 @@
 // blocks; the server names it for the page being edited (`embed.target`, which gives a
 // block named only by its key an id of its own) and the embed block goes in at the cursor.
 import { call, getDocument, getPage, MethodError } from "../api";
-import type { Block } from "../api";
+import type { PageBlock } from "../generated/records";
 import { el } from "../dom";
 
 function failureText(error: unknown): string {
@@ -11,7 +11,7 @@ function failureText(error: unknown): string {
 }
 
 // What a block says, in a line: its text as the page shows it, shortened.
-function blockLabel(block: Block): string {
+function blockLabel(block: PageBlock): string {
   // Parsed into an inert document only to read its text; nothing of it is shown as HTML.
   const shown = block.html === undefined ? block.text : new DOMParser().parseFromString(block.html, "text/html").body.textContent;
   const words = shown.replace(/\s+/g, " ").trim();
@@ -38,7 +38,7 @@ export async function pickEmbed(documentId: string, from: string, insert: (text:
   document.body.appendChild(dialog);
   dialog.showModal();
 
-  const choose = async (page: string, block: Block): Promise<void> => {
+  const choose = async (page: string, block: PageBlock): Promise<void> => {
     try {
       const target = await (call("embed.target", { document: documentId, from, page, block: block.id ?? block.key }) as Promise<{ src: string }>);
       insert(`\`\`\`embed\nsrc: ${target.src}\n\`\`\`\n`);

@@ -4,7 +4,8 @@
 // picture is refused with the check's message) and can be handed back to the agent
 // with `diagram.rework`. Every change is the human's (`author` "user").
 import { call, nextQuestion } from "../api";
-import type { Block, Diagram, PageView, PropertyDeclaration, TaskItem } from "../api";
+import type { PropertyDeclaration, TaskItem } from "../api";
+import type { DiagramEntry, PageBlock, PageView } from "../generated/records";
 import { el } from "../dom";
 import { openPageEditor } from "./page_editor";
 import { enableCanvasRenames } from "./diagram_canvas";
@@ -15,9 +16,9 @@ function failureText(error: unknown): string {
 }
 
 // The task items whose checkbox lines lie in the block, in page order.
-function itemsOf(block: Block, page: PageView): TaskItem[] {
-  const start = block.start_line ?? 0;
-  const end = block.end_line ?? 0;
+function itemsOf(block: PageBlock, page: PageView): TaskItem[] {
+  const start = block.start_line;
+  const end = block.end_line;
   return (page.checklists ?? [])
     .flatMap((list) => list.items)
     .filter((item) => item.line >= start && item.line <= end)
@@ -152,7 +153,7 @@ function enableProperties(node: HTMLElement, page: PageView, changed: () => void
   node.querySelector(".page-properties")?.appendChild(propertyAdder(page, declarations, changed));
 }
 
-function openDiagramEditor(page: PageView, diagram: Diagram, changed: () => void): void {
+function openDiagramEditor(page: PageView, diagram: DiagramEntry, changed: () => void): void {
   document.querySelector(".diagram-editor")?.remove();
   let base = diagram.source;
   const text = el("textarea", { class: "ui-field diagram-editor-text", spellcheck: "false", "aria-label": diagram.title });
@@ -223,8 +224,8 @@ export function enablePageEditing(node: HTMLElement, page: PageView, changed: ()
   const edit = el("button", { type: "button", class: "ui-button page-edit" }, "Edit");
   edit.addEventListener("click", () => {
     const asked = nextQuestion();
-    (call("page.get", { document: page.document_id, page: page.id }) as Promise<PageView>).then(
-      (fresh) => openPageEditor(page.document_id, page.id, fresh.source ?? "", asked, changed),
+    call("page.get", { document: page.document_id, page: page.id }).then(
+      (fresh) => openPageEditor(page.document_id, page.id, fresh.source, asked, changed),
       (error: unknown) => window.alert(failureText(error)),
     );
   });

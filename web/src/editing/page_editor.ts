@@ -8,7 +8,6 @@
 // A pasted picture goes beside the page (the upload route, or `page.image_copy` for a
 // picture another page of an open book shows) and its link into the text.
 import { call, nextQuestion } from "../api";
-import type { PageView } from "../api";
 import { el } from "../dom";
 import { attachBlockMenu } from "./block_menu";
 import { pickEmbed } from "./embed_picker";
@@ -67,7 +66,7 @@ function drawConflicts(editor: OpenEditor): void {
 // the file is; a failure is the page's own refreshes' to tell.
 async function askAgain(editor: OpenEditor): Promise<void> {
   const asked = nextQuestion();
-  const fresh = await (call("page.get", { document: editor.document, page: editor.page }) as Promise<PageView>).catch(() => undefined);
+  const fresh = await call("page.get", { document: editor.document, page: editor.page }).catch(() => undefined);
   if (fresh !== undefined) pageFileChanged(editor.page, fresh.source, asked);
 }
 

@@ -4,7 +4,8 @@
 // removes the property, and "Add property" adds one by a name and a value, the book's
 // property names offered first. Every change goes through `page.property` as the human's.
 import { call } from "../api";
-import type { PageView, PropertyDeclaration } from "../api";
+import type { PropertyDeclaration } from "../api";
+import type { PageView } from "../generated/records";
 import { el } from "../dom";
 import "./property_table.css";
 

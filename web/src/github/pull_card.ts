@@ -9,6 +9,7 @@ import { call, type ParamsOf } from "../api";
 import { el } from "../dom";
 import type { CheckRun, PullStatus, Reviewer } from "../generated/records";
 import "./github.css";
+import type { PluginRender } from "../generated/records";
 
 interface PullName {
   repo: string;
@@ -22,10 +23,8 @@ interface PullBlockData {
   snapshot: PullStatus | null;
 }
 
-export interface PullPlugin {
-  plugin: string;
-  data?: unknown;
-}
+// What the card reads of a block's drawing: a page's pull cards have only the data.
+type PullBlock = Pick<PluginRender, "plugin" | "data">;
 
 // Opens the conversation the card started; given by the conversations.
 export type OpenThread = (document: string, thread: string) => void;
@@ -39,7 +38,7 @@ const stateLabels: Record<string, string> = {
   closed: "Closed",
 };
 
-function dataOf(plugin: PullPlugin): PullBlockData | undefined {
+function dataOf(plugin: PullBlock): PullBlockData | undefined {
   const data = plugin.data;
   if (typeof data !== "object" || data === null || !("refresh_ms" in data)) return undefined;
   return data as PullBlockData;
@@ -202,7 +201,7 @@ export function pagePullsNode(pulls: unknown[] | undefined, document: string, pa
 }
 
 // Draws the block's card and keeps it fresh while the block is on the page.
-export function pullBlockNode(node: HTMLElement, plugin: PullPlugin, document: string, page: string, open: OpenThread): void {
+export function pullBlockNode(node: HTMLElement, plugin: PullBlock, document: string, page: string, open: OpenThread): void {
   node.classList.add("pull-block");
   const data = dataOf(plugin);
   if (data === undefined || data.pull === null) {

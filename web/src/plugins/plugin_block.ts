@@ -5,7 +5,8 @@
 // the block. A block whose book is not trusted yet names the folder and offers to
 // trust it; a block that could not be drawn shows why, with its source.
 import { call } from "../api";
-import type { PageView, PluginPart, PluginRender } from "../api";
+import type { PluginPart } from "../api";
+import type { PageView, PluginRender } from "../generated/records";
 import { el } from "../dom";
 import "./plugins.css";
 import { guardedFragment } from "../pictures";
@@ -175,25 +176,25 @@ export type PluginPage = Pick<PageView, "id" | "document_id">;
 
 export function pluginBlockNode(node: HTMLElement, plugin: PluginRender, page: PluginPage, key: string, later: (() => Promise<void>)[]): void {
   node.dataset["plugin"] = plugin.plugin;
-  if (plugin.trust !== undefined) {
+  if (plugin.trust != null) {
     node.append(trustOffer(plugin, plugin.trust));
     return;
   }
-  if (plugin.error !== undefined) {
+  if (plugin.error != null) {
     node.append(failure(plugin, plugin.error));
     return;
   }
   const host = el("div", { class: "plugin-host" });
-  if (plugin.html !== undefined) host.append(cleanPluginHtml(plugin.html));
+  if (plugin.html != null) host.append(cleanPluginHtml(plugin.html));
   node.append(host);
   setPluginPartLabels(node, plugin.parts ?? []);
   const api = pluginApi(node, key);
   partsClickable(host, node, api);
   for (const diagnostic of plugin.diagnostics ?? []) {
-    const where = diagnostic.line === undefined ? "" : `line ${diagnostic.line}: `;
+    const where = diagnostic.line == null ? "" : `line ${diagnostic.line}: `;
     node.append(el("p", { class: `plugin-diagnostic plugin-${diagnostic.severity}` }, where + diagnostic.message));
   }
   later.push(() => keepStyleInside(node, plugin, page, key).catch(() => undefined));
   const url = plugin.module;
-  if (url !== undefined) later.push(() => mountBrowserHalf(host, plugin, url, page, key, api));
+  if (url != null) later.push(() => mountBrowserHalf(host, plugin, url, page, key, api));
 }

@@ -6,19 +6,13 @@
 import { el } from "../dom";
 import "./queues.css";
 import { localClock } from "../dates";
-import type { Queue, QueueEntry } from "../generated/records";
+import type { PluginRender, Queue, QueueEntry } from "../generated/records";
 export type { Queue, QueueEntry } from "../generated/records";
 
 interface QueueBlockData {
   name: string;
   mark: string | null;
   queue: Queue | null;
-}
-
-export interface QueuePlugin {
-  plugin: string;
-  data?: unknown;
-  error?: string;
 }
 
 // Opens a conversation of the document; given by the conversations.
@@ -28,7 +22,7 @@ export type OpenThread = (document: string, thread: string) => void;
 // page drawn again from an earlier answer shows the line as it is now.
 const latest = new Map<string, Queue[]>();
 
-function dataOf(plugin: QueuePlugin): QueueBlockData | undefined {
+function dataOf(plugin: PluginRender): QueueBlockData | undefined {
   const data = plugin.data;
   if (typeof data !== "object" || data === null || typeof (data as QueueBlockData).name !== "string") return undefined;
   return data as QueueBlockData;
@@ -84,7 +78,7 @@ function drawLine(node: HTMLElement, name: string, mark: string | null, queue: Q
 }
 
 // The block as the server filled it; an unnamed queue shows what to write instead.
-export function queueBlockNode(node: HTMLElement, plugin: QueuePlugin, document: string, open: OpenThread): void {
+export function queueBlockNode(node: HTMLElement, plugin: PluginRender, document: string, open: OpenThread): void {
   node.classList.add("queue-block");
   node.dataset["document"] = document;
   const data = dataOf(plugin);

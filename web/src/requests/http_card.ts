@@ -3,24 +3,19 @@
 // per request the last five exchanges, newest first, agents' ones named by `by`, kept
 // live through `http_progress` and `http_sent`; the book's cookies to delete.
 import { call, type ParamsOf } from "../api";
-import type { PluginDiagnostic, PluginPart } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { setPluginPartLabels } from "../plugins/plugin_block";
 import { requestFields, withRequest } from "./request_edit";
 import type { RequestFields } from "./request_edit";
 import "./http_card.css";
-import type { Cookie, Exchange, Received } from "../generated/records";
+import type { Cookie, Diagnostic, Exchange, PluginRender, Received } from "../generated/records";
 export type { Exchange } from "../generated/records";
 
-export interface HttpPlugin {
-  plugin: string;
-  lang: string;
-  source: string;
-  data?: unknown;
-  parts?: PluginPart[];
-  diagnostics?: PluginDiagnostic[];
-  error?: string;
+interface EnvListing {
+  names: string[];
+  public: Record<string, Record<string, string>>;
+  private: Record<string, string[]>;
 }
 
 interface RequestLine {
@@ -85,7 +80,7 @@ export function requestsOf(source: string): RequestLine[] {
 
 // The server's parts are the requests as the runner keys them ("req-" + key); the
 // request line shown beside each comes from the text, for the eye only.
-function requestsOfBlock(plugin: HttpPlugin): RequestLine[] {
+function requestsOfBlock(plugin: PluginRender): RequestLine[] {
   const parsed = requestsOf(plugin.source);
   if (plugin.parts === undefined) return parsed;
   return plugin.parts.map((part, index) => ({
@@ -97,13 +92,13 @@ function requestsOfBlock(plugin: HttpPlugin): RequestLine[] {
 
 // The server's findings on the requests: unknown methods, names given twice, variables
 // nothing sets.
-function findingsNode(diagnostics: PluginDiagnostic[] | undefined): HTMLElement | undefined {
+function findingsNode(diagnostics: Diagnostic[] | undefined): HTMLElement | undefined {
   if (diagnostics === undefined || diagnostics.length === 0) return undefined;
   return el(
     "ul",
     { class: "http-diagnostics" },
     ...diagnostics.map((d) =>
-      el("li", { class: `http-diagnostic http-${d.severity}` }, `${d.line !== undefined ? `line ${d.line}: ` : ""}${d.message}`),
+      el("li", { class: `http-diagnostic http-${d.severity}` }, `${d.line != null ? `line ${d.line}: ` : ""}${d.message}`),
     ),
   );
 }
@@ -418,13 +413,13 @@ function requestRow(card: Card, request: RequestLine, index: number): HTMLElemen
 }
 
 // Draws the card into `node` and asks for the kept exchanges, the jar and the environments.
-export function httpCardNode(node: HTMLElement, plugin: HttpPlugin, place: Place): void {
+export function httpCardNode(node: HTMLElement, plugin: PluginRender, place: Place): void {
   node.classList.add("http-card");
-  if (plugin.error !== undefined) {
+  if (plugin.error != null) {
     node.replaceChildren(el("div", { class: "http-error" }, plugin.error));
     return;
   }
-  const data = plugin.data as { file?: string } | undefined;
+  const data = plugin.data as { file?: string } | null | undefined;
   if (typeof data?.file === "string") {
     place = { document: place.document, page: place.page, file: data.file };
   }

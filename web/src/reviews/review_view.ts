@@ -8,7 +8,7 @@
 // fetched again when the server says it changed (`review_changed`) or a conversation of
 // the document changed.
 import { call } from "../api";
-import type { PageView, Property } from "../api";
+import type { PageView, PropertyEntry } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { showNote } from "../controls";
@@ -38,7 +38,7 @@ interface Mounted {
 
 let mounted: Mounted | undefined;
 
-function propertyValue(properties: Property[] | undefined, name: string): string | undefined {
+function propertyValue(properties: PropertyEntry[] | undefined, name: string): string | undefined {
   const found = properties?.find((property) => property.name.toLowerCase() === name.toLowerCase());
   if (found === undefined) return undefined;
   const value: unknown = Array.isArray(found.value) ? (found.value as unknown[])[0] : found.value;

@@ -2,14 +2,14 @@
 // place, on the clipboard: in the page's editor the block whose lines hold the caret,
 // on the page the block (or the list item with an id) the selection starts in.
 import { pathOf } from "../address";
-import type { Block } from "../api";
+import type { PageBlock } from "../generated/records";
 import { caretLine } from "../editing/page_editor";
 import { notice } from "../views/page_steps";
 
-function placeAtCaret(document: string, page: string, blocks: Block[]): string | undefined {
+function placeAtCaret(document: string, page: string, blocks: PageBlock[]): string | undefined {
   const caret = caretLine();
   if (caret !== undefined && caret.document === document && caret.page === page) {
-    const block = blocks.find((each) => each.start_line !== undefined && each.start_line <= caret.line && caret.line <= (each.end_line ?? each.start_line));
+    const block = blocks.find((each) => each.start_line <= caret.line && caret.line <= each.end_line);
     return block?.key;
   }
   const selection = window.getSelection();
@@ -20,7 +20,7 @@ function placeAtCaret(document: string, page: string, blocks: Block[]): string |
   return shown.id !== "" ? shown.id : shown.dataset["block"];
 }
 
-export function copyBlockLink(document: string, page: string, blocks: Block[]): boolean {
+export function copyBlockLink(document: string, page: string, blocks: PageBlock[]): boolean {
   const place = placeAtCaret(document, page, blocks);
   if (place === undefined) return false;
   const link = new URL(pathOf({ kind: "document", document, page }), window.location.origin);

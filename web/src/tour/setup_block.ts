@@ -2,7 +2,7 @@
 // with `tour.guide`; the block then says where the guide runs (a herdr pane, or a
 // terminal window and why not herdr). The "agents" and "connect" steps are in
 // setup_steps.ts. Outside the tour's own book each step only says so.
-import type { PluginRender } from "../api";
+import type { PluginRender } from "../generated/records";
 import { call } from "../api";
 import { el } from "../dom";
 import type { GuideStart } from "../generated/records";

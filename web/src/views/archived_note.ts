@@ -1,6 +1,7 @@
 // A page whose folder went to the archive: in words, with Restore, instead of the
 // server's "has no page" for its old place; and on the page itself in the archive.
-import type { ArchivedFolder, Book } from "../api";
+import type { ArchivedFolder } from "../api";
+import type { BookOutline } from "../generated/records";
 import { pathOf } from "../address";
 import { el } from "../dom";
 import { restoreFolder } from "./folder_steps";
@@ -8,7 +9,7 @@ import type { StepHost } from "./page_steps";
 
 // The archived folder a page key stands in, or stood in before it was archived, and
 // the page's key inside that folder; the newest archive of a folder comes last.
-function archivedFolderOf(book: Book, key: string): { folder: ArchivedFolder; rest: string; inArchive: boolean } | undefined {
+function archivedFolderOf(book: BookOutline, key: string): { folder: ArchivedFolder; rest: string; inArchive: boolean } | undefined {
   const folders = book.archived_folders ?? [];
   for (const folder of folders) {
     if (key.startsWith(`${folder.id}/`)) return { folder, rest: key.slice(folder.id.length + 1), inArchive: true };
@@ -23,14 +24,14 @@ function archivedFolderOf(book: Book, key: string): { folder: ArchivedFolder; re
 }
 
 // Whether the book lists the page, among its pages or in its archive.
-export function listsPage(book: Book, key: string | undefined): boolean {
+export function listsPage(book: BookOutline, key: string | undefined): boolean {
   if (key === undefined) return true;
   return book.pages.some((page) => page.id === key) || (book.archived ?? []).some((page) => page.id === key);
 }
 
 // The note, or none when the page's folder is not in the archive. Restore brings the
 // folder back and opens the page at its place again.
-export function archivedNote(book: Book, key: string, host: StepHost): HTMLElement | undefined {
+export function archivedNote(book: BookOutline, key: string, host: StepHost): HTMLElement | undefined {
   const found = archivedFolderOf(book, key);
   if (found === undefined) return undefined;
   const { folder, rest, inArchive } = found;

@@ -1,7 +1,8 @@
 // A document on screen: a book with its navigation, the page and its contents, and
 // previous/next at the bottom; or a diagram document drawn on its own.
 import { questionOf } from "../api";
-import type { Book, DocumentView, PageView, Reading } from "../api";
+import type { Reading } from "../api";
+import type { BookOutline, DocumentView, PageView } from "../generated/records";
 import { pathOf } from "../address";
 import { conversationsPageShown, openConversation } from "../comments/conversations";
 import { diagramPlace, draw } from "../diagrams";
@@ -36,7 +37,7 @@ export interface Neighbours {
   next?: { id: string; title: string };
 }
 
-export function neighboursOf(book: Book, page: string): Neighbours {
+export function neighboursOf(book: BookOutline, page: string): Neighbours {
   const at = book.pages.findIndex((entry) => entry.id === page);
   if (at < 0) return {};
   const previous = book.pages[at - 1];
@@ -79,7 +80,7 @@ export class BookScreen {
   private readonly pageSlot = el("main", { class: "page-slot", id: "page", "data-state": "loading" });
   private readonly tocSlot = el("div", { class: "toc-slot" });
   private toc: HTMLElement | undefined;
-  private book: Book | undefined;
+  private book: BookOutline | undefined;
   private favorites: string[] = [];
   private page: PageView | undefined;
   // The page that could not be shown, until another is.
@@ -173,12 +174,12 @@ export class BookScreen {
     return this.page?.blocks ?? [];
   }
 
-  get outline(): Book | undefined {
+  get outline(): BookOutline | undefined {
     return this.book;
   }
 
   // The favourites stay as they were when the caller does not know them.
-  showBook(book: Book, favorites: string[] = this.favorites, reading?: Reading, folds?: Folds): void {
+  showBook(book: BookOutline, favorites: string[] = this.favorites, reading?: Reading | null, folds?: Folds): void {
     this.book = book;
     viewBookShown(book);
     if (folds !== undefined) {
@@ -187,7 +188,7 @@ export class BookScreen {
     }
     if (!this.left.known) {
       this.left.known = true;
-      this.left.reading = reading;
+      this.left.reading = reading ?? undefined;
       void this.restoreReading();
     }
     this.favorites = favorites;

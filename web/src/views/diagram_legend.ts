@@ -3,18 +3,11 @@
 // in its colour and pattern, each with its label.
 import { el } from "../dom";
 import "./diagram_legend.css";
-
-export interface LegendEntry {
-  label: string;
-  swatch: string;
-  fill?: string;
-  stroke?: string;
-  pattern?: string;
-}
+import type { LegendEntry } from "../generated/records";
 
 // Only colours a style may hold: names, #hex, rgb()/hsl() forms.
-const colour = (value: string | undefined): string | undefined =>
-  value !== undefined && /^(#[0-9a-f]{3,8}|[a-z]+|(rgb|hsl)a?\([0-9.,%\s]+\))$/i.test(value) ? value : undefined;
+const colour = (value: string | null | undefined): string | undefined =>
+  value != null && /^(#[0-9a-f]{3,8}|[a-z]+|(rgb|hsl)a?\([0-9.,%\s]+\))$/i.test(value) ? value : undefined;
 
 function swatch(entry: LegendEntry): HTMLElement {
   const node = el("span", { class: "legend-swatch", "data-swatch": entry.swatch });

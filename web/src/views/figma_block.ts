@@ -4,9 +4,8 @@
 // styles use and the text styles that match them, and a button to comment on its layer;
 // the component's layers, which the conversations make comment targets; and the block's diagnostics, with the pull
 // command ready to copy when the file is not pulled yet.
-import type { PluginRender } from "../api";
 import { el } from "../dom";
-import type { Diagnostic } from "../generated/records";
+import type { Diagnostic, PluginRender } from "../generated/records";
 
 interface TokenRow {
   name: string;
@@ -45,8 +44,6 @@ interface FigmaData {
   textStyles: TextStyleRow[];
   fonts: FontRow[];
 }
-
-type FigmaPlugin = PluginRender & { parts?: { key: string; label: string }[]; diagnostics?: Diagnostic[] };
 
 const cssString = (text: string): string => `"${text.replace(/["\\\n\r]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}"`;
 
@@ -182,10 +179,10 @@ function layersNode(parts: { key: string; label: string }[]): HTMLElement | null
 }
 
 export function figmaBlockNode(node: HTMLElement, plugin: PluginRender): void {
-  const figma = plugin as FigmaPlugin;
+  const figma = plugin;
   const data = (figma.data ?? undefined) as FigmaData | undefined;
   node.classList.add("figma-block");
-  if (data === undefined || figma.html === undefined) {
+  if (data === undefined || figma.html == null) {
     node.append(el("pre", { class: "figma-source" }, figma.source));
     const problems = diagnosticsNode(figma.diagnostics ?? []);
     if (problems !== null) node.append(problems);

@@ -5,7 +5,8 @@
 // offers "Undo" for 30 seconds (`folder.undo`); deleting an archived folder offers it
 // for 10 seconds (`page.undelete`). A refused step shows the server's message.
 import { call } from "../api";
-import type { FolderChange, FolderFacts, PageChange } from "../api";
+import type { FolderFacts } from "../api";
+import type { FolderResult } from "../generated/records";
 import { moveFolderPages } from "./page_renames";
 import { attempt, confirmStep, notice } from "./page_steps";
 import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
@@ -13,15 +14,15 @@ import type { StepHost } from "./page_steps";
 
 // The step done, the book drawn again, and "Undo" while the server keeps the step;
 // `undone` follows the undo (the open page back to its place).
-function offerUndo(host: StepHost, text: string, done: FolderChange, undone?: () => void): void {
+function offerUndo(host: StepHost, text: string, done: FolderResult, undone?: () => void): void {
   host.refresh();
   const token = done.undo;
   notice(
     text,
-    token === undefined
+    token == null
       ? undefined
       : async () => {
-          await (call("folder.undo", { token }) as Promise<FolderChange>);
+          await call("folder.undo", { token });
           host.refresh();
           undone?.();
         },
@@ -48,7 +49,7 @@ export async function newFolder(host: StepHost, parent?: string): Promise<void> 
   const title = await askFolderText("New folder", "", "Create", "Folder title");
   if (title === undefined || title.trim() === "") return;
   const made = await attempt(() =>
-    (call("folder.create", { document: host.document, title, ...(parent === undefined ? {} : { parent }) }) as Promise<FolderChange>),
+    call("folder.create", { document: host.document, title, ...(parent === undefined ? {} : { parent }) }),
   );
   if (made !== undefined) offerUndo(host, `Made ${made.title}.`, made);
 }
@@ -56,7 +57,7 @@ export async function newFolder(host: StepHost, parent?: string): Promise<void> 
 // "Rename": the folder's title becomes a text field; Enter keeps it, Escape does not.
 export function renameFolderInPlace(host: StepHost, label: HTMLElement, folder: string, title: string): void {
   editInPlace(label, title, "Folder title", inPlaceRow(host.document, "folder", folder), async (value) => {
-    const named = await (call("folder.title", { document: host.document, folder, title: value }) as Promise<FolderChange>);
+    const named = await call("folder.title", { document: host.document, folder, title: value });
     offerUndo(host, `Renamed to ${named.title}.`, named);
   });
 }
@@ -72,7 +73,7 @@ export async function renameFolderOnDisk(host: StepHost, folder: string): Promis
   const next = await askFolderText(factsText(facts), name, "Rename", "Folder name");
   if (next === undefined || next.trim() === name) return;
   const done = await attempt(() =>
-    moveFolderPages(host, folder, () => (call("folder.rename_dir", { document: host.document, folder, name: next }) as Promise<FolderChange>)),
+    moveFolderPages(host, folder, () => call("folder.rename_dir", { document: host.document, folder, name: next })),
   );
   if (done !== undefined) offerUndo(host, `Renamed to ${done.folder}.`, done);
 }
@@ -93,14 +94,14 @@ export async function moveFolder(host: StepHost, folder: string, place: { into: 
     ...(place.before === undefined ? {} : { before: place.before }),
     ...(place.beforeSection === undefined ? {} : { before_section: place.beforeSection }),
   };
-  const done = await attempt(() => moveFolderPages(host, folder, () => (call("folder.move", params) as Promise<FolderChange>)));
+  const done = await attempt(() => moveFolderPages(host, folder, () => call("folder.move", params)));
   if (done !== undefined) offerUndo(host, `Moved ${done.title} to ${place.into === "" ? "the top of the book" : place.into}.`, done);
 }
 
 // The open page of the folder goes along to its place in the archive.
 export async function archiveFolder(host: StepHost, folder: string): Promise<void> {
   const shown = host.currentPage();
-  const done = await attempt(() => (call("folder.archive", { document: host.document, folder }) as Promise<FolderChange>));
+  const done = await attempt(() => call("folder.archive", { document: host.document, folder }));
   if (done === undefined) return;
   const inside = shown !== undefined && shown.startsWith(`${folder}/`) ? shown : undefined;
   const archived = inside === undefined ? undefined : `${done.folder}/${inside.slice(folder.length + 1)}`;
@@ -111,18 +112,18 @@ export async function archiveFolder(host: StepHost, folder: string): Promise<voi
 }
 
 export async function deleteFolder(host: StepHost, folder: string): Promise<void> {
-  const done = await attempt(() => (call("folder.delete", { document: host.document, folder }) as Promise<FolderChange>));
+  const done = await attempt(() => call("folder.delete", { document: host.document, folder }));
   if (done !== undefined) offerUndo(host, `Deleted ${done.title}.`, done);
 }
 
 export async function setFolderFavorite(host: StepHost, folder: string, favorite: boolean): Promise<void> {
-  const done = await attempt(() => (call("folder.favorite", { document: host.document, folder, favorite }) as Promise<FolderChange>));
+  const done = await attempt(() => call("folder.favorite", { document: host.document, folder, favorite }));
   if (done !== undefined) host.refresh();
 }
 
 // Restore: back where it was, or under a new name when that is taken meanwhile.
-export async function restoreFolder(host: StepHost, id: string, former: string): Promise<FolderChange | undefined> {
-  const done = await attempt(() => (call("folder.restore", { document: host.document, folder: id }) as Promise<FolderChange>));
+export async function restoreFolder(host: StepHost, id: string, former: string): Promise<FolderResult | undefined> {
+  const done = await attempt(() => call("folder.restore", { document: host.document, folder: id }));
   if (done === undefined) return undefined;
   host.refresh();
   notice(done.folder === former ? `Restored ${done.title}.` : `Restored ${done.title} as ${done.folder}: ${former} is taken.`);
@@ -133,16 +134,16 @@ export async function deleteArchivedFolder(host: StepHost, id: string, title: st
   const facts = await factsOf(host, id);
   if (facts === undefined) return;
   if (!(await confirmStep(`${title} goes to the trash with ${plural(facts.pages, "page")}.`, "Delete"))) return;
-  const done = await attempt(() => (call("folder.delete_archived", { document: host.document, folder: id }) as Promise<FolderChange>));
+  const done = await attempt(() => call("folder.delete_archived", { document: host.document, folder: id }));
   if (done === undefined) return;
   host.refresh();
   const token = done.undo;
   notice(
     "The folder goes to the trash. Undo stays for 10 seconds.",
-    token === undefined
+    token == null
       ? undefined
       : async () => {
-          await (call("page.undelete", { token }) as Promise<PageChange>);
+          await call("page.undelete", { token });
           host.refresh();
         },
     10_000,

@@ -2,7 +2,8 @@
 // one of its other spellings is underlined, and hovering, focusing or tapping it shows
 // the definition with a link to the term on the glossary page. Code, links, headings
 // and controls stay plain; with `appearance.glossary` off the text stays plain.
-import type { Book, GlossaryTerm } from "../api";
+import type { GlossaryTerm } from "../api";
+import type { BookOutline } from "../generated/records";
 import { readingSettings } from "../appearance";
 import { el } from "../dom";
 import { guardedFragment } from "../pictures";
@@ -61,8 +62,8 @@ function markText(node: Text, finder: Finder): void {
 }
 
 // Marks the mentions in a page's content; a second call for the same content does nothing.
-export function markGlossary(content: HTMLElement, book: Book, page: string, href: (page: string) => string): void {
-  const glossary = book.glossary ?? [];
+export function markGlossary(content: HTMLElement, book: BookOutline, page: string, href: (page: string) => string): void {
+  const glossary = book.glossary;
   if (!readingSettings().glossary || glossary.length === 0 || content.dataset["glossary"] !== undefined) return;
   if (glossary.some((term) => term.page === page)) return;
   const finder = finderOf(glossary);

@@ -1,13 +1,13 @@
 // The start page: the sessions with their documents, the one with the newest activity
 // first.
-import type { DocumentRecord, SessionRecord } from "../api";
+import type { Document as DocumentRecord, SessionResult } from "../generated/records";
 import { pathOf } from "../address";
 import { el } from "../dom";
 import { countsSummary } from "../comments/statuses";
 import { briefOf } from "./session_head";
 import { localTime } from "../dates";
 
-export function lastActivity(session: SessionRecord): string {
+export function lastActivity(session: SessionResult): string {
   let newest = session.updated_at;
   for (const document of session.documents) if (document.updated_at > newest) newest = document.updated_at;
   return newest;
@@ -17,7 +17,7 @@ const newestFirst = (a: string, b: string): number => (a < b ? 1 : a > b ? -1 : 
 
 // Equal activity (documents are often stamped together) falls back to the session's own
 // stamp, then to its start.
-export function byNewestActivity(sessions: SessionRecord[]): SessionRecord[] {
+export function byNewestActivity(sessions: SessionResult[]): SessionResult[] {
   return sessions
     .filter((session) => !session.closed)
     .map((session) => ({ session, at: lastActivity(session) }))
@@ -44,7 +44,7 @@ function documentItem(document: DocumentRecord): HTMLElement {
 }
 
 // How the session's threads stand: "2 need you · 1 quiet"; nothing while none waits.
-function groupsLine(session: SessionRecord): HTMLElement[] {
+function groupsLine(session: SessionResult): HTMLElement[] {
   const summary = countsSummary(session.status_groups ?? {});
   if (summary === "") return [];
   const needs = (session.status_groups?.["needs"] ?? 0) > 0;
@@ -53,7 +53,7 @@ function groupsLine(session: SessionRecord): HTMLElement[] {
 
 // The start page: what zenip is and the ways to begin (`start`), beside the sessions
 // open now; with none yet, what to do first.
-export function drawHome(sessions: SessionRecord[], start?: HTMLElement): HTMLElement {
+export function drawHome(sessions: SessionResult[], start?: HTMLElement): HTMLElement {
   const shown = byNewestActivity(sessions);
   const list = el("section", { class: "home-sessions", "aria-labelledby": "home-sessions-title" }, el("h2", { id: "home-sessions-title" }, "Sessions"));
   const main = el(

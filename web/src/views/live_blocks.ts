@@ -3,7 +3,7 @@
 // a board, a list or a table. Everything is built from text nodes, except the embedded
 // blocks' HTML, which the server rendered and sanitized as it does for any page.
 import { call, MethodError } from "../api";
-import type { PluginRender } from "../api";
+import type { PluginRender } from "../generated/records";
 import { pathOf } from "../address";
 import { el } from "../dom";
 import { httpCardNode } from "../requests/http_card";
@@ -65,7 +65,7 @@ function editEmbedded(shown: HTMLElement, node: HTMLElement, plugin: PluginRende
     save.disabled = true;
     const written = call("block.update", { document: host.document, page, block: key, base, source: text.value, whole: true });
     written
-      .then(() => (call("embed.fill", { document: host.document, page: host.page ?? null, source: plugin.source }) as Promise<PluginRender>))
+      .then(() => call("embed.fill", { document: host.document, page: host.page ?? null, source: plugin.source }))
       .then(
         (filled) => {
           // The window may have moved to a new drawing of the page meanwhile.

@@ -2,19 +2,19 @@
 // first; the choice moves the page with its sub pages (`page.move`, as a drop on a
 // folder does). Arrow keys and Tab go through the folders, Enter chooses, Escape
 // closes.
-import type { BookSection } from "../api";
+import type { SectionEntry } from "../generated/records";
 import { el } from "../dom";
 import { movePage } from "./page_moves";
 import type { StepHost } from "./page_steps";
 
 // The folders in the book's order, each with how deep it stands.
-function foldersInOrder(sections: BookSection[]): { section: BookSection; depth: number }[] {
-  const out: { section: BookSection; depth: number }[] = [];
+function foldersInOrder(sections: SectionEntry[]): { section: SectionEntry; depth: number }[] {
+  const out: { section: SectionEntry; depth: number }[] = [];
   const known = new Set(sections.map((section) => section.id));
   const walk = (parent: string | undefined, depth: number): void => {
     if (depth > 64) return;
     for (const section of sections) {
-      const above = section.parent !== undefined && known.has(section.parent) ? section.parent : undefined;
+      const above = section.parent != null && known.has(section.parent) ? section.parent : undefined;
       if (above !== parent) continue;
       out.push({ section, depth });
       walk(section.id, depth + 1);
@@ -30,7 +30,7 @@ function folderOfPage(page: string): string {
   return slash < 0 ? "" : page.slice(0, slash);
 }
 
-function chooseFolder(title: string, here: string, sections: BookSection[]): Promise<string | undefined> {
+function chooseFolder(title: string, here: string, sections: SectionEntry[]): Promise<string | undefined> {
   return new Promise((resolve) => {
     const dialog = el("dialog", { class: "step-dialog move-dialog", "aria-label": `Move ${title}` }, el("p", {}, `Move ${title} to`));
     const done = (folder: string | undefined): void => {

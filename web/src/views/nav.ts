@@ -1,7 +1,7 @@
 // The book's navigation: its sections as folders that fold, its pages in book order
 // under their section (and under their parent page), the page shown marked. The arrow
 // keys move through the visible entries; left and right fold and unfold a folder.
-import type { Book, BookPage, BookSection } from "../api";
+import type { BookOutline, PageEntry, SectionEntry } from "../generated/records";
 import { el } from "../dom";
 import { conversationName } from "../comments/conversations";
 import {
@@ -27,12 +27,12 @@ import { progressCircle, showsProgress } from "./progress_circle";
 import { readingSettings } from "../appearance";
 
 interface PageNode {
-  page: BookPage;
+  page: PageEntry;
   children: PageNode[];
 }
 
 interface FolderNode {
-  section: BookSection;
+  section: SectionEntry;
   entries: Entry[];
 }
 
@@ -42,7 +42,7 @@ type Entry = { folder: FolderNode } | { page: PageNode };
 // change keeps them).
 const folded = new Set<string>();
 
-export function bookTree(book: Book): Entry[] {
+export function bookTree(book: BookOutline): Entry[] {
   const root: Entry[] = [];
   const folders = new Map<string, FolderNode>();
   const sections = new Map(book.sections.map((section) => [section.id, section]));
@@ -54,19 +54,19 @@ export function bookTree(book: Book): Entry[] {
     if (section === undefined || depth > 64) return undefined;
     const folder: FolderNode = { section, entries: [] };
     folders.set(id, folder);
-    const parent = section.parent === undefined ? undefined : folderOf(section.parent, depth + 1);
+    const parent = section.parent == null ? undefined : folderOf(section.parent, depth + 1);
     (parent?.entries ?? root).push({ folder });
     return folder;
   };
   for (const page of book.pages) {
     const node: PageNode = { page, children: [] };
     pages.set(page.id, node);
-    const parentPage = page.parent === undefined ? undefined : pages.get(page.parent);
+    const parentPage = page.parent == null ? undefined : pages.get(page.parent);
     if (parentPage !== undefined) {
       parentPage.children.push(node);
       continue;
     }
-    const folder = page.section === undefined ? undefined : folderOf(page.section);
+    const folder = page.section == null ? undefined : folderOf(page.section);
     (folder?.entries ?? root).push({ page: node });
   }
   for (const section of book.sections) folderOf(section.id);
@@ -81,20 +81,20 @@ let archiveOpen = false;
 // Set while a book is drawn with its steps.
 let steps: StepHost | undefined;
 // Set while a book is drawn.
-let drawing: Book | undefined;
+let drawing: BookOutline | undefined;
 
 function pageLink(node: PageNode, href: PageHref, current: string): HTMLAnchorElement {
   const page = node.page;
   const link = el("a", { class: "nav-page", href: href(page.id), "data-page": page.id }, page.title);
   if (page.id === current) link.setAttribute("aria-current", "page");
   // A page that shows an outside file names it, and says when it is gone.
-  if (page.file_label !== undefined) link.appendChild(el("span", { class: "nav-file", title: page.file ?? page.file_label }, page.file_label));
+  if (page.file_label != null) link.appendChild(el("span", { class: "nav-file", title: page.file ?? page.file_label }, page.file_label));
   if (page.missing === true) {
     link.classList.add("nav-missing");
     link.appendChild(el("span", { class: "nav-note" }, "missing"));
   }
   const progress = page.progress;
-  if (progress !== undefined && progress.total > 0 && drawing !== undefined && showsProgress(drawing, page)) {
+  if (progress != null && progress.total > 0 && drawing !== undefined && showsProgress(drawing, page)) {
     link.appendChild(progressCircle(progress.done, progress.total));
   }
   if (steps !== undefined) draggableRow(link, { page: node.page.id });
@@ -184,9 +184,7 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
       const key = `section:${section.id}`;
       const label = el("span", { class: "nav-folder", "data-section": section.id }, section.title);
       // The count is drawn by the style sheet, so the folder's text stays its title.
-      if (section.pages !== undefined) {
-        label.appendChild(el("span", { class: "nav-count", title: `${section.pages} pages`, "data-label": String(section.pages) }));
-      }
+      label.appendChild(el("span", { class: "nav-count", title: `${section.pages} pages`, "data-label": String(section.pages) }));
       if (steps !== undefined) draggableRow(label, { section: section.id });
       const body = list(entry.folder.entries, href, current);
       const open = holdsPage(entry.folder.entries, current) || !folded.has(key);
@@ -211,7 +209,7 @@ function list(entries: Entry[], href: PageHref, current: string): HTMLElement {
 
 // A pinned folder's row: its title, leading to its first page (in book order) when it
 // holds one.
-function favoriteFolderRow(book: Book, href: PageHref, entry: string, title: string): HTMLElement {
+function favoriteFolderRow(book: BookOutline, href: PageHref, entry: string, title: string): HTMLElement {
   const folder = entry.slice(0, -1);
   const first = book.pages.find((page) => page.section === folder || page.section?.startsWith(`${folder}/`) === true);
   const attributes = { class: "nav-page nav-favorite-folder", "data-favorite-row": entry };
@@ -226,7 +224,7 @@ function favoriteThreadRow(document: string, thread: string): HTMLElement {
 }
 
 // The pinned pages, folders and conversations on top, in the human's order; a drag among them orders them.
-function favoritesGroup(book: Book, href: PageHref, current: string, host: StepHost): HTMLElement | null {
+function favoritesGroup(book: BookOutline, href: PageHref, current: string, host: StepHost): HTMLElement | null {
   const titles = new Map(book.pages.map((page) => [page.id, page.title]));
   const folders = new Map(book.sections.map((section) => [`${section.id}/`, section.title]));
   const pinned = host.favorites().filter((key) => titles.has(key) || folders.has(key) || key.startsWith("#"));
@@ -255,7 +253,7 @@ function favoritesGroup(book: Book, href: PageHref, current: string, host: StepH
 }
 
 // The archived pages, each with Restore and Delete…
-function archiveGroup(book: Book, href: PageHref, current: string, host: StepHost): HTMLElement | null {
+function archiveGroup(book: BookOutline, href: PageHref, current: string, host: StepHost): HTMLElement | null {
   const folders = book.archived_folders ?? [];
   // The pages of an archived folder go and come back with it.
   const archived = (book.archived ?? []).filter((page) => !folders.some((folder) => page.id.startsWith(`${folder.id}/`)));
@@ -291,7 +289,7 @@ function archiveGroup(book: Book, href: PageHref, current: string, host: StepHos
   return group;
 }
 
-export function drawNavigation(book: Book, href: PageHref, current: string, host?: StepHost): HTMLElement {
+export function drawNavigation(book: BookOutline, href: PageHref, current: string, host?: StepHost): HTMLElement {
   steps = host;
   drawing = book;
   const nav = el(

@@ -5,7 +5,7 @@
 // into that folder.
 // A favourite dropped on another favourite goes before it. The row under the pointer
 // shows where the drop lands (`data-drop`: "before" or "onto").
-import type { Book } from "../api";
+import type { BookOutline } from "../generated/records";
 import { moveFolder } from "./folder_steps";
 import { movePage, moveSection, orderFavorites } from "./page_moves";
 import type { DropPlace } from "./page_moves";
@@ -36,19 +36,19 @@ function upperPart(event: DragEvent, target: HTMLElement): boolean {
   return event.clientY < box.top + box.height / 3;
 }
 
-function pagePlace(book: Book, target: HTMLElement, event: DragEvent): DropPlace | undefined {
+function pagePlace(book: BookOutline, target: HTMLElement, event: DragEvent): DropPlace | undefined {
   const section = target.dataset["section"];
   if (section !== undefined) return { into: section };
   const key = target.dataset["page"];
   const page = book.pages.find((candidate) => candidate.id === key);
   if (key === undefined || page === undefined) return undefined;
   if (!upperPart(event, target)) return { under: key };
-  return { before: key, ...(page.parent === undefined ? { folder: page.section ?? "" } : { parent: page.parent }) };
+  return { before: key, ...(page.parent == null ? { folder: page.section ?? "" } : { parent: page.parent }) };
 }
 
 type SectionPlace = { into: string; before?: string; beforeSection?: string };
 
-function sectionPlace(book: Book, target: HTMLElement, event: DragEvent): SectionPlace | undefined {
+function sectionPlace(book: BookOutline, target: HTMLElement, event: DragEvent): SectionPlace | undefined {
   const section = target.dataset["section"];
   if (section !== undefined) {
     if (!upperPart(event, target)) return { into: section };
@@ -62,7 +62,7 @@ function sectionPlace(book: Book, target: HTMLElement, event: DragEvent): Sectio
 }
 
 // A folder dropped where it already is only takes a new place among its siblings.
-function dropSection(book: Book, host: StepHost, section: string, place: SectionPlace): void {
+function dropSection(book: BookOutline, host: StepHost, section: string, place: SectionPlace): void {
   const parent = book.sections.find((candidate) => candidate.id === section)?.parent ?? "";
   if (place.into === parent && (place.before !== undefined || place.beforeSection !== undefined)) {
     void moveSection(host, section, place);
@@ -111,7 +111,7 @@ export function draggableRow(node: HTMLElement, dragged: Dragged): void {
   });
 }
 
-export function installDrops(nav: HTMLElement, book: Book, host: StepHost): void {
+export function installDrops(nav: HTMLElement, book: BookOutline, host: StepHost): void {
   // The data of a drag can be read only on drop; the row keeps what it started.
   let current: Dragged | undefined;
   nav.addEventListener("dragstart", (event) => {

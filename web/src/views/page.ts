@@ -2,7 +2,7 @@
 // each block's HTML as the server rendered and sanitized it, diagrams drawn in place,
 // code coloured with a copy button. Everything else is built from text nodes.
 import { chipLinks } from "../links/link_cards";
-import type { Block, Diagram, PageView, Property } from "../api";
+import type { DiagramEntry, PageBlock, PageView, PropertyEntry } from "../generated/records";
 import { diagramPlace, draw } from "../diagrams";
 import { el } from "../dom";
 import { dressCode, dressLinks } from "./block_dress";
@@ -35,7 +35,7 @@ function propertyText(value: unknown): string {
 }
 
 // Drawn for every page that can take properties, so the human can add the first one.
-function propertiesOf(properties: Property[] | undefined, page: string): HTMLElement | null {
+function propertiesOf(properties: PropertyEntry[] | undefined, page: string): HTMLElement | null {
   if (page.startsWith("archive/") && (properties === undefined || properties.length === 0)) return null;
   const rows = (properties ?? []).map((property) =>
     el(
@@ -50,7 +50,7 @@ function propertiesOf(properties: Property[] | undefined, page: string): HTMLEle
 
 function progressOf(page: PageView): HTMLElement | null {
   const progress = page.progress;
-  if (progress === undefined || progress.total === 0) return null;
+  if (progress == null || progress.total === 0) return null;
   const meter = el("progress", { max: String(progress.total), value: String(progress.done) });
   return el(
     "div",
@@ -73,15 +73,15 @@ export function figureSlug(path: string): string {
 export const builtinKinds = new Set(["mermaid", "figma", "github", "http", "questions", "view", "setup", "queue", "progress", "embed", "glossary"]);
 
 function blockNode(
-  block: Block,
+  block: PageBlock,
   page: PageView,
-  diagrams: Map<string, Diagram>,
+  diagrams: Map<string, DiagramEntry>,
   later: (() => Promise<void>)[],
   marks: MarkNumbers,
 ): HTMLElement {
   const node = el("div", { class: `block block-${block.kind}`, "data-block": block.key });
   // A block's own id (a questions block's `id: plan`) names it too, as waits do.
-  if (block.id !== undefined) node.dataset["blockId"] = block.id;
+  if (block.id != null) node.dataset["blockId"] = block.id;
   const plugin = block.plugin;
   if (plugin?.plugin === "questions" && plugin.lang === "questions" && plugin.data !== undefined && plugin.data !== null) {
     node.append(
@@ -120,11 +120,11 @@ function blockNode(
     httpCardNode(node, block.plugin, { document: page.document_id, page: page.id, block: block.key });
     return node;
   }
-  if (plugin !== undefined && !builtinKinds.has(plugin.plugin)) {
+  if (plugin != null && !builtinKinds.has(plugin.plugin)) {
     pluginBlockNode(node, plugin, page, block.key, later);
     return node;
   }
-  if (block.diagram !== undefined) {
+  if (block.diagram != null) {
     const diagram = diagrams.get(block.diagram);
     if (diagram === undefined) return node;
     node.id = diagram.format === "mermaid" ? `diagram-${diagram.id}` : `figure-${figureSlug(diagram.id)}`;
@@ -132,7 +132,7 @@ function blockNode(
     const place = diagramPlace(source);
     node.append(place, el("div", { class: "diagram-title" }, diagram.title));
     // The legend shows once the diagram stands drawn, in its corner.
-    const legend = diagramLegend(diagram.outline?.legend);
+    const legend = diagramLegend(diagram.outline.legend);
     later.push(() =>
       draw(source, place).then(() => {
         if (legend !== null) (place.querySelector(".diagram-frame") ?? place).appendChild(legend);
@@ -148,7 +148,7 @@ function blockNode(
     dressLinks(node);
     chipLinks(node);
     if (block.kind === "code" || node.querySelector("pre > code") !== null) dressCode(node, marks);
-    if (block.kind === "audio" || block.kind === "video") mediaPlayers(node, block.kind, block.poster);
+    if (block.kind === "audio" || block.kind === "video") mediaPlayers(node, block.kind, block.poster ?? undefined);
   }
   return node;
 }
@@ -204,7 +204,7 @@ export function drawPage(page: PageView): DrawnPage {
 // to the archive; an
 // archived page can come back or be deleted; a page that shows an outside file names
 // it and can reveal it or be unlinked.
-export function pageMenu(page: string, host: StepHost, fileLabel?: string): HTMLElement {
+export function pageMenu(page: string, host: StepHost, fileLabel?: string | null): HTMLElement {
   const item = (label: string, act: () => void): HTMLButtonElement => {
     const button = el("button", { type: "button", class: "ui-button page-step", "data-step": label }, label);
     button.addEventListener("click", act);
@@ -212,7 +212,7 @@ export function pageMenu(page: string, host: StepHost, fileLabel?: string): HTML
   };
   const items = page.startsWith("archive/")
     ? [item("Restore", () => void restorePage(host, page)), item("Delete…", () => void deletePage(host, page))]
-    : fileLabel !== undefined
+    : fileLabel != null
       ? [
           el("span", { class: "linked-file", title: "The file this page shows" }, fileLabel),
           item("Reveal", () => void revealPage(host, page)),

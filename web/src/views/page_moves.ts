@@ -5,7 +5,7 @@
 // Favorites group's order (`favorites.order`). A move into another folder offers
 // "Undo" for 30 seconds (`folder.undo`); a refused step shows the server's message.
 import { call } from "../api";
-import type { FolderChange, PageChange, PageFacts } from "../api";
+import type { PageFacts } from "../api";
 import { attempt, notice } from "./page_steps";
 import { renamePage } from "./page_renames";
 import { askText, editInPlace, inPlaceRow } from "./step_dialogs";
@@ -27,14 +27,14 @@ function moveParams(place: DropPlace): Record<string, unknown> {
 
 export async function movePage(host: StepHost, page: string, place: DropPlace): Promise<void> {
   const moved = await attempt(() =>
-    renamePage(host, page, () => (call("page.move", { document: host.document, page, ...moveParams(place) }) as Promise<PageChange>)),
+    renamePage(host, page, () => call("page.move", { document: host.document, page, ...moveParams(place) })),
   );
   if (moved === undefined) return;
   const token = moved.undo;
-  if (token === undefined) return;
+  if (token == null) return;
   const where = moved.filed ?? (moved.page.includes("/") ? moved.page.slice(0, moved.page.lastIndexOf("/")) : "the top of the book");
   notice(`Moved ${moved.title} to ${where}.`, async () => {
-    await (call("folder.undo", { token }) as Promise<FolderChange>);
+    await call("folder.undo", { token });
     host.refresh();
     if (host.currentPage() === moved.page) host.showPage(page);
   });
@@ -47,7 +47,7 @@ export async function moveSection(host: StepHost, section: string, place: { befo
     ...(place.before === undefined ? {} : { before: place.before }),
     ...(place.beforeSection === undefined ? {} : { before_section: place.beforeSection }),
   };
-  const moved = await attempt(() => (call("section.move", params) as Promise<PageChange>));
+  const moved = await attempt(() => call("section.move", params));
   if (moved !== undefined) host.refresh();
 }
 
@@ -55,7 +55,7 @@ export async function moveSection(host: StepHost, section: string, place: { befo
 // the old one.
 export function renameInPlace(host: StepHost, link: HTMLElement, page: string, title: string): void {
   editInPlace(link, title, "Page title", inPlaceRow(host.document, "page", page), async (value) => {
-    await renamePage(host, page, () => (call("page.title", { document: host.document, page, title: value }) as Promise<PageChange>));
+    await renamePage(host, page, () => call("page.title", { document: host.document, page, title: value }));
   });
 }
 
@@ -80,11 +80,11 @@ export async function renameFile(host: StepHost, page: string): Promise<void> {
     select: false,
   });
   if (name === undefined || name.trim() === file) return;
-  await attempt(() => renamePage(host, page, () => (call("page.rename_file", { document: host.document, page, name }) as Promise<PageChange>)));
+  await attempt(() => renamePage(host, page, () => call("page.rename_file", { document: host.document, page, name })));
 }
 
 export async function setFavorite(host: StepHost, page: string, favorite: boolean): Promise<void> {
-  const done = await attempt(() => (call("page.favorite", { document: host.document, page, favorite }) as Promise<PageChange>));
+  const done = await attempt(() => call("page.favorite", { document: host.document, page, favorite }));
   if (done !== undefined) host.refresh();
 }
 

@@ -5,7 +5,7 @@
 // the new key) then shows it under its new key. A page of a folder being moved is not
 // even asked for by its old key meanwhile; a page's own step may keep its key (a new
 // title), so that page is still asked for.
-import type { PageChange } from "../api";
+import type { PageResult } from "../generated/records";
 import type { StepHost } from "./page_steps";
 
 const renaming = new Set<string>();
@@ -39,7 +39,7 @@ export async function moveFolderPages<T>(host: StepHost, folder: string, step: (
   }
 }
 
-export async function renamePage(host: StepHost, page: string, step: () => Promise<PageChange>): Promise<PageChange> {
+export async function renamePage(host: StepHost, page: string, step: () => Promise<PageResult>): Promise<PageResult> {
   const mark = markOf(host.document, page);
   renaming.add(mark);
   try {

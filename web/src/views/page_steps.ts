@@ -4,7 +4,8 @@
 // method; a step that can be taken back offers "Undo" for 30 seconds. The pages learn
 // of the files that changed through the channel and draw the book again.
 import { call, MethodError } from "../api";
-import type { Book, FolderListing, PageChange, PageFacts, PageView } from "../api";
+import type { PageFacts } from "../api";
+import type { BookOutline } from "../generated/records";
 import { el } from "../dom";
 import { typeTitleOf } from "./title_typing";
 
@@ -13,7 +14,7 @@ export const undoMs = 30_000;
 
 export interface StepHost {
   readonly document: string;
-  book(): Book | undefined;
+  book(): BookOutline | undefined;
   // The document's favourites in their order.
   favorites(): string[];
   currentPage(): string | undefined;
@@ -60,7 +61,7 @@ let justMade: { document: string; page: string; from: string | undefined } | und
 
 export async function newPage(host: StepHost, where: { parent?: string; folder?: string }): Promise<void> {
   const from = host.currentPage();
-  const made = await attempt(() => (call("page.create", { document: host.document, ...where }) as Promise<PageChange>));
+  const made = await attempt(() => call("page.create", { document: host.document, ...where }));
   if (made === undefined) return;
   justMade = { document: host.document, page: made.page, from };
   typeTitleOf(host.document, made.page);
@@ -73,15 +74,15 @@ export function undoNewPage(host: StepHost): boolean {
   if (made === undefined || made.document !== host.document || host.currentPage() !== made.page) return false;
   justMade = undefined;
   void attempt(async () => {
-    const undone = await (call("page.create_undo", { document: made.document, page: made.page }) as Promise<PageChange>);
+    const undone = await call("page.create_undo", { document: made.document, page: made.page });
     host.showPage(made.from);
     const token = undone.undo;
     notice(
       "The new page went to the trash.",
-      token === undefined
+      token == null
         ? undefined
         : async () => {
-            await (call("page.undelete", { token }) as Promise<PageChange>);
+            await call("page.undelete", { token });
             host.showPage(made.page);
           },
     );
@@ -100,8 +101,8 @@ export function pageShown(document: string, page: string): void {
 async function linkSelectedWords(document: string, parent: string, words: string, link: string): Promise<void> {
   if (words === "" || words.includes("\n")) return;
   try {
-    const page = await (call("page.get", { document, page: parent }) as Promise<PageView>);
-    const source = page.source ?? "";
+    const page = await call("page.get", { document, page: parent });
+    const source = page.source;
     const at = source.indexOf(words);
     if (at < 0) return;
     const linked = `${source.slice(0, at)}[${words}](${link})${source.slice(at + words.length)}`;
@@ -119,25 +120,25 @@ export async function subPageOfSelection(host: StepHost, quote: string, anchor: 
   const templates = host.book()?.templates ?? [];
   const only = templates.length === 1 ? templates[0] : undefined;
   const made = await attempt(() =>
-    (call("page.subpage", {
+    call("page.subpage", {
       document: host.document,
       parent,
       title,
       quote: words,
       ...(anchor === undefined ? {} : { anchor }),
       ...(only === undefined ? {} : { template: only.id }),
-    }) as Promise<PageChange>),
+    }),
   );
   if (made === undefined) return;
-  if (made.link !== undefined) await linkSelectedWords(host.document, parent, words, made.link);
+  if (made.link != null) await linkSelectedWords(host.document, parent, words, made.link);
   notice(`Made the sub page ${made.title}.`, async () => {
-    await (call("page.subpage_undo", { document: host.document, parent, page: made.page }) as Promise<PageChange>);
+    await call("page.subpage_undo", { document: host.document, parent, page: made.page });
   });
   host.showPage(made.page);
 }
 
 export async function applyTemplate(host: StepHost, page: string, template: string): Promise<void> {
-  await attempt(() => (call("page.template", { document: host.document, page, template }) as Promise<PageChange>));
+  await attempt(() => call("page.template", { document: host.document, page, template }));
 }
 
 // The page after the archived one opens (the one before it, for the last page), so the
@@ -148,7 +149,7 @@ function neighbourOf(host: StepHost, page: string): string | undefined {
   if (at < 0) return undefined;
   const parents = new Map(pages.map((entry) => [entry.id, entry.parent]));
   const goesAlong = (id: string): boolean => {
-    for (let up = parents.get(id), depth = 0; up !== undefined && depth < 64; up = parents.get(up), depth += 1) {
+    for (let up = parents.get(id), depth = 0; up != null && depth < 64; up = parents.get(up), depth += 1) {
       if (up === page) return true;
     }
     return false;
@@ -159,13 +160,13 @@ function neighbourOf(host: StepHost, page: string): string | undefined {
 
 export async function archivePage(host: StepHost, page: string): Promise<void> {
   const next = neighbourOf(host, page);
-  const done = await attempt(() => (call("page.archive", { document: host.document, page }) as Promise<PageChange>));
+  const done = await attempt(() => call("page.archive", { document: host.document, page }));
   if (done === undefined) return;
   host.showPage(next);
   const token = done.undo;
-  if (done.deleted === true && token !== undefined) {
+  if (done.deleted === true && token != null) {
     notice("The page held nothing and went to the trash.", async () => {
-      await (call("page.undelete", { token }) as Promise<PageChange>);
+      await call("page.undelete", { token });
       host.showPage(page);
     });
   } else {
@@ -188,7 +189,7 @@ export async function unlinkPage(host: StepHost, page: string): Promise<void> {
 }
 
 export async function restorePage(host: StepHost, page: string): Promise<void> {
-  const done = await attempt(() => (call("page.restore", { document: host.document, page }) as Promise<PageChange>));
+  const done = await attempt(() => call("page.restore", { document: host.document, page }));
   if (done === undefined) return;
   host.refresh();
   host.showPage(done.page);
@@ -209,17 +210,17 @@ export async function deletePage(host: StepHost, page: string): Promise<void> {
   if (facts === undefined) return;
   const confirmed = await confirmStep(factsText(facts), "Delete");
   if (!confirmed) return;
-  const done = await attempt(() => (call("page.delete", { document: host.document, page }) as Promise<PageChange>));
+  const done = await attempt(() => call("page.delete", { document: host.document, page }));
   if (done === undefined) return;
   if (host.currentPage() === page) host.showPage(undefined);
   host.refresh();
   const token = done.undo;
   notice(
     `Deleted ${done.title}.`,
-    token === undefined
+    token == null
       ? undefined
       : async () => {
-          await (call("page.undelete", { token }) as Promise<PageChange>);
+          await call("page.undelete", { token });
           host.refresh();
         },
   );
@@ -283,7 +284,7 @@ export async function linkFile(host: StepHost): Promise<void> {
   dialog.addEventListener("cancel", close);
   const show = async (dir: string | undefined): Promise<void> => {
     const listing = await attempt(() =>
-      (call("page.browse", { document: host.document, ...(dir === undefined ? {} : { dir }) }) as Promise<FolderListing>),
+      call("page.browse", { document: host.document, ...(dir === undefined ? {} : { dir }) }),
     );
     if (listing === undefined) return;
     const rows = listing.entries.map((entry) => {
@@ -313,7 +314,7 @@ export async function linkFile(host: StepHost): Promise<void> {
     });
     const up = el("button", { type: "button", class: "ui-button browse-up" }, "..");
     const parent = listing.parent;
-    if (parent === undefined) up.disabled = true;
+    if (parent == null) up.disabled = true;
     else up.addEventListener("click", () => void show(parent));
     const cancel = el("button", { type: "button", class: "ui-button step-cancel" }, "Cancel");
     cancel.addEventListener("click", close);

@@ -1,16 +1,16 @@
 // The plan progress beside a page in the page list: a ring filled as far as its task
 // items are done, with the count (3/7). Shown where the reader's `page_progress` says,
 // unless the book file or the page (for itself and its sub pages) decides otherwise.
-import type { Book, BookPage } from "../api";
+import type { BookOutline, PageEntry } from "../generated/records";
 import { readingSettings } from "../appearance";
 import { el } from "../dom";
 
-export function showsProgress(book: Book, page: BookPage): boolean {
+export function showsProgress(book: BookOutline, page: PageEntry): boolean {
   const byId = new Map(book.pages.map((entry) => [entry.id, entry]));
   const seen = new Set<string>();
-  for (let up: BookPage | undefined = page; up !== undefined && !seen.has(up.id); up = up.parent === undefined ? undefined : byId.get(up.parent)) {
+  for (let up: PageEntry | undefined = page; up !== undefined && !seen.has(up.id); up = up.parent == null ? undefined : byId.get(up.parent)) {
     seen.add(up.id);
-    if (up.show_progress !== undefined) return up.show_progress;
+    if (up.show_progress != null) return up.show_progress;
   }
   return book.show_progress ?? readingSettings().pageProgress;
 }

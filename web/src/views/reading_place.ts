@@ -5,17 +5,18 @@
 // or the tab reloads. A page gone since falls back to the nearest ancestor that is still
 // there, then to the book's home.
 import { call } from "../api";
-import type { Book, Reading } from "../api";
+import type { Reading } from "../api";
+import type { BookOutline } from "../generated/records";
 import { conversationScroll, restoreConversationScroll } from "../comments/conversation_scroll";
 import { restorePanelView, shownPanelView } from "../comments/panel_views";
 import { peekPanel, peekStateOf } from "../peek/panel";
 import { besideChanged, restoreFocusView, shownFocusView } from "../shortcuts/focus_views";
 
 // The ancestors of a page, nearest first.
-export function aboveOf(book: Book, page: string): string[] {
+export function aboveOf(book: BookOutline, page: string): string[] {
   const parents = new Map(book.pages.map((entry) => [entry.id, entry.parent]));
   const above: string[] = [];
-  for (let up = parents.get(page); up !== undefined && !above.includes(up); up = parents.get(up)) above.push(up);
+  for (let up = parents.get(page); up != null && !above.includes(up); up = parents.get(up)) above.push(up);
   return above;
 }
 
@@ -24,7 +25,7 @@ export const openedOnThread = /^\/d\/[^/]+\/c\//.test(window.location.pathname);
 
 // The page to reopen: the one read last, else the nearest of its ancestors the book
 // still has; none leaves the book's home.
-export function pageToReopen(book: Book, reading: Reading | undefined): string | undefined {
+export function pageToReopen(book: BookOutline, reading: Reading | undefined): string | undefined {
   if (reading === undefined) return undefined;
   const listed = new Set(book.pages.map((entry) => entry.id));
   return [reading.page, ...(reading.above ?? [])].find((page) => listed.has(page));

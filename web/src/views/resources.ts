@@ -6,7 +6,7 @@
 // `resource_edit` on, a text file's "⋯" turns its editing on and off (`resource.edit`,
 // which writes `edit = true` into zenip.toml or takes it out).
 import { call, MethodError } from "../api";
-import type { Resource } from "../api";
+import type { ResourceEntry } from "../generated/records";
 import { el } from "../dom";
 import { moreMenu, stepButton } from "./nav_menu";
 
@@ -35,7 +35,7 @@ function viewedIndex(): number | undefined {
   return index === undefined ? undefined : Number(index);
 }
 
-async function openViewer(documentId: string, resource: Resource): Promise<void> {
+async function openViewer(documentId: string, resource: ResourceEntry): Promise<void> {
   closeViewer();
   const status = el("div", { class: "resource-viewer-status", role: "status" });
   const closeButton = el("button", { type: "button", class: "ui-button resource-viewer-close" }, "Close");
@@ -101,7 +101,7 @@ async function openViewer(documentId: string, resource: Resource): Promise<void>
   });
 }
 
-async function openInSystem(documentId: string, resource: Resource, row: HTMLElement): Promise<void> {
+async function openInSystem(documentId: string, resource: ResourceEntry, row: HTMLElement): Promise<void> {
   try {
     await call("resource.open", { document: documentId, index: resource.index });
   } catch (error) {
@@ -109,9 +109,9 @@ async function openInSystem(documentId: string, resource: Resource, row: HTMLEle
   }
 }
 
-function resourceRow(documentId: string, resource: Resource): HTMLElement {
+function resourceRow(documentId: string, resource: ResourceEntry): HTMLElement {
   const row = el("li", { class: "nav-resource", "data-resource": String(resource.index), "data-kind": resource.kind });
-  if (resource.url !== undefined) {
+  if (resource.url != null) {
     row.appendChild(el("a", { class: "nav-page", href: resource.url, target: "_blank", rel: "noopener noreferrer" }, resource.title));
   } else if (!resource.exists) {
     row.append(el("span", { class: "nav-page nav-missing" }, resource.title), el("span", { class: "nav-note" }, "missing"));
@@ -126,7 +126,7 @@ function resourceRow(documentId: string, resource: Resource): HTMLElement {
   // The kind of the resource as a badge (pdf, sheet, github, ...).
   // Drawn by the style sheet, so the row's text stays the resource's title.
   row.appendChild(el("span", { class: "nav-kind", "data-kind": resource.kind, "data-label": resource.kind, title: resource.kind }));
-  if (resource.note !== undefined) row.title = resource.note;
+  if (resource.note != null) row.title = resource.note;
   return row;
 }
 
@@ -141,7 +141,7 @@ async function editingFlagOn(): Promise<boolean> {
 // Turns the resource's editing on or off, and the list is drawn again from the book. A
 // read-only viewer open on it opens again, editable; an editable one stays with what
 // was typed in it, whose save the server then refuses in words.
-async function setEditing(documentId: string, resource: Resource, row: HTMLElement, refresh: () => void): Promise<void> {
+async function setEditing(documentId: string, resource: ResourceEntry, row: HTMLElement, refresh: () => void): Promise<void> {
   row.querySelector(":scope > .nav-step-error")?.remove();
   try {
     await call("resource.edit", { document: documentId, index: resource.index, edit: resource.edit !== true });
@@ -154,7 +154,7 @@ async function setEditing(documentId: string, resource: Resource, row: HTMLEleme
 }
 
 // The "⋯" of each text file the viewer can show, once the flag is known to be on.
-async function offerEditing(list: HTMLElement, documentId: string, resources: Resource[], refresh: () => void): Promise<void> {
+async function offerEditing(list: HTMLElement, documentId: string, resources: ResourceEntry[], refresh: () => void): Promise<void> {
   if (!(await editingFlagOn())) return;
   for (const resource of resources) {
     const row = list.querySelector<HTMLElement>(`:scope > [data-resource="${resource.index}"]`);
@@ -169,7 +169,7 @@ async function offerEditing(list: HTMLElement, documentId: string, resources: Re
 
 // The resources as list rows; none when the book lists none. `refresh` draws the book
 // again after a change of its book file.
-export function resourceList(documentId: string, resources: Resource[] | undefined, refresh: () => void): HTMLElement | null {
+export function resourceList(documentId: string, resources: ResourceEntry[] | undefined, refresh: () => void): HTMLElement | null {
   if (resources === undefined || resources.length === 0) return null;
   const list = el("ul", { class: "nav-list" }, ...resources.map((resource) => resourceRow(documentId, resource)));
   void offerEditing(list, documentId, resources, refresh);

@@ -5,13 +5,13 @@
 // session, "Close session" closes it with its documents after
 // asking (`session.close`). The session's record comes back through the channel.
 import { call } from "../api";
-import type { SessionRecord } from "../api";
+import type { SessionResult } from "../generated/records";
 import { el } from "../dom";
 import { attempt, confirmStep } from "./page_steps";
 import { askText } from "./step_dialogs";
 import "./session_head.css";
 
-export function briefOf(session: SessionRecord): HTMLElement | null {
+export function briefOf(session: SessionResult): HTMLElement | null {
   return session.brief === undefined || session.brief === "" ? null : el("p", { class: "session-brief" }, session.brief);
 }
 
@@ -21,7 +21,7 @@ function stepButton(label: string, name: string, act: () => void): HTMLButtonEle
   return button;
 }
 
-async function askAndSet(session: SessionRecord, field: "brief" | "title"): Promise<void> {
+async function askAndSet(session: SessionResult, field: "brief" | "title"): Promise<void> {
   const brief = field === "brief";
   const typed = await askText({
     text: brief ? `What should one look at in ${session.name}? One or two sentences; none clears the brief.` : `The title of ${session.name}'s tab; none lets the tab follow its document.`,
@@ -38,7 +38,7 @@ async function askAndSet(session: SessionRecord, field: "brief" | "title"): Prom
 
 // What stands in the session's head: its brief and its steps. `closed`: what the page
 // does once the session is closed (it shows no document then).
-export function sessionHeadParts(session: SessionRecord, closed: () => void, startAgent: () => void): HTMLElement[] {
+export function sessionHeadParts(session: SessionResult, closed: () => void, startAgent: () => void): HTMLElement[] {
   const close = async (): Promise<void> => {
     if (!(await confirmStep(`Close the session ${session.name}? Its documents close with it.`, "Close session"))) return;
     if ((await attempt(() => call("session.close", { target: session.id }))) !== undefined) closed();

@@ -2,7 +2,7 @@
 // shows the tab used most recently before it; next and previous wrap around. The
 // closed tabs are remembered with the address each showed, the last closed first, so
 // they can be reopened where they were.
-import type { DocumentRecord, SessionRecord } from "../api";
+import type { Document as DocumentRecord, SessionResult } from "../generated/records";
 import { pathOf } from "../address";
 import { el } from "../dom";
 
@@ -10,7 +10,7 @@ export class Tabs {
   private readonly closed = new Set<string>();
   private readonly recent: string[] = [];
   private readonly closedOrder: { document: string; address: string }[] = [];
-  session: SessionRecord | undefined;
+  session: SessionResult | undefined;
   active: string | undefined;
 
   shown(): DocumentRecord[] {
@@ -35,7 +35,7 @@ export class Tabs {
     if (remembered !== undefined) return remembered;
     let latest: { id: string; at: number } | undefined;
     for (const document of shown) {
-      const at = document.reading === undefined ? Number.NaN : Date.parse(document.reading.at);
+      const at = document.reading == null ? Number.NaN : Date.parse(document.reading.at);
       if (!Number.isNaN(at) && (latest === undefined || at > latest.at)) latest = { id: document.id, at };
     }
     return latest?.id ?? shown[0]?.id;

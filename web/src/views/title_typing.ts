@@ -4,7 +4,6 @@
 // any typing still takes the new page back. The page is drawn again when the book
 // changes (the new file, an agent's write): what was typed survives that.
 import { call } from "../api";
-import type { PageChange } from "../api";
 import { attempt, undoNewPage } from "./page_steps";
 import { renamePage } from "./page_renames";
 import type { StepHost } from "./page_steps";
@@ -62,7 +61,7 @@ export function offerTitleTyping(article: HTMLElement, host: StepHost, page: str
       return;
     }
     void attempt(() =>
-      renamePage(host, page, () => (call("page.title", { document: host.document, page, title: value }) as Promise<PageChange>)),
+      renamePage(host, page, () => call("page.title", { document: host.document, page, title: value })),
     );
   };
   heading.addEventListener("input", () => (typing.draft = heading.textContent));
