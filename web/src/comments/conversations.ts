@@ -34,6 +34,7 @@ import {
   markSeen,
   ordered,
   pagesOf,
+  regionsOf,
   startThread,
 } from "./threads";
 import { ThreadView, threadName } from "./thread_view";
@@ -59,8 +60,8 @@ interface ShownPage {
 function spotLabel(spot: Spot | undefined): string {
   if (spot === undefined) return "this page";
   const anchor = spot.anchor;
-  if (anchor.type === "node") return `node ${anchor.key ?? ""}`;
-  if (anchor.type === "edge") return `arrow ${anchor.from ?? ""} → ${anchor.to ?? ""}`;
+  if (anchor.type === "node") return `node ${anchor.key}`;
+  if (anchor.type === "edge") return `arrow ${anchor.from} → ${anchor.to}`;
   return spot.label;
 }
 
@@ -587,7 +588,7 @@ class Conversations {
       onInput: (text) => saveNewDraft(documentId, view.id, { ...(spot === undefined ? {} : { spot }), body: text }),
       onSend: async (text, attachments) => {
         const openings = this.openings;
-        const regions = spot?.anchor.regions ?? [];
+        const regions = spot === undefined ? [] : regionsOf(spot.anchor);
         const marked =
           spot?.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(spot.picture, regions)).id;
         const thread = await startThread(documentId, spot, view.id, text, attachments, marked);
@@ -703,7 +704,7 @@ class Conversations {
         );
       }
       for (const { shape, anchor } of parts.arrows) {
-        this.makeChoosable(shape, `Comment on the arrow ${anchor.from ?? ""} to ${anchor.to ?? ""}${anchor.index === undefined ? "" : ` (${anchor.index + 1})`}`, () =>
+        this.makeChoosable(shape, `Comment on the arrow ${anchor.from} to ${anchor.to}${anchor.index == null ? "" : ` (${anchor.index + 1})`}`, () =>
           this.spotHere(anchor, `arrow ${arrowLabel(anchor)}`, diagram),
         );
       }

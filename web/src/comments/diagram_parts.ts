@@ -5,7 +5,7 @@
 // gets an index, counted in drawing order.
 import { diagramEdges, diagramNodes, edgeAnchor } from "./places";
 import type { EdgeEnds } from "./places";
-import type { Anchor } from "./threads";
+import type { EdgeAnchor } from "./threads";
 
 export interface DiagramNode {
   key: string;
@@ -14,7 +14,7 @@ export interface DiagramNode {
 
 export interface DiagramArrow {
   shape: SVGGraphicsElement;
-  anchor: Anchor;
+  anchor: EdgeAnchor;
 }
 
 export interface DiagramParts {
@@ -138,10 +138,10 @@ export function diagramParts(svg: Element): DiagramParts {
   return flowchartParts(svg);
 }
 
-export function arrowLabel(anchor: Anchor): string {
-  return `${anchor.from ?? ""} → ${anchor.to ?? ""}`;
+export function arrowLabel(anchor: EdgeAnchor): string {
+  return `${anchor.from} → ${anchor.to}`;
 }
 
-export function sameArrow(a: Anchor, b: Anchor): boolean {
+export function sameArrow(a: EdgeAnchor, b: EdgeAnchor): boolean {
   return a.from === b.from && a.to === b.to && (a.index ?? 0) === (b.index ?? 0);
 }

@@ -7,11 +7,14 @@ import { call } from "../api";
 import { el } from "../dom";
 import { grammarName, highlightCode } from "../highlight";
 import { peekPanel } from "../peek/panel";
-import type { Reference } from "./threads";
+import type { Anchor, FileRef, Reference } from "./threads";
 import "../reviews/reviews.css";
 
-export function isExcerpt(ref: Reference): boolean {
-  return ref.excerpt === true && ref.file !== undefined && ref.anchor.type === "source";
+// A reference to a file's lines the message shows as the lines themselves.
+type Excerpt = Reference & { file: FileRef; anchor: Extract<Anchor, { type: "source" }> };
+
+export function isExcerpt(ref: Reference): ref is Excerpt {
+  return ref.excerpt === true && ref.file != null && ref.anchor.type === "source";
 }
 
 // The lines first to last of the file as it stands, for lines that kept no text.
@@ -45,11 +48,11 @@ function lineRow(text: string, line: number, old: boolean, language: string | un
   );
 }
 
-export function excerptLines(ref: Reference): HTMLElement {
-  const file = ref.file as NonNullable<Reference["file"]>;
+export function excerptLines(ref: Excerpt): HTMLElement {
+  const file = ref.file;
   const anchor = ref.anchor;
-  const first = anchor.start_line ?? 1;
-  const last = anchor.end_line ?? first;
+  const first = anchor.start_line;
+  const last = anchor.end_line;
   const old = anchor.side === "old";
   const name = file.path.slice(file.path.lastIndexOf("/") + 1);
   const range = first === last ? `${first}` : `${first}-${last}`;
@@ -59,13 +62,13 @@ export function excerptLines(ref: Reference): HTMLElement {
     el("span", { class: "zc-ref-n" }, `[${ref.n}]`),
     " ",
     `${name}:${range}`,
-    anchor.side === undefined ? null : el("span", { class: "zc-excerpt-side" }, old ? " before the change" : " after the change"),
+    anchor.side == null ? null : el("span", { class: "zc-excerpt-side" }, old ? " before the change" : " after the change"),
   );
   head.addEventListener("click", () => void peekPanel().openFile(file.root, file.path, first));
   const language = languageOf(file.path);
   const lines = el("div", { class: "review-hunk zc-excerpt-lines" });
   const draw = (texts: string[]): void => lines.replaceChildren(...texts.map((text, at) => lineRow(text, first + at, old, language)));
-  if (anchor.excerpt !== undefined) draw(anchor.excerpt.split("\n"));
+  if (anchor.excerpt != null) draw(anchor.excerpt.split("\n"));
   else {
     fileLines(file.root, file.path, first, last).then(draw, (error: unknown) => {
       lines.replaceChildren(el("p", { class: "zc-excerpt-failed" }, error instanceof Error ? error.message : String(error)));

@@ -5,7 +5,7 @@
 // block that holds them now; when none does, the place is gone and the thread says what
 // it was about instead of marking a block it never meant.
 import { el } from "../dom";
-import type { Reference } from "./threads";
+import { quoteOf, regionsOf, type Reference } from "./threads";
 
 const ellipsis = "\u2026";
 
@@ -16,7 +16,8 @@ function squeezed(text: string): string {
 // The words the anchor was made on, trimmed, a trailing ellipsis dropped; "" when it has none.
 export function anchoredWords(ref: Reference): string {
   const anchor = ref.anchor;
-  let words = squeezed(anchor.quote ?? anchor.excerpt ?? ref.position?.text ?? "");
+  const excerpt = anchor.type === "block" || anchor.type === "source" ? anchor.excerpt : undefined;
+  let words = squeezed(quoteOf(anchor) ?? excerpt ?? ref.position?.text ?? "");
   while (words.endsWith(ellipsis)) words = words.slice(0, -ellipsis.length).trimEnd();
   return words;
 }
@@ -42,9 +43,9 @@ export type Located = { block: HTMLElement } | { gone: string };
 // Marks on a picture or a named part have no words to follow: only their key counts.
 export function locateBlock(article: HTMLElement, ref: Reference, texts: BlockTexts): Located {
   const anchor = ref.anchor;
-  const key = anchor.block ?? "";
+  const key = anchor.type === "block" ? anchor.block : "";
   const named = blockNamed(article, key);
-  const followsWords = anchor.part === undefined && (anchor.regions ?? []).length === 0;
+  const followsWords = !(anchor.type === "block" && anchor.part != null) && regionsOf(anchor).length === 0;
   const words = followsWords ? anchoredWords(ref) : "";
   if (named !== undefined && (words === "" || holds(article, texts, key, words))) return { block: named };
   if (words !== "") {

@@ -7,7 +7,7 @@ import { quoteOffset, wrapText } from "./places";
 import { pluginPartLabel } from "../plugins/plugin_block";
 import { locateBlock } from "./gone_places";
 import type { BlockTexts } from "./gone_places";
-import type { Anchor, Reference, Thread } from "./threads";
+import type { Anchor, BlockAnchor, Reference, Thread } from "./threads";
 import { isUnread, threadNumber } from "./threads";
 
 const svgNamespace = "http://www.w3.org/2000/svg";
@@ -101,9 +101,9 @@ function markPluginPart(block: HTMLElement, part: string, thread: Thread): boole
   return true;
 }
 
-function markWords(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
+function markWords(block: HTMLElement, anchor: BlockAnchor, thread: Thread): boolean {
   const quote = anchor.quote ?? "";
-  const at = quoteOffset(block.textContent, quote, anchor.prefix, anchor.suffix);
+  const at = quoteOffset(block.textContent, quote, anchor.prefix ?? undefined, anchor.suffix ?? undefined);
   if (at === undefined) return false;
   const pieces = wrapText(block, at, at + quote.length, () => el("mark", { class: "zc-mark" }));
   pieces.forEach((piece, index) => {
@@ -118,11 +118,11 @@ function pictureFrame(block: HTMLElement): HTMLElement | null {
   return block.querySelector<HTMLElement>(".zc-picture-frame");
 }
 
-function markRegions(block: HTMLElement, anchor: Anchor, thread: Thread): boolean {
+function markRegions(block: HTMLElement, anchor: BlockAnchor, thread: Thread): boolean {
   const frame = pictureFrame(block);
   if (frame === null) return false;
   for (const region of anchor.regions ?? []) {
-    const box = el("span", { class: region.w === undefined ? "zc-region zc-point" : "zc-region" });
+    const box = el("span", { class: region.w == null ? "zc-region zc-point" : "zc-region" });
     box.style.left = `${region.x * 100}%`;
     box.style.top = `${region.y * 100}%`;
     if (region.w != null) box.style.width = `${region.w * 100}%`;
@@ -209,14 +209,14 @@ function markReference(article: HTMLElement, parts: PageParts, ref: Reference, t
     }
     const block = located.block;
     const blockAnchor = anchor;
-    if (blockAnchor.quote !== undefined && markWords(block, blockAnchor, thread)) return true;
+    if (blockAnchor.quote != null && markWords(block, blockAnchor, thread)) return true;
     if ((blockAnchor.regions ?? []).length > 0 && markRegions(block, blockAnchor, thread)) return true;
-    if (blockAnchor.part !== undefined && markLayer(block, blockAnchor.part, thread)) return true;
-    if (blockAnchor.part !== undefined && markPluginPart(block, blockAnchor.part, thread)) return true;
+    if (blockAnchor.part != null && markLayer(block, blockAnchor.part, thread)) return true;
+    if (blockAnchor.part != null && markPluginPart(block, blockAnchor.part, thread)) return true;
     blockBadge(block, thread);
     return true;
   }
-  if ((anchor.type === "node" || anchor.type === "edge") && ref.diagram !== undefined) {
+  if ((anchor.type === "node" || anchor.type === "edge") && ref.diagram != null) {
     const block = diagramBlock(article, diagrams, ref.diagram);
     if (block === null) return false;
     if (markDiagram(block, anchor, thread)) return true;

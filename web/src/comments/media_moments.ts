@@ -44,9 +44,10 @@ export function threadMoments(thread: Thread): Moment[] {
   const moments: Moment[] = [];
   for (const message of [thread, ...thread.replies]) {
     for (const ref of message.refs ?? []) {
-      const start = ref.anchor.time?.start;
-      if (ref.anchor.type === "block" && start !== undefined && ref.page !== undefined) {
-        moments.push({ page: ref.page, block: ref.anchor.block ?? "", start });
+      const anchor = ref.anchor;
+      const start = anchor.type === "block" ? anchor.time?.start : undefined;
+      if (anchor.type === "block" && start !== undefined && ref.page != null) {
+        moments.push({ page: ref.page, block: anchor.block, start });
       }
     }
   }

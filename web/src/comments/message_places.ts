@@ -1,7 +1,7 @@
 // A block of a message (a paragraph, a list, a piece of code of its text) as a place a
 // reference can point at: the message, with the block's words as the quote that
 // narrows it, named by who wrote it.
-import type { Spot } from "./threads";
+import type { Anchor, Spot } from "./threads";
 
 // The server keeps the quote as given; a long block is named by its first words.
 const longestQuote = 160;
@@ -20,7 +20,7 @@ export function messageBlockAt(target: Element): Spot | undefined {
   const quote = quoteOf(block);
   const author = message.querySelector(".zc-author")?.textContent ?? "";
   const whose = author === "You" ? "your message" : `${author}'s message`;
-  const anchor = { type: "message", comment: thread, ...(id === thread ? {} : { reply: id }), ...(quote === "" ? {} : { quote }) };
+  const anchor: Anchor = { type: "message", comment: thread, ...(id === thread ? {} : { reply: id }), ...(quote === "" ? {} : { quote }) };
   const shown = quote.length > 40 ? `${quote.slice(0, 40)}…` : quote;
   return { page: "", anchor, label: quote === "" ? whose : `${whose} · “${shown}”` };
 }

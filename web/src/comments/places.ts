@@ -1,7 +1,7 @@
 // Places in a shown page that a conversation can be about, both ways: what the human
 // chose (selected words, a block, a diagram node or arrow, a region of a picture)
 // becomes an anchor, and a thread's anchor is found again in the drawn page.
-import type { Anchor, Region } from "./threads";
+import type { BlockAnchor, EdgeAnchor, Region } from "./threads";
 
 // Words around a selection that tell two equal quotes of one block apart.
 const contextLength = 32;
@@ -21,7 +21,7 @@ function offsetIn(block: HTMLElement, node: Node, offset: number): number {
 
 export interface Words {
   block: HTMLElement;
-  anchor: Anchor;
+  anchor: BlockAnchor;
 }
 
 // The selected words, when the selection lies inside one block of the page.
@@ -37,7 +37,7 @@ export function wordsOfSelection(selection: Selection | null): Words | undefined
   while (start < end && /\s/.test(text[start] ?? "")) start += 1;
   while (end > start && /\s/.test(text[end - 1] ?? "")) end -= 1;
   if (start === end) return undefined;
-  const anchor: Anchor = { type: "block", block: block.dataset["block"], quote: text.slice(start, end) };
+  const anchor: BlockAnchor = { type: "block", block: block.dataset["block"], quote: text.slice(start, end) };
   const prefix = text.slice(Math.max(0, start - contextLength), start);
   const suffix = text.slice(end, end + contextLength);
   if (prefix !== "") anchor.prefix = prefix;
@@ -144,7 +144,7 @@ export function diagramEdges(svg: Element, nodes: Set<string>): { path: SVGPathE
 }
 
 // The nth arrow between the same two nodes; the first is index 0, left out of anchors.
-export function edgeAnchor(ends: EdgeEnds, all: EdgeEnds[]): Anchor {
+export function edgeAnchor(ends: EdgeEnds, all: EdgeEnds[]): EdgeAnchor {
   const same = all.filter((other) => other.from === ends.from && other.to === ends.to);
   const index = same.findIndex((other) => other.index === ends.index);
   return index > 0 ? { type: "edge", from: ends.from, to: ends.to, index } : { type: "edge", from: ends.from, to: ends.to };

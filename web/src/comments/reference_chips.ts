@@ -7,7 +7,7 @@ import { momentText } from "./media_moments";
 import { el } from "../dom";
 import { peekPanel } from "../peek/panel";
 import { excerptLines, isExcerpt } from "./excerpt_lines";
-import type { Message, PageTitle, Reference } from "./threads";
+import { quoteOf, regionsOf, type Message, type PageTitle, type Reference } from "./threads";
 
 export interface ReferenceActions {
   pages(): readonly PageTitle[];
@@ -19,17 +19,18 @@ export interface ReferenceActions {
 
 function what(ref: Reference): string {
   const anchor = ref.anchor;
-  if (anchor.quote !== undefined && anchor.quote !== "") return `“${anchor.quote}”`;
-  if (anchor.type === "node") return `node ${anchor.key ?? ""}`;
-  if (anchor.type === "edge") return `arrow ${anchor.from ?? ""} → ${anchor.to ?? ""}`;
-  if (anchor.type === "block" && anchor.time !== undefined) return `the moment ${momentText(anchor.time.start)}`;
-  if (anchor.type === "block") return (anchor.regions ?? []).length > 0 ? "a place in the picture" : "a block";
+  const quote = quoteOf(anchor);
+  if (quote !== undefined && quote !== "") return `“${quote}”`;
+  if (anchor.type === "node") return `node ${anchor.key}`;
+  if (anchor.type === "edge") return `arrow ${anchor.from} → ${anchor.to}`;
+  if (anchor.type === "block" && anchor.time != null) return `the moment ${momentText(anchor.time.start)}`;
+  if (anchor.type === "block") return regionsOf(anchor).length > 0 ? "a place in the picture" : "a block";
   return "";
 }
 
 function fileLine(ref: Reference): number | undefined {
-  const line = ref.anchor.start_line;
-  return typeof line === "number" && line > 0 ? line : undefined;
+  const line = ref.anchor.type === "source" ? ref.anchor.start_line : undefined;
+  return line !== undefined && line > 0 ? line : undefined;
 }
 
 // Goes to the place of one number's references, as its chip does. `thread`: the
@@ -37,18 +38,18 @@ function fileLine(ref: Reference): number | undefined {
 export function showReference(refs: readonly Reference[], actions: ReferenceActions, thread?: string): void {
   const first = refs[0];
   if (first === undefined) return;
-  if (first.file !== undefined) {
+  if (first.file != null) {
     void peekPanel().openFile(first.file.root, first.file.path, fileLine(first), thread);
-  } else if (first.anchor.type === "message" && first.anchor.comment !== undefined) {
-    actions.showMessage(first.anchor.comment, first.anchor.reply);
-  } else if (first.page !== undefined) {
-    actions.showPlace(first.page, first.anchor.block, first.diagram);
+  } else if (first.anchor.type === "message") {
+    actions.showMessage(first.anchor.comment, first.anchor.reply ?? undefined);
+  } else if (first.page != null) {
+    actions.showPlace(first.page, first.anchor.type === "block" ? first.anchor.block : undefined, first.diagram ?? undefined);
   }
 }
 
 function fileChip(ref: Reference, actions: ReferenceActions): HTMLElement | null {
   const file = ref.file;
-  if (file === undefined) return null;
+  if (file == null) return null;
   const line = fileLine(ref);
   const name = file.path.slice(file.path.lastIndexOf("/") + 1);
   const chip = el("button", { type: "button", class: "ui-button zc-file-ref", "data-path": file.path, "data-n": String(ref.n) },
@@ -90,9 +91,9 @@ export function referenceChips(message: Message, actions: ReferenceActions): HTM
   const refs = (message.refs ?? []).filter((ref) => !isExcerpt(ref));
   if (refs.length === 0) return null;
   const chips: HTMLElement[] = [];
-  const places = referencesByNumber(refs.filter((ref) => ref.file === undefined && (ref.page !== undefined || ref.anchor.type === "message")));
+  const places = referencesByNumber(refs.filter((ref) => ref.file == null && (ref.page != null || ref.anchor.type === "message")));
   for (const ref of refs) {
-    if (ref.file === undefined) continue;
+    if (ref.file == null) continue;
     const chip = fileChip(ref, actions);
     if (chip !== null) chips.push(chip);
   }

@@ -2,66 +2,14 @@
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
 import { call, type ParamsOf } from "../api";
-import type { AgentIdentity, Anchor as AnchorRecord, Asked, Attachment, CodeMark, Condition, Region } from "../generated/records";
+import type { AgentIdentity, Anchor, Asked, Attachment, CodeMark, Condition, Reference, Region } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import type { RuleQuestion } from "./dictation";
 import type { ConversationStatus, Statuses } from "./statuses";
 import type { Notice } from "./notices";
 import { uploadMarkedCopy } from "./marked";
-export type { AgentIdentity, Asked, Attachment, CodeMark, Condition, Region } from "../generated/records";
-
-// An anchor as the server writes it: `type` names the variant (block, node, edge,
-// document, ...) and the fields present are that variant's.
-// The pages read every variant's fields from one shape; what they send goes as the
-// server's own Anchor record (anchorRecord).
-export interface Anchor {
-  type: string;
-  block?: string;
-  quote?: string;
-  prefix?: string;
-  suffix?: string;
-  regions?: Region[];
-  key?: string;
-  from?: string;
-  to?: string;
-  label?: string;
-  index?: number;
-  part?: string;
-  // A file's lines (`source`): which, on which side of a change, and their text then.
-  start_line?: number;
-  end_line?: number;
-  side?: "old" | "new";
-  commit?: string;
-  excerpt?: string;
-  // A message (`message`): its conversation, the reply (none: the first message), who wrote it.
-  comment?: string;
-  reply?: string;
-  by?: string;
-  // A moment or stretch of a block's recording, in seconds.
-  time?: { start: number; end?: number };
-}
-
-export const anchorRecord = (anchor: Anchor): AnchorRecord => anchor as AnchorRecord;
-
-export interface FileReference {
-  root: string;
-  kind: string;
-  path: string;
-  branch?: string;
-}
-
-export interface Reference {
-  n: number;
-  page?: string;
-  diagram?: string;
-  anchor: Anchor;
-  file?: FileReference;
-  // The lines show in the message as the diff shows them, instead of as a chip.
-  excerpt?: boolean;
-  // The block the reference pointed into, as it stood when it was made.
-  position?: { block: string; line: number; text?: string };
-}
+export type { AgentIdentity, Anchor, Asked, Attachment, CodeMark, Condition, FileRef, Reference, Region } from "../generated/records";
 
 export interface Message {
   id: string;
@@ -95,6 +43,21 @@ export interface Thread extends Message {
   asked?: Asked[];
   no_check_ins?: boolean;
   auto_resolve?: boolean;
+}
+
+// The anchor of a block or of words, a part or a place in a block.
+export type BlockAnchor = Extract<Anchor, { type: "block" }>;
+// The anchor of a diagram's arrow: its ends and, for a second arrow between them, which.
+export type EdgeAnchor = Extract<Anchor, { type: "edge" }>;
+
+// The words an anchor quotes: a block's, a file's lines' or a message's.
+export function quoteOf(anchor: Anchor): string | undefined {
+  return anchor.type === "block" || anchor.type === "source" || anchor.type === "message" ? (anchor.quote ?? undefined) : undefined;
+}
+
+// The places in a picture a block's anchor marks; none for other anchors.
+export function regionsOf(anchor: Anchor): Region[] {
+  return anchor.type === "block" ? (anchor.regions ?? []) : [];
 }
 
 // A place the human chose in the page: where the anchor lies and, for the composer,
@@ -153,7 +116,7 @@ export function startThread(
   const params: ParamsOf<"comment.add"> = { document, body, author: "user", page, attachments };
   if (spot === undefined) params["open_page"] = true;
   else {
-    params["anchor"] = anchorRecord(spot.anchor);
+    params["anchor"] = spot.anchor;
     if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
     if (marked !== undefined) params["marked"] = marked;
   }
@@ -165,12 +128,12 @@ export function startThread(
 export async function replyTo(thread: string, body: string, attachments: string[], places: Spot[] = [], to: string[] = []): Promise<Thread> {
   const refs = await Promise.all(
     places.map(async (place) => {
-      const regions = place.anchor.regions ?? [];
+      const regions = regionsOf(place.anchor);
       const marked = place.picture === undefined || regions.length === 0 ? undefined : (await uploadMarkedCopy(place.picture, regions)).id;
       return {
         ...(place.page === "" ? {} : { page: place.page }),
         ...(place.diagram === undefined ? {} : { diagram: place.diagram }),
-        anchor: anchorRecord(place.anchor),
+        anchor: place.anchor,
         ...(marked === undefined ? {} : { marked }),
       };
     }),
@@ -226,7 +189,7 @@ export function isUnread(thread: Thread): boolean {
 export function pagesOf(thread: Thread): Set<string> {
   const pages = new Set<string>();
   for (const entry of thread.context ?? []) if (entry.page !== undefined) pages.add(entry.page);
-  for (const ref of thread.refs ?? []) if (ref.page !== undefined) pages.add(ref.page);
+  for (const ref of thread.refs ?? []) if (ref.page != null) pages.add(ref.page);
   return pages;
 }
 

@@ -26,12 +26,12 @@ export async function waitingComments(at: { document: string; page: string }): P
 
 function linesOf(thread: Thread): string {
   const ref = thread.refs?.[0];
-  const anchor = ref?.anchor as { start_line?: number; end_line?: number } | undefined;
+  const anchor = ref?.anchor.type === "source" ? ref.anchor : undefined;
   const file = ref?.file;
   // The path within its project, as the diff names its files.
-  const path = file === undefined ? "" : file.path.startsWith(`${file.root}/`) ? file.path.slice(file.root.length + 1) : file.path;
-  if (anchor?.start_line === undefined) return path;
-  const lines = anchor.start_line === anchor.end_line ? `${anchor.start_line}` : `${anchor.start_line}-${anchor.end_line ?? anchor.start_line}`;
+  const path = file == null ? "" : file.path.startsWith(`${file.root}/`) ? file.path.slice(file.root.length + 1) : file.path;
+  if (anchor === undefined) return path;
+  const lines = anchor.start_line === anchor.end_line ? `${anchor.start_line}` : `${anchor.start_line}-${anchor.end_line}`;
   return path === "" ? `Lines ${lines}` : `${path}:${lines}`;
 }
 
