@@ -11,7 +11,8 @@ import "./appearance.css";
 
 export type PicturePolicy = "load" | "ask" | "block";
 
-export interface Reading {
+// How the pages read as the appearance settings say, gathered from the settings list.
+export interface ReadingSettings {
   pageFont: string;
   chatFont: string;
   pageSize: string;
@@ -26,7 +27,7 @@ export interface Reading {
   ligatures: boolean;
 }
 
-const defaults: Reading = {
+const defaults: ReadingSettings = {
   pageFont: "jakarta",
   chatFont: "jakarta",
   pageSize: "medium",
@@ -42,11 +43,11 @@ const defaults: Reading = {
 };
 
 // Until the settings are read, a picture from another host waits for a click.
-let reading: Reading = { ...defaults, pictures: "ask" };
+let reading: ReadingSettings = { ...defaults, pictures: "ask" };
 let first = true;
 const listeners: (() => void)[] = [];
 
-export function readingSettings(): Reading {
+export function readingSettings(): ReadingSettings {
   return reading;
 }
 
@@ -87,7 +88,7 @@ function apply(): void {
 }
 
 // What the drawing of a page follows; faces, sizes and widths are the style sheets' alone.
-const drawnBy = (settings: Reading): string =>
+const drawnBy = (settings: ReadingSettings): string =>
   JSON.stringify([settings.glossary, settings.pageProgress, settings.favoriteChildren, settings.sections, settings.pictures]);
 
 async function valueOf(key: string): Promise<unknown> {

@@ -5,7 +5,7 @@ import "./controls.css";
 import "./app.css";
 import { AgentPanel } from "./agents/panel";
 import { call, getDocument, getPage, listSessions, MethodError, questionOf } from "./api";
-import type { DocumentView, PageView, SessionResult } from "./generated/records";
+import type { DocumentView, PageView, SessionResult, StartPlaces } from "./generated/records";
 import { isAppPath, pathOf, placeOf } from "./address";
 import type { Place } from "./address";
 import { Channel } from "./channel";
@@ -45,7 +45,6 @@ import { notice } from "./views/page_steps";
 import { firstOpenInTab, pageToReopen } from "./views/reading_place";
 import { drawHome } from "./views/home";
 import { drawStart } from "./views/start";
-import type { StartPlace } from "./views/start";
 import { progressEvent } from "./views/progress_block";
 import { Tabs } from "./views/tabs";
 import { sessionHeadParts } from "./views/session_head";
@@ -385,7 +384,7 @@ async function showHome(mine: number): Promise<void> {
   try {
     const [list, start] = await Promise.all([
       loadSessions(true),
-      (call("start.places") as Promise<{ places: StartPlace[] }>).catch(() => ({ places: [] as StartPlace[] })),
+      call("start.places").catch((): StartPlaces => ({ places: [] })),
     ]);
     if (mine !== turn) return;
     view.replaceChildren(drawHome(list, drawStart(start.places, goToDocument, openBook(list))));

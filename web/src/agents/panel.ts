@@ -15,7 +15,7 @@ import { drawStartForm } from "./start_form";
 import type { ActivityMark } from "./activity_marks";
 import { isKind } from "../event_kinds";
 import "./panel.css";
-import type { Activity, AgentIdentity as Identity, Collaborator } from "../generated/records";
+import type { Activity, AgentIdentity as Identity, Collaborator, Notifier, SessionResult } from "../generated/records";
 
 // What herdr says the agent does, in the human's words; a state nobody reported is "unknown".
 const stateWords: Record<string, string> = { asking: "waiting on a dialog", blocked: "waiting on a dialog" };
@@ -41,22 +41,10 @@ function identityText(agent: Identity | undefined): string {
 }
 
 // The session's notifier: how pushes reach its lead.
-interface NotifierFacts {
-  delivered?: number;
-  failures?: number;
-  last_error?: string;
-}
-
-function notifierText(notifier: NotifierFacts | undefined): string {
-  if (notifier === undefined) return "";
-  if ((notifier.failures ?? 0) > 0 && notifier.last_error !== undefined) return `Delivery failing: ${notifier.last_error}`;
+function notifierText(notifier: Notifier | null | undefined): string {
+  if (notifier == null) return "";
+  if ((notifier.failures ?? 0) > 0 && notifier.last_error != null) return `Delivery failing: ${notifier.last_error}`;
   return `Agent attached (${notifier.delivered ?? 0})`;
-}
-
-interface SessionAnswer {
-  notifier?: NotifierFacts;
-  activities?: Activity[];
-  documents?: { id: string; title: string }[];
 }
 
 // How deep an agent stands under the agents listed before it.
@@ -108,7 +96,7 @@ export class AgentPanel {
   // The states herdr reported live (`agent_status`), by pane; "" for the agent that
   // gets the session's pushes.
   private readonly live = new Map<string, string>();
-  private last: { list: Collaborator[]; answer: SessionAnswer } | undefined;
+  private last: { list: Collaborator[]; answer: SessionResult } | undefined;
   private readonly screen = el("section", { class: "agent-screen", hidden: "" });
   private session: string | undefined;
   private screenOf: string | undefined;
@@ -175,7 +163,7 @@ export class AgentPanel {
     try {
       const [list, answer] = await Promise.all([
         call("agent.list", { session }),
-        (call("session.get", { target: session }) as Promise<SessionAnswer>),
+        call("session.get", { target: session }),
       ]);
       if (mine !== this.drawing) return;
       this.drawTree(list.collaborators, answer);
@@ -199,11 +187,11 @@ export class AgentPanel {
     if (failure !== undefined) row.append(el("span", { class: "agent-warning", role: "status" }, failure));
   }
 
-  private drawTree(list: Collaborator[], answer: SessionAnswer): void {
+  private drawTree(list: Collaborator[], answer: SessionResult): void {
     this.last = { list, answer };
     this.notifier.textContent = notifierText(answer.notifier);
     this.notifier.hidden = this.notifier.textContent === "";
-    const titles = new Map((answer.documents ?? []).map((document) => [document.id, document.title]));
+    const titles = new Map(answer.documents.map((document) => [document.id, document.title]));
     const depth = depths(list);
     const rows = list.map((agent) => {
       const left = agent.left_at != null;

@@ -10,7 +10,8 @@ import { button, textArea } from "../controls";
 import { el } from "../dom";
 import type { GuideStart, Product, ProductOption as Option } from "../generated/records";
 
-export interface StartPlace {
+// The session and document the form starts an agent for, as the panel knows them.
+export interface StartTarget {
   session: string | undefined;
   document: string | undefined;
   first: boolean; // the session has no lead yet
@@ -57,7 +58,7 @@ export interface StartForm {
   open(): void;
 }
 
-export function drawStartForm(where: () => StartPlace): StartForm {
+export function drawStartForm(where: () => StartTarget): StartForm {
   const form = el("form", { class: "agent-start", hidden: "" });
   const open = button("Start an agent", { class: "agent-start-open" });
   const status = el("p", { class: "agent-start-status", role: "status" });
@@ -109,7 +110,7 @@ export function drawStartForm(where: () => StartPlace): StartForm {
     return `${startedText(label, started)}; it reads ${thread} first`;
   };
 
-  const startBeside = async (place: StartPlace, params: ParamsOf<"agent.start">, message: string): Promise<string> => {
+  const startBeside = async (place: StartTarget, params: ParamsOf<"agent.start">, message: string): Promise<string> => {
     const answer = await call("agent.start", params);
     if (message === "" || place.document === undefined) return `${answer.name} started`;
     const thread = await openThread(place.document, message, [answer.name]);

@@ -8,35 +8,15 @@
 import { el } from "../dom";
 import { button as makeButton } from "../controls";
 import { listeners } from "./listeners";
-
-export type StatusGroup = "needs" | "quiet" | "working" | "waiting" | "open";
-
-export interface ConversationStatus {
-  state: string;
-  group: StatusGroup;
-  label?: string;
-  since: string;
-  text: string;
-  news?: boolean;
-  warning?: boolean;
-  activity?: string;
-  runs?: boolean;
-  announced?: { name: string; by: string };
-  due?: { kind: string; n?: number; to: string; prompt: string };
-  button?: StatusButton;
-}
-
-// The one action a status line offers: show a block, or set a page's property.
-export type StatusButton =
-  | { kind: "open"; label: string; page: string; block: string }
-  | { kind: "set"; label: string; page: string; name: string; value: string };
+import type { Button, ConversationGroup, ConversationStatus } from "../generated/records";
+export type { Button, ConversationStatus } from "../generated/records";
 
 export type Statuses = Map<string, ConversationStatus>;
 
 // The groups in the order they are counted: those that need the human first.
-export const groupOrder: readonly StatusGroup[] = ["needs", "quiet", "working", "waiting", "open"];
+export const groupOrder: readonly ConversationGroup[] = ["needs", "quiet", "working", "waiting", "open"];
 
-const groupNames: Record<StatusGroup, string> = {
+const groupNames: Record<ConversationGroup, string> = {
   needs: "need you",
   quiet: "quiet",
   working: "working",
@@ -51,7 +31,7 @@ export function groupRank(status: ConversationStatus | undefined): number {
 
 // "2 need you · 1 quiet": the groups with threads in them, in group order.
 export function groupSummary(statuses: Iterable<ConversationStatus>): string {
-  const counts: Partial<Record<StatusGroup, number>> = {};
+  const counts: Partial<Record<ConversationGroup, number>> = {};
   for (const status of statuses) counts[status.group] = (counts[status.group] ?? 0) + 1;
   return countsSummary(counts);
 }
@@ -74,7 +54,7 @@ const followingText = "An agent waiting with zenip wait follows along";
 // status without text.
 export function statusLine(
   status: ConversationStatus | undefined,
-  press?: (button: StatusButton) => Promise<void>,
+  press?: (button: Button) => Promise<void>,
   run?: () => HTMLElement,
 ): HTMLElement | null {
   if (status === undefined || status.text === "") return null;
@@ -87,20 +67,20 @@ export function statusLine(
   }
   line.append(following ? followingText : status.text);
   const parts: HTMLElement[] = [];
-  if (status.label !== undefined && status.label !== "" && !following) {
+  if (status.label != null && status.label !== "" && !following) {
     parts.push(el("span", { class: "zc-status-label", "data-group": status.group }, status.label));
   }
   parts.push(line);
   const extra = announcedText(status) ?? dueText(status);
   if (extra !== undefined) parts.push(el("p", { class: "zc-status-extra", title: status.due?.prompt ?? "" }, extra));
-  if (status.button !== undefined && press !== undefined) parts.push(statusButton(status.button, press));
+  if (status.button != null && press !== undefined) parts.push(statusButton(status.button, press));
   if (status.runs === true && run !== undefined) parts.push(run());
   return el("div", { class: "zc-status-row" + (following ? " zc-following" : "") }, ...parts);
 }
 
 function announcedText(status: ConversationStatus): string | undefined {
   const announced = status.announced;
-  if (announced === undefined) return undefined;
+  if (announced == null) return undefined;
   // Once its time to join has passed the status is about the delegate that never did.
   const never = status.activity === "unjoined" || status.activity === "unstarted";
   return never ? `${announced.name} not started` : `${announced.by} starting ${announced.name}`;
@@ -108,12 +88,12 @@ function announcedText(status: ConversationStatus): string | undefined {
 
 function dueText(status: ConversationStatus): string | undefined {
   const due = status.due;
-  if (due === undefined) return undefined;
-  const what = due.kind === "check_in" ? `check-in ${due.n ?? 1} of 3` : due.kind === "nudge" ? `nudge ${due.n ?? 1} of 2` : "the end of its wait";
+  if (due == null) return undefined;
+  const what = due.kind === "check_in" ? `check-in ${due.n} of 3` : due.kind === "nudge" ? `nudge ${due.n} of 2` : "the end of its wait";
   return `Next: ${what} to ${due.to === "" ? "the agent" : due.to}`;
 }
 
-function statusButton(action: StatusButton, press: (button: StatusButton) => Promise<void>): HTMLElement {
+function statusButton(action: Button, press: (button: Button) => Promise<void>): HTMLElement {
   const node = makeButton(action.label, { class: "zc-status-button", "data-kind": action.kind }, "primary");
   node.addEventListener("click", () => {
     node.disabled = true;

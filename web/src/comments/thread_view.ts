@@ -19,7 +19,7 @@ import type { ReferenceActions } from "./reference_chips";
 import { lightMarks } from "./number_links";
 import type { ConversationNumbers } from "./number_links";
 import type { ConversationStatus } from "./statuses";
-import type { StatusButton } from "./statuses";
+import type { Button } from "./statuses";
 import { statusLine } from "./statuses";
 import { statusRun } from "./status_run";
 import { gonePlacesNode } from "./gone_places";
@@ -218,7 +218,7 @@ export class ThreadView {
 
   // The status line's action: the block the agent waits on shown, or the property it
   // waits for set as the human would set it above the page.
-  private async press(action: StatusButton): Promise<void> {
+  private async press(action: Button): Promise<void> {
     if (action.kind === "open") {
       this.actions.showPlace(action.page, action.block);
       return;

@@ -60,7 +60,8 @@ function fallbackControl(value: unknown): SettingControl {
   return { kind: "text" };
 }
 
-interface Control {
+// The input drawn for one setting: what it shows, and how it reads what the human set.
+interface SettingInput {
   node: HTMLElement;
   input: HTMLInputElement | HTMLSelectElement;
   show: (value: unknown) => void;
@@ -70,7 +71,7 @@ interface Control {
 // A shortcut is recorded, not typed: the field takes the next key press (a modifier alone
 // waits for its key) and saves it unless the rules of the action refuse it, which the
 // row then says. The press goes no further, so no action runs while recording.
-function keysControl(action: string, named: Record<string, string>, say: (text: string) => void): Control {
+function keysControl(action: string, named: Record<string, string>, say: (text: string) => void): SettingInput {
   const input = field({ ...named, class: "setting-value setting-mono setting-keys", readonly: "", spellcheck: "false", placeholder: "Press the keys" });
   input.addEventListener("keydown", (event) => {
     if (event.key === "Tab" && !event.ctrlKey && !event.metaKey && !event.altKey) return;
@@ -89,7 +90,7 @@ function keysControl(action: string, named: Record<string, string>, say: (text: 
   return { node: input, input, show: (value) => (input.value = shownValue(value)), read: () => input.value };
 }
 
-function controlFor(spec: SettingControl, id: string, label: string, say: (text: string) => void): Control {
+function controlFor(spec: SettingControl, id: string, label: string, say: (text: string) => void): SettingInput {
   const named = { id, class: "setting-value", "aria-label": label };
   if (spec.kind === "keys") return keysControl(spec.action, named, say);
   if (spec.kind === "agent") {
