@@ -33,6 +33,7 @@ import {
   loadConversations,
   markSeen,
   ordered,
+  contextPage,
   pagesOf,
   regionsOf,
   startThread,
@@ -852,7 +853,7 @@ function placeNodes(slot: HTMLElement, nodes: HTMLElement[]): void {
 }
 
 function firstPageOf(thread: Thread): string | undefined {
-  return thread.refs?.find((ref) => ref.page !== undefined)?.page ?? thread.context?.find((entry) => entry.page)?.page;
+  return thread.refs?.find((ref) => ref.page != null)?.page ?? thread.context?.map(contextPage).find((page) => page !== undefined && page !== "");
 }
 
 // Moves the reading pages to an address as the back button would.

@@ -6,7 +6,8 @@
 // (`dictation.decide`), and the fixes learned or declined are noted.
 import { call } from "../api";
 import { el } from "../dom";
-import type { CleanAnswer, DetectAnswer, Replacement, RuleQuestion } from "../generated/records";
+import type { CleanAnswer, DetectAnswer } from "../generated/records";
+import type { Thread } from "./threads";
 export type { Replacement, RuleQuestion } from "../generated/records";
 
 export interface DictationPlace {
@@ -111,7 +112,7 @@ export class DictationHelper {
 
 // Under a message: its rule questions with Take and Never, and the fixes noted.
 export function ruleNotes(
-  thread: { id: string; rule_questions?: RuleQuestion[]; notices?: { kind: string; message?: string | null | undefined; rules?: Replacement[] | undefined }[] },
+  thread: Pick<Thread, "id" | "rule_questions" | "notices">,
   message: string,
   changed: () => void,
 ): HTMLElement | null {

@@ -3,7 +3,7 @@
 // with its `time`, in tenths of a second); a thread about a moment shows it, and a click
 // on it plays the recording from there.
 import { el } from "../dom";
-import type { Thread } from "./threads";
+import { messagesOf, type Thread } from "./threads";
 
 export interface Moment {
   page: string;
@@ -42,7 +42,7 @@ export function decorateMedia(block: HTMLElement, comment: (start: number, label
 // The moments a thread's messages point at, in their order.
 export function threadMoments(thread: Thread): Moment[] {
   const moments: Moment[] = [];
-  for (const message of [thread, ...thread.replies]) {
+  for (const message of messagesOf(thread)) {
     for (const ref of message.refs ?? []) {
       const anchor = ref.anchor;
       const start = anchor.type === "block" ? anchor.time?.start : undefined;

@@ -7,7 +7,7 @@ import { el } from "../dom";
 import { button } from "../controls";
 import type { PermissionRequest } from "../permissions/requests";
 import type { Replacement } from "./dictation";
-import type { Message, Thread } from "./threads";
+import { messagesOf, type Message, type Thread } from "./threads";
 import type { Notice } from "../generated/records";
 export type { Change, Notice } from "../generated/records";
 
@@ -15,10 +15,6 @@ export type { Change, Notice } from "../generated/records";
 export function underItsMessage(notice: Notice, thread: Thread): boolean {
   if (notice.kind !== "learned" && notice.kind !== "not_learned" && notice.kind !== "forwarded") return false;
   return notice.message !== undefined && messagesOf(thread).some((message) => message.id === notice.message);
-}
-
-function messagesOf(thread: Thread): Message[] {
-  return [thread, ...thread.replies];
 }
 
 const permissionModes: Record<string, string> = {

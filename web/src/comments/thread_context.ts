@@ -4,7 +4,7 @@
 import { el } from "../dom";
 import { button, select } from "../controls";
 import type { PageTitle, Thread } from "./threads";
-import { changeContext } from "./threads";
+import { changeContext, contextPage } from "./threads";
 
 export interface ContextTools {
   pages(): readonly PageTitle[];
@@ -16,10 +16,10 @@ export function contextLine(thread: Thread, tools: ContextTools): HTMLElement {
   const pages = tools.pages();
   const title = (id: string): string => pages.find((page) => page.id === id)?.title ?? id;
   const entries = thread.context ?? [];
-  const inContext = new Set(entries.flatMap((entry) => (entry.page === undefined ? [] : [entry.page])));
+  const inContext = new Set(entries.flatMap((entry) => contextPage(entry) ?? []));
   const items = entries.map((entry) => {
-    if (entry.page === undefined) return el("span", { class: "zc-context-entry" }, entry.diagram ?? "");
-    const page = entry.page;
+    const page = contextPage(entry);
+    if (page === undefined) return el("span", { class: "zc-context-entry" }, "diagram" in entry ? entry.diagram : "");
     const remove = button("×", { class: "zc-context-remove", "aria-label": `Take ${title(page)} out of this conversation` }, "quiet");
     remove.addEventListener("click", () => void tools.run(() => changeContext(thread.id, [], [page])));
     return el("span", { class: "zc-context-entry", "data-page": page }, title(page), remove);
@@ -32,7 +32,7 @@ export function contextLine(thread: Thread, tools: ContextTools): HTMLElement {
   );
   const others = pages.filter((page) => !inContext.has(page.id));
   // A conversation on a single diagram takes no pages.
-  if (others.length === 0 || entries.some((entry) => entry.diagram !== undefined)) return line;
+  if (others.length === 0 || entries.some((entry) => "diagram" in entry)) return line;
   const choice = select(
     [{ value: "", label: "Add a page…" }, ...others.map((page) => ({ value: page.id, label: page.title }))],
     { class: "zc-context-add", "aria-label": "Add a page to this conversation" },

@@ -12,7 +12,7 @@ import { loadReplyDraft, saveReplyDraft } from "./drafts";
 import type { Asked, Message, PageTitle, Thread } from "./threads";
 import { contextLine } from "./thread_context";
 import { byTime, noticeNode, noticeParts } from "./notices";
-import { deliverHeld, setAutoResolve, setFavorite, editMessage, isUnread, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
+import { deliverHeld, setAutoResolve, setFavorite, editMessage, isReply, isUnread, messagesOf, replyTo, retitle, setCheckIns, setResolved, threadNumber } from "./threads";
 import { followedSession, showsUnreadDot } from "./unread_dot";
 import { referenceChips, referenceExcerpts, referencesByNumber, showReference } from "./reference_chips";
 import type { ReferenceActions } from "./reference_chips";
@@ -62,7 +62,7 @@ const timeText = localTime;
 
 // The thread's name: its title, else the first words of its first message.
 export function threadName(thread: Thread): string {
-  if (thread.title !== undefined && thread.title !== "") return thread.title;
+  if (thread.title != null && thread.title !== "") return thread.title;
   const words = thread.body.replace(/\s+/g, " ").trim();
   if (words === "") return thread.attachments?.[0]?.name ?? "Attachment";
   return words.length > 60 ? `${words.slice(0, 60)}…` : words;
@@ -158,7 +158,7 @@ export class ThreadView {
   update(thread: Thread): void {
     this.thread = thread;
     this.root.dataset["status"] = thread.status;
-    this.root.dataset["messages"] = String(1 + thread.replies.length);
+    this.root.dataset["messages"] = String(messagesOf(thread).length);
     this.root.classList.toggle("zc-unread", isUnread(thread));
     const dot = showsUnreadDot(thread);
     const heading = JSON.stringify([threadNumber(thread), threadName(thread), dot, thread.status]);
@@ -241,7 +241,7 @@ export class ThreadView {
   // What the numbers of this conversation name: references and code marks of all its
   // messages, numbered through the whole conversation.
   private conversationNumbers(): ConversationNumbers {
-    const messages = [this.thread, ...this.thread.replies];
+    const messages = messagesOf(this.thread);
     return {
       references: referencesByNumber(messages.flatMap((message) => message.refs ?? [])),
       marks: new Set(messages.flatMap((message) => (message.code_marks ?? []).map((mark) => mark.n))),
@@ -306,7 +306,7 @@ export class ThreadView {
       onSend: async (body, attachments, places, to) => {
         const answer = await replyTo(id, body, attachments, places, to);
         saveReplyDraft(id, "");
-        const sent = answer.replies[answer.replies.length - 1];
+        const sent = answer.replies?.[answer.replies.length - 1];
         if (sent !== undefined) this.composer?.dictation?.sent(body, id, sent.id);
         this.actions.changed(answer);
       },
@@ -364,10 +364,10 @@ export class ThreadView {
       referenceChips(message, this.referenceActions),
       referenceExcerpts(message),
     );
-    if (message.waiting !== undefined) {
+    if (isReply(message) && message.waiting != null) {
       item.append(el("p", { class: "zc-waiting" }, `${authorName(message)} waits for ${message.waiting}`));
     }
-    for (const condition of message.until ?? []) {
+    for (const condition of isReply(message) ? (message.until ?? []) : []) {
       if (condition.met !== undefined) item.append(el("p", { class: "zc-notice zc-met" }, `It happened: ${condition.met}`));
     }
     for (const notice of this.thread.notices ?? []) {

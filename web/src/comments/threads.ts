@@ -2,48 +2,18 @@
 // methods answer, the calls the pages make (the human writes as `user`), and the list
 // kept up to date by the server's comment events, so a page switch reads it at once.
 import { call, type ParamsOf } from "../api";
-import type { AgentIdentity, Anchor, Asked, Attachment, CodeMark, Condition, Reference, Region } from "../generated/records";
+import type { Anchor, Comment as Thread, ContextEntry, Region, Reply } from "../generated/records";
 import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
-import type { RuleQuestion } from "./dictation";
-import type { ConversationStatus, Statuses } from "./statuses";
-import type { Notice } from "./notices";
+import type { Statuses } from "./statuses";
 import { uploadMarkedCopy } from "./marked";
 export type { AgentIdentity, Anchor, Asked, Attachment, CodeMark, Condition, FileRef, Reference, Region } from "../generated/records";
 
-export interface Message {
-  id: string;
-  author: "user" | "agent";
-  body: string;
-  created_at: string;
-  edited_at?: string;
-  attachments?: Attachment[];
-  refs?: Reference[];
-  code_marks?: CodeMark[];
-  agent?: AgentIdentity;
-  collaborator?: string;
-  working?: boolean;
-  waiting?: string;
-  until?: Condition[];
-  // Answers an agent suggests with its message, each sent with one click.
-  suggestions?: string[];
-}
+// A conversation as the server keeps it: its first message, its replies and where it stands.
+export type { Comment as Thread } from "../generated/records";
 
-export interface Thread extends Message {
-  document_id: string;
-  notices?: Notice[];
-  rule_questions?: RuleQuestion[];
-  context?: { page?: string; diagram?: string }[];
-  title?: string;
-  status: "open" | "resolved" | "pending";
-  updated_at?: string;
-  seen_at?: string;
-  resolved_at?: string;
-  replies: Message[];
-  asked?: Asked[];
-  no_check_ins?: boolean;
-  auto_resolve?: boolean;
-}
+// One message of a conversation: the first, which the conversation itself holds, or a reply.
+export type Message = Thread | Reply;
 
 // The anchor of a block or of words, a part or a place in a block.
 export type BlockAnchor = Extract<Anchor, { type: "block" }>;
@@ -89,16 +59,10 @@ export interface PageTitle {
 }
 
 export async function loadConversations(document: string): Promise<Conversations> {
-  const view = await (call("document.get", { target: document }) as Promise<{
-    comments: Thread[];
-    statuses?: Record<string, ConversationStatus>;
-    cursor: number;
-    book?: { pages: PageTitle[] };
-    favorites?: string[];
-  }>);
+  const view = await call("document.get", { target: document });
   return {
     threads: view.comments.filter((thread) => thread.status !== "pending"),
-    statuses: view.statuses === undefined ? undefined : new Map(Object.entries(view.statuses)),
+    statuses: view.statuses == null ? undefined : new Map(Object.entries(view.statuses)),
     cursor: view.cursor,
     pages: (view.book?.pages ?? []).map((page) => ({ id: page.id, title: page.title })),
     favorites: view.favorites ?? [],
@@ -145,16 +109,16 @@ export const editMessage = (thread: string, reply: string | undefined, body: str
   call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" }) as Promise<Thread>;
 
 export const retitle = (thread: string, title: string): Promise<Thread> =>
-  call("comment.title", { target: thread, title: title === "" ? null : title }) as Promise<Thread>;
+  call("comment.title", { target: thread, title: title === "" ? null : title });
 
 export const setCheckIns = (thread: string, on: boolean): Promise<Thread> =>
-  call("comment.check_ins", { target: thread, on }) as Promise<Thread>;
+  call("comment.check_ins", { target: thread, on });
 
 export const setAutoResolve = (thread: string, on: boolean): Promise<Thread> =>
-  call("comment.auto_resolve", { target: thread, on }) as Promise<Thread>;
+  call("comment.auto_resolve", { target: thread, on });
 
 export const setFavorite = (thread: string, favorite: boolean): Promise<Thread> =>
-  call("comment.favorite", { comment: thread, favorite }) as Promise<Thread>;
+  call("comment.favorite", { comment: thread, favorite });
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
   call(resolved ? "comment.resolve" : "comment.reopen", { target: thread }) as Promise<Thread>;
@@ -165,7 +129,7 @@ export const deliverHeld = async (thread: string): Promise<Thread> =>
 
 // Takes pages into the thread's context or out of it; an empty context is the whole book.
 export const changeContext = (thread: string, add: string[], remove: string[]): Promise<Thread> =>
-  call("comment.context", { comment: thread, add, remove }) as Promise<Thread>;
+  call("comment.context", { comment: thread, add, remove });
 
 export const markSeen = (threads: string[]): Promise<unknown> => call("comment.seen", { comments: threads });
 
@@ -174,21 +138,40 @@ export function threadNumber(thread: Thread): string {
   return thread.id.replace(/^c/, "");
 }
 
+// The thread's messages in order: its first, then its replies.
+export function messagesOf(thread: Thread): Message[] {
+  return [thread, ...(thread.replies ?? [])];
+}
+
+// A reply, which alone says what its agent waits for or that it is still at work; the
+// thread's first message is the thread itself.
+export function isReply(message: Message): message is Reply {
+  return !("document_id" in message);
+}
+
 export function lastMessage(thread: Thread): Message {
-  return thread.replies[thread.replies.length - 1] ?? thread;
+  return thread.replies?.[thread.replies.length - 1] ?? thread;
+}
+
+// The page a context entry names; a diagram's names none.
+export function contextPage(entry: ContextEntry): string | undefined {
+  return "page" in entry ? entry.page : undefined;
 }
 
 // Unread: an agent wrote after the human last looked.
 export function isUnread(thread: Thread): boolean {
-  const latestAgent = [thread, ...thread.replies].filter((message) => message.author === "agent").pop();
+  const latestAgent = messagesOf(thread).filter((message) => message.author === "agent").pop();
   if (latestAgent === undefined) return false;
-  if (thread.seen_at === undefined) return true;
+  if (thread.seen_at == null) return true;
   return Date.parse(latestAgent.edited_at ?? latestAgent.created_at) > Date.parse(thread.seen_at);
 }
 
 export function pagesOf(thread: Thread): Set<string> {
   const pages = new Set<string>();
-  for (const entry of thread.context ?? []) if (entry.page !== undefined) pages.add(entry.page);
+  for (const entry of thread.context ?? []) {
+    const page = contextPage(entry);
+    if (page !== undefined) pages.add(page);
+  }
   for (const ref of thread.refs ?? []) if (ref.page != null) pages.add(ref.page);
   return pages;
 }
@@ -226,7 +209,7 @@ export class ThreadList {
       for (const entry of (event["seen"] as { comment: string; seen_at: string }[] | undefined) ?? []) {
         const thread = this.threads.get(entry.comment);
         // Read marks only move on: one heard again over a newer answer changes nothing.
-        if (thread === undefined || (thread.seen_at !== undefined && Date.parse(thread.seen_at) >= Date.parse(entry.seen_at))) continue;
+        if (thread === undefined || (thread.seen_at != null && Date.parse(thread.seen_at) >= Date.parse(entry.seen_at))) continue;
         thread.seen_at = entry.seen_at;
         changed.push(thread.id);
       }

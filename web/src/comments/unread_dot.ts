@@ -8,7 +8,7 @@ import type { ServerEvent } from "../channel";
 import { isKind } from "../event_kinds";
 import { Followed } from "../follow";
 import type { Thread } from "./threads";
-import { isUnread, lastMessage } from "./threads";
+import { isReply, isUnread, lastMessage, messagesOf } from "./threads";
 import type { Collaborator, ProgressRun as Run, Session } from "../generated/records";
 
 type UnreadDotMode = "always" | "when-agents-done" | "never";
@@ -88,7 +88,7 @@ function hasOpenQuestionsBlock(body: string): boolean {
 }
 
 function agentAsksOpenQuestions(thread: Thread): boolean {
-  return [thread, ...thread.replies].some((message) => message.author === "agent" && hasOpenQuestionsBlock(message.body));
+  return messagesOf(thread).some((message) => message.author === "agent" && hasOpenQuestionsBlock(message.body));
 }
 
 // Of the session's runs only the newest of each name and agent: one running for the thread?
@@ -110,7 +110,7 @@ function workingReplyShowsDot(collaborator: string | undefined, session: Session
 function showsWhenAgentsDone(thread: Thread, session: SessionFacts | undefined): boolean {
   const last = lastMessage(thread);
   if (thread.status === "resolved") {
-    return thread.resolved_at === undefined || Date.parse(last.created_at) < Date.parse(thread.resolved_at);
+    return thread.resolved_at == null || Date.parse(last.created_at) < Date.parse(thread.resolved_at);
   }
   const agents = session?.collaborators ?? [];
   if (agents.some((agent) => delegateOf(agent, thread) && agent.state === "asking")) return true;
@@ -121,8 +121,8 @@ function showsWhenAgentsDone(thread: Thread, session: SessionFacts | undefined):
   const queued = (session?.queues ?? []).some((queue) => queue.entries.some((entry) => entry.thread === thread.id));
   if (queued) return false;
   if (last.author === "agent" && session !== undefined && runsForTheThread(session, thread)) return false;
-  if (last === thread || last.author !== "agent" || last.working !== true) return true;
-  return workingReplyShowsDot(last.collaborator, session);
+  if (!isReply(last) || last.author !== "agent" || last.working !== true) return true;
+  return workingReplyShowsDot(last.collaborator ?? undefined, session);
 }
 
 // Whether the thread's heading shows the dot now.

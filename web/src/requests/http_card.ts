@@ -12,12 +12,6 @@ import "./http_card.css";
 import type { Cookie, Diagnostic, Exchange, PluginRender, Received } from "../generated/records";
 export type { Exchange } from "../generated/records";
 
-interface EnvListing {
-  names: string[];
-  public: Record<string, Record<string, string>>;
-  private: Record<string, string[]>;
-}
-
 interface RequestLine {
   key: string;
   title: string;
@@ -303,7 +297,7 @@ function editable(place: Place): boolean {
 async function writeSource(card: Card, source: string): Promise<string> {
   const place = card.place;
   if (place.file !== undefined) {
-    return (await (call("http.write", { document: place.document, file: place.file, base: card.source, source }) as Promise<{ source: string }>)).source;
+    return (await call("http.write", { document: place.document, file: place.file, base: card.source, source })).source;
   }
   const params = { document: place.document, page: place.page, block: place.block ?? "", base: card.source, source };
   return (await (call("block.update", params) as Promise<{ source: string }>)).source;

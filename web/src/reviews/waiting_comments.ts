@@ -6,7 +6,7 @@ import { call } from "../api";
 import { el } from "../dom";
 import { button, note, showNote } from "../controls";
 import { confirmStep } from "../views/page_steps";
-import type { Thread } from "../comments/threads";
+import { contextPage, type Thread } from "../comments/threads";
 import "./waiting_comments.css";
 
 export interface WaitingAt {
@@ -18,9 +18,9 @@ export interface WaitingAt {
 // The page's own pending comments, in the order they were written; asked before the
 // review is drawn, so a redraw never shows the list empty for a round trip.
 export async function waitingComments(at: { document: string; page: string }): Promise<Thread[]> {
-  const view = await (call("document.get", { target: at.document }) as Promise<{ comments: Thread[] }>);
+  const view = await call("document.get", { target: at.document });
   return view.comments.filter(
-    (thread) => thread.status === "pending" && (thread.context ?? []).some((entry) => entry.page === at.page),
+    (thread) => thread.status === "pending" && (thread.context ?? []).some((entry) => contextPage(entry) === at.page),
   );
 }
 

@@ -5,11 +5,6 @@
 import { call } from "../api";
 import { el } from "../dom";
 import { button, field, note, showNote } from "../controls";
-import type { BrowseEntry } from "../generated/records";
-
-interface OpenedDocument {
-  id?: string;
-}
 
 // The folder a typed path lists from: up to its last "/" ("/home/me/no" lists "/home/me").
 export function listedFolder(typed: string): string | undefined {
@@ -36,7 +31,7 @@ export function drawFolderField(browseThrough: string | undefined, openDocument:
     const folder = listedFolder(input.value);
     if (browseThrough === undefined || folder === undefined || folder === listed) return;
     listed = folder;
-    (call("page.browse", { document: browseThrough, dir: folder }) as Promise<{ entries: BrowseEntry[] }>).then(
+    call("page.browse", { document: browseThrough, dir: folder }).then(
       (listing) => {
         if (listed !== folder) return;
         list.replaceChildren(...listing.entries.filter((entry) => entry.folder).map((entry) => el("option", { value: entry.path })));
@@ -53,10 +48,8 @@ export function drawFolderField(browseThrough: string | undefined, openDocument:
       return;
     }
     const session = sessionName(path);
-    (call("document.open", { path, ...(session === "" ? {} : { session }) }) as Promise<OpenedDocument>).then(
-      (opened) => {
-        if (typeof opened.id === "string") openDocument(opened.id);
-      },
+    call("document.open", { path, ...(session === "" ? {} : { session }) }).then(
+      (opened) => openDocument(opened.id),
       (error: unknown) => showNote(answer, error instanceof Error ? error.message : String(error), false),
     );
   });

@@ -4,11 +4,9 @@
 // slots are filled from it when it is drawn and again whenever that changes.
 import { el } from "../dom";
 import type { ActivityMark } from "../agents/activity_marks";
+import { contextPage, type Thread } from "../comments/threads";
 
-interface ThreadFacts {
-  status: string;
-  context?: { page?: string }[];
-}
+type ThreadFacts = Pick<Thread, "status" | "context">;
 
 // Per book, the open conversations naming each page.
 const openByPage = new Map<string, Map<string, number>>();
@@ -18,7 +16,7 @@ export function viewThreadsChanged(document: string, threads: Iterable<ThreadFac
   const counts = new Map<string, number>();
   for (const thread of threads) {
     if (thread.status !== "open") continue;
-    const pages = new Set((thread.context ?? []).map((entry) => entry.page).filter((page) => page !== undefined));
+    const pages = new Set((thread.context ?? []).flatMap((entry) => contextPage(entry) ?? []));
     for (const page of pages) counts.set(page, (counts.get(page) ?? 0) + 1);
   }
   openByPage.set(document, counts);
