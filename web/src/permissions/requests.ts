@@ -8,7 +8,7 @@ export type { PermissionDecision, PermissionOption, PermissionRequest } from "..
 // the last minutes, so a page opened after a decision still says how it went; with
 // the event cursor the answer stands at.
 export async function listSessionRequests(session: string): Promise<{ requests: PermissionRequest[]; cursor: number }> {
-  const answer = await (call("session.get", { target: session }) as Promise<{ permissions?: PermissionRequest[]; cursor: number }>);
+  const answer = await call("session.get", { target: session });
   return { requests: answer.permissions ?? [], cursor: answer.cursor };
 }
 

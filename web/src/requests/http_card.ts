@@ -9,7 +9,7 @@ import { setPluginPartLabels } from "../plugins/plugin_block";
 import { requestFields, withRequest } from "./request_edit";
 import type { RequestFields } from "./request_edit";
 import "./http_card.css";
-import type { Cookie, Diagnostic, Exchange, PluginRender, Received } from "../generated/records";
+import type { Cookie, Diagnostic, Exchange, HttpPlaceParams, PluginRender, Received } from "../generated/records";
 export type { Exchange } from "../generated/records";
 
 interface RequestLine {
@@ -18,19 +18,9 @@ interface RequestLine {
   line: string;
 }
 
-interface Place {
-  document: string;
-  page: string;
-  block?: string;
-  file?: string;
-  // A block of a message: its thread and the message's id.
-  thread?: string;
-  message?: string;
-}
-
 interface Card {
   node: HTMLElement;
-  place: Place;
+  place: HttpPlaceParams;
   name: string; // the exchanges' `place`
   source: string;
   requests: RequestLine[];
@@ -97,13 +87,13 @@ function findingsNode(diagnostics: Diagnostic[] | undefined): HTMLElement | unde
   );
 }
 
-function placeName(place: Place): string {
-  if (place.file !== undefined) return place.file;
-  if (place.thread !== undefined && place.message !== undefined) {
+function placeName(place: HttpPlaceParams): string {
+  if (place.file != null) return place.file;
+  if (place.thread != null && place.message != null) {
     const name = `${place.thread}/${place.message}`;
-    return place.block !== undefined ? `${name}#${place.block}` : name;
+    return place.block != null ? `${name}#${place.block}` : name;
   }
-  return place.block !== undefined ? `${place.page}#${place.block}` : place.page;
+  return place.block != null ? `${place.page}#${place.block}` : place.page;
 }
 
 function sizeText(bytes: number): string {
@@ -290,13 +280,13 @@ async function loadEnvironments(card: Card, picker: HTMLSelectElement, hint: HTM
 // The card's text written where it comes from: a `.http` file of the book through
 // `http.write`, a block of a page through `block.update`, each merged with what changed
 // on disk since the card was drawn. Requests in a message are edited in the message.
-function editable(place: Place): boolean {
-  return place.file !== undefined || (place.block !== undefined && place.thread === undefined);
+function editable(place: HttpPlaceParams): boolean {
+  return place.file != null || (place.block != null && place.thread == null);
 }
 
 async function writeSource(card: Card, source: string): Promise<string> {
   const place = card.place;
-  if (place.file !== undefined) {
+  if (place.file != null) {
     return (await call("http.write", { document: place.document, file: place.file, base: card.source, source })).source;
   }
   const params = { document: place.document, page: place.page, block: place.block ?? "", base: card.source, source };
@@ -401,13 +391,13 @@ function requestRow(card: Card, request: RequestLine, index: number): HTMLElemen
     if (typed !== undefined) openEditor(card, index, row, typed);
   }
   // Requests in a message are the message's to talk about; a page's are parts of its block.
-  if (card.place.thread === undefined) head.append(comment);
+  if (card.place.thread == null) head.append(comment);
   head.append(button);
   return row;
 }
 
 // Draws the card into `node` and asks for the kept exchanges, the jar and the environments.
-export function httpCardNode(node: HTMLElement, plugin: PluginRender, place: Place): void {
+export function httpCardNode(node: HTMLElement, plugin: PluginRender, place: HttpPlaceParams): void {
   node.classList.add("http-card");
   if (plugin.error != null) {
     node.replaceChildren(el("div", { class: "http-error" }, plugin.error));

@@ -110,7 +110,7 @@ function drawTerms(document: string, box: HTMLElement): void {
 export function drawDictionary(): HTMLElement {
   const box = el("section", { class: "dictation-dictionary" }, el("h2", { class: "settings-group" }, "Dictionary"));
   const terms = el("div", {});
-  (call("document.list") as Promise<{ id: string; title: string; format: string }[]>).then(
+  call("document.list").then(
     (documents) => {
       const books = documents.filter((document) => document.format === "book");
       const first = books[0];

@@ -181,7 +181,7 @@ export async function revealPage(host: StepHost, page: string): Promise<void> {
 
 // A linked page goes into the archive; the file it shows stays where it is.
 export async function unlinkPage(host: StepHost, page: string): Promise<void> {
-  const done = await attempt(() => (call("page.unlink", { document: host.document, page }) as Promise<{ page: string; file: string }>));
+  const done = await attempt(() => call("page.unlink", { document: host.document, page }));
   if (done === undefined) return;
   host.refresh();
   host.showPage(undefined);
