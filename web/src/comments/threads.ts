@@ -84,7 +84,7 @@ export function startThread(
     if (spot.diagram !== undefined) params["diagram"] = spot.diagram;
     if (marked !== undefined) params["marked"] = marked;
   }
-  return (call("comment.add", params) as Promise<Thread>);
+  return call("comment.add", params);
 }
 
 // `places`: picked places, each sent as a reference the server numbers; a place in a
@@ -102,11 +102,11 @@ export async function replyTo(thread: string, body: string, attachments: string[
       };
     }),
   );
-  return call("comment.reply", { comment: thread, body, author: "user", attachments, to, refs }) as Promise<Thread>;
+  return call("comment.reply", { comment: thread, body, author: "user", attachments, to, refs });
 }
 
 export const editMessage = (thread: string, reply: string | undefined, body: string): Promise<Thread> =>
-  call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" }) as Promise<Thread>;
+  call("comment.edit", { comment: thread, reply: reply ?? null, body, author: "user" });
 
 export const retitle = (thread: string, title: string): Promise<Thread> =>
   call("comment.title", { target: thread, title: title === "" ? null : title });
@@ -121,7 +121,7 @@ export const setFavorite = (thread: string, favorite: boolean): Promise<Thread> 
   call("comment.favorite", { comment: thread, favorite });
 
 export const setResolved = (thread: string, resolved: boolean): Promise<Thread> =>
-  call(resolved ? "comment.resolve" : "comment.reopen", { target: thread }) as Promise<Thread>;
+  call(resolved ? "comment.resolve" : "comment.reopen", { target: thread });
 
 // Lets the replies held back in the thread through to their agents.
 export const deliverHeld = async (thread: string): Promise<Thread> =>

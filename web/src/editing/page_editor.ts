@@ -236,7 +236,7 @@ export function turnBlockIntoPage(): boolean {
   const words = block.words.replace(/[.:;,]+$/, "").trim();
   const title = words === "" ? "Untitled" : words.slice(0, 80);
   setStatus(editor, "Making the page…", "saving");
-  (call("page.subpage", { document: editor.document, parent: editor.page, title, quote: block.words }) as Promise<{ page: string; title: string; link?: string }>).then(
+  call("page.subpage", { document: editor.document, parent: editor.page, title, quote: block.words }).then(
     (made) => {
       const text = editor.text.value;
       // The block is where it was unless the text changed meanwhile; then the link goes to the caret.
