@@ -125,7 +125,7 @@ export const setResolved = (thread: string, resolved: boolean): Promise<Thread> 
 
 // Lets the replies held back in the thread through to their agents.
 export const deliverHeld = async (thread: string): Promise<Thread> =>
-  (await call("comment.deliver", { comment: thread })).comment as Thread;
+  (await call("comment.deliver", { comment: thread })).comment;
 
 // Takes pages into the thread's context or out of it; an empty context is the whole book.
 export const changeContext = (thread: string, add: string[], remove: string[]): Promise<Thread> =>
