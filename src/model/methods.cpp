@@ -42,6 +42,7 @@
 #include "model/review_params.hpp"
 #include "model/review_results.hpp"
 #include "model/review_scope.hpp"
+#include "model/saving_results.hpp"
 #include "model/search.hpp"
 #include "model/server_params.hpp"
 #include "model/server_results.hpp"
@@ -52,6 +53,7 @@
 #include "model/start.hpp"
 #include "model/submit_params.hpp"
 #include "model/transition.hpp"
+#include "model/validation.hpp"
 #include "model/watch_params.hpp"
 
 namespace zenip::methods {

@@ -59,6 +59,7 @@ struct AttachParams;
 struct Attachment;
 struct AutoResolveParams;
 struct BlockUpdateParams;
+struct BookReport;
 struct BranchList;
 struct BriefParams;
 struct CheckInsParams;
@@ -174,6 +175,7 @@ struct MessageBlocksParams;
 struct PageBrowseParams;
 struct PageBrowseResult;
 struct PageCreateParams;
+struct PageEditResult;
 struct PageFacts;
 struct PageFavoriteParams;
 struct PageFileParams;
@@ -229,12 +231,15 @@ struct QueueShowParams;
 struct QueueMoveResult;
 struct QueueShowResult;
 struct ReadingParams;
+struct Report;
 struct ResolveParams;
 struct ResourceEditParams;
 struct ResourceTargetParams;
 struct ResourceWriteParams;
 struct RevealParams;
 struct RevealResult;
+struct SaveResult;
+struct SavedPicture;
 struct ReviewFileParams;
 struct ReviewParams;
 struct ScreenParams;
@@ -301,6 +306,8 @@ using ActivityResult = std::variant<SessionResult, ActivityKept>;
 // (model/question_results.hpp).
 using QuestionsDismissResult = std::variant<QuestionsSendResult, QuestionsAnswerResult>;
 using QuestionsCloseResult = std::variant<QuestionsPageClosed, QuestionsMessageClosed>;
+// diagram.validate: a book folder's report or a diagram file's (model/validation.hpp).
+using Validation = std::variant<BookReport, Report>;
 }  // namespace zenip::model
 namespace zenip::record {
 struct Codec;
@@ -405,16 +412,16 @@ inline constexpr Entry<NoParams, model::TransitionStatus> transition_status{"tra
 inline constexpr Entry<NoParams, model::TransitionFinished> transition_finish{"transition.finish", "transition"};
 
 // saving (src/server/document_saves/)
-inline constexpr Entry<model::PageSaveParams, Built> page_save{"page.save", "saving"};
-inline constexpr Entry<model::BlockUpdateParams, Built> block_update{"block.update", "saving"};
-inline constexpr Entry<model::TaskCheckParams, Built> task_check{"task.check", "saving"};
-inline constexpr Entry<model::PagePropertyParams, Built> page_property{"page.property", "saving"};
-inline constexpr Entry<model::DiagramSaveParams, Built> diagram_save{"diagram.save", "saving"};
-inline constexpr Entry<model::DiagramReworkParams, Built> diagram_rework{"diagram.rework", "saving"};
-inline constexpr Entry<model::PageImageCopyParams, Built> page_image_copy{"page.image_copy", "saving"};
+inline constexpr Entry<model::PageSaveParams, model::SaveResult> page_save{"page.save", "saving"};
+inline constexpr Entry<model::BlockUpdateParams, model::SaveResult> block_update{"block.update", "saving"};
+inline constexpr Entry<model::TaskCheckParams, model::PageEditResult> task_check{"task.check", "saving"};
+inline constexpr Entry<model::PagePropertyParams, model::PageEditResult> page_property{"page.property", "saving"};
+inline constexpr Entry<model::DiagramSaveParams, model::SaveResult> diagram_save{"diagram.save", "saving"};
+inline constexpr Entry<model::DiagramReworkParams, model::CommentResult> diagram_rework{"diagram.rework", "saving"};
+inline constexpr Entry<model::PageImageCopyParams, model::SavedPicture> page_image_copy{"page.image_copy", "saving"};
 
 // diagram (src/server/documents/)
-inline constexpr Entry<model::ValidateParams, Built> diagram_validate{"diagram.validate", "diagram"};
+inline constexpr Entry<model::ValidateParams, model::Validation> diagram_validate{"diagram.validate", "diagram"};
 
 // document (src/server/documents/)
 inline constexpr Entry<model::DocumentOpenParams, model::DocumentView> document_open{"document.open", "document"};

@@ -64,7 +64,7 @@ std::string rework_text(const std::optional<std::string>& note, const std::files
 
 }  // namespace
 
-json::value handle_diagram_rework(ServerState& state, const model::DiagramReworkParams& params) {
+model::CommentResult handle_diagram_rework(ServerState& state, const model::DiagramReworkParams& params) {
   auto document = find_document_copy(state, params.document);
   if (!document) throw unknown_document_error(params.document);
   const DiagramTarget target = diagram_on_page(state, *document, params.page, params.diagram);
@@ -82,7 +82,7 @@ json::value handle_diagram_rework(ServerState& state, const model::DiagramRework
   // The request is the human's, in the human's words.
   add.author = model::Author::user;
   const model::CommentResult added = handle_comment_add(state, add);
-  return record::to_value(handle_comment_auto_resolve(state, added.comment.id, true));
+  return handle_comment_auto_resolve(state, added.comment.id, true);
 }
 
 }  // namespace zenip::server::document_saves

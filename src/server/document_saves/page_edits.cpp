@@ -29,19 +29,8 @@ void write_page_edit(ServerState& state, const model::Document& document, std::s
   });
 }
 
-json::value rendered_page_answer(const model::PageView& view, std::string_view page) {
-  const json::value written = record::to_value(view);
-  const json::object& fields = written.as_object();
-  json::object answer;
-  answer["page"] = page;
-  const json::value* properties = fields.if_contains("properties");
-  answer["properties"] = properties ? *properties : json::array();
-  if (const json::value* progress = fields.if_contains("progress")) answer["progress"] = *progress;
-  const json::value* checklists = fields.if_contains("checklists");
-  answer["checklists"] = checklists ? *checklists : json::array();
-  answer["source"] = view.source;
-  answer["hash"] = text_hash(view.source);
-  return answer;
+model::PageEditResult rendered_page_answer(const model::PageView& view, std::string_view page) {
+  return {std::string(page), view.entry.properties, view.entry.progress, view.checklists, view.source, text_hash(view.source)};
 }
 
 }  // namespace zenip::server::document_saves

@@ -10,6 +10,7 @@
 #include "model/document.hpp"
 #include "model/reply.hpp"
 #include "model/page.hpp"
+#include "model/saving_results.hpp"
 
 namespace zenip::server {
 class ServerState;
@@ -23,6 +24,6 @@ void write_page_edit(ServerState& state, const model::Document& document, std::s
 
 // `page`, `properties`, `progress` (when the page has tasks), `checklists`, `source`
 // and its `hash`.
-json::value rendered_page_answer(const model::PageView& view, std::string_view page);
+model::PageEditResult rendered_page_answer(const model::PageView& view, std::string_view page);
 
 }  // namespace zenip::server::document_saves

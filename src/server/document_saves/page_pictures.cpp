@@ -136,12 +136,10 @@ PlacedPicture place_picture_in(const stdfs::path& images, std::string_view name,
 
 }  // namespace
 
-json::value write_placed_picture(const PlacedPicture& picture) {
-  json::object out{{"src", picture.src}, {"path", picture.path.string()}, {"size", picture.size}};
-  if (picture.warning) {
-    out["warning"] = json::object{{"message", *picture.warning}, {"pattern", picture.pattern.value_or("")}};
-  }
-  return out;
+model::SavedPicture saved_picture(const PlacedPicture& picture) {
+  model::SavedPicture saved{picture.src, picture.path.string(), picture.size, std::nullopt};
+  if (picture.warning) saved.warning = model::PictureWarning{*picture.warning, picture.pattern.value_or("")};
+  return saved;
 }
 
 PlacedPicture place_page_picture(const stdfs::path& folder, std::string_view name,
@@ -166,7 +164,7 @@ PlacedPicture page_folder_for_image(ServerState& state, std::string_view documen
   return place_picture_in(images, name, media_type, bytes);
 }
 
-PlacedPicture handle_page_image_copy(ServerState& state, const model::PageImageCopyParams& params) {
+model::SavedPicture handle_page_image_copy(ServerState& state, const model::PageImageCopyParams& params) {
   const model::Document from = book_document(state, params.from);
   // Only a file inside the book the picture is shown in: no absolute path, no step up,
   // and no link that leads out of the book (resolve_book_file checks where it lands).
@@ -178,7 +176,7 @@ PlacedPicture handle_page_image_copy(ServerState& state, const model::PageImageC
   auto bytes = fs::read_regular_file(*resolved);
   if (!bytes) throw Error(fmt::format("reading {}", resolved->string()));
   const std::string name = text::from_utf8_lossy(resolved->filename().string());
-  return page_folder_for_image(state, params.document, params.page, name, std::nullopt, *bytes);
+  return saved_picture(page_folder_for_image(state, params.document, params.page, name, std::nullopt, *bytes));
 }
 
 }  // namespace zenip::server::document_saves

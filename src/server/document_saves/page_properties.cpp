@@ -71,7 +71,7 @@ std::optional<model::PropertyKind> declared_kind(ServerState& state, std::string
 
 }  // namespace
 
-json::value handle_page_property(ServerState& state, const model::PagePropertyParams& params) {
+model::PageEditResult handle_page_property(ServerState& state, const model::PagePropertyParams& params) {
   const std::string name = checked_property_name(params.name);
   std::lock_guard moving(page_tree_lock(state));
   const model::Document document = book_document(state, params.document);
@@ -87,8 +87,8 @@ json::value handle_page_property(ServerState& state, const model::PagePropertyPa
   auto now = book::load_book_cached(state.books, document.path, server_book_inputs(state));
   auto rendered = render_page_by_key(*now, params.page, document.id, state.formats);
   if (!rendered) throw has_no_page_error(document.id, params.page);
-  json::value answer = rendered_page_answer(*rendered, params.page);
-  if (auto moved = file_after_property(state, params.document, params.page)) answer.as_object()["page"] = *moved;
+  model::PageEditResult answer = rendered_page_answer(*rendered, params.page);
+  if (auto moved = file_after_property(state, params.document, params.page)) answer.page = std::move(*moved);
   return answer;
 }
 

@@ -1,5 +1,5 @@
-// The small pieces every save shares: the answer record, the text hash, the book
-// document a save writes into.
+// The small pieces every save shares: the text hash and the book document a save
+// writes into.
 #include <fmt/format.h>
 
 #include "core/text.hpp"
@@ -9,10 +9,6 @@
 #include "server/state/lookups.hpp"
 
 namespace zenip::server::document_saves {
-
-json::value write_save_result(const SaveResult& result) {
-  return json::object{{"source", result.source}, {"hash", result.hash}, {"conflicts", result.conflicts}};
-}
 
 std::string text_hash(std::string_view text) {
   return text::fnv1a64_hex(text);

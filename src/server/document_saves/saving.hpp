@@ -22,7 +22,9 @@
 #include "merge/merge.hpp"
 #include "model/agent.hpp"
 #include "model/document.hpp"
+#include "model/comment_params.hpp"
 #include "model/page_params.hpp"
+#include "model/saving_results.hpp"
 
 namespace zenip::server {
 class ServerState;
@@ -31,12 +33,7 @@ class ServerState;
 namespace zenip::server::document_saves {
 
 // The answer of `page.save`, `block.update` and `diagram.save`.
-struct SaveResult {
-  std::string source;
-  std::string hash;
-  std::uint64_t conflicts = 0;
-};
-json::value write_save_result(const SaveResult& result);
+using model::SaveResult;
 
 // FNV-1a 64 of the text's bytes as 16 lower-case hexadecimal digits.
 std::string text_hash(std::string_view text);
@@ -66,8 +63,8 @@ BlockWrite rewrite_page_block(ServerState& state, const model::Document& documen
 SaveResult handle_block_update(ServerState& state, const model::BlockUpdateParams& params);
 
 // `task.check` and `page.property` answer the page as it now renders.
-json::value handle_task_check(ServerState& state, const model::TaskCheckParams& params);
-json::value handle_page_property(ServerState& state, const model::PagePropertyParams& params);
+model::PageEditResult handle_task_check(ServerState& state, const model::TaskCheckParams& params);
+model::PageEditResult handle_page_property(ServerState& state, const model::PagePropertyParams& params);
 // `page.property --current`: the calling agent's thread or name for the property.
 std::string resolve_current_property(ServerState& state, std::string_view document, std::string_view name,
                                      const model::AgentIdentity& caller);
@@ -83,7 +80,9 @@ struct DiagramTarget {
 DiagramTarget diagram_on_page(ServerState& state, const model::Document& document,
                               const std::optional<std::string>& page, const std::optional<std::string>& diagram);
 SaveResult handle_diagram_save(ServerState& state, const model::DiagramSaveParams& params);
-json::value handle_diagram_rework(ServerState& state, const model::DiagramReworkParams& params);
+// Answers the conversation that hands the diagram back to the agent, which resolves
+// itself when the agent is done.
+model::CommentResult handle_diagram_rework(ServerState& state, const model::DiagramReworkParams& params);
 
 // A picture stored beside a page.
 struct PlacedPicture {
@@ -93,7 +92,8 @@ struct PlacedPicture {
   std::optional<std::string> warning;
   std::optional<std::string> pattern;  // the .gitattributes line that would cover it
 };
-json::value write_placed_picture(const PlacedPicture& picture);
+// The answer that names it; the warning's pattern is empty when none was found.
+model::SavedPicture saved_picture(const PlacedPicture& picture);
 // Names the picture cleanly and writes it into `folder`/images under a name nothing
 // holds yet (created exclusively: the next number when another writer got there first).
 PlacedPicture place_page_picture(const std::filesystem::path& folder, std::string_view name,
@@ -101,6 +101,6 @@ PlacedPicture place_page_picture(const std::filesystem::path& folder, std::strin
 PlacedPicture page_folder_for_image(ServerState& state, std::string_view document, std::string_view page,
                                     std::string_view name, const std::optional<std::string>& media_type,
                                     std::string_view bytes);
-PlacedPicture handle_page_image_copy(ServerState& state, const model::PageImageCopyParams& params);
+model::SavedPicture handle_page_image_copy(ServerState& state, const model::PageImageCopyParams& params);
 
 }  // namespace zenip::server::document_saves

@@ -32,22 +32,14 @@ bool asks_current(const json::value& params) {
   return current && current->is_bool() && current->get_bool();
 }
 
-// A saving method that is one operation: its result written by the family's writer.
-template <class Params, class Result>
-Handler saving_method(Result (*operation)(ServerState&, const Params&), json::value (*write)(const Result&)) {
-  return pool_method<Params>(FailureCode::invalid_request, [operation, write](ServerState& state, const Params& params) {
-    return write(operation(state, params));
-  });
-}
-
 async::Task<json::value> task_check(Call& call) {
   auto params = read_params<model::TaskCheckParams>(call.params);
   auto caller = known_caller(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    json::value answer = document_saves::handle_task_check(*state, params);
+    auto answer = document_saves::handle_task_check(*state, params);
     if (caller) note_agent_page_write(*state, params.document, params.page, *caller);
-    return answer;
+    return write_entry_result<methods::task_check>(answer);
   });
 }
 
@@ -61,26 +53,22 @@ async::Task<json::value> page_property(Call& call) {
       if (!caller) throw Error("--current needs an agent that runs the command");
       params.value = model::PropertyValue(document_saves::resolve_current_property(*state, params.document, params.name, *caller));
     }
-    json::value answer = document_saves::handle_page_property(*state, params);
+    auto answer = document_saves::handle_page_property(*state, params);
     if (caller) note_agent_page_write(*state, params.document, params.page, *caller);
-    return answer;
+    return write_entry_result<methods::page_property>(answer);
   });
 }
 
 }  // namespace
 
 void add_saving_methods(MethodTable& table) {
-  table.add(methods::page_save, saving_method<model::PageSaveParams>(&document_saves::handle_page_save, &document_saves::write_save_result));
-  table.add(methods::block_update,
-            saving_method<model::BlockUpdateParams>(&document_saves::handle_block_update, &document_saves::write_save_result));
+  table.add(methods::page_save, pool_record<methods::page_save, document_saves::handle_page_save>());
+  table.add(methods::block_update, pool_record<methods::block_update, document_saves::handle_block_update>());
   table.add(methods::task_check, task_check);
   table.add(methods::page_property, page_property);
-  table.add(methods::diagram_save,
-            saving_method<model::DiagramSaveParams>(&document_saves::handle_diagram_save, &document_saves::write_save_result));
-  table.add(methods::diagram_rework, pool_method<model::DiagramReworkParams>(FailureCode::invalid_request,
-                                                                      &document_saves::handle_diagram_rework));
-  table.add(methods::page_image_copy, saving_method<model::PageImageCopyParams>(&document_saves::handle_page_image_copy,
-                                                                         &document_saves::write_placed_picture));
+  table.add(methods::diagram_save, pool_record<methods::diagram_save, document_saves::handle_diagram_save>());
+  table.add(methods::diagram_rework, pool_record<methods::diagram_rework, document_saves::handle_diagram_rework>());
+  table.add(methods::page_image_copy, pool_record<methods::page_image_copy, document_saves::handle_page_image_copy>());
 }
 
 }  // namespace zenip::server::api

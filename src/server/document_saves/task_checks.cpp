@@ -36,7 +36,7 @@ std::vector<std::uint32_t> task_lines(const model::PageView& view, const model::
 
 }  // namespace
 
-json::value handle_task_check(ServerState& state, const model::TaskCheckParams& params) {
+model::PageEditResult handle_task_check(ServerState& state, const model::TaskCheckParams& params) {
   if (params.keys.empty()) throw Error("name the task items to tick by their keys, `plan/3`");
   const model::PageView view = get_book_page(state, params.document, params.page);
   const std::vector<std::uint32_t> lines = task_lines(view, params);

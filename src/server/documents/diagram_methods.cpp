@@ -11,6 +11,7 @@
 #include "book/validation.hpp"
 #include "format/validate.hpp"
 #include "model/document_params.hpp"
+#include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/frame.hpp"
@@ -28,12 +29,7 @@ async::Task<json::value> diagram_validate(Call& call) {
   std::optional<std::string> format = std::move(params.format);
   // Named, not a temporary inside the co_await: GCC 12 would destroy that twice.
   std::function<json::value()> work = [state, path, format] {
-    book::Validation validation = format::validate_path(state->formats, path, format);
-    try {
-      return book::write_validation(validation);
-    } catch (const Error& error) {
-      throw Error::from_body({"internal", error.message()});
-    }
+    return write_entry_result<methods::diagram_validate>(format::validate_path(state->formats, path, format));
   };
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, std::move(work));
 }

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/json.hpp"
+#include "core/record.hpp"
 #include "core/text.hpp"
 #include "server/async/runtime.hpp"
 #include "server/document_saves/saving.hpp"
@@ -86,8 +87,8 @@ async::Task<HttpResponse> serve_image_upload(RouteCall call) {
   auto state = call.state;
   std::function<void()> work = [&] {
     try {
-      stored = document_saves::write_placed_picture(
-          document_saves::page_folder_for_image(*state, document, query.page, query.name, media_type, call.request.body));
+      stored = record::to_value(document_saves::saved_picture(
+          document_saves::page_folder_for_image(*state, document, query.page, query.name, media_type, call.request.body)));
     } catch (const Error& error) {
       failure = error.message();
     }

@@ -53,7 +53,8 @@ TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   EXPECT_EQ(methods::status.params(), nullptr) << "status never reads its params";
   ASSERT_NE(methods::status.result(), nullptr);
   EXPECT_EQ(methods::status.result()->record()->name, "StatusAnswer");
-  EXPECT_EQ(methods::page_save.result(), nullptr) << "its answer is built as JSON";
+  ASSERT_NE(methods::page_save.result(), nullptr);
+  EXPECT_EQ(methods::page_save.result()->record()->name, "SaveResult");
   ASSERT_NE(methods::dictation_rules.result(), nullptr);
   EXPECT_EQ(methods::dictation_rules.result()->record()->name, "RulesAnswer");
   ASSERT_NE(methods::agent_list.result(), nullptr);

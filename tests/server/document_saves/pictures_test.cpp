@@ -11,6 +11,7 @@
 #include "server/http/image_upload.hpp"
 
 #include "core/error.hpp"
+#include "core/record.hpp"
 #include "server/document_saves/saving.hpp"
 #include "saving_fixture.hpp"
 
@@ -86,6 +87,13 @@ TEST(PlacePagePicture, WarnsOfLargePicturesGitLfsDoesNotKeep) {
   ASSERT_TRUE(warned.warning);
   EXPECT_EQ(*warned.warning, "2.0 MB and not in Git LFS: no pattern in .gitattributes covers `images/big.png`");
   EXPECT_EQ(warned.pattern, "*.png filter=lfs diff=lfs merge=lfs -text");
+  // The answer names the picture, then the warning with the line that would cover it.
+  EXPECT_EQ(json::to_compact(record::to_value(saved_picture(warned))),
+            R"({"src":"images/big.png","path":)" + json::to_compact(json::value((plain / "images" / "big.png").string())) +
+                R"(,"size":2097152,"warning":{"message":"2.0 MB and not in Git LFS: no pattern in .gitattributes covers `images/big.png`","pattern":"*.png filter=lfs diff=lfs merge=lfs -text"}})");
+  EXPECT_EQ(json::to_compact(record::to_value(saved_picture(place_page_picture(outside, "small.png", std::nullopt, "x")))),
+            R"({"src":"images/small.png","path":)" + json::to_compact(json::value((outside / "images" / "small.png").string())) +
+                R"(,"size":1})");
   EXPECT_FALSE(place_page_picture(plain, "small.png", std::nullopt, big.substr(1)).warning);
   EXPECT_FALSE(place_page_picture(lfs, "big.png", std::nullopt, big).warning);
   EXPECT_FALSE(place_page_picture(outside, "big.png", std::nullopt, big).warning);

@@ -174,7 +174,7 @@ function openDiagramEditor(page: PageView, diagram: DiagramEntry, changed: () =>
   const save = async (): Promise<boolean> => {
     if (text.value === base) return true;
     try {
-      const answer = await (call("diagram.save", { ...target, base, source: text.value }) as Promise<{ source: string }>);
+      const answer = await call("diagram.save", { ...target, base, source: text.value });
       base = answer.source;
       message.textContent = "Saved";
       message.dataset["state"] = "saved";

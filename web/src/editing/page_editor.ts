@@ -8,6 +8,7 @@
 // A pasted picture goes beside the page (the upload route, or `page.image_copy` for a
 // picture another page of an open book shows) and its link into the text.
 import { call, nextQuestion } from "../api";
+import type { SavedPicture } from "../generated/records";
 import { el } from "../dom";
 import { attachBlockMenu } from "./block_menu";
 import { pickEmbed } from "./embed_picker";
@@ -15,17 +16,6 @@ import { mergeTexts } from "./merge";
 import type { Conflict } from "./merge";
 import { blockAt, turnInto } from "./turn_into";
 import type { BlockKind } from "./turn_into";
-
-interface SaveAnswer {
-  source: string;
-  hash: string;
-  conflicts: number;
-}
-
-interface SavedPicture {
-  src: string;
-  warning?: { message: string; pattern: string };
-}
 
 interface OpenEditor {
   document: string;
@@ -75,13 +65,13 @@ async function save(editor: OpenEditor): Promise<void> {
   const sentAs = nextQuestion();
   setStatus(editor, "Saving…", "saving");
   try {
-    const answer = await (call("page.save", {
+    const answer = await call("page.save", {
       document: editor.document,
       page: editor.page,
       base: editor.base,
       source: sent,
       conflicts: editor.conflicts,
-    }) as Promise<SaveAnswer>);
+    });
     editor.base = answer.source;
     // A question asked while the save was on its way may have been read before the
     // save wrote, or after an agent's write that followed it; its answer cannot tell
@@ -144,9 +134,9 @@ async function pastePicture(editor: OpenEditor, data: DataTransfer): Promise<boo
     const placed =
       file !== undefined
         ? await uploadPicture(editor, file)
-        : await (call("page.image_copy", { document: editor.document, page: editor.page, from: shown?.from ?? "", path: shown?.path ?? "" }) as Promise<SavedPicture>);
+        : await call("page.image_copy", { document: editor.document, page: editor.page, from: shown?.from ?? "", path: shown?.path ?? "" });
     insertAtCursor(editor.text, `![](${placed.src})`);
-    if (placed.warning !== undefined) {
+    if (placed.warning != null) {
       setStatus(editor, `${placed.warning.message}. Add to .gitattributes: ${placed.warning.pattern}`, "warning");
     }
   } catch (error) {

@@ -290,7 +290,7 @@ async function writeSource(card: Card, source: string): Promise<string> {
     return (await call("http.write", { document: place.document, file: place.file, base: card.source, source })).source;
   }
   const params = { document: place.document, page: place.page, block: place.block ?? "", base: card.source, source };
-  return (await (call("block.update", params) as Promise<{ source: string }>)).source;
+  return (await call("block.update", params)).source;
 }
 
 // The forms open on the cards, with what the human typed, by "<document> <place> <request>":
