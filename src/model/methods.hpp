@@ -114,6 +114,8 @@ struct DiagramSaveParams;
 struct DisableParams;
 struct DiscardParams;
 struct DocumentGetParams;
+struct DocumentCloseResult;
+struct DocumentKept;
 struct DocumentListParams;
 struct DocumentOpenParams;
 struct DocumentStartParams;
@@ -121,6 +123,7 @@ struct DocumentView;
 struct EditorInfoParams;
 struct EditorOpenParams;
 struct EmbedFillParams;
+struct EmbedTarget;
 struct EmbedTargetParams;
 struct EnableParams;
 struct End;
@@ -169,6 +172,7 @@ struct HttpWriteResult;
 struct LinkKinds;
 struct LinkKindsParams;
 struct LinkPeek;
+struct LiveMessageBlock;
 struct LogParams;
 struct MessageBlockUpdateParams;
 struct MessageBlocksParams;
@@ -231,11 +235,15 @@ struct QueueShowParams;
 struct QueueMoveResult;
 struct QueueShowResult;
 struct ReadingParams;
+struct RenderedMessage;
 struct Report;
 struct ResolveParams;
 struct ResourceEditParams;
+struct ResourceEdited;
 struct ResourceTargetParams;
+struct ResourceText;
 struct ResourceWriteParams;
+struct RevealedFile;
 struct RevealParams;
 struct RevealResult;
 struct SaveResult;
@@ -427,25 +435,25 @@ inline constexpr Entry<model::ValidateParams, model::Validation> diagram_validat
 inline constexpr Entry<model::DocumentOpenParams, model::DocumentView> document_open{"document.open", "document"};
 inline constexpr Entry<model::DocumentGetParams, model::DocumentView> document_get{"document.get", "document"};
 inline constexpr Entry<model::DocumentListParams, std::vector<model::DocumentListEntry>> document_list{"document.list", "document"};
-inline constexpr Entry<model::TargetParams, Built> document_close{"document.close", "document"};
-inline constexpr Entry<model::TargetParams, Built> document_reopen{"document.reopen", "document"};
-inline constexpr Entry<model::FoldsParams, Built> document_folds{"document.folds", "document"};
-inline constexpr Entry<model::ReadingParams, Built> document_reading{"document.reading", "document"};
+inline constexpr Entry<model::TargetParams, model::DocumentCloseResult> document_close{"document.close", "document"};
+inline constexpr Entry<model::TargetParams, model::DocumentCloseResult> document_reopen{"document.reopen", "document"};
+inline constexpr Entry<model::FoldsParams, model::DocumentKept> document_folds{"document.folds", "document"};
+inline constexpr Entry<model::ReadingParams, model::DocumentKept> document_reading{"document.reading", "document"};
 
 // live (src/server/documents/)
 inline constexpr Entry<model::EmbedFillParams, model::PluginRender> embed_fill{"embed.fill", "live"};
-inline constexpr Entry<model::EmbedTargetParams, Built> embed_target{"embed.target", "live"};
-inline constexpr Entry<model::MessageBlocksParams, Built> message_blocks{"message.blocks", "live"};
-inline constexpr Entry<model::MessageBlocksParams, Built> message_render{"message.render", "live"};
+inline constexpr Entry<model::EmbedTargetParams, model::EmbedTarget> embed_target{"embed.target", "live"};
+inline constexpr Entry<model::MessageBlocksParams, std::vector<model::LiveMessageBlock>> message_blocks{"message.blocks", "live"};
+inline constexpr Entry<model::MessageBlocksParams, model::RenderedMessage> message_render{"message.render", "live"};
 
 // page_read (src/server/documents/)
 inline constexpr Entry<model::PageGetParams, model::PageView> page_get{"page.get", "page_read"};
 
 // resource (src/server/documents/)
-inline constexpr Entry<model::ResourceTargetParams, Built> resource_open{"resource.open", "resource"};
-inline constexpr Entry<model::ResourceTargetParams, Built> resource_text{"resource.text", "resource"};
-inline constexpr Entry<model::ResourceWriteParams, Built> resource_write{"resource.write", "resource"};
-inline constexpr Entry<model::ResourceEditParams, Built> resource_edit{"resource.edit", "resource"};
+inline constexpr Entry<model::ResourceTargetParams, model::RevealedFile> resource_open{"resource.open", "resource"};
+inline constexpr Entry<model::ResourceTargetParams, model::ResourceText> resource_text{"resource.text", "resource"};
+inline constexpr Entry<model::ResourceWriteParams, model::ResourceText> resource_write{"resource.write", "resource"};
+inline constexpr Entry<model::ResourceEditParams, model::ResourceEdited> resource_edit{"resource.edit", "resource"};
 
 // editor (src/server/editors/)
 inline constexpr Entry<model::EditorInfoParams, Built> editor_info{"editor.info", "editor"};
@@ -533,7 +541,7 @@ inline constexpr Entry<model::FavoritesOrderParams, std::vector<std::string>> fa
 inline constexpr Entry<model::SectionMoveParams, model::PageResult> section_move{"section.move", "page"};
 inline constexpr Entry<model::PageLinkParams, model::PageLinkResult> page_link{"page.link", "page"};
 inline constexpr Entry<model::PageUnlinkParams, model::PageLinkResult> page_unlink{"page.unlink", "page"};
-inline constexpr Entry<model::PageTargetParams, Built> page_reveal{"page.reveal", "page"};
+inline constexpr Entry<model::PageTargetParams, model::RevealedFile> page_reveal{"page.reveal", "page"};
 
 // peek (src/server/peek/)
 inline constexpr Entry<model::PeekBrowseParams, model::FolderListing> peek_browse{"peek.browse", "peek"};

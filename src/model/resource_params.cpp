@@ -45,9 +45,15 @@ const Struct& describe(Tag<ResourceText>) {
   return s;
 }
 
+const Struct& describe(Tag<ResourceEdited>) {
+  static const Struct s = structure("ResourceEdited", {});
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::ResourceTargetParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::ResourceWriteParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::ResourceEditParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::ResourceText);
+ZENIP_CODEC_MADE_HERE(zenip::model::ResourceEdited);

@@ -47,6 +47,12 @@ struct ResourceText {
 };
 const record::Struct& describe(record::Tag<ResourceText>);
 
+// The answer of `resource.edit`: an empty object.
+struct ResourceEdited {
+  bool operator==(const ResourceEdited&) const = default;
+};
+const record::Struct& describe(record::Tag<ResourceEdited>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/resource_params.cpp alone.
@@ -54,3 +60,4 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceTargetParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceWriteParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceEditParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceText);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::ResourceEdited);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "model/document_params.hpp"
+#include "model/document_results.hpp"
 #include "model/server_params.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
@@ -23,7 +24,7 @@ async::Task<json::value> document_folds(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     handle_document_folds(*state, params.target, params.page, std::move(params.folds));
-    return json::value(json::object{{"kept", true}});
+    return write_entry_result<methods::document_folds>(model::DocumentKept{});
   });
 }
 
@@ -32,7 +33,7 @@ async::Task<json::value> document_reading(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
     handle_document_reading(*state, params.target, std::move(params.reading));
-    return json::value(json::object{{"kept", true}});
+    return write_entry_result<methods::document_reading>(model::DocumentKept{});
   });
 }
 
@@ -47,19 +48,14 @@ async::Task<json::value> document_get(Call& call) {
   });
 }
 
-Handler closing_method(bool close) {
-  return [close](Call& call) -> async::Task<json::value> {
-    auto params = read_params<model::TargetParams>(call.params);
-    auto state = call.state;
-    co_return co_await answer_on_pool(call, FailureCode::not_found, [&] {
-      if (close) {
-        handle_document_close(*state, params.target);
-      } else {
-        handle_document_reopen(*state, params.target);
-      }
-      return json::value(json::object{{"closed", close}});
-    });
-  };
+model::DocumentCloseResult close_document(ServerState& state, const model::TargetParams& params) {
+  handle_document_close(state, params.target);
+  return {true};
+}
+
+model::DocumentCloseResult reopen_document(ServerState& state, const model::TargetParams& params) {
+  handle_document_reopen(state, params.target);
+  return {false};
 }
 
 }  // namespace
@@ -68,8 +64,8 @@ void add_document_methods(MethodTable& table) {
   table.add(methods::document_open, pool_record<methods::document_open, handle_document_open>());
   table.add(methods::document_get, document_get);
   table.add(methods::document_list, pool_record<methods::document_list, handle_document_list, FailureCode::not_found>());
-  table.add(methods::document_close, closing_method(true));
-  table.add(methods::document_reopen, closing_method(false));
+  table.add(methods::document_close, pool_record<methods::document_close, close_document, FailureCode::not_found>());
+  table.add(methods::document_reopen, pool_record<methods::document_reopen, reopen_document, FailureCode::not_found>());
   table.add(methods::document_folds, document_folds);
   table.add(methods::document_reading, document_reading);
 }

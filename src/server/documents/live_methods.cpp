@@ -1,11 +1,13 @@
 // The methods behind the live parts of pages and messages: `embed.fill` (what an embed
-// block shows), `embed.target` (the reference an embed needs for a picked block) and
-// `message.blocks` (the live blocks of a conversation's message). Both read files
-// and render pages, so they run on the blocking pool. `embed.fill` has no failure of its
-// own: a wrong reference is data in its answer.
+// block shows), `embed.target` (the reference an embed needs for a picked block),
+// `message.blocks` (the live blocks of a conversation's message) and `message.render`
+// (the message cut into the pieces a page draws). All read files and render pages, so
+// they run on the blocking pool. `embed.fill` has no failure of its own: a wrong
+// reference is data in its answer.
 #include <boost/asio/awaitable.hpp>
 
 #include "model/embed_params.hpp"
+#include "model/live_results.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"
@@ -20,22 +22,8 @@ async::Task<json::value> embed_target(Call& call) {
   auto params = read_params<model::EmbedTargetParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return json::value(json::object{{"src", handle_embed_target(*state, params)}});
+    return write_entry_result<methods::embed_target>(model::EmbedTarget{handle_embed_target(*state, params)});
   });
-}
-
-async::Task<json::value> message_blocks(Call& call) {
-  auto params = read_params<model::MessageBlocksParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return message_blocks_json(handle_message_blocks(*state, params)); });
-}
-
-async::Task<json::value> message_render(Call& call) {
-  auto params = read_params<model::MessageBlocksParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return handle_message_render(*state, params); });
 }
 
 }  // namespace
@@ -43,8 +31,8 @@ async::Task<json::value> message_render(Call& call) {
 void add_live_methods(MethodTable& table) {
   table.add(methods::embed_fill, pool_record<methods::embed_fill, handle_embed_fill>());
   table.add(methods::embed_target, embed_target);
-  table.add(methods::message_blocks, message_blocks);
-  table.add(methods::message_render, message_render);
+  table.add(methods::message_blocks, pool_record<methods::message_blocks, handle_message_blocks>());
+  table.add(methods::message_render, pool_record<methods::message_render, handle_message_render>());
 }
 
 }  // namespace zenip::server::api

@@ -5,7 +5,6 @@
 
 #include "book/block_refs.hpp"
 #include "book/book_cache.hpp"
-#include "core/record.hpp"
 #include "core/text.hpp"
 #include "format/validate.hpp"
 #include "render/html_writer.hpp"
@@ -135,7 +134,7 @@ std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const mo
   return blocks;
 }
 
-json::value handle_message_render(ServerState& state, const model::MessageBlocksParams& params) {
+model::RenderedMessage handle_message_render(ServerState& state, const model::MessageBlocksParams& params) {
   const FoundMessage message = message_by_id(state, params.comment, params.message);
   auto document = find_document_copy(state, message.document_id);
   if (!document) throw unknown_document_error(message.document_id);
@@ -150,33 +149,21 @@ json::value handle_message_render(ServerState& state, const model::MessageBlocks
   const auto fenced = message_fenced_blocks(message.body);
   for (std::size_t index = 0; index < fenced.size(); ++index) fence_at_line.emplace(fenced[index].open + 1, index);
 
-  json::array blocks;
+  model::RenderedMessage rendered;
+  auto& blocks = rendered.blocks;
   for (auto& block : render_message_text(book.get(), message.body, folder, document->id)) {
     auto fence = fence_at_line.find(block.start_line);
     if (block.plugin && fence != fence_at_line.end() &&
         (block.plugin->plugin == "questions" || live_plugin_of(fenced[fence->second].info))) {
-      blocks.push_back(json::object{{"fence", fence->second},
-                                    {"lang", fenced[fence->second].info},
-                                    {"source", fenced[fence->second].text}});
+      blocks.push_back({fence->second, fenced[fence->second].info, fenced[fence->second].text, std::nullopt});
     } else if (block.plugin) {
       // A built-in block no message fills: shown as the code it is.
-      blocks.push_back(json::object{{"html", code_html(block.plugin->lang, block.plugin->source)}});
+      blocks.push_back({std::nullopt, std::nullopt, std::nullopt, code_html(block.plugin->lang, block.plugin->source)});
     } else if (!block.html.empty()) {
-      blocks.push_back(json::object{{"html", std::move(block.html)}});
+      blocks.push_back({std::nullopt, std::nullopt, std::nullopt, std::move(block.html)});
     }
   }
-  return json::object{{"blocks", std::move(blocks)}};
-}
-
-json::value message_blocks_json(const std::vector<LiveMessageBlock>& blocks) {
-  json::array out;
-  for (const auto& block : blocks) {
-    out.push_back(json::object{{"index", block.index},
-                               {"lang", block.lang},
-                               {"source", block.source},
-                               {"plugin", record::to_value(block.plugin)}});
-  }
-  return out;
+  return rendered;
 }
 
 }  // namespace zenip::server

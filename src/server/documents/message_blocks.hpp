@@ -2,31 +2,19 @@
 // `message.blocks`: the live blocks of a conversation's message (a view, a queue, an
 // embed, a setup step, a plugin's block), filled as a page fills its own, for the page
 // that shows the conversation. It only reads: nothing is saved, no event.
-#include <cstdint>
-#include <string>
 #include <vector>
 
 #include "model/embed_params.hpp"
-#include "model/plugin.hpp"
+#include "model/live_results.hpp"
 
 namespace zenip::server {
 
 class ServerState;
 
-// One live block of a message: its place among all the message's fenced blocks (from
-// 0), its fence word as written, its text and the filled record.
-struct LiveMessageBlock {
-  std::uint64_t index = 0;
-  std::string lang;
-  std::string source;
-  model::PluginRender plugin;
-};
+using model::LiveMessageBlock;
 
 // Fails "unknown comment `c`", "`c` has no message `m`" or "unknown document `d`".
 std::vector<LiveMessageBlock> handle_message_blocks(ServerState& state, const model::MessageBlocksParams& params);
-
-// The answer: one object per block, `index`, `lang`, `source`, `plugin`.
-json::value message_blocks_json(const std::vector<LiveMessageBlock>& blocks);
 
 // `message.render`: the message's text as the pages draw a page's, in its order: a
 // piece of Markdown as the renderer's sanitized `html`, and in the place of each
@@ -34,6 +22,6 @@ json::value message_blocks_json(const std::vector<LiveMessageBlock>& blocks);
 // the message's fenced blocks, the numbering of `message.blocks` and
 // `message.block_update`), `lang` and `source`, which the page fills with that block.
 // Fails as `message.blocks` does.
-json::value handle_message_render(ServerState& state, const model::MessageBlocksParams& params);
+model::RenderedMessage handle_message_render(ServerState& state, const model::MessageBlocksParams& params);
 
 }  // namespace zenip::server

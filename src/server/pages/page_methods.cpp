@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "model/page_params.hpp"
+#include "model/revealed_file.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/api/pool_method.hpp"
@@ -27,8 +28,8 @@ Handler page_method(Result (*operation)(ServerState&, const Params&)) {
   });
 }
 
-json::value page_reveal(ServerState& state, const model::PageTargetParams& params) {
-  return json::object{{"file", pages::handle_page_reveal(state, params).string()}};
+model::RevealedFile page_reveal(ServerState& state, const model::PageTargetParams& params) {
+  return {pages::handle_page_reveal(state, params).string()};
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ void add_page_methods(MethodTable& table) {
   table.add(methods::section_move, page_method<methods::section_move>(&pages::handle_section_move));
   table.add(methods::page_link, page_method<methods::page_link>(&pages::handle_page_link));
   table.add(methods::page_unlink, page_method<methods::page_unlink>(&pages::handle_page_unlink));
-  table.add(methods::page_reveal, pool_method<model::PageTargetParams>(FailureCode::invalid_request, &page_reveal));
+  table.add(methods::page_reveal, page_method<methods::page_reveal>(&page_reveal));
 }
 
 }  // namespace zenip::server::api

@@ -14,13 +14,11 @@ import { mountProgressBlocks } from "../views/progress_block";
 import { pullBlockNode } from "../github/pull_card";
 import { pluginBlockNode } from "../plugins/plugin_block";
 import { builtinKinds } from "../views/page";
+import type { LiveMessageBlock } from "../generated/records";
 
-interface MessageBlock {
-  index: number;
-  lang: string;
-  source: string;
-  plugin: PluginRender;
-}
+// A live block with its filled record as the pages' PluginRender, which the blocks of
+// pages are drawn from too.
+type MessageBlock = Omit<LiveMessageBlock, "plugin"> & { plugin: PluginRender };
 
 export interface MessageBlockPlace {
   thread: string;

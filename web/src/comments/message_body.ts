@@ -14,25 +14,18 @@ import { setGuardedHtml } from "../pictures";
 import type { MarkNumbers } from "../views/code_marks";
 import { linkNumbers } from "./number_links";
 import type { ConversationNumbers } from "./number_links";
-
-// A piece of the message: its HTML, or the place of its fenced block number `fence`.
-interface RenderedPiece {
-  html?: string;
-  fence?: number;
-  lang?: string;
-  source?: string;
-}
+import type { MessagePiece } from "../generated/records";
 
 // The answers, by thread, message and text: a thread is drawn again whenever anything
 // in it changes, and a message whose text did not change is not asked for again.
-const rendered = new Map<string, Promise<RenderedPiece[]>>();
+const rendered = new Map<string, Promise<MessagePiece[]>>();
 const keptAnswers = 500;
 
-function renderedPieces(thread: string, message: string, body: string): Promise<RenderedPiece[]> {
+function renderedPieces(thread: string, message: string, body: string): Promise<MessagePiece[]> {
   const key = JSON.stringify([thread, message, body]);
   let answer = rendered.get(key);
   if (answer === undefined) {
-    answer = (call("message.render", { comment: thread, message }) as Promise<{ blocks: RenderedPiece[] }>).then((a) => a.blocks);
+    answer = call("message.render", { comment: thread, message }).then((a) => a.blocks);
     answer.catch(() => rendered.delete(key));
     rendered.set(key, answer);
     for (const old of rendered.keys()) {
@@ -66,7 +59,7 @@ function joinLists(root: HTMLElement): void {
   }
 }
 
-function fencePlace(piece: RenderedPiece): HTMLElement {
+function fencePlace(piece: MessagePiece): HTMLElement {
   const questions = piece.lang?.toLowerCase() === "questions";
   const place = el("div", {
     class: questions ? "zc-fence zq-message-blocks" : "zc-fence",
@@ -80,7 +73,7 @@ function fencePlace(piece: RenderedPiece): HTMLElement {
 
 // The message's code marks take the numbers the conversation gives them: one counter
 // runs over all its code blocks, from the number of its first mark.
-function drawPieces(pieces: RenderedPiece[], marks: MarkNumbers): HTMLElement[] {
+function drawPieces(pieces: MessagePiece[], marks: MarkNumbers): HTMLElement[] {
   const out: HTMLElement[] = [];
   // The pieces of Markdown between two fenced blocks, drawn as one.
   const block = { html: "" };
@@ -98,7 +91,7 @@ function drawPieces(pieces: RenderedPiece[], marks: MarkNumbers): HTMLElement[] 
     block.html = "";
   };
   for (const piece of pieces) {
-    if (piece.html !== undefined) {
+    if (piece.html != null) {
       block.html += piece.html.trim();
       continue;
     }

@@ -40,7 +40,7 @@ export async function pickEmbed(documentId: string, from: string, insert: (text:
 
   const choose = async (page: string, block: PageBlock): Promise<void> => {
     try {
-      const target = await (call("embed.target", { document: documentId, from, page, block: block.id ?? block.key }) as Promise<{ src: string }>);
+      const target = await call("embed.target", { document: documentId, from, page, block: block.id ?? block.key });
       insert(`\`\`\`embed\nsrc: ${target.src}\n\`\`\`\n`);
       dialog.close();
     } catch (error) {

@@ -176,7 +176,7 @@ export async function archivePage(host: StepHost, page: string): Promise<void> {
 
 // A linked page's outside file shown in the file manager.
 export async function revealPage(host: StepHost, page: string): Promise<void> {
-  await attempt(() => (call("page.reveal", { document: host.document, page }) as Promise<{ file: string }>));
+  await attempt(() => call("page.reveal", { document: host.document, page }));
 }
 
 // A linked page goes into the archive; the file it shows stays where it is.

@@ -6,16 +6,9 @@
 // `resource_edit` on, a text file's "⋯" turns its editing on and off (`resource.edit`,
 // which writes `edit = true` into zenip.toml or takes it out).
 import { call, MethodError } from "../api";
-import type { ResourceEntry } from "../generated/records";
+import type { ResourceEntry, ResourceText } from "../generated/records";
 import { el } from "../dom";
 import { moreMenu, stepButton } from "./nav_menu";
-
-interface ResourceText {
-  text: string;
-  version: string;
-  edit: boolean;
-  conflict?: boolean;
-}
 
 function failureText(error: unknown): string {
   if (error instanceof MethodError) return error.message;
@@ -51,7 +44,7 @@ async function openViewer(documentId: string, resource: ResourceEntry): Promise<
   document.body.appendChild(root);
   let answer: ResourceText;
   try {
-    answer = await (call("resource.text", { document: documentId, index: resource.index }) as Promise<ResourceText>);
+    answer = await call("resource.text", { document: documentId, index: resource.index });
   } catch (error) {
     status.dataset["state"] = "failed";
     status.textContent = failureText(error);
@@ -74,7 +67,7 @@ async function openViewer(documentId: string, resource: ResourceEntry): Promise<
     status.dataset["state"] = "saving";
     status.textContent = "Saving…";
     try {
-      const saved = await (call("resource.write", { document: documentId, index: resource.index, text: mine, version }) as Promise<ResourceText>);
+      const saved = await call("resource.write", { document: documentId, index: resource.index, text: mine, version });
       version = saved.version;
       text.value = saved.text;
       if (saved.conflict === true) {
