@@ -200,13 +200,10 @@ std::vector<std::string_view> preferred_editors(std::string_view kind) {
   return list;
 }
 
-json::object to_json(const EditorInfo& info) {
-  json::object out{{"name", info.name}};
-  if (info.bundle) out["bundle"] = *info.bundle;
-  if (info.app) out["app"] = text::from_utf8_lossy(info.app->native());
-  if (info.instead_of) out["instead_of"] = *info.instead_of;
-  if (info.icon) out["icon"] = *info.icon;
-  return out;
+model::EditorEntry editor_entry(const EditorInfo& info) {
+  std::optional<std::string> app;
+  if (info.app) app = text::from_utf8_lossy(info.app->native());
+  return {info.name, info.bundle, std::move(app), info.instead_of, info.icon};
 }
 
 EditorChoice resolve_editor(std::string_view text) {

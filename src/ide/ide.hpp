@@ -21,6 +21,7 @@
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "integrations/find_program.hpp"
+#include "model/peek.hpp"
 
 namespace zenip::ide {
 
@@ -50,8 +51,8 @@ struct EditorInfo {
   std::optional<std::string> instead_of;
   std::optional<std::string> icon;  // data:image/png;base64,...
 };
-// {"name"[, "bundle"][, "app"][, "instead_of"][, "icon"]}
-json::object to_json(const EditorInfo& info);
+// The record the pages get: the application's path as UTF-8 text.
+model::EditorEntry editor_entry(const EditorInfo& info);
 
 // An editor's name (any ASCII case; "code" and "Visual Studio Code" mean VS Code), its
 // Linux command ("idea", "codium"), a bundle identifier, or the path of an application,

@@ -20,6 +20,7 @@
 // refused its row, and the dispatcher's test names it. Its name is then on the wire
 // exactly as written.
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,6 +121,7 @@ struct DocumentListParams;
 struct DocumentOpenParams;
 struct DocumentStartParams;
 struct DocumentView;
+struct EditorEntry;
 struct EditorInfoParams;
 struct EditorOpenParams;
 struct EmbedFillParams;
@@ -209,6 +211,7 @@ struct PermissionDecideParams;
 struct PermissionListParams;
 struct PlaceParams;
 struct PluginListParams;
+struct PluginListing;
 struct PluginPreviewParams;
 struct PluginRender;
 struct ProbeParams;
@@ -260,6 +263,7 @@ struct SessionResult;
 struct SetParams;
 struct ShowResult;
 struct Start;
+struct StartCancelled;
 struct StartPlaces;
 struct StatusAnswer;
 struct StepParams;
@@ -273,6 +277,7 @@ struct TitleParams;
 struct TransitionFinished;
 struct TransitionStatus;
 struct TrustParams;
+struct TrustedFolder;
 struct UiShowParams;
 struct UiUrlParams;
 struct UiUrlResult;
@@ -314,6 +319,8 @@ using ActivityResult = std::variant<SessionResult, ActivityKept>;
 // (model/question_results.hpp).
 using QuestionsDismissResult = std::variant<QuestionsSendResult, QuestionsAnswerResult>;
 using QuestionsCloseResult = std::variant<QuestionsPageClosed, QuestionsMessageClosed>;
+// start.choose: the document opened from the folder picked, or none picked (model/start.hpp).
+using StartChoice = std::variant<StartCancelled, DocumentView>;
 // diagram.validate: a book folder's report or a diagram file's (model/validation.hpp).
 using Validation = std::variant<BookReport, Report>;
 }  // namespace zenip::model
@@ -456,8 +463,8 @@ inline constexpr Entry<model::ResourceWriteParams, model::ResourceText> resource
 inline constexpr Entry<model::ResourceEditParams, model::ResourceEdited> resource_edit{"resource.edit", "resource"};
 
 // editor (src/server/editors/)
-inline constexpr Entry<model::EditorInfoParams, Built> editor_info{"editor.info", "editor"};
-inline constexpr Entry<model::EditorOpenParams, Built> editor_open{"editor.open", "editor"};
+inline constexpr Entry<model::EditorInfoParams, std::optional<model::EditorEntry>> editor_info{"editor.info", "editor"};
+inline constexpr Entry<model::EditorOpenParams, model::EditorEntry> editor_open{"editor.open", "editor"};
 
 // folder (src/server/folders/)
 inline constexpr Entry<model::FolderCreateParams, model::FolderResult> folder_create{"folder.create", "folder"};
@@ -474,8 +481,8 @@ inline constexpr Entry<model::FolderFavoriteParams, model::FolderResult> folder_
 
 // start (src/server/folders/)
 inline constexpr Entry<NoParams, model::StartPlaces> start_places{"start.places", "start"};
-inline constexpr Entry<model::CreateParams, Built> start_create{"start.create", "start"};
-inline constexpr Entry<NoParams, Built> start_choose{"start.choose", "start"};
+inline constexpr Entry<model::CreateParams, model::DocumentView> start_create{"start.create", "start"};
+inline constexpr Entry<NoParams, model::StartChoice> start_choose{"start.choose", "start"};
 
 // github (src/server/github/)
 inline constexpr Entry<model::GithubPullParams, model::PullStatus> github_pull{"github.pull", "github"};
@@ -622,8 +629,8 @@ inline constexpr Entry<model::DisableParams, model::IntegrationsAnswer> integrat
 inline constexpr Entry<model::DisableParams, model::IntegrationsAnswer> settings_integration_disable{"settings.integration.disable", "integration"};
 
 // plugin (src/server/settings/)
-inline constexpr Entry<model::TrustParams, Built> plugins_trust{"plugins.trust", "plugin", Caller::human};
-inline constexpr Entry<model::PluginListParams, Built> plugin_list{"plugin.list", "plugin"};
+inline constexpr Entry<model::TrustParams, model::TrustedFolder> plugins_trust{"plugins.trust", "plugin", Caller::human};
+inline constexpr Entry<model::PluginListParams, model::PluginListing> plugin_list{"plugin.list", "plugin"};
 inline constexpr Entry<model::PluginPreviewParams, model::PluginRender> plugin_preview{"plugin.preview", "plugin"};
 
 // settings (src/server/settings/)

@@ -127,6 +127,18 @@ const Struct& describe(Tag<EditorOpenParams>) {
   return s;
 }
 
+const Struct& describe(Tag<EditorEntry>) {
+  using E = EditorEntry;
+  static const Struct s = structure("EditorEntry", {
+      field<&E::name>("name"),
+      field<&E::bundle>("bundle", omit_absent),
+      field<&E::app>("app", omit_absent),
+      field<&E::instead_of>("instead_of", omit_absent),
+      field<&E::icon>("icon", omit_absent),
+  });
+  return s;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::PeekBrowseParams);
@@ -142,3 +154,4 @@ ZENIP_CODEC_MADE_HERE(zenip::model::BranchList);
 ZENIP_CODEC_MADE_HERE(zenip::model::LinkPeek);
 ZENIP_CODEC_MADE_HERE(zenip::model::EditorInfoParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::EditorOpenParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::EditorEntry);

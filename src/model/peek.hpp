@@ -120,6 +120,18 @@ struct EditorOpenParams {
 };
 const record::Struct& describe(record::Tag<EditorOpenParams>);
 
+// The answer of `editor.info` and `editor.open`: the editor's name, its bundle and
+// application when it has them, the editor it stands in for, and its icon.
+struct EditorEntry {
+  std::string name;
+  std::optional<std::string> bundle;
+  std::optional<std::string> app;  // the application's path, as UTF-8 text
+  std::optional<std::string> instead_of;
+  std::optional<std::string> icon;  // data:image/png;base64,...
+  bool operator==(const EditorEntry&) const = default;
+};
+const record::Struct& describe(record::Tag<EditorEntry>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/peek.cpp alone.
@@ -136,3 +148,4 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::BranchList);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::LinkPeek);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EditorInfoParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EditorOpenParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EditorEntry);

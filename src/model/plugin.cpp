@@ -60,6 +60,16 @@ const Struct& describe(Tag<PluginList>) {
   return s;
 }
 
+const Struct& describe(Tag<PluginListing>) {
+  using L = PluginListing;
+  static const Struct s = structure("PluginListing", {
+      field<&L::plugins>("plugins"),
+      field<&L::problems>("problems"),
+      field<&L::book>("book", omit_absent),
+  });
+  return s;
+}
+
 const Struct& describe(Tag<PluginPart>) {
   using P = PluginPart;
   static const Struct s = structure("PluginPart", {
@@ -93,5 +103,6 @@ ZENIP_CODEC_MADE_HERE(zenip::model::PluginInfo);
 ZENIP_CODEC_MADE_HERE(zenip::model::PluginOrigin);
 ZENIP_CODEC_MADE_HERE(zenip::model::PluginListEntry);
 ZENIP_CODEC_MADE_HERE(zenip::model::PluginList);
+ZENIP_CODEC_MADE_HERE(zenip::model::PluginListing);
 ZENIP_CODEC_MADE_HERE(zenip::model::PluginPart);
 ZENIP_CODEC_MADE_HERE(zenip::model::PluginRender);

@@ -57,13 +57,23 @@ struct PluginListEntry {
 };
 const record::Struct& describe(record::Tag<PluginListEntry>);
 
-// The answer of `plugin.list`.
+// The plugins a book may draw with, and their problems.
 struct PluginList {
   std::vector<PluginListEntry> plugins;
   std::vector<Diagnostic> problems;
   bool operator==(const PluginList&) const = default;
 };
 const record::Struct& describe(record::Tag<PluginList>);
+
+// The answer of `plugin.list`: the list, its problems (the book file's warnings first,
+// written even when there are none) and, with a book, the book's folder.
+struct PluginListing {
+  std::vector<PluginListEntry> plugins;
+  std::vector<Diagnostic> problems;
+  std::optional<std::string> book;  // as the file system spells it
+  bool operator==(const PluginListing&) const = default;
+};
+const record::Struct& describe(record::Tag<PluginListing>);
 
 // A part of a drawn block a human can comment on; a block anchor's `part` names it
 // by its key. Read from a plugin's answer.
@@ -98,5 +108,6 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginInfo);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginOrigin);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginListEntry);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginList);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginListing);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginPart);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginRender);

@@ -41,6 +41,11 @@ const Struct& describe(Tag<TrustParams>) {
   return s;
 }
 
+const Struct& describe(Tag<TrustedFolder>) {
+  static const Struct s = structure("TrustedFolder", {field<&TrustedFolder::trusted>("trusted")});
+  return s;
+}
+
 const Struct& describe(Tag<PluginListParams>) {
   static const Struct s = structure("ListParams", {field<&PluginListParams::document>("document", array_required)});
   return s;
@@ -75,6 +80,7 @@ ZENIP_CODEC_MADE_HERE(zenip::model::GetParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::EnableParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::DisableParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::TrustParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::TrustedFolder);
 ZENIP_CODEC_MADE_HERE(zenip::model::PluginListParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::PluginPreviewParams);
 ZENIP_CODEC_MADE_HERE(zenip::model::GitCheckParams);

@@ -55,6 +55,12 @@ struct TrustParams {
   bool operator==(const TrustParams&) const = default;
 };
 const record::Struct& describe(record::Tag<TrustParams>);
+// Its answer: the folder now trusted.
+struct TrustedFolder {
+  std::string trusted;
+  bool operator==(const TrustedFolder&) const = default;
+};
+const record::Struct& describe(record::Tag<TrustedFolder>);
 
 // `plugin.list` (its record is named ListParams in errors): the book by document id,
 // or the path of its folder or of a page in it; none: built-in and installed only.
@@ -96,6 +102,7 @@ ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GetParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::EnableParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::DisableParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TrustParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::TrustedFolder);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginListParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::PluginPreviewParams);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::GitCheckParams);

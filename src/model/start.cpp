@@ -27,8 +27,20 @@ const Struct& describe(Tag<CreateParams>) {
   return s;
 }
 
+const Struct& describe(Tag<StartCancelled>) {
+  static const Struct s = structure("StartCancelled", {field<&StartCancelled::cancelled>("cancelled")});
+  return s;
+}
+
+const Union& describe(Tag<StartChoice>) {
+  static const Union u = untagged<StartChoice>("StartChoice");
+  return u;
+}
+
 }  // namespace zenip::model
 
 ZENIP_CODEC_MADE_HERE(zenip::model::StartPlace);
 ZENIP_CODEC_MADE_HERE(zenip::model::StartPlaces);
 ZENIP_CODEC_MADE_HERE(zenip::model::CreateParams);
+ZENIP_CODEC_MADE_HERE(zenip::model::StartCancelled);
+ZENIP_CODEC_MADE_HERE(zenip::model::StartChoice);

@@ -1,12 +1,15 @@
 #pragma once
-// The start page's records: the places `start.places` offers for a new document, and
-// the parameters of `start.create`.
+// The start page's records: the places `start.places` offers for a new document, the
+// parameters of `start.create`, and what `start.choose` answers: the document opened
+// from the folder picked, or `cancelled` when the human picked none.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/record.hpp"
+#include "model/document.hpp"
 
 namespace zenip::model {
 
@@ -33,9 +36,21 @@ struct CreateParams {
 };
 const record::Struct& describe(record::Tag<CreateParams>);
 
+struct StartCancelled {
+  bool cancelled = true;
+  bool operator==(const StartCancelled&) const = default;
+};
+const record::Struct& describe(record::Tag<StartCancelled>);
+
+// Written as the alternative's own object, without a tag.
+using StartChoice = std::variant<StartCancelled, DocumentView>;
+const record::Union& describe(record::Tag<StartChoice>);
+
 }  // namespace zenip::model
 
 // Their codecs are made in model/start.cpp alone.
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StartPlace);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StartPlaces);
 ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::CreateParams);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StartCancelled);
+ZENIP_CODEC_MADE_ELSEWHERE(zenip::model::StartChoice);

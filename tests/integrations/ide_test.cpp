@@ -132,7 +132,7 @@ TEST(EditorInfo, ApplicationPathFromTheSettings) {
   EXPECT_EQ(info.bundle, "com.example.foo");  // read from its Info.plist
   EXPECT_EQ(info.app, app);
   EXPECT_FALSE(info.instead_of);
-  EXPECT_EQ(to_json(info).at("icon").as_string(), "data:image/png;base64," + base64("png 64 " + (app / "Contents/Resources/icon.icns").string()));
+  EXPECT_EQ(editor_entry(info).icon, "data:image/png;base64," + base64("png 64 " + (app / "Contents/Resources/icon.icns").string()));
 
   // A path that is no folder is passed over.
   EditorInfo missing = editor_info(apps.lookup(), "node", {std::nullopt, "~/Applications/Gone.app", {}});

@@ -548,9 +548,9 @@ function reopenTab(): boolean {
 // The app's Open Folder asks the server for a folder, as the start page's button does;
 // a failure is said to the human, not only on the console.
 function openChosenFolder(): void {
-  (call("start.choose") as Promise<{ id?: unknown; cancelled?: unknown }>).then(
+  call("start.choose").then(
     (opened) => {
-      if (opened.cancelled === true || typeof opened.id !== "string") return;
+      if ("cancelled" in opened) return;
       const id = opened.id;
       void loadSessions(true)
         .catch(() => undefined)

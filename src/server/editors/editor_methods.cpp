@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "model/peek.hpp"
+#include "server/api/answer.hpp"
 #include "server/api/blocking_call.hpp"
 #include "server/api/families.hpp"
 #include "server/editors/editor_open.hpp"
@@ -17,9 +18,11 @@ void add_editor_methods(MethodTable& table) {
     // Only references in the closure: GCC 12 destroys a temporary inside co_await twice.
     const json::value& raw = call.params;
     co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&]() -> json::value {
-      if (!editors::editors_on()) return nullptr;
-      auto params = read_params<model::EditorInfoParams>(raw);
-      return ide::to_json(editors::handle_editor_info(params));
+      std::optional<model::EditorEntry> editor;
+      if (editors::editors_on()) {
+        editor = ide::editor_entry(editors::handle_editor_info(read_params<model::EditorInfoParams>(raw)));
+      }
+      return write_entry_result<methods::editor_info>(editor);
     });
   });
   table.add(methods::editor_open, [](Call& call) -> async::Task<json::value> {
@@ -30,7 +33,7 @@ void add_editor_methods(MethodTable& table) {
         throw api_error("editors_off", "the editors are off; set them up under Settings › Editors");
       }
       auto params = read_params<model::EditorOpenParams>(raw);
-      return ide::to_json(editors::handle_editor_open(*state, params));
+      return write_entry_result<methods::editor_open>(ide::editor_entry(editors::handle_editor_open(*state, params)));
     });
   });
 }

@@ -18,11 +18,11 @@ namespace {
 
 // Opens the folder as a book document in a session named after it, and answers what
 // `document.open` answers.
-json::value open_started_folder(ServerState& state, const std::filesystem::path& folder) {
+model::DocumentView open_started_folder(ServerState& state, const std::filesystem::path& folder) {
   model::DocumentOpenParams params;
   params.path = folder.string();
   if (std::string session = slugify_name(folder.filename().string()); !session.empty()) params.session = session;
-  return write_result(handle_document_open(state, params));
+  return handle_document_open(state, params);
 }
 
 async::Task<json::value> start_places(Call& call) {
@@ -35,7 +35,7 @@ async::Task<json::value> start_create(Call& call) {
   auto params = read_params<model::CreateParams>(call.params);
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
-    return open_started_folder(*state, handle_start_create(params.place, params.name));
+    return write_entry_result<methods::start_create>(open_started_folder(*state, handle_start_create(params.place, params.name)));
   });
 }
 
@@ -43,8 +43,9 @@ async::Task<json::value> start_choose(Call& call) {
   auto state = call.state;
   co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] {
     auto choice = choose_start_folder();
-    if (!choice) return json::value(json::object{{"cancelled", true}});
-    return open_started_folder(*state, *choice);
+    model::StartChoice answer = model::StartCancelled{};
+    if (choice) answer = open_started_folder(*state, *choice);
+    return write_entry_result<methods::start_choose>(answer);
   });
 }
 

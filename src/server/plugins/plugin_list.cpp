@@ -7,7 +7,6 @@
 #include "book/book_file.hpp"
 #include "book/book_walk.hpp"
 #include "core/error.hpp"
-#include "core/record.hpp"
 #include "model/document.hpp"
 #include "plugin/registry.hpp"
 #include "server/state/lookups.hpp"
@@ -46,7 +45,7 @@ std::filesystem::path book_folder_named(ServerState& state, const std::string& d
 
 }  // namespace
 
-json::value handle_plugin_list(ServerState& state, const std::optional<std::string>& document) {
+model::PluginListing handle_plugin_list(ServerState& state, const std::optional<std::string>& document) {
   std::vector<model::Diagnostic> problems;
   std::vector<std::filesystem::path> folders;
   std::optional<std::filesystem::path> book_folder;
@@ -60,10 +59,8 @@ json::value handle_plugin_list(ServerState& state, const std::optional<std::stri
   }
   auto list = plugin::list_plugins(*state.plugins, folders);
   for (auto& problem : list.problems) problems.push_back(std::move(problem));
-  json::object answer;
-  answer["plugins"] = record::to_value(list.plugins);
-  answer["problems"] = record::to_value(problems);
-  if (book_folder) answer["book"] = book_folder->string();
+  model::PluginListing answer{std::move(list.plugins), std::move(problems), std::nullopt};
+  if (book_folder) answer.book = book_folder->string();
   return answer;
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/json.hpp"
+#include "model/plugin.hpp"
 
 namespace zenip::server {
 
@@ -14,6 +14,6 @@ class ServerState;
 // id or path. The answer: `plugins`, `problems` (the book file's warnings first) and,
 // with a book, `book`. Fails "`x` is neither a book on disk nor a document" or "<id> is
 // a diagram, not a book of pages". Reads files: call it on the blocking pool.
-json::value handle_plugin_list(ServerState& state, const std::optional<std::string>& document);
+model::PluginListing handle_plugin_list(ServerState& state, const std::optional<std::string>& document);
 
 }  // namespace zenip::server

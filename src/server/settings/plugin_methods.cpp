@@ -20,35 +20,24 @@
 namespace zenip::server::api {
 namespace {
 
-json::value trust_folder(ServerState& state, const model::TrustParams& params) {
+model::TrustedFolder trust_folder(ServerState& state, const model::TrustParams& params) {
   config::Config config = settings::load_config();
   std::vector<std::string> trusted = config.plugins ? config.plugins->trusted : std::vector<std::string>{};
   if (std::find(trusted.begin(), trusted.end(), params.folder) == trusted.end()) trusted.push_back(params.folder);
   settings::set_setting("plugins.trusted", settings::SettingValue{std::move(trusted)});
   broadcast_settings_changed(state);
-  json::object out;
-  out["trusted"] = params.folder;
-  return out;
+  return {params.folder};
 }
 
-async::Task<json::value> plugins_trust(Call& call) {
-  auto params = read_params<model::TrustParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request, [&] { return trust_folder(*state, params); });
-}
-
-async::Task<json::value> plugin_list(Call& call) {
-  auto params = read_params<model::PluginListParams>(call.params);
-  auto state = call.state;
-  co_return co_await answer_on_pool(call, FailureCode::invalid_request,
-                                    [&] { return handle_plugin_list(*state, params.document); });
+model::PluginListing plugin_listing(ServerState& state, const model::PluginListParams& params) {
+  return handle_plugin_list(state, params.document);
 }
 
 }  // namespace
 
 void add_plugin_methods(MethodTable& table) {
-  table.add(methods::plugins_trust, plugins_trust);
-  table.add(methods::plugin_list, plugin_list);
+  table.add(methods::plugins_trust, pool_record<methods::plugins_trust, trust_folder>());
+  table.add(methods::plugin_list, pool_record<methods::plugin_list, plugin_listing>());
   table.add(methods::plugin_preview, pool_record<methods::plugin_preview, render_plugin_preview, FailureCode::not_found>());
 }
 

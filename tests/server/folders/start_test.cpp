@@ -121,6 +121,17 @@ TEST(StartChoose, OpensTheFixedFolderWithoutADialog) {
   EXPECT_EQ(json::to_compact(reply.at("result").at("path")), json::to_compact(json::value((fixture / "My Notes").string())));
 }
 
+// A dialog closed without a folder answers the bare `cancelled` object, no document.
+TEST(StartChoose, AnswersCancelledWhenNoFolderIsPicked) {
+  // No session bus, so no portal: the stand-in chooser is asked, and is closed.
+  SettingsServer server(std::map<std::string, std::string>{
+      {"ZENIP_NO_DESKTOP", "0"}, {"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""}});
+  write_program(server.bin / "zenity", "#!/bin/sh\nexit 1\n");
+  json::value reply = server.socket_call("start.choose");
+  ASSERT_TRUE(reply.as_object().contains("result")) << json::to_compact(reply);
+  EXPECT_EQ(json::to_compact(reply.at("result")), R"({"cancelled":true})");
+}
+
 std::string choice_or_error(const std::function<std::optional<std::string>()>& choose) {
   try {
     auto choice = choose();

@@ -9,15 +9,7 @@ import { call } from "../api";
 import { el } from "../dom";
 import { pluginBlockNode } from "../plugins/plugin_block";
 import "./block_menu.css";
-import type { BlockSpec, PluginRender } from "../generated/records";
-
-interface ListedPlugin {
-  id: string;
-  origin: string;
-  description?: string;
-  fences?: string[];
-  blocks?: BlockSpec[];
-}
+import type { PluginListEntry, PluginRender } from "../generated/records";
 
 interface MenuEntry {
   title: string;
@@ -59,7 +51,7 @@ const ownBlocks: MenuEntry[] = [
 
 // The blocks of the plugins the book draws with: the `[[blocks]]` entries, and a fence
 // of a plugin of the book without one by its word alone.
-export function pluginEntries(plugins: ListedPlugin[]): MenuEntry[] {
+export function pluginEntries(plugins: PluginListEntry[]): MenuEntry[] {
   const entries: MenuEntry[] = [];
   for (const plugin of plugins) {
     const specs = plugin.blocks ?? [];
@@ -121,7 +113,7 @@ export function attachBlockMenu(editor: MenuEditor): void {
   let drawing = 0;
 
   const allEntries = (): Promise<MenuEntry[]> =>
-    (entries ??= (call("plugin.list", { document: editor.document }) as Promise<{ plugins: ListedPlugin[] }>)
+    (entries ??= call("plugin.list", { document: editor.document })
       .then((answer) => [...ownBlocks, ...pluginEntries(answer.plugins)])
       .catch(() => ownBlocks));
 

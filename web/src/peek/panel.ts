@@ -9,11 +9,6 @@ import "./peek.css";
 import type { FilePeek, FolderListing } from "../generated/records";
 export type { FilePeek, FolderEntry, FolderListing } from "../generated/records";
 
-interface EditorEntry {
-  name: string;
-  icon?: string;
-}
-
 const withheldText: Record<string, string> = {
   folder: "This is the project's folder: pick a file below.",
   large: "This file is large (over 1 MiB); zenip does not show it here.",
@@ -268,12 +263,12 @@ export class PeekPanel {
 
   private async loadEditor(kind: string): Promise<void> {
     try {
-      const editor = await (call("editor.info", { kind }) as Promise<EditorEntry | null>);
-      if (editor === null) {
+      const editor = await call("editor.info", { kind });
+      if (editor == null) {
         this.editorButton.hidden = true;
         return;
       }
-      const icon = editor.icon === undefined ? null : el("img", { class: "peek-editor-icon", src: editor.icon, alt: "" });
+      const icon = editor.icon == null ? null : el("img", { class: "peek-editor-icon", src: editor.icon, alt: "" });
       this.editorButton.replaceChildren(`Open in ${editor.name}`);
       if (icon !== null) this.editorButton.prepend(icon);
       this.editorButton.dataset["editor"] = editor.name;

@@ -20,21 +20,16 @@ export interface PluginApi {
   number(comment: string): number | undefined;
 }
 
-interface ListedPlugin {
-  id: string;
-  style?: string;
-}
-
 const styles = new Map<string, Promise<Map<string, string>>>();
 
 // The style sheet URL of each plugin the document's book draws with, asked once.
 function styleUrls(document: string): Promise<Map<string, string>> {
   let known = styles.get(document);
   if (known === undefined) {
-    known = (call("plugin.list", { document }) as Promise<{ plugins: ListedPlugin[] }>)
+    known = call("plugin.list", { document })
       .then((answer) => {
         const urls = new Map<string, string>();
-        for (const plugin of answer.plugins) if (plugin.style !== undefined) urls.set(plugin.id, plugin.style);
+        for (const plugin of answer.plugins) if (plugin.style != null) urls.set(plugin.id, plugin.style);
         return urls;
       })
       .catch(() => new Map<string, string>());

@@ -4,40 +4,22 @@
 // manifests, and a folder to trust so that the plugins of the books in it run.
 import { call } from "../api";
 import { el } from "../dom";
-
-interface ListedPlugin {
-  origin: string;
-  id: string;
-  name: string;
-  version?: string;
-  description?: string;
-  fences?: string[];
-  server: boolean;
-}
-
-interface PluginProblem {
-  message: string;
-}
-
-interface PluginList {
-  plugins: ListedPlugin[];
-  problems?: PluginProblem[];
-}
+import type { PluginListEntry } from "../generated/records";
 
 function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-function drawPlugin(plugin: ListedPlugin): HTMLElement {
+function drawPlugin(plugin: PluginListEntry): HTMLElement {
   const fences = plugin.fences ?? [];
   return el(
     "li",
     { class: "plugin-entry", "data-plugin": plugin.id, "data-origin": plugin.origin },
     el("strong", { class: "plugin-name" }, plugin.name === "" ? plugin.id : plugin.name),
-    plugin.version === undefined ? null : el("span", { class: "plugin-version" }, ` ${plugin.version}`),
+    plugin.version == null ? null : el("span", { class: "plugin-version" }, ` ${plugin.version}`),
     el("span", { class: "plugin-origin" }, ` ${plugin.origin}`),
     fences.length === 0 ? null : el("code", { class: "plugin-fences" }, ` ${fences.join(", ")}`),
-    plugin.description === undefined ? null : el("p", { class: "plugin-description" }, plugin.description),
+    plugin.description == null ? null : el("p", { class: "plugin-description" }, plugin.description),
   );
 }
 
@@ -53,7 +35,7 @@ function drawTrust(trusted: () => void): HTMLElement {
       answer.textContent = "name the folder to trust";
       return;
     }
-    (call("plugins.trust", { folder: chosen }) as Promise<{ trusted: string }>).then(trusted, (error: unknown) => {
+    call("plugins.trust", { folder: chosen }).then(trusted, (error: unknown) => {
       answer.textContent = failureText(error);
     });
   });
@@ -65,10 +47,10 @@ export function drawPluginsPanel(trusted: () => void): HTMLElement {
   const list = el("ul", { class: "plugin-list" });
   const problems = el("ul", { class: "plugin-problems" });
   const answer = el("p", { class: "plugin-list-answer", role: "status" });
-  (call("plugin.list", {}) as Promise<PluginList>).then(
+  call("plugin.list", {}).then(
     (listed) => {
       list.replaceChildren(...listed.plugins.map(drawPlugin));
-      problems.replaceChildren(...(listed.problems ?? []).map((problem) => el("li", {}, problem.message)));
+      problems.replaceChildren(...listed.problems.map((problem) => el("li", {}, problem.message)));
       list.dataset["loaded"] = "true";
     },
     (error: unknown) => {

@@ -9,13 +9,8 @@ import { button, field, note, select, showNote } from "../controls";
 import { drawTourOpener } from "../tour/open_tour";
 import { drawFolderField } from "./folder_field";
 import "./start.css";
-import type { StartPlace } from "../generated/records";
+import type { StartChoice, StartPlace } from "../generated/records";
 export type { StartPlace } from "../generated/records";
-
-interface OpenedDocument {
-  id?: string;
-  cancelled?: boolean;
-}
 
 function placeLabel(place: StartPlace): string {
   const where = place.repository ? `${place.shown}/docs` : place.shown;
@@ -39,9 +34,10 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
     { class: "start-where", id: "start-where", "aria-label": "Where" },
   );
   const answer = note({ class: "start-answer" });
-  const opened = (document: OpenedDocument): void => {
-    if (document.cancelled === true) return;
-    if (typeof document.id === "string") openDocument(document.id);
+  // A document opened, or the folder dialog closed without a folder.
+  const opened = (choice: StartChoice): void => {
+    if ("cancelled" in choice) return;
+    openDocument(choice.id);
   };
   const create = button("Create", { class: "start-create", type: "submit" }, "primary");
   const form = el(
@@ -57,7 +53,7 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
     event.preventDefault();
     answer.textContent = "";
     delete answer.dataset["ok"];
-    (call("start.create", { place: where.value, name: name.value }) as Promise<OpenedDocument>).then(opened, (error: unknown) =>
+    call("start.create", { place: where.value, name: name.value }).then(opened, (error: unknown) =>
       showNote(answer, failureText(error), false),
     );
   });
@@ -67,7 +63,7 @@ export function drawStart(places: StartPlace[], openDocument: (id: string) => vo
   choose.addEventListener("click", () => {
     chooseAnswer.textContent = "";
     delete chooseAnswer.dataset["ok"];
-    (call("start.choose") as Promise<OpenedDocument>).then(opened, (error: unknown) => {
+    call("start.choose").then(opened, (error: unknown) => {
       showNote(chooseAnswer, `No folder dialog: ${failureText(error)}`, false);
       if (folderSlot.childElementCount === 0) folderSlot.append(drawFolderField(browseThrough, openDocument));
       folderSlot.querySelector("input")?.focus();
