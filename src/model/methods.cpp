@@ -65,7 +65,7 @@ namespace zenip::methods {
 // takes every entry, so each record_codec an entry points at is made in this unit.
 template <class T>
 const record::Codec* record_codec() {
-  if constexpr (std::is_same_v<T, NoParams> || std::is_same_v<T, Built>) {
+  if constexpr (std::is_same_v<T, NoParams>) {
     return nullptr;
   } else {
     return &record::codec_of<T>();

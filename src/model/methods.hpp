@@ -13,7 +13,8 @@
 //
 // An entry's parameter record is what its handler reads from the request's params;
 // NoParams says the handler never looks at them. Its result record is what the handler
-// writes as its answer; Built says the handler builds its answer as JSON itself.
+// writes as its answer: every method has one (a test holds each entry to it), so the
+// pages' type of every answer comes from the record the server writes.
 //
 // A new method adds one entry here, in its family's block, and its line to all_methods
 // (methods.cpp), which the dispatcher checks a row against: an entry left out there is
@@ -340,11 +341,9 @@ enum class Caller {
 
 // The parameter record of a method whose handler never reads its params.
 struct NoParams {};
-// The result of a method whose handler builds its answer as JSON itself.
-struct Built {};
 
-// The codec of an entry's record type; none for NoParams and Built. Made in
-// method_records.cpp, where every record of the catalogue is complete.
+// The codec of an entry's record type; none for NoParams. Made in
+// methods.cpp, where every record of the catalogue is complete.
 template <class T>
 const record::Codec* record_codec();
 

@@ -49,6 +49,12 @@ TEST(CatalogueRecords, EachMethodReadsTheParameterRecordItsEntryNames) {
   EXPECT_GE(checked, 150) << "most methods read their record first";
 }
 
+TEST(CatalogueRecords, EveryMethodNamesItsResultRecord) {
+  for (const auto* method : methods::all_methods()) {
+    EXPECT_NE(method->result(), nullptr) << method->name << " names no result record";
+  }
+}
+
 TEST(CatalogueRecords, MarkersNameNoRecordAndRecordsNameTheirCodec) {
   EXPECT_EQ(methods::status.params(), nullptr) << "status never reads its params";
   ASSERT_NE(methods::status.result(), nullptr);
@@ -77,8 +83,8 @@ TEST(WebTypes, EachRecordIsDeclaredFromItsDescription) {
       "export interface TitleParams {\n  target: string;\n  title?: string | null | undefined;\n}\n",
       "export type Author = \"user\" | \"agent\";\n",
       "export type Anchor =\n  | ({ type: \"node\" } & (Anchor_Node))\n",
-      // a method without a parameter record, one with its result record, and one whose
-      // handler reads the caller first and builds its answer as JSON
+      // a method without a parameter record, two with their records, and one whose
+      // handler reads the caller's record before its own
       "  \"status\": { params: Record<string, never>; result: StatusAnswer };\n",
       "  \"session.auto_send\": { params: AutoSendParams; result: SessionResult };\n",
       "  \"folder.create\": { params: FolderCreateParams; result: FolderResult };\n",
