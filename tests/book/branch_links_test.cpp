@@ -6,6 +6,7 @@
 #include "book/branch_links.hpp"
 #include "core/process.hpp"
 #include "support/scoped.hpp"
+#include "support/git_run.hpp"
 
 namespace zenip::book {
 namespace {
@@ -50,13 +51,7 @@ TEST(BranchLinks, Grammar) {
   }
 }
 
-void git(const std::filesystem::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  auto result = process::run(command);
-  ASSERT_TRUE(result.success()) << result.stderr_text;
-}
+void git(const std::filesystem::path& folder, const std::vector<std::string>& arguments) { zenip::testing::git_in(folder, arguments); }
 
 // A new repository on `branch` whose first commit holds what the folder has.
 void first_commit(const std::filesystem::path& folder, const std::string& branch) {

@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "git/work_tree_stamp.hpp"
 #include "support/scoped.hpp"
+#include "support/git_run.hpp"
 
 namespace zenip::git {
 namespace {
@@ -19,13 +20,8 @@ namespace stdfs = std::filesystem;
 using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
-std::string git(const stdfs::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  auto result = process::run(command);
-  EXPECT_TRUE(result.success()) << result.stderr_text;
-  return std::string(text::trim(result.stdout_text));
+std::string git(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+  return std::string(text::trim(zenip::testing::git_in(folder, arguments)));
 }
 
 // What git says the stamp of the file is.

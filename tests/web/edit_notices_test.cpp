@@ -13,17 +13,13 @@
 #include "core/process.hpp"
 #include "support/scoped.hpp"
 #include "web_harness.hpp"
+#include "support/git_run.hpp"
 
 namespace zenip::web::testing {
 namespace {
 
-void git_in(const std::filesystem::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  auto result = process::run(command);
-  ASSERT_TRUE(result.success()) << result.stderr_text;
-}
+using zenip::testing::git_in;
+
 
 // A book in a repository whose branch `other` changes the pages that link to a; plan.md,
 // the page the human edits, stays out of the repository.

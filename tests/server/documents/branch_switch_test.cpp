@@ -15,22 +15,14 @@
 
 #include "core/process.hpp"
 #include "support/conversation_server.hpp"
+#include "support/git_run.hpp"
 
 namespace zenip::testing {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string git(const stdfs::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  auto result = process::run(command);
-  std::string line;
-  for (const auto& word : arguments) line += " " + word;
-  EXPECT_TRUE(result.success()) << "git" << line << ": " << result.stderr_text;
-  return result.stdout_text;
-}
+std::string git(const std::filesystem::path& folder, const std::vector<std::string>& arguments) { return zenip::testing::git_in(folder, arguments); }
 
 std::uint64_t cursor_of(ConversationServer& server) {
   return server.call("status", nullptr).at("cursor").to_number<std::uint64_t>();

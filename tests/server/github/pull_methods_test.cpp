@@ -10,6 +10,7 @@
 #include "core/process.hpp"
 #include "core/text.hpp"
 #include "support/conversation_server.hpp"
+#include "support/git_run.hpp"
 
 namespace zenip::testing {
 namespace {
@@ -18,16 +19,7 @@ namespace stdfs = std::filesystem;
 
 const std::string tool7 = "https://github.com/acme/tool/pull/7";
 
-// Runs git in `folder`; its output with the final newline cut.
-std::string git(const stdfs::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  auto result = process::run(command);
-  EXPECT_TRUE(result.success()) << result.stderr_text;
-  if (result.stdout_text.ends_with('\n')) result.stdout_text.pop_back();
-  return result.stdout_text;
-}
+std::string git(const std::filesystem::path& folder, const std::vector<std::string>& arguments) { return zenip::testing::git_line(folder, arguments); }
 
 class GithubMethods : public ::testing::Test {
  protected:

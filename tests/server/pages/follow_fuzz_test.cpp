@@ -22,6 +22,7 @@
 #include "server/search/search_index.hpp"
 #include "server/file_watcher/inotify_watcher.hpp"
 #include "page_fixture.hpp"
+#include "support/git_run.hpp"
 
 namespace zenip::server::pages::testing {
 namespace {
@@ -39,13 +40,7 @@ std::string pick(std::mt19937& random, const std::vector<std::string>& options) 
   return options[random() % options.size()];
 }
 
-void git(const stdfs::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  auto result = process::run(command);
-  ASSERT_TRUE(result.success()) << result.stderr_text;
-}
+void git(const std::filesystem::path& folder, const std::vector<std::string>& arguments) { zenip::testing::git_in(folder, arguments); }
 
 class FollowFuzz : public PageFixture {
  protected:

@@ -10,6 +10,7 @@
 #include "core/process.hpp"
 #include "server/pushes/done_here_line.hpp"
 #include "support/scoped.hpp"
+#include "support/git_run.hpp"
 
 namespace zenip::server::pushes {
 namespace {
@@ -18,13 +19,7 @@ namespace fs = std::filesystem;
 using zenip::testing::TempDir;
 using zenip::testing::write_text;
 
-void git(const fs::path& folder, std::vector<std::string> arguments) {
-  process::Command command;
-  command.argv = {"git", "-C", folder.string(), "-c", "user.name=Test", "-c", "user.email=test@example.org"};
-  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-  auto result = process::run(command);
-  ASSERT_TRUE(result.success()) << result.stderr_text;
-}
+void git(const std::filesystem::path& folder, const std::vector<std::string>& arguments) { zenip::testing::git_in(folder, arguments); }
 
 model::Session session_with_done_delegate(const std::optional<fs::path>& worktree) {
   model::Session session;
