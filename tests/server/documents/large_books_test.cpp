@@ -160,11 +160,14 @@ TEST_F(LargeBooks, TheSystemsFoldersOpenWithinTheLimitsAndLeaveNoWorkBehind) {
   const auto line = client_->read_line(std::chrono::seconds(120));
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->starts_with(R"({"id":"root","result":{)")) << line->substr(0, 2000);
-  // Which limit a walk of / meets first (pages or folders) is the machine's: one of them.
+  // Which limit a walk of / meets first (pages or folders) is the machine's, and the /
+  // of a small system (a fresh container) meets neither: a limit it meets is told in
+  // one of the two forms, the walk's own tests hold each limit on a folder made for it.
   const bool folders = line->find("/ holds more than 10000 folders; the book shows the pages of the first 10000") !=
                        std::string::npos;
   const bool pages = line->find("/ holds more than 20000 pages; the book shows the first 20000") != std::string::npos;
-  EXPECT_TRUE(folders || pages) << line->substr(0, 2000);
+  const bool some_limit = line->find("/ holds more than ") != std::string::npos;
+  EXPECT_TRUE(folders || pages || !some_limit) << line->substr(0, 2000);
   EXPECT_TRUE(call("status", {}).as_object().contains("result"));
 }
 
