@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,23 +72,33 @@ const Book& book() {
 
 bool is_diagram(std::string_view ext) { return ext == "mmd" || ext == "mermaid" || ext == "svg"; }
 
+// Renders every page of the book into keyed blocks; returns how many blocks it made.
+std::size_t render_book(const Book& b) {
+  std::size_t blocks = 0;
+  for (const auto& page : b.pages) {
+    zenip::render::PageSource source;
+    source.text = page.text;
+    source.file_path = page.path;
+    source.root = b.root;
+    source.document = "d1";
+    source.lookups = &b.lookups;
+    source.is_diagram_extension = is_diagram;
+    auto rendered = zenip::render::read_columns(source);
+    blocks += rendered.blocks.size();
+    benchmark::DoNotOptimize(rendered);
+  }
+  return blocks;
+}
+
+// The reference's pass: cmark-gfm parses every page and writes its HTML.
+void cmark_book(const Book& b, const std::vector<cmark_syntax_extension*>& extensions) {
+  for (const auto& page : b.pages) zenip::bench::cmark_gfm_html(page.text, extensions);
+}
+
 void BM_render_pages(benchmark::State& state) {
   const Book& b = book();
   std::size_t blocks = 0;
-  for (auto _ : state) {
-    for (const auto& page : b.pages) {
-      zenip::render::PageSource source;
-      source.text = page.text;
-      source.file_path = page.path;
-      source.root = b.root;
-      source.document = "d1";
-      source.lookups = &b.lookups;
-      source.is_diagram_extension = is_diagram;
-      auto rendered = zenip::render::read_columns(source);
-      blocks += rendered.blocks.size();
-      benchmark::DoNotOptimize(rendered);
-    }
-  }
+  for (auto _ : state) blocks += render_book(b);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
   state.counters["pages"] = static_cast<double>(b.pages.size());
   benchmark::DoNotOptimize(blocks);
@@ -110,13 +121,53 @@ BENCHMARK(BM_adapter_events)->Unit(benchmark::kMillisecond);
 void BM_cmark_gfm_html(benchmark::State& state) {
   const Book& b = book();
   const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
-  for (auto _ : state) {
-    for (const auto& page : b.pages) {
-      zenip::bench::cmark_gfm_html(page.text, extensions);
-    }
-  }
+  for (auto _ : state) cmark_book(b, extensions);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
 }
 BENCHMARK(BM_cmark_gfm_html)->Unit(benchmark::kMillisecond);
+
+double milliseconds_of(const auto& pass) {
+  auto start = std::chrono::steady_clock::now();
+  pass();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The two cases side by side. This host's speed changes in spells of seconds, which can
+// cover most repetitions of one case and few of the other even when they are interleaved.
+// Here each iteration renders the whole book both ways, one pass right after the other
+// (which goes first alternates), so both passes of a pair run in the same spell; the
+// median of the pairs' ratios is the comparison.
+void BM_render_beside_cmark(benchmark::State& state) {
+  const Book& b = book();
+  const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
+  std::vector<double> ours, reference, ratios;
+  bool ours_first = true;
+  for (auto _ : state) {
+    double ours_ms = 0, reference_ms = 0;
+    auto ours_pass = [&] { ours_ms = milliseconds_of([&] { benchmark::DoNotOptimize(render_book(b)); }); };
+    auto reference_pass = [&] { reference_ms = milliseconds_of([&] { cmark_book(b, extensions); }); };
+    if (ours_first) {
+      ours_pass();
+      reference_pass();
+    } else {
+      reference_pass();
+      ours_pass();
+    }
+    ours_first = !ours_first;
+    ours.push_back(ours_ms);
+    reference.push_back(reference_ms);
+    ratios.push_back(ours_ms / reference_ms);
+  }
+  state.counters["render_ms"] = median_of(ours);
+  state.counters["cmark_ms"] = median_of(reference);
+  state.counters["ratio"] = median_of(ratios);
+}
+BENCHMARK(BM_render_beside_cmark)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
