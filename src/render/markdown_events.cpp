@@ -222,82 +222,25 @@ TablePart table_part(cmark_node* n) {
   return part;
 }
 
-// The parser's own tree iterator, inlined: the same enter and exit events in the same
-// order (its leaves come once, with no exit), without a library call per node.
-class TreeCursor {
- public:
-  explicit TreeCursor(cmark_node* root) : root_(root), next_(root) {}
-
-  static bool is_leaf(const cmark_node* n) {
-    switch (n->type) {
-      case CMARK_NODE_HTML_BLOCK:
-      case CMARK_NODE_THEMATIC_BREAK:
-      case CMARK_NODE_CODE_BLOCK:
-      case CMARK_NODE_TEXT:
-      case CMARK_NODE_SOFTBREAK:
-      case CMARK_NODE_LINEBREAK:
-      case CMARK_NODE_CODE:
-      case CMARK_NODE_HTML_INLINE: return true;
-      default: return false;
-    }
-  }
-
-  cmark_event_type next() {
-    cmark_event_type ev = next_event_;
-    node_ = next_;
-    if (ev == CMARK_EVENT_DONE) return ev;
-    if (ev == CMARK_EVENT_ENTER && !is_leaf(node_)) {
-      if (node_->first_child) {
-        next_ = node_->first_child;
-      } else {
-        next_event_ = CMARK_EVENT_EXIT;
-      }
-    } else if (node_ == root_) {
-      finish();
-    } else if (node_->next) {
-      next_event_ = CMARK_EVENT_ENTER;
-      next_ = node_->next;
-    } else if (node_->parent) {
-      next_event_ = CMARK_EVENT_EXIT;
-      next_ = node_->parent;
-    } else {
-      finish();
-    }
-    return ev;
-  }
-
-  cmark_node* node() const { return node_; }
-
-  // Leaves an entered node: its children and its exit are not given.
-  void skip_past(cmark_node* n) {
-    next_event_ = CMARK_EVENT_EXIT;
-    next_ = n;
-    next();
-  }
-
- private:
-  void finish() {
-    next_event_ = CMARK_EVENT_DONE;
-    next_ = nullptr;
-  }
-
-  cmark_node* root_;
-  cmark_node* next_;
-  cmark_event_type next_event_ = CMARK_EVENT_ENTER;
-  cmark_node* node_ = nullptr;
-};
-
 struct AdapterRange {
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
+};
+
+// An element the walk is inside: its node, its range (the range of children without
+// a position of their own) and the end event it is closed with.
+struct OpenElement {
+  cmark_node* node = nullptr;
+  AdapterRange range;
+  Tag tag = Tag::paragraph;
+  bool ends = true;  // false for a node that makes no end event
 };
 
 // The adapter's working lists, kept from page to page on each thread: growing them
 // anew for every page cost an allocation per doubling.
 struct AdapterScratch {
   std::vector<std::uint32_t> fed_starts;
-  std::vector<AdapterRange> ranges;
-  std::vector<bool> in_head;
+  std::vector<OpenElement> open;
   std::vector<cmark_node*> skip;
   std::vector<std::pair<cmark_node*, std::string_view>> overrides;
 };
@@ -458,15 +401,28 @@ class Adapter {
     return true;
   }
 
-  // A 1-based line and column of the parsed text as an offset into it, clamped.
-  [[gnu::always_inline]] std::size_t position(int line, int column) const {
-    if (line < 1) return 0;
-    if (static_cast<std::size_t>(line) > fed_starts_.size()) return fed_size_;
-    std::size_t start = fed_starts_[static_cast<std::size_t>(line) - 1];
-    std::size_t next = static_cast<std::size_t>(line) < fed_starts_.size() ? fed_starts_[static_cast<std::size_t>(line)] : fed_size_;
-    std::size_t at = start + static_cast<std::size_t>(std::max(column, 1)) - 1;
-    return std::min(at, next);
-  }
+  // The parsed text's line starts, held in place while the walk converts the
+  // positions of every node, rather than read through the list each time.
+  struct LineTable {
+    const std::uint32_t* starts;
+    std::size_t lines;
+    std::size_t size;  // the parsed text's
+
+    // A 1-based line and column of the parsed text as an offset into it, clamped.
+    [[gnu::always_inline]] std::size_t position(int line, int column) const {
+      if (line < 1) return 0;
+      const auto l = static_cast<std::size_t>(line);
+      if (l > lines) return size;
+      std::size_t start = starts[l - 1];
+      std::size_t next = l < lines ? starts[l] : size;
+      std::size_t at = start + static_cast<std::size_t>(std::max(column, 1)) - 1;
+      return std::min(at, next);
+    }
+  };
+
+  LineTable line_table() const { return {fed_starts_.data(), fed_starts_.size(), fed_size_}; }
+
+  std::size_t position(int line, int column) const { return line_table().position(line, column); }
 
   // The parser moves every footnote definition to the end; put each back before the
   // first top-level block that starts after it.
@@ -493,9 +449,9 @@ class Adapter {
   using Range = AdapterRange;
 
   // The one conversion from the parser's positions to byte ranges of the page text.
-  Range range_of(cmark_node* n, const Range& parent, bool block) const {
+  Range range_of(cmark_node* n, const Range& parent, bool block, const LineTable& lines) const {
     if (n->start_line <= 0) return parent;
-    std::size_t begin = position(n->start_line, n->start_column);
+    std::size_t begin = lines.position(n->start_line, n->start_column);
     std::size_t end = 0;
     if (n->end_line < n->start_line) {
       // An HTML block may come without its end, or with one before its start: it ends
@@ -506,9 +462,9 @@ class Adapter {
         while (!lit.empty() && (lit.back() == '\n' || lit.back() == '\r')) lit.remove_suffix(1);
         last += static_cast<int>(std::count(lit.begin(), lit.end(), '\n'));
       }
-      end = position(last + 1, 1);
+      end = lines.position(last + 1, 1);
     } else {
-      end = n->end_column <= 0 ? position(n->end_line, 1) : position(n->end_line, n->end_column) + 1;
+      end = n->end_column <= 0 ? lines.position(n->end_line, 1) : lines.position(n->end_line, n->end_column) + 1;
     }
     begin = std::min(begin, body_size_);
     end = std::min(std::max(end, begin), body_size_);
@@ -525,14 +481,14 @@ class Adapter {
     return {static_cast<std::uint32_t>(begin + offset_), static_cast<std::uint32_t>(end + offset_)};
   }
 
-  Event& push(EventKind kind, const Range& r) {
+  [[gnu::always_inline]] Event& push(EventKind kind, const Range& r) {
     Event& e = events_.emplace_back();
     e.kind = kind;
     e.begin = r.begin;
     e.end = r.end;
     return e;
   }
-  Event& push_tag(EventKind kind, Tag tag, const Range& r) {
+  [[gnu::always_inline]] Event& push_tag(EventKind kind, Tag tag, const Range& r) {
     Event& e = push(kind, r);
     e.tag = tag;
     return e;
@@ -609,101 +565,164 @@ class Adapter {
     bool checked = false;
   };
 
+  // One pass over the tree in document order, each node met once: a leaf gives its
+  // events and the walk goes on to its next sibling; an element gives its start, its
+  // children and, once the last child is done, its end. The parser's own iterator
+  // gives the same order; this one decides what a node is once, not once on entering
+  // and again on leaving, and keeps each open element's range and end beside it.
   void walk(cmark_node* doc) {
-    const auto& ext = md_extensions();
-    TreeCursor iter(doc);
-    std::vector<Range>& ranges = adapter_scratch.ranges;
-    ranges.assign(1, Range{offset_, static_cast<std::uint32_t>(offset_ + body_size_)});
-    std::vector<bool>& in_head = adapter_scratch.in_head;  // per table row: whether it is the head row
-    in_head.clear();
+    const Extensions& ext = md_extensions();
+    std::vector<OpenElement>& open = adapter_scratch.open;
+    open.clear();
+    const Range body{offset_, static_cast<std::uint32_t>(offset_ + body_size_)};
+    Range parent = body;  // the range of the innermost open element
     PendingTask task;
-    cmark_event_type ev;
-    while ((ev = iter.next()) != CMARK_EVENT_DONE) {
-      cmark_node* n = iter.node();
-      auto type = static_cast<cmark_node_type>(n->type);
-      if (type == CMARK_NODE_DOCUMENT) continue;
-      // The iterator's own leaves: they come once, with no exit.
-      bool leaf = TreeCursor::is_leaf(n);
-      if (!skip_.empty() && skipped(n)) {
-        if (ev == CMARK_EVENT_ENTER && !leaf) iter.skip_past(n);
+    const LineTable lines = line_table();
+    cmark_node* n = doc->first_child;
+    for (;;) {
+      if (!n) {
+        if (open.empty()) return;
+        const OpenElement done = open.back();
+        open.pop_back();
+        if (done.ends) push_tag(EventKind::end, done.tag, done.range);
+        parent = open.empty() ? body : open.back().range;
+        n = done.node->next;
         continue;
       }
-      if (ev == CMARK_EVENT_EXIT) {
-        Range r = ranges.back();
-        ranges.pop_back();
-        exit_node(n, type, r, in_head);
+      if (!skip_.empty() && skipped(n)) [[unlikely]] {
+        n = n->next;
         continue;
       }
-      bool block = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
-      Range r = range_of(n, ranges.back(), block);
-      if (!leaf) ranges.push_back(r);
-      if (!enter_node(n, type, r, ext, task, in_head) && !leaf) {
-        // An element we do not know is left out; the reset skips its exit too.
-        ranges.pop_back();
-        iter.skip_past(n);
+      const auto type = static_cast<cmark_node_type>(n->type);
+      if (type == CMARK_NODE_DOCUMENT) [[unlikely]] {
+        // Not met below the root; its children would take the range around it.
+        n = enter(n, OpenElement{n, parent, Tag::paragraph, false}, parent, open);
+        continue;
       }
+      const Range r = range_of(n, parent, (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK, lines);
+      Tag tag;
+      switch (type) {
+        case CMARK_NODE_TEXT:
+          text_event(n, r);
+          n = n->next;
+          continue;
+        case CMARK_NODE_SOFTBREAK:
+          push(EventKind::soft_break, r);
+          n = n->next;
+          continue;
+        case CMARK_NODE_LINEBREAK:
+          push(EventKind::hard_break, r);
+          n = n->next;
+          continue;
+        case CMARK_NODE_CODE:
+          push(EventKind::code, r).text = chunk_view(n->as.literal);
+          n = n->next;
+          continue;
+        case CMARK_NODE_HTML_INLINE:
+          push(EventKind::inline_html, r).text = chunk_view(n->as.literal);
+          n = n->next;
+          continue;
+        case CMARK_NODE_THEMATIC_BREAK:
+          push(EventKind::rule, r);
+          n = n->next;
+          continue;
+        case CMARK_NODE_CODE_BLOCK:
+          code_block_events(n, r);
+          n = n->next;
+          continue;
+        case CMARK_NODE_HTML_BLOCK:
+          html_block_events(n, r);
+          n = n->next;
+          continue;
+        case CMARK_NODE_FOOTNOTE_REFERENCE:
+          footnote_reference_event(n, r);
+          n = enter(n, OpenElement{n, r, Tag::paragraph, false}, parent, open);
+          continue;
+        case CMARK_NODE_PARAGRAPH:
+          tag = Tag::paragraph;
+          push_tag(EventKind::start, tag, r);
+          if (n == task.paragraph) {
+            push(EventKind::task_box, r).checked = task.checked;
+            task.paragraph = nullptr;
+          }
+          break;
+        case CMARK_NODE_EMPH:
+          tag = Tag::emphasis;
+          push_tag(EventKind::start, tag, r);
+          break;
+        case CMARK_NODE_STRONG:
+          tag = Tag::strong;
+          push_tag(EventKind::start, tag, r);
+          break;
+        case CMARK_NODE_LINK:
+        case CMARK_NODE_IMAGE: {
+          tag = type == CMARK_NODE_LINK ? Tag::link : Tag::image;
+          Event& e = push_tag(EventKind::start, tag, r);
+          e.text = chunk_view(n->as.link.url);
+          e.title = chunk_view(n->as.link.title);
+          break;
+        }
+        case CMARK_NODE_HEADING:
+          tag = Tag::heading;
+          heading_start(n, r);
+          break;
+        case CMARK_NODE_LIST:
+          tag = Tag::list;
+          list_start(n, r);
+          break;
+        case CMARK_NODE_BLOCK_QUOTE:
+          tag = Tag::block_quote;
+          block_quote_start(n, r);
+          break;
+        case CMARK_NODE_FOOTNOTE_DEFINITION:
+          tag = Tag::footnote_definition;
+          push_tag(EventKind::start, tag, r).text = chunk_view(n->as.literal);
+          break;
+        default: {
+          auto known = extension_start(n, type, r, ext, task);
+          if (!known) {
+            // An element we do not know is left out with all it holds.
+            n = n->next;
+            continue;
+          }
+          tag = *known;
+          break;
+        }
+      }
+      n = enter(n, OpenElement{n, r, tag, true}, parent, open);
     }
   }
 
-  // The events of entering `n`; false for an element we do not know.
-  bool enter_node(cmark_node* n, cmark_node_type type, const Range& r, const Extensions& ext, PendingTask& task,
-                  std::vector<bool>& in_head) {
-    switch (type) {
-      case CMARK_NODE_BLOCK_QUOTE: {
-        Alert a = take_alert(n);
-        push_tag(EventKind::start, Tag::block_quote, r).alert = a;
-        return true;
-      }
-      case CMARK_NODE_LIST: {
-        Event& e = push_tag(EventKind::start, Tag::list, r);
-        e.ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
-        e.number = static_cast<std::uint64_t>(std::max(cmark_node_get_list_start(n), 0));
-        e.tight = cmark_node_get_list_tight(n) != 0;
-        return true;
-      }
-      case CMARK_NODE_PARAGRAPH:
-        push_tag(EventKind::start, Tag::paragraph, r);
-        if (n == task.paragraph) {
-          push(EventKind::task_box, r).checked = task.checked;
-          task.paragraph = nullptr;
-        }
-        return true;
-      case CMARK_NODE_HEADING: {
-        Event& e = push_tag(EventKind::start, Tag::heading, r);
-        e.level = static_cast<std::uint8_t>(cmark_node_get_heading_level(n));
-        take_heading_attributes(n, e);
-        return true;
-      }
-      case CMARK_NODE_FOOTNOTE_DEFINITION:
-        push_tag(EventKind::start, Tag::footnote_definition, r).text = chunk_view(n->as.literal);
-        return true;
-      case CMARK_NODE_EMPH: push_tag(EventKind::start, Tag::emphasis, r); return true;
-      case CMARK_NODE_STRONG: push_tag(EventKind::start, Tag::strong, r); return true;
-      case CMARK_NODE_LINK:
-      case CMARK_NODE_IMAGE: {
-        Event& e = push_tag(EventKind::start, type == CMARK_NODE_LINK ? Tag::link : Tag::image, r);
-        e.text = chunk_view(n->as.link.url);
-        e.title = chunk_view(n->as.link.title);
-        return true;
-      }
-      case CMARK_NODE_CODE_BLOCK: code_block_events(n, r); return true;
-      case CMARK_NODE_HTML_BLOCK:
-        push_tag(EventKind::start, Tag::html_block, r);
-        push(EventKind::html, r).text = chunk_view(n->as.literal);
-        push_tag(EventKind::end, Tag::html_block, r);
-        return true;
-      case CMARK_NODE_THEMATIC_BREAK: push(EventKind::rule, r); return true;
-      case CMARK_NODE_TEXT: text_event(n, r); return true;
-      case CMARK_NODE_SOFTBREAK: push(EventKind::soft_break, r); return true;
-      case CMARK_NODE_LINEBREAK: push(EventKind::hard_break, r); return true;
-      case CMARK_NODE_CODE: push(EventKind::code, r).text = chunk_view(n->as.literal); return true;
-      case CMARK_NODE_HTML_INLINE: push(EventKind::inline_html, r).text = chunk_view(n->as.literal); return true;
-      case CMARK_NODE_FOOTNOTE_REFERENCE:
-        push(EventKind::footnote_reference, r).text =
-            n->parent_footnote_def ? chunk_view(n->parent_footnote_def->as.literal) : chunk_view(n->as.literal);
-        return true;
-      default: return enter_extension_node(n, type, r, ext, task, in_head);
+  // Goes into an element whose start is written: to its first child, or past its end
+  // at once when it has none.
+  [[gnu::always_inline]] cmark_node* enter(cmark_node* n, const OpenElement& element, Range& parent,
+                                           std::vector<OpenElement>& open) {
+    if (n->first_child) {
+      open.push_back(element);
+      parent = element.range;
+      return n->first_child;
     }
+    if (element.ends) push_tag(EventKind::end, element.tag, element.range);
+    return n->next;
+  }
+
+  // The starts that read more of their node, out of the walk's loop.
+  [[gnu::noinline]] void heading_start(cmark_node* n, const Range& r) {
+    Event& e = push_tag(EventKind::start, Tag::heading, r);
+    e.level = static_cast<std::uint8_t>(cmark_node_get_heading_level(n));
+    take_heading_attributes(n, e);
+  }
+
+  void list_start(cmark_node* n, const Range& r) {
+    Event& e = push_tag(EventKind::start, Tag::list, r);
+    e.ordered = n->as.list.list_type == CMARK_ORDERED_LIST;
+    e.number = static_cast<std::uint64_t>(std::max(n->as.list.start, 0));
+    e.tight = n->as.list.tight;
+  }
+
+  [[gnu::noinline]] void block_quote_start(cmark_node* n, const Range& r) {
+    Alert a = take_alert(n);
+    push_tag(EventKind::start, Tag::block_quote, r).alert = a;
   }
 
   void code_block_events(cmark_node* n, const Range& r) {
@@ -715,28 +734,46 @@ class Adapter {
     push_tag(EventKind::end, Tag::code_block, r);
   }
 
-  void text_event(cmark_node* n, const Range& r) {
+  void html_block_events(cmark_node* n, const Range& r) {
+    push_tag(EventKind::start, Tag::html_block, r);
+    push(EventKind::html, r).text = chunk_view(n->as.literal);
+    push_tag(EventKind::end, Tag::html_block, r);
+  }
+
+  [[gnu::cold]] void footnote_reference_event(cmark_node* n, const Range& r) {
+    push(EventKind::footnote_reference, r).text =
+        n->parent_footnote_def ? chunk_view(n->parent_footnote_def->as.literal) : chunk_view(n->as.literal);
+  }
+
+  [[gnu::always_inline]] void text_event(cmark_node* n, const Range& r) {
     std::string_view t = chunk_view(n->as.literal);
-    if (!overrides_.empty())
-      for (const auto& [node, cut] : overrides_)
-        if (node == n) t = cut;
+    if (!overrides_.empty()) [[unlikely]]
+      t = overridden(n, t);
     if (!t.empty()) push(EventKind::text, r).text = t;
   }
 
-  // List items (with their task box), strikethrough and the table parts.
-  bool enter_extension_node(cmark_node* n, cmark_node_type type, const Range& r, const Extensions& ext,
-                            PendingTask& task, std::vector<bool>& in_head) {
+  std::string_view overridden(cmark_node* n, std::string_view t) const {
+    for (const auto& [node, cut] : overrides_)
+      if (node == n) t = cut;
+    return t;
+  }
+
+  // The start of a list item (with its task box), strikethrough or a table part; none
+  // for a node of no kind we know.
+  std::optional<Tag> extension_start(cmark_node* n, cmark_node_type type, const Range& r, const Extensions& ext,
+                                     PendingTask& task) {
     cmark_syntax_extension* e = n->extension;
     if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
       item_events(n, r, e && e == ext.tasklist, task);
-    } else if (e && e == ext.strikethrough) {
-      push_tag(EventKind::start, Tag::strikethrough, r);
-    } else if (e && e == ext.table) {
-      table_part_events(n, r, in_head);
-    } else {
-      return false;
+      return Tag::item;
     }
-    return true;
+    if (!e) return std::nullopt;
+    if (e == ext.table) return table_part_start(n, r);
+    if (e == ext.strikethrough) {
+      push_tag(EventKind::start, Tag::strikethrough, r);
+      return Tag::strikethrough;
+    }
+    return std::nullopt;
   }
 
   void item_events(cmark_node* n, const Range& r, bool task_item, PendingTask& task) {
@@ -757,56 +794,28 @@ class Adapter {
     }
   }
 
-  void table_part_events(cmark_node* n, const Range& r, std::vector<bool>& in_head) {
+  // A row's end is the head's or a body row's as its start was.
+  Tag table_part_start(cmark_node* n, const Range& r) {
     TablePart kind = table_part(n);
     if (kind == TablePart::table) {
-      std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
-      auto columns = cmark_gfm_extensions_get_table_columns(n);
-      const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
-      for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
-      push_tag(EventKind::start, Tag::table, r).text = aligns;
-    } else if (kind == TablePart::row) {
-      bool head = cmark_gfm_extensions_get_table_row_is_header(n) != 0;
-      in_head.push_back(head);
-      push_tag(EventKind::start, head ? Tag::table_head : Tag::table_row, r);
-    } else {
-      push_tag(EventKind::start, Tag::table_cell, r);
+      table_start(n, r);
+      return Tag::table;
     }
+    if (kind == TablePart::row) {
+      Tag tag = cmark_gfm_extensions_get_table_row_is_header(n) != 0 ? Tag::table_head : Tag::table_row;
+      push_tag(EventKind::start, tag, r);
+      return tag;
+    }
+    push_tag(EventKind::start, Tag::table_cell, r);
+    return Tag::table_cell;
   }
 
-  void exit_node(cmark_node* n, cmark_node_type type, const Range& r, std::vector<bool>& in_head) {
-    switch (type) {
-      case CMARK_NODE_BLOCK_QUOTE: push_tag(EventKind::end, Tag::block_quote, r); break;
-      case CMARK_NODE_LIST: push_tag(EventKind::end, Tag::list, r); break;
-      case CMARK_NODE_PARAGRAPH: push_tag(EventKind::end, Tag::paragraph, r); break;
-      case CMARK_NODE_HEADING: push_tag(EventKind::end, Tag::heading, r); break;
-      case CMARK_NODE_FOOTNOTE_DEFINITION: push_tag(EventKind::end, Tag::footnote_definition, r); break;
-      case CMARK_NODE_EMPH: push_tag(EventKind::end, Tag::emphasis, r); break;
-      case CMARK_NODE_STRONG: push_tag(EventKind::end, Tag::strong, r); break;
-      case CMARK_NODE_LINK: push_tag(EventKind::end, Tag::link, r); break;
-      case CMARK_NODE_IMAGE: push_tag(EventKind::end, Tag::image, r); break;
-      default: {
-        const auto& ext = md_extensions();
-        cmark_syntax_extension* e = n->extension;
-        if (type == CMARK_NODE_ITEM || (e && e == ext.tasklist)) {
-          push_tag(EventKind::end, Tag::item, r);
-        } else if (e && e == ext.strikethrough) {
-          push_tag(EventKind::end, Tag::strikethrough, r);
-        } else if (e && e == ext.table) {
-          TablePart kind = table_part(n);
-          if (kind == TablePart::table) {
-            push_tag(EventKind::end, Tag::table, r);
-          } else if (kind == TablePart::row) {
-            bool head = !in_head.empty() && in_head.back();
-            if (!in_head.empty()) in_head.pop_back();
-            push_tag(EventKind::end, head ? Tag::table_head : Tag::table_row, r);
-          } else {
-            push_tag(EventKind::end, Tag::table_cell, r);
-          }
-        }
-        break;
-      }
-    }
+  void table_start(cmark_node* n, const Range& r) {
+    std::string& aligns = *storage_.strings.emplace_back(std::make_unique<std::string>());
+    auto columns = cmark_gfm_extensions_get_table_columns(n);
+    const std::uint8_t* a = cmark_gfm_extensions_get_table_alignments(n);
+    for (std::uint16_t i = 0; i < columns; ++i) aligns += a && a[i] ? static_cast<char>(a[i]) : 'n';
+    push_tag(EventKind::start, Tag::table, r).text = aligns;
   }
 
   std::string_view text_;
