@@ -355,14 +355,18 @@ std::string block_text(std::span<const Event> events) {
 
 namespace {
 
-// Raw HTML that may hold a picture's address: a cheap test before it is read as tags.
-bool may_name_pictures(const Event& e) {
-  if (e.kind != EventKind::html && e.kind != EventKind::inline_html) return false;
-  for (std::size_t at = e.text.find_first_of("sS"); at != std::string_view::npos;
-       at = e.text.find_first_of("sS", at + 1)) {
-    if (at + 2 < e.text.size() && (e.text[at + 1] | 0x20) == 'r' && (e.text[at + 2] | 0x20) == 'c') return true;
+// Whether raw HTML names a "src": a cheap test before it is read as tags.
+[[gnu::noinline]] bool names_a_source(std::string_view html) {
+  for (std::size_t at = html.find_first_of("sS"); at != std::string_view::npos; at = html.find_first_of("sS", at + 1)) {
+    if (at + 2 < html.size() && (html[at + 1] | 0x20) == 'r' && (html[at + 2] | 0x20) == 'c') return true;
   }
   return false;
+}
+
+// Raw HTML that may hold a picture's address. Asked of every event of a block, which
+// is seldom raw HTML: that test stays in the caller's loop.
+[[gnu::always_inline]] inline bool may_name_pictures(const Event& e) {
+  return (e.kind == EventKind::html || e.kind == EventKind::inline_html) && names_a_source(e.text);
 }
 
 model::Diagnostic missing_page_warning(std::string_view target, std::uint32_t line) {
