@@ -56,6 +56,30 @@ class BlockLines {
   std::size_t at_ = 0;  // the line (0-based) of the last offset looked up
 };
 
+void count_task(const Event& e, RenderedPage& page) {
+  if (e.kind != EventKind::task_box) return;
+  ++page.tasks_total;
+  if (e.checked) ++page.tasks_done;
+}
+
+// One past the end of the element that starts at `at`, its task boxes counted on the
+// way; one past the events' end when it never ends. The one loop that reads a block's
+// events in the pass.
+std::size_t element_end(std::span<const Event> events, std::size_t at, RenderedPage& page) {
+  int depth = 0;
+  for (std::size_t i = at; i < events.size(); ++i) {
+    const Event& e = events[i];
+    if (e.kind == EventKind::start) {
+      ++depth;
+    } else if (e.kind == EventKind::end) {
+      if (--depth == 0) return i + 1;
+    } else if (e.kind == EventKind::task_box) [[unlikely]] {
+      count_task(e, page);
+    }
+  }
+  return events.size() + 1;
+}
+
 // `last_heading`: the index of the last heading block rendered so far, if any.
 PendingChecklist open_checklist(const RenderedPage& page, std::optional<std::size_t> last_heading, std::uint32_t line) {
   PendingChecklist p;
@@ -307,95 +331,90 @@ RenderedPage read_columns(const PageSource& source) {
   const auto kept =
       parse_markdown_kept(source.text, MarkdownOptions{.front_matter = source.front_matter}, source.keep_parse);
   const ParsedMarkdown& parsed = kept->parsed;
-  const auto& events = parsed.events();
+  const std::span<const Event> events = parsed.events();
   BlockLines lines(parsed);
   // Room for every block at once saves moving the page's (large) blocks as their list grows.
   page.blocks.reserve(parsed.top_level_bound());
 
-  std::vector<Event> buffer;
-  std::size_t block_begin = 0;  // index of the block's first event in `events`
-  int depth = 0;
-  bool in_list = false;
-  Event list_start;
-  std::uint64_t items_rendered = 0;
-  PendingChecklist checklist;
   std::map<std::string, std::uint32_t> checklist_counts;
-  std::uint32_t start_line = 0;
-  std::uint32_t end_line = 0;
-
   std::vector<DeferredParagraph> deferred;
   const bool defers = source.parallel && context.html && source.text.size() >= deferred_pass_min_bytes;
   std::optional<std::size_t> last_heading;
-  std::size_t seen_blocks = 0;
+  // After each block rendered: the last heading is the one the next checklist is under.
+  auto rendered = [&](std::size_t blocks_before) {
+    if (page.blocks.size() != blocks_before && page.blocks.back().kind == model::BlockKind::heading)
+      last_heading = page.blocks.size() - 1;
+  };
   ColsCheck cols(parsed, source.text);
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (page.blocks.size() != seen_blocks) {
-      seen_blocks = page.blocks.size();
-      if (page.blocks.back().kind == model::BlockKind::heading) last_heading = seen_blocks - 1;
-    }
-    const Event& e = events[i];
-    if (e.kind == EventKind::task_box) {
-      ++page.tasks_total;
-      if (e.checked) ++page.tasks_done;
-    }
-    if (in_list) {
-      if (depth == 1) {
-        if (e.starts(Tag::item)) {
-          buffer.clear();
-          Event made_up = list_start;
-          made_up.begin = e.begin;
-          made_up.end = e.end;
-          if (made_up.ordered) made_up.number = list_start.number + items_rendered;
-          buffer.push_back(made_up);
-          buffer.push_back(e);
-          std::tie(start_line, end_line) = lines.of(e);
-          depth = 2;
-        } else if (e.ends(Tag::list)) {
-          close_checklist(checklist, checklist_counts, page);
-          in_list = false;
-          depth = 0;
-        }
-        continue;
-      }
-      buffer.push_back(e);
-      if (e.kind == EventKind::start) ++depth;
-      if (e.kind == EventKind::end && --depth == 1) {
-        Event made_up_end = buffer.front();
-        made_up_end.kind = EventKind::end;
-        buffer.push_back(made_up_end);
+  // A list's items, each a block of its own, wrapped in a copy of the list's start
+  // and end: events between the items' are only counted.
+  std::vector<Event> buffer;
+  auto render_list = [&](std::size_t at) {
+    const Event list_start = events[at];
+    std::uint64_t items_rendered = 0;
+    PendingChecklist checklist = open_checklist(page, last_heading, parsed.line_of(list_start.begin));
+    for (std::size_t i = at + 1; i < events.size();) {
+      const Event& e = events[i];
+      if (e.starts(Tag::item)) {
+        const std::size_t end = element_end(events, i, page);
+        if (end == events.size() + 1) return end;
+        buffer.clear();
+        Event made_up = list_start;
+        made_up.begin = e.begin;
+        made_up.end = e.end;
+        if (made_up.ordered) made_up.number = list_start.number + items_rendered;
+        buffer.push_back(made_up);
+        buffer.insert(buffer.end(), events.begin() + static_cast<std::ptrdiff_t>(i),
+                      events.begin() + static_cast<std::ptrdiff_t>(end));
+        made_up.kind = EventKind::end;
+        buffer.push_back(made_up);
+        auto [start_line, end_line] = lines.of(e);
+        const std::size_t before = page.blocks.size();
         render_page_html(page, buffer, start_line, end_line, context, state);
+        rendered(before);
         ++items_rendered;
         count_item(buffer, page, checklist);
+        i = end;
+        continue;
       }
-      continue;
-    }
-    if (depth == 0) {
-      if (e.kind == EventKind::start) cols.top_level_start(e);
-      if (e.starts(Tag::list)) {
-        in_list = true;
-        depth = 1;
-        list_start = e;
-        items_rendered = 0;
-        checklist = open_checklist(page, last_heading, parsed.line_of(e.begin));
-      } else if (e.kind == EventKind::start) {
-        block_begin = i;
-        std::tie(start_line, end_line) = lines.of(e);
-        depth = 1;
-      } else if (e.kind != EventKind::end) {
-        auto [s, l] = lines.of(e);
-        render_page_html(page, std::span<const Event>(&events[i], 1), s, l, context, state);
+      count_task(e, page);
+      ++i;
+      if (e.ends(Tag::list)) {
+        close_checklist(checklist, checklist_counts, page);
+        return i;
       }
-      continue;
     }
-    if (e.kind == EventKind::start) ++depth;
-    if (e.kind == EventKind::end && --depth == 0) {
+    return events.size();
+  };
+  for (std::size_t i = 0; i < events.size();) {
+    const Event& e = events[i];
+    if (e.kind == EventKind::start) {
+      cols.top_level_start(e);
+      if (e.tag == Tag::list) {
+        i = render_list(i);
+        continue;
+      }
+      const std::size_t end = element_end(events, i, page);
+      if (end > events.size()) break;
+      auto [start_line, end_line] = lines.of(e);
       // A top-level block's events are the parse's own, which stay in place: its
       // paragraph may be written later. A list item's are a copy the next item reuses.
       if (defers) state.deferred = &deferred;
-      render_page_html(page, std::span<const Event>(&events[block_begin], i + 1 - block_begin), start_line, end_line,
-                       context, state);
+      const std::size_t before = page.blocks.size();
+      render_page_html(page, events.subspan(i, end - i), start_line, end_line, context, state);
       state.deferred = nullptr;
+      rendered(before);
+      i = end;
+      continue;
     }
+    count_task(e, page);
+    if (e.kind != EventKind::end) {
+      auto [s, l] = lines.of(e);
+      const std::size_t before = page.blocks.size();
+      render_page_html(page, events.subspan(i, 1), s, l, context, state);
+      rendered(before);
+    }
+    ++i;
   }
   if (!deferred.empty()) write_deferred(page, deferred, context, source);
 
