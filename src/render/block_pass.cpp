@@ -108,6 +108,8 @@ void count_item(std::span<const Event> item_events, const RenderedPage& page, Pe
   }
   if (own && !page.blocks.empty()) {
     const auto& b = page.blocks.back();
+    // Room for a list's tasks at the first: most lists hold a few.
+    if (pending.list.items.empty()) pending.list.items.reserve(8);
     pending.list.items.push_back({b.key, b.text, *own, b.start_line});
   }
 }
@@ -335,6 +337,7 @@ RenderedPage read_columns(const PageSource& source) {
   BlockLines lines(parsed);
   // Room for every block at once saves moving the page's (large) blocks as their list grows.
   page.blocks.reserve(parsed.top_level_bound());
+  page.toc.reserve(parsed.top_level_headings());
 
   std::map<std::string, std::uint32_t> checklist_counts;
   std::vector<DeferredParagraph> deferred;

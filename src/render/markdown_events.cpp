@@ -270,14 +270,19 @@ class Adapter {
 
   // Counted on the tree, whose top level is a few dozen nodes, rather than on the
   // events, which are hundreds.
-  std::size_t top_level_bound(cmark_node* doc) const {
-    std::size_t count = 0;
+  struct TopLevel {
+    std::size_t bound = 0;
+    std::size_t headings = 0;
+  };
+  TopLevel top_level(cmark_node* doc) const {
+    TopLevel count;
     for (cmark_node* n = doc->first_child; n; n = n->next) {
+      if (n->type == CMARK_NODE_HEADING) ++count.headings;
       if (n->type != CMARK_NODE_LIST) {
-        ++count;
+        ++count.bound;
         continue;
       }
-      for (cmark_node* item = n->first_child; item; item = item->next) ++count;
+      for (cmark_node* item = n->first_child; item; item = item->next) ++count.bound;
     }
     return count;
   }
@@ -878,7 +883,9 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   }
   Adapter adapter(text, out.line_starts_, out.events_, *out.storage_);
   adapter.run(text.substr(body_offset), body_offset);
-  out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + adapter.top_level_bound(out.storage_->document);
+  const auto top_level = adapter.top_level(out.storage_->document);
+  out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + top_level.bound;
+  out.top_level_headings_ = top_level.headings;
   return out;
 }
 

@@ -47,6 +47,8 @@ class ParsedMarkdown {
   // At least the number of top-level elements and leaves of the events, each
   // top-level list counted by its items instead: room for the blocks a page makes.
   std::size_t top_level_bound() const { return top_level_bound_; }
+  // The number of top-level headings: room for a page's table of contents.
+  std::size_t top_level_headings() const { return top_level_headings_; }
 
   struct Storage;  // the parser's tree and the texts the events view; opaque
 
@@ -56,6 +58,7 @@ class ParsedMarkdown {
   std::vector<Event> events_;
   std::vector<std::uint32_t> line_starts_;
   std::size_t top_level_bound_ = 0;
+  std::size_t top_level_headings_ = 0;
 };
 
 // Parses the text. Texts longer than 4 GiB are cut there (ranges are 32-bit).
