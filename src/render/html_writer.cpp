@@ -24,28 +24,45 @@ std::uint32_t FootnoteNumbers::number(std::string_view name) {
 
 namespace {
 
+// The bytes escaping changes.
+constexpr std::array<bool, 256> escaped_bytes = [] {
+  std::array<bool, 256> special{};
+  for (char c : std::string_view("&<>\"")) special[static_cast<unsigned char>(c)] = true;
+  return special;
+}();
+
 // The offset of the first of & < > " at or after `from`, or the text's size. Sixteen
 // bytes at a time where the processor has the instructions for it: most text holds
-// none of the four, and this scan is most of escaping it.
+// none of the four, and this scan is most of escaping it. The bytes left after the
+// last whole sixteen are looked at in the sixteen that end the text, rather than one
+// by one.
 std::size_t next_special(std::string_view text, std::size_t from) {
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i gt = _mm_set1_epi8('>');
-  const __m128i quot = _mm_set1_epi8('"');
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
-    if (int mask = _mm_movemask_epi8(hits)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  if (n - i >= 16) {
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i quot = _mm_set1_epi8('"');
+    auto hits_at = [&](std::size_t at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+      return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    for (; i + 16 <= n; i += 16) {
+      if (unsigned mask = hits_at(i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    if (i == n) return n;
+    // Bit k of the last sixteen's mask is byte n - 16 + k; those before `i` were seen.
+    const unsigned mask = hits_at(n - 16) >> (i + 16 - n);
+    return mask ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
   }
 #endif
   for (; i < n; ++i) {
-    char c = p[i];
-    if (c == '&' || c == '<' || c == '>' || c == '"') return i;
+    if (escaped_bytes[static_cast<unsigned char>(p[i])]) return i;
   }
   return n;
 }

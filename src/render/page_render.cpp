@@ -122,6 +122,15 @@ bool already_joined(std::string_view piece) {
       if (spaces & ((spaces << 1) | carry)) return false;
       carry = (spaces >> 15) & 1u;
     }
+    // The bytes after the last whole sixteen, in the sixteen that end the piece: the
+    // bytes before them passed already, and the pair across the border is inside.
+    if (i < piece.size() && i + 16 > piece.size() && piece.size() >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + piece.size() - 16));
+      if (_mm_movemask_epi8(_mm_cmplt_epi8(v, first_printable)) == 0) {
+        auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
+        return (spaces & (spaces << 1)) == 0;
+      }
+    }
   }
 #endif
   std::uint64_t prev_spaces = i > 0 && piece[i - 1] == ' ' ? std::uint64_t{0x80} << 56 : 0;  // the space marks of the eight bytes before

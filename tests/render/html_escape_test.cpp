@@ -51,5 +51,23 @@ TEST(HtmlEscape, EveryPlaceInALongText) {
   }
 }
 
+TEST(HtmlEscape, TwoSpecialsAnywhereInTextsOfEveryLengthAroundTheChunks) {
+  // The scan reads sixteen bytes at a time and the bytes after the last whole sixteen
+  // in the sixteen that end the text; it goes on after each special it finds.
+  auto entity = [](char c) { return c == '&' ? std::string("&amp;") : std::string("&quot;"); };
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t first = 0; first < length; ++first) {
+      for (std::size_t second = first; second < length; ++second) {
+        std::string text(length, 'x');
+        text[first] = '&';
+        text[second] = '"';
+        std::string expected;
+        for (char c : text) expected += c == 'x' ? std::string(1, c) : entity(c);
+        ASSERT_EQ(escaped(text), expected) << length << " " << first << " " << second;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zenip::render

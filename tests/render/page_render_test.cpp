@@ -85,6 +85,37 @@ TEST(PageRender, BlockTextJoinsWhiteSpaceAnywhereInALongPiece) {
   }
 }
 
+TEST(PageRender, BlockTextFindsADoubleSpaceOrAControlByteAtEveryPlaceOfPiecesOfEveryLength) {
+  // The test for a piece joined already reads sixteen bytes at a time, and the bytes
+  // after the last whole sixteen in the sixteen that end the piece.
+  for (std::size_t length = 3; length <= 40; ++length) {
+    const std::string plain = [&] {
+      std::string p(length, 'x');
+      for (std::size_t i = 4; i + 1 < length; i += 5) p[i] = ' ';
+      return p;
+    }();
+    EXPECT_EQ(text_of("`" + plain + "`\n"), plain) << length;
+    for (std::size_t at = 1; at + 2 < length; ++at) {
+      for (std::string white : {"  ", "\t"}) {
+        std::string piece = plain;
+        piece.replace(at, 1, white);
+        std::string expected;
+        bool space = false;
+        for (char c : piece) {
+          if (c == ' ' || c == '\t') {
+            space = true;
+            continue;
+          }
+          if (space && !expected.empty()) expected += ' ';
+          space = false;
+          expected += c;
+        }
+        ASSERT_EQ(text_of("`" + piece + "`\n"), expected) << length << " " << at;
+      }
+    }
+  }
+}
+
 TEST(PageRender, BytesThatAreNoUtf8AndNulBytesReadAsReplacementCharacters) {
   // The parser checks UTF-8 itself only when the text fails our check: either way a
   // bad sequence and a NUL byte come out as U+FFFD, and valid text as written.
