@@ -273,8 +273,7 @@ void render_default(std::span<const Event> events, const RenderContext& context,
                     RenderedPage& page, model::PageBlock& block, model::BlockKind kind) {
   block.kind = kind;
   block.key = next_key(state);
-  block.text = block_text(events);
-  block.html = block_html(events, context, state, page.diagnostics, block.start_line);
+  write_block_text_and_html(events, context, state, page.diagnostics, block);
 }
 
 // The one place where a block's first event decides who renders it. Code blocks go to
@@ -346,20 +345,28 @@ void write_block_text(StringOut& out, std::span<const Event> events) {
 
 }  // namespace
 
-std::string block_text(std::span<const Event> events) {
-  // Words joined by single spaces, built in one pass: a separator (white space in a
-  // piece, or one the structure adds) only marks that a space is due before the next
-  // word.
+namespace {
+
+// Words joined by single spaces, built in one pass: a separator (white space in a
+// piece, or one the structure adds) only marks that a space is due before the next
+// word. `bytes`: the texts' size, the room the words take at most.
+std::string text_of_block(std::span<const Event> events, std::size_t bytes) {
   std::string out;
-  std::size_t bytes = 0;
-  for (const auto& e : events)
-    if (e.kind == EventKind::text || e.kind == EventKind::code) bytes += e.text.size();
   out.reserve(bytes);
   {
     StringOut sink(out);
     write_block_text(sink, events);
   }
   return out;
+}
+
+}  // namespace
+
+std::string block_text(std::span<const Event> events) {
+  std::size_t bytes = 0;
+  for (const auto& e : events)
+    if (e.kind == EventKind::text || e.kind == EventKind::code) bytes += e.text.size();
+  return text_of_block(events, bytes);
 }
 
 namespace {
@@ -386,6 +393,27 @@ model::Diagnostic missing_page_warning(std::string_view target, std::uint32_t li
   text.append(before).append(target).append(after);
   return {model::Severity::warning, std::move(text), line};
 }
+
+// The room a block's text and HTML take, and the targets its HTML maps, measured in one
+// pass over its events.
+struct BlockSizes {
+  std::size_t text = 0;     // the texts and code of the words
+  std::size_t all = 0;      // every event's text
+  std::size_t targets = 0;  // links, pictures and raw HTML that may name one
+};
+
+BlockSizes measure_block(std::span<const Event> events) {
+  BlockSizes sizes;
+  for (const auto& e : events) {
+    sizes.all += e.text.size();
+    if (e.kind == EventKind::text || e.kind == EventKind::code) sizes.text += e.text.size();
+    if (e.starts(Tag::link) || e.starts(Tag::image) || may_name_pictures(e)) ++sizes.targets;
+  }
+  return sizes;
+}
+
+std::string html_of_block(std::span<const Event> events, const RenderContext& context, RenderState& state,
+                          std::vector<model::Diagnostic>& warnings, std::uint32_t start_line, const BlockSizes& sizes);
 
 // What the links of a block ask the book's lookups, as block_html's rewriting asks it,
 // with nothing written.
@@ -419,15 +447,30 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
     asks_of_links(events, context);
     return {};
   }
+  return html_of_block(events, context, state, warnings, start_line, measure_block(events));
+}
+
+void write_block_text_and_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
+                               std::vector<model::Diagnostic>& warnings, model::PageBlock& block) {
+  if (!context.html || context.raw_html_as_text) {
+    block.text = block_text(events);
+    block.html = block_html(events, context, state, warnings, block.start_line);
+    return;
+  }
+  const BlockSizes sizes = measure_block(events);
+  block.text = text_of_block(events, sizes.text);
+  block.html = html_of_block(events, context, state, warnings, block.start_line, sizes);
+}
+
+namespace {
+
+std::string html_of_block(std::span<const Event> events, const RenderContext& context, RenderState& state,
+                          std::vector<model::Diagnostic>& warnings, std::uint32_t start_line, const BlockSizes& sizes) {
   std::string out;
   // Room for the texts and the markup around them at once: growing the HTML piece by
   // piece cost one reallocation for most blocks.
-  std::size_t bytes = 0;
-  std::size_t targets_count = 0;
-  for (const auto& e : events) {
-    bytes += e.text.size();
-    if (e.starts(Tag::link) || e.starts(Tag::image) || may_name_pictures(e)) ++targets_count;
-  }
+  const std::size_t bytes = sizes.all;
+  const std::size_t targets_count = sizes.targets;
   out.reserve(bytes + bytes / 8 + events.size() * 12 + targets_count * 32 + 32);
   if (targets_count == 0) {
     write_html(out, events, state.footnotes);
@@ -471,12 +514,13 @@ std::string block_html(std::span<const Event> events, const RenderContext& conte
   return out;
 }
 
+}  // namespace
+
 void write_deferred_paragraph(DeferredParagraph& paragraph, model::PageBlock& block, const RenderContext& context) {
   // Footnotes, the one thing a block's HTML reads of the blocks before it, are in no
   // deferred paragraph: its numbers are its own.
   RenderState own;
-  block.text = block_text(paragraph.events);
-  block.html = block_html(paragraph.events, context, own, paragraph.warnings, block.start_line);
+  write_block_text_and_html(paragraph.events, context, own, paragraph.warnings, block);
 }
 
 void render_page_html(RenderedPage& page, std::span<const Event> events, std::uint32_t start_line,

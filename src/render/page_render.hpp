@@ -126,6 +126,11 @@ std::string block_text(std::span<const Event> events);
 std::string block_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
                        std::vector<model::Diagnostic>& warnings, std::uint32_t start_line);
 
+// Both of the above into the block (its start line the warnings' line), the events
+// measured once for both.
+void write_block_text_and_html(std::span<const Event> events, const RenderContext& context, RenderState& state,
+                               std::vector<model::Diagnostic>& warnings, model::PageBlock& block);
+
 // Writes the text and HTML of a paragraph whose writing was deferred, into `block`.
 void write_deferred_paragraph(DeferredParagraph& paragraph, model::PageBlock& block, const RenderContext& context);
 

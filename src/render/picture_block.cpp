@@ -116,8 +116,10 @@ void render_plain_paragraph(std::span<const Event> events, RenderedPage& page, R
     return;
   }
   // A reader of the page's other facts reads neither the text nor the HTML.
-  if (context.html) block.text = block_text(events);
-  block.html = block_html(events, context, state, page.diagnostics, block.start_line);
+  if (context.html)
+    write_block_text_and_html(events, context, state, page.diagnostics, block);
+  else
+    block.html = block_html(events, context, state, page.diagnostics, block.start_line);
 }
 
 }  // namespace
