@@ -170,19 +170,30 @@ try {
     const listed = cli("comment", "list", "--document", book);
     const anchorOf = (body) => listed.find((entry) => entry.body === body)?.refs?.[0]?.anchor;
     // Each badge's drawn size, with its diagram's drawn and own width: a badge too small
-    // says which drawing shrank it.
-    const badges = await page.$$eval(".zc-node-number", (nodes) =>
-      nodes.map((node) => {
-        const box = node.getBoundingClientRect();
-        const svg = node.closest("svg");
-        return {
-          size: Math.min(box.width, box.height),
-          drawn: svg?.getBoundingClientRect().width,
-          own: svg?.viewBox.baseVal?.width,
-          state: node.closest(".diagram")?.getAttribute("data-state"),
-        };
-      }),
-    );
+    // says which drawing shrank it. Every event about the threads draws the badges anew,
+    // and such events still arrive after the marks are up; so the badges are found and
+    // measured in one go inside the page (a $$eval finds them and measures them in two
+    // turns, between which a redraw leaves it measuring detached ones), once each stands
+    // in a drawn diagram.
+    const badges = await page
+      .waitForFunction(
+        () => {
+          const nodes = [...document.querySelectorAll(".zc-node-number")];
+          if (nodes.length === 0 || nodes.some((node) => node.closest('.diagram[data-state="drawn"] svg') === null)) return false;
+          return nodes.map((node) => {
+            const box = node.getBoundingClientRect();
+            const svg = node.closest("svg");
+            return {
+              size: Math.min(box.width, box.height),
+              drawn: svg.getBoundingClientRect().width,
+              own: svg.viewBox.baseVal?.width,
+            };
+          });
+        },
+        null,
+        { timeout: 30000 },
+      )
+      .then((answer) => answer.jsonValue());
     const small = badges.filter((badge) => !(badge.size >= 16));
     return {
       message: anchorOf("Which request?"),
