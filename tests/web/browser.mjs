@@ -54,7 +54,8 @@ export async function until(check, what) {
 }
 
 // Notes in the pages of `target` (a context or a page, before they open) every event
-// they hear on their channel, with the moment on the page's clock, for drawnAfterChange.
+// they hear on their channel, with the moment on the page's clock, for drawnAfterChange,
+// and the page it names (and, for a rename, the key the page had).
 export const traceChannel = (target) =>
   target.addInitScript(() => {
     const heard = (window.zenipHeard = []);
@@ -66,7 +67,10 @@ export const traceChannel = (target) =>
         this.addEventListener("message", (frame) => {
           try {
             const message = JSON.parse(frame.data);
-            if (message.type === "event") heard.push({ seq: message.event.seq, kind: message.event.kind, at: performance.now() });
+            if (message.type === "event") {
+              const { seq, kind, page, previous } = message.event;
+              heard.push({ seq, kind, page, previous, at: performance.now() });
+            }
           } catch {
             // not an event
           }
@@ -75,18 +79,23 @@ export const traceChannel = (target) =>
     };
   });
 
-// Notes in the pages of `context` every method they call, with its parameters and HTTP
-// status (window.zenipCalls). A test holds back the answer of one method by setting
-// window.zenipHold to its name, and lets it go with window.zenipRelease().
+// Notes in the pages of `context` every method they call, once answered, with its
+// parameters, HTTP status and the moment it was asked on the page's clock
+// (window.zenipCalls); window.zenipOnTheWay counts its fetches not answered yet. A test
+// holds back the answer of one method by setting window.zenipHold to its name, and lets
+// it go with window.zenipRelease().
 export const traceCalls = (context) =>
   context.addInitScript(() => {
     const calls = (window.zenipCalls = []);
+    window.zenipOnTheWay = 0;
     const native = window.fetch.bind(window);
     window.fetch = async (input, init) => {
-      const response = await native(input, init);
+      const at = performance.now();
+      window.zenipOnTheWay += 1;
+      const response = await native(input, init).finally(() => (window.zenipOnTheWay -= 1));
       if (String(input).endsWith("/api/rpc") && typeof init?.body === "string") {
         const { method, params } = JSON.parse(init.body);
-        calls.push({ method, params, status: response.status });
+        calls.push({ method, params, status: response.status, at });
         if (window.zenipHold === method) {
           await new Promise((release) => {
             window.zenipRelease = release;

@@ -6,7 +6,7 @@
 // Then a property added to a page from the values offered, and removed again.
 //   node page_list.mjs <web folder> <server url> <book id> <config file> <book folder>
 import { existsSync, readFileSync } from "node:fs";
-import { Observations, launch, pathOf, ready, rpc, until } from "./browser.mjs";
+import { Observations, launch, pathOf, ready, rpc, traceCalls, traceChannel, until } from "./browser.mjs";
 
 const [webFolder, url, book, config, folder] = process.argv.slice(2);
 const seen = new Observations();
@@ -15,6 +15,8 @@ const configText = () => (existsSync(config) ? readFileSync(config, "utf8") : ""
 const browser = await launch(webFolder);
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await traceCalls(context);
+  await traceChannel(context);
   const page = await context.newPage();
   await page.goto(`${url}/d/${book}/p/index`);
   await ready(page, "index");
@@ -139,12 +141,29 @@ try {
     const tickedFile = readFileSync(`${folder}/work/two.md`, "utf8").split("\n")[1];
     return { groups, ticked, hidden_done: hiddenDone, heads, ticked_file: tickedFile };
   });
+  // What the page had refused since it opened: every fetch but the methods' calls, which
+  // are told by refusedCalls.
+  const refusedFiles = [];
+  page.on("response", (response) => {
+    if (response.status() >= 400 && !response.url().endsWith("/api/rpc")) refusedFiles.push(`${response.status()} ${response.url()}`);
+  });
+  // The calls the server refused in the current page, but one that asked for a page in
+  // the moment between its file's move and the page hearing of it: the server moves the
+  // files before it tells, so a refresh may ask then, and the page cannot know yet. A
+  // page asked for once the page heard it went away is counted.
+  const refusedCalls = () =>
+    page.evaluate(() => {
+      const heardGone = (key) =>
+        window.zenipHeard.find(
+          (event) => (event.kind === "page_archived" && event.page === key) || (event.kind === "page_renamed" && event.previous === key),
+        )?.at;
+      return window.zenipCalls
+        .filter((call) => call.status >= 400)
+        .filter((call) => !(call.method === "page.get" && call.at < (heardGone(call.params.page) ?? -Infinity)))
+        .map((call) => `${call.status} ${call.method} ${JSON.stringify(call.params).slice(0, 120)}`);
+    });
   // A page renamed and archived while it is shown is never asked for by its old key.
   await seen.step("no_old_keys_asked", async () => {
-    const refused = [];
-    page.on("response", (response) => {
-      if (response.status() >= 400) refused.push(`${response.status()} ${response.request().postData()?.slice(0, 120)}`);
-    });
     await page.goto(`${url}/d/${book}/p/task`);
     await ready(page, "task");
     await rpc(page, "page.rename_file", { document: book, page: "task", name: "chore" });
@@ -152,7 +171,29 @@ try {
     await ready(page, "chore");
     await rpc(page, "page.archive", { document: book, page: "chore" });
     await page.waitForSelector('#page[data-state="failed"][data-page="chore"]', { timeout: 30000 });
-    return { refused, shown: await page.textContent("#page .failure") };
+    return { refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure") };
+  });
+  // A refresh for an earlier change whose outline, read before the shown page went to
+  // the archive, comes after the page heard of the archive and said so: what the page
+  // heard holds over the older outline, so the page is not asked for and the note stays.
+  await seen.step("older_outline_not_acted_on", async () => {
+    await page.goto(`${url}/d/${book}/p/errand`);
+    await ready(page, "errand");
+    const from = await page.evaluate(() => window.zenipCalls.length);
+    await page.evaluate(() => (window.zenipHold = "document.get"));
+    await rpc(page, "page.favorite", { document: book, page: "plain", favorite: true });
+    await page.waitForFunction((before) => window.zenipCalls.slice(before).some((call) => call.method === "document.get"), from, {
+      timeout: 30000,
+    });
+    await page.evaluate(() => (window.zenipHold = undefined));
+    await rpc(page, "page.archive", { document: book, page: "errand" });
+    await page.waitForSelector('#page[data-state="failed"][data-page="errand"]', { timeout: 30000 });
+    const said = await page.textContent("#page .failure");
+    await page.evaluate(() => window.zenipRelease());
+    await page.waitForFunction(() => window.zenipDelivered === "document.get", null, { timeout: 30000 });
+    // Whatever the older answer set going has been answered.
+    await page.waitForFunction(() => window.zenipOnTheWay === 0, null, { timeout: 30000 });
+    return { said, refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure") };
   });
 } finally {
   await browser.close();

@@ -1,6 +1,7 @@
 // The page list in a real browser against a real `zenip server run`: what its rows say
 // besides their titles, a favourite's sub pages, and the sections' order moved by the
-// reader and kept in config.toml; a property added under a title from the values offered.
+// reader and kept in config.toml; a property added under a title from the values offered;
+// a page renamed and archived while shown is not asked for once the page heard it went.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +32,7 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   put_file(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
   put_file(book / "task.md", "---\nStatus: 🔨 In progress\n---\n# Task\n\nA task.\n");
   put_file(book / "plain.md", "# Plain\n\nNo properties yet.\n");
+  put_file(book / "errand.md", "# Errand\n\nAn errand.\n");
   put_file(book / "board.md", "# Board\n\n```view\nfrom: folder work\nlayout: board\ngroup: Status\nlimit: 1\nshow: [Owner]\n```\n");
   put_file(book / "work" / "one.md", "---\nStatus: 🔨 In progress\nOwner: ana\n---\n# One\n");
   put_file(book / "work" / "two.md", "---\nStatus: 🔨 In progress\n---\n# Two\n");
@@ -63,6 +65,8 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
        R"({"groups":["No Status","🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],"ticked":["work/three"],"hidden_done":["work/four","work/one","work/two"],)"
        R"("heads":["Title","Status","Owner"],"ticked_file":"Status: ✅ Done"})"},
       {"no_old_keys_asked", R"({"refused":[],"shown":"chore went to the archive"})"},
+      {"older_outline_not_acted_on",
+       R"({"said":"errand went to the archive","refused":[],"shown":"errand went to the archive"})"},
       {"property_removed", R"({"file":"# Plain\n\nNo properties yet.\n"})"},
   });
 }

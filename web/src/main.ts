@@ -76,6 +76,9 @@ interface OpenDocument {
   // Pages found gone (their fetch failed and the outline lists them nowhere): not asked
   // for again on every change of the book, until the outline lists them again.
   gone: Set<string>;
+  // The refreshes begun after changes, counted: one whose answers come once a newer
+  // change was heard may still draw them, but says nothing of a page gone or refused.
+  refreshes: number;
 }
 
 let place: Place = placeOf(window.location.pathname);
@@ -220,7 +223,7 @@ async function showDocument(id: string, given: string | undefined, mine: number)
     }
   }
   if (open?.id !== id) {
-    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set() };
+    open = { id, pages: new Map(), drawn: { outline: 0, page: 0 }, gone: new Set(), refreshes: 0 };
     showQuestionsOf(id);
     const screen = new BookScreen(id, (page) =>
       go(pathOf(page === undefined ? { kind: "document", document: id } : { kind: "document", document: id, page })),
@@ -296,19 +299,26 @@ async function refreshDocument(): Promise<void> {
   const current = open;
   if (current === undefined) return;
   const mine = turn;
+  current.refreshes += 1;
+  const asked = current.refreshes;
+  // A newer change was heard since this refresh began: the refresh begun for it reads
+  // the outline again, and it alone says what became of the shown page.
+  const overtaken = (): boolean => current.refreshes !== asked;
   current.pages.clear();
   const screen = current.screen;
   // The page the address names: a page the reader is going to wins over the one still shown.
   const key = place.kind === "document" && place.document === current.id ? place.page : screen?.currentPage;
-  const gone = key !== undefined && current.gone.has(key);
-  // A page whose folder is being moved is not asked for by its old key.
-  const renaming = key !== undefined && inMovingFolder(current.id, key);
   const outline = getDocument(current.id);
   try {
     // The outline comes first: a page it no longer lists (moved, archived or deleted on
     // disk before the server's word of it arrived) is not asked for by its old key.
     const document = await outline;
     if (open !== current) return;
+    // What the page heard while the outline was on its way holds over it: an outline
+    // read before a page went to the archive still lists the page.
+    const gone = key !== undefined && current.gone.has(key);
+    // A page whose folder is being moved is not asked for by its old key.
+    const renaming = key !== undefined && inMovingFolder(current.id, key);
     const unlisted =
       document.book != null && key !== undefined && !listsPage(document.book, key) && !beingRenamed(current.id, key);
     const page = screen === undefined || gone || renaming || unlisted ? undefined : await pageOf(current, key);
@@ -331,22 +341,24 @@ async function refreshDocument(): Promise<void> {
         void screen.showPage(page);
       }
       // A page that was gone and is listed again (restored) is fetched once more; one
-      // still shown that went to the archive says so (a folder's with Restore).
-      if (gone && listsPage(document.book, key) && mine === turn) {
+      // still shown that went to the archive says so (a folder's with Restore). An
+      // overtaken refresh leaves that to the newer one, which reads a newer outline.
+      const deciding = mine === turn && !overtaken();
+      if (gone && listsPage(document.book, key) && deciding) {
         current.gone.delete(key);
         void refreshDocument();
-      } else if (gone && mine === turn && screen.currentPage === key) {
+      } else if (gone && deciding && screen.currentPage === key) {
         screen.showFailure(`${key} went to the archive`, key);
-      } else if (unlisted && !gone && !renaming && mine === turn && screen.currentPage === key) {
+      } else if (unlisted && !gone && !renaming && deciding && screen.currentPage === key) {
         screen.showFailure(`the book has no page \`${key}\``, key);
       }
     }
     window.scrollTo(0, scroll);
     screen?.markReading();
   } catch (error) {
-    if (open !== current || mine !== turn) return;
+    if (open !== current || mine !== turn || overtaken()) return;
     const document = await outline.catch(() => undefined);
-    if (open !== current || mine !== turn) return;
+    if (open !== current || mine !== turn || overtaken()) return;
     const book = document?.book;
     // A page given a new key whose answer is still on the way stays shown: the answer
     // shows it under the new key.
