@@ -5,7 +5,7 @@
 // Usage: node agent_states.mjs <web folder> <server url> <book id> <herdr scenario folder>
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, openAt } from "./browser.mjs";
 
 const [webFolder, url, book, scenario] = process.argv.slice(2);
 const seen = new Observations();
@@ -18,10 +18,7 @@ const stateIs = (page, text) =>
 
 try {
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/index`);
-    await ready(page, "index");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width);
     await page.waitForSelector(".agent-panel:not([hidden])", { timeout: 30000 });
     // Narrow windows show the box folded to its badge: the human unfolds it.
     if ((await page.getAttribute(".agent-panel", "data-folded")) !== null) await page.click(".agent-panel .float-heading button");

@@ -2,7 +2,7 @@
 // 900 and 390 px: a dropped video is attached and sent, and the message shows it as a
 // player with its size beside its name.
 // Usage: node attachments.mjs <web folder> <server url> <book id>
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
@@ -10,10 +10,7 @@ const browser = await launch(webFolder);
 
 try {
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/index`);
-    await ready(page, "index");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width);
     const thread = await rpc(page, "comment.add", { document: book, body: `Clip at ${width}`, author: "user", page: "index" });
     const view = `.zc-thread[data-thread="${thread.id}"]`;
     await page.goto(`${url}/d/${book}/c/${thread.id}`);

@@ -44,6 +44,19 @@ export class Observations {
 export const ready = (page, key) =>
   page.waitForSelector(`#page[data-state="ready"][data-page="${key}"]`, { timeout: 30000 });
 
+// A new context whose window is `width` wide (800 px high unless `height` says), with its
+// page at `address`, a page of a book (".../d/<book>/p/<key>"), once that page is ready:
+// how a script opens at each width. Other `options` go to the context (a colour scheme).
+export async function openAt(browser, address, width, { height = 800, ...options } = {}) {
+  const key = /^\/d\/[^/]+\/p\/(.+)$/.exec(new URL(address).pathname)?.[1];
+  if (key === undefined) throw new Error(`${address} names no page of a book`);
+  const context = await browser.newContext({ viewport: { width, height }, ...options });
+  const page = await context.newPage();
+  await page.goto(address);
+  await ready(page, decodeURIComponent(key));
+  return { context, page };
+}
+
 // Polls `check` (run here, not in the page) until it holds; fails after 30 s.
 export async function until(check, what) {
   const deadline = Date.now() + 30000;

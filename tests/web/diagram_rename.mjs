@@ -6,7 +6,7 @@
 // Usage: node diagram_rename.mjs <web folder> <server url> <book id> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -29,10 +29,7 @@ try {
   let key = "Stop";
   let className = "Order";
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/${pageId}`);
-    await ready(page, pageId);
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/${pageId}`, width);
     const diagram = await diagramOf(page);
     let holder = `article.page [data-block="${diagram.block}"]`;
     const rename = async (nodeKey, name) => {

@@ -2,7 +2,7 @@
 // once), corrects and sends it, sees what dictation learned and answers its question,
 // then looks after the rule book and the dictionary under Settings › Dictation. Prints
 // what each step saw. Usage: node dictation.mjs <web folder> <server url> <book id>
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, openAt } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
@@ -10,10 +10,7 @@ const transcript = "we use kuba and jason today";
 
 const browser = await launch(webFolder);
 try {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(`${url}/d/${book}/p/index`);
-  await ready(page, "index");
+  const { page } = await openAt(browser, `${url}/d/${book}/p/index`, 1400, { height: 900 });
   const added = await page.evaluate(async (document) => {
     const reply = await fetch("/api/rpc", {
       method: "POST",

@@ -5,7 +5,7 @@
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, screenshotBothThemes, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc, screenshotBothThemes } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -39,11 +39,8 @@ async function humanThenAgent(page, base, source, agent) {
 try {
   const pages = [];
   for (const width of widths) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
+    const { page } = await openAt(browser, `${url}/d/${book}/p/plan`, width);
     page.setDefaultTimeout(30000);
-    await page.goto(`${url}/d/${book}/p/plan`);
-    await ready(page, "plan");
     await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
     pages.push({ width, page });
   }

@@ -2,7 +2,7 @@
 // and 390 px: the human stars an open conversation, it stands under Favorites in the
 // page list by its name, and its row opens it.
 // Usage: node favorites.mjs <web folder> <server url> <book id>
-import { Observations, launch, ready, rpc, traceCalls } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc, traceCalls } from "./browser.mjs";
 
 const [webFolder, url, book] = process.argv.slice(2);
 const seen = new Observations();
@@ -10,10 +10,7 @@ const browser = await launch(webFolder);
 
 try {
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/index`);
-    await ready(page, "index");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width);
     const thread = await rpc(page, "comment.add", { document: book, body: `Keep this one at ${width}`, author: "user", page: "guide/setup" });
     await page.goto(`${url}/d/${book}/c/${thread.id}`);
     const view = `.zc-thread[data-thread="${thread.id}"].zc-open`;

@@ -8,7 +8,7 @@
 // Usage: node gone_places.mjs <web folder> <server url> <book id> <page file> <screenshot folder>
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, drawnAfterChange, eventCursor, launch, ready, rpc, traceChannel } from "./browser.mjs";
+import { Observations, drawnAfterChange, eventCursor, launch, openAt, ready, rpc, traceChannel } from "./browser.mjs";
 
 const [webFolder, url, book, file, shots] = process.argv.slice(2);
 mkdirSync(shots, { recursive: true });
@@ -51,10 +51,7 @@ try {
   await context.close();
 
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const shown = await context.newPage();
-    await shown.goto(`${url}/d/${book}/p/moves`);
-    await ready(shown, "moves");
+    const { context, page: shown } = await openAt(browser, `${url}/d/${book}/p/moves`, width);
     await seen.step(`after_${width}`, async () => {
       await shown.waitForSelector(`.zc-badge[data-thread="${whole}"]`, { timeout: 30000 });
       await shown.click(".zc-toggle");

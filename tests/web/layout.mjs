@@ -5,7 +5,7 @@
 import { spawnSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready } from "./browser.mjs";
+import { Observations, launch, openAt, pathOf, ready } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -74,10 +74,7 @@ async function shoot(page, name) {
 const browser = await launch(webFolder);
 try {
   mkdirSync(shots, { recursive: true });
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, colorScheme: "light" });
-  const page = await context.newPage();
-  await page.goto(`${url}/d/${book}/p/guide/pictures`);
-  await ready(page, "guide/pictures");
+  const { page } = await openAt(browser, `${url}/d/${book}/p/guide/pictures`, 1400, { height: 900, colorScheme: "light" });
 
   for (const width of [1400, 900, 390]) {
     await seen.step(`fits_${width}`, async () => {

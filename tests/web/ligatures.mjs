@@ -4,7 +4,7 @@
 // characters show as typed. Screenshots go to the folder given.
 // Usage: node ligatures.mjs <web folder> <server url> <book id> <screenshot folder>
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -54,10 +54,7 @@ try {
     await context.close();
   }
   await seen.step("flag_off", async () => {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/signs`);
-    await ready(page, "signs");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/signs`, 1400);
     await rpc(page, "settings.set", { key: "flags.ligatures", value: false });
     await page.reload();
     await ready(page, "signs");

@@ -4,7 +4,7 @@
 // text. Screenshots go to the folder given.
 // Usage: node long_link.mjs <web folder> <server url> <book id> <link> <screenshot folder>
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, link, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -28,10 +28,7 @@ const measured = (page, column) =>
 
 try {
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/index`);
-    await ready(page, "index");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width);
     await seen.step(`chip_${width}`, async () => {
       const thread = await rpc(page, "comment.add", { document: book, body: `See ${link} for it`, author: "user", page: "index" });
       await page.goto(`${url}/d/${book}/c/${thread.id}`);

@@ -5,7 +5,7 @@
 // Usage: node media_moments.mjs <web folder> <server url> <book id> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, shots] = process.argv.slice(2);
 mkdirSync(shots, { recursive: true });
@@ -15,10 +15,7 @@ const player = ".block-audio audio";
 
 try {
   for (const [at, width] of [[1.5, 1400], [2.3, 900], [0.7, 390]]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/listen`);
-    await ready(page, "listen");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/listen`, width);
     await page.waitForFunction((selector) => (document.querySelector(selector)?.readyState ?? 0) >= 1, player, { timeout: 30000 });
     const label = `0:0${Math.floor(at)}`;
 

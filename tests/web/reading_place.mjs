@@ -5,7 +5,7 @@
 //   node reading_place.mjs <web folder> <server url> <book id> <book folder>
 import { renameSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, pathOf, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, pathOf, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, folder] = process.argv.slice(2);
 const seen = new Observations();
@@ -39,10 +39,7 @@ const browser = await launch(webFolder);
 try {
   for (const width of [1400, 900, 390]) {
     await seen.step(`reload_${width}`, async () => {
-      const context = await browser.newContext({ viewport: { width, height: 700 } });
-      const page = await context.newPage();
-      await page.goto(`${url}/d/${book}/p/long`);
-      await ready(page, "long");
+      const { context, page } = await openAt(browser, `${url}/d/${book}/p/long`, width, { height: 700 });
       const heading = page.locator("#page h2", { hasText: "Part 17" });
       // The heading's block just under the top bar, a few pixels scrolled past its top.
       await heading.evaluate((node) => {
@@ -70,10 +67,7 @@ try {
     });
   }
   await seen.step("fold_kept", async () => {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/long`);
-    await ready(page, "long");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/long`, 1400);
     const shownAtFirst = await page.$eval("#page details", (node) => node.open);
     await page.click("#page details > summary");
     await folded(page);
@@ -84,10 +78,7 @@ try {
     return { open_at_first: shownAtFirst, open_after_reload: false };
   });
   await seen.step("gone_falls_back_to_its_parent", async () => {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/03a-child`);
-    await ready(page, "03a-child");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/03a-child`, 1400);
     await stored(page, { page: "03a-child" });
     const reading = (await rpc(page, "document.get", { target: book })).reading;
     renameSync(join(folder, "03a-child.md"), join(folder, "gone.txt"));

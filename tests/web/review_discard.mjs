@@ -6,7 +6,7 @@
 // Usage: node review_discard.mjs <web folder> <server url> <book id> <page> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, key, shots] = process.argv.slice(2);
 mkdirSync(shots, { recursive: true });
@@ -17,10 +17,7 @@ const stored = async (page, body) => (await rpc(page, "document.get", { target: 
 
 try {
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 900 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/${key}`);
-    await ready(page, key);
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/${key}`, width, { height: 900 });
     await page.waitForSelector('.review[data-state="ready"]', { timeout: 30000 });
     const body = `Why ten at ${width}?`;
     const item = ".review-waiting-item";

@@ -7,7 +7,7 @@
 // Usage: node saving.mjs <web folder> <server url> <book id> <book folder>
 import { readFileSync, writeFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, openAt, ready } from "./browser.mjs";
 
 const [webFolder, url, book, bookFolder] = process.argv.slice(2);
 const seen = new Observations();
@@ -66,11 +66,8 @@ async function holdSaves(page, answered = false) {
 }
 
 try {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
+  const { page } = await openAt(browser, `${url}/d/${book}/p/plan`, 1280, { height: 900 });
   page.setDefaultTimeout(30000);
-  await page.goto(`${url}/d/${book}/p/plan`);
-  await ready(page, "plan");
   await page.waitForFunction(() => document.querySelector("#connection").dataset.state === "connected");
 
   await seen.step("tick_a_task", async () => {

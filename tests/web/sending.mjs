@@ -6,7 +6,7 @@
 // the conversations back to the agent as one prompt.
 // Usage: node sending.mjs <web folder> <server url> <book id> <agent's pane file>
 import { readFileSync } from "node:fs";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, paneFile] = process.argv.slice(2);
 const seen = new Observations();
@@ -23,10 +23,7 @@ const waitFor = async (check, what) => {
 
 try {
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/index`);
-    await ready(page, "index");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width);
     const text = `Hold this until I say, at ${width}`;
 
     await seen.step(`held_${width}`, async () => {

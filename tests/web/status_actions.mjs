@@ -5,7 +5,7 @@
 // ends the wait.
 // Usage: node status_actions.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync, spawn } from "node:child_process";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -21,10 +21,7 @@ const lineIs = (page, selector, text) =>
 
 try {
   for (const width of [1400, 900, 390]) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(`${url}/d/${book}/p/index`);
-    await ready(page, "index");
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, width);
     const thread = await rpc(page, "comment.add", { document: book, body: `Look at ${width}`, author: "user", page: "index" });
     const view = `.zc-thread[data-thread="${thread.id}"]`;
     const line = `${view} .zc-status-line`;

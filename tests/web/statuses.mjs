@@ -4,7 +4,7 @@
 // no lines once the flag is off.
 // Usage: node statuses.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
 import { execFileSync } from "node:child_process";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc } from "./browser.mjs";
 
 const [webFolder, url, book, zenip, home] = process.argv.slice(2);
 const seen = new Observations();
@@ -30,10 +30,7 @@ const lineStartsWith = async (page, text) => {
 };
 
 try {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(`${url}/d/${book}/p/index`);
-  await ready(page, "index");
+  const { context, page } = await openAt(browser, `${url}/d/${book}/p/index`, 1400, { height: 900 });
   await page.evaluate(
     (document) =>
       fetch("/api/rpc", {

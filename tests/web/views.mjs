@@ -6,7 +6,7 @@
 //   node views.mjs <web folder> <server url> <book id> <book folder> <today> <yesterday> <screenshot folder>
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready, rpc, until } from "./browser.mjs";
+import { Observations, launch, openAt, ready, rpc, until } from "./browser.mjs";
 
 const [webFolder, url, book, folder, today, yesterday, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -30,10 +30,7 @@ const titles = (page, selector) => page.$$eval(selector, (nodes) => nodes.map((n
 
 const browser = await launch(webFolder);
 try {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, colorScheme: "light" });
-  const page = await context.newPage();
-  await page.goto(`${url}/d/${book}/p/board`);
-  await ready(page, "board");
+  const { page } = await openAt(browser, `${url}/d/${book}/p/board`, 1400, { height: 900, colorScheme: "light" });
   await rpc(page, "comment.add", { document: book, body: "About Alpha", author: "user", page: "a" });
   await rpc(page, "session.activity", { target: "fixture", document: book, page: "b", note: "writing Beta", agent: { pane: "w1:p8" } });
   await page.waitForSelector(`${boardView} .view-threads[data-page="a"]:not([hidden])`, { timeout: 30000 });
