@@ -39,9 +39,7 @@ thread_local ParseArena* current_arena = nullptr;
 
 void* arena_calloc(std::size_t count, std::size_t size) {
   if (size != 0 && count > SIZE_MAX / size) std::abort();
-  void* p = current_arena->allocate(count * size);
-  std::memset(p, 0, count * size);
-  return p;
+  return current_arena->allocate_zeroed(count * size);
 }
 void* arena_realloc(void* p, std::size_t size) { return current_arena->reallocate(p, size); }
 // Freed memory goes back with the whole arena; a tree freed after its parse (a first

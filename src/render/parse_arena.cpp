@@ -1,5 +1,6 @@
 #include "render/parse_arena.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,24 +8,36 @@ namespace zenip::render {
 namespace {
 
 // Every allocation is preceded by its size, so that growing one knows what to copy.
-constexpr std::size_t header = 16;  // keeps the 16-byte alignment of what follows
-constexpr std::size_t standard_block = 64 * 1024;
+// The parser's types need no more than 8-byte alignment; more would cost a tenth of
+// the arena's memory in padding, and with it as many cache misses.
+constexpr std::size_t alignment = 8;
+constexpr std::size_t header = alignment;
+// A page's tree takes about a hundred kilobytes: most pages fit one block.
+constexpr std::size_t standard_block = 256 * 1024;
 // Larger requests get a block of their own rather than wasting most of a standard one.
 constexpr std::size_t own_block_from = standard_block / 4;
-constexpr std::size_t kept_blocks_limit = 64;  // 4 MiB kept per thread at most
+constexpr std::size_t kept_blocks_limit = 16;  // 4 MiB kept per thread at most
+// How far ahead of the allocations a block is zeroed at once: few calls, and what is
+// zeroed is still in the cache when the parser writes it.
+constexpr std::size_t zero_run = 2048;
 
+struct KeptBlock {
+  char* data = nullptr;
+  std::size_t clean_from = 0;
+};
 struct KeptBlocks {
-  std::vector<char*> blocks;
+  std::vector<KeptBlock> blocks;
   ~KeptBlocks() {
-    for (char* b : blocks) std::free(b);
+    for (const KeptBlock& b : blocks) std::free(b.data);
   }
 };
 thread_local KeptBlocks kept;
 
-std::size_t rounded(std::size_t bytes) { return (bytes + 15) & ~std::size_t{15}; }
+std::size_t rounded(std::size_t bytes) { return (bytes + alignment - 1) & ~(alignment - 1); }
 
-char* system_block(std::size_t bytes) {
-  void* p = std::malloc(bytes);
+// Zeroed blocks come from calloc, which knows when the system's memory is zero already.
+char* system_block(std::size_t bytes, bool zeroed) {
+  void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
   if (p == nullptr) std::abort();
   return static_cast<char*>(p);
 }
@@ -34,45 +47,74 @@ std::size_t& size_of(char* allocation_header) { return *reinterpret_cast<std::si
 }  // namespace
 
 ParseArena::~ParseArena() {
+  if (next_ != nullptr) leave_standard_block();
   for (const Block& b : blocks_) {
     if (b.standard && kept.blocks.size() < kept_blocks_limit)
-      kept.blocks.push_back(b.data);
+      kept.blocks.push_back({b.data, b.clean_from});
     else
       std::free(b.data);
   }
 }
 
-void* ParseArena::start_block(std::size_t bytes) {
+// Notes how much of the newest standard block the next page that takes it need not zero.
+void ParseArena::leave_standard_block() {
+  Block& b = blocks_[current_];
+  // [next_, zeroed_) and [clean_, limit_) hold zeros; when they meet, all from next_ on does.
+  char* clean = zeroed_ >= clean_ ? next_ : clean_;
+  b.clean_from = static_cast<std::size_t>(clean - b.data);
+}
+
+void ParseArena::zero_to(char* end) {
+  const std::size_t room = static_cast<std::size_t>(limit_ - zeroed_);
+  char* target = zeroed_ + std::min(room, std::max(static_cast<std::size_t>(end - zeroed_), zero_run));
+  if (zeroed_ < clean_) std::memset(zeroed_, 0, static_cast<std::size_t>(std::min(target, clean_) - zeroed_));
+  zeroed_ = target;
+}
+
+void* ParseArena::start_block(std::size_t bytes, bool zeroed) {
   if (header + bytes >= own_block_from) {
-    Block b{system_block(header + bytes), header + bytes, false};
+    Block b{system_block(header + bytes, zeroed), header + bytes, 0, false};
     blocks_.push_back(b);
     size_of(b.data) = bytes;
     return b.data + header;  // the standard block's room stays open for what follows
   }
-  Block b{nullptr, standard_block, true};
+  if (next_ != nullptr) leave_standard_block();
+  Block b{nullptr, standard_block, 0, true};
   if (!kept.blocks.empty()) {
-    b.data = kept.blocks.back();
+    b.data = kept.blocks.back().data;
+    b.clean_from = kept.blocks.back().clean_from;
     kept.blocks.pop_back();
   } else {
-    b.data = system_block(standard_block);
+    b.data = system_block(standard_block, true);
   }
+  current_ = blocks_.size();
   blocks_.push_back(b);
   next_ = b.data;
   limit_ = b.data + standard_block;
+  zeroed_ = next_;
+  clean_ = b.data + b.clean_from;
+  last_ = nullptr;
+  return take(bytes, zeroed);
+}
+
+void* ParseArena::take(std::size_t bytes, bool zeroed) {
+  if (header + bytes > static_cast<std::size_t>(limit_ - next_)) return start_block(bytes, zeroed);
+  char* end = next_ + header + bytes;
+  if (end > zeroed_) {
+    if (zeroed)
+      zero_to(end);
+    else
+      zeroed_ = end;
+  }
   last_ = next_;
   size_of(last_) = bytes;
-  next_ += header + bytes;
+  next_ = end;
   return last_ + header;
 }
 
-void* ParseArena::allocate(std::size_t bytes) {
-  bytes = rounded(bytes == 0 ? 1 : bytes);
-  if (header + bytes > static_cast<std::size_t>(limit_ - next_)) return start_block(bytes);
-  last_ = next_;
-  size_of(last_) = bytes;
-  next_ += header + bytes;
-  return last_ + header;
-}
+void* ParseArena::allocate(std::size_t bytes) { return take(rounded(bytes == 0 ? 1 : bytes), false); }
+
+void* ParseArena::allocate_zeroed(std::size_t bytes) { return take(rounded(bytes == 0 ? 1 : bytes), true); }
 
 void* ParseArena::reallocate(void* old, std::size_t bytes) {
   if (old == nullptr) return allocate(bytes);
@@ -82,6 +124,7 @@ void* ParseArena::reallocate(void* old, std::size_t bytes) {
   const std::size_t wanted = rounded(bytes);
   if (old_header == last_ && wanted - old_size <= static_cast<std::size_t>(limit_ - next_)) {
     next_ += wanted - old_size;
+    zeroed_ = std::max(zeroed_, next_);
     size_of(old_header) = wanted;
     return old;
   }
@@ -94,6 +137,8 @@ void ParseArena::release(void* p) {
   if (p == nullptr) return;
   char* h = static_cast<char*>(p) - header;
   if (h != last_) return;
+  // Zeroed again while it is still in the cache, as the room after it is.
+  std::memset(last_, 0, static_cast<std::size_t>(next_ - last_));
   next_ = last_;
   last_ = nullptr;  // the one before is not known: it stays where it is
 }

@@ -5,6 +5,12 @@
 // into HTML. Here they come from a few large blocks, handed out in order and given back
 // all at once when the page's tree is no longer used.
 //
+// The parser asks for zeroed memory nearly every time. Zeroing each allocation on its
+// own cost a call per node and wrote every byte twice; instead the block is zeroed a
+// little ahead of the allocations, in runs, and never where it is known to be zero
+// already: memory fresh from the system, and the part of a kept block that no earlier
+// page reached.
+//
 // Not thread-safe: one arena is filled by one thread at a time. Standard blocks a
 // released arena gave back are kept (up to a limit) for the next page parsed on the
 // same thread.
@@ -20,9 +26,12 @@ class ParseArena {
   ParseArena& operator=(const ParseArena&) = delete;
   ~ParseArena();
 
-  // `bytes` of uninitialised memory, aligned for any type. Never returns null: the
+  // `bytes` of uninitialised memory, aligned to 8 bytes (what the parser's types
+  // need). Never returns null: the
   // process ends when the system has no memory left, as the parser itself would.
   void* allocate(std::size_t bytes);
+  // `bytes` of zeroed memory, aligned as allocate's.
+  void* allocate_zeroed(std::size_t bytes);
   // Memory of at least `bytes` holding what `old` held (up to its size); `old` may be
   // null. The last allocation grows in place when its block has room.
   void* reallocate(void* old, std::size_t bytes);
@@ -33,14 +42,21 @@ class ParseArena {
   struct Block {
     char* data = nullptr;
     std::size_t size = 0;
+    std::size_t clean_from = 0;  // from this offset on the block holds only zeros
     bool standard = false;
   };
-  void* start_block(std::size_t bytes);
+  void* take(std::size_t bytes, bool zeroed);
+  void* start_block(std::size_t bytes, bool zeroed);
+  void zero_to(char* end);
+  void leave_standard_block();
 
   std::vector<Block> blocks_;
-  char* next_ = nullptr;   // the free room of the newest standard block
+  std::size_t current_ = 0;  // the newest standard block, when next_ is set
+  char* next_ = nullptr;     // the free room of the newest standard block
   char* limit_ = nullptr;
-  char* last_ = nullptr;   // the newest allocation (its header), for growing in place
+  char* last_ = nullptr;     // the newest allocation (its header), for growing in place
+  char* zeroed_ = nullptr;   // [next_, zeroed_) holds only zeros
+  char* clean_ = nullptr;    // and so does [clean_, limit_)
 };
 
 }  // namespace zenip::render
