@@ -19,6 +19,7 @@
 #include "markdown/front_matter.hpp"
 #include "render/footnote_guard.hpp"
 #include "render/parse_arena.hpp"
+#include "render/text_scan.hpp"
 
 namespace zenip::render {
 
@@ -255,9 +256,10 @@ class Adapter {
     overrides_.clear();
   }
 
-  // Parses `body`, which starts at `offset` of the text.
-  void run(std::string_view body, std::uint32_t offset) {
+  // Parses `body`, which starts at `offset` of the text `scan` tells of.
+  void run(std::string_view body, std::uint32_t offset, const TextScan& scan) {
     ArenaScope scope(storage_.arena);
+    scan_ = scan;
     offset_ = offset;
     body_size_ = body.size();
     cmark_node* doc = parse_body(body);
@@ -293,11 +295,15 @@ class Adapter {
     // Only where the parser may find a footnote can a caret be misread as one: each
     // spelling the guard looks for holds "^", "&#" or "&Hat;". Told once for the text,
     // which the appended references and the guard's copy do not change.
-    const bool may_hold = may_hold_footnotes(body);
+    const bool may_hold = (scan_.caret || scan_.ampersand) && may_hold_footnotes(body);
     FootnoteGuard guard(may_hold ? body : std::string_view());
     footnotes_ = may_hold && guard.footnotes_allowed();
     std::string_view source = guard.active() ? guard.text() : body;
-    auto labels = md_footnote_labels(source);
+    // A definition's "[^" holds a caret of the text: the guard's copy writes none.
+    auto labels = scan_.caret ? md_footnote_labels(source) : std::vector<std::string_view>();
+    // The text's bytes and what is appended to them, all ASCII, unless the copy's
+    // placeholders are in.
+    const bool ascii = scan_.ascii && !guard.active();
     cmark_node* doc = nullptr;
     std::string fed;  // the parsed text, while the tree is mended
     if (!labels.empty()) {
@@ -309,27 +315,28 @@ class Adapter {
         fed += "] ";
       }
       fed += '\n';
-      doc = parse(fed);
+      doc = parse(fed, ascii);
       if (!drop_reference_paragraph(doc)) {
         cmark_node_free(doc);
         doc = nullptr;
       }
     }
     if (!doc) {
-      doc = parse(source);
+      doc = parse(source, ascii);
     }
     guard.restore(doc, [this](cmark_node* link) { return is_autolink(link); }, storage_.strings);
     parsed_ = {};  // the copy and `fed` go here
     return doc;
   }
 
-  cmark_node* parse(std::string_view fed) {
+  // `ascii`: the text is known to hold only ASCII, and so to be valid UTF-8.
+  cmark_node* parse(std::string_view fed, bool ascii) {
     const auto& ext = md_extensions();
     // The parser's own UTF-8 check copies every line through a byte-by-byte test, about
     // a twentieth of a page's rendering; on valid UTF-8 (the same rules as ours) it
     // changes nothing, so only a text that fails our much quicker check is given to it.
     // A NUL byte is replaced by the parser either way.
-    const int utf8_check = text::is_valid_utf8(fed) ? 0 : CMARK_OPT_VALIDATE_UTF8;
+    const int utf8_check = ascii || text::is_valid_utf8(fed) ? 0 : CMARK_OPT_VALIDATE_UTF8;
     const int footnotes = footnotes_ ? CMARK_OPT_FOOTNOTES : 0;
     cmark_parser* parser = cmark_parser_new_with_mem(footnotes | utf8_check, &arena_mem);
     for (auto* e : {ext.table, ext.strikethrough, ext.tasklist})
@@ -354,11 +361,13 @@ class Adapter {
     return at > 0 && at <= parsed_.size() && parsed_[at - 1] == '<';
   }
 
-  // The parser's lines end at "\n", "\r\n" or a lone "\r".
+  // The parser's lines end at "\n", "\r\n" or a lone "\r". What is appended to the
+  // text and the guard's placeholders hold no "\r": without one in the text, there is
+  // none to look for.
   void fed_line_starts(std::string_view fed) {
     fed_starts_.clear();
     fed_size_ = fed.size();
-    if (fed.find('\r') == std::string_view::npos) {
+    if (!scan_.carriage_return || fed.find('\r') == std::string_view::npos) {
       // The body as it is (most pages), starting a line: its lines are those of the
       // text from there, found already, rather than searched for again.
       auto first = std::lower_bound(text_line_starts_.begin(), text_line_starts_.end(), offset_);
@@ -831,6 +840,7 @@ class Adapter {
   std::size_t fed_size_ = 0;
   std::string_view parsed_;        // the text the tree was parsed from
   bool footnotes_ = false;         // whether the parser looks for footnotes
+  TextScan scan_;                  // of the whole text
   std::vector<cmark_node*>& skip_ = adapter_scratch.skip;
   std::vector<std::pair<cmark_node*, std::string_view>>& overrides_ = adapter_scratch.overrides;  // text pieces cut short
 };
@@ -843,8 +853,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
   out.storage_ = std::make_shared<ParsedMarkdown::Storage>();
   out.line_starts_.reserve(text.size() / 32 + 8);
   out.line_starts_.push_back(0);
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
-    out.line_starts_.push_back(static_cast<std::uint32_t>(at + 1));
+  const TextScan scan = scan_text(text, out.line_starts_);
   out.events_ = take_kept_events(text.size() / 8 + 16);
 
   std::uint32_t body_offset = 0;
@@ -880,7 +889,7 @@ ParsedMarkdown parse_markdown(std::string_view text, const MarkdownOptions& opti
     }
   }
   Adapter adapter(text, out.line_starts_, out.events_, *out.storage_);
-  adapter.run(text.substr(body_offset), body_offset);
+  adapter.run(text.substr(body_offset), body_offset, scan);
   const auto top_level = adapter.top_level(out.storage_->document);
   out.top_level_bound_ = (body_offset > 0 ? 1 : 0) + top_level.bound;
   out.top_level_headings_ = top_level.headings;
