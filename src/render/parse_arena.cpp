@@ -7,11 +7,7 @@
 namespace zenip::render {
 namespace {
 
-// Every allocation is preceded by its size, so that growing one knows what to copy.
-// The parser's types need no more than 8-byte alignment; more would cost a tenth of
-// the arena's memory in padding, and with it as many cache misses.
-constexpr std::size_t alignment = 8;
-constexpr std::size_t header = alignment;
+constexpr std::size_t header = ParseArena::header;
 // A page's tree takes about a hundred kilobytes: most pages fit one block.
 constexpr std::size_t standard_block = 256 * 1024;
 // Larger requests get a block of their own rather than wasting most of a standard one.
@@ -32,8 +28,6 @@ struct KeptBlocks {
   }
 };
 thread_local KeptBlocks kept;
-
-std::size_t rounded(std::size_t bytes) { return (bytes + alignment - 1) & ~(alignment - 1); }
 
 // Zeroed blocks come from calloc, which knows when the system's memory is zero already.
 char* system_block(std::size_t bytes, bool zeroed) {
@@ -112,9 +106,7 @@ void* ParseArena::take(std::size_t bytes, bool zeroed) {
   return last_ + header;
 }
 
-void* ParseArena::allocate(std::size_t bytes) { return take(rounded(bytes == 0 ? 1 : bytes), false); }
-
-void* ParseArena::allocate_zeroed(std::size_t bytes) { return take(rounded(bytes == 0 ? 1 : bytes), true); }
+void* ParseArena::allocate(std::size_t bytes) { return take(rounded(bytes), false); }
 
 void* ParseArena::reallocate(void* old, std::size_t bytes) {
   if (old == nullptr) return allocate(bytes);

@@ -27,16 +27,36 @@ class ParseArena {
   ~ParseArena();
 
   // `bytes` of uninitialised memory, aligned to 8 bytes (what the parser's types
-  // need). Never returns null: the
-  // process ends when the system has no memory left, as the parser itself would.
+  // need). Never returns null: the process ends when the system has no memory left,
+  // as the parser itself would.
   void* allocate(std::size_t bytes);
-  // `bytes` of zeroed memory, aligned as allocate's.
-  void* allocate_zeroed(std::size_t bytes);
+  // `bytes` of zeroed memory, aligned as allocate's. Inline: the parser asks for this
+  // for nearly every piece, and most requests fit the room zeroed already.
+  void* allocate_zeroed(std::size_t bytes) {
+    bytes = rounded(bytes);
+    if (static_cast<std::size_t>(zeroed_ - next_) >= header + bytes) [[likely]] {
+      last_ = next_;
+      *reinterpret_cast<std::size_t*>(last_) = bytes;
+      next_ += header + bytes;
+      return last_ + header;
+    }
+    return take(bytes, true);
+  }
   // Memory of at least `bytes` holding what `old` held (up to its size); `old` may be
   // null. The last allocation grows in place when its block has room.
   void* reallocate(void* old, std::size_t bytes);
   // Only the last allocation's room is taken back; the rest goes with the arena.
   void release(void* p);
+
+  // The parser's types need no more than 8-byte alignment; more would cost a tenth
+  // of the arena's memory in padding, and with it as many cache misses.
+  static constexpr std::size_t alignment = 8;
+  // Every allocation is preceded by its size, so that growing one knows what to copy.
+  static constexpr std::size_t header = alignment;
+  // A request's size as handed out: a whole number of alignments, never none.
+  static std::size_t rounded(std::size_t bytes) {
+    return bytes == 0 ? alignment : (bytes + alignment - 1) & ~(alignment - 1);
+  }
 
  private:
   struct Block {
@@ -45,7 +65,7 @@ class ParseArena {
     std::size_t clean_from = 0;  // from this offset on the block holds only zeros
     bool standard = false;
   };
-  void* take(std::size_t bytes, bool zeroed);
+  void* take(std::size_t bytes, bool zeroed);  // `bytes` rounded
   void* start_block(std::size_t bytes, bool zeroed);
   void zero_to(char* end);
   void leave_standard_block();
