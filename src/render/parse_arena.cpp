@@ -8,28 +8,26 @@ namespace zenip::render {
 namespace {
 
 constexpr std::size_t header = ParseArena::header;
-// A page's tree takes about a hundred kilobytes: most pages fit one block.
-constexpr std::size_t standard_block = 256 * 1024;
+constexpr std::size_t standard_block = 64 * 1024;
 // Larger requests get a block of their own rather than wasting most of a standard one.
 constexpr std::size_t own_block_from = standard_block / 4;
-constexpr std::size_t kept_blocks_limit = 16;  // 4 MiB kept per thread at most
+constexpr std::size_t kept_blocks_limit = 64;  // 4 MiB kept per thread at most
 // How far ahead of the allocations a block is zeroed at once: few calls, and what is
 // zeroed is still in the cache when the parser writes it.
 constexpr std::size_t zero_run = 2048;
 
-struct KeptBlock {
-  char* data = nullptr;
-  std::size_t clean_from = 0;
-};
 struct KeptBlocks {
-  std::vector<KeptBlock> blocks;
+  std::vector<char*> blocks;
   ~KeptBlocks() {
-    for (const KeptBlock& b : blocks) std::free(b.data);
+    for (char* b : blocks) std::free(b);
   }
 };
 thread_local KeptBlocks kept;
 
-// Zeroed blocks come from calloc, which knows when the system's memory is zero already.
+// A zeroed block of its own comes from calloc, which knows when the system's memory is
+// zero already. Standard blocks do not: calloc zeroes memory given back earlier all at
+// once, a whole block ahead of its use, and the parser's writes then miss the cache
+// again.
 char* system_block(std::size_t bytes, bool zeroed) {
   void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
   if (p == nullptr) std::abort();
@@ -41,52 +39,39 @@ std::size_t& size_of(char* allocation_header) { return *reinterpret_cast<std::si
 }  // namespace
 
 ParseArena::~ParseArena() {
-  if (next_ != nullptr) leave_standard_block();
   for (const Block& b : blocks_) {
     if (b.standard && kept.blocks.size() < kept_blocks_limit)
-      kept.blocks.push_back({b.data, b.clean_from});
+      kept.blocks.push_back(b.data);
     else
       std::free(b.data);
   }
 }
 
-// Notes how much of the newest standard block the next page that takes it need not zero.
-void ParseArena::leave_standard_block() {
-  Block& b = blocks_[current_];
-  // [next_, zeroed_) and [clean_, limit_) hold zeros; when they meet, all from next_ on does.
-  char* clean = zeroed_ >= clean_ ? next_ : clean_;
-  b.clean_from = static_cast<std::size_t>(clean - b.data);
-}
-
 void ParseArena::zero_to(char* end) {
   const std::size_t room = static_cast<std::size_t>(limit_ - zeroed_);
-  char* target = zeroed_ + std::min(room, std::max(static_cast<std::size_t>(end - zeroed_), zero_run));
-  if (zeroed_ < clean_) std::memset(zeroed_, 0, static_cast<std::size_t>(std::min(target, clean_) - zeroed_));
-  zeroed_ = target;
+  const std::size_t run = std::min(room, std::max(static_cast<std::size_t>(end - zeroed_), zero_run));
+  std::memset(zeroed_, 0, run);
+  zeroed_ += run;
 }
 
 void* ParseArena::start_block(std::size_t bytes, bool zeroed) {
   if (header + bytes >= own_block_from) {
-    Block b{system_block(header + bytes, zeroed), header + bytes, 0, false};
+    Block b{system_block(header + bytes, zeroed), false};
     blocks_.push_back(b);
     size_of(b.data) = bytes;
     return b.data + header;  // the standard block's room stays open for what follows
   }
-  if (next_ != nullptr) leave_standard_block();
-  Block b{nullptr, standard_block, 0, true};
+  Block b{nullptr, true};
   if (!kept.blocks.empty()) {
-    b.data = kept.blocks.back().data;
-    b.clean_from = kept.blocks.back().clean_from;
+    b.data = kept.blocks.back();
     kept.blocks.pop_back();
   } else {
-    b.data = system_block(standard_block, true);
+    b.data = system_block(standard_block, false);
   }
-  current_ = blocks_.size();
   blocks_.push_back(b);
   next_ = b.data;
   limit_ = b.data + standard_block;
   zeroed_ = next_;
-  clean_ = b.data + b.clean_from;
   last_ = nullptr;
   return take(bytes, zeroed);
 }

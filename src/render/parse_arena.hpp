@@ -6,10 +6,9 @@
 // all at once when the page's tree is no longer used.
 //
 // The parser asks for zeroed memory nearly every time. Zeroing each allocation on its
-// own cost a call per node and wrote every byte twice; instead the block is zeroed a
-// little ahead of the allocations, in runs, and never where it is known to be zero
-// already: memory fresh from the system, and the part of a kept block that no earlier
-// page reached.
+// own cost a call per piece; instead the block is zeroed a little ahead of the
+// allocations, a run at a time, close enough that what is zeroed is still in the cache
+// when the parser writes it.
 //
 // Not thread-safe: one arena is filled by one thread at a time. Standard blocks a
 // released arena gave back are kept (up to a limit) for the next page parsed on the
@@ -61,22 +60,17 @@ class ParseArena {
  private:
   struct Block {
     char* data = nullptr;
-    std::size_t size = 0;
-    std::size_t clean_from = 0;  // from this offset on the block holds only zeros
-    bool standard = false;
+    bool standard = false;  // else a block of one allocation's own
   };
   void* take(std::size_t bytes, bool zeroed);  // `bytes` rounded
   void* start_block(std::size_t bytes, bool zeroed);
   void zero_to(char* end);
-  void leave_standard_block();
 
   std::vector<Block> blocks_;
-  std::size_t current_ = 0;  // the newest standard block, when next_ is set
   char* next_ = nullptr;     // the free room of the newest standard block
   char* limit_ = nullptr;
   char* last_ = nullptr;     // the newest allocation (its header), for growing in place
   char* zeroed_ = nullptr;   // [next_, zeroed_) holds only zeros
-  char* clean_ = nullptr;    // and so does [clean_, limit_)
 };
 
 }  // namespace zenip::render
