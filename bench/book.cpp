@@ -27,6 +27,7 @@
 #include "render/view_reader.hpp"
 #include "support/bench_book.hpp"
 #include "support/cmark_reference.hpp"
+#include "support/side_by_side.hpp"
 
 namespace {
 
@@ -203,16 +204,34 @@ void BM_book_view_grouped(benchmark::State& state) {
 BENCHMARK(BM_book_view_grouped)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: cmark-gfm's own parser and HTML writer on one thread, same extensions.
+void cmark_book(const BenchBook& b, const std::vector<cmark_syntax_extension*>& extensions) {
+  for (const auto& text : b.texts) zenip::bench::cmark_gfm_html(text, extensions);
+}
+
 void BM_cmark_gfm_one_thread(benchmark::State& state) {
   const BenchBook& b = bench_book();
   const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
-  for (auto _ : state) {
-    for (const auto& text : b.texts) {
-      zenip::bench::cmark_gfm_html(text, extensions);
-    }
-  }
+  for (auto _ : state) cmark_book(b, extensions);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
 }
 BENCHMARK(BM_cmark_gfm_one_thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cold load on one thread and on every core beside the reference, in passes taken
+// back to back (see side_by_side.hpp).
+void BM_book_beside_cmark(benchmark::State& state) {
+  const BenchBook& b = bench_book();
+  auto all_cores = load_inputs();
+  auto one_thread = load_inputs();
+  one_thread.threads = 1;
+  const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
+  auto load = [&](const zenip::book::BookLoadInputs& inputs) {
+    auto book = zenip::book::load_book(b.root, inputs);
+    benchmark::DoNotOptimize(book);
+  };
+  zenip::bench::time_side_by_side(state, {{"load_one_thread", [&] { load(one_thread); }},
+                                          {"load", [&] { load(all_cores); }},
+                                          {"cmark", [&] { cmark_book(b, extensions); }}});
+}
+BENCHMARK(BM_book_beside_cmark)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
 #include "support/cmark_reference.hpp"
+#include "support/side_by_side.hpp"
 
 namespace {
 
@@ -126,47 +126,12 @@ void BM_cmark_gfm_html(benchmark::State& state) {
 }
 BENCHMARK(BM_cmark_gfm_html)->Unit(benchmark::kMillisecond);
 
-double milliseconds_of(const auto& pass) {
-  auto start = std::chrono::steady_clock::now();
-  pass();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median_of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// The two cases side by side. This host's speed changes in spells of seconds, which can
-// cover most repetitions of one case and few of the other even when they are interleaved.
-// Here each iteration renders the whole book both ways, one pass right after the other
-// (which goes first alternates), so both passes of a pair run in the same spell; the
-// median of the pairs' ratios is the comparison.
+// The two side by side, in passes taken back to back (see side_by_side.hpp).
 void BM_render_beside_cmark(benchmark::State& state) {
   const Book& b = book();
   const std::vector<cmark_syntax_extension*> extensions = zenip::bench::cmark_extensions();
-  std::vector<double> ours, reference, ratios;
-  bool ours_first = true;
-  for (auto _ : state) {
-    double ours_ms = 0, reference_ms = 0;
-    auto ours_pass = [&] { ours_ms = milliseconds_of([&] { benchmark::DoNotOptimize(render_book(b)); }); };
-    auto reference_pass = [&] { reference_ms = milliseconds_of([&] { cmark_book(b, extensions); }); };
-    if (ours_first) {
-      ours_pass();
-      reference_pass();
-    } else {
-      reference_pass();
-      ours_pass();
-    }
-    ours_first = !ours_first;
-    ours.push_back(ours_ms);
-    reference.push_back(reference_ms);
-    ratios.push_back(ours_ms / reference_ms);
-  }
-  state.counters["render_ms"] = median_of(ours);
-  state.counters["cmark_ms"] = median_of(reference);
-  state.counters["ratio"] = median_of(ratios);
+  zenip::bench::time_side_by_side(state, {{"render", [&] { benchmark::DoNotOptimize(render_book(b)); }},
+                                          {"cmark", [&] { cmark_book(b, extensions); }}});
 }
 BENCHMARK(BM_render_beside_cmark)->Unit(benchmark::kMillisecond)->Iterations(20);
 
