@@ -4,11 +4,12 @@
 // moved up from its heading, which writes the order into config.toml and takes the key
 // away once the order is the default again. Prints what each step saw. Usage:
 // Then a property added to a page from the values offered, and removed again.
-//   node page_list.mjs <web folder> <server url> <book id> <config file> <book folder>
+//   node page_list.mjs <web folder> <server url> <book id> <config file> <book folder> <screenshot folder>
 import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { Observations, launch, pathOf, ready, rpc, traceCalls, traceChannel, until } from "./browser.mjs";
 
-const [webFolder, url, book, config, folder] = process.argv.slice(2);
+const [webFolder, url, book, config, folder, shots] = process.argv.slice(2);
 const seen = new Observations();
 const configText = () => (existsSync(config) ? readFileSync(config, "utf8") : "");
 
@@ -176,25 +177,38 @@ try {
   // A refresh for an earlier change whose outline, read before the shown page went to
   // the archive, comes after the page heard of the archive and said so: what the page
   // heard holds over the older outline, so the page is not asked for and the note stays.
-  await seen.step("older_outline_not_acted_on", async () => {
-    await page.goto(`${url}/d/${book}/p/errand`);
-    await ready(page, "errand");
-    const from = await page.evaluate(() => window.zenipCalls.length);
-    await page.evaluate(() => (window.zenipHold = "document.get"));
-    await rpc(page, "page.favorite", { document: book, page: "plain", favorite: true });
-    await page.waitForFunction((before) => window.zenipCalls.slice(before).some((call) => call.method === "document.get"), from, {
-      timeout: 30000,
+  // At each width, with a page of its own to archive.
+  let favorite = false;
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`older_outline_not_acted_on_${width}`, async () => {
+      const errand = `errand-${width}`;
+      await page.setViewportSize({ width, height: 800 });
+      await page.goto(`${url}/d/${book}/p/${errand}`);
+      await ready(page, errand);
+      const from = await page.evaluate(() => window.zenipCalls.length);
+      await page.evaluate(() => (window.zenipHold = "document.get"));
+      favorite = !favorite;
+      await rpc(page, "page.favorite", { document: book, page: "plain", favorite });
+      await page.waitForFunction((before) => window.zenipCalls.slice(before).some((call) => call.method === "document.get"), from, {
+        timeout: 30000,
+      });
+      await page.evaluate(() => (window.zenipHold = undefined));
+      await rpc(page, "page.archive", { document: book, page: errand });
+      await page.waitForSelector(`#page[data-state="failed"][data-page="${errand}"]`, { timeout: 30000 });
+      const said = await page.textContent("#page .failure");
+      await page.evaluate(() => window.zenipRelease());
+      await page.waitForFunction(() => window.zenipDelivered === "document.get", null, { timeout: 30000 });
+      // Whatever the older answer set going has been answered.
+      await page.waitForFunction(() => window.zenipOnTheWay === 0, null, { timeout: 30000 });
+      await page.screenshot({ path: join(shots, `page_list-archived-${width}.png`) });
+      const note = await page.$eval("#page .failure", (node) => {
+        const box = node.getBoundingClientRect();
+        return box.width > 0 && box.left >= 0 && box.right <= document.documentElement.clientWidth;
+      });
+      return { said, refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure"), note_inside: note };
     });
-    await page.evaluate(() => (window.zenipHold = undefined));
-    await rpc(page, "page.archive", { document: book, page: "errand" });
-    await page.waitForSelector('#page[data-state="failed"][data-page="errand"]', { timeout: 30000 });
-    const said = await page.textContent("#page .failure");
-    await page.evaluate(() => window.zenipRelease());
-    await page.waitForFunction(() => window.zenipDelivered === "document.get", null, { timeout: 30000 });
-    // Whatever the older answer set going has been answered.
-    await page.waitForFunction(() => window.zenipOnTheWay === 0, null, { timeout: 30000 });
-    return { said, refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure") };
-  });
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
 } finally {
   await browser.close();
 }

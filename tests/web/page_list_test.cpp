@@ -32,7 +32,8 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   put_file(book / "03a-kid.md", "# Kid\n\nA sub page.\n");
   put_file(book / "task.md", "---\nStatus: 🔨 In progress\n---\n# Task\n\nA task.\n");
   put_file(book / "plain.md", "# Plain\n\nNo properties yet.\n");
-  put_file(book / "errand.md", "# Errand\n\nAn errand.\n");
+  for (const char* width : {"1400", "900", "390"})
+    put_file(book / ("errand-" + std::string(width) + ".md"), "# Errand\n\nAn errand.\n");
   put_file(book / "board.md", "# Board\n\n```view\nfrom: folder work\nlayout: board\ngroup: Status\nlimit: 1\nshow: [Owner]\n```\n");
   put_file(book / "work" / "one.md", "---\nStatus: 🔨 In progress\nOwner: ana\n---\n# One\n");
   put_file(book / "work" / "two.md", "---\nStatus: 🔨 In progress\n---\n# Two\n");
@@ -42,7 +43,8 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
                               "```view\nfrom: folder work\nlayout: list\nhide_done: true\n```\n\n"
                               "```view\nfrom: folder work\nlayout: table\nshow: [Status, Owner]\n```\n");
   const std::string id = server.open(book, "list");
-  auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string(), book.string()});
+  auto seen = run_browser_script("page_list.mjs", {server.url, id, (server.home() / "config.toml").string(), book.string(),
+                                                    (build_folder() / "screenshots").string()});
   const std::string rows =
       R"({"count":"2","file":true,"missing":"missing","progress":{"text":"1/3","ring":true},"kind":"\"pdf\"",)"
       R"("favorite_children":{"folded":true,"pages":["03a-kid"]},"inside":true})";
@@ -65,8 +67,12 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
        R"({"groups":["No Status","🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],"ticked":["work/three"],"hidden_done":["work/four","work/one","work/two"],)"
        R"("heads":["Title","Status","Owner"],"ticked_file":"Status: ✅ Done"})"},
       {"no_old_keys_asked", R"({"refused":[],"shown":"chore went to the archive"})"},
-      {"older_outline_not_acted_on",
-       R"({"said":"errand went to the archive","refused":[],"shown":"errand went to the archive"})"},
+      {"older_outline_not_acted_on_1400",
+       R"({"said":"errand-1400 went to the archive","refused":[],"shown":"errand-1400 went to the archive","note_inside":true})"},
+      {"older_outline_not_acted_on_900",
+       R"({"said":"errand-900 went to the archive","refused":[],"shown":"errand-900 went to the archive","note_inside":true})"},
+      {"older_outline_not_acted_on_390",
+       R"({"said":"errand-390 went to the archive","refused":[],"shown":"errand-390 went to the archive","note_inside":true})"},
       {"property_removed", R"({"file":"# Plain\n\nNo properties yet.\n"})"},
   });
 }
