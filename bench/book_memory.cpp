@@ -1,6 +1,6 @@
 // The server's resident memory with a large book open: a real `zenip server run` (the
 // build's own program, on a temporary home folder) opens the 10,000-page benchmark book
-// (`../shared/tools/gen-book.py`, or the folder ZENIP_BENCH_BOOK names, read in place;
+// (`tools/gen-book.py`, or the folder ZENIP_BENCH_BOOK names, read in place;
 // ZENIP_BENCH_PAGES sets another size) the way the pages show it: `document.open`, then
 // `document.get` of the whole book and `page.get` of its home page, then a few more
 // pages as a reader turns them. The server's VmRSS and VmHWM (from /proc/PID/status)
@@ -42,9 +42,8 @@ class MemoryBook {
     }
     const char* pages = std::getenv("ZENIP_BENCH_PAGES");
     made_ = std::filesystem::temp_directory_path() / ("zenip-bench-memory-" + std::to_string(::getpid()));
-    const std::string command = "python3 '" + zenip::bench::gen_book_tool() + "' '" + made_.string() + "' " +
-                                (pages != nullptr ? pages : "10000") + " > /dev/null";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("could not generate the book: " + command);
+    const auto failed = zenip::bench::generate_book(made_, pages != nullptr ? std::atoi(pages) : 10000);
+    if (!failed.empty()) throw std::runtime_error("could not generate the book: " + failed);
     folder_ = made_;
   }
   ~MemoryBook() {

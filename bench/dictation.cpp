@@ -2,7 +2,7 @@
 // - `BM_word_changes_3000`: the word comparison of learning on two texts of 3,000 words
 //   (the largest it compares); its table's memory is reported as `table_bytes`. Goal:
 //   under 100 ms.
-// - `BM_scan_page_words` over the 1,000-page benchmark book (`../shared/tools/gen-book.py`)
+// - `BM_scan_page_words` over the 1,000-page benchmark book (`tools/gen-book.py`)
 //   beside `BM_read_pages`, reading the same page files. Goal: within 2 times the reading.
 // - `BM_cleanup_prompt` with 5,000 dictionary terms and 1,000 rules. Goal: under 5 ms.
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // Folder moves on the server state, in process, with the 1,000-page benchmark book
-// (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder;
+// (tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder;
 // its first 100 pages are put into a folder `chapter`, and a folder `part` is made
 // beside it):
 //
@@ -34,6 +34,7 @@
 #include "server/folders/folder_undo.hpp"
 #include "server/folders/folders.hpp"
 #include "server/state/server_state.hpp"
+#include "support/bench_book.hpp"
 #include "support/path_moves_timing.hpp"
 
 namespace {
@@ -66,9 +67,8 @@ const BenchFolder& bench_folder() {
     if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
       fs::copy(dir, out.book, fs::copy_options::recursive);
     } else {
-      const std::string command = "python3 /work/shared/tools/gen-book.py '" + out.book.string() + "' 1000";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+      if (const auto failed = bench::generate_book(out.book); !failed.empty()) {
+        std::fprintf(stderr, "could not generate the book: %s\n", failed.c_str());
         std::exit(1);
       }
     }

@@ -1,5 +1,5 @@
 // Live blocks and resources on the server state, in process, with the 1,000-page
-// benchmark book (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a
+// benchmark book (tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a
 // temporary folder):
 //
 //   BM_fill_live_blocks     `fill_live_blocks` of a page holding 20 embeds of sections of

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The pages' budget in headless Chromium against a running server on a temporary home
-# holding the 1,000-page benchmark book (`../shared/tools/gen-book.py`, or a copy of
+# holding the 1,000-page benchmark book (`tools/gen-book.py`, or a copy of
 # `ZENIP_BENCH_BOOK`), through the browser tests' own scripts, each with a browser of
 # its own: tests/web/budget.mjs (the start page's script and styles gzip-compressed,
 # the first page from the start of the navigation, five switches each to the next page
@@ -18,7 +18,7 @@ book="$home/bench"
 if [ -n "${ZENIP_BENCH_BOOK:-}" ]; then
   cp -r "$ZENIP_BENCH_BOOK" "$book"
 else
-  python3 "$here/../shared/tools/gen-book.py" "$book" 1000 >/dev/null
+  python3 "$here/tools/gen-book.py" "$book" 1000 >/dev/null
 fi
 
 cd "$home"

@@ -1,5 +1,5 @@
 // Page moves on the server state, in process, with the 1,000-page benchmark book
-// (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder;
+// (tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder;
 // page-0001 gets two sub pages, page-0002 and page-0003, and a folder `target` is
 // made beside them):
 //

@@ -1,5 +1,5 @@
 // Page steps on the server state, in process, with the 1,000-page benchmark book
-// (../shared/tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder):
+// (tools/gen-book.py, or ZENIP_BENCH_BOOK, copied into a temporary folder):
 //
 //   BM_page_facts              `page.facts` of one page: every other page read for links
 //   BM_reference_read_pages    the reference: every page file read once

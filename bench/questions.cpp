@@ -1,5 +1,5 @@
 // Questions blocks on the server state, in process. `BM_questions_open`: the list of
-// open questions blocks of the 1,000-page benchmark book (`../shared/tools/gen-book.py`)
+// open questions blocks of the 1,000-page benchmark book (`tools/gen-book.py`)
 // holding 100 questions blocks, from the cached book, beside the reference
 // `BM_document_get`, the view of the same cached book. `BM_questions_send_2000_lines`:
 // the answers of a block written into a 2,000-line page after a hand edit inside the

@@ -2,7 +2,7 @@
 // and writer, links rewritten for a document), beside cmark-gfm rendering the same
 // pages to HTML with the same extensions, in the same run.
 //
-// The book is the 1,000-page benchmark book of `gen-book.py`: generated into a
+// The book is the 1,000-page benchmark book of tools/gen-book.py: generated into a
 // temporary folder, or taken from ZENIP_BENCH_BOOK (a folder of .md pages).
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 
 #include "render/block_pass.hpp"
 #include "render/markdown_events.hpp"
+#include "support/bench_book.hpp"
 #include "support/cmark_reference.hpp"
 #include "support/side_by_side.hpp"
 
@@ -44,10 +45,8 @@ const Book& book() {
       out.root = dir;
     } else {
       out.root = fs::temp_directory_path() / ("zenip-bench-book-" + std::to_string(::getpid()));
-      std::string command = "python3 /work/shared/tools/gen-book.py '" + out.root.string() + "' 1000";
-      if (const char* tool = std::getenv("ZENIP_GEN_BOOK")) command = std::string("python3 '") + tool + "' '" + out.root.string() + "' 1000";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+      if (const auto failed = zenip::bench::generate_book(out.root); !failed.empty()) {
+        std::fprintf(stderr, "could not generate the book: %s\n", failed.c_str());
         std::exit(1);
       }
     }

@@ -1,4 +1,4 @@
-// The search over the 1,000-page benchmark book (`gen-book.py`) and 10,000
+// The search over the 1,000-page benchmark book (tools/gen-book.py) and 10,000
 // conversations of three replies each, in an in-process server state:
 //
 //   BM_search_two_words      a warm two-word query (indexes and conversation texts
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "server/search/run_search.hpp"
 #include "server/search/search_index.hpp"
 #include "server/state/server_state.hpp"
+#include "support/bench_book.hpp"
 
 namespace {
 
@@ -105,9 +107,10 @@ Bench& bench() {
       out.book = given;
     } else {
       out.book = out.dir / "book";
-      std::string tool = std::getenv("ZENIP_GEN_BOOK") ? std::getenv("ZENIP_GEN_BOOK") : "/work/shared/tools/gen-book.py";
-      std::string command = "python3 '" + tool + "' '" + out.book.string() + "' 1000";
-      if (std::system(command.c_str()) != 0) std::exit(1);
+      if (const auto failed = bench::generate_book(out.book); !failed.empty()) {
+        std::fprintf(stderr, "could not generate the book: %s\n", failed.c_str());
+        std::exit(1);
+      }
     }
     out.state = server::new_server_state(out.dir / "state.json");
     fill_store(*out.state, out.book);

@@ -1,4 +1,4 @@
-// The watch check on the 1,000-page benchmark book (`../shared/tools/gen-book.py`,
+// The watch check on the 1,000-page benchmark book (`tools/gen-book.py`,
 // generated into a temporary folder and removed at the end, or ZENIP_BENCH_BOOK, which
 // is copied, as pages are written): 200 watches of one session over 50 pages (each page
 // watched whole, by a block, by its `status` property and by a node of its first

@@ -2,7 +2,7 @@
 // The 1,000-page benchmark book of the in-process benchmarks: a temporary folder of this
 // run holding `home/`, `zenip/` and `book/`, removed at the end. The book is a copy of
 // ZENIP_BENCH_BOOK when that is set (benchmarks write into their book), else made by
-// gen-book.py: ZENIP_GEN_BOOK, else the generator beside the checkout. Header only:
+// the generator: ZENIP_GEN_BOOK, else the repository's tools/gen-book.py. Header only:
 // each benchmark is one program built from one source file.
 #include <unistd.h>
 
@@ -15,10 +15,18 @@
 
 namespace zenip::bench {
 
-// gen-book.py: ZENIP_GEN_BOOK, else the one the build found beside the checkout.
+// The book's generator: ZENIP_GEN_BOOK, else the repository's tools/gen-book.py.
 inline std::string gen_book_tool() {
   if (const char* tool = std::getenv("ZENIP_GEN_BOOK")) return tool;
-  return ZENIP_GEN_BOOK_DEFAULT;
+  return ZENIP_BOOK_GENERATOR;
+}
+
+// Writes the benchmark book of `pages` pages (and its glossary) into `folder`; answers
+// the command when it failed, for the benchmark to say what it could not do.
+inline std::string generate_book(const std::filesystem::path& folder, int pages = 1000) {
+  const std::string command =
+      "python3 '" + gen_book_tool() + "' '" + folder.string() + "' " + std::to_string(pages) + " > /dev/null";
+  return std::system(command.c_str()) == 0 ? std::string() : command;
 }
 
 class BenchFolder {
@@ -33,9 +41,8 @@ class BenchFolder {
     if (const char* dir = std::getenv("ZENIP_BENCH_BOOK")) {
       std::filesystem::copy(dir, book, std::filesystem::copy_options::recursive);
     } else {
-      const std::string command = "python3 '" + gen_book_tool() + "' '" + book.string() + "' 1000 > /dev/null";
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "could not generate the book: %s\n", command.c_str());
+      if (const auto failed = generate_book(book); !failed.empty()) {
+        std::fprintf(stderr, "could not generate the book: %s\n", failed.c_str());
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
         std::exit(1);

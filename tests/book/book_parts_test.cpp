@@ -166,14 +166,16 @@ TEST(BookFolders, TitlesFilingAndArchivedFolders) {
   EXPECT_EQ(found[0].pages, 1u);
 }
 
+// The paths are made up and never looked up on disk: the outside files are found from
+// the paths' text alone.
 TEST(BookFolders, OutsideFilesAndProperties) {
-  std::vector<LinkedPage> linked = {{"/work/book/a.md", "../x.md", "/work/x.md"}};
+  std::vector<LinkedPage> linked = {{"/project/book/a.md", "../x.md", "/project/x.md"}};
   std::vector<ResourceConfig> resources(2);
-  resources[0].path = "../shared/table.csv";
+  resources[0].path = "../data/table.csv";
   resources[1].path = "inside.csv";
-  auto files = outside_book_files("/work/book", linked, {"/work/book/plug", "/work/plugins/p"}, resources);
-  EXPECT_EQ(files, (std::vector<std::filesystem::path>{"/work/x.md", "/work/plugins/p/zenip-plugin.toml",
-                                                       "/work/shared/table.csv"}));
+  auto files = outside_book_files("/project/book", linked, {"/project/book/plug", "/project/plugins/p"}, resources);
+  EXPECT_EQ(files, (std::vector<std::filesystem::path>{"/project/x.md", "/project/plugins/p/zenip-plugin.toml",
+                                                       "/project/data/table.csv"}));
   auto properties = page_properties_of({{"Title", std::string("T")}, {"status", std::string("x")}, {"status", std::string("y")}});
   ASSERT_EQ(properties.size(), 2u);
   EXPECT_EQ(properties[1].name, "status");

@@ -24,9 +24,8 @@ std::string parse_error(std::string_view text) {
 
 TEST(JsonConformance, PublicSuite) {
   const std::filesystem::path folder = std::filesystem::path(ZENIP_TESTDATA_DIR) / "json-parsing";
-  if (!std::filesystem::is_directory(folder)) {
-    GTEST_SKIP() << "the conformance cases are not at " << folder << " (configure with -DZENIP_TESTDATA=...)";
-  }
+  ASSERT_TRUE(std::filesystem::is_directory(folder))
+      << "the JSON conformance cases are missing: " << folder << " (tests/conformance/json-parsing of the repository)";
   int accepted = 0, refused = 0, either = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();

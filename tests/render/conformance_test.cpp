@@ -92,7 +92,8 @@ class Conformance : public ::testing::TestWithParam<const char*> {};
 TEST_P(Conformance, ExamplesGiveTheirHtml) {
   std::filesystem::path dir = ZENIP_TESTDATA_DIR "/commonmark";
   std::filesystem::path file = dir / GetParam();
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "the public GFM examples are not there: " << file;
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the public GFM examples are missing: " << file
+                                             << " (tests/conformance/commonmark of the repository)";
   auto examples = read_examples(file);
   ASSERT_FALSE(examples.empty());
   std::map<int, const char*> differing;

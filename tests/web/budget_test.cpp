@@ -20,7 +20,7 @@ std::uint64_t whole(const json::value& value) { return value.to_number<std::uint
 TEST(PageBudget, TheBenchmarkBookLoadsWithinItsBytesAndTurns) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   const auto generator = benchmark_book_generator();
-  if (!std::filesystem::exists(generator)) GTEST_SKIP() << generator << " is absent: the benchmark book cannot be made";
+  ASSERT_TRUE(std::filesystem::exists(generator)) << generator << " is absent: the benchmark book cannot be made";
   WebServer server;
   const std::string book = open_benchmark_book(server);
 

@@ -16,7 +16,7 @@ namespace {
 TEST(CommentBudget, APageWithFiftyMarksOpensWithThem) {
   if (auto missing = browser_missing()) GTEST_SKIP() << *missing;
   const auto generator = benchmark_book_generator();
-  if (!std::filesystem::exists(generator)) GTEST_SKIP() << generator << " is absent: the benchmark book cannot be made";
+  ASSERT_TRUE(std::filesystem::exists(generator)) << generator << " is absent: the benchmark book cannot be made";
   WebServer server;
   const std::string book = open_benchmark_book(server);
 

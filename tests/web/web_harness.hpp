@@ -163,10 +163,8 @@ inline json::value run_browser_script(const std::string& script, const std::vect
   return json::parse(result.stdout_text);
 }
 
-// The generator of the 1,000-page benchmark book, beside the shared test data.
-inline std::filesystem::path benchmark_book_generator() {
-  return std::filesystem::path(ZENIP_TESTDATA_DIR).parent_path() / "tools" / "gen-book.py";
-}
+// The generator of the 1,000-page benchmark book, the repository's tools/gen-book.py.
+inline std::filesystem::path benchmark_book_generator() { return ZENIP_BOOK_GENERATOR; }
 
 // Makes the 1,000-page benchmark book in the server's work folder and opens it; answers
 // the document's id.
@@ -174,7 +172,11 @@ inline std::string open_benchmark_book(WebServer& server) {
   const auto folder = server.folder("bench");
   process::Command make;
   make.argv = {"python3", benchmark_book_generator().string(), folder.string(), "1000"};
-  if (!process::run(make).success()) throw std::runtime_error("the benchmark book could not be made");
+  const auto made = process::run(make);
+  if (!made.success()) {
+    throw std::runtime_error("the benchmark book could not be made by " + benchmark_book_generator().string() + ": " +
+                             made.stdout_text + made.stderr_text);
+  }
   return server.open(folder, "budget");
 }
 

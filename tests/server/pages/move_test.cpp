@@ -150,8 +150,8 @@ TEST_F(MovePages, AFailedMoveRewritesOnlyWhatMoved) {
 
 TEST_F(MovePages, ThreadTextsAndLinkedFilesFollowAndTheFlagOffRewritesNoLink) {
   write_text(book() / "intro.md", "[Plan](notes/plan.md)\n");
-  write_text(book() / "notes" / "plan.md", "---\nfile: ../../shared/design.md\n---\n# Plan\n");
-  write_text(dir_ / "shared" / "design.md", "# Design\n");
+  write_text(book() / "notes" / "plan.md", "---\nfile: ../../common/design.md\n---\n# Plan\n");
+  write_text(dir_ / "common" / "design.md", "# Design\n");
   open_book();
   add_thread("c1", {"notes/plan"}, 1);
   state_->lock_store()->comments[0].body = "see [it](notes/plan.md)";
@@ -161,7 +161,7 @@ TEST_F(MovePages, ThreadTextsAndLinkedFilesFollowAndTheFlagOffRewritesNoLink) {
                                             true);
   EXPECT_EQ(counts, (LinkMoveCounts{2, 1}));
   EXPECT_EQ(state_->lock_store()->comments[0].body, "see [it](notes/deep/plan.md)");
-  EXPECT_EQ(read_text(book() / "notes" / "deep" / "plan.md"), "---\nfile: ../../../shared/design.md\n---\n# Plan\n");
+  EXPECT_EQ(read_text(book() / "notes" / "deep" / "plan.md"), "---\nfile: ../../../common/design.md\n---\n# Plan\n");
 
   auto [again, book_now] = loaded();
   const auto off = move_pages_with_links(*state_, again, *book_now,
