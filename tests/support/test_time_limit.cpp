@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,9 @@ namespace zenip::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The running test's deadline, for this_test_deadline (read from the test's thread).
+std::atomic<Clock::rep> running_deadline{0};
 
 // The processes this binary started (they carry its run mark), each with its threads:
 // a test often waits for one of them.
@@ -63,11 +67,13 @@ class TimeLimit : public ::testing::EmptyTestEventListener {
     std::lock_guard lock(mutex_);
     name_ = std::string(info.test_suite_name()) + "." + info.name();
     deadline_ = Clock::now() + limit_;
+    running_deadline = deadline_.time_since_epoch().count();
     running_ = true;
     changed_.notify_all();
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     std::lock_guard lock(mutex_);
+    running_deadline = 0;
     running_ = false;
     changed_.notify_all();
   }
@@ -119,6 +125,12 @@ void print_threads_of(pid_t pid) {
                               " -batch -nx -ex 'thread apply all bt' 1>&2 2>/dev/null; else for t in /proc/" + id +
                               "/task/*; do echo \"$(cat $t/comm) waits in $(cat $t/wchan)\" 1>&2; done; fi";
   [[maybe_unused]] int ignored = std::system(command.c_str());
+}
+
+std::optional<Clock::time_point> this_test_deadline() {
+  const auto at = running_deadline.load();
+  if (at == 0) return std::nullopt;
+  return Clock::time_point(Clock::duration(at));
 }
 
 void limit_each_test_time(std::chrono::seconds limit) {

@@ -3,16 +3,82 @@
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
+// Every wait of a script ends, and says what it waited for. Playwright's waits end after
+// their timeout (30 s), but some calls have none (an evaluate, a mouse move, a viewport
+// change: each waits for the page's answer) and a script's own loops may poll without
+// end: a page that stopped answering held a script, and the test binary waiting on it,
+// until the test's time limit killed it without a word of where it stood. So each call
+// to the browser is noted from its start to its end (Playwright's logger names it), and
+// a watchdog ends the script, printing what its steps saw and naming what it still
+// waited for, once one call has waited `callLimitMs` (longer than any timed wait), one
+// step (or the script outside its steps) has run `stepLimitMs` without ending, or the
+// whole script has run `scriptLimitMs`: steps that each wait their 30 s in vain add up,
+// and the test binary gives the time its test has left (ZENIP_BROWSER_SCRIPT_LIMIT_MS).
+// (The limits can be made shorter for the watchdog's own test.)
+const callLimitMs = Number(process.env.ZENIP_BROWSER_CALL_LIMIT_MS ?? 75000);
+const stepLimitMs = Number(process.env.ZENIP_BROWSER_STEP_LIMIT_MS ?? 150000);
+const scriptLimitMs = Number(process.env.ZENIP_BROWSER_SCRIPT_LIMIT_MS ?? Infinity);
+const scriptStart = Date.now();
+const calls = [];
+const callLog = {
+  isEnabled: (name) => name === "api",
+  log: (name, severity, message) => {
+    const started = /^=> (.+) started$/.exec(message);
+    if (started) {
+      calls.push({ api: started[1], since: Date.now() });
+      return;
+    }
+    const ended = /^<= (.+) (?:succeeded|failed)$/.exec(message);
+    const at = ended ? calls.findIndex((call) => call.api === ended[1]) : -1;
+    if (at >= 0) calls.splice(at, 1);
+  },
+};
+// Where the script stands: the step running (its name, under which a stop is noted) or
+// the stretch of the script between steps.
+const watched = { observations: undefined, step: undefined, where: "the script before its first step", since: Date.now() };
+const standAt = (step, where) => Object.assign(watched, { step, where, since: Date.now() });
+
+function stuck(reason) {
+  const waiting = calls.map((call) => `${call.api} (for ${Math.round((Date.now() - call.since) / 1000)} s)`);
+  const said = `${reason}; waiting for ${waiting.length ? waiting.join(", ") : "nothing of the browser (a wait of the script's own)"}`;
+  const observations = watched.observations;
+  if (observations) {
+    observations.seen[watched.step ?? "stopped"] = { failed: said };
+    observations.print();
+  }
+  console.error(`${process.argv[1]}: stopped: ${said}`);
+  // The browser's connection goes with this process, and the contexts it made with it.
+  process.exit(3);
+}
+
+setInterval(() => {
+  const now = Date.now();
+  const longest = calls.find((call) => now - call.since > callLimitMs);
+  if (longest) stuck(`${longest.api} did not end in ${callLimitMs / 1000} s, in ${watched.where}`);
+  else if (now - watched.since > stepLimitMs) stuck(`${watched.where} did not end in ${stepLimitMs / 1000} s`);
+  else if (now - scriptStart > scriptLimitMs) stuck(`the script did not end in ${scriptLimitMs / 1000} s, in ${watched.where}`);
+}, 1000).unref();
+
 // The test binary starts one browser for all its scripts and names it in
 // ZENIP_TEST_BROWSER_WS: a script then connects, and its `browser.close()` only
 // disconnects, closing the contexts it made. Run alone, a script launches its own.
+// Each context the script makes notes its calls for the watchdog.
 export async function launch(webFolder) {
   const require = createRequire(join(webFolder, "package.json"));
   const { chromium } = require("playwright-core");
   const shared = process.env.ZENIP_TEST_BROWSER_WS;
-  if (shared) return chromium.connect(shared);
   const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
-  return chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
+  const browser = shared
+    ? await chromium.connect(shared, { timeout: 30000 })
+    : await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args, logger: callLog });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = (options = {}) => newContext({ logger: callLog, ...options });
+  const close = browser.close.bind(browser);
+  browser.close = () => {
+    standAt(undefined, "the script's end, closing the browser");
+    return close();
+  };
+  return browser;
 }
 
 // Each step records what it saw under its name, or the error that stopped it, so one
@@ -20,8 +86,10 @@ export async function launch(webFolder) {
 export class Observations {
   constructor() {
     this.seen = {};
+    watched.observations = this;
   }
   async step(name, body) {
+    standAt(name, `step ${name}`);
     try {
       this.seen[name] = await body();
     } catch (error) {
@@ -34,6 +102,8 @@ export class Observations {
       const last = log.at(-1);
       const said = [waited, last === waited ? undefined : last].filter((line) => line !== undefined);
       this.seen[name] = { failed: said.length === 0 ? lines[0] : `${lines[0]} (${said.join("; ")})` };
+    } finally {
+      standAt(undefined, `the script after step ${name}`);
     }
   }
   print() {
@@ -169,10 +239,15 @@ export const pathOf = (page) => new URL(page.url()).pathname;
 export const rpc = (page, method, params) =>
   page.evaluate(
     async ([method, params]) => {
+      // A call the server never answers ends, naming the method (later than a wait the
+      // server is asked for, up to 30 s).
       const response = await fetch("/api/rpc", {
         method: "POST",
         headers: { "content-type": "application/json" },
         body: JSON.stringify({ method, params }),
+        signal: AbortSignal.timeout(60000),
+      }).catch((error) => {
+        throw new Error(`${method} had no answer: ${error}`);
       });
       return (await response.json()).result;
     },

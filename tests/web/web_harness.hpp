@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "core/json.hpp"
 #include "core/process.hpp"
 #include "support/scoped.hpp"
+#include "support/test_time_limit.hpp"
 #include "support/tied_spawn.hpp"
 
 namespace zenip::web::testing {
@@ -155,6 +157,13 @@ inline json::value run_browser_script(const std::string& script, const std::vect
   command.argv = {process::find_program("node")->string(), (script_folder() / script).string(), web_folder().string()};
   command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
   command.timeout = std::chrono::seconds(600);  // every step may wait its 30 s in vain
+  // Steps that each wait their 30 s in vain add up past the test's time: the script
+  // stops itself a little before it, printing what its steps saw and what it waited for,
+  // where the test's limit would end it without a word.
+  if (const auto deadline = zenip::testing::this_test_deadline()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    command.env["ZENIP_BROWSER_SCRIPT_LIMIT_MS"] = std::to_string(std::max<std::int64_t>(left.count() - 20000, 10000));
+  }
   auto result = process::run(command);
   if (!result.success()) {
     throw std::runtime_error(script + " failed (" + std::to_string(result.exit_code.value_or(-1)) +
