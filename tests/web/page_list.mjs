@@ -203,7 +203,9 @@ try {
       await page.screenshot({ path: join(shots, `page_list-archived-${width}.png`) });
       const note = await page.$eval("#page .failure", (node) => {
         const box = node.getBoundingClientRect();
-        return box.width > 0 && box.left >= 0 && box.right <= document.documentElement.clientWidth;
+        const width = document.documentElement.clientWidth;
+        // Where it stood, when outside: the next failure says why.
+        return (box.width > 0 && box.left >= 0 && box.right <= width) || { left: box.left, right: box.right, width, scrollX: window.scrollX, state: node.parentElement?.dataset.state };
       });
       return { said, refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure"), note_inside: note };
     });

@@ -23,9 +23,20 @@ const waitFor = async (check, what) => {
   }
   throw new Error(`waited in vain for ${what}`);
 };
+const saved = (page) =>
+  page
+    .waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved")
+    .catch(async (error) => {
+      const status = await page.textContent(".page-editor-status").catch(() => null);
+      throw new Error(`the editor never said it saved (it says ${JSON.stringify(status)}): ${error.message.split("\n")[0]}`);
+    });
 const editorText = (page) => page.inputValue(".page-editor-text");
 const pageShows = (page, text) =>
-  page.waitForFunction((wanted) => document.querySelector("#page article.page")?.textContent.includes(wanted), text);
+  page
+    .waitForFunction((wanted) => document.querySelector("#page article.page")?.textContent.includes(wanted), text)
+    .catch((error) => {
+      throw new Error(`the page never showed ${JSON.stringify(text)}: ${error.message.split("\n")[0]}`);
+    });
 
 // Holds back the answers to the page's own refreshes (its page.get with layers) once the
 // server has given them, until `stop`: `answerWith` finds the held answer showing a text
@@ -37,7 +48,11 @@ async function holdRefreshes(page) {
     if (!holding || !(route.request().postData() ?? "").includes('"layers":true')) return route.fallback();
     const response = await route.fetch();
     const text = await response.text();
-    answers.push({ text, release: () => route.fulfill({ response, body: text }) });
+    const answer = { text, release: () => route.fulfill({ response, body: text }) };
+    // Held no longer meanwhile: an answer read while releaseAll let the others go would
+    // stay held for good.
+    if (!holding) return answer.release();
+    answers.push(answer);
   });
   const answerWith = async (wanted) => {
     await waitFor(() => answers.some((answer) => answer.text.includes(wanted)), `a refresh showing ${wanted}`);
@@ -102,7 +117,7 @@ try {
     await page.fill(".page-editor-text", (await editorText(page)).replace("Text line one.", "Text line ONE."));
     await page.press(".page-editor-text", "Control+s");
     await waitFor(() => plan().includes("Text line ONE."), "the saved text");
-    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    await saved(page);
     return { loaded, status: await page.textContent(".page-editor-status") };
   });
 
@@ -113,7 +128,7 @@ try {
     const text = await editorText(page);
     await page.press(".page-editor-text", "Control+s");
     await waitFor(() => plan().includes("Text line 1!"), "the merged save");
-    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    await saved(page);
     return { open: text.includes("Text line 1!"), file: plan().includes("Agent line two.") };
   });
 
@@ -126,7 +141,7 @@ try {
     const held = await editorText(page);
     await page.press(".page-editor-text", "Control+s");
     await waitFor(() => plan().includes("Human two."), "the human's line");
-    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    await saved(page);
     const status = await page.textContent(".page-editor-status");
     await page.click(".page-editor-close");
     const listed = clash.includes("Human two.") && clash.includes("Agent TWO.");
@@ -198,7 +213,7 @@ try {
     await held.answerWith("Agent 2.");
     const clashes = await page.locator(".edit-conflict").count();
     await page.press(".page-editor-text", "Control+s");
-    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    await saved(page);
     const status = await page.textContent(".page-editor-status");
     const merged = plan() === agents.replace("Text line 1!", "Human one.");
     await held.releaseAll();
@@ -223,7 +238,7 @@ try {
     writeFileSync(join(bookFolder, "aside.md"), "# Aside\n");
     const before = await refreshes.answerWith("Human one.");
     await save.release();
-    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    await saved(page);
     // The answer read before the save is drawn before any asked after it.
     await before.release();
     await pageShows(page, "Human one.");
@@ -249,7 +264,7 @@ try {
     writeFileSync(planFile, plan().replace("An agent's note.", "An agent's word."));
     await refreshes.answerWith("An agent's word.");
     await save.release();
-    await page.waitForFunction(() => document.querySelector(".page-editor-status").dataset.state === "saved");
+    await saved(page);
     await refreshes.releaseAll();
     await pageShows(page, "An agent's word.");
     await page.waitForFunction(() => document.querySelector(".page-editor-text").value.includes("An agent's word."));
