@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/time.hpp"
-#include "server/state/store.hpp"
+#include "server/persist/store.hpp"
 
 namespace zenip::server::persist::testing {
 
