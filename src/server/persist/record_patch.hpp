@@ -150,7 +150,15 @@ void apply_list(std::vector<E>& list, const json::value& patch) {
   const json::value* size = changes.if_contains("size");
   if (size == nullptr) throw Error("a list's changes give its size");
   const std::size_t old_size = list.size();
-  list.resize(detail::patch_index(*size, "a list's size"));
+  const std::size_t new_size = detail::patch_index(*size, "a list's size");
+  // Every element past the old end is set by the patch: a size beyond that is damage,
+  // never room to make.
+  const json::value* set = changes.if_contains("at");
+  const std::size_t set_count = set != nullptr && set->is_array() ? set->get_array().size() : 0;
+  if (new_size > old_size && new_size - old_size > set_count) {
+    throw Error("a list's changes grow it to " + std::to_string(new_size) + " elements without setting them");
+  }
+  list.resize(new_size);
   if (const json::value* edits = changes.if_contains("edit")) {
     if constexpr (Patchable<E>) {
       if (!edits->is_array()) throw Error("a list's edits are an array");
@@ -164,7 +172,7 @@ void apply_list(std::vector<E>& list, const json::value& patch) {
       throw Error("the elements of this list are not edited, only set");
     }
   }
-  if (const json::value* set = changes.if_contains("at")) {
+  if (set != nullptr) {
     if (!set->is_array()) throw Error("a list's elements set are an array");
     for (const json::value& one : set->get_array()) {
       if (!one.is_array() || one.get_array().size() != 2) throw Error("an element set is a position and its value");

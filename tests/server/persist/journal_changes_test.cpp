@@ -2,15 +2,19 @@
 // mix) replays, from entries of changes, to exactly the stores the whole records gave,
 // after a kill at any entry; a journal written in the former format (whole records)
 // still replays to them; an entry's size follows the change, not the record it edits;
-// and an entry that cannot be applied leaves the store as the entries before it did.
+// and an entry that cannot be applied, however damaged, leaves the store as the entries
+// before it did.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/fs.hpp"
+#include "core/json.hpp"
 #include "core/record.hpp"
 #include "server/persist/change_mix.hpp"
 #include "server/persist/journal_entry.hpp"
@@ -165,6 +169,67 @@ TEST(JournalChanges, AnEntryThatCannotBeAppliedLeavesTheStoreOfTheEntriesBefore)
   EXPECT_TRUE(done.kept_aside);
   EXPECT_NE(done.damage.find("c99"), std::string::npos) << done.damage;
   EXPECT_TRUE(store == stores[1]);
+}
+
+// A value put in place of one an entry holds: of every kind, and sizes far past any list.
+json::value odd_value(std::mt19937& random) {
+  switch (random() % 9) {
+    case 0: return nullptr;
+    case 1: return true;
+    case 2: return -1;
+    case 3: return 1.5;
+    case 4: return "c99";
+    case 5: return json::array{7, json::object{{"body", 1}}};
+    case 6: return json::object{{"size", 1000000000000}};
+    case 7: return 1000000000000;
+    default: return 2;
+  }
+}
+
+void damage_value(json::value& root, std::mt19937& random) {
+  std::vector<json::value*> nodes{&root};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (auto* o = nodes[i]->if_object()) {
+      for (auto& m : *o) nodes.push_back(&m.value());
+    } else if (auto* a = nodes[i]->if_array()) {
+      for (auto& e : *a) nodes.push_back(&e);
+    }
+  }
+  *nodes[1 + random() % (nodes.size() - 1)] = odd_value(random);
+}
+
+// Entries whose checksums hold but whose changes are damaged (a writer's fault, a hand
+// edit): the replay never crashes, and an entry it refuses leaves the store of the
+// entries before it.
+TEST(JournalChanges, DamagedChangesAreRefusedWithTheStoreOfTheEntriesBefore) {
+  const std::string state_bytes = old_fixture("state.json");
+  const std::string changes = journal_of_changes(state_bytes);
+  const std::vector<Store> stores = mix_stores();
+  const auto ends = frame_ends(changes);
+  std::mt19937 random(23);
+  Home home;
+  fs::write_file_atomic(home.state, state_bytes, 0600);
+  const Store loaded = load_store(home.state);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int refused = 0;
+  for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+    const std::size_t k = 1 + random() % (ends.size() - 1);
+    const std::size_t from = ends[k - 1];
+    json::value entry = json::parse(changes.substr(from + 12, ends[k] - from - 12));
+    for (unsigned hits = 1 + random() % 3; hits > 0; --hits) damage_value(entry, random);
+    const std::string text = changes.substr(0, from) + frame(json::to_compact(entry)) + changes.substr(ends[k]);
+    fs::write_file_atomic(home.journal, text, 0600);
+    Store store = loaded;
+    Replay done;
+    ASSERT_NO_THROW(done = replay_journal(home.state, store)) << "round " << round << ": " << json::to_compact(entry);
+    if (done.kept_aside && done.damaged_at == from) {
+      ++refused;
+      ASSERT_EQ(done.applied, k - 1);
+      ASSERT_TRUE(store == stores[k - 1]) << "round " << round << ": " << json::to_compact(entry);
+    }
+    if (done.kept_aside) fsys::remove(*done.kept_aside);
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
