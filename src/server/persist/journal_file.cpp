@@ -242,13 +242,14 @@ Replay replay_journal(const std::filesystem::path& store_file, Store& store) {
 
   // An entry of edits can fail half applied: the store then goes back to the file's,
   // and the entries before it are applied again.
-  const Store loaded = store;
+  std::optional<Store> loaded;
+  if (frames.whole.size() > 1) loaded = store;
   for (std::size_t i = 1; i < frames.whole.size(); ++i) {
     try {
       apply_frame(frames.whole[i].payload, *from, store, replay);
     } catch (const Error& error) {
       set_aside(path, replay, frames.whole[i].offset, "the entry cannot be applied (" + error.message() + ")");
-      store = loaded;
+      store = std::move(*loaded);
       Replay again;
       for (std::size_t j = 1; j < i; ++j) apply_frame(frames.whole[j].payload, *from, store, again);
       return replay;
