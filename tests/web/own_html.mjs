@@ -118,6 +118,18 @@ try {
           return saw;
         });
       }
+      if (width === 1400 && scheme === "light") {
+        // A block between the tags of the page's HTML is a block still: it takes comments.
+        await seen.step("block_inside_the_html_takes_comments", async () => {
+          await page.goto(`${url}/d/${book}/p/index`);
+          await ready(page, "index");
+          const block = page.locator("#page table [data-block]", { has: page.locator("img[alt='right']") });
+          await block.hover();
+          await block.locator(":scope > .zc-margin").click();
+          await page.waitForSelector(".zc-new-thread", { state: "visible" });
+          return page.textContent(".zc-new-thread .zc-new-place");
+        });
+      }
       await context.close();
     }
   }

@@ -37,6 +37,7 @@ TEST(OwnHtmlInTheBrowser, PicturesAnchorsAndDiagramsReadAsWritten) {
                        R"({"labels":4,"faint":[],"covered":[],"words_readable":true,"scrolls_if_wider":true,"within_the_page":true})"});
     }
   }
+  cases.push_back({"block_inside_the_html_takes_comments", R"("this image")"});
   expect_steps(seen, cases);
 }
 

@@ -387,7 +387,7 @@ class Conversations {
     if (node !== null) return this.choosers.get(node)?.();
     const said = messageBlockAt(target);
     if (said !== undefined) return said;
-    const block = target.closest<HTMLElement>("article.page .page-content > [data-block]");
+    const block = target.closest<HTMLElement>("article.page .page-content > [data-block], article.page .page-content > .block-html-run [data-block]");
     if (block === null) return undefined;
     const kind = /block-(\S+)/.exec(block.className)?.[1] ?? "block";
     return this.spotHere({ type: "block", block: block.dataset["block"] ?? "" }, `this ${kind}`);
