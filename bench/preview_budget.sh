@@ -2,7 +2,7 @@
 # The pages' budget when every page links to an outside host that never answers: a
 # book of 1,000 pages, each with thirty links to a host on 127.0.0.1 that accepts and
 # stays silent (the server led there by ZENIP_LINK_HOSTS), read through
-# tests/web/budget.mjs with link previews on and, in the same run, with them off, two
+# tests/web/budget.mjs with link previews on and, in the same run, with them off, three
 # rounds each, taken in turns. Prints the first page, the next and far page medians and
 # the slowest switch of each, beside the same with previews off, and the machine's
 # cores and load.
@@ -46,9 +46,14 @@ id=$("$zenip" --json open "$book" --session previews --force --no-open |
 url=$(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).url' "$home/runtime.json")
 
 results=()
-for round in 1 2; do
+for round in 1 2 3; do
   for previews in true false; do
-    "$zenip" config set privacy.link_previews "$previews" >/dev/null
+    # Off is a setting; on is the default, which asks no permission to come back to.
+    if [ "$previews" = true ]; then
+      "$zenip" config unset privacy.link_previews >/dev/null
+    else
+      "$zenip" config set privacy.link_previews false >/dev/null
+    fi
     results+=("$previews $(node "$scripts/budget.mjs" "$web" "$url" "$id")")
   done
 done
@@ -57,7 +62,9 @@ node - "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "${results[@]}" <<'EOF_REPO
 const [cores, load, ...runs] = process.argv.slice(2);
 const median = (values) => {
   const sorted = values.filter((v) => typeof v === "number").sort((a, b) => a - b);
-  return sorted.length === 0 ? null : sorted[Math.floor(sorted.length / 2)];
+  if (sorted.length === 0) return null;
+  const middle = sorted.length / 2;
+  return sorted.length % 2 === 1 ? sorted[Math.floor(middle)] : Math.round((sorted[middle - 1] + sorted[middle]) / 2);
 };
 const side = { true: [], false: [] };
 for (const run of runs) {
