@@ -9,7 +9,6 @@
 #include "core/error.hpp"
 #include "core/process.hpp"
 #include "core/text.hpp"
-#include "ide/ide.hpp"
 #include "integrations/find_program.hpp"
 #include "settings/catalogue.hpp"
 #include "integrations/neighbours.hpp"
@@ -191,12 +190,10 @@ CheckResult superwhisper_recent(std::string_view, std::string_view step, const C
 }
 
 CheckResult editors_find(std::string_view, std::string_view step, const CheckInputs&) {
-  const auto& find_application = check_neighbours().find_application;
-  if (!find_application) return step_failed(step, "none", not_available("the editors' application lookup"));
-  auto lookup = integrations::app_lookup(stdfs::temp_directory_path());
+  const auto& installed_ides = check_neighbours().installed_ides;
+  if (!installed_ides) return step_failed(step, "none", not_available("the editors' application lookup"));
   std::string out;
-  for (const auto& [name, bundle_id] : ide::jetbrains_editors()) {
-    if (!find_application(lookup, bundle_id)) continue;
+  for (const auto& name : installed_ides(integrations::app_lookup(stdfs::temp_directory_path()))) {
     if (!out.empty()) out += '\n';
     out += name;
   }

@@ -1,7 +1,7 @@
 // The answer record of a new plugin.
-#include "book/plugin_answer.hpp"
+#include "plugin/plugin_answer.hpp"
 
-namespace zenip::book {
+namespace zenip::plugin {
 
 const record::Struct& describe(record::Tag<ScaffoldResult>) {
   using R = ScaffoldResult;
@@ -23,4 +23,4 @@ std::string scaffold_next_hint(std::string_view fence) {
 
 std::string write_scaffold_result(const ScaffoldResult& result) { return record::to_pretty(result); }
 
-}  // namespace zenip::book
+}  // namespace zenip::plugin

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zenip::figma {
+namespace zenip::integrations {
 
 // The host of Figma's web app followed by "/": whatever stands before it in a link is
 // passed over.
@@ -28,4 +28,4 @@ std::optional<FigmaUrl> parse_figma_url(std::string_view text);
 // "/", "\" or ":".
 bool is_folder_key(std::string_view key);
 
-}  // namespace zenip::figma
+}  // namespace zenip::integrations

@@ -8,7 +8,7 @@
 
 #include "core/record.hpp"
 
-namespace zenip::book {
+namespace zenip::plugin {
 
 struct ScaffoldResult {
   std::string id;     // the id given, else the new folder's name
@@ -28,4 +28,4 @@ std::string scaffold_next_hint(std::string_view fence);
 // "path contains invalid UTF-8 characters" for a path that cannot be written.
 std::string write_scaffold_result(const ScaffoldResult& result);
 
-}  // namespace zenip::book
+}  // namespace zenip::plugin

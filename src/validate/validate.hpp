@@ -21,7 +21,7 @@
 #include "format/format.hpp"
 #include "render/fence_block.hpp"
 
-namespace zenip::format {
+namespace zenip::validate {
 
 // Whether the path validates as a book: a directory (a link to one does not count), or
 // a file whose extension is exactly "md" or "markdown".
@@ -34,17 +34,17 @@ std::vector<render::BlockPluginFences> built_in_block_plugins();
 // passing check turns the outline's errors into warnings; a refusal adds its
 // diagnostics except on lines the outline already reported an error on; an
 // unverified check leaves the outline's list and says why.
-book::Report check_diagram(const DiagramFormat& format, std::string_view text, const std::filesystem::path& path);
+book::Report check_diagram(const format::DiagramFormat& format, std::string_view text, const std::filesystem::path& path);
 
 // The report of a book at an absolute path (a folder, or one markdown page). Never
 // fails: every problem is a finding. `formats` must not be empty.
-book::BookReport check_book(const FormatRegistry& formats, const std::filesystem::path& path);
+book::BookReport check_book(const format::FormatRegistry& formats, const std::filesystem::path& path);
 
 // Validates `path` (relative to the working folder, or absolute) as a book or as a
 // diagram file; `format` names a diagram format to read it as ("book" or an unknown
 // name changes nothing). Fails (zenip::Error) only when the working folder cannot be
 // learnt.
-book::Validation validate_path(const FormatRegistry& formats, const std::filesystem::path& path,
+book::Validation validate_path(const format::FormatRegistry& formats, const std::filesystem::path& path,
                                const std::optional<std::string>& format = std::nullopt);
 
-}  // namespace zenip::format
+}  // namespace zenip::validate

@@ -1,5 +1,5 @@
 // Validation of books and diagram files.
-#include "format/validate.hpp"
+#include "validate/validate.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 
 #include "book/block_refs.hpp"
 #include "book/book_load.hpp"
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -27,7 +27,10 @@
 #include "render/view_reader.hpp"
 #include "render/embed_reference.hpp"
 
-namespace zenip::format {
+namespace zenip::validate {
+
+// The check reads diagrams and small blocks through the formats' own names.
+using namespace zenip::format;
 
 std::vector<render::BlockPluginFences> built_in_block_plugins() {
   std::vector<render::BlockPluginFences> plugins;
@@ -179,12 +182,12 @@ std::optional<std::uint32_t> shifted(std::uint32_t start, std::optional<std::uin
 }
 
 // The marks and notes of one code block that lie on no line of it.
-std::vector<std::string> code_block_messages(const book::CodeBlock& block) {
+std::vector<std::string> code_block_messages(const render::CodeBlock& block) {
   std::vector<std::pair<std::uint32_t, const std::string*>> numbered;  // number, line text
   if (block.diff) {
-    book::DiffNumbering state{true, block.start};
-    std::vector<book::DiffLine> lines;
-    book::number_diff_lines(block.lines, state, lines);
+    render::DiffNumbering state{true, block.start};
+    std::vector<render::DiffLine> lines;
+    render::number_diff_lines(block.lines, state, lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].numbered) numbered.emplace_back(lines[i].new_number, &block.lines[i]);
     }
@@ -222,7 +225,7 @@ std::vector<std::string> code_block_messages(const book::CodeBlock& block) {
 void check_code_marks(BookCheck& check, const CheckedPage& page) {
   auto text = read_diagram_file(page.source);
   if (!text) return;
-  for (const auto& block : book::read_code_marks(*text)) {
+  for (const auto& block : render::read_code_marks(*text)) {
     for (auto& message : code_block_messages(block))
       check.findings.push_back(page_finding(page, Severity::warning, "code block: " + message, block.line));
   }
@@ -564,4 +567,4 @@ book::Validation validate_path(const FormatRegistry& formats, const stdfs::path&
   return report;
 }
 
-}  // namespace zenip::format
+}  // namespace zenip::validate

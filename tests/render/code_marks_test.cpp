@@ -1,9 +1,9 @@
 // Fenced code blocks with their line options: fences, dedenting, marks, sources, notes.
 #include <gtest/gtest.h>
 
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 
-namespace zenip::book {
+namespace zenip::render {
 namespace {
 
 TEST(CodeMarks, FencesOpenAndClose) {
@@ -90,4 +90,4 @@ TEST(CodeMarks, FenceOptionsAndNumbers) {
 }
 
 }  // namespace
-}  // namespace zenip::book
+}  // namespace zenip::render

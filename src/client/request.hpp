@@ -4,7 +4,7 @@
 
 #include "core/json.hpp"
 
-namespace zenip::cli {
+namespace zenip::client {
 
 struct Request {
   std::string id;      // a decimal number as text
@@ -15,4 +15,4 @@ struct Request {
 // Appends {"id":...,"method":...,"params":...} in compact form; the caller adds the line feed.
 void write_request_json(const Request& request, std::string& buffer);
 
-}  // namespace zenip::cli
+}  // namespace zenip::client

@@ -1,9 +1,9 @@
 // Figma links and bare keys to a file key and a node id.
 #include <gtest/gtest.h>
 
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 
-namespace zenip::figma {
+namespace zenip::integrations {
 namespace {
 
 TEST(FigmaUrl, LinksAndKeysGiveTheKeyAndTheNode) {
@@ -43,4 +43,4 @@ TEST(FigmaUrl, OnlyPlainKeysNameFolders) {
 }
 
 }  // namespace
-}  // namespace zenip::figma
+}  // namespace zenip::integrations

@@ -1,6 +1,6 @@
-#include "cli/request.hpp"
+#include "client/request.hpp"
 
-namespace zenip::cli {
+namespace zenip::client {
 
 void write_request_json(const Request& request, std::string& buffer) {
   buffer += "{\"id\":";
@@ -12,4 +12,4 @@ void write_request_json(const Request& request, std::string& buffer) {
   buffer += '}';
 }
 
-}  // namespace zenip::cli
+}  // namespace zenip::client

@@ -1,12 +1,12 @@
 // Fenced code blocks with their line options, mark lists and diff numbering.
-#include "book/code_marks.hpp"
+#include "render/code_marks.hpp"
 
 #include <charconv>
 #include <optional>
 
 #include "core/text.hpp"
 
-namespace zenip::book {
+namespace zenip::render {
 
 namespace {
 
@@ -263,4 +263,4 @@ void number_diff_lines(const std::vector<std::string>& lines, DiffNumbering& sta
   }
 }
 
-}  // namespace zenip::book
+}  // namespace zenip::render

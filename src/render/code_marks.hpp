@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace zenip::book {
+namespace zenip::render {
 
 // A note on one token of one line: `note="83 Duration.ZERO: Every start ends here"`.
 struct CodeNote {
@@ -89,4 +89,4 @@ struct DiffNumbering {
 // non-empty "-" line is removed; every other line is numbered and moves the counter.
 void number_diff_lines(const std::vector<std::string>& lines, DiffNumbering& state, std::vector<DiffLine>& out);
 
-}  // namespace zenip::book
+}  // namespace zenip::render

@@ -1,10 +1,10 @@
-#include "figma/url.hpp"
+#include "integrations/figma_url.hpp"
 
 #include <array>
 
 #include "core/text.hpp"
 
-namespace zenip::figma {
+namespace zenip::integrations {
 namespace {
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -57,4 +57,4 @@ bool is_folder_key(std::string_view key) {
   return !key.empty() && key != "." && key != ".." && key.find_first_of("/\\:") == std::string_view::npos;
 }
 
-}  // namespace zenip::figma
+}  // namespace zenip::integrations

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "book/summary_line.hpp"
-#include "format/validate.hpp"
+#include "validate/validate.hpp"
 #include "support/scoped.hpp"
 
-namespace zenip::format {
+namespace zenip::validate {
 namespace {
 
+// The formats and their checks are the format library's; validation joins them.
+using namespace format;
 using model::Diagnostic;
 using model::Severity;
 using testing::TempDir;
@@ -246,9 +248,9 @@ TEST(CheckBook, ABookWithOnlyWarningsIsFine) {
 }
 
 }  // namespace
-}  // namespace zenip::format
+}  // namespace zenip::validate
 
-namespace zenip::format {
+namespace zenip::validate {
 namespace {
 
 TEST(CheckBook, APageWhoseShownFileIsMissingIsAWarning) {
@@ -265,9 +267,9 @@ TEST(CheckBook, APageWhoseShownFileIsMissingIsAWarning) {
 }
 
 }  // namespace
-}  // namespace zenip::format
+}  // namespace zenip::validate
 
-namespace zenip::format {
+namespace zenip::validate {
 namespace {
 
 TEST(ValidatePath, AnSvgFileIsCheckedByTheSvgCheck) {
@@ -286,9 +288,9 @@ TEST(ValidatePath, AnSvgFileIsCheckedByTheSvgCheck) {
 }
 
 }  // namespace
-}  // namespace zenip::format
+}  // namespace zenip::validate
 
-namespace zenip::format {
+namespace zenip::validate {
 namespace {
 
 TEST(CheckBook, ViewBlocksReportWhatTheirSpecCannotUse) {
@@ -376,4 +378,4 @@ TEST(CheckBook, EmbedBlocksNameAnExistingBlockNotThemselves) {
 }
 
 }  // namespace
-}  // namespace zenip::format
+}  // namespace zenip::validate
