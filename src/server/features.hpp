@@ -35,6 +35,7 @@
 #include "server/permissions/watches.hpp"
 #include "server/pushes/held_pushes.hpp"
 #include "server/search/search_cache.hpp"
+#include "server/settings/integration_changes.hpp"
 #include "server/tabs/tabs.hpp"
 #include "server/waits/check_ins.hpp"
 #include "server/waits/status_cache.hpp"
@@ -100,7 +101,10 @@ class Features {
   // comments on their way to GitHub (github/pending_comments.hpp).
   PullCache pull_cards;
   PendingComments pending_comments;
-  // Link previews kept and looked up (links/link_lookups.hpp).
+  // Who hears of an integration switched on or off (settings/integration_changes.hpp).
+  IntegrationChanges integration_changes;
+  // Link previews kept and looked up (links/link_lookups.hpp); forgotten on each
+  // integration change.
   links::LinkLookups link_lookups;
   // The repositories the human opened through branch links (peek/code_roots.hpp).
   peek::OpenedRepositories opened_repositories;
