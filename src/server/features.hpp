@@ -19,7 +19,7 @@
 
 #include "agent/animation_assets.hpp"
 #include "requests/runner_store.hpp"
-#include "server/agents/unmatched_hooks.hpp"
+#include "server/permissions/unmatched_hooks.hpp"
 #include "server/app_key.hpp"
 #include "server/control/catalog.hpp"
 #include "server/dictation/dictionary_builds.hpp"

@@ -1,13 +1,12 @@
-#include "server/http/content_type.hpp"
+#include "core/content_type.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "core/text.hpp"
-#include "server/http/message.hpp"
 
-namespace zenip::server::http {
+namespace zenip::content_type {
 
 namespace {
 
@@ -74,11 +73,12 @@ std::string_view guess_content_type(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || !text::is_valid_utf8(name)) return octet_stream_type;
-  std::string extension = lower_ascii(name.substr(dot + 1));
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) c = text::ascii_lower(c);
   auto it = std::lower_bound(content_types.begin(), content_types.end(), extension,
                              [](const auto& row, const std::string& key) { return row.first < key; });
   if (it == content_types.end() || it->first != extension) return octet_stream_type;
   return it->second;
 }
 
-}  // namespace zenip::server::http
+}  // namespace zenip::content_type

@@ -6,10 +6,10 @@
 // gives "application/octet-stream".
 #include <string_view>
 
-namespace zenip::server::http {
+namespace zenip::content_type {
 
 inline constexpr std::string_view octet_stream_type = "application/octet-stream";
 
 std::string_view guess_content_type(std::string_view path);
 
-}  // namespace zenip::server::http
+}  // namespace zenip::content_type

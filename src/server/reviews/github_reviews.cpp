@@ -1,4 +1,4 @@
-#include "server/github/github_reviews.hpp"
+#include "server/reviews/github_reviews.hpp"
 
 #include "core/error.hpp"
 #include "core/record.hpp"

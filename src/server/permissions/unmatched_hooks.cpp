@@ -1,4 +1,4 @@
-#include "server/agents/unmatched_hooks.hpp"
+#include "server/permissions/unmatched_hooks.hpp"
 
 #include <fmt/format.h>
 

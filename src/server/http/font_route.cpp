@@ -1,4 +1,4 @@
-#include "server/figma/font_route.hpp"
+#include "server/http/font_route.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

@@ -1,4 +1,4 @@
-#include "server/sessions/unread_dot.hpp"
+#include "server/waits/unread_dot.hpp"
 
 #include <algorithm>
 #include <vector>
