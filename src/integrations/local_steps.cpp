@@ -74,18 +74,10 @@ CheckResult herdr_panes(std::string_view, std::string_view step, const CheckInpu
   return by_success(step, run_check_program(program->string(), {"pane", "list"}), "offline");
 }
 
+// Superwhisper is an application of the other platform, found there through its
+// index of applications; Linux has neither, so the step finds it missing, as where
+// that index is.
 CheckResult superwhisper_installed(std::string_view, std::string_view step, const CheckInputs&) {
-  auto run = run_check_program("mdfind", {"kMDItemCFBundleIdentifier == 'com.superduper.superwhisper'"});
-  if (run.success) {
-    std::string_view rest = run.output;
-    while (!rest.empty()) {
-      std::size_t end = rest.find('\n');
-      std::string_view line = rest.substr(0, end);
-      if (line.ends_with(".app")) return step_ok(step, std::string(line));
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-    }
-  }
   return step_failed(step, "missing", "");
 }
 
