@@ -163,9 +163,7 @@ const std::set<std::string> allowed_pairs = {
     "server/documents <-> server/questions",
     "server/documents <-> server/waits",
     "server/folders <-> server/pages",
-    "server/herdr <-> server/pushes",
     "server/herdr <-> server/sessions",
-    "server/pushes <-> server/sessions",
 };
 
 // The pairs found that the list does not allow, and a failure for each listed pair no
