@@ -158,8 +158,6 @@ const std::set<std::string> allowed_pairs = {
     "server/conversations <-> server/sessions",
     "server/conversations <-> server/waits",
     "server/documents <-> server/github",
-    "server/documents <-> server/http_runner",
-    "server/documents <-> server/plugins",
     "server/documents <-> server/questions",
     "server/documents <-> server/waits",
     "server/folders <-> server/pages",

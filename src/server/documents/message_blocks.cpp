@@ -15,7 +15,7 @@
 #include "server/documents/live_blocks.hpp"
 #include "server/documents/page_rendering.hpp"
 #include "server/figma/figma_blocks.hpp"
-#include "server/http_runner/http_block_fill.hpp"
+#include "server/documents/http_block_fill.hpp"
 #include "server/queues/queue_block.hpp"
 #include "server/state/errors.hpp"
 #include "server/state/lookups.hpp"

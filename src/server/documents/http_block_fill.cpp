@@ -1,4 +1,4 @@
-#include "server/http_runner/http_block_fill.hpp"
+#include "server/documents/http_block_fill.hpp"
 
 #include "requests/block_check.hpp"
 #include "requests/request_file.hpp"

@@ -1,4 +1,4 @@
-#include "server/plugins/plugin_blocks.hpp"
+#include "server/documents/plugin_blocks.hpp"
 
 #include <fmt/format.h>
 
