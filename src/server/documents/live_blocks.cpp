@@ -14,7 +14,7 @@
 #include "server/documents/http_block_fill.hpp"
 #include "server/documents/plugin_blocks.hpp"
 #include "server/queues/queue_block.hpp"
-#include "server/questions/drafts.hpp"
+#include "server/documents/questions_blocks.hpp"
 #include "server/state/lookups.hpp"
 #include "settings/home.hpp"
 
