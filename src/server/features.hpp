@@ -40,7 +40,7 @@
 #include "server/waits/check_ins.hpp"
 #include "server/waits/status_cache.hpp"
 #include "server/watches/checked_books.hpp"
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 
 namespace zenip::server {
 
@@ -63,7 +63,7 @@ class Features {
   permissions::PermissionWatches permission_watches;
   // The last agent tool hook tied to no attached agent, for `status`; its own lock.
   UnmatchedHooks unmatched_hooks;
-  // The files written lately and by whom (watches/recent_writes.hpp): who changed a
+  // The files written lately and by whom (documents/recent_writes.hpp): who changed a
   // watched file; its own lock, never held with the state lock.
   RecentWrites recent_writes;
   // What the last watch check of each book compared against (watches/checked_books.hpp).

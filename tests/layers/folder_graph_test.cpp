@@ -152,7 +152,6 @@ const std::set<std::string> allowed_pairs = {
     "server/agents <-> server/conversations",
     "server/agents <-> server/pushes",
     "server/agents <-> server/sessions",
-    "server/agents <-> server/watches",
     "server/conversations <-> server/documents",
     "server/conversations <-> server/sessions",
     "server/conversations <-> server/waits",

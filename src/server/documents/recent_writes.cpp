@@ -1,4 +1,4 @@
-#include "server/watches/recent_writes.hpp"
+#include "server/documents/recent_writes.hpp"
 
 #include "core/fnv.hpp"
 #include "server/features.hpp"
