@@ -149,7 +149,6 @@ const std::set<std::string> allowed_pairs = {
     // line goes when that lands.
     "server/persist <-> server/state",
     // The features' pairs still to break.
-    "server/agents <-> server/conversations",
     "server/agents <-> server/pushes",
     "server/agents <-> server/sessions",
     "server/conversations <-> server/documents",

@@ -1,4 +1,4 @@
-#include "server/agents/acting_agent.hpp"
+#include "server/sessions/acting_agent.hpp"
 
 #include <fmt/format.h>
 
