@@ -145,9 +145,6 @@ const fs::path source_root = fs::path(ZENIP_SOURCE_DIR) / "src";
 // broken by moving what one side needs below both. The list only shrinks: a pair
 // broken must leave it (the test says so), and no pair joins it. None at the top level.
 const std::set<std::string> allowed_pairs = {
-    // The store on disk and the state core: broken apart on a branch of its own; this
-    // line goes when that lands.
-    "server/persist <-> server/state",
     // The features' pairs still to break.
     "server/agents <-> server/pushes",
     "server/agents <-> server/sessions",
