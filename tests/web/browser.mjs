@@ -289,3 +289,10 @@ export async function screenshotBothThemes(page, path) {
   }
   await page.emulateMedia({ colorScheme: "light" });
 }
+
+// On a phone the session's steps, the page's menu and "Add property" fold behind
+// "Menu": opens it when it is shown and closed, as a reader would before a step there.
+export async function openNarrowMenu(page) {
+  const button = page.locator(".narrow-menu-button");
+  if ((await button.isVisible()) && (await button.getAttribute("aria-expanded")) !== "true") await button.click();
+}
