@@ -24,7 +24,9 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   const auto book = server.folder("list");
   put_file(book / "zenip.toml", "[page_list]\nprogress = true\n\n[[resources]]\ntitle = \"Spec\"\npath = \"spec.pdf\"\n");
   put_file(book / "spec.pdf", "%PDF-1.4\n");
-  put_file(book / "index.md", "# Home\n\n- [x] one\n- [ ] two\n- [ ] three\n");
+  put_file(book / "index.md", "# Home\n\n- [x] one\n- [ ] two\n- [ ] three\n\n"
+                              "```questions\nid: scope\nquestions:\n  - id: go\n    question: Go on?\n    options:\n"
+                              "      - label: \"Yes\"\n      - label: \"No\"\n```\n");
   put_file(book / "guide" / "a.md", "# A\n\nOne.\n");
   put_file(book / "guide" / "b.md", "# B\n\nTwo.\n");
   put_file(book / "linked.md", "---\nfile: ../outside/notes.md\n---\n");
@@ -48,13 +50,21 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   const std::string rows =
       R"({"count":"2","file":true,"missing":"missing","progress":{"text":"1/3","ring":true},"kind":"\"pdf\"",)"
       R"("favorite_children":{"folded":true,"pages":["03a-kid"]},"inside":true})";
+  const std::string sections =
+      R"({"headings":["Questions","Favorites","Conversations","Pages","Resources"],"questions":["Go on? 1/1 · Home"],)"
+      R"("conversations":["Intro length"],"inside":true})";
   expect_steps(seen, {
       {"rows_1400", rows},
       {"rows_900", rows},
       {"rows_390", rows},
-      {"section_moved", R"({"before":["favorites","pages","resources"],"after":["favorites","resources","pages"],)"
-                        R"("written":"sections = [\"questions\", \"favorites\", \"conversations\", \"resources\", \"archive\", \"pages\"]"})"},
-      {"section_back", R"({"after":["favorites","pages","resources"]})"},
+      {"sections_1400", sections},
+      {"sections_900", sections},
+      {"sections_390", sections},
+      // Moved above Pages, Resources is written where the reader sees it: before Pages.
+      {"section_moved", R"({"before":["questions","favorites","conversations","pages","resources"],)"
+                        R"("after":["questions","favorites","conversations","resources","pages"],)"
+                        R"("written":"sections = [\"questions\", \"favorites\", \"conversations\", \"resources\", \"pages\", \"archive\"]"})"},
+      {"section_back", R"({"after":["questions","favorites","conversations","pages","resources"]})"},
       // The used values, the most used first, then the other states a status offers.
       {"property_added",
        R"({"offered":["🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],)"
