@@ -138,9 +138,26 @@ try {
     );
     const owner = await page.textContent('.view-card[data-page="work/one"] .view-chip');
     const inside = [];
+    // Wider than the page's column, the board shows that it goes on past its edge, and
+    // once scrolled to its end, that it goes back.
+    const cue = [];
     for (const width of [1400, 900, 390]) {
       await page.setViewportSize({ width, height: 800 });
       inside.push(await page.$eval(".view-board", (node) => node.getBoundingClientRect().right <= document.documentElement.clientWidth && getComputedStyle(node).overflowX === "auto"));
+      const faded = () =>
+        page.$eval(".view-board", (node) => ({
+          wider: node.scrollWidth > node.clientWidth,
+          more: node.dataset.more ?? null,
+          faded: getComputedStyle(node).maskImage !== "none",
+        }));
+      await page.$eval(".view-board", (node) => node.scrollTo({ left: 0 }));
+      await page.waitForFunction(() => document.querySelector(".view-board")?.dataset.more === "right", null, { timeout: 30000 });
+      await page.locator(".view-board").scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(shots, `page_list-board-${width}.png`) });
+      const start = await faded();
+      await page.$eval(".view-board", (node) => node.scrollTo({ left: node.scrollWidth }));
+      await page.waitForFunction(() => document.querySelector(".view-board")?.dataset.more === "left", null, { timeout: 30000 });
+      cue.push({ start, end: await faded() });
     }
     await page.setViewportSize({ width: 1400, height: 900 });
     // "N more" opens every page of the board as a list beside the page.
@@ -150,7 +167,7 @@ try {
     await page.click(".view-side .view-side-close");
     await page.goto(`${url}/d/${book}/p/plain`);
     await ready(page, "plain");
-    return { columns, tones, owner, after_more: afterMore, inside };
+    return { columns, tones, owner, after_more: afterMore, inside, cue };
   });
   await seen.step("property_removed", async () => {
     await page.waitForSelector('.page-properties .property[data-name="Status"] dd', { timeout: 30000 });

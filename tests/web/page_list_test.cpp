@@ -50,6 +50,7 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   const std::string rows =
       R"({"count":"2","file":true,"missing":"missing","progress":{"text":"1/3","ring":true},"kind":"\"pdf\"",)"
       R"("favorite_children":{"folded":true,"pages":["03a-kid"]},"inside":true})";
+  const std::string cue = R"({"start":{"wider":true,"more":"right","faded":true},"end":{"wider":true,"more":"left","faded":true}})";
   const std::string sections =
       R"({"headings":["Questions","Favorites","Conversations","Pages","Resources"],"questions":["Go on? 1/1 · Home"],)"
       R"("conversations":["Intro length"],"inside":true})";
@@ -69,10 +70,12 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
       {"property_added",
        R"({"offered":["🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],)"
        R"("shown":"✅ Done","under_the_title":"Plain","file":"Status: ✅ Done"})"},
+      // The columns in the status's own order, not by how often each value is used.
       {"board",
-       R"({"columns":[{"title":"No Status","count":"1","cards":["Four"]},{"title":"🔨 In progress","count":"2","cards":["One"],"more":"1 more"},)"
-       R"({"title":"✅ Done","count":"1","cards":["Three"]},{"title":"📝 Draft","count":"0","empty":"No pages"}],)"
-       R"("tones":{"🔨 In progress":"blue","✅ Done":"green","📝 Draft":"gray"},"owner":"ana","after_more":["One","Two"],"inside":[true,true,true]})"},
+       R"({"columns":[{"title":"No Status","count":"1","cards":["Four"]},{"title":"📝 Draft","count":"0","empty":"No pages"},)"
+       R"({"title":"🔨 In progress","count":"2","cards":["One"],"more":"1 more"},{"title":"💬 Needs feedback","count":"0","empty":"No pages"}],)"
+       R"("tones":{"📝 Draft":"gray","🔨 In progress":"blue","✅ Done":"green"},"owner":"ana","after_more":["One","Two"],"inside":[true,true,true],)"
+       R"("cue":[)" + cue + "," + cue + "," + cue + "]}"},
       {"lists",
        R"({"groups":["No Status","🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],"ticked":["work/three"],"hidden_done":["work/four","work/one","work/two"],)"
        R"("heads":["Title","Status","Owner"],"ticked_file":"Status: ✅ Done"})"},
