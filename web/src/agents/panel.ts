@@ -77,13 +77,16 @@ function activityLine(activity: Activity, titles: Map<string, string>): HTMLElem
 function pageMarks(list: Collaborator[], activities: Activity[]): ActivityMark[] {
   const marks: ActivityMark[] = [];
   for (const activity of activities) {
-    const agent = list.find((one) => one.name === activity.collaborator && one.left_at == null);
-    if (agent === undefined || activity.page == null) continue;
+    if (activity.page == null) continue;
+    // An agent that reports without being a collaborator of the session (no name
+    // there) is still shown, by what its identity calls it.
+    const agent = activity.collaborator == null ? undefined : list.find((one) => one.name === activity.collaborator);
+    if (agent?.left_at != null || (agent === undefined && activity.collaborator != null)) continue;
     marks.push({
       document: activity.document_id,
       page: activity.page,
-      agent: agent.name,
-      color: agent.color,
+      agent: agent?.name ?? activity.agent?.label ?? activity.agent?.kind ?? "An agent",
+      color: agent?.color ?? "#6e7781",
       note: activity.note,
     });
   }
