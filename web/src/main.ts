@@ -235,7 +235,9 @@ async function showDocument(id: string, given: string | undefined, mine: number)
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
-    void Promise.all([getDocument(id), firstPage]).then(
+    // The page list is drawn as the reader's settings say (the plan progress beside
+    // each page): not before they are read.
+    void Promise.all([getDocument(id), firstPage, readingLoaded()]).then(
       ([document]) => {
         if (open !== opened) return;
         // A refresh asked for later may have drawn the outline already.

@@ -13,6 +13,7 @@ import { drawNavigation } from "./nav";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
+import { questionsBookShown } from "../questions/waiting";
 import { enablePageEditing } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
 import { mountReview } from "../reviews/review_view";
@@ -182,6 +183,7 @@ export class BookScreen {
   showBook(book: BookOutline, favorites: string[] = this.favorites, reading?: Reading | null, folds?: Folds): void {
     this.book = book;
     viewBookShown(book);
+    questionsBookShown(this.document, book);
     if (folds !== undefined) {
       this.folds = folds;
       this.applyFolds();
