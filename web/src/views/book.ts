@@ -286,10 +286,15 @@ export class BookScreen {
       restoreBeside(this.document, reading, (id) => openConversation(this.document, id));
       if (reading.conversation != null && reading.conversation !== "new") {
         await whenThreadOpen(reading.conversation, 5000);
+        // The panel beside the page narrows its text, which moves the blocks: the place
+        // is found again in the layout it was left in.
+        if (article.isConnected) scrollToReading(article, reading);
         await restoreScrollBeside(reading);
       }
     }
     this.reporter.hold(false);
+    // For whoever waits on the page (its tests): the place left is back.
+    performance.mark("zenip-reading-restored");
   }
 
   // The terms of the glossary in the page shown, once both the page and the book are here.
