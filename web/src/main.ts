@@ -56,6 +56,7 @@ import { runAction } from "./shortcuts/run_action";
 import { openWelcome } from "./tour/welcome";
 import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
+import { followTopBarHeight } from "./top_bar";
 
 const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
@@ -93,6 +94,7 @@ const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel(() => (place.kind === "document" ? place.document : undefined));
 floatDock().append(agents.root);
+followTopBarHeight();
 const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
 // The top bar's search button says that Ctrl+K searches, and opens the same box.
 byId("top-search").addEventListener("click", () => {
