@@ -94,6 +94,8 @@ try {
           return box.top >= document.querySelector(".top-bar").getBoundingClientRect().bottom - 1 && box.bottom <= window.innerHeight + 1;
         }, null, { timeout: 30000 }).catch(() => undefined);
         walked.push(await litPlace(page));
+        // The pictures change the theme, which draws the page and its review anew: the
+        // step after them goes on from the place reached.
         if (walked.length === 3) await screenshotBothThemes(page, join(shots, `review-place-${width}`));
       }
       return walked;
