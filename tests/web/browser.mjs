@@ -128,6 +128,24 @@ export const traceCalls = (context) =>
     };
   });
 
+// Lets go the answer that window.zenipHold held back, once it has come: the page may
+// show what it sent before the server answers, so under load the answer can still be
+// on its way when the test is ready to let it go. What it let go is forgotten, so a
+// later hold waits for an answer of its own.
+export const releaseHeld = async (page, method) => {
+  try {
+    await page.waitForFunction(() => typeof window.zenipRelease === "function", null, { timeout: 30000 });
+  } catch (error) {
+    throw new Error(`waiting for the held answer of ${method}: ${error.message}`);
+  }
+  await page.evaluate(() => {
+    const release = window.zenipRelease;
+    window.zenipRelease = undefined;
+    window.zenipDelivered = undefined;
+    release();
+  });
+};
+
 // The number of the newest event the server has sent, to wait for what comes after it.
 export const eventCursor = async (page) => (await rpc(page, "status", {})).cursor;
 
