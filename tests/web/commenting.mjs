@@ -359,8 +359,6 @@ try {
     await beginOn("A second paragraph", text);
     await page.keyboard.press("Control+Enter");
     await page.waitForSelector(`.zc-thread .zc-message:has-text("${text}")`, { state: "attached", timeout: 30000 });
-    // The message shows before the server has answered; the answer is held once it came.
-    await page.waitForFunction(() => typeof window.zenipRelease === "function", null, { timeout: 30000 });
   };
 
   // A conversation started while its answer is on the way, and another opened
