@@ -279,3 +279,10 @@ export const layoutFaults = (page) =>
       plus_touching: plus.slice(0, 3).map((node) => node.parentElement.dataset.block),
     };
   });
+
+// On a phone the session's steps, the page's menu and "Add property" fold behind
+// "Menu": opens it when it is shown and closed, as a reader would before a step there.
+export async function openNarrowMenu(page) {
+  const button = page.locator(".narrow-menu-button");
+  if ((await button.isVisible()) && (await button.getAttribute("aria-expanded")) !== "true") await button.click();
+}
