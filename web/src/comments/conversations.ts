@@ -508,6 +508,7 @@ class Conversations {
         isFavorite: (id) => this.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
         playMoment: (moment) => this.playMoment(moment),
+        pick: () => this.pickPlace(),
       });
       this.views.set(thread.id, view);
     } else view.update(thread);

@@ -240,7 +240,7 @@ export class BookScreen {
     drawLigatures(drawn.node);
     this.applyFolds();
     // After "+" the new page's title takes the typing, in view of the drawer's reader too.
-    if (offerTitleTyping(drawn.node, this.steps, page.id)) this.setDrawer(false);
+    if (offerTitleTyping(drawn.node, this.steps, page.id, () => undoNewPage(this.steps))) this.setDrawer(false);
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";
     this.toc = drawToc(page.toc);
