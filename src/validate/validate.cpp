@@ -35,8 +35,10 @@ using namespace zenip::format;
 
 std::vector<render::BlockPluginFences> built_in_block_plugins() {
   std::vector<render::BlockPluginFences> plugins;
-  for (const char* name : {"view", "queue", "setup", "progress", "http", "questions", "embed", "figma", "github"})
+  for (const char* name : {"view", "queue", "setup", "progress", "http", "questions", "embed", "figma"})
     plugins.push_back({name, {name}});
+  // A block of pull requests is written `pr` (or `prs`) as often as `github`.
+  plugins.push_back({"github", {"github", "pr", "prs"}});
   return plugins;
 }
 

@@ -35,6 +35,7 @@ import { httpEvent } from "./requests/http_card";
 import type { Queue } from "./queues/queue_block";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
+import { navLiveEvent } from "./views/nav_live";
 import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./theme";
 import { onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
@@ -56,6 +57,7 @@ import { runAction } from "./shortcuts/run_action";
 import { openWelcome } from "./tour/welcome";
 import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
+import { followTopBarHeight } from "./top_bar";
 
 const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
@@ -93,6 +95,7 @@ const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel(() => (place.kind === "document" ? place.document : undefined));
 floatDock().append(agents.root);
+followTopBarHeight();
 const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
 // The top bar's search button says that Ctrl+K searches, and opens the same box.
 byId("top-search").addEventListener("click", () => {
@@ -235,7 +238,9 @@ async function showDocument(id: string, given: string | undefined, mine: number)
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
-    void Promise.all([getDocument(id), firstPage]).then(
+    // The page list is drawn as the reader's settings say (the plan progress beside
+    // each page): not before they are read.
+    void Promise.all([getDocument(id), firstPage, readingLoaded()]).then(
       ([document]) => {
         if (open !== opened) return;
         // A refresh asked for later may have drawn the outline already.
@@ -667,6 +672,7 @@ function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
   questionsEvent(event);
+  navLiveEvent(event);
   agents.onEvent(event);
   progressEvent(event);
   queuesEvent(event);

@@ -77,13 +77,16 @@ function activityLine(activity: Activity, titles: Map<string, string>): HTMLElem
 function pageMarks(list: Collaborator[], activities: Activity[]): ActivityMark[] {
   const marks: ActivityMark[] = [];
   for (const activity of activities) {
-    const agent = list.find((one) => one.name === activity.collaborator && one.left_at == null);
-    if (agent === undefined || activity.page == null) continue;
+    if (activity.page == null) continue;
+    // An agent that reports without being a collaborator of the session (no name
+    // there) is still shown, by what its identity calls it.
+    const agent = activity.collaborator == null ? undefined : list.find((one) => one.name === activity.collaborator);
+    if (agent?.left_at != null || (agent === undefined && activity.collaborator != null)) continue;
     marks.push({
       document: activity.document_id,
       page: activity.page,
-      agent: agent.name,
-      color: agent.color,
+      agent: agent?.name ?? activity.agent?.label ?? activity.agent?.kind ?? "An agent",
+      color: agent?.color ?? "#6e7781",
       note: activity.note,
     });
   }
@@ -212,7 +215,7 @@ export class AgentPanel {
       );
       if (!left) {
         const state = this.stateOf(agent);
-        row.append(el("span", { class: "agent-state", "data-state": state ?? "unknown" }, stateWord(state)));
+        row.append(el("span", { class: "agent-state", "data-state": state === undefined || state === "" ? "unknown" : state }, stateWord(state)));
         if (state === "working") row.append(agentAnimation(agent.agent?.kind ?? undefined));
         const reveal = el("button", { type: "button", class: "ui-button ui-quiet agent-reveal", "aria-label": `Bring ${agent.name}'s terminal to the front` }, "Terminal");
         reveal.addEventListener("click", () => void this.reveal(agent.name, row));

@@ -55,11 +55,39 @@ function column(title: string, value: string, data: ViewData, host: ViewHost, gr
   );
 }
 
+// The states a status offers when the book names none, in their own order.
+const defaultStatuses = ["📝 Draft", "🔨 In progress", "💬 Needs feedback", "⛔ Blocked", "👀 In review", "✅ Done"];
+
+// The columns' values in their declared order. The catalogue puts the values used most
+// first, so the columns of a status the book names no options for moved about as pages
+// changed (Done between Draft and In progress once one page had held it): the states a
+// status offers stand in their own order, after the book's own values.
+export function columnValues(grouping: ViewProperty): string[] {
+  const options = grouping.options ?? [];
+  if (grouping.kind !== "status" || !defaultStatuses.every((status) => options.includes(status))) return options;
+  return [...options.filter((option) => !defaultStatuses.includes(option)), ...defaultStatuses];
+}
+
+// While the board runs past the column, its cut edge fades and says which way it goes
+// on (`data-more`: "right", "left" or both), and follows the scrolling.
+function markScrolling(board: HTMLElement): void {
+  const mark = (): void => {
+    const more: string[] = [];
+    if (board.scrollLeft > 1) more.push("left");
+    if (board.scrollLeft + board.clientWidth < board.scrollWidth - 1) more.push("right");
+    if (more.length === 0) delete board.dataset["more"];
+    else board.dataset["more"] = more.join(" ");
+  };
+  board.addEventListener("scroll", mark, { passive: true });
+  new ResizeObserver(mark).observe(board);
+}
+
 export function drawBoard(data: ViewData, host: ViewHost, filtering: boolean): HTMLElement {
   const grouping = boardGrouping(data);
-  const board = el("div", { class: "view-board" });
+  const board = el("div", { class: "view-board", tabindex: "0", "aria-label": `Board by ${grouping.name}` });
+  markScrolling(board);
   if (rowsWithValue(data, grouping, "").length > 0) board.appendChild(column(`No ${grouping.name}`, "", data, host, grouping));
-  for (const option of grouping.options ?? []) {
+  for (const option of columnValues(grouping)) {
     if (rowsWithValue(data, grouping, option).length > 0 || data.view?.empty !== false) board.appendChild(column(option, option, data, host, grouping));
   }
   boardDrawnAgain(data, host, grouping);
