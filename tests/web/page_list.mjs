@@ -251,11 +251,15 @@ try {
       // Whatever the older answer set going has been answered.
       await page.waitForFunction(() => window.zenipOnTheWay === 0, null, { timeout: 30000 });
       await page.screenshot({ path: join(shots, `page_list-archived-${width}.png`) });
-      const note = await page.$eval("#page .failure", (node) => {
+      // Found and measured in one go: the page may draw the note anew meanwhile (a later
+      // word of the same change), and a note found before that measures as one detached.
+      const note = await page.evaluate(() => {
+        const node = document.querySelector("#page .failure");
+        if (node === null) return "no note";
         const box = node.getBoundingClientRect();
         const width = document.documentElement.clientWidth;
         // Where it stood, when outside: the next failure says why.
-        return (box.width > 0 && box.left >= 0 && box.right <= width) || { left: box.left, right: box.right, width, scrollX: window.scrollX, state: node.parentElement?.dataset.state };
+        return (box.width > 0 && box.left >= 0 && box.right <= width) || { left: box.left, right: box.right, width, scrollX: window.scrollX };
       });
       return { said, refused: [...refusedFiles, ...(await refusedCalls())], shown: await page.textContent("#page .failure"), note_inside: note };
     });
