@@ -12,6 +12,7 @@ const Struct& describe(Tag<StatusAnswer>) {
       field<&S::not_saving>("not_saving", omit_absent),
       field<&S::state_file_not_replaced>("state_file_not_replaced", omit_absent),
       field<&S::journal_kept_aside>("journal_kept_aside", omit_absent),
+      field<&S::unpushed>("unpushed", defaulted, omit_empty),
   });
   return s;
 }

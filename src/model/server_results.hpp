@@ -21,6 +21,8 @@ struct StatusAnswer {
   std::optional<StorageTrouble> not_saving;
   std::optional<StorageTrouble> state_file_not_replaced;
   std::optional<KeptJournal> journal_kept_aside;
+  // The agents attached outside herdr, as "name (session)": nothing is pushed to them.
+  std::vector<std::string> unpushed;
   bool operator==(const StatusAnswer&) const = default;
 };
 const record::Struct& describe(record::Tag<StatusAnswer>);
