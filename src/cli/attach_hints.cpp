@@ -53,7 +53,7 @@ void add_hints(const model::AgentIdentity& identity, std::vector<std::string>& h
 std::string unpushed_attach_line(const std::optional<std::string>& session) {
   const std::string wait = session ? fmt::format("zenip wait --session {}", *session) : std::string("zenip wait");
   return fmt::format(
-      "You run outside herdr, so zenip pushes nothing to you: no pushes; wait with `{}`, and wait again after every "
+      "You run outside herdr, so zenip cannot push to you: wait for the human with `{}`, and wait again after every "
       "answer.\n",
       wait);
 }

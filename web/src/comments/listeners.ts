@@ -5,7 +5,7 @@
 // An agent that waits in a loop is away from the server for a moment after each wait
 // returns, while it reads what came and before it waits again: for that long after the
 // last wait ended it still counts as following along.
-export const followGraceMs = 30_000;
+export const followGraceMs = 15_000;
 
 let listening = 0;
 let lastLeft: number | undefined;
