@@ -74,14 +74,15 @@ void run_attach(client::ServerConnection& connection, const AttachArgs& args) {
   const std::vector<std::string> hints = pushed ? attach_hints(identity) : unpushed_attach_hints(identity, args.session);
   model::SessionAttachParams params{.target = args.session,
                                     .agent = pane,
-                                    .transport = pushed ? model::Transport::herdr : model::Transport::none,
+                                    .transport = model::Transport::herdr,
                                     .kinds = args.kind,
                                     .agent_info = std::move(identity),
                                     // The id given outside herdr is the only name the agent gave.
                                     .name = args.name || pushed ? args.name : std::optional<std::string>(pane),
                                     .parent = args.parent,
                                     .thread = args.thread,
-                                    .task = args.task};
+                                    .task = args.task,
+                                    .no_pushes = !pushed};
   send_and_print(connection, methods::session_attach.name, record::to_value(params));
   // After the answer: the attach holds, these say what still keeps the human away.
   std::fflush(stdout);

@@ -38,7 +38,7 @@ std::optional<std::string> agent_terminal_key(const AgentIdentity& identity) {
 }
 
 const Enum& describe(Tag<Transport>) {
-  static const Enum e = enumeration<Transport>("Transport", {"herdr", "none"});
+  static const Enum e = enumeration<Transport>("Transport", {"herdr"});
   return e;
 }
 

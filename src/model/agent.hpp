@@ -45,9 +45,8 @@ const record::Struct& describe(record::Tag<AgentIdentity>);
 // any of them. Two identities with equal keys (both none included) are one agent.
 std::optional<std::string> agent_terminal_key(const AgentIdentity& identity);
 
-// How pushes reach an agent: `none` is an attach from outside herdr, which nothing is
-// pushed to (it waits with `zenip wait`); no channel is ever made of it.
-enum class Transport { herdr, none };
+// How pushes reach an agent.
+enum class Transport { herdr };
 const record::Enum& describe(record::Tag<Transport>);
 
 struct Notifier {

@@ -87,8 +87,8 @@ model::Notice joined_notice(std::string agent, time::Timestamp at) {
 
 AttachRequest attach_request(const model::SessionAttachParams& params, time::Timestamp now) {
   AttachRequest attach;
-  attach.pushed = params.transport != model::Transport::none;
-  attach.channel.transport = model::Transport::herdr;
+  attach.pushed = !params.no_pushes;
+  attach.channel.transport = params.transport;
   attach.channel.target = params.agent;
   attach.channel.kinds = params.kinds;
   attach.channel.agent = params.agent_info;
