@@ -395,6 +395,46 @@ TEST_F(ManualOnAServer, TheReviewPageIsNoUncommittedChangeOfTheBranch) {
   EXPECT_FALSE(holds(uncommitted, "review-parser-split.md")) << uncommitted;
 }
 
+// Every command the conversations page shows in its examples runs as written, in the
+// page's order, on a book like the one it speaks of: the ids of its examples (c12,
+// r40) are the ones the run made.
+TEST_F(ManualOnAServer, TheConversationsPageRunsAsWritten) {
+  write_text(repo / "docs/plan/reader.md",
+             "# Reader\n\nThe reader turns bytes into tokens.\n\nIt skips tabs.\n\nA bad token stops the run.\n\n"
+             "## Errors\n\nErrors name their line.\n");
+  write_text(repo / "docs/plan/design/parser.md", "# Parser\n\nIt reads tokens.\n");
+  write_text(repo / "docs/plan/flow.md", "# Request flow\n\nEntries expire.\n\nThe cache is local.\n");
+  std::string source;
+  for (int line = 1; line <= 100; ++line) source += "int line" + std::to_string(line) + ";\n";
+  write_text(repo / "src/reader.cpp", source);
+  write_text(repo / "build.log", "all passed\n");
+  open_book();
+  ok({"attach", "--session", "parser-work", "--agent", "parser-lead", "--name", "lead"});
+  ok({"agent", "add", "--session", "parser-work", "--name", "parser-tests", "--pane", "w1:p7"});
+  ok({"progress", "run", "e2e", "--session", "parser-work", "--", "true"});
+  // The thread the examples answer in is c12, on the page reader and the index.
+  std::string thread;
+  while (thread != "c12") {
+    thread = text_of(human("comment.add", json::object{{"document", "d1"}, {"page", "reader"}, {"body", "Why tabs?"},
+                                                       {"author", "user"}}),
+                     "id");
+  }
+  human("comment.context", json::object{{"comment", "c12"}, {"add", json::array{"index"}}});
+  std::map<std::string, std::string> ids;
+  std::size_t ran = 0;
+  for (const auto& shown : testing::shown_commands(manual_page("reference/conversations.md"))) {
+    // Shown in fences only: the code spans of the text are parts of commands.
+    if (!holds(manual_page("reference/conversations.md"), "\n" + shown.text + "\n")) continue;
+    // Closing questions blocks needs blocks to close: the questions page runs them.
+    if (shown.words.size() > 2 && shown.words[1] == "questions") continue;
+    Ran done = ok(with_ids(shown.words, ids));
+    ++ran;
+    // The first reply of the agent in c12 is the r40 of the examples after it.
+    if (shown.words[1] == "reply" && !ids.contains("r40")) ids["r40"] = text_of(done.json().at("replies").as_array().back(), "id");
+  }
+  EXPECT_GE(ran, 20u);
+}
+
 TEST_F(ManualOnAServer, TheReferencePagesLieWhereTheManualSays) {
   ASSERT_TRUE(says("SKILL.md", "(under `$CLAUDE_CONFIG_DIR/skills/zenip/` when that is set)"));
   Ran installed = zenip({"install-skill"}, {{"CLAUDE_CONFIG_DIR", (dir / "claude").string()}});
