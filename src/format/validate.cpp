@@ -26,6 +26,7 @@
 #include "render/page_paths.hpp"
 #include "render/view_reader.hpp"
 #include "render/embed_reference.hpp"
+#include "render/html_safety.hpp"
 
 namespace zenip::format {
 
@@ -377,11 +378,35 @@ bool declares_id(std::string_view source, std::string_view name) {
   return false;
 }
 
+// Whether the page's raw HTML holds an element the browser reaches as `#name` (an
+// `<a id>`, a `<span id>`, an `<a name>`). Pieces of HTML that follow each other are
+// read together: a tag may run over the lines of an HTML block.
+bool html_declares_id(std::string_view source, std::string_view name) {
+  render::ParsedMarkdown parsed = render::parse_markdown(source);
+  std::string run;
+  auto run_holds = [&] {
+    bool holds = false;
+    if (!run.empty()) {
+      for (const auto& id : render::html_ids(run)) holds = holds || id == name;
+    }
+    run.clear();
+    return holds;
+  };
+  for (const auto& event : parsed.events()) {
+    if (event.kind == render::EventKind::html || event.kind == render::EventKind::inline_html) {
+      run.append(event.text);
+    } else if (run_holds()) {
+      return true;
+    }
+  }
+  return run_holds();
+}
+
 bool names_a_place(const PageRendering& target, std::string_view fragment) {
   for (const auto& block : target.page.blocks) {
     if (block.key == fragment || block.id == fragment || block.slug == fragment) return true;
   }
-  return declares_id(target.source, fragment);
+  return declares_id(target.source, fragment) || html_declares_id(target.source, fragment);
 }
 
 void check_links(BookCheck& check, std::size_t page_index, const PageRendering& rendering) {

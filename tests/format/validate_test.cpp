@@ -251,6 +251,22 @@ TEST(CheckBook, ABookWithOnlyWarningsIsFine) {
 namespace zenip::format {
 namespace {
 
+TEST(CheckBook, RawHtmlIdsAreLinkTargets) {
+  testing::TempDir dir;
+  testing::write_text(dir / "index.md",
+                      "# Home\n\n"
+                      "[a](#term) [b](#mir_built) [c](other.md#old) [d](other.md#across) [e](#nowhere)\n\n"
+                      "<a id=\"term\"></a>A term.\n\n"
+                      "Built <span id=\"mir_built\">here</span>.\n");
+  testing::write_text(dir / "other.md",
+                      "# Other\n\n<div>\n<a name=\"old\"></a>\n<p\n  id=\"across\">lines</p>\n</div>\n\n"
+                      "```html\n<a id=\"nowhere\"></a>\n```\n");
+  auto report = check_book(diagram_formats(), dir.path());
+  EXPECT_TRUE(report.ok);
+  ASSERT_EQ(report.findings.size(), 1U) << book::validation_summary_line(report);
+  EXPECT_EQ(report.findings[0].message, "the link to `#nowhere` leads to no heading or block `nowhere` on this page");
+}
+
 TEST(CheckBook, APageWhoseShownFileIsMissingIsAWarning) {
   testing::TempDir dir;
   testing::write_text(dir / "index.md", "# Home\n");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "links/address_policy.hpp"
 #include "links/link_kind.hpp"
 #include "model/methods.hpp"
 #include "server/async/runtime.hpp"
@@ -109,7 +110,7 @@ async::Task<void> lookup_task(std::shared_ptr<LinkLookups::State> state, std::st
         result->error = got.error();
       }
     };
-    co_await runtime->run_blocking(std::move(work));
+    co_await runtime->run_outside(std::move(work));
   } catch (const Error& error) {
     *result = {};
     result->error = error.message();
@@ -119,7 +120,7 @@ async::Task<void> lookup_task(std::shared_ptr<LinkLookups::State> state, std::st
 
 }  // namespace
 
-LinkLookups::LinkLookups() : state_(std::make_shared<State>()) {}
+LinkLookups::LinkLookups() : state_(std::make_shared<State>()) { context.network = &zenip::links::preview_network(); }
 LinkLookups::~LinkLookups() = default;
 
 std::optional<model::UnfurlResult> LinkLookups::cached(const std::string& url) {
