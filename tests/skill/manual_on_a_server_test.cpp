@@ -435,6 +435,43 @@ TEST_F(ManualOnAServer, TheConversationsPageRunsAsWritten) {
   EXPECT_GE(ran, 20u);
 }
 
+// Every command the review page shows for a branch review runs as written, in the
+// page's order: the ids and the commit of its examples (c12, c14, 4f2a9c1) are the ones
+// the run made. Pull requests need GitHub, waiting on one too: the GitHub tests try
+// those.
+TEST_F(ManualOnAServer, TheReviewPageRunsAsWrittenForABranch) {
+  using zenip::testing::commit_at;
+  using zenip::testing::sh;
+  std::string header, source;
+  for (int line = 1; line <= 20; ++line) header += "int h" + std::to_string(line) + "();\n";
+  for (int line = 1; line <= 100; ++line) source += "int line" + std::to_string(line) + ";\n";
+  write_text(repo / "src/reader.hpp", header);
+  sh(repo, "git add -A");
+  commit_at(repo, 3, "header");
+  sh(repo, "git checkout -q parser-split && git merge -q --no-edit main");
+  write_text(repo / "src/reader.cpp", source);
+  write_text(repo / "src/reader.hpp", header.substr(0, header.find("int h12")) + header.substr(header.find("int h13")));
+  sh(repo, "git add -A");
+  commit_at(repo, 4, "reader split");
+  sh(repo, "git checkout -q main");
+  sh(repo, "git worktree add -q ../parser-split parser-split");
+  const std::string head = sh(repo, "git rev-parse --short=7 parser-split").substr(0, 7);
+  write_text(repo / "docs/plan/reader.md", "# Reader\n\nThe reader turns bytes into tokens.\n");
+  open_book();
+  std::string thread;
+  while (thread != "c14") thread = human_thread("Is the reader right?");
+  const std::map<std::string, std::string> ids{{"4f2a9c1", head}};
+  std::size_t ran = 0;
+  const std::string page = manual_page("reference/review.md");
+  for (const auto& shown : testing::shown_commands(page)) {
+    if (!holds(page, "\n" + shown.text + "\n")) continue;  // fence lines only
+    if (holds(shown.text, "--pr ") || holds(shown.text, "--until ")) continue;
+    ok(with_ids(shown.words, ids));
+    ++ran;
+  }
+  EXPECT_GE(ran, 7u);
+}
+
 TEST_F(ManualOnAServer, TheReferencePagesLieWhereTheManualSays) {
   ASSERT_TRUE(says("SKILL.md", "(under `$CLAUDE_CONFIG_DIR/skills/zenip/` when that is set)"));
   Ran installed = zenip({"install-skill"}, {{"CLAUDE_CONFIG_DIR", (dir / "claude").string()}});
