@@ -51,7 +51,8 @@ try {
     await page.waitForSelector(beside, { timeout: 30000 });
     return {
       line: await page.textContent('.agent[data-name="agent"] .agent-activity'),
-      beside_page: await page.textContent(beside),
+      beside_page: await page.textContent(`${beside} .nav-activity-name`),
+      beside_note: await page.textContent(`${beside} .nav-activity-note`),
       note: await page.getAttribute(beside, "title"),
     };
   });

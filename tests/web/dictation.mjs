@@ -1,10 +1,12 @@
 // A person pastes a dictated transcript into a reply, cleans it up (and undoes it
 // once), corrects and sends it, sees what dictation learned and answers its question,
 // then looks after the rule book and the dictionary under Settings › Dictation. Prints
-// what each step saw. Usage: node dictation.mjs <web folder> <server url> <book id>
-import { Observations, launch, openAt } from "./browser.mjs";
+// what each step saw. The question is pictured at 1400, 900 and 390 px, light and dark.
+// Usage: node dictation.mjs <web folder> <server url> <book id> <screenshot folder>
+import { join } from "node:path";
+import { Observations, launch, openAt, screenshotBothThemes } from "./browser.mjs";
 
-const [webFolder, url, book] = process.argv.slice(2);
+const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
 const transcript = "we use kuba and jason today";
 
@@ -66,6 +68,24 @@ try {
       question: await page.textContent(`${thread} .zc-rule-question`),
     };
   });
+
+  // The question and both answers stand in the window at every width.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`question_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      const question = `${thread} .zc-rule-question`;
+      await page.locator(question).scrollIntoViewIfNeeded();
+      const inside = await page.$$eval(`${question}, ${question} button`, (nodes) =>
+        nodes.every((node) => {
+          const box = node.getBoundingClientRect();
+          return box.width > 0 && box.left >= 0 && box.right <= document.documentElement.clientWidth;
+        }),
+      );
+      await screenshotBothThemes(page, join(shots, `dictation-question-${width}`));
+      return { buttons: await page.$$eval(`${question} button`, (nodes) => nodes.map((node) => node.textContent)), inside };
+    });
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
 
   await seen.step("question_taken", async () => {
     await page.click(`${thread} .zc-rule-take`);

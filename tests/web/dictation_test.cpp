@@ -1,6 +1,6 @@
 // Dictation in a real browser against a real server with the stand-in agent and a
 // stand-in Jev: a pasted transcript cleaned up and undone, learning after the send
-// with the learned notice and a rule question answered with Take, and Settings ›
+// with the learned notice and a rule question answered with Yes, and Settings ›
 // Dictation with the rule book and the book's dictionary.
 #include <gtest/gtest.h>
 
@@ -52,12 +52,15 @@ TEST(DictationInTheBrowser, CleanUpLearnAndTheSettings) {
                         std::filesystem::copy_options::recursive);
   const std::string book = server.open(book_folder, "work");
 
-  auto seen = run_browser_script("dictation.mjs", {server.url, book});
+  auto seen = run_browser_script("dictation.mjs", {server.url, book, (build_folder() / "screenshots").string()});
   const std::vector<StepSeen> cases = {
       {"clean_up_and_undo", R"({"offered":"Clean up","undone":"we use kuba and jason today"})"},
       {"cleaned_and_learned",
        R"({"cleaned":"We use Kuba and Jason today.","notice":"Learned from your edit: Jason → JSON",)"
-       R"("question":"Always write Cuba for Kuba? Take Never"})"},
+       R"("question":"Replace “Kuba” with “Cuba” in dictations? Yes No"})"},
+      {"question_1400", R"({"buttons":["Yes","No"],"inside":true})"},
+      {"question_900", R"({"buttons":["Yes","No"],"inside":true})"},
+      {"question_390", R"({"buttons":["Yes","No"],"inside":true})"},
       {"question_taken", R"({"questions":0,"notice":"Learned from your edit: Jason → JSON, Kuba → Cuba"})"},
       {"rule_book", R"({"before":["teh → the Always","colou?r → colour Pattern","Jason → JSON Always","Kuba → Cuba Where meant"],)"
                     R"("after":["colou?r → colour Pattern","Jason → JSON Always","Kuba → Cuba Where meant"]})"},

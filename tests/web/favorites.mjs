@@ -1,10 +1,12 @@
 // A favourite conversation in a browser against a running zenip server, at 1400, 900
 // and 390 px: the human stars an open conversation, it stands under Favorites in the
-// page list by its name, and its row opens it.
-// Usage: node favorites.mjs <web folder> <server url> <book id>
+// page list by its name, by its title once it has one (also on a page opened afresh),
+// and its row opens it.
+// Usage: node favorites.mjs <web folder> <server url> <book id> <screenshot folder>
+import { join } from "node:path";
 import { Observations, launch, openAt, ready, rpc, traceCalls, releaseHeld } from "./browser.mjs";
 
-const [webFolder, url, book] = process.argv.slice(2);
+const [webFolder, url, book, shots] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
 
@@ -21,6 +23,33 @@ try {
       await page.waitForSelector(`${view} .zc-favorite[aria-pressed="true"]`, { timeout: 30000 });
       await page.waitForSelector(row, { state: "attached", timeout: 30000 });
       return { row: await page.textContent(row), button: await page.textContent(`${view} .zc-favorite`) };
+    });
+    // Given a title, the conversation goes by it under Favorites too, also on a page
+    // opened afresh, whose list is drawn before the conversations are known.
+    await seen.step(`titled_on_a_fresh_page_${width}`, async () => {
+      const title = `Favourite thread at ${width}`;
+      await rpc(page, "comment.title", { target: thread.id, title });
+      await page.goto(`${url}/d/${book}/p/index`);
+      await ready(page, "index");
+      if (await page.isVisible(".nav-button")) await page.click(".nav-button");
+      await page.waitForFunction(
+        ([row, title]) => document.querySelector(row)?.textContent === title,
+        [row, title],
+        { timeout: 30000 },
+      );
+      // The drawer has slid in.
+      await page.waitForFunction(() => document.getAnimations().every((running) => running.playState !== "running"), null, {
+        timeout: 30000,
+      });
+      const shown = await page.$eval(row, (node) => {
+        const box = node.getBoundingClientRect();
+        return { text: node.textContent, inside: box.width > 0 && box.left >= 0 && box.right <= document.documentElement.clientWidth };
+      });
+      await page.screenshot({ path: join(shots, `favorites-titled-${width}.png`) });
+      if (await page.isVisible(".nav-button")) await page.keyboard.press("Escape");
+      await page.goto(`${url}/d/${book}/c/${thread.id}`);
+      await page.waitForSelector(view, { timeout: 30000 });
+      return { ...shown, panel: await page.textContent(`${view} .zc-heading .zc-name`) };
     });
     await seen.step(`opened_from_favorites_${width}`, async () => {
       await page.click(`${view} .zc-heading`);

@@ -6,12 +6,14 @@
 // refused while gh fails (the text kept), sent (the stand-in's log shows the mutation),
 // listed and taken back (the log shows the deletion); and the composer's switches, a
 // change sent as a diff and as an answer in the GitHub thread on its lines.
+// A message's `pr` block is drawn as the card at 1400, 900 and 390 px.
 // Usage: node github.mjs <web folder> <server url> <book id> <review page> <gh state folder>
+//   <thread whose message holds a pr block> <screenshot folder>
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, launch, ready, screenshotBothThemes } from "./browser.mjs";
 
-const [webFolder, url, book, review, ghState] = process.argv.slice(2);
+const [webFolder, url, book, review, ghState, pullThread, shots] = process.argv.slice(2);
 const seen = new Observations();
 const browser = await launch(webFolder);
 // The arguments named `names` of the stand-in's calls whose argv holds `what`, sorted.
@@ -45,6 +47,32 @@ try {
       items.map((item) => `${item.querySelector(".page-pull-label").textContent} = ${item.querySelector(".pull-link").textContent}`),
     );
   });
+
+  // A `pr` block in a message is drawn as the card, at every width, not as its code.
+  const inMessage = `.zc-thread[data-thread="${pullThread}"] .zc-message`;
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`pull_in_a_message_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      await page.goto(`${url}/d/${book}/c/${pullThread}`);
+      await page.waitForSelector(`${inMessage} .zc-live-block .pull-block[data-state="approved"]`, { timeout: 30000 });
+      const card = `${inMessage} .zc-live-block .pull-block`;
+      await page.locator(card).scrollIntoViewIfNeeded();
+      await screenshotBothThemes(page, join(shots, `github-message-pull-${width}`));
+      return page.evaluate(
+        ([card, message]) => {
+          const box = document.querySelector(card).getBoundingClientRect();
+          return {
+            title: document.querySelector(`${card} .pull-link`).textContent,
+            state: document.querySelector(`${card} .pull-state`).textContent,
+            code_shown: document.querySelectorAll(`${message} pre code.language-pr`).length,
+            inside: box.width > 0 && box.left >= 0 && box.right <= document.documentElement.clientWidth,
+          };
+        },
+        [card, inMessage],
+      );
+    });
+  }
+  await page.setViewportSize({ width: 1280, height: 900 });
 
   await page.goto(`${url}/d/${book}/p/${review}`);
   await ready(page, review);

@@ -3,7 +3,8 @@
 // request card, the cards its properties name, a message of a pull request review sent to the human's pending
 // GitHub review, listed and taken back, and a comment written on lines of the diff straight for that pending
 // review: previewed, refused while gh fails (the text kept), sent, listed and taken back; sent as a
-// diff and as an answer in the GitHub thread on its lines.
+// diff and as an answer in the GitHub thread on its lines. A `pr` block in a message is
+// drawn as the card.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,11 +57,21 @@ TEST(GithubInTheBrowser, CardAndPendingReview) {
                          {"anchor", json::object{{"type", "source"}, {"start_line", 10}, {"end_line", 11}, {"side", "new"},
                                                  {"commit", repo.head()}}}});
 
-  auto seen = run_browser_script("github.mjs", {server.url, book, review, repo.dir.path().string()});
+  auto pull_thread = call("comment.add", {{"document", book},
+                                          {"body", "Where it stands:\n\n```pr\nacme/tool#7\n```\n"},
+                                          {"author", "user"},
+                                          {"page", "index"}});
+  auto seen = run_browser_script("github.mjs", {server.url, book, review, repo.dir.path().string(),
+                                                std::string(pull_thread.at("id").as_string()),
+                                                (build_folder() / "screenshots").string()});
   const std::string blob = "https://github.com/acme/tool/blob/" + repo.head() + "/src/app.txt#L12-L13";
+  const std::string pull_in_message = R"j({"title":"#7 Add the topic","state":"Approved","code_shown":0,"inside":true})j";
   expect_steps(seen, {
       {"card", R"j({"title":"#7 Add the topic","state":"Approved","checks":["lint","unit"],"ask":1})j"},
       {"page_pulls", R"j(["PR: acme/tool#7 = #7 Add the topic"])j"},
+      {"pull_in_a_message_1400", pull_in_message},
+      {"pull_in_a_message_900", pull_in_message},
+      {"pull_in_a_message_390", pull_in_message},
       {"previewed", R"j("Rename ten, @someone: _(picture in zenip: shot)_")j"},
       {"excerpts", R"j(["line ten\nline 11"])j"},
       {"sent", R"j(["r1 · src/app.txt:10-11 (on the file)"])j"},

@@ -1,13 +1,14 @@
 // The page list as a reader meets it, at 1400, 900 and 390 px: a folder's page count,
 // a linked page's file and its missing file, the plan progress circle the book file
-// asks for, a resource's kind, a favourite's sub pages folded under it, and a section
+// asks for, a resource's kind, a favourite's sub pages folded under it, the Questions and
+// Conversations sections with what waits for the reader, and a section
 // moved up from its heading, which writes the order into config.toml and takes the key
 // away once the order is the default again. Prints what each step saw. Usage:
 // Then a property added to a page from the values offered, and removed again.
 //   node page_list.mjs <web folder> <server url> <book id> <config file> <book folder> <screenshot folder>
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, openNarrowMenu, pathOf, ready, rpc, traceCalls, releaseHeld, traceChannel, until } from "./browser.mjs";
+import { Observations, launch, openNarrowMenu, pathOf, ready, rpc, screenshotBothThemes, traceCalls, releaseHeld, traceChannel, until } from "./browser.mjs";
 
 const [webFolder, url, book, config, folder, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -44,6 +45,37 @@ try {
           inside: [...nav.querySelectorAll(".nav-count, .nav-file, .nav-kind, .nav-progress")].every((node) => node.getBoundingClientRect().right <= width),
         };
       });
+      if (width <= 900) await page.keyboard.press("Escape");
+      return result;
+    });
+  }
+  // All six sections stand in the list, Questions naming the block that waits and its
+  // page, Conversations the open conversation by its title.
+  const thread = await rpc(page, "comment.add", { document: book, body: "Is the intro too long?", author: "user" });
+  await rpc(page, "comment.title", { target: thread.id, title: "Intro length" });
+  await page.waitForFunction(() => document.querySelector(".book-nav .nav-conversation-link")?.textContent === "Intro length", null, {
+    timeout: 30000,
+  });
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`sections_${width}`, async () => {
+      await page.setViewportSize({ width, height: 800 });
+      if (width <= 900) await page.click(".nav-button");
+      await page.waitForSelector(".book-nav .nav-question-link", { state: "visible", timeout: 30000 });
+      const result = await page.evaluate(() => {
+        const nav = document.querySelector(".book-nav");
+        const rows = (selector) => [...nav.querySelectorAll(selector)].map((node) => node.textContent.trim());
+        const width = document.documentElement.clientWidth;
+        return {
+          headings: [...nav.querySelectorAll("[data-nav-section] > summary > .nav-folder, .nav-section-heading > .nav-folder")].map((node) => node.textContent),
+          questions: rows(".nav-question-link"),
+          conversations: rows(".nav-conversation-link"),
+          inside: [...nav.querySelectorAll(".nav-question-link, .nav-conversation-link")].every((node) => {
+            const box = node.getBoundingClientRect();
+            return box.width > 0 && box.right <= width;
+          }),
+        };
+      });
+      await screenshotBothThemes(page, join(shots, `page_list-sections-${width}`));
       if (width <= 900) await page.keyboard.press("Escape");
       return result;
     });
@@ -107,9 +139,26 @@ try {
     );
     const owner = await page.textContent('.view-card[data-page="work/one"] .view-chip');
     const inside = [];
+    // Wider than the page's column, the board shows that it goes on past its edge, and
+    // once scrolled to its end, that it goes back.
+    const cue = [];
     for (const width of [1400, 900, 390]) {
       await page.setViewportSize({ width, height: 800 });
       inside.push(await page.$eval(".view-board", (node) => node.getBoundingClientRect().right <= document.documentElement.clientWidth && getComputedStyle(node).overflowX === "auto"));
+      const faded = () =>
+        page.$eval(".view-board", (node) => ({
+          wider: node.scrollWidth > node.clientWidth,
+          more: node.dataset.more ?? null,
+          faded: getComputedStyle(node).maskImage !== "none",
+        }));
+      await page.$eval(".view-board", (node) => node.scrollTo({ left: 0 }));
+      await page.waitForFunction(() => document.querySelector(".view-board")?.dataset.more === "right", null, { timeout: 30000 });
+      await page.locator(".view-board").scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(shots, `page_list-board-${width}.png`) });
+      const start = await faded();
+      await page.$eval(".view-board", (node) => node.scrollTo({ left: node.scrollWidth }));
+      await page.waitForFunction(() => document.querySelector(".view-board")?.dataset.more === "left", null, { timeout: 30000 });
+      cue.push({ start, end: await faded() });
     }
     await page.setViewportSize({ width: 1400, height: 900 });
     // "N more" opens every page of the board as a list beside the page.
@@ -119,7 +168,7 @@ try {
     await page.click(".view-side .view-side-close");
     await page.goto(`${url}/d/${book}/p/plain`);
     await ready(page, "plain");
-    return { columns, tones, owner, after_more: afterMore, inside };
+    return { columns, tones, owner, after_more: afterMore, inside, cue };
   });
   await seen.step("property_removed", async () => {
     await page.waitForSelector('.page-properties .property[data-name="Status"] dd', { timeout: 30000 });

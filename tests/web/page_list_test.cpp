@@ -24,7 +24,9 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   const auto book = server.folder("list");
   put_file(book / "zenip.toml", "[page_list]\nprogress = true\n\n[[resources]]\ntitle = \"Spec\"\npath = \"spec.pdf\"\n");
   put_file(book / "spec.pdf", "%PDF-1.4\n");
-  put_file(book / "index.md", "# Home\n\n- [x] one\n- [ ] two\n- [ ] three\n");
+  put_file(book / "index.md", "# Home\n\n- [x] one\n- [ ] two\n- [ ] three\n\n"
+                              "```questions\nid: scope\nquestions:\n  - id: go\n    question: Go on?\n    options:\n"
+                              "      - label: \"Yes\"\n      - label: \"No\"\n```\n");
   put_file(book / "guide" / "a.md", "# A\n\nOne.\n");
   put_file(book / "guide" / "b.md", "# B\n\nTwo.\n");
   put_file(book / "linked.md", "---\nfile: ../outside/notes.md\n---\n");
@@ -48,21 +50,32 @@ TEST(PageListInTheBrowser, RowsSayWhatTheyHoldSectionsMoveAndAPropertyIsAdded) {
   const std::string rows =
       R"({"count":"2","file":true,"missing":"missing","progress":{"text":"1/3","ring":true},"kind":"\"pdf\"",)"
       R"("favorite_children":{"folded":true,"pages":["03a-kid"]},"inside":true})";
+  const std::string cue = R"({"start":{"wider":true,"more":"right","faded":true},"end":{"wider":true,"more":"left","faded":true}})";
+  const std::string sections =
+      R"({"headings":["Questions","Favorites","Conversations","Pages","Resources"],"questions":["Go on? 1/1 · Home"],)"
+      R"("conversations":["Intro length"],"inside":true})";
   expect_steps(seen, {
       {"rows_1400", rows},
       {"rows_900", rows},
       {"rows_390", rows},
-      {"section_moved", R"({"before":["favorites","pages","resources"],"after":["favorites","resources","pages"],)"
-                        R"("written":"sections = [\"questions\", \"favorites\", \"conversations\", \"resources\", \"archive\", \"pages\"]"})"},
-      {"section_back", R"({"after":["favorites","pages","resources"]})"},
+      {"sections_1400", sections},
+      {"sections_900", sections},
+      {"sections_390", sections},
+      // Moved above Pages, Resources is written where the reader sees it: before Pages.
+      {"section_moved", R"({"before":["questions","favorites","conversations","pages","resources"],)"
+                        R"("after":["questions","favorites","conversations","resources","pages"],)"
+                        R"("written":"sections = [\"questions\", \"favorites\", \"conversations\", \"resources\", \"pages\", \"archive\"]"})"},
+      {"section_back", R"({"after":["questions","favorites","conversations","pages","resources"]})"},
       // The used values, the most used first, then the other states a status offers.
       {"property_added",
        R"({"offered":["🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],)"
        R"("shown":"✅ Done","under_the_title":"Plain","file":"Status: ✅ Done"})"},
+      // The columns in the status's own order, not by how often each value is used.
       {"board",
-       R"({"columns":[{"title":"No Status","count":"1","cards":["Four"]},{"title":"🔨 In progress","count":"2","cards":["One"],"more":"1 more"},)"
-       R"({"title":"✅ Done","count":"1","cards":["Three"]},{"title":"📝 Draft","count":"0","empty":"No pages"}],)"
-       R"("tones":{"🔨 In progress":"blue","✅ Done":"green","📝 Draft":"gray"},"owner":"ana","after_more":["One","Two"],"inside":[true,true,true]})"},
+       R"({"columns":[{"title":"No Status","count":"1","cards":["Four"]},{"title":"📝 Draft","count":"0","empty":"No pages"},)"
+       R"({"title":"🔨 In progress","count":"2","cards":["One"],"more":"1 more"},{"title":"💬 Needs feedback","count":"0","empty":"No pages"}],)"
+       R"("tones":{"📝 Draft":"gray","🔨 In progress":"blue","✅ Done":"green"},"owner":"ana","after_more":["One","Two"],"inside":[true,true,true],)"
+       R"("cue":[)" + cue + "," + cue + "," + cue + "]}"},
       {"lists",
        R"({"groups":["No Status","🔨 In progress","✅ Done","📝 Draft","💬 Needs feedback","⛔ Blocked","👀 In review"],"ticked":["work/three"],"hidden_done":["work/four","work/one","work/two"],)"
        R"("heads":["Title","Status","Owner"],"ticked_file":"Status: ✅ Done"})"},

@@ -3,10 +3,11 @@
 // terms underlined on another page with their definition on hover at 1400, 900 and
 // 390 px in light and dark, plain with the setting off; each page face, size and width;
 // the theme switch of the top bar. Prints what each step saw. Usage:
-//   node reading_marks.mjs <web folder> <server url> <book id> <picture server url>
+//   node reading_marks.mjs <web folder> <server url> <book id> <picture server url> <screenshot folder>
+import { join } from "node:path";
 import { Observations, launch, ready, rpc } from "./browser.mjs";
 
-const [webFolder, url, book, far] = process.argv.slice(2);
+const [webFolder, url, book, far, shots] = process.argv.slice(2);
 const seen = new Observations();
 const asked = async () => Number(await (await fetch(`${far}/count`)).text());
 
@@ -181,8 +182,28 @@ try {
             if (char.width > 0 && char.left >= box.left - 1 && char.right <= box.right + 1 && char.top >= box.top - 1 && char.bottom <= box.bottom + 1) over += node.nodeValue[at];
           }
         }
-        return { title: hit.title, over };
+        // The token is marked as a place with something to say: a line under it and a
+        // shade behind it.
+        const style = getComputedStyle(hit);
+        const marked = style.borderBottomStyle !== "none" && parseFloat(style.borderBottomWidth) > 0 && style.backgroundColor !== "rgba(0, 0, 0, 0)";
+        return { over, marked };
       });
+      // Hovered, the token shows its note beside it, inside the window.
+      await page.locator("#page pre .code-note").scrollIntoViewIfNeeded();
+      await page.hover("#page pre .code-note");
+      await page.waitForSelector(".code-note-tip", { timeout: 30000 });
+      note.shown = await page.$eval(".code-note-tip", (tip) => {
+        const box = tip.getBoundingClientRect();
+        const token = document.querySelector("#page pre .code-note").getBoundingClientRect();
+        return {
+          text: tip.textContent,
+          inside: box.left >= 0 && box.right <= document.documentElement.clientWidth && box.top >= 0 && box.bottom <= window.innerHeight,
+          beside_the_token: box.top >= token.bottom - 1 || box.bottom <= token.top + 1,
+        };
+      });
+      await page.screenshot({ path: join(shots, `reading_marks-code-note-${width}.png`) });
+      await page.mouse.move(0, 0);
+      await page.waitForSelector(".code-note-tip", { state: "detached", timeout: 30000 });
       const shaded = await page.evaluate(() => ({ added: document.querySelectorAll("#page .code-added").length, removed: document.querySelectorAll("#page .code-removed").length }));
       await page.hover('#page .code-ref[data-mark="1"]');
       const lit = await page.$eval('#page .code-mark[data-mark="1"]', (mark) => mark.dataset.lit !== undefined);

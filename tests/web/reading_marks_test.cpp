@@ -63,7 +63,7 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
         "# Diagram\n\nSee <https://github.com/o/r/pull/12345678901234567890/files/with/a/very/long/path/that/runs/on> for it.\n\n"
         "```mermaid\nflowchart LR\n  %% legend node #fde8d7 #d9822b: Device\n  %% legend line #d9822b dotted: optional\n  A --> B\n```\n");
   const std::string id = server.open(book, "reading");
-  auto seen = run_browser_script("reading_marks.mjs", {server.url, id, far});
+  auto seen = run_browser_script("reading_marks.mjs", {server.url, id, far, (build_folder() / "screenshots").string()});
   std::vector<StepSeen> cases = {
       {"blocked", R"({"placeholders":["blocked","blocked","blocked"],"near_loaded":true,"asked":0,"far_images":0})"},
       {"ask", R"({"placeholders":["ask","ask","ask"],"asked_before":0,"loaded":true,"asked_after_click":true})"},
@@ -78,7 +78,8 @@ TEST(ReadingSettingsInTheBrowser, GlossaryPicturesAndAppearanceAsTheSettingsSay)
   };
   // The mark lies on its line, numbered through the page; a diff counts by the new lines.
   const std::string code =
-      R"({"marks":[{"n":"1","on":"let b = 2;"},{"n":"2","on":"+const y = 3;"}],"note":{"title":"the sum so far","over":"total"},)"
+      R"({"marks":[{"n":"1","on":"let b = 2;"},{"n":"2","on":"+const y = 3;"}],"note":{"over":"total","marked":true,)"
+      R"("shown":{"text":"the sum so far","inside":true,"beside_the_token":true}},)"
       R"("shaded":{"added":1,"removed":1},"lit":true})";
   for (const char* width : {"1400", "900", "390"}) cases.push_back({std::string("code_marks_") + width, code});
   // The legend in its corner, inside the drawn diagram, at every width.

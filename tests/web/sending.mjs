@@ -3,7 +3,7 @@
 // human's new conversation stays with them ("Your message waits for Send", nothing in
 // the agent's pane) until they press Send; "Agents may resolve" for the session and
 // "Agent may resolve" for one conversation change what the server keeps. Send hands
-// the conversations back to the agent as one prompt.
+// the conversations back to the agent as one prompt, the waiting message in it.
 // Usage: node sending.mjs <web folder> <server url> <book id> <agent's pane file>
 import { readFileSync } from "node:fs";
 import { Observations, launch, openAt, rpc } from "./browser.mjs";
@@ -59,10 +59,13 @@ try {
         null,
         { timeout: 30000 },
       );
+      // The hand back carries the message that waited, in the same prompt.
+      const handBack = pane().split("\n---\n").findLast((prompt) => prompt.includes("handed back with"));
+      const carried = handBack?.includes(text) ?? false;
       await page.click(".zc-auto-send");
       await waitFor(async () => (await session(page)).auto_send === true, "auto_send on");
       await page.waitForSelector(".zc-send-all", { state: "detached", timeout: 30000 });
-      return { handed_back: true, send_gone: true };
+      return { handed_back: true, carried, send_gone: true };
     });
 
     // A new conversation takes the session's "Agents may resolve" as it stood.

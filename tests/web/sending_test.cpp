@@ -34,7 +34,7 @@ TEST(SendingInTheBrowser, NothingGoesUntilSendWhileSendAtOnceIsOff) {
   std::vector<StepSeen> expected;
   for (const std::string width : {"1400", "900", "390"}) {
     expected.push_back({"held_" + width, R"j({"before":true,"in_pane":false,"send_shown":true,"fits":true})j"});
-    expected.push_back({"sent_" + width, R"j({"handed_back":true,"send_gone":true})j"});
+    expected.push_back({"sent_" + width, R"j({"handed_back":true,"carried":true,"send_gone":true})j"});
   }
   // The session's switch flips at each width; the next width's conversation starts with it.
   for (const auto& [width, was] : std::vector<std::pair<std::string, bool>>{{"1400", false}, {"900", true}, {"390", false}}) {

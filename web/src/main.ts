@@ -35,6 +35,7 @@ import { httpEvent } from "./requests/http_card";
 import type { Queue } from "./queues/queue_block";
 import { permissionsEvent, refreshPermissions, showPermissionsOf, startPermissions } from "./permissions/index";
 import { questionsEvent, showQuestionsOf } from "./questions/waiting";
+import { navLiveEvent } from "./views/nav_live";
 import { onThemeChange, loadThemeSetting, startTheme, themeSwitch } from "./theme";
 import { onReadingChange, readingLoaded, reloadReadingSettings, startAppearance } from "./appearance";
 import { listsPage } from "./views/archived_note";
@@ -667,6 +668,7 @@ function onEvent(event: ServerEvent): void {
   conversationsEvent(event);
   permissionsEvent(event);
   questionsEvent(event);
+  navLiveEvent(event);
   agents.onEvent(event);
   progressEvent(event);
   queuesEvent(event);

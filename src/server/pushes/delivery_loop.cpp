@@ -6,6 +6,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <functional>
+#include <iterator>
+#include <map>
 
 #include "server/async/runtime.hpp"
 #include "server/pushes/compose.hpp"
@@ -36,18 +38,67 @@ bool reply_withheld(const model::Comment& thread, std::string_view reply_id) {
   });
 }
 
-bool wants_message(ServerState& state, const model::Event& event) {
+enum class Wanted { no, now, at_send };
+
+// A message of the human's goes at once while the session sends at once, else with the
+// human's next Send.
+Wanted human_message(ServerState& state, const model::Event& event) {
+  return session_auto_send(state, *event.session_id) ? Wanted::now : Wanted::at_send;
+}
+
+Wanted wants_message(ServerState& state, const model::Event& event) {
   if (const auto* added = std::get_if<model::CommentAdded>(&event.payload)) {
     const model::Comment& c = *added->comment;
-    if (c.status == model::CommentStatus::pending) return false;
-    if (c.author == model::Author::agent) return !c.to.empty();
-    return session_auto_send(state, *event.session_id);
+    if (c.status == model::CommentStatus::pending) return Wanted::no;
+    if (c.author == model::Author::agent) return c.to.empty() ? Wanted::no : Wanted::now;
+    return human_message(state, event);
   }
   if (const auto* replied = std::get_if<model::CommentReplied>(&event.payload)) {
     const model::Reply& r = *replied->reply;
-    if (r.github) return false;
-    if (r.author == model::Author::agent) return !r.to.empty() && !reply_withheld(*replied->comment, r.id);
-    return session_auto_send(state, *event.session_id);
+    if (r.github) return Wanted::no;
+    if (r.author == model::Author::agent) {
+      return !r.to.empty() && !reply_withheld(*replied->comment, r.id) ? Wanted::now : Wanted::no;
+    }
+    return human_message(state, event);
+  }
+  return Wanted::now;
+}
+
+Wanted push_wanted(ServerState& state, const model::Event& event) {
+  if (!event.session_id) return Wanted::no;
+  auto session = session_by_id(state, *event.session_id);
+  if (!session) return Wanted::no;
+  if (std::none_of(session->collaborators.begin(), session->collaborators.end(), present_with_channel)) {
+    return Wanted::no;
+  }
+  const std::size_t index = event.payload.index();
+  if (!pushed_by_default(index) && !kind_subscribed(*session, model::event_kinds[index])) return Wanted::no;
+  return wants_message(state, event);
+}
+
+// The human's messages that wait for Send, per session, oldest first. The hand back
+// that Send makes carries them, so that the agent reads what it was handed.
+using WaitingForSend = std::map<std::string, std::vector<model::Event>>;
+
+// Whether the event is kept for the batch: a message waiting for Send is kept aside
+// instead, and a hand back takes the messages of its session that waited.
+bool keep_event(ServerState& state, WaitingForSend& waiting, Batch& batch, const model::Event& event) {
+  switch (push_wanted(state, event)) {
+    case Wanted::no:
+      return false;
+    case Wanted::at_send:
+      waiting[*event.session_id].push_back(event);
+      return false;
+    case Wanted::now:
+      break;
+  }
+  if (std::holds_alternative<model::ReviewSubmitted>(event.payload)) {
+    auto held = waiting.find(*event.session_id);
+    if (held != waiting.end()) {
+      auto& kept = batch[*event.session_id];
+      kept.insert(kept.end(), std::make_move_iterator(held->second.begin()), std::make_move_iterator(held->second.end()));
+      waiting.erase(held);
+    }
   }
   return true;
 }
@@ -86,6 +137,7 @@ async::Task<void> take_in(std::shared_ptr<ServerState> state, async::Runtime& ru
 
 async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runtime& runtime) {
   auto receiver = state->events->subscribe();
+  WaitingForSend waiting;
   // The waits below race the events against a window or the stop: they only wake, and
   // the events are taken after, so none goes with a losing side.
   for (;;) {
@@ -95,8 +147,8 @@ async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runti
       if (woken.index() == 1) co_return;
       continue;
     }
-    if (!got->value || !wants_push(*state, *got->value)) continue;  // lag is ignored
     Batch batch;
+    if (!got->value || !keep_event(*state, waiting, batch, *got->value)) continue;  // lag is ignored
     auto first = take_in(state, runtime, batch, *got->value);
     co_await std::move(first);
     asio::steady_timer window(co_await asio::this_coro::executor, push_window);
@@ -109,7 +161,7 @@ async::Task<void> delivery_loop(std::shared_ptr<ServerState> state, async::Runti
         if (next.index() == 2) co_return;  // a batch still gathering is dropped
         continue;
       }
-      if (!more->value || !wants_push(*state, *more->value)) continue;
+      if (!more->value || !keep_event(*state, waiting, batch, *more->value)) continue;
       auto taking = take_in(state, runtime, batch, *more->value);
       co_await std::move(taking);
     }
@@ -132,15 +184,7 @@ bool is_urgent_push_kind(const model::EventPayload& payload) {
          std::holds_alternative<model::WatchFired>(payload) || std::holds_alternative<model::ProgressEnded>(payload);
 }
 
-bool wants_push(ServerState& state, const model::Event& event) {
-  if (!event.session_id) return false;
-  auto session = session_by_id(state, *event.session_id);
-  if (!session) return false;
-  if (std::none_of(session->collaborators.begin(), session->collaborators.end(), present_with_channel)) return false;
-  const std::size_t index = event.payload.index();
-  if (!pushed_by_default(index) && !kind_subscribed(*session, model::event_kinds[index])) return false;
-  return wants_message(state, event);
-}
+bool wants_push(ServerState& state, const model::Event& event) { return push_wanted(state, event) == Wanted::now; }
 
 std::optional<std::string> batch_event(Batch& batch, const model::Event& event) {
   if (!event.session_id) return std::nullopt;

@@ -3,7 +3,9 @@
 // change events, keeps those an attached agent may have to hear of, gathers them per
 // session for 1.5 seconds so that a burst becomes one push, and hands each session's
 // batch to compose_push. An urgent kind (a reply, answered questions, a met condition,
-// ...) sends its session's batch at once. Ends when the server stops.
+// ...) sends its session's batch at once. While a session does not send at once, the
+// human's messages wait in the loop and go in the push of the human's next Send (the
+// hand back), before it. Ends when the server stops.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -26,7 +28,7 @@ inline constexpr std::chrono::milliseconds push_window{1500};
 
 // Whether the event may lead to a push: its session has an attached agent, the kind is
 // pushed by default or some channel asked for it, and (for messages) the human's are
-// sent while `auto_send` is on, an agent's only when addressed, a pending message,
+// sent now while `auto_send` is on (else with the next hand back), an agent's only when addressed, a pending message,
 // a reply from GitHub or a reply held back never.
 bool wants_push(ServerState& state, const model::Event& event);
 

@@ -18,6 +18,7 @@
 #include "server/api/pool_method.hpp"
 #include "server/api/dispatch.hpp"
 #include "server/api/families.hpp"
+#include "server/settings/integration_changes.hpp"
 #include "server/settings/setting_consent.hpp"
 #include "server/settings/settings_events.hpp"
 #include "integrations/integration_switch.hpp"
@@ -32,11 +33,12 @@ namespace {
 
 model::IntegrationsAnswer integrations_answer() { return {integrations::integration_entries()}; }
 
-// Link previews keep no cache in this server yet, so there is none to forget when
-// GitHub or Jira changes.
+// Both forms, the agent's and the settings page's, tell the keepers of answers given
+// under the old switches (link previews) that the switches changed.
 model::IntegrationsAnswer apply_enable(ServerState& state, const model::EnableParams& params) {
   integrations::enable_integration(params.id, params.features,
                                integrations::IntegrationInputs(params.inputs.begin(), params.inputs.end()));
+  integration_changes(state).announce();
   broadcast_settings_changed(state);
   return integrations_answer();
 }
@@ -74,6 +76,7 @@ async::Task<json::value> checked_enable(Call& call) {
 
 model::IntegrationsAnswer apply_disable(ServerState& state, const model::DisableParams& params) {
   integrations::disable_integration(params.id);
+  integration_changes(state).announce();
   broadcast_settings_changed(state);
   return integrations_answer();
 }

@@ -87,6 +87,29 @@ TEST_F(PushesEndToEnd, TheHumansMessageReachesThePaneAndTheAgentAnswers) {
   EXPECT_EQ(prompts().size(), 3u);
 }
 
+// With "Send at once" off nothing the human writes goes until Send; the hand back then
+// carries the held messages, a new conversation and a reply, in one prompt.
+TEST_F(PushesEndToEnd, HeldMessagesGoWithTheHandBack) {
+  server_.call("session.auto_send", json::object{{"target", "work"}, {"on", false}});
+  server_.call("comment.add", json::object{{"document", "d1"}, {"body", "Please look at the intro"}, {"author", "user"}});
+  server_.call("comment.reply", json::object{{"comment", "c1"}, {"body", "And shorten it"}, {"author", "user"}});
+  server_.call("review.submit", json::object{{"session", "work"}});
+  const std::string handed = prompt(1);
+  const auto intro = handed.find("c1 conversation without a title, context: the whole book: Please look at the intro");
+  const auto reply = handed.find("c1 reply in conversation without a title: And shorten it");
+  const auto back = handed.find("handed back with 1 open comments");
+  EXPECT_NE(intro, std::string::npos) << handed;
+  EXPECT_NE(reply, std::string::npos) << handed;
+  EXPECT_NE(back, std::string::npos) << handed;
+  EXPECT_TRUE(intro < reply && reply < back) << handed;
+
+  // Sent once: the next hand back has nothing of them.
+  server_.call("review.submit", json::object{{"session", "work"}});
+  const std::string again = prompt(2);
+  EXPECT_EQ(again.find("Please look at the intro"), std::string::npos) << again;
+  EXPECT_EQ(prompts().size(), 2u);
+}
+
 TEST_F(PushesEndToEnd, ProbeAndDeliverOverTheSocket) {
   json::value probe = server_.call("session.probe", json::object{{"target", "work"}});
   EXPECT_EQ(probe.at("reachable"), true);

@@ -9,6 +9,7 @@ import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { foldingHeading } from "../float_dock";
 import { ActivityMarks } from "./activity_marks";
+import { viewAgentsChanged } from "../views/view_facts";
 import { agentAnimation } from "./animation";
 import { drawControls } from "./controls";
 import { drawStartForm } from "./start_form";
@@ -79,13 +80,16 @@ function activityLine(activity: Activity, titles: Map<string, string>): HTMLElem
 function pageMarks(list: Collaborator[], activities: Activity[]): ActivityMark[] {
   const marks: ActivityMark[] = [];
   for (const activity of activities) {
-    const agent = list.find((one) => one.name === activity.collaborator && one.left_at == null);
-    if (agent === undefined || activity.page == null) continue;
+    if (activity.page == null) continue;
+    // An agent that reports without being a collaborator of the session (no name
+    // there) is still shown, by what its identity calls it.
+    const agent = activity.collaborator == null ? undefined : list.find((one) => one.name === activity.collaborator);
+    if (agent?.left_at != null || (agent === undefined && activity.collaborator != null)) continue;
     marks.push({
       document: activity.document_id,
       page: activity.page,
-      agent: agent.name,
-      color: agent.color,
+      agent: agent?.name ?? activity.agent?.label ?? activity.agent?.kind ?? "An agent",
+      color: agent?.color ?? "#6e7781",
       note: activity.note,
     });
   }
@@ -104,7 +108,7 @@ export class AgentPanel {
   private session: string | undefined;
   private screenOf: string | undefined;
   private drawing = 0;
-  private readonly marks = new ActivityMarks();
+  private readonly marks = new ActivityMarks(viewAgentsChanged);
   private readonly heading = foldingHeading(this.root, "agents", "Agents");
   private readonly start = drawStartForm(() => ({
     session: this.session,

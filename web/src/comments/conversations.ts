@@ -4,6 +4,7 @@
 // picture, or the whole page (`window.zenipMenu("new-conversation")`). The threads of
 // the shown document are fetched once and kept current by the server's events.
 import { viewThreadsChanged } from "../views/view_facts";
+import { navThreadsChanged } from "../views/nav_live";
 import "./comments.css";
 import type { PageView } from "../generated/records";
 import type { ServerEvent } from "../channel";
@@ -465,7 +466,10 @@ class Conversations {
   }
 
   private drawAll(): void {
-    if (this.list !== undefined) viewThreadsChanged(this.list.document, this.list.threads.values());
+    if (this.list !== undefined) {
+      viewThreadsChanged(this.list.document, this.list.threads.values());
+      navThreadsChanged(this.list.document, this.list.threads.values());
+    }
     this.drawMarks();
     this.drawPanel();
   }
@@ -508,6 +512,7 @@ class Conversations {
         isFavorite: (id) => this.favorites.includes(`#${id}`),
         showPlace: (page, block, diagram) => this.showPlace(page, block, diagram),
         playMoment: (moment) => this.playMoment(moment),
+        pick: () => this.pickPlace(),
       });
       this.views.set(thread.id, view);
     } else view.update(thread);

@@ -2,7 +2,8 @@
 // (`dictation.detect`) gets a "Clean up" offer; the cleaned text (`dictation.clean`)
 // replaces the paste and "Undo" puts the paste back. When the message is sent and the
 // human changed the cleaned text, `dictation.learn` learns word fixes from the change
-// (not awaited). Under a message, the rule questions learning raised get Take / Never
+// (not awaited). Under a message, each rule question learning raised asks whether to
+// replace the heard words with the corrected ones in dictations, Yes or No
 // (`dictation.decide`), and the fixes learned or declined are noted.
 import { call } from "../api";
 import { el } from "../dom";
@@ -110,7 +111,7 @@ export class DictationHelper {
   }
 }
 
-// Under a message: its rule questions with Take and Never, and the fixes noted.
+// Under a message: its rule questions with Yes and No, and the fixes noted.
 export function ruleNotes(
   thread: Pick<Thread, "id" | "rule_questions" | "notices">,
   message: string,
@@ -132,12 +133,19 @@ export function ruleNotes(
       await call("dictation.decide", { conversation: thread.id, message, heard: question.heard, correct: question.correct, take });
       changed();
     };
-    const take = el("button", { type: "button", class: "ui-button zc-rule-take" }, "Take");
-    const never = el("button", { type: "button", class: "ui-button zc-rule-never" }, "Never");
+    const take = el("button", { type: "button", class: "ui-button zc-rule-take" }, "Yes");
+    const never = el("button", { type: "button", class: "ui-button zc-rule-never" }, "No");
     take.addEventListener("click", () => void decide(true)().catch(() => undefined));
     never.addEventListener("click", () => void decide(false)().catch(() => undefined));
     box.append(
-      el("p", { class: "zc-rule-question", "data-heard": question.heard }, `Always write ${question.correct} for ${question.heard}? `, take, " ", never),
+      el(
+        "p",
+        { class: "zc-rule-question", "data-heard": question.heard },
+        `Replace “${question.heard}” with “${question.correct}” in dictations? `,
+        take,
+        " ",
+        never,
+      ),
     );
   }
   return box;

@@ -181,6 +181,8 @@ function cardKey(link: HTMLAnchorElement, url: string): string | null {
 export function chipLink(link: HTMLAnchorElement): void {
   const url = link.href;
   if (link.dataset["chip"] !== undefined) return;
+  // A chip's end padding before a full stop or a comma reads as a space: it hugs the mark.
+  if (/^[.,;:!?)\]]/.test(link.nextSibling?.textContent ?? "")) link.dataset["beforeStop"] = "";
   // A link stays plain until the server says it looks it up: only then is it a chip
   // waiting for its answer (with previews off, most links never are).
   link.dataset["chip"] = "asking";

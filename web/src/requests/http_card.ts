@@ -166,8 +166,10 @@ function exchangeNode(card: Card, exchange: Exchange): HTMLElement {
       ),
     );
   }
-  if (exchange.stored == null) node.append(el("div", { class: "http-cookies-off" }, "cookies not stored"));
-  else if (exchange.stored.length > 0) node.append(el("div", { class: "http-stored" }, `cookies: ${exchange.stored.join(", ")}`));
+  // Sent without the cookie jar: what the answers set was not kept for the next send.
+  if (exchange.stored == null) {
+    if (answer != null) node.append(el("div", { class: "http-cookies-off", role: "note" }, "Set-Cookie headers were not stored"));
+  } else if (exchange.stored.length > 0) node.append(el("div", { class: "http-stored" }, `cookies: ${exchange.stored.join(", ")}`));
   if (answer != null) {
     const headers = el("details", { class: "http-headers" }, el("summary", {}, `${answer.headers.length} headers`));
     for (const h of answer.headers) headers.append(el("div", {}, `${h.name}: ${h.value}`));

@@ -10,6 +10,7 @@ import { el } from "../dom";
 import { drawLigatures } from "../ligatures";
 import { archivedNote } from "./archived_note";
 import { drawNavigation } from "./nav";
+import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
@@ -238,7 +239,7 @@ export class BookScreen {
     drawLigatures(drawn.node);
     this.applyFolds();
     // After "+" the new page's title takes the typing, in view of the drawer's reader too.
-    if (offerTitleTyping(drawn.node, this.steps, page.id)) this.setDrawer(false);
+    if (offerTitleTyping(drawn.node, this.steps, page.id, () => undoNewPage(this.steps))) this.setDrawer(false);
     this.pageSlot.dataset["page"] = page.id;
     this.pageSlot.dataset["state"] = "ready";
     this.toc = drawToc(page.toc);
@@ -312,6 +313,7 @@ export class BookScreen {
     const content = this.pageSlot.querySelector<HTMLElement>("article.page > .page-content");
     if (this.book === undefined || this.page === undefined || content === null) return;
     markGlossary(content, this.book, this.page.id, pageHref(this.document));
+    markBrokenLinks(content, this.book, this.page.id, this.document);
   }
 
   markReading(): void {

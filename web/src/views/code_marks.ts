@@ -78,6 +78,30 @@ function underline(range: Range): void {
   if (registry !== undefined && Made !== undefined) registry.set("code-note", new Made(...noteRanges.filter((kept) => kept.startContainer.isConnected)));
 }
 
+// The note of a token, under it while the pointer is on it or it has the focus.
+function showNoteOnHover(hit: HTMLElement, text: string): void {
+  let tip: HTMLElement | undefined;
+  const show = (): void => {
+    if (tip !== undefined) return;
+    // Over the page rather than in the block, which would cut it at its edges.
+    tip = el("span", { class: "code-note-tip", role: "tooltip" }, text);
+    document.body.appendChild(tip);
+    const box = hit.getBoundingClientRect();
+    const room = document.documentElement.clientWidth;
+    tip.style.left = `${Math.max(4, Math.min(box.left, room - tip.offsetWidth - 4))}px`;
+    const below = box.bottom + 4;
+    tip.style.top = `${below + tip.offsetHeight > window.innerHeight ? box.top - tip.offsetHeight - 4 : below}px`;
+  };
+  const hide = (): void => {
+    tip?.remove();
+    tip = undefined;
+  };
+  hit.addEventListener("mouseenter", show);
+  hit.addEventListener("mouseleave", hide);
+  hit.addEventListener("focus", show);
+  hit.addEventListener("blur", hide);
+}
+
 // The marks of a page (or a message) are numbered through it in the order they stand.
 export interface MarkNumbers {
   next: number;
@@ -142,12 +166,13 @@ export function markCode(pre: HTMLElement, code: HTMLElement): void {
     // The token takes the note's text on hover.
     const box = range.getBoundingClientRect();
     const frame = pre.getBoundingClientRect();
-    const hit = el("span", { class: "code-note", title: note.text, "data-token": note.token, role: "note", "aria-label": `${note.token}: ${note.text}` });
+    const hit = el("span", { class: "code-note", tabindex: "0", "data-token": note.token, role: "note", "aria-label": `${note.token}: ${note.text}` });
     hit.style.left = `${box.left - frame.left + pre.scrollLeft}px`;
-    hit.style.top = `${box.top - frame.top}px`;
+    hit.style.top = `${box.top - frame.top + pre.scrollTop}px`;
     hit.style.width = `${box.width}px`;
     hit.style.height = `${box.height}px`;
     pre.appendChild(hit);
+    showNoteOnHover(hit, note.text);
   }
 }
 

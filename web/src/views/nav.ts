@@ -23,6 +23,7 @@ import { deletePage, linkFile, newPage, restorePage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { inPlaceRow, rowTypedInPlace } from "./step_dialogs";
 import { placeSections } from "./nav_sections";
+import { knownThreadName, liveSections } from "./nav_live";
 import { progressCircle, showsProgress } from "./progress_circle";
 import { readingSettings } from "../appearance";
 
@@ -218,7 +219,7 @@ function favoriteFolderRow(book: BookOutline, href: PageHref, entry: string, tit
 
 // A favourite conversation's row: its name, leading to its address.
 function favoriteThreadRow(document: string, thread: string): HTMLElement {
-  const name = conversationName(thread) ?? `Conversation ${thread.replace(/^c/, "")}`;
+  const name = conversationName(thread) ?? knownThreadName(document, thread) ?? `Conversation ${thread.replace(/^c/, "")}`;
   const href = `/d/${encodeURIComponent(document)}/c/${encodeURIComponent(thread)}`;
   return el("li", { class: "nav-favorite" }, el("a", { class: "nav-page nav-favorite-thread", href, "data-favorite-row": `#${thread}` }, name));
 }
@@ -294,7 +295,7 @@ export function drawNavigation(book: BookOutline, href: PageHref, current: strin
   drawing = book;
   const nav = el(
     "nav",
-    { class: "book-nav", "aria-label": "Pages" },
+    { class: "book-nav", "aria-label": "Pages", "data-document": host?.document },
     el("h2", { class: "nav-title" }, book.title),
     host === undefined ? null : stepButton("+", "New page", { "data-add-book": "" }, () => void newPage(host, {})),
     host === undefined ? null : stepButton("New folder", "New folder", { "data-new-folder": "" }, () => void newFolder(host)),
@@ -305,7 +306,10 @@ export function drawNavigation(book: BookOutline, href: PageHref, current: strin
     const heading = details?.querySelector<HTMLElement>(":scope > summary");
     if (details !== null && heading !== null && heading !== undefined) sections.set(name, { heading, nodes: [details] });
   };
+  const live = host === undefined ? undefined : liveSections(host.document, book, foldable);
+  if (live !== undefined) group("questions", live.questions);
   if (host !== undefined) group("favorites", favoritesGroup(book, href, current, host));
+  if (live !== undefined) group("conversations", live.conversations);
   const pagesHeading = el("div", { class: "nav-section-heading" }, el("span", { class: "nav-folder" }, "Pages"));
   sections.set("pages", { heading: pagesHeading, nodes: [pagesHeading, list(bookTree(book), href, current)] });
   if (host !== undefined) {

@@ -16,13 +16,20 @@ export function sectionOrder(chosen: string[] | undefined): string[] {
 }
 
 // The order with `name` moved one place towards `by` (-1 up, 1 down) among the
-// sections shown, the others keeping their places.
+// sections shown: it goes just before (after) the shown section it passes, and to the
+// very top (bottom) once it passes the first (last) one shown, so that the order
+// written is the one the human sees, the sections not shown keeping their places
+// among the others.
 export function movedOrder(order: string[], shown: string[], name: string, by: -1 | 1): string[] {
   const visible = order.filter((entry) => shown.includes(entry));
   const at = visible.indexOf(name);
   const other = visible[at + by];
   if (at < 0 || other === undefined) return order;
-  return order.map((entry) => (entry === name ? other : entry === other ? name : entry));
+  const rest = order.filter((entry) => entry !== name);
+  if (by === -1 && at + by === 0) return [name, ...rest];
+  if (by === 1 && at + by === visible.length - 1) return [...rest, name];
+  const place = rest.indexOf(other) + (by === 1 ? 1 : 0);
+  return [...rest.slice(0, place), name, ...rest.slice(place)];
 }
 
 async function writeOrder(order: string[]): Promise<void> {

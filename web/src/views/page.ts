@@ -19,7 +19,7 @@ import { queueBlockNode } from "../queues/queue_block";
 import { setupBlockNode } from "../tour/setup_block";
 import { httpCardNode } from "../requests/http_card";
 import { embedBlockNode, viewBlockNode } from "./live_blocks";
-import { pluginBlockNode } from "../plugins/plugin_block";
+import { builtinKinds, pluginBlockNode } from "../plugins/plugin_block";
 import { archivePage, chooseTemplate, deletePage, revealPage, restorePage, subPageOfSelection, unlinkPage } from "./page_steps";
 import type { StepHost } from "./page_steps";
 import { movePageTo } from "./move_dialog";
@@ -68,10 +68,6 @@ export function figureSlug(path: string): string {
     .replace(/[^a-z0-9]+/g, "-")
     .replace(/^-+|-+$/g, "");
 }
-
-// The block kinds the pages or the server draw themselves; every other plugin block is
-// a plugin's own.
-export const builtinKinds = new Set(["mermaid", "figma", "github", "http", "questions", "view", "setup", "queue", "progress", "embed", "glossary"]);
 
 function blockNode(
   block: PageBlock,

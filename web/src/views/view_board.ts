@@ -4,30 +4,15 @@
 // cards with the title, the shown properties, the task progress, the open
 // conversations and the agent at work; a column limit whose "N more" opens the board as
 // a list beside the page; cards dragged between columns and places.
-import { pathOf } from "../address";
 import { el } from "../dom";
-import { valueChip } from "./view_chips";
 import { cardFactSlots } from "./view_facts";
-import { boardGrouping, defaultCard, isDone, propertyNamed, same, shownProperties, shownValues, toneOf, viewKey } from "./view_model";
+import { boardGrouping, defaultCard, toneOf, viewKey } from "./view_model";
 import type { ViewData, ViewHost, ViewProperty, ViewRow } from "./view_model";
 import { enableMoves, moveRow, rowsWithValue } from "./view_moves";
 import { justMade, newPageButtons } from "./view_new";
+import { emptyText, pageLink, rowChips } from "./view_rows";
 import { boardDrawnAgain, openSideList } from "./view_side";
 import "./view_board.css";
-
-export const emptyText = (filtering: boolean): string => (filtering ? "No pages match the filter." : "No pages match this view.");
-
-export function pageLink(row: ViewRow, document: string): HTMLElement {
-  return el("a", { class: "view-page", href: pathOf({ kind: "document", document, page: row.id }) }, row.title === "" ? "Untitled" : row.title);
-}
-
-// The chips of a row's shown properties, the grouping property and progress aside.
-export function rowChips(row: ViewRow, data: ViewData, grouping: string | undefined): HTMLElement[] {
-  const done = isDone(data, row);
-  return shownProperties(data)
-    .filter((name) => (grouping === undefined || !same(name, grouping)) && !same(name, "progress"))
-    .flatMap((name) => shownValues(data, row, name).map((value) => valueChip(value, propertyNamed(data, name)?.kind ?? "text", done)));
-}
 
 function card(row: ViewRow, data: ViewData, grouping: string, document: string): HTMLElement {
   const facts = rowChips(row, data, grouping);
@@ -70,11 +55,39 @@ function column(title: string, value: string, data: ViewData, host: ViewHost, gr
   );
 }
 
+// The states a status offers when the book names none, in their own order.
+const defaultStatuses = ["📝 Draft", "🔨 In progress", "💬 Needs feedback", "⛔ Blocked", "👀 In review", "✅ Done"];
+
+// The columns' values in their declared order. The catalogue puts the values used most
+// first, so the columns of a status the book names no options for moved about as pages
+// changed (Done between Draft and In progress once one page had held it): the states a
+// status offers stand in their own order, after the book's own values.
+export function columnValues(grouping: ViewProperty): string[] {
+  const options = grouping.options ?? [];
+  if (grouping.kind !== "status" || !defaultStatuses.every((status) => options.includes(status))) return options;
+  return [...options.filter((option) => !defaultStatuses.includes(option)), ...defaultStatuses];
+}
+
+// While the board runs past the column, its cut edge fades and says which way it goes
+// on (`data-more`: "right", "left" or both), and follows the scrolling.
+function markScrolling(board: HTMLElement): void {
+  const mark = (): void => {
+    const more: string[] = [];
+    if (board.scrollLeft > 1) more.push("left");
+    if (board.scrollLeft + board.clientWidth < board.scrollWidth - 1) more.push("right");
+    if (more.length === 0) delete board.dataset["more"];
+    else board.dataset["more"] = more.join(" ");
+  };
+  board.addEventListener("scroll", mark, { passive: true });
+  new ResizeObserver(mark).observe(board);
+}
+
 export function drawBoard(data: ViewData, host: ViewHost, filtering: boolean): HTMLElement {
   const grouping = boardGrouping(data);
-  const board = el("div", { class: "view-board" });
+  const board = el("div", { class: "view-board", tabindex: "0", "aria-label": `Board by ${grouping.name}` });
+  markScrolling(board);
   if (rowsWithValue(data, grouping, "").length > 0) board.appendChild(column(`No ${grouping.name}`, "", data, host, grouping));
-  for (const option of grouping.options ?? []) {
+  for (const option of columnValues(grouping)) {
     if (rowsWithValue(data, grouping, option).length > 0 || data.view?.empty !== false) board.appendChild(column(option, option, data, host, grouping));
   }
   boardDrawnAgain(data, host, grouping);
