@@ -1,9 +1,10 @@
 // The agents' side in a browser against a running zenip server with the stand-in
 // herdr, at 1400, 900 and 390 px: the session's notifier line, an agent's identity on
-// hover, its state following herdr live (working, waiting on a dialog, done, idle), and
+// hover, its state following herdr live (working, waiting on a dialog, done, idle, and unknown
+// where herdr names a state it does not know or none), and
 // its pane brought to the front from its row.
 // Usage: node agent_states.mjs <web folder> <server url> <book id> <herdr scenario folder>
-import { writeFileSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, openAt } from "./browser.mjs";
 
@@ -41,6 +42,22 @@ try {
         await stateIs(page, word);
         shown.push(word);
       }
+      // A state herdr does not know, and then none at all (its answer names the agent
+      // without a state): neither is the idle shown before.
+      writeFileSync(join(scenario, "w1:p1.status"), "unknown");
+      await stateIs(page, "unknown");
+      shown.push(await page.getAttribute(`${row} .agent-state`, "data-state"));
+      writeFileSync(join(scenario, "w1:p1.status"), "idle");
+      await stateIs(page, "idle");
+      writeFileSync(join(scenario, "w1:p1.json"), JSON.stringify({ result: { agent: { agent: "claude", name: "claude" } } }));
+      try {
+        await stateIs(page, "unknown");
+        shown.push(await page.getAttribute(`${row} .agent-state`, "data-state"));
+      } finally {
+        rmSync(join(scenario, "w1:p1.json"), { force: true });
+      }
+      writeFileSync(join(scenario, "w1:p1.status"), "idle");
+      await stateIs(page, "idle");
       return shown;
     });
     // The row's "Terminal" asks the server to focus the agent's pane; herdr's log shows it.

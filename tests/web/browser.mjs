@@ -215,6 +215,71 @@ export async function screenshotBothThemes(page, path) {
   await page.emulateMedia({ colorScheme: "light" });
 }
 
+// What stands wrong around the page's text, as the reader would see it: controls of the
+// session's row (its brief's steps) that something else stands over, at their middle or
+// either end; controls of the top bar (its badges, the conversations' pill) not whole
+// inside the window or cut by the bar's own scrolling; boxes of the dock standing over
+// the text column (a box opened from its badge is a menu, over the page as menus are); and a block's "+" touching the window's edge or the block's text.
+// Each as a list of names, empty when all is well.
+export const layoutFaults = (page) =>
+  page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const shown = (node) => {
+      const box = node.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0) return false;
+      for (let up = node; up !== null; up = up.parentElement) {
+        const style = getComputedStyle(up);
+        if (style.display === "none" || style.visibility === "hidden") return false;
+      }
+      return true;
+    };
+    const label = (node) => node.getAttribute("aria-label") ?? node.textContent.trim();
+    const meets = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1;
+    // Where the drawer or the conversations sheet takes the window, the page is behind it.
+    const sheet = [...document.querySelectorAll(".zc-panel:not([hidden])")].some((panel) => panel.getBoundingClientRect().width >= width - 1);
+    const drawerOpen = document.querySelector('.book-screen[data-drawer="open"]') !== null;
+    // A box the reader opened from its badge in the top bar is a menu over the page, as
+    // menus are, until Escape or a click elsewhere.
+    const menu = '.float-dock[data-place="bar"] > :not([data-folded]):not(.zc-toggle)';
+    const covered = [...document.querySelectorAll("#session-head button")].filter(() => !sheet && !drawerOpen).filter(shown).filter((node) => {
+      const box = node.getBoundingClientRect();
+      const y = box.top + box.height / 2;
+      return [box.left + 2, box.left + box.width / 2, box.right - 2].some((x) => {
+        const hit = document.elementFromPoint(x, y);
+        return !node.contains(hit) && hit?.closest(menu) == null;
+      });
+    });
+    const cut = [...document.querySelectorAll(".top-bar > *, .top-bar .float-dock > *, .top-bar .focus-choice")].filter(shown).filter((node) => {
+      const box = node.getBoundingClientRect();
+      if (box.left < -0.5 || box.right > width + 0.5) return true;
+      for (let up = node.parentElement; up !== null && !up.matches(".top-bar"); up = up.parentElement) {
+        const outer = up.getBoundingClientRect();
+        if (getComputedStyle(up).overflowX !== "visible" && (box.left < outer.left - 0.5 || box.right > outer.right + 0.5)) return true;
+      }
+      return false;
+    });
+    const column = document.querySelector("#page article.page");
+    const over =
+      column === null || sheet || drawerOpen
+        ? []
+        : [...document.querySelectorAll(".float-dock > *")]
+            .filter((node) => !node.matches(menu))
+            .filter(shown)
+            .filter((node) => meets(node.getBoundingClientRect(), column.getBoundingClientRect()));
+    // The "+" shows on the block under the mouse: where it would stand, on every block.
+    const plus = [...document.querySelectorAll("#page article.page [data-block] > .zc-margin")].filter((node) => {
+      const box = node.getBoundingClientRect();
+      const block = node.parentElement.getBoundingClientRect();
+      return box.width > 0 && (box.left < 2 || box.right > block.left - 2);
+    });
+    return {
+      session_row_covered: covered.map(label),
+      top_bar_cut: cut.map(label),
+      over_the_text: over.map((node) => node.id || node.className),
+      plus_touching: plus.slice(0, 3).map((node) => node.parentElement.dataset.block),
+    };
+  });
+
 // On a phone the session's steps, the page's menu and "Add property" fold behind
 // "Menu": opens it when it is shown and closed, as a reader would before a step there.
 export async function openNarrowMenu(page) {

@@ -1,12 +1,16 @@
 // The conversations panel's views in a browser against a running zenip server, at
 // 1400, 900 and 390 px: floating, it stands over the page and, with the flag
 // `see_through_floating` on, lets the page show through at `floating_opacity` while
-// the mouse is elsewhere (solid under the mouse); full screen, it covers the window.
-// Usage: node panel_views.mjs <web folder> <server url> <book id> <zenip program> <zenip home>
+// the mouse is elsewhere (solid under the mouse); full screen, it covers the window
+// under the top bar, also while questions wait for the human in the dock.
+// Usage: node panel_views.mjs <web folder> <server url> <book id> <zenip program> <zenip home> <screenshot folder>
 import { execFileSync } from "node:child_process";
-import { Observations, launch, ready, rpc } from "./browser.mjs";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { Observations, launch, ready, rpc, screenshotBothThemes } from "./browser.mjs";
 
-const [webFolder, url, book, zenip, home] = process.argv.slice(2);
+const [webFolder, url, book, zenip, home, shots] = process.argv.slice(2);
+mkdirSync(shots, { recursive: true });
 const seen = new Observations();
 const env = { ...process.env, ZENIP_HOME: home };
 delete env.ZENIP_URL;
@@ -44,7 +48,25 @@ try {
       // Full screen is never see-through: solid once its fade ends.
       await page.waitForFunction(() => getComputedStyle(document.querySelector(".zc-panel")).opacity === "1", null, { timeout: 30000 });
       const box = await page.$eval(".zc-panel", (node) => node.getBoundingClientRect().toJSON());
-      return { left: box.left, width: box.width === width, opacity: await opacity(page) };
+      // The whole window under the top bar is the conversation's, whatever waits for the
+      // human in the dock: nothing else stands at its corners or its middle.
+      const covers = await page.evaluate(() => {
+        const panel = document.querySelector(".zc-panel");
+        const top = document.querySelector(".top-bar").getBoundingClientRect().bottom;
+        const { innerWidth: w, innerHeight: h } = window;
+        return [[4, top + 4], [w - 20, top + 4], [w / 2, h / 2], [4, h - 4], [w - 20, h - 4]].every(([x, y]) => panel.contains(document.elementFromPoint(x, y)));
+      });
+      const top = await page.$eval(".top-bar", (node) => node.getBoundingClientRect().bottom);
+      await screenshotBothThemes(page, join(shots, `panel-fullscreen-${width}`));
+      return {
+        left: box.left,
+        width: box.width === width,
+        opacity: await opacity(page),
+        under_the_top_bar: Math.abs(box.top - top) <= 1,
+        to_the_bottom: Math.abs(box.bottom - 800) <= 1,
+        covers,
+        waiting_shown: await page.isVisible("#waiting-for-you .float-badge"),
+      };
     });
     await context.close();
   }

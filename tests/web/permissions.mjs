@@ -3,14 +3,15 @@
 // real command line, run here as the stand-in agent tool would in herdr pane w1:p7.
 // Prints what each step saw.
 // Usage:
-//   node permissions.mjs <web folder> <server url> <book id> <zenip binary> <home>
+//   node permissions.mjs <web folder> <server url> <book id> <zenip binary> <home> <screenshot folder>
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Observations, launch, ready, until } from "./browser.mjs";
 
-const [webFolder, firstUrl, book, zenip, home] = process.argv.slice(2);
+const [webFolder, firstUrl, book, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
+mkdirSync(shots, { recursive: true });
 const agentEnv = { ...process.env, ZENIP_HOME: home, HERDR_ENV: "1", HERDR_PANE_ID: "w1:p7" };
 delete agentEnv.ZENIP_URL;
 
@@ -115,6 +116,46 @@ try {
       heading: await page.textContent("#waiting-for-you h2"),
     };
   });
+
+  // In the conversation as in the waiting list, the first plain option is the main
+  // button (filled with the accent) and no other looks like it; a denial keeps its own
+  // border. At each width, where the thread shows.
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`main_in_the_thread_${width}`, async () => {
+      await page.setViewportSize({ width, height: 900 });
+      if (width < 900 && (await page.isHidden("#conversations"))) await page.click(".zc-toggle");
+      await page.locator(`${inThread} .zp-main`).scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(shots, `permission-in-thread-${width}.png`) });
+      const looks = (card) =>
+        page.$$eval(`${card} .zp-options .zp-option`, (nodes) =>
+          nodes.map((node) => {
+            const style = getComputedStyle(node);
+            return { label: node.textContent, main: node.classList.contains("zp-main"), fill: style.backgroundColor, border: style.borderTopColor };
+          }),
+        );
+      const thread = await looks(inThread);
+      const list = await looks(waiting);
+      const main = thread.find((option) => option.main);
+      const accent = await page.evaluate(() => {
+        const probe = document.createElement("span");
+        probe.style.color = "var(--accent)";
+        document.body.append(probe);
+        const colour = getComputedStyle(probe).color;
+        probe.remove();
+        return colour;
+      });
+      const deny = thread.find((option) => option.label === "Deny");
+      return {
+        main: main?.label,
+        filled_with_the_accent: main?.fill === accent,
+        others_differ: thread.filter((option) => !option.main).every((option) => option.fill !== main?.fill),
+        as_in_the_list: main?.fill === list.find((option) => option.main)?.fill,
+        deny_bordered_as_in_the_list: deny !== undefined && deny.border === list.find((option) => option.label === "Deny")?.border,
+      };
+    });
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
+  if (await page.isHidden("#conversations")) await page.click(".zc-toggle");
 
   await seen.step("allow_once", async () => {
     await other.waitForSelector(waiting, { timeout: 30000 });

@@ -41,8 +41,9 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
   std::filesystem::copy(fixtures / "book", book_folder, std::filesystem::copy_options::recursive);
   const std::string book = server.open(book_folder, "plans");
 
-  auto seen = run_browser_script("permissions.mjs", {server.url, book, ZENIP_BINARY, server.home().string()});
-  const std::vector<StepSeen> cases = {
+  auto seen = run_browser_script("permissions.mjs", {server.url, book, ZENIP_BINARY, server.home().string(),
+                                                     (build_folder() / "screenshots").string()});
+  std::vector<StepSeen> cases = {
       // The command is the summary: shown once. The rule's option stands apart with its rule and place.
       {"request_shown", R"j({"agent":"lead","tool":"Bash","summary":"npm test","reason":"Run the tests","fields":[],)j"
                         R"j("buttons":["Allow once","Deny"],"main":["Allow once"],)j"
@@ -62,6 +63,11 @@ TEST(PermissionsInTheBrowser, TheHumanDecidesWhatTheAgentAsks) {
       {"reload_shows_decided", R"j(["Allowed by you (Allow once)","Denied by you (Deny)","Denied by you (Deny)",)j"
                                R"j("Allowed by you (Allow once)","Allowed by you (Allow once)","Allowed by you (Allow once)"])j"},
   };
+  for (const char* width : {"1400", "900", "390"}) {
+    cases.push_back({std::string("main_in_the_thread_") + width,
+                     R"j({"main":"Allow once","filled_with_the_accent":true,"others_differ":true,"as_in_the_list":true,)j"
+                     R"j("deny_bordered_as_in_the_list":true})j"});
+  }
   expect_steps(seen, cases);
 }
 

@@ -119,6 +119,8 @@ TEST(ReadingSettingsInTheBrowser, ADocumentReopensWhereTheReaderLeftIt) {
   for (const char* width : {"1400", "900", "390"}) {
     cases.push_back({std::string("reload_") + width,
                      R"({"before":"Part 17","after_reload":"Part 17","reopened":{"path":true,"block":"Part 17"}})"});
+    cases.push_back({std::string("reload_beside_a_conversation_") + width,
+                     R"({"before":124,"after":{"at":124,"conversation":true}})"});
   }
   expect_steps(seen, cases);
 }

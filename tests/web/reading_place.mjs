@@ -1,6 +1,7 @@
 // The reading place as a reader meets it: a book scrolled down a long page reopens
 // there after a reload, and the document opened without a page opens on the page
-// left, at 1400, 900 and 390 px; a page gone since falls back to its parent; a folded
+// left, at 1400, 900 and 390 px, also beside an open conversation, a heading at the same
+// height in the window; a page gone since falls back to its parent; a folded
 // block stays folded. Prints what each step saw. Usage:
 //   node reading_place.mjs <web folder> <server url> <book id> <book folder>
 import { renameSync } from "node:fs";
@@ -64,6 +65,41 @@ try {
       const reopened = { path: pathOf(page).endsWith("/p/long"), block: await topBlock(page) };
       await context.close();
       return { before, after_reload: afterReload, reopened };
+    });
+  }
+  // With a conversation open beside the page, which narrows the text: a heading left
+  // 124 px down the window comes back 124 px down, beside the same conversation.
+  {
+    const { context, page } = await openAt(browser, `${url}/d/${book}/p/long`, 1400);
+    await rpc(page, "comment.add", { document: book, body: "About the parts", author: "user", page: "long" });
+    await context.close();
+  }
+  for (const width of [1400, 900, 390]) {
+    await seen.step(`reload_beside_a_conversation_${width}`, async () => {
+      const { context, page } = await openAt(browser, `${url}/d/${book}/p/long`, width, { height: 700 });
+      await page.waitForSelector(".zc-toggle:not([hidden])", { timeout: 30000 });
+      if (await page.isHidden("#conversations")) await page.click(".zc-toggle");
+      // The reading of the width before may bring the conversation back open already.
+      await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+      if (await page.isHidden('.zc-thread[data-thread="c1"].zc-open')) await page.click('.zc-thread[data-thread="c1"] .zc-heading');
+      await page.waitForSelector('.zc-thread[data-thread="c1"].zc-open', { timeout: 30000 });
+      const heading = page.locator("#page h2", { hasText: "Part 17" });
+      const top = () => heading.evaluate((node) => Math.round(node.getBoundingClientRect().top));
+      await heading.evaluate((node) => window.scrollBy(0, node.getBoundingClientRect().top - 124));
+      const before = await top();
+      const deadline = Date.now() + 30000;
+      for (;;) {
+        const reading = (await rpc(page, "document.get", { target: book })).reading;
+        if (reading?.conversation === "c1" && reading.place !== undefined && reading.scroll === Math.round(await page.evaluate(() => window.scrollY))) break;
+        if (Date.now() > deadline) throw new Error(`the server holds the reading ${JSON.stringify(reading)}`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      await page.reload();
+      await ready(page, "long");
+      await page.waitForFunction(() => performance.getEntriesByName("zenip-reading-restored").length > 0, null, { timeout: 30000 });
+      const after = { at: await top(), conversation: await page.isVisible('.zc-thread[data-thread="c1"].zc-open') };
+      await context.close();
+      return { before, after };
     });
   }
   await seen.step("fold_kept", async () => {

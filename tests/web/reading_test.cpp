@@ -39,7 +39,7 @@ TEST(ReadingInTheBrowser, ShowsTheBookAndFollowsItsChanges) {
       {"shown_on_request", R"({"shown":true,"path":"/d/)" + diagram + R"("})"},
       {"channel_opening", R"({"first":["in","hello"],"second":["out","presence"],"on_blur":["out","presence"]})"},
       {"opened_home_page", R"({"path":")" + at_book + R"(","heading":"Welcome"})"},
-      {"navigation", R"({"pages":["Welcome1/2","Setup","Usage","Diagrams"],"folders":["Guide","Reference"],"current":"Welcome1/2"})"},
+      {"navigation", R"({"pages":["Welcome1/2","Setup","Usage","Diagrams"],"folders":["Questions","Conversations","Guide","Reference"],"current":"Welcome1/2"})"},
       {"contents", R"(["Tasks","Notes","Code"])"},
       {"page_parts", R"({"properties":["statusdraft"],"progress":"1 of 2 tasks done","alert":"markdown-alert-note",)"
                      R"("footnote":"The source of the claim.","checked":[true,false]})"},

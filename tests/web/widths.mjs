@@ -3,7 +3,8 @@
 // a permission card, a review with deleted lines, the drawer, the settings and the
 // start page. On each: no floating box over the text column, nothing wider than the
 // window, every control of the page menu inside it, no control with the browser's own
-// look; then what single screens must show (the panel at 900 px, a thread's title, the
+// look, nothing over the session row's steps, the top bar's badges whole inside the
+// window, no block's "+" touching the window's edge or the text; then what single screens must show (the panel at 900 px, a thread's title, the
 // review's diff, the drawer, the settings' tabs, the start page's sessions, the steps on
 // selected words, the book's steps, dates, search). A screenshot of every screen at
 // every width and scheme. Prints what each step saw. Usage:
@@ -11,7 +12,7 @@
 import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Observations, launch, ready } from "./browser.mjs";
+import { Observations, layoutFaults, launch, ready } from "./browser.mjs";
 
 const [webFolder, url, book, reviewBook, reviewPage, zenip, home, shots] = process.argv.slice(2);
 const seen = new Observations();
@@ -177,7 +178,7 @@ try {
           if (shown !== true) throw shown;
           await scheme(colours);
           await page.screenshot({ path: join(shots, `widths-${which}-${width}-${colours}.png`) });
-          return faults(page);
+          return { ...(await faults(page)), ...(await layoutFaults(page)) };
         });
       }
     }

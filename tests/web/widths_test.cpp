@@ -114,7 +114,8 @@ TEST(WidthsInTheBrowser, NothingCoversTheTextAndNothingLeavesTheWindow) {
                                                 server.home().string(), shots.string()});
   // What every screen at every width and in both schemes must show.
   const std::string sound =
-      R"({"floating_over_the_text":[],"wider_than_the_window":[],"menu_outside_the_window":[],"with_the_browsers_look":[]})";
+      R"({"floating_over_the_text":[],"wider_than_the_window":[],"menu_outside_the_window":[],"with_the_browsers_look":[],)"
+      R"("session_row_covered":[],"top_bar_cut":[],"over_the_text":[],"plus_touching":[]})";
   std::vector<StepSeen> cases;
   for (const char* width : {"1400", "900", "390"}) {
     for (const char* scheme : {"light", "dark"}) {

@@ -19,7 +19,11 @@ const panelBeside = window.matchMedia("(min-width: 860px)");
 type Place = "margin" | "panel" | "bar";
 
 function placeNow(): Place {
-  if (document.body.classList.contains("zc-panel-open")) return panelBeside.matches ? "panel" : "bar";
+  if (document.body.classList.contains("zc-panel-open")) {
+    // A panel over the whole window has no column to head: the boxes yield to the bar.
+    const beside = panelBeside.matches && document.body.dataset["conversationView"] !== "fullscreen";
+    return beside ? "panel" : "bar";
+  }
   if (!wide.matches) return "bar";
   const contents = document.querySelector("#view > .book-screen > .toc-slot");
   return contents !== null && getComputedStyle(contents).display !== "none" ? "margin" : "bar";
@@ -81,7 +85,7 @@ export function floatDock(): HTMLElement {
     new ResizeObserver(() => {
       document.documentElement.style.setProperty("--float-dock-height", `${Math.ceil(dockNode.getBoundingClientRect().height)}px`);
     }).observe(dockNode);
-    new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class"] });
+    new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ["class", "data-conversation-view"] });
     // A screen drawn anew (another document, a review mounted below its page) may
     // give the margin or take it.
     const view = document.getElementById("view");

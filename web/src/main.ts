@@ -57,6 +57,7 @@ import { runAction } from "./shortcuts/run_action";
 import { openWelcome } from "./tour/welcome";
 import { startStorageWarning } from "./storage_warning";
 import { startEditNotices } from "./editing/edit_notices";
+import { followTopBarHeight } from "./top_bar";
 
 const view = byId("view");
 const sessionHead = el("div", { class: "session-head", id: "session-head", hidden: "" });
@@ -94,6 +95,7 @@ const routing = installRouting(showOrHandOver, () => place);
 const go = (path: string, replace = false): void => routing.go(path, replace);
 const agents = new AgentPanel(() => (place.kind === "document" ? place.document : undefined));
 floatDock().append(agents.root);
+followTopBarHeight();
 const searchPalette = installSearchPalette({ go: (path) => go(path), openConversation });
 // The top bar's search button says that Ctrl+K searches, and opens the same box.
 byId("top-search").addEventListener("click", () => {
@@ -236,7 +238,9 @@ async function showDocument(id: string, given: string | undefined, mine: number)
     // The page is asked for first and the outline drawn after it: a large book's outline
     // takes longer to answer and to draw than the page the reader waits for.
     const firstPage = pageOf(opened, key).catch(() => undefined);
-    void Promise.all([getDocument(id), firstPage]).then(
+    // The page list is drawn as the reader's settings say (the plan progress beside
+    // each page): not before they are read.
+    void Promise.all([getDocument(id), firstPage, readingLoaded()]).then(
       ([document]) => {
         if (open !== opened) return;
         // A refresh asked for later may have drawn the outline already.

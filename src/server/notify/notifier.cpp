@@ -77,8 +77,12 @@ void ask_about_pane(ServerState& state, const std::string& program, const std::p
   if (run.end == herdr::RunEnd::answered) {
     const json::value answer = json::parse_or_null(run.output);
     boost::system::error_code ignored;
-    const json::value* status = answer.find_pointer("/result/agent/agent_status", ignored);
-    if (status && status->is_string()) set_agent_state(state, session_id, pane, status->get_string());
+    const json::value* agent = answer.find_pointer("/result/agent", ignored);
+    if (agent == nullptr || !agent->is_object()) return;
+    // An agent herdr names without a state is in a state nobody knows now, not in the
+    // one it reported last.
+    const json::value* status = agent->get_object().if_contains("agent_status");
+    set_agent_state(state, session_id, pane, status != nullptr && status->is_string() ? std::string_view(status->get_string()) : "");
     return;
   }
   if (!herdr::read_transport_failure(run.errors, "the transport would not say").gone) return;

@@ -13,18 +13,20 @@
 namespace zenip::server::notify {
 namespace {
 
+// An empty status is none: herdr named the agent without saying what it does.
 bool record_status(model::Session& session, std::string_view pane, std::string_view status) {
+  const std::optional<std::string> known = status.empty() ? std::nullopt : std::optional<std::string>(status);
   bool changed = false;
   for (auto& c : session.collaborators) {
     if (c.left_at || c.role == model::Role::subagent || collaborator_pane_key(c) != pane) continue;
-    if (c.agent.status != status) {
-      c.agent.status = std::string(status);
+    if (c.agent.status != known) {
+      c.agent.status = known;
       changed = true;
     }
   }
   for (auto& activity : session.activities) {
-    if (activity.agent.pane != pane || activity.status == status) continue;
-    activity.status = std::string(status);
+    if (activity.agent.pane != pane || activity.status == known) continue;
+    activity.status = known;
     changed = true;
   }
   return changed;

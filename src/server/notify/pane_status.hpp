@@ -21,7 +21,8 @@ namespace zenip::server::notify {
 // collaborator that is no subagent, then of each activity's agent; each pair once.
 std::vector<std::pair<std::string, std::string>> notifier_agents(ServerState& state);
 
-// Records herdr's status for the agents and activities in that pane, derives the
+// Records herdr's status for the agents and activities in that pane (empty: herdr
+// named no state, which leaves them with none), derives the
 // session's agent states again, and broadcasts `agent_status` when a status changed.
 void set_agent_state(ServerState& state, std::string_view session_id, std::string_view pane,
                      std::string_view status);

@@ -180,6 +180,45 @@ TEST_F(HerdrStatus, DeliverReleasesHeldRepliesWithTheNote) {
             "thread `c1` holds no message back");
 }
 
+// herdr's answer for the pane, tick after tick: a state it names is the agent's; an
+// agent it names without a state (or with a state this system does not know) has none,
+// not the one reported before it.
+TEST_F(HerdrStatus, AnAgentHerdrNamesWithoutAStateHasNone) {
+  attach("w1:p1");
+  notify::NotifierTicks ticks;
+  const std::string without = R"({"result":{"agent":{"agent":"claude","name":"claude"}}})";
+  struct Case {
+    std::optional<std::string> status;  // none: the answer without `agent_status`
+    std::optional<std::string> stored;
+    std::optional<model::AgentState> state;
+  };
+  const std::vector<Case> cases{
+      {"idle", "idle", model::AgentState::idle},
+      {std::nullopt, std::nullopt, std::nullopt},
+      {"working", "working", model::AgentState::working},
+      {"unknown", "unknown", std::nullopt},
+      {"idle", "idle", model::AgentState::idle},
+  };
+  for (const auto& c : cases) {
+    if (c.status) {
+      drop_scenario_file("w1:p1.json");
+      status("w1:p1", *c.status);
+    } else {
+      scenario_file("w1:p1.json", without);
+    }
+    notify::notifier_tick(*driver.state, ticks);
+    const model::Session after = session();
+    const auto* agent = named(after, "agent");
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->agent.status, c.stored) << c.status.value_or("(none)");
+    EXPECT_EQ(agent->state, c.state) << c.status.value_or("(none)");
+  }
+  // An answer that names no agent at all says nothing of its state: the last one stays.
+  scenario_file("w1:p1.json", R"({"result":{}})");
+  notify::notifier_tick(*driver.state, ticks);
+  EXPECT_EQ(named(session(), "agent")->agent.status, "idle");
+}
+
 class ContextLeft : public PushFixture {
  protected:
   std::filesystem::path transcript(const std::string& session, const std::string& lines) {

@@ -7,16 +7,27 @@ import { call } from "../api";
 import type { ServerEvent } from "../channel";
 import { el } from "../dom";
 import { questionsEventKinds } from "../event_kinds";
-import type { QuestionsBlockEntry } from "../generated/records";
+import type { BookOutline, QuestionsBlockEntry } from "../generated/records";
 import { showMoreWaiting } from "../permissions/index";
 
 class QuestionsWaiting {
   private document: string | undefined;
   private asked = 0;
+  // The titles of the shown book's pages, by key: the human knows a page by its title.
+  private titles = new Map<string, string>();
+  private drawn: QuestionsBlockEntry[] = [];
+
+  bookShown(documentId: string, book: BookOutline): void {
+    if (documentId !== this.document) return;
+    this.titles = new Map([...book.pages, ...(book.archived ?? [])].map((page) => [page.id, page.title]));
+    this.draw(documentId, this.drawn);
+  }
 
   show(documentId: string | undefined): void {
     if (documentId === this.document) return;
     this.document = documentId;
+    this.titles = new Map();
+    this.drawn = [];
     this.reload();
   }
 
@@ -43,6 +54,7 @@ class QuestionsWaiting {
   }
 
   private draw(documentId: string | undefined, blocks: QuestionsBlockEntry[]): void {
+    this.drawn = blocks;
     if (documentId === undefined) {
       showMoreWaiting([]);
       return;
@@ -52,7 +64,8 @@ class QuestionsWaiting {
         // A message's block is reached through its conversation in the document's panel.
         const page = block.page;
         const href = pathOf(page == null ? { kind: "document", document: documentId } : { kind: "document", document: documentId, page });
-        const where = page != null ? `page ${page}` : `conversation ${block.comment ?? ""}`;
+        const title = page == null ? undefined : this.titles.get(page);
+        const where = page != null ? `page ${title !== undefined && title !== "" ? title : page}` : `conversation ${block.comment ?? ""}`;
         return el(
           "div",
           { class: "zq-waiting-block", "data-at": block.at ?? undefined, "data-comment": block.comment ?? undefined },
@@ -71,6 +84,11 @@ let waiting: QuestionsWaiting | undefined;
 export function showQuestionsOf(documentId: string | undefined): void {
   waiting ??= new QuestionsWaiting();
   waiting.show(documentId);
+}
+
+// The outline of a book as drawn: its pages' titles name the waiting blocks' pages.
+export function questionsBookShown(documentId: string, book: BookOutline): void {
+  waiting?.bookShown(documentId, book);
 }
 
 export function questionsEvent(event: ServerEvent): void {

@@ -4,20 +4,29 @@
 // Enter or a click opens the file there, Escape closes the list.
 import { el } from "../dom";
 
-// The review shown now: its slot, while it is on the page; and the place reached last,
-// marked again when the review is drawn anew.
+// The review shown now: its slot, while it is on the page, and which review it is (its
+// document and page); and the place reached last in it. A review is drawn anew, in a
+// slot of its own, whenever its page is (a theme change redraws the page): the place
+// belongs to the review, not to the slot, so the next step goes on from it.
 let shownSlot: HTMLElement | undefined;
-let keptPlace: { slot: HTMLElement; key: string } | undefined;
+let shownReview: string | undefined;
+let keptPlace: { review: string; key: string } | undefined;
 
-export function reviewShown(slot: HTMLElement | undefined): void {
+export function reviewShown(slot: HTMLElement | undefined, review?: string): void {
   shownSlot = slot;
+  shownReview = slot === undefined ? undefined : review;
 }
 
 const placeKey = (row: HTMLElement): string => JSON.stringify([row.dataset["path"], row.dataset["side"], row.dataset["line"]]);
 
-export function markKeptPlace(slot: HTMLElement): void {
-  if (keptPlace?.slot !== slot) return;
-  const row = placeRows(slot).find((candidate) => placeKey(candidate) === keptPlace?.key);
+function keptRow(rows: HTMLElement[], review: string | undefined): HTMLElement | undefined {
+  if (review === undefined || keptPlace?.review !== review) return undefined;
+  return rows.find((candidate) => placeKey(candidate) === keptPlace?.key);
+}
+
+// `review`: the review `slot` shows.
+export function markKeptPlace(slot: HTMLElement, review: string): void {
+  const row = keptRow(placeRows(slot), review);
   if (row !== undefined) row.dataset["placeCurrent"] = "true";
 }
 
@@ -36,13 +45,14 @@ export function reviewStep(step: 1 | -1): boolean {
   if (slot === undefined) return false;
   const rows = placeRows(slot);
   if (rows.length === 0) return true;
-  const at = rows.findIndex((row) => row.dataset["placeCurrent"] === "true");
+  const kept = keptRow(rows, shownReview);
+  const at = kept !== undefined ? rows.indexOf(kept) : rows.findIndex((row) => row.dataset["placeCurrent"] === "true");
   const next = at < 0 ? (step === 1 ? 0 : rows.length - 1) : Math.min(rows.length - 1, Math.max(0, at + step));
   for (const row of rows) delete row.dataset["placeCurrent"];
   const row = rows[next];
   if (row === undefined) return true;
   row.dataset["placeCurrent"] = "true";
-  keptPlace = { slot, key: placeKey(row) };
+  if (shownReview !== undefined) keptPlace = { review: shownReview, key: placeKey(row) };
   const file = row.closest("details");
   if (file !== null) file.open = true;
   row.scrollIntoView({ block: "center" });

@@ -38,6 +38,9 @@ interface Mounted {
 
 let mounted: Mounted | undefined;
 
+// Which review a mount shows: the same one mounted again is the same review.
+const reviewKey = (state: Mounted): string => JSON.stringify([state.document, state.page]);
+
 function propertyValue(properties: PropertyEntry[] | undefined, name: string): string | undefined {
   const found = properties?.find((property) => property.name.toLowerCase() === name.toLowerCase());
   if (found === undefined) return undefined;
@@ -382,7 +385,7 @@ async function load(state: Mounted): Promise<void> {
   if (pending !== undefined) state.slot.insertBefore(pending, state.slot.querySelector(":scope > .review-files"));
   placeGithubThreads(state.slot, scope);
   reopenComposer(scope, state, focused);
-  markKeptPlace(state.slot);
+  markKeptPlace(state.slot, reviewKey(state));
   state.slot.dataset["state"] = "ready";
 }
 
@@ -405,7 +408,7 @@ export function mountReview(pageNode: HTMLElement, documentId: string, page: Pag
   if (same !== undefined) slot.append(...Array.from(same.slot.childNodes));
   state.load = () => load(state);
   mounted = state;
-  reviewShown(slot);
+  reviewShown(slot, reviewKey(state));
   void state.load();
 }
 

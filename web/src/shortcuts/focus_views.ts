@@ -6,10 +6,11 @@ import "./shortcuts.css";
 
 export type FocusView = "all" | "conversation" | "code";
 
-const views: { view: FocusView; label: string }[] = [
-  { view: "all", label: "Document, conversation and code" },
-  { view: "conversation", label: "Conversation and code" },
-  { view: "code", label: "Code alone" },
+// `short`: what a narrow window's title bar has room for; the label stays the name.
+const views: { view: FocusView; label: string; short: string }[] = [
+  { view: "all", label: "Document, conversation and code", short: "All" },
+  { view: "conversation", label: "Conversation and code", short: "Conversation" },
+  { view: "code", label: "Code alone", short: "Code" },
 ];
 
 const byTab = new Map<string, FocusView>();
@@ -63,8 +64,13 @@ export function focusSwitch(): HTMLElement {
   switchNode ??= el(
     "div",
     { class: "focus-switch", role: "group", "aria-label": "Focus", hidden: "" },
-    ...views.map(({ view, label }) => {
-      const button = el("button", { type: "button", class: "ui-button ui-quiet focus-choice", "data-view": view, title: label, "aria-label": label }, label);
+    ...views.map(({ view, label, short }) => {
+      const button = el(
+        "button",
+        { type: "button", class: "ui-button ui-quiet focus-choice", "data-view": view, title: label, "aria-label": label },
+        el("span", { class: "focus-long" }, label),
+        el("span", { class: "focus-short" }, short),
+      );
       button.addEventListener("click", () => setFocusView(view));
       return button;
     }),

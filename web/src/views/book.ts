@@ -14,6 +14,7 @@ import { markBrokenLinks } from "./broken_links";
 import { drawPage, pageMenu, selectionStep } from "./page";
 import { keepEmbedEdits } from "./live_blocks";
 import { viewBookShown } from "./view_book";
+import { questionsBookShown } from "../questions/waiting";
 import { enablePageEditing } from "../editing/page_controls";
 import { pageFileChanged } from "../editing/page_editor";
 import { mountReview } from "../reviews/review_view";
@@ -200,6 +201,7 @@ export class BookScreen {
   showBook(book: BookOutline, favorites: string[] = this.favorites, reading?: Reading | null, folds?: Folds): void {
     this.book = book;
     viewBookShown(book);
+    questionsBookShown(this.document, book);
     if (folds !== undefined) {
       this.folds = folds;
       this.applyFolds();
@@ -302,10 +304,15 @@ export class BookScreen {
       restoreBeside(this.document, reading, (id) => openConversation(this.document, id));
       if (reading.conversation != null && reading.conversation !== "new") {
         await whenThreadOpen(reading.conversation, 5000);
+        // The panel beside the page narrows its text, which moves the blocks: the place
+        // is found again in the layout it was left in.
+        if (article.isConnected) scrollToReading(article, reading);
         await restoreScrollBeside(reading);
       }
     }
     this.reporter.hold(false);
+    // For whoever waits on the page (its tests): the place left is back.
+    performance.mark("zenip-reading-restored");
   }
 
   // The terms of the glossary in the page shown, once both the page and the book are here.

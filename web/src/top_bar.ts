@@ -1,0 +1,62 @@
+// The top bar holds one row while its badges (the dock's folded boxes and the
+// conversations' pill) fit beside the tabs; when they do not, or on a phone whenever it
+// shows them or the focus views' switch, they take rows of their own below the tabs,
+// as many as they need, so that each stays whole inside the window. Whatever stands
+// under the bar (the conversations' sheet, the drawer, the sticky heads) begins where
+// the bar ends: the bar's height is the pages' `--top` while it holds more than a row.
+const narrow = window.matchMedia("(max-width: 600px)");
+
+// The tabs give up room down to this before the badges leave their row: the width
+// they take beside the brand as a rule (app.css).
+const tabsRoom = 96;
+
+const shown = (node: Element): boolean => node.getClientRects().length > 0;
+
+function widthOf(node: Element): number {
+  return node.getBoundingClientRect().width;
+}
+
+// Whether the badges fit in the bar's first row, measured in either form of the bar:
+// each badge at its own width beside the brand, the tabs (at most `tabsRoom`), the
+// search, the focus views' switch and the connection.
+function badgesFitOneRow(bar: HTMLElement, dock: HTMLElement): boolean {
+  const style = getComputedStyle(bar);
+  const gap = parseFloat(style.columnGap) || 0;
+  const others = Array.from(bar.children).filter((node) => node.id !== "top-dock" && shown(node));
+  const taken = others.reduce((sum, node) => sum + (node.id === "tabs" ? Math.min(widthOf(node), tabsRoom) : widthOf(node)), 0);
+  const room = bar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - taken - gap * others.length;
+  const dockGap = parseFloat(getComputedStyle(dock).columnGap) || 0;
+  const badges = Array.from(dock.children).filter(shown);
+  const needed = badges.reduce((sum, node) => sum + Math.ceil(node.scrollWidth + (widthOf(node) - node.clientWidth)), 0) + dockGap * Math.max(0, badges.length - 1);
+  return needed <= room + 0.5;
+}
+
+export function followTopBarHeight(): void {
+  const bar = document.querySelector<HTMLElement>(".top-bar");
+  const slot = document.getElementById("top-dock");
+  if (bar === null || slot === null) return;
+  const root = document.documentElement;
+  const follow = (): void => {
+    const dock = slot.querySelector<HTMLElement>(".float-dock");
+    const badges = dock !== null && Array.from(dock.children).some(shown);
+    const focusSwitch = bar.querySelector(".focus-switch:not([hidden])") !== null;
+    const rows = (narrow.matches && (badges || focusSwitch)) || (dock !== null && badges && !badgesFitOneRow(bar, dock));
+    bar.style.minHeight = "";
+    if (!rows) {
+      delete bar.dataset["rows"];
+      root.style.removeProperty("--top");
+      return;
+    }
+    bar.dataset["rows"] = "many";
+    // A whole number of pixels, as the one-row bar's: what is placed under the bar (a
+    // reading place given in pixels, say) lands where it did.
+    const height = `${Math.ceil(bar.getBoundingClientRect().height)}px`;
+    bar.style.minHeight = height;
+    root.style.setProperty("--top", height);
+  };
+  new ResizeObserver(follow).observe(bar);
+  // Badges come, go and change their words without the bar changing its size.
+  new MutationObserver(follow).observe(bar, { childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ["hidden", "data-folded", "class"] });
+  narrow.addEventListener("change", follow);
+  follow();
+}
