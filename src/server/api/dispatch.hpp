@@ -24,7 +24,8 @@
 //     table.add(methods::events_wait, [](Call& call) -> async::Task<json::value> { ... });
 //     table.add_written(methods::status, [](Call& call) { return write_result_text(...); });
 //   }
-// named in families.hpp and called once from method_table() (dispatch.cpp). A
+// its family a ZENIP_FAMILY line of the catalogue's list (model/methods.inc), from
+// which families.hpp declares it and method_table() (dispatch.cpp) calls it. A
 // handler reads its record with read_params<T>(call.params) (answer.hpp), which
 // answers `invalid_params`; methods without parameters never look at them. It
 // returns its result written with write_result (or a JSON value it built) and fails
