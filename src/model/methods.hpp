@@ -313,6 +313,9 @@ struct Exchange;
 struct Cookie;
 }  // namespace http
 struct DocumentListEntry;
+struct KnownEntry;
+struct ListedSession;
+using SessionEntry = std::variant<KnownEntry, ListedSession>;
 // session.activity: the session changed, or that none was (model/session_results.hpp).
 using ActivityResult = std::variant<SessionResult, ActivityKept>;
 // questions.dismiss and questions.close: a page's block or a message's
