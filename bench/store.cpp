@@ -196,7 +196,9 @@ BENCHMARK(BM_BoostParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 std::shared_ptr<ServerState> saving_state() {
   auto home = std::filesystem::temp_directory_path() / ("zenip-bench-store-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
-  return std::make_shared<ServerState>(home / "state.json", fixture().store);
+  // The store alone: saving reaches no feature, so the state is made without them.
+  auto no_features = [](const ServerState&) { return std::unique_ptr<Features, FeaturesDeleter>(); };
+  return std::make_shared<ServerState>(home / "state.json", fixture().store, no_features);
 }
 
 // What save_store does under the state lock: the copy it writes from, into the copy of
