@@ -21,6 +21,7 @@
 #include "agent/herdr_run.hpp"
 #include "core/trash.hpp"
 #include "git/status_report.hpp"
+#include "github/gh_runner.hpp"
 #include "integrations/check.hpp"
 #include "requests/runner_store.hpp"
 #include "server/agents/unmatched_hooks.hpp"
@@ -100,10 +101,13 @@ class Features {
   // state lock.
   LastStatuses last_statuses;
   StatusCache status_cache;
-  // The pull request cards fetched through gh (github/pull_cache.hpp), and the
+  // The pull request cards fetched through gh, with the local clones that say whether
+  // a card's head moved (github/pull_cache.hpp), and the
   // comments on their way to GitHub (github/pending_comments.hpp).
   PullCache pull_cards;
   PendingComments pending_comments;
+  // The commits of the refs a comment on GitHub links to (github/gh_runner.hpp).
+  github::RefCommits ref_commits;
   // Link previews kept and looked up (links/link_lookups.hpp).
   links::LinkLookups link_lookups;
   // The repositories the human opened through branch links (peek/code_roots.hpp).

@@ -182,10 +182,11 @@ CommentText github_comment_markdown(ServerState& state, const OpenPullReview& op
       return false;
     }
   };
-  context.commit_of_ref = [repo = open.pull.repo, branch = open.review.branch, commit](
+  context.commit_of_ref = [repo = open.pull.repo, branch = open.review.branch, commit,
+                           commits = &state.features().ref_commits](
                               std::string_view asked, std::string_view ref) -> std::optional<std::string> {
     if (asked == repo && branch && ref == *branch) return commit;
-    return github::github_commit_of_ref(asked, ref);
+    return commits->commit_of(asked, ref);
   };
   return {github::review_markdown(text, context), commit};
 }
