@@ -269,6 +269,7 @@ struct StatusAnswer;
 struct StepParams;
 struct StopParams;
 struct StopResult;
+struct AppKeyResult;
 struct SubmitParams;
 struct SwitchParams;
 struct TargetParams;

@@ -54,7 +54,7 @@ TEST(Catalogue, NamesAndIdentifiersAreUnique) {
     EXPECT_FALSE(method->family.empty()) << method->name;
   }
   EXPECT_EQ(methods::find_method("session.titl"), nullptr);
-  EXPECT_EQ(methods::find_method("app.key"), nullptr) << "the transports answer it before the dispatcher";
+  EXPECT_EQ(methods::find_method("app.key"), &methods::app_key) << "the socket answers it through its entry";
 }
 
 TEST(Catalogue, EveryFamilyHasEntries) {
